@@ -1,0 +1,43 @@
+# Top-level entry points. Each one installs what it needs first.
+JOBS ?= $(shell nproc)
+RELEASE := build/release
+ASAN := build/asan
+BENCH := build/bench
+
+.PHONY: all deps release demo test asan bench clean
+
+all: release
+
+deps:
+	./scripts/install-deps
+
+$(RELEASE)/build.ninja:
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOWIN_TESTS=OFF
+
+release: deps $(RELEASE)/build.ninja
+	cmake --build $(RELEASE) -j $(JOBS) --target tallowin
+
+# The main job: a real load of the sample workbook into an embedded SQLite database.
+demo: release
+	./scripts/demo $(RELEASE)/tallowin
+
+$(ASAN)/build.ninja:
+	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWIN_SANITIZE=ON
+
+asan: deps $(ASAN)/build.ninja
+	cmake --build $(ASAN) -j $(JOBS)
+
+# The whole test suite, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test: asan
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600
+
+$(BENCH)/build.ninja:
+	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOWIN_TESTS=OFF -DTALLOWIN_BENCH=ON
+
+bench: deps $(BENCH)/build.ninja
+	cmake --build $(BENCH) -j $(JOBS)
+	./scripts/bench $(BENCH)
+
+clean:
+	rm -rf build

@@ -1,0 +1,1 @@
+// Implemented with the runtime-helper work; placeholder keeps the layer linking.

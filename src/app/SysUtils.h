@@ -1,0 +1,90 @@
+#pragma once
+// The small runtime library the rest of the program leans on: the exception
+// base, printf-style messages, and text/number conversions.
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/printf.h>
+
+#include "FormatSettings.h"
+
+// Base of every error the program raises; carries the English message.
+class Exception : public std::exception {
+public:
+  explicit Exception(std::string message) : FMessage(std::move(message)) {}
+  const char* what() const noexcept override { return FMessage.c_str(); }
+  const std::string& Message() const noexcept { return FMessage; }
+  void SetMessage(std::string message) { FMessage = std::move(message); }
+
+private:
+  std::string FMessage;
+};
+
+// The silent abort: callers stop what they do, nothing is shown or logged.
+class EAbort : public Exception {
+public:
+  EAbort() : Exception("Operation aborted") {}
+};
+
+class EConvertError : public Exception { using Exception::Exception; };
+class EInOutError : public Exception { using Exception::Exception; };
+class EArgumentError : public Exception { using Exception::Exception; };
+class EListError : public Exception { using Exception::Exception; };
+class ENotSupportedError : public Exception { using Exception::Exception; };
+
+// printf-style message ("%s", "%d", "%.2f").
+template <typename... Args>
+std::string Format(std::string_view format, const Args&... args) {
+  return fmt::sprintf(format, args...);
+}
+
+// --- text (ASCII case rules unless the name says otherwise) ---
+std::string UpperCase(std::string_view s);
+std::string LowerCase(std::string_view s);
+bool SameText(std::string_view a, std::string_view b);
+int CompareText(std::string_view a, std::string_view b);  // <0, 0, >0, ignoring ASCII case
+bool StartsText(std::string_view prefix, std::string_view s);  // ignoring case
+bool EndsText(std::string_view suffix, std::string_view s);    // ignoring case
+bool StartsStr(std::string_view prefix, std::string_view s);
+bool EndsStr(std::string_view suffix, std::string_view s);
+bool ContainsText(std::string_view s, std::string_view part);  // ignoring case
+// Removes blanks and control characters (<= ' ') from the ends.
+std::string Trim(std::string_view s);
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+// All occurrences; ignoreCase compares ASCII letters without case.
+std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to, bool ignoreCase = false);
+std::string ReplaceFirst(std::string_view s, std::string_view from, std::string_view to, bool ignoreCase = false);
+// 1-based position of part in s, 0 when absent (as the classic Pos).
+size_t Pos(std::string_view part, std::string_view s);
+// Splits on every occurrence of the separator; never trims.
+std::vector<std::string> SplitString(std::string_view s, std::string_view sep);
+std::string JoinStrings(const std::vector<std::string>& parts, std::string_view sep);
+std::string QuotedStr(std::string_view s, char quote = '\'');
+
+// --- numbers ---
+std::string IntToStr(int64_t v);
+bool TryStrToInt(std::string_view s, int& v);
+bool TryStrToInt64(std::string_view s, int64_t& v);
+int StrToIntDef(std::string_view s, int def);
+int64_t StrToInt64Def(std::string_view s, int64_t def);
+int StrToInt(std::string_view s);  // raises EConvertError "'%s' is not a valid integer value"
+// Decimal text under the settings' decimal separator (no thousands separators),
+// optional sign and exponent; surrounding blanks allowed.
+bool TryStrToFloat(std::string_view s, double& v, const TFormatSettings& fs = DefaultFormatSettings());
+double StrToFloatDef(std::string_view s, double def, const TFormatSettings& fs = DefaultFormatSettings());
+double StrToFloat(std::string_view s, const TFormatSettings& fs = DefaultFormatSettings());  // EConvertError
+// Shortest text of up to 15 significant digits, as the classic FloatToStr.
+std::string FloatToStr(double v, const TFormatSettings& fs = DefaultFormatSettings());
+bool TryStrToBool(std::string_view s, bool& v);  // "True"/"False" any case, or an integer (non-zero true)
+std::string BoolToStr(bool v, bool useBoolStrs = false);  // "-1"/"0" or "True"/"False"
+
+// --- UTF-8 ---
+// Invalid bytes become U+FFFD.
+std::string RepairUtf8(std::string_view s);
+bool IsValidUtf8(std::string_view s);
+// Number of code points.
+size_t Utf8Length(std::string_view s);

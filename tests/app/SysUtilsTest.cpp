@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "app/SysUtils.h"
+#include "app/StringList.h"
+
+TEST(SysUtils, TryStrToFloatFollowsTheDecimalSeparator) {
+  TFormatSettings dot = TFormatSettings::Iso();
+  TFormatSettings comma = dot;
+  comma.DecimalSeparator = ',';
+  struct Case { const char* text; const TFormatSettings* fs; bool ok; double value; };
+  const Case cases[] = {
+    {"1.5", &dot, true, 1.5},       {" -2.25 ", &dot, true, -2.25}, {"1e3", &dot, true, 1000},
+    {"1,5", &comma, true, 1.5},     {"1.5", &comma, false, 0},      {"", &dot, false, 0},
+    {"abc", &dot, false, 0},        {"1.2.3", &dot, false, 0},      {"inf", &dot, false, 0},
+    {"+.5", &dot, true, 0.5},       {"1e", &dot, false, 0},         {"1e999", &dot, false, 0},
+    {"1e-999", &dot, true, 0},
+  };
+  for (const auto& c : cases) {
+    double v = 0;
+    EXPECT_EQ(TryStrToFloat(c.text, v, *c.fs), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
+  }
+}
+
+TEST(SysUtils, FloatToStrUsesFifteenDigitsAndClassicExponent) {
+  TFormatSettings fs = TFormatSettings::Iso();
+  EXPECT_EQ(FloatToStr(0.1, fs), "0.1");
+  EXPECT_EQ(FloatToStr(43831.5, fs), "43831.5");
+  EXPECT_EQ(FloatToStr(1e20, fs), "1E20");
+  EXPECT_EQ(FloatToStr(1.5e-5, fs), "1.5E-5");
+  EXPECT_EQ(FloatToStr(-0.0, fs), "0");
+  fs.DecimalSeparator = ',';
+  EXPECT_EQ(FloatToStr(2.5, fs), "2,5");
+}
+
+TEST(SysUtils, IntegerTexts) {
+  int v = 0;
+  EXPECT_TRUE(TryStrToInt(" 42 ", v));
+  EXPECT_EQ(v, 42);
+  EXPECT_TRUE(TryStrToInt("$1F", v));
+  EXPECT_EQ(v, 31);
+  EXPECT_FALSE(TryStrToInt("2147483648", v));
+  EXPECT_FALSE(TryStrToInt("12a", v));
+  int64_t w = 0;
+  EXPECT_TRUE(TryStrToInt64("-9223372036854775808", w));
+  EXPECT_EQ(w, INT64_MIN);
+  EXPECT_THROW(StrToInt("x"), EConvertError);
+}
+
+TEST(SysUtils, TextHelpers) {
+  EXPECT_EQ(Trim("\t a b \r\n"), "a b");
+  EXPECT_TRUE(SameText("Global", "gLOBAL"));
+  EXPECT_EQ(ReplaceAll("aXbxc", "x", "-", true), "a-b-c");
+  EXPECT_EQ(ReplaceAll("aXbxc", "x", "-"), "aXb-c");
+  EXPECT_EQ(Pos("b", "abc"), 2u);
+  EXPECT_EQ(Pos("z", "abc"), 0u);
+  EXPECT_EQ(SplitString("a,,b,", ","), (std::vector<std::string>{"a", "", "b", ""}));
+  EXPECT_EQ(QuotedStr("it's"), "'it''s'");
+}
+
+TEST(SysUtils, RepairUtf8ReplacesInvalidBytes) {
+  EXPECT_EQ(RepairUtf8("caf\xC3\xA9"), "caf\xC3\xA9");
+  EXPECT_EQ(RepairUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(RepairUtf8("\xC3"), "\xEF\xBF\xBD");
+  EXPECT_EQ(RepairUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a lone surrogate
+  EXPECT_EQ(Utf8Length("caf\xC3\xA9"), 4u);
+}
+
+TEST(StringList, NameValueAndDelimitedText) {
+  TStringList l;
+  l.SetValue("Key", "1");
+  l.SetValue("other", "x=y");
+  EXPECT_EQ(l.Values("KEY"), "1");
+  EXPECT_EQ(l.Values("Other"), "x=y");
+  l.SetValue("key", "");
+  EXPECT_EQ(l.Count(), 1);
+  TStringList d;
+  d.SetCommaText("a,\"b,c\",\"say \"\"hi\"\"\",");
+  ASSERT_EQ(d.Count(), 4);
+  EXPECT_EQ(d[1], "b,c");
+  EXPECT_EQ(d[2], "say \"hi\"");
+  EXPECT_EQ(d[3], "");
+  EXPECT_EQ(d.CommaText(), "a,\"b,c\",\"say \"\"hi\"\"\",");
+  TStringList t;
+  t.SetText("one\r\ntwo\nthree\r");
+  EXPECT_EQ(t.Count(), 3);
+  EXPECT_EQ(t.Text(), "one\r\ntwo\r\nthree\r\n");
+}
