@@ -1,0 +1,32 @@
+#pragma once
+// A recent-items list kept in a text file, one item a line, newest first.
+#include <string>
+
+#include "StringList.h"
+
+class TMRUListFileStore {
+public:
+  // Loads the file when it exists (EInOutError when it exists but cannot be read).
+  TMRUListFileStore(std::string fileName, int maxCount);
+
+  // Inserts the item at the top, drops the last item when the list now holds
+  // more than the maximum, and saves. Does not look for an equal item: callers
+  // that want no duplicates ask Contains first.
+  void Add(const std::string& item);
+  // Deletes the item and saves.
+  void Delete(int index);
+  const std::string& GetItem(int index) const { return FItems[index]; }
+  int Count() const { return FItems.Count(); }
+  // Compared without regard to ASCII letter case.
+  bool Contains(const std::string& item) const;
+
+  const std::string& FileName() const { return FFileName; }
+  int MaxCount() const { return FMaxCount; }
+  const TStringList& Items() const { return FItems; }
+
+private:
+  void Save() const;  // EInOutError
+  std::string FFileName;
+  int FMaxCount;
+  TStringList FItems;
+};
