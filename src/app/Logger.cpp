@@ -1,0 +1,35 @@
+#include "Logger.h"
+
+#include <algorithm>
+
+TLogger::TLogger(std::string name) : FName(std::move(name)) {}
+
+TLogger::~TLogger() {
+  for (TLogAppender* a : FAppenders) std::erase(a->FLoggers, this);
+}
+
+void TLogger::AddAppender(TLogAppender* appender) {
+  if (!appender || FInert) return;
+  FAppenders.push_back(appender);
+  appender->FLoggers.push_back(this);
+}
+
+void TLogger::RemoveAppender(TLogAppender* appender) {
+  if (!appender) return;
+  Forget(appender);
+  std::erase(appender->FLoggers, this);
+}
+
+void TLogger::Forget(TLogAppender* appender) { std::erase(FAppenders, appender); }
+
+bool TLogger::HasAppender(const TLogAppender* appender) const {
+  return std::find(FAppenders.begin(), FAppenders.end(), appender) != FAppenders.end();
+}
+
+void TLogger::Log(int level, const std::string& text) {
+  // Indexed loop: an appender may detach itself (or another) while appending.
+  for (size_t i = 0; i < FAppenders.size(); ++i) {
+    TLogAppender* a = FAppenders[i];
+    if (level >= a->Level()) a->Append(LogLevelTag(level) + text);
+  }
+}

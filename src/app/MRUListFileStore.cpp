@@ -1,0 +1,30 @@
+#include "MRUListFileStore.h"
+
+#include <filesystem>
+
+#include "SysUtils.h"
+
+TMRUListFileStore::TMRUListFileStore(std::string fileName, int maxCount)
+    : FFileName(std::move(fileName)), FMaxCount(maxCount) {
+  std::error_code ec;
+  if (std::filesystem::exists(FFileName, ec)) FItems.LoadFromFile(FFileName);
+}
+
+void TMRUListFileStore::Add(const std::string& item) {
+  FItems.Insert(0, item);
+  if (FItems.Count() > FMaxCount) FItems.Delete(FItems.Count() - 1);
+  Save();
+}
+
+void TMRUListFileStore::Delete(int index) {
+  FItems.Delete(index);
+  Save();
+}
+
+bool TMRUListFileStore::Contains(const std::string& item) const {
+  for (const auto& s : FItems)
+    if (SameText(s, item)) return true;
+  return false;
+}
+
+void TMRUListFileStore::Save() const { FItems.SaveToFile(FFileName); }

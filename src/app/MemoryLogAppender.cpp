@@ -1,0 +1,59 @@
+#include "MemoryLogAppender.h"
+
+#include "DateUtils.h"
+
+namespace {
+constexpr int CheckInterval = 1000;
+const char* const TrimMark = "......";
+constexpr size_t TrimMarkLength = 6;
+}  // namespace
+
+void TMemoryLogAppender::Append(const std::string& text) {
+  static const TFormatSettings fs = TFormatSettings::Iso();
+  std::string line = FormatDateTime("yyyy-mm-dd hh:nn:ss:zzz", Now(), fs) + "\t" + text;
+  FTextLength += line.size() + 1;
+  FLines.Add(std::move(line));
+  if (FMaxSize <= 0) return;
+  // The size check is done once per 1001 appends; in between the log may grow.
+  if (FAppendCount < CheckInterval) {
+    ++FAppendCount;
+    return;
+  }
+  FAppendCount = 0;
+  const size_t maxSize = static_cast<size_t>(FMaxSize);
+  if (FTextLength <= maxSize) return;
+  std::string whole = GetText();
+  size_t keep = maxSize > TrimMarkLength ? maxSize - TrimMarkLength : 0;
+  size_t from = whole.size() - keep;
+  // Never start inside a UTF-8 sequence (the text stays valid; it may then be
+  // up to three bytes short of the maximum).
+  while (from < whole.size() && (static_cast<unsigned char>(whole[from]) & 0xC0) == 0x80) ++from;
+  std::string kept = TrimMark + whole.substr(from);
+  // Split on LF only: the kept text ends with LF, so joining the lines again
+  // gives it back byte for byte and the size is exactly the maximum.
+  FLines.Clear();
+  size_t start = 0;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i] == '\n') {
+      FLines.Add(kept.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  if (start < kept.size()) FLines.Add(kept.substr(start));
+  FTextLength = GetText().size();
+}
+
+std::string TMemoryLogAppender::GetText() const {
+  std::string out;
+  out.reserve(FTextLength);
+  for (const auto& line : FLines) {
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+void TMemoryLogAppender::Clear() {
+  FLines.Clear();
+  FTextLength = 0;
+}
