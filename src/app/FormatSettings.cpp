@@ -26,10 +26,17 @@ char SeparatorChar(const char* s, char def) {
   return def;
 }
 
-// strftime date/time pattern -> classic pattern ('/' and ':' stand for the separators).
+// strftime date/time pattern -> classic pattern. The first separator met
+// between the fields ('/', '.' or '-' in a date, ':' or '.' in a time) is
+// returned in sep and written as the classic '/' or ':' token; literal letters
+// are quoted so that they cannot turn into tokens.
 std::string ConvertStrftime(const char* f, bool date, char& sep) {
   std::string out;
   bool sepSeen = false;
+  auto timeFields = [&](const char* classic) {
+    out += classic;
+    if (!date && !sepSeen) sep = ':', sepSeen = true;
+  };
   for (const char* p = f; *p; ++p) {
     if (*p == '%' && p[1]) {
       ++p;
@@ -51,25 +58,28 @@ std::string ConvertStrftime(const char* f, bool date, char& sep) {
         case 'M': out += "nn"; break;
         case 'S': out += "ss"; break;
         case 'p': case 'P': out += "AMPM"; break;
-        case 'T': out += "hh:nn:ss"; break;
-        case 'R': out += "hh:nn"; break;
-        case 'D': out += "mm/dd/yy"; break;
-        case 'F': out += "yyyy/mm/dd"; break;
+        case 'T': timeFields("hh:nn:ss"); break;
+        case 'R': timeFields("hh:nn"); break;
+        case 'r': timeFields("hh:nn:ss AMPM"); break;
+        case 'D': out += "mm/dd/yy"; if (date && !sepSeen) sep = '/', sepSeen = true; break;
+        case 'F': out += "yyyy/mm/dd"; if (date && !sepSeen) sep = '-', sepSeen = true; break;
         case '%': out += '%'; break;
         default: break;
       }
+      if (!*p) break;
       continue;
     }
     char c = *p;
-    if (date && !sepSeen && (c == '/' || c == '.' || c == '-')) {
+    bool isSep = date ? (c == '/' || c == '.' || c == '-') : (c == ':' || c == '.');
+    if (isSep && !sepSeen) {
       sep = c;
       sepSeen = true;
     }
-    if (date && c == sep) {
-      out += '/';
-    } else if (!date && c == ':') {
-      out += ':';
-    } else if (c == '"' || c == '\'') {
+    if (sepSeen && c == sep) {
+      out += date ? '/' : ':';
+    } else if (c == '"') {
+      out += "'\"'";
+    } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'' || c == '/' || c == ':') {
       out += '"';
       out += c;
       out += '"';
@@ -104,6 +114,8 @@ bool FormatSettingsFromLocale(const std::string& localeName, TFormatSettings& ou
   out.DecimalSeparator = SeparatorChar(nl_langinfo_l(RADIXCHAR, loc), '.');
   out.ThousandSeparator = SeparatorChar(nl_langinfo_l(THOUSEP, loc), out.DecimalSeparator == ',' ? '.' : ',');
   if (out.ThousandSeparator == out.DecimalSeparator) out.ThousandSeparator = out.DecimalSeparator == ',' ? '.' : ',';
+  // A list cannot be separated by the decimal comma.
+  out.ListSeparator = out.DecimalSeparator == ',' ? ';' : ',';
 
   // Currency: CRNCYSTR is the symbol prefixed by '-' (before the number),
   // '+' (after it) or '.' (in place of the decimal point).
@@ -137,6 +149,7 @@ bool FormatSettingsFromLocale(const std::string& localeName, TFormatSettings& ou
   const char* tfmt = nl_langinfo_l(T_FMT, loc);
   if (tfmt && *tfmt) {
     out.LongTimeFormat = ConvertStrftime(tfmt, false, tsep);
+    out.TimeSeparator = tsep;
     std::string s = out.LongTimeFormat;
     auto p = s.find(":ss");
     if (p != std::string::npos) s.erase(p, 3);
@@ -173,7 +186,7 @@ void InitDefaultFormatSettings() {
   if (!IsCLocaleName(num) && FormatSettingsFromLocale(num, part)) {
     fs.DecimalSeparator = part.DecimalSeparator;
     fs.ThousandSeparator = part.ThousandSeparator;
-    fs.ListSeparator = part.DecimalSeparator == ',' ? ';' : ',';
+    fs.ListSeparator = part.ListSeparator;
   }
   if (!IsCLocaleName(mon) && FormatSettingsFromLocale(mon, part)) {
     fs.CurrencyString = part.CurrencyString;
