@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include <fmt/printf.h>
@@ -88,3 +89,8 @@ std::string RepairUtf8(std::string_view s);
 bool IsValidUtf8(std::string_view s);
 // Number of code points.
 size_t Utf8Length(std::string_view s);
+
+// --- objects ---
+// The class name of a dynamic type without namespaces ("TExcelReader"), as
+// descriptions and log lines print it.
+std::string ClassNameOf(const std::type_info& type);
