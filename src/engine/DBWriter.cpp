@@ -1,0 +1,24 @@
+#include "engine/DBWriter.h"
+
+#include "engine/TableStruct.h"
+
+TDBWriter::TDBWriter(std::unique_ptr<TSqlCreatorBase> sqlCreator) : FSqlCreator(std::move(sqlCreator)) {}
+
+TDBWriter::~TDBWriter() = default;
+
+void TDBWriter::SetTableStruct(TTableStruct* tableStruct) {
+  FTableStruct = tableStruct;
+  if (FSqlCreator) FSqlCreator->SetTableStruct(tableStruct);
+}
+
+std::string TDBWriter::GetLoadType() const { return FTableStruct ? FTableStruct->LoadType : std::string(); }
+
+TStringList TDBWriter::GetFieldNames() { return FTableStruct ? FTableStruct->FieldNames : TStringList(); }
+
+bool TDBWriter::NeedInitBySourceTableStruct() { return false; }
+
+bool TDBWriter::NeedReadSourceSample() { return FTableStruct && FTableStruct->HasAutoDetectDateFormat(); }
+
+void TDBWriter::ReadSourceSample(const TSampleRows& rows) {
+  if (FTableStruct) FTableStruct->ReadSourceSample(rows);
+}

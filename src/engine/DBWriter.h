@@ -1,0 +1,41 @@
+#pragma once
+// Base of the database writer: writes to the table its structure describes,
+// through the SQL statement builder of the database layer.
+#include <memory>
+#include <string>
+
+#include "engine/DataWriter.h"
+
+class TTableStruct;
+
+// What the writer needs of its SQL statement builder. The database layer's
+// TSqlCreator implements it, so this layer never includes the database layer.
+class TSqlCreatorBase {
+public:
+  virtual ~TSqlCreatorBase() = default;
+  virtual void SetTableStruct(TTableStruct* tableStruct) = 0;
+};
+
+class TDBWriter : public TDataWriter {
+public:
+  // The writer owns the statement builder (the database writer passes its
+  // TSqlCreator); it may be null where no statements are built.
+  explicit TDBWriter(std::unique_ptr<TSqlCreatorBase> sqlCreator = nullptr);
+  ~TDBWriter() override;
+
+  // Borrows the structure and hands it to the statement builder.
+  void SetTableStruct(TTableStruct* tableStruct);
+  TTableStruct* GetTableStruct() const { return FTableStruct; }
+  TSqlCreatorBase* GetSqlCreator() const { return FSqlCreator.get(); }
+  // The structure's load type ("" without a structure).
+  std::string GetLoadType() const;
+
+  TStringList GetFieldNames() override;         // the structure's field names
+  bool NeedInitBySourceTableStruct() override;  // false
+  bool NeedReadSourceSample() override;         // the structure has an "auto detect" date format
+  void ReadSourceSample(const TSampleRows& rows) override;  // the structure's ReadSourceSample
+
+protected:
+  TTableStruct* FTableStruct = nullptr;  // borrowed
+  std::unique_ptr<TSqlCreatorBase> FSqlCreator;
+};

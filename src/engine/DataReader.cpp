@@ -1,0 +1,28 @@
+#include "engine/DataReader.h"
+
+#include <typeinfo>
+
+#include "app/SysUtils.h"
+
+int TDataReader::GetRowIndex() { return FRowIndex; }
+
+std::string TDataReader::GetPositionText() { return " Row " + IntToStr(GetRowIndex()); }
+
+bool TDataReader::HasHeader() { return FHasHeader; }
+
+std::string TDataReader::Describe() { return "DataReader class " + ClassName() + "\r\n Desc: " + GetDesc(); }
+
+void TDataReader::OpenAll() { Open(); }
+
+void TDataReader::OpenFirst(int /*rowCount*/) { Open(); }
+
+std::string TDataReader::FilteredValue(int columnIndex) { return GetValue(columnIndex); }
+
+bool TDataReader::IsRowCountEstimated() { return false; }
+
+TDataReader* TDataReader::SetHasHeader(bool flag) {
+  FHasHeader = flag;
+  return this;
+}
+
+std::string TDataReader::ClassName() const { return ClassNameOf(typeid(*this)); }

@@ -1,0 +1,42 @@
+#pragma once
+// The row reader the converter talks to: every source (spreadsheet, database
+// table or query, decorators over them) is a subclass.
+#include <string>
+
+class TDataReader {
+public:
+  TDataReader() = default;
+  virtual ~TDataReader() = default;
+  TDataReader(const TDataReader&) = delete;
+  TDataReader& operator=(const TDataReader&) = delete;
+
+  // Virtual operations in the order the converter's contract lists them.
+  virtual int GetRowIndex();                 // the row index field
+  virtual std::string GetPositionText();     // " Row " + row index; goes into every row error
+  virtual bool HasHeader();
+  virtual std::string Describe();            // "DataReader class <name>\r\n Desc: " + GetDesc
+  virtual void Open() = 0;
+  virtual void Close() = 0;
+  virtual void OpenAll();                    // Open
+  virtual void OpenFirst(int rowCount);      // Open; a database reader reads only the first rows
+  virtual void GotoIndex(int rowIndex) = 0;  // positions before the given 0-based data row
+  virtual bool HasNext() = 0;
+  virtual void Next() = 0;
+  virtual std::string GetColumnName(int columnIndex) = 0;
+  virtual std::string GetValue(int columnIndex) = 0;  // raw text of a cell of the current row
+  virtual std::string FilteredValue(int columnIndex);  // what the converter writes; GetValue
+  virtual int GetRowCount() = 0;             // data rows, -1 when unknown
+  virtual int GetColumnCount() = 0;
+  virtual bool IsRowCountEstimated();        // false
+  virtual std::string GetDesc() = 0;         // one line describing the source
+  virtual std::string GetBadFileName() = 0;  // path of the rejected-rows file
+
+  // Sets the has-header flag (the first row holds the field names).
+  TDataReader* SetHasHeader(bool flag);
+  // The dynamic class name, as descriptions print it.
+  std::string ClassName() const;
+
+protected:
+  bool FHasHeader = false;
+  int FRowIndex = 0;
+};

@@ -1,0 +1,27 @@
+#include "engine/DataWriter.h"
+
+#include <typeinfo>
+
+#include "app/SysUtils.h"
+
+void TDataWriter::BeforeWork() {}
+void TDataWriter::AfterWork() {}
+void TDataWriter::BeginRow() {}
+void TDataWriter::SetValue(int /*columnIndex*/, const std::string& /*value*/) {}
+void TDataWriter::Write() {}
+bool TDataWriter::IsBatchMode() { return false; }
+std::string TDataWriter::GetBadRowsText() { return ""; }
+std::string TDataWriter::GetErrorText() { return ""; }
+int TDataWriter::GetErrorCount() { return 0; }
+void TDataWriter::FlushBatch() {}
+std::string TDataWriter::GetDesc() { return ""; }
+bool TDataWriter::NeedInitBySourceTableStruct() { return true; }
+void TDataWriter::InitBySourceTableStruct(TTableStruct* /*sourceStruct*/) {}
+bool TDataWriter::NeedReadSourceSample() { return false; }
+void TDataWriter::ReadSourceSample(const TSampleRows& /*rows*/) {}
+
+std::string TDataWriter::Describe() { return "DataWriter class " + ClassName() + "\r\n Desc: " + GetDesc(); }
+
+int TDataWriter::GetColumnCount() { return GetFieldNames().Count(); }
+
+std::string TDataWriter::ClassName() const { return ClassNameOf(typeid(*this)); }

@@ -1,0 +1,43 @@
+#pragma once
+// The row writer the converter talks to: database tables, SQL scripts and
+// text files are subclasses.
+#include <string>
+
+#include "app/StringList.h"
+#include "engine/SampleRows.h"
+
+class TTableStruct;
+
+class TDataWriter {
+public:
+  TDataWriter() = default;
+  virtual ~TDataWriter() = default;
+  TDataWriter(const TDataWriter&) = delete;
+  TDataWriter& operator=(const TDataWriter&) = delete;
+
+  // Virtual operations in the order the converter's contract lists them.
+  virtual TStringList GetFieldNames() = 0;  // destination field names, in write order
+  virtual void BeforeWork();                // once before the first row
+  virtual void AfterWork();                 // once after the last row
+  virtual void BeginRow();
+  virtual void SetValue(int columnIndex, const std::string& value);
+  virtual void Write();                     // posts the row begun by BeginRow
+  // True when rows are posted in batches, so failures are known only at flush time.
+  virtual bool IsBatchMode();
+  // Rows the writer itself rejected: comma-separated lines, each ended by CR LF.
+  virtual std::string GetBadRowsText();
+  virtual std::string GetErrorText();       // text of the last batch failure
+  virtual int GetErrorCount();              // rows that failed in the last batch
+  virtual void FlushBatch();
+  virtual std::string GetDesc();
+  virtual bool NeedInitBySourceTableStruct();  // true
+  virtual void InitBySourceTableStruct(TTableStruct* sourceStruct);
+  virtual bool NeedReadSourceSample();      // false
+  virtual void ReadSourceSample(const TSampleRows& rows);
+
+  // "DataWriter class <name>\r\n Desc: " + GetDesc.
+  std::string Describe();
+  // Number of GetFieldNames.
+  int GetColumnCount();
+  std::string ClassName() const;
+};

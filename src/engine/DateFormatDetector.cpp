@@ -1,0 +1,149 @@
+#include "engine/DateFormatDetector.h"
+
+#include "app/SysUtils.h"
+#include "engine/DatePattern.h"
+
+struct TDateFormatDetector::TPattern {
+  explicit TPattern(const std::string& expression) : Regex(expression) {}
+  TDatePattern Regex;
+};
+
+namespace {
+// Rows whose expression does not follow the token rule.
+struct TSpecialRow {
+  const char* Name;
+  const char* Expression;
+};
+const TSpecialRow SpecialRows[] = {
+    {"ISODate", "^ISODATE"},
+    {"yyyymmdd", R"(^(19|20)(\d{2})(1[0-2]|0[0-9])([1|2][0-9]|3[0-1]|0[0-9])$)"},
+    {"yyyymm", R"(^(19|20)(\d{2})(1[0-2]|0[0-9])$)"},
+    {"yyyy-mm", R"(^(\d{4})-(1[0-2]|0[0-9])$)"},
+    // The dots of the date part are left unescaped, so each stands for any character.
+    {"yyyy.mm.dd hh24:mi:ss.fff",
+     R"(^(\d{4}).(1[0-2]|0?[0-9]).([1|2][0-9]|3[0-1]|0?[0-9])\s+(2[0-4]|1[0-9]|0?[0-9]):([0-5]?[0-9]):(0?[0-9]|[1-5][0-9])\.(\d{3})$)"},
+    {"Excel Time", R"(^0\.(\d*)$)"},
+    {"Excel Date", R"(^(\d{1,5})$)"},
+    {"Excel DateTime", R"(^(\d{1,5})\.(\d*)$)"},
+};
+
+const char* SpecialExpression(const std::string& name) {
+  for (const TSpecialRow& row : SpecialRows)
+    if (name == row.Name) return row.Expression;
+  return nullptr;
+}
+
+bool StartsAt(const std::string& s, size_t i, const char* token) { return s.compare(i, std::char_traits<char>::length(token), token) == 0; }
+}  // namespace
+
+const std::vector<std::string>& TDateFormatDetector::FormatNames() {
+  static const std::vector<std::string> names = {
+      "ISODate", "mm/dd/yyyy", "yyyy.mm.dd", "dd/mm/yyyy", "dd.mm.yyyy", "dd-mm-yyyy", "dd mon yyyy",
+      "mon dd, yyyy", "mm-dd-yyyy", "yyyy/mm/dd", "yyyymmdd", "mm/dd/yy", "yy.mm.dd", "dd/mm/yy", "dd.mm.yy",
+      "dd-mm-yy", "dd mon yy", "mon dd, yy", "mm-dd-yy", "yy/mm/dd", "yymmdd", "yyyy-mm-dd", "dd-mon-yy",
+      "dy, dd mon yyyy", "dd.mm.yyyy.", "yyyy:mm:dd", "yyyymm", "yyyy-mm", "hh24:mi:ss", "yyyymmddhh24miss",
+      "yyyy-mm-dd hh24:mi:ss", "yyyy-mm-dd hh24:mi", "yyyymmdd hh24:mi:ss", "yyyy mm dd hh24:mi:ss",
+      "dd/mm/yyyy hh24:mi:ss", "mm.dd.yyyy hh24.mi.ss", "yyyy/mm/dd hh24:mi", "dd/mm/yyyy hh24:mi",
+      "yyyy-mm-ddThh24:mi:ss", "dd.mm.yyyy. hh24:mi:ss", "dd.mm.yyyy hh24:mi:ss", "yyyy/mm/dd hh24:mi:ss",
+      "mm/dd/yy hh24:mi:ss", "dd-mm-yy hh24:mi", "dd/mm/yyyy hh24.mi", "yyyy_mm_dd_hh24:mi:ss",
+      "yyyy_mm_dd hh24:mi:ss", "yyyy_mm_dd hh24_mi_ss", "yyyy:mm:dd hh24:mi:ss", "yyyy-mm-dd hh24:mi:ss.f",
+      "yyyy-mm-dd hh24:mi:ss.ff", "dd mon yyyy hh24:mi:ss:fff", "hh24:mi:ss:fff", "yyyy-mm-dd hh24:mi:ss.fff",
+      "yyyy-mm-ddThh24:mi:ss.fff", "yyyy.mm.dd hh24:mi:ss.fff", "yyyy-mm-ddThh24:mi:ss.ffffff",
+      "yyyy-mm-dd-hh24.mi.ss.ffffff", "yyyy-mm-dd hh24:mi:ss.ffffff", "yyyy-mm-dd hh24:mi:ss.fffffff",
+      "yyyy-mm-dd hh24:mi:ss.fffffffff", "mm/dd/yy hh:mi:ss AM", "hh24:mi:ss AM", "mon dd yyyy hh:miAM",
+      "mon dd yyyy hh:mi:ss:fffAM", "yyyy/mm/dd AM hh:mi:ss", "yyyy-mm-dd AM hh:mi:ss", "mm/dd/yyyy hh:mi:ss AM",
+      "dd/mm/yyyy hh:mi:ss AM", "mm/dd/yy hh:mi AM", "yyyy-mm-dd hh24:mi:ssZ", "yyyy-mm-ddThh24:mi:ssZ",
+      "yyyy-mm-ddThh24:mi:ss.fffZ", "yyyy-mm-ddThh24:mi:ss.ffffffZ", "dd/mon/yyyy:hh24:mi:ss TZR",
+      "yyyy-mm-dd hh24:mi:ss.fffffff TZR", "yyyy-mm-dd hh24:mi:ss.ffffffTZR", "dy, dd mon yyyy hh24:mi:ss TZR",
+      "dy mon dd yyyy hh24:mi:ss GMTTZR", "dy mon dd hh24:mi:ss TZR yyyy", "yyyy-mm-dd hh24:mi:ssTZR",
+      "yyyy-mm-ddThh24:mi:ssTZR", "yyyy-mm-ddThh24:mi:ss.fffTZR", "yyyy:mm:dd hh24:mi:ssTZR",
+      "yyyy-mm-dd hh24:mi:ss UTC", "Excel Time", "Excel Date", "Excel DateTime"};
+  return names;
+}
+
+std::string TDateFormatDetector::BuildExpression(const std::string& name) {
+  if (const char* special = SpecialExpression(name)) return special;
+  std::string expr = "^";
+  // The previous token when it stands for digits and nothing separates it from the next one.
+  std::string digitsBefore;
+  size_t i = 0;
+  while (i < name.size()) {
+    std::string token;
+    std::string part;
+    if (StartsAt(name, i, "yyyy")) {
+      token = "yyyy", part = R"((\d{4}))";
+    } else if (StartsAt(name, i, "yy")) {
+      token = "yy", part = R"((\d{2}))";
+    } else if (StartsAt(name, i, "mon")) {
+      token = "mon", part = R"(([^\d\s\-\\]*))";
+    } else if (StartsAt(name, i, "mm")) {
+      token = "mm";
+      part = digitsBefore.empty() ? "(1[0-2]|0?[0-9])" : "(1[0-2]|0[0-9])";
+    } else if (StartsAt(name, i, "dd")) {
+      token = "dd";
+      part = digitsBefore == "mm" ? "([1|2][0-9]|3[0-1]|0[0-9])" : "([1|2][0-9]|3[0-1]|0?[0-9])";
+    } else if (StartsAt(name, i, "dy")) {
+      token = "dy", part = R"(\w{3})";
+    } else if (StartsAt(name, i, "hh24") || StartsAt(name, i, "hh")) {
+      token = StartsAt(name, i, "hh24") ? "hh24" : "hh";
+      part = "(2[0-4]|1[0-9]|0?[0-9])";
+    } else if (StartsAt(name, i, "mi")) {
+      token = "mi", part = "([0-5]?[0-9])";
+    } else if (StartsAt(name, i, "ss")) {
+      token = "ss", part = "(0?[0-9]|[1-5][0-9])";
+    } else if (name[i] == 'f') {
+      size_t n = 0;
+      while (i + n < name.size() && name[i + n] == 'f') ++n;
+      token.assign(n, 'f');
+      part = n == 1 ? R"((\d))" : Format(R"((\d{%d}))", int(n));
+    } else if (StartsAt(name, i, "AM")) {
+      token = "AM", part = R"(([^\d\s]*))";
+    } else if (StartsAt(name, i, "TZR")) {
+      token = "TZR", part = R"([+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?)";
+    } else if (StartsAt(name, i, "GMT") || StartsAt(name, i, "UTC")) {
+      token = name.substr(i, 3), part = "(" + token + ")";
+    } else {
+      token = name.substr(i, 1);
+      part = token == " " ? R"(\s+)" : token == "." ? R"(\.)" : token;
+      expr += part;
+      i += 1;
+      digitsBefore.clear();
+      continue;
+    }
+    expr += part;
+    i += token.size();
+    bool digits = token != "mon" && token != "dy" && token != "AM" && token != "TZR" && token != "GMT" && token != "UTC";
+    digitsBefore = digits ? token : std::string();
+  }
+  return expr + "$";
+}
+
+TDateFormatDetector::TDateFormatDetector() {
+  for (const std::string& name : FormatNames()) {
+    std::string expression = BuildExpression(name);
+    FTable.Add(expression + "=" + name);
+    FPatterns.push_back(std::make_unique<TPattern>(expression));
+  }
+}
+
+TDateFormatDetector::~TDateFormatDetector() = default;
+
+std::string TDateFormatDetector::Detect(const std::string& value) const {
+  std::string text = UpperCase(Trim(value));
+  std::erase(text, '"');
+  std::erase(text, '\'');
+  for (size_t row = 0; row < FPatterns.size(); ++row)
+    if (FPatterns[row]->Regex.Matches(text)) return GetFormatName(static_cast<int>(row));
+  return CannotDetectFormat;
+}
+
+int TDateFormatDetector::IndexOfFormat(const std::string& formatName) const {
+  for (int row = 0; row < FTable.Count(); ++row)
+    if (SameText(GetFormatName(row), formatName)) return row;
+  return -1;
+}
+
+bool TDateFormatDetector::MatchRow(int row, const std::string& text, std::vector<std::string>& captures) const {
+  size_t offset = 0, length = 0;
+  return FPatterns.at(static_cast<size_t>(row))->Regex.Search(text, offset, length, &captures);
+}

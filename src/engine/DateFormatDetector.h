@@ -1,0 +1,47 @@
+#pragma once
+// Names the date format of one text: an ordered table of anchored regular
+// expressions, the first that matches names the format.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/StringList.h"
+
+// Format names the detection answers besides the token formats.
+inline constexpr const char* CannotDetectFormat = "Cannot Detect";   // one value matched nothing
+inline constexpr const char* CannotDetectColumn = "CANNOT DETECT";   // nothing to detect in a column
+inline constexpr const char* AutoDetectFormatName = "Auto Detect";   // first entry of every offered list
+inline constexpr const char* DetectPerRecordFormat = "detect per record";
+// Used wherever detection fails.
+inline constexpr const char* DefaultDateFormat = "yyyy-mm-dd hh24:mi:ss";
+
+class TDateFormatDetector {
+public:
+  TDateFormatDetector();  // builds and compiles the table
+  ~TDateFormatDetector();
+  TDateFormatDetector(const TDateFormatDetector&) = delete;
+  TDateFormatDetector& operator=(const TDateFormatDetector&) = delete;
+
+  // The format name of the value (trimmed, upper-cased, quotes removed), or "Cannot Detect".
+  std::string Detect(const std::string& value) const;
+
+  // The table in order, as expression=format name.
+  const TStringList& GetTable() const { return FTable; }
+  int Count() const { return FTable.Count(); }
+  std::string GetExpression(int row) const { return FTable.Names(row); }
+  std::string GetFormatName(int row) const { return FTable.ValueFromIndex(row); }
+  // The row of a format name (ignoring case), -1 when absent.
+  int IndexOfFormat(const std::string& formatName) const;
+  // Runs one row's expression on the text as given; the capture groups in order.
+  bool MatchRow(int row, const std::string& text, std::vector<std::string>& captures) const;
+
+  // The expression a format name gives by the token rule ("^" ... "$").
+  static std::string BuildExpression(const std::string& formatName);
+  // The 88 format names in table order.
+  static const std::vector<std::string>& FormatNames();
+
+private:
+  struct TPattern;
+  TStringList FTable;
+  std::vector<std::unique_ptr<TPattern>> FPatterns;
+};

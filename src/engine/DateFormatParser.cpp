@@ -1,0 +1,360 @@
+#include "engine/DateFormatParser.h"
+
+#include <algorithm>
+
+#include "app/SysUtils.h"
+#include "engine/DatePattern.h"
+
+namespace {
+const char* const TokenRows[][2] = {
+    {R"((\d{4}))", "YEAR_4_REG"},
+    {R"((\d{2}))", "YEAR_2_REG"},
+    {"(1[0-2]|0?[0-9])", "MONTH_D_REG"},
+    {"(1[0-2]|0[0-9])", "MONTH_D_2_REG"},
+    {R"(([^\d\s\-\\]*))", "MONTH_W_REG"},
+    {"([1|2][0-9]|3[0-1]|0?[0-9])", "DAY_REG"},
+    {"([1|2][0-9]|3[0-1]|0[0-9])", "DAY_2_REG"},
+    {"(2[0-4]|1[0-9]|0?[0-9])", "HOUR_REG"},
+    {"([0-5]?[0-9])", "MINUTE_REG"},
+    {"(0?[0-9]|[1-5][0-9])", "SECOND_REG"},
+    {R"((\d{3}))", "F3_REG"},
+    {R"((\d{6}))", "F6_REG"},
+    {R"((\d{7}))", "F7_REG"},
+    {R"((\d{9}))", "F9_REG"},
+};
+
+// The century group of the compact eight- and six-digit layouts.
+constexpr const char* CenturyGroup = "(19|20)";
+
+// The text of every capture group of an expression, in capture order.
+std::vector<std::string> CaptureGroupTexts(const std::string& expression) {
+  std::vector<std::string> groups;
+  std::vector<size_t> open;  // index into groups of each open group
+  std::vector<size_t> starts;
+  bool inClass = false;
+  for (size_t i = 0; i < expression.size(); ++i) {
+    char c = expression[i];
+    if (c == '\\') {
+      ++i;
+      continue;
+    }
+    if (inClass) {
+      if (c == ']') inClass = false;
+      continue;
+    }
+    if (c == '[') {
+      inClass = true;
+    } else if (c == '(') {
+      open.push_back(groups.size());
+      starts.push_back(i);
+      groups.emplace_back();
+    } else if (c == ')' && !open.empty()) {
+      groups[open.back()] = expression.substr(starts.back(), i - starts.back() + 1);
+      open.pop_back();
+      starts.pop_back();
+    }
+  }
+  return groups;
+}
+
+// Patterns of the cleaning steps, compiled once.
+const TDatePattern& TimeZoneSuffixPattern() {
+  static const TDatePattern p(R"([+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?$)");
+  return p;
+}
+const TDatePattern& FractionSuffixPattern() {
+  static const TDatePattern p(R"(([\:|\.]\d{1,9})\s?[A|a|P|p]?[M|m]?$)");
+  return p;
+}
+
+std::string RemoveFirstMatch(const TDatePattern& pattern, const std::string& text) {
+  size_t offset = 0, length = 0;
+  if (!pattern.Search(text, offset, length)) return text;
+  return text.substr(0, offset) + text.substr(offset + length);
+}
+
+bool IsExcelFormat(const std::string& format) {
+  return format == "Excel DateTime" || format == "Excel Date" || format == "Excel Time";
+}
+
+TDateFormatParserMaker& ParserMaker() {
+  static TDateFormatParserMaker maker;
+  return maker;
+}
+}  // namespace
+
+TDateFormatParser::TDateFormatParser(const TFormatSettings& fs)
+    : FFormatSettings(fs), FTranslator(fs) {
+  for (const auto& row : TokenRows) FTokenTable.Add(std::string(row[0]) + "=" + row[1]);
+  for (int i = 0; i < FDetector.Count(); ++i)
+    FFormatExpressions.Add(FDetector.GetFormatName(i) + "=" + FDetector.GetExpression(i));
+}
+
+TDateFormatParser::~TDateFormatParser() = default;
+
+void TDateFormatParser::EnsureFormatLists() {
+  if (FFormatListsBuilt) return;
+  FFormatListsBuilt = true;
+  for (int i = 0; i < FDetector.Count(); ++i) {
+    std::string name = FDetector.GetFormatName(i);
+    FDatabaseFormatMap.SetValue(TranslateFormat(name), name);
+  }
+  AddDatabaseFormats();
+  FOfferedFormats.Add(AutoDetectFormatName);
+  for (int i = 0; i < FDatabaseFormatMap.Count(); ++i) FOfferedFormats.Add(FDatabaseFormatMap.Names(i));
+}
+
+const TStringList& TDateFormatParser::GetDatabaseFormatMap() {
+  EnsureFormatLists();
+  return FDatabaseFormatMap;
+}
+
+const TStringList& TDateFormatParser::GetDatabaseFormats() {
+  EnsureFormatLists();
+  return FDatabaseFormats;
+}
+
+const TStringList& TDateFormatParser::GetOfferedFormats() {
+  EnsureFormatLists();
+  return FOfferedFormats;
+}
+
+void TDateFormatParser::AddDatabaseFormats() {}
+void TDateFormatParser::ConvertValueText() {}
+void TDateFormatParser::CleanValueText() {}
+std::string TDateFormatParser::TranslateFormat(const std::string& format) { return format; }
+
+std::string TDateFormatParser::DetectFormat(const std::string& value) {
+  std::string result = TranslateFormat(DetectValueFormat(value));
+  if (UpperCase(result) == CannotDetectColumn) result = TranslateFormat(DefaultDateFormat);
+  return result;
+}
+
+std::string TDateFormatParser::GetSqlDateFormat(const std::string& format, TFieldType /*fieldType*/) { return format; }
+
+std::string TDateFormatParser::DetectValueFormat(const std::string& value) {
+  ClearTranslationCache();
+  return FDetector.Detect(value);
+}
+
+namespace {
+bool ColumnInSamples(const TSampleRows& rows, int column) {
+  return !rows.empty() && column >= 0 && column < static_cast<int>(rows.front().size());
+}
+
+// A row shorter than the first one has no text in that column.
+const std::string& SampleText(const TSampleRow& row, int column) {
+  static const std::string empty;
+  return column < static_cast<int>(row.size()) ? row[static_cast<size_t>(column)] : empty;
+}
+}  // namespace
+
+std::string TDateFormatParser::DetectColumnDatabaseFormat(const TSampleRows& rows, int column) {
+  const std::string fallback = TranslateFormat(DefaultDateFormat);
+  std::string result = fallback;
+  if (!ColumnInSamples(rows, column)) return result;
+  for (const TSampleRow& row : rows) {
+    const std::string& text = SampleText(row, column);
+    if (text.empty() || UpperCase(text) == "N/A") continue;
+    result = DetectValueFormat(text);
+  }
+  if (SameText(result, CannotDetectColumn)) result = fallback;
+  if (result != fallback) result = TranslateFormat(result);
+  return result;
+}
+
+std::string TDateFormatParser::DetectColumnFormat(const TSampleRows& rows, int column) {
+  std::string result = CannotDetectColumn;
+  if (!ColumnInSamples(rows, column)) return result;
+  for (const TSampleRow& row : rows) {
+    const std::string& text = SampleText(row, column);
+    if (!text.empty()) result = DetectValueFormat(text);
+  }
+  return result;
+}
+
+std::string TDateFormatParser::NormalizeDateText(const std::string& value, const std::string& format) {
+  FValueText = value;
+  if (value.empty()) return value;
+  EnsureFormatLists();
+  FFormat = format;
+  int mapped = FDatabaseFormatMap.IndexOfName(format);
+  if (LowerCase(format) == DetectPerRecordFormat)
+    FResolvedFormat = FDetector.Detect(value);
+  else if (mapped >= 0)
+    FResolvedFormat = FDatabaseFormatMap.ValueFromIndex(mapped);
+  else
+    FResolvedFormat = format;
+  if (FDatabaseFormats.IndexOf(FResolvedFormat) >= 0)
+    ConvertValueText();
+  else if (IsExcelFormat(FResolvedFormat))
+    ExcelSerialToText();
+  CleanValueText();
+  return FValueText;
+}
+
+std::string TDateFormatParser::TranslateFormatName(const std::string& format) {
+  std::string name = ContainsText(format, "ISODATE") ? std::string("yyyy-mm-ddThh24:mi:ss.fffTZR") : format;
+  return TranslateFormat(name);
+}
+
+void TDateFormatParser::ClearTranslationCache() {
+  FMonthNameCache.Clear();
+  FAmPmCache.Clear();
+}
+
+bool TDateFormatParser::DecodeDateParts(const std::string& value, const std::string& formatName, TDateParts& parts) {
+  parts = TDateParts();
+  int row = FDetector.IndexOfFormat(formatName);
+  if (row < 0) return false;
+  std::string expression = FDetector.GetExpression(row);
+  std::vector<std::string> captures;
+  if (!FDetector.MatchRow(row, value, captures)) return false;
+  std::vector<std::string> groups = CaptureGroupTexts(expression);
+  std::string century;
+  for (size_t g = 0; g < groups.size() && g < captures.size(); ++g) {
+    const std::string& text = captures[g];
+    if (groups[g] == CenturyGroup) {
+      century = text;
+      continue;
+    }
+    std::string token = FTokenTable.Values(groups[g]);
+    if (text.empty() || token.empty()) continue;
+    // Only the first year, hour and minute count: a two-digit fraction and a
+    // zone offset use the same expressions.
+    if ((token == "YEAR_4_REG" || token == "YEAR_2_REG") && !parts.HasYear) {
+      parts.Year = StrToInt(token == "YEAR_2_REG" ? (century.empty() ? "20" : century) + text : text);
+      parts.HasYear = true;
+    } else if (token == "YEAR_4_REG" || token == "YEAR_2_REG" || token.find('F') != std::string::npos) {
+      if (parts.Fraction.empty()) parts.Fraction = text;
+    } else if (token == "MONTH_D_REG" || token == "MONTH_D_2_REG") {
+      parts.Month = StrToInt(text), parts.HasMonth = true;
+    } else if (token == "MONTH_W_REG") {
+      parts.Month = StrToInt(FTranslator.MonthNamesToNumbers(text)), parts.HasMonth = true;
+    } else if (token == "DAY_REG" || token == "DAY_2_REG") {
+      parts.Day = StrToInt(text), parts.HasDay = true;
+    } else if (token == "HOUR_REG" && !parts.HasHour) {
+      parts.Hour = StrToInt(text), parts.HasHour = true;
+    } else if (token == "MINUTE_REG" && !parts.HasMinute) {
+      parts.Minute = StrToInt(text), parts.HasMinute = true;
+    } else if (token == "SECOND_REG") {
+      parts.Second = StrToInt(text), parts.HasSecond = true;
+    }
+  }
+  // The 12-hour clock: 12 AM is midnight, 12 PM is noon.
+  std::string upper = UpperCase(value);
+  if (upper.find("PM") != std::string::npos) {
+    if (parts.Hour < 12) parts.Hour += 12;
+  } else if (upper.find("AM") != std::string::npos && parts.Hour == 12) {
+    parts.Hour = 0;
+  }
+  return true;
+}
+
+TDateTime TDateFormatParser::DecodeDateValue(const std::string& value, const std::string& formatName) {
+  TDateParts parts;
+  if (!DecodeDateParts(value, formatName, parts)) return EncodeDate(1900, 1, 1);
+  int msec = 0;
+  if (!parts.Fraction.empty()) msec = StrToInt((parts.Fraction + "00").substr(0, 3));
+  TDateTime result = 0;
+  if (!TryEncodeDateTime(parts.Year, parts.Month, parts.Day, parts.Hour, parts.Minute, parts.Second, msec, result))
+    throw EConvertError(Format("'%s' is not a valid date and time", value));
+  return result;
+}
+
+void TDateFormatParser::ExcelSerialToText() {
+  // Serial numbers are always written with "." whatever the locale.
+  TFormatSettings dot = FFormatSettings;
+  dot.DecimalSeparator = '.';
+  double serial = 0;
+  // Max TDateTime: 9999-12-31 23:59:59.999.
+  constexpr double MaxDateTime = 2958465.99999999;
+  constexpr double MinDateTime = -693593.0;
+  if (!TryStrToFloat(FValueText, serial, dot) || serial < MinDateTime || serial > MaxDateTime)
+    throw EConvertError(Format("'%s' is not a valid date and time", FValueText));
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+  if (serial < 1) {
+    DecodeTime(serial, hour, minute, second, msec);
+    FValueText = Format("%02d:%02d:%02d", hour, minute, second);
+  } else if (FValueText.find('.') == std::string::npos) {
+    DecodeDate(serial, year, month, day);
+    FValueText = Format("%04d-%02d-%02d", year, month, day);
+  } else {
+    DecodeDateTime(serial, year, month, day, hour, minute, second, msec);
+    FValueText = Format("%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+  }
+}
+
+void TDateFormatParser::TranslateAmPmIfNeeded() {
+  bool needed = FAmPmCache.IndexOf(FResolvedFormat) >= 0;
+  if (!needed && FResolvedFormat.find("AM") != std::string::npos && FTranslator.HasLocalAmPm(FValueText)) {
+    FAmPmCache.Add(FResolvedFormat);
+    needed = true;
+  }
+  if (needed) FValueText = FTranslator.TranslateAmPm(FValueText);
+}
+
+void TDateFormatParser::TranslateMonthNamesIfNeeded() {
+  bool needed = FMonthNameCache.IndexOf(FResolvedFormat) >= 0;
+  if (!needed && UpperCase(FResolvedFormat).find("MON") != std::string::npos &&
+      FTranslator.HasLocalMonthName(FValueText)) {
+    FMonthNameCache.Add(FResolvedFormat);
+    needed = true;
+  }
+  if (needed) FValueText = FTranslator.TranslateMonthNames(FValueText);
+}
+
+void TDateFormatParser::MonthNamesToNumbers() {
+  if (UpperCase(FResolvedFormat).find("MON") != std::string::npos)
+    FValueText = FTranslator.MonthNamesToNumbers(FValueText);
+}
+
+void TDateFormatParser::UnwrapIsoDateLiteral() {
+  if (FResolvedFormat.find("ISODate") == std::string::npos) return;
+  static const std::string opening = "ISODate(\"";
+  size_t start = UpperCase(FValueText).find(UpperCase(opening));
+  if (start == std::string::npos) return;
+  start += opening.size();
+  size_t end = FValueText.find("\")", start);
+  if (end == std::string::npos) return;
+  FValueText = FValueText.substr(start, end - start);
+}
+
+void TDateFormatParser::RemoveTimeZoneSuffix() {
+  if (FResolvedFormat.find("TZR") == std::string::npos && FResolvedFormat.find("ISODate") == std::string::npos) return;
+  FValueText = RemoveFirstMatch(TimeZoneSuffixPattern(), FValueText);
+  for (const char* zone : {"GMT", "UTC"}) {
+    if (EndsStr(zone, FValueText)) {
+      FValueText = FValueText.substr(0, FValueText.find(zone));
+      break;
+    }
+  }
+}
+
+void TDateFormatParser::RemoveTrailingZ() {
+  if (EndsStr("Z", FValueText)) FValueText.pop_back();
+}
+
+void TDateFormatParser::RemoveFractionSuffix() {
+  if (FResolvedFormat.find('f') == std::string::npos && FResolvedFormat.find("ISODate") == std::string::npos) return;
+  FValueText = RemoveFirstMatch(FractionSuffixPattern(), FValueText);
+}
+
+void TDateFormatParser::ReplaceTSeparator() { FValueText = ReplaceFirst(FValueText, "T", " "); }
+
+void TDateFormatParser::RemoveWeekdayPrefix() {
+  if (FResolvedFormat.find("dy") == std::string::npos) return;
+  const char* separator = FResolvedFormat.find("dy,") != std::string::npos ? "," : " ";
+  size_t at = FValueText.find(separator);
+  // A value without the separator is left as it is.
+  if (at != std::string::npos) FValueText = Trim(FValueText.substr(at + 1));
+}
+
+void RegisterDateFormatParserMaker(TDateFormatParserMaker maker) { ParserMaker() = std::move(maker); }
+
+std::unique_ptr<TDateFormatParser> NewDateFormatParser(const std::string& dbType) {
+  if (!dbType.empty() && ParserMaker()) {
+    if (std::unique_ptr<TDateFormatParser> parser = ParserMaker()(dbType)) return parser;
+  }
+  return std::make_unique<TDateFormatParser>();
+}

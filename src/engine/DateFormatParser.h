@@ -1,0 +1,131 @@
+#pragma once
+// Front end of date handling: detects the format of a value and of a column
+// of sample rows, offers the formats a user may pick, cleans and normalises a
+// value text before the database converts it, and supplies the format mask
+// the database's string-to-date conversion receives. The base class speaks
+// the detector's own format names; each database kind has a subclass that
+// translates them into its syntax.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/DateUtils.h"
+#include "app/FieldTypes.h"
+#include "app/FormatSettings.h"
+#include "app/StringList.h"
+#include "engine/DateFormatDetector.h"
+#include "engine/DateLocaleTranslator.h"
+#include "engine/SampleRows.h"
+
+// The parts of a date text read through its format's expression. A part the
+// format lacks keeps its default and its Has flag stays false.
+struct TDateParts {
+  int Year = 1900;
+  int Month = 1;
+  int Day = 1;
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+  std::string Fraction;  // the fraction digits as written
+  bool HasYear = false, HasMonth = false, HasDay = false;
+  bool HasHour = false, HasMinute = false, HasSecond = false;
+};
+
+class TDateFormatParser {
+public:
+  explicit TDateFormatParser(const TFormatSettings& fs = DefaultFormatSettings());
+  virtual ~TDateFormatParser();
+  TDateFormatParser(const TDateFormatParser&) = delete;
+  TDateFormatParser& operator=(const TDateFormatParser&) = delete;
+
+  // --- virtual operations, in order ---
+  // Adds the kind's own formats whose values must be rewritten (to FDatabaseFormats).
+  virtual void AddDatabaseFormats();
+  // Rewrites ValueText for a value whose resolved format is a database format.
+  virtual void ConvertValueText();
+  // The kind's chain of cleaning steps on ValueText.
+  virtual void CleanValueText();
+  // A generic format name in the kind's syntax (base: unchanged).
+  virtual std::string TranslateFormat(const std::string& format);
+  // One value's format in the kind's syntax; the default format when nothing matches.
+  virtual std::string DetectFormat(const std::string& value);
+  // The mask, or an expression holding "ParamName", for the string-to-date conversion.
+  virtual std::string GetSqlDateFormat(const std::string& format, TFieldType fieldType);
+
+  // ClearTranslationCache, then the detector's answer (no translation).
+  std::string DetectValueFormat(const std::string& value);
+  // The format of the column's last usable sample in the kind's syntax; never empty.
+  std::string DetectColumnDatabaseFormat(const TSampleRows& rows, int column);
+  // The raw format name of the column's last non-empty sample, "Cannot Detect",
+  // or "CANNOT DETECT" when there is nothing to detect.
+  std::string DetectColumnFormat(const TSampleRows& rows, int column);
+  // The value prepared for the database's conversion under the given format.
+  std::string NormalizeDateText(const std::string& value, const std::string& format);
+  // "ISODATE" handling, then TranslateFormat.
+  std::string TranslateFormatName(const std::string& format);
+  // "Auto Detect", then every detector format in the kind's syntax.
+  const TStringList& GetOfferedFormats();
+  // Empties the month-name and AM/PM caches.
+  void ClearTranslationCache();
+  // The date-time a value gives under a format name; 1900-01-01 when it does not match.
+  TDateTime DecodeDateValue(const std::string& value, const std::string& formatName);
+  // The parts a value gives under a format name's expression; false when it does not match.
+  bool DecodeDateParts(const std::string& value, const std::string& formatName, TDateParts& parts);
+
+  // --- cleaning steps, each on ValueText guided by ResolvedFormat ---
+  // A spreadsheet serial number as "yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss" or "hh:nn:ss".
+  void ExcelSerialToText();
+  void TranslateAmPmIfNeeded();
+  void TranslateMonthNamesIfNeeded();
+  void MonthNamesToNumbers();
+  void UnwrapIsoDateLiteral();
+  void RemoveTimeZoneSuffix();
+  void RemoveTrailingZ();
+  void RemoveFractionSuffix();
+  void ReplaceTSeparator();
+  void RemoveWeekdayPrefix();
+
+  // --- state and tables ---
+  const std::string& GetFormat() const { return FFormat; }
+  const std::string& GetResolvedFormat() const { return FResolvedFormat; }
+  const std::string& GetValueText() const { return FValueText; }
+  void SetValueText(const std::string& text) { FValueText = text; }
+  // Token expression=token name ("(\d{4})=YEAR_4_REG" ...).
+  const TStringList& GetTokenTable() const { return FTokenTable; }
+  // Format name=detector expression.
+  const TStringList& GetFormatExpressions() const { return FFormatExpressions; }
+  // Database format (translated name)=format name.
+  const TStringList& GetDatabaseFormatMap();
+  const TStringList& GetDatabaseFormats();
+  const TDateFormatDetector& GetDetector() const { return FDetector; }
+  const TDateLocaleTranslator& GetTranslator() const { return FTranslator; }
+  const TFormatSettings& GetFormatSettings() const { return FFormatSettings; }
+
+protected:
+  TStringList FDatabaseFormats;  // filled by AddDatabaseFormats
+  std::string FFormat;           // the format a value came with
+  std::string FResolvedFormat;   // the format name it resolved to
+  std::string FValueText;        // the value being normalised
+
+private:
+  // The lists that ask the kind's virtual operations are built on first use,
+  // once the subclass is complete.
+  void EnsureFormatLists();
+
+  TFormatSettings FFormatSettings;
+  TStringList FTokenTable;
+  TStringList FFormatExpressions;
+  TStringList FDatabaseFormatMap;
+  TStringList FMonthNameCache;
+  TStringList FAmPmCache;
+  TDateFormatDetector FDetector;
+  TDateLocaleTranslator FTranslator;
+  TStringList FOfferedFormats;
+  bool FFormatListsBuilt = false;
+};
+
+// The parser of a database kind. The database layer registers its maker; an
+// empty kind, no registered maker, or a maker that answers null gives the base parser.
+using TDateFormatParserMaker = std::function<std::unique_ptr<TDateFormatParser>(const std::string& dbType)>;
+void RegisterDateFormatParserMaker(TDateFormatParserMaker maker);
+std::unique_ptr<TDateFormatParser> NewDateFormatParser(const std::string& dbType);

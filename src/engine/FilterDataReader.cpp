@@ -1,0 +1,35 @@
+#include "engine/FilterDataReader.h"
+
+TFilterDataReader::TFilterDataReader(TDataReader* inner) : FInnerReader(inner) {}
+
+int TFilterDataReader::GetRowIndex() { return FInnerReader->GetRowIndex(); }
+std::string TFilterDataReader::GetPositionText() { return FInnerReader->GetPositionText(); }
+bool TFilterDataReader::HasHeader() { return FInnerReader->HasHeader(); }
+
+std::string TFilterDataReader::Describe() {
+  return "FilterDataReader class " + ClassName() + "\r\n " + FInnerReader->Describe();
+}
+
+void TFilterDataReader::Open() { FInnerReader->Open(); }
+void TFilterDataReader::Close() { FInnerReader->Close(); }
+void TFilterDataReader::GotoIndex(int rowIndex) { FInnerReader->GotoIndex(rowIndex); }
+bool TFilterDataReader::HasNext() { return FInnerReader->HasNext(); }
+void TFilterDataReader::Next() { FInnerReader->Next(); }
+std::string TFilterDataReader::GetColumnName(int columnIndex) { return FInnerReader->GetColumnName(columnIndex); }
+std::string TFilterDataReader::GetValue(int columnIndex) { return FInnerReader->GetValue(columnIndex); }
+std::string TFilterDataReader::FilteredValue(int columnIndex) { return FInnerReader->FilteredValue(columnIndex); }
+int TFilterDataReader::GetRowCount() { return FInnerReader->GetRowCount(); }
+int TFilterDataReader::GetColumnCount() { return FInnerReader->GetColumnCount(); }
+std::string TFilterDataReader::GetDesc() { return FInnerReader->GetDesc(); }
+std::string TFilterDataReader::GetBadFileName() { return FInnerReader->GetBadFileName(); }
+
+TDataReader* TFilterDataReader::GetSourceReader() const {
+  TDataReader* reader = FInnerReader;
+  while (auto* filter = dynamic_cast<TFilterDataReader*>(reader)) reader = filter->FInnerReader;
+  return reader;
+}
+
+TDataReader* UnwrapFilterDataReader(TDataReader* reader) {
+  if (auto* filter = dynamic_cast<TFilterDataReader*>(reader)) return filter->GetSourceReader();
+  return reader;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// A reader that wraps another one (not owned) and forwards to it; the column
+// and row selectors derive from it.
+#include "engine/DataReader.h"
+
+class TFilterDataReader : public TDataReader {
+public:
+  explicit TFilterDataReader(TDataReader* inner);
+
+  int GetRowIndex() override;
+  std::string GetPositionText() override;
+  bool HasHeader() override;
+  // "FilterDataReader class <name>\r\n " + the inner reader's Describe, so a
+  // chain describes itself from the outside in.
+  std::string Describe() override;
+  void Open() override;
+  void Close() override;
+  void GotoIndex(int rowIndex) override;
+  bool HasNext() override;
+  void Next() override;
+  std::string GetColumnName(int columnIndex) override;
+  std::string GetValue(int columnIndex) override;
+  std::string FilteredValue(int columnIndex) override;
+  int GetRowCount() override;
+  int GetColumnCount() override;
+  std::string GetDesc() override;
+  std::string GetBadFileName() override;
+  // OpenAll, OpenFirst and IsRowCountEstimated keep the base behaviour.
+
+  TDataReader* GetInnerReader() const { return FInnerReader; }
+  // The innermost reader below any nested filter readers.
+  TDataReader* GetSourceReader() const;
+
+protected:
+  TDataReader* FInnerReader;  // borrowed
+};
+
+// The reader itself when it is not a filter reader, else its innermost reader.
+TDataReader* UnwrapFilterDataReader(TDataReader* reader);

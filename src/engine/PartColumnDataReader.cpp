@@ -1,0 +1,36 @@
+#include "engine/PartColumnDataReader.h"
+
+#include "app/SysUtils.h"
+
+TPartColumnDataReader::TPartColumnDataReader(TDataReader* inner, const TStringList& columnMap)
+    : TFilterDataReader(inner), FColumnMap(columnMap) {
+  FInnerColumns.reserve(static_cast<size_t>(columnMap.Count()));
+  for (const std::string& entry : columnMap) FInnerColumns.push_back(StrToInt(entry));
+}
+
+int TPartColumnDataReader::InnerColumn(int columnIndex) const {
+  if (columnIndex < 0 || columnIndex >= static_cast<int>(FInnerColumns.size()))
+    throw EListError(Format("List index (%d) out of bounds", columnIndex));
+  // Any negative entry means the inner reader has no such column.
+  int inner = FInnerColumns[static_cast<size_t>(columnIndex)];
+  return inner < 0 ? -1 : inner;
+}
+
+int TPartColumnDataReader::GetColumnCount() { return static_cast<int>(FInnerColumns.size()); }
+
+std::string TPartColumnDataReader::GetColumnName(int columnIndex) {
+  int inner = InnerColumn(columnIndex);
+  return inner < 0 ? std::string() : FInnerReader->GetColumnName(inner);
+}
+
+std::string TPartColumnDataReader::GetValue(int columnIndex) {
+  int inner = InnerColumn(columnIndex);
+  return inner < 0 ? std::string() : FInnerReader->GetValue(inner);
+}
+
+std::string TPartColumnDataReader::FilteredValue(int columnIndex) {
+  int inner = InnerColumn(columnIndex);
+  return inner < 0 ? std::string() : FInnerReader->FilteredValue(inner);
+}
+
+bool TPartColumnDataReader::IsRowCountEstimated() { return FInnerReader->IsRowCountEstimated(); }

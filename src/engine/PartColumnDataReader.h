@@ -1,0 +1,29 @@
+#pragma once
+// Selects and orders columns of the inner reader through a column map.
+#include <vector>
+
+#include "app/StringList.h"
+#include "engine/FilterDataReader.h"
+
+class TPartColumnDataReader : public TFilterDataReader {
+public:
+  // Each map entry is the decimal inner column index of an outer column;
+  // -1 marks a column the inner reader lacks (empty name and values).
+  // A map entry that is not an integer raises EConvertError.
+  TPartColumnDataReader(TDataReader* inner, const TStringList& columnMap);
+
+  int GetColumnCount() override;  // length of the map
+  std::string GetColumnName(int columnIndex) override;
+  std::string GetValue(int columnIndex) override;
+  std::string FilteredValue(int columnIndex) override;
+  bool IsRowCountEstimated() override;
+
+  const TStringList& GetColumnMap() const { return FColumnMap; }
+
+private:
+  // The inner column of an outer one, -1 when it has none.
+  int InnerColumn(int columnIndex) const;
+
+  TStringList FColumnMap;
+  std::vector<int> FInnerColumns;
+};

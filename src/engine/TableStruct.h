@@ -1,0 +1,63 @@
+#pragma once
+// A table as the conversion sees it: field names in write order, column
+// types, per-field date formats and NULLIF texts, numeric fields, and the
+// table's name, schema, load type and key. Its own logic guesses date formats
+// and column types from a few sample rows of the source.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/FieldTypes.h"
+#include "app/StringList.h"
+#include "engine/SampleRows.h"
+
+class TDateFormatParser;
+
+// The date-format value that asks for detection from the samples (compared in lower case).
+inline constexpr const char* AutoDetectDateFormat = "auto detect";
+
+class TTableStruct {
+public:
+  TTableStruct();  // empty, with the base date-format parser
+  virtual ~TTableStruct();
+  TTableStruct(const TTableStruct&) = delete;
+  TTableStruct& operator=(const TTableStruct&) = delete;
+
+  // Empties names, key and every list; load type "Replace". Kind and parser stay.
+  void Clear();
+  const std::string& GetDBType() const { return FDBType; }
+  // A new kind replaces the parser by that kind's parser (the base parser for "").
+  void SetDBType(const std::string& dbType);
+  // The field names become a copy of the list.
+  void SetFieldNames(const TStringList& names);
+  // One "name=ftType" entry per field name in order; "name=" for an untyped field.
+  TStringList GetFieldTypeList() const;
+  // Whether the field's type is a date or time type; EListError for an untyped field.
+  bool IsDateTimeField(const std::string& fieldName) const;
+  bool HasAutoDetectDateFormat() const;
+  TDateFormatParser* GetDateFormatParser() const { return FDateFormatParser.get(); }
+
+  // Fills the "auto detect" date formats in the target database's syntax.
+  void ReadSourceSample(const TSampleRows& rows);
+  // Date formats and numeric fields for a file or SQL-script target.
+  void ReadSourceSampleForToFile(const TSampleRows& rows);
+  // Column types for a table to be created from a file source.
+  void ReadSourceSampleForFieldTypes(const TSampleRows& rows);
+
+  // The lists, filled by the destination options and the database table structure.
+  TStringList DateFormats;        // field name=date format ("auto detect" asks for detection)
+  TStringList NullIfs;            // field name=text that stands for NULL
+  TStringList NumericFieldNames;  // fields whose samples are numeric
+  TStringList SourceFieldNames;   // filled from the database
+  TStringList FieldNativeTypes;   // field name=database type text
+  std::map<std::string, TFieldType> FieldTypes;  // field name -> column type
+  TStringList FieldNames;         // destination field names, in write order
+  std::string SchemaName;
+  std::string TableName;
+  std::string LoadType;  // "Append", "Replace" (after Clear), "Update", "Upsert", "Struct Only"
+  std::string Key;
+
+private:
+  std::string FDBType;
+  std::unique_ptr<TDateFormatParser> FDateFormatParser;
+};
