@@ -1,0 +1,96 @@
+#pragma once
+// A connection to one database through the provider named by ProviderName
+// ("SQLite", "PostgreSQL", "Redshift", "MySQL", "ODBC", "Oracle",
+// "SQL Server", "DB2", "Access"; "DBF" is refused on this platform).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/StringList.h"
+
+class TDacSession;
+
+// Objects that work on a connection (queries, scripts, metadata reads,
+// loaders) hear of its disconnection and destruction through this.
+class TDacConnectionClient {
+public:
+  virtual ~TDacConnectionClient() = default;
+  // The session ends: drop everything bound to it (prepared statements,
+  // open results).
+  virtual void ConnectionClosing() = 0;
+  // The connection object itself goes away: forget it.
+  virtual void ConnectionDestroying() = 0;
+};
+
+class TDacConnection {
+public:
+  TDacConnection();
+  // Disconnects (an open transaction is rolled back) and detaches every client.
+  ~TDacConnection();
+  TDacConnection(const TDacConnection&) = delete;
+  TDacConnection& operator=(const TDacConnection&) = delete;
+
+  // Logon settings; they take effect at the next Connect.
+  const std::string& ProviderName() const { return FProviderName; }
+  void SetProviderName(std::string v) { FProviderName = std::move(v); }
+  const std::string& Server() const { return FServer; }
+  void SetServer(std::string v) { FServer = std::move(v); }
+  int Port() const { return FPort; }  // 0: the client's default
+  void SetPort(int v) { FPort = v; }
+  const std::string& Database() const { return FDatabase; }
+  void SetDatabase(std::string v) { FDatabase = std::move(v); }
+  const std::string& Username() const { return FUsername; }
+  void SetUsername(std::string v) { FUsername = std::move(v); }
+  const std::string& Password() const { return FPassword; }
+  void SetPassword(std::string v) { FPassword = std::move(v); }
+  // There is no interactive prompt here; kept for the callers that set it.
+  bool LoginPrompt() const { return FLoginPrompt; }
+  void SetLoginPrompt(bool v) { FLoginPrompt = v; }
+  // name=value options: "UseUnicode" ("True" gives wide text field kinds),
+  // "ODBCDriver" (driver of the ODBC-based kinds), and the options callers
+  // keep here for themselves ("DBFFormat", "Direct", "CharLength", "ConnectMode").
+  TStringList& SpecificOptions() { return FSpecificOptions; }
+  const TStringList& SpecificOptions() const { return FSpecificOptions; }
+  // True when "UseUnicode" is set and reads as true.
+  bool UseUnicode() const;
+
+  // Errors raise EDacError with the client's message (no password in it).
+  void Connect();
+  void Disconnect();
+  bool Connected() const { return FSession != nullptr; }
+  void SetConnected(bool v) { v ? Connect() : Disconnect(); }
+
+  // Server product and version, e.g. "PostgreSQL 15.4", "SQLite 3.40.1",
+  // "Microsoft SQL Server 16.00.1000" (ODBC: DBMS name and version).
+  std::string ServerVersion() const;
+  // The schema unqualified names resolve to ("main" for SQLite, the current
+  // database for MySQL).
+  std::string GetCurrentSchema() const;
+
+  // Transactions. StartTransaction raises EDacError when one is active;
+  // Commit and Rollback without one do nothing.
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const { return FInTransaction; }
+
+  // Runs one statement without parameters; returns the affected rows (0 when
+  // the statement reports none).
+  int64_t ExecSQL(const std::string& sql);
+
+  // The live session; raises EDacError "Connection is not connected." when
+  // there is none. For the layer's own classes.
+  TDacSession& Session() const;
+  void AddClient(TDacConnectionClient* client);
+  void RemoveClient(TDacConnectionClient* client);
+
+private:
+  std::string FProviderName, FServer, FDatabase, FUsername, FPassword;
+  int FPort = 0;
+  bool FLoginPrompt = false;
+  bool FInTransaction = false;
+  TStringList FSpecificOptions;
+  std::unique_ptr<TDacSession> FSession;
+  std::vector<TDacConnectionClient*> FClients;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// Bulk load of a record set into a table through the fastest road each
+// client has: COPY for PostgreSQL, one prepared insert inside one
+// transaction for SQLite, parameter arrays for ODBC, multi-row prepared
+// inserts for MySQL.
+#include <cstdint>
+#include <string>
+
+#include "dac/DacConnection.h"
+
+class TDacDataSet;
+
+class TDacLoader : private TDacConnectionClient {
+public:
+  TDacLoader();
+  explicit TDacLoader(TDacConnection* connection);
+  ~TDacLoader() override;
+  TDacLoader(const TDacLoader&) = delete;
+  TDacLoader& operator=(const TDacLoader&) = delete;
+
+  TDacConnection* Connection() const { return FConnection; }
+  void SetConnection(TDacConnection* connection);  // not owned
+
+  // The destination as SQL names it (possibly qualified and quoted already).
+  const std::string& TableName() const { return FTableName; }
+  void SetTableName(std::string name) { FTableName = std::move(name); }
+
+  // Loads every record of the set, from its first, into the columns named
+  // like its fields. All records or none: on an error nothing of this call
+  // stays and EDacError carries the server's message. Returns the rows loaded.
+  int64_t LoadFromDataSet(TDacDataSet& data);
+
+private:
+  void ConnectionClosing() override {}
+  void ConnectionDestroying() override { FConnection = nullptr; }
+  TDacConnection* FConnection = nullptr;
+  std::string FTableName;
+};

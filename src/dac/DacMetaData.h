@@ -1,0 +1,49 @@
+#pragma once
+// Catalog reads as a record set: kind "Tables", "Columns", "Indexes" or
+// "IndexColumns", narrowed by name=value restrictions.
+//
+// Columns of each kind (numbers are integer fields, the rest text):
+// - Tables: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE ("TABLE" or "VIEW").
+// - Columns: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME,
+//   COLUMN_POSITION, DATA_TYPE (the server's type name), DATA_LENGTH,
+//   DATA_PRECISION, DATA_SCALE, NULLABLE (1/0), DEFAULT_VALUE.
+// - Indexes: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, INDEX_CATALOG,
+//   INDEX_SCHEMA, INDEX_NAME, UNIQUE (1/0).
+// - IndexColumns: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, INDEX_CATALOG,
+//   INDEX_SCHEMA, INDEX_NAME, COLUMN_NAME, COLUMN_POSITION, SORT_ORDER ("ASC"/"DESC").
+// Restrictions: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE (Tables),
+// INDEX_NAME (Indexes, IndexColumns); names match exactly, empty values
+// restrict nothing. Without a schema the user's schemas are read, not the
+// server's own catalogs.
+#include <string>
+
+#include "app/StringList.h"
+#include "dac/DacConnection.h"
+#include "dac/DacDataSet.h"
+
+class TDacMetaData : public TDacDataSet, private TDacConnectionClient {
+public:
+  TDacMetaData();
+  explicit TDacMetaData(TDacConnection* connection);
+  ~TDacMetaData() override;
+
+  TDacConnection* Connection() const { return FConnection; }
+  void SetConnection(TDacConnection* connection);  // not owned
+
+  const std::string& MetaDataKind() const { return FKind; }
+  void SetMetaDataKind(std::string kind);
+  TStringList& Restrictions() { return FRestrictions; }
+
+protected:
+  void InternalOpen() override;
+  void InternalClose() override;
+  bool FetchRow(std::vector<TDacValue>& row) override;
+
+private:
+  void ConnectionClosing() override { Close(); }
+  void ConnectionDestroying() override;
+  TDacConnection* FConnection = nullptr;
+  std::string FKind;
+  TStringList FRestrictions;
+  std::unique_ptr<class TDacMemCursor> FCursor;
+};

@@ -1,0 +1,87 @@
+#pragma once
+// An SQL statement on a connection: parameters, prepare, execution (also of
+// parameter arrays), and the records of a result set.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/StringList.h"
+#include "dac/DacConnection.h"
+#include "dac/DacDataSet.h"
+#include "dac/DacParams.h"
+
+class TDacStatement;
+class TDacCursor;
+
+class TDacQuery : public TDacDataSet, private TDacConnectionClient {
+public:
+  TDacQuery();
+  explicit TDacQuery(TDacConnection* connection);
+  ~TDacQuery() override;
+
+  TDacConnection* Connection() const { return FConnection; }
+  void SetConnection(TDacConnection* connection);  // not owned
+
+  const std::string& SQL() const { return FSQL; }
+  // Closes and unprepares; the parameter list follows the new text (values of
+  // surviving names are kept).
+  void SetSQL(std::string sql);
+  // When off, ":name" is not a parameter (text sent as written).
+  bool ParamCheck() const { return FParamCheck; }
+  void SetParamCheck(bool v);
+
+  TDacParams& Params() { return FParams; }
+  const TDacParams& Params() const { return FParams; }
+  TDacParam& ParamByName(std::string_view name) { return FParams.ParamByName(name); }
+
+  // Prepares on the server; later executions reuse it until UnPrepare, a new
+  // SQL text or the connection's end.
+  void Prepare();
+  void UnPrepare();
+  bool Prepared() const { return FStatement != nullptr && FPreparedByUser; }
+
+  // Runs the statement once with the parameters' scalar values.
+  void Execute();
+  void ExecSQL() { Execute(); }
+  // Runs it for array rows offset .. offset+iters-1 of every parameter, as
+  // one unit of work: when a row fails, none of these rows stays written and
+  // EDacError carries the failing row's message. EDacError when a parameter's
+  // array is shorter than offset + iters.
+  void Execute(int iters, int offset = 0);
+  // Rows written by the last execution (all array rows together).
+  int64_t RowsAffected() const { return FRowsAffected; }
+
+  // Record counting: on Open, a count query over the statement gives
+  // RecordCount at once (its error reaches the caller of Open).
+  bool QueryRecCount() const { return FQueryRecCount; }
+  void SetQueryRecCount(bool v) { FQueryRecCount = v; }
+  // "FetchAll": "True" (the default) reads every record on Open; "False"
+  // reads them as the records are visited.
+  TStringList& SpecificOptions() { return FSpecificOptions; }
+  int RecordCount() const override;
+
+protected:
+  void InternalOpen() override;
+  void InternalClose() override;
+  bool FetchRow(std::vector<TDacValue>& row) override;
+
+private:
+  void ConnectionClosing() override;
+  void ConnectionDestroying() override;
+  TDacConnection& CheckConnection() const;
+  void Reparse();
+  TDacStatement& EnsureStatement();
+  void DropTemporaryStatement();
+  TDacConnection* FConnection = nullptr;
+  std::string FSQL;
+  bool FParamCheck = true;
+  TDacParams FParams;
+  std::unique_ptr<TDacStatement> FStatement;
+  bool FPreparedByUser = false;
+  std::unique_ptr<TDacCursor> FCursor;
+  int64_t FRowsAffected = 0;
+  bool FQueryRecCount = false;
+  int FCountedRecords = -1;
+  TStringList FSpecificOptions;
+};

@@ -1,0 +1,105 @@
+#pragma once
+// What a provider implements over its client library: a live session, the
+// statements prepared on it and the result streams they open. The public
+// classes (TDacConnection, TDacQuery ...) are written against these.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/StringList.h"
+#include "dac/DacFields.h"
+#include "dac/DacParams.h"
+#include "dac/DacSqlText.h"
+#include "dac/DacValue.h"
+
+class TDacDataSet;
+
+// A stream of result records.
+class TDacCursor {
+public:
+  virtual ~TDacCursor() = default;
+  virtual const std::vector<TDacFieldDef>& FieldDefs() const = 0;
+  // The next record into row (resized to the field count); false at the end.
+  virtual bool Fetch(std::vector<TDacValue>& row) = 0;
+};
+
+// Records held in memory (metadata results, drained streams).
+class TDacMemCursor : public TDacCursor {
+public:
+  TDacMemCursor() = default;
+  explicit TDacMemCursor(std::vector<TDacFieldDef> defs) : FDefs(std::move(defs)) {}
+  const std::vector<TDacFieldDef>& FieldDefs() const override { return FDefs; }
+  bool Fetch(std::vector<TDacValue>& row) override;
+  void SetFieldDefs(std::vector<TDacFieldDef> defs) { FDefs = std::move(defs); }
+  std::vector<TDacValue>& AddRow();  // a new record of NULLs
+  std::deque<std::vector<TDacValue>>& Rows() { return FRows; }
+
+private:
+  std::vector<TDacFieldDef> FDefs;
+  std::deque<std::vector<TDacValue>> FRows;
+};
+
+// A statement prepared on a session.
+class TDacStatement {
+public:
+  virtual ~TDacStatement() = default;
+  // Runs the statement for rows offset .. offset+iters-1 of the parameters'
+  // arrays (iters 1, offset 0: the scalar values). Several rows are one unit
+  // of work: when one fails, none of them stays applied and the error
+  // raised is that row's. Returns the affected rows in total.
+  virtual int64_t Execute(const TDacParams& params, int iters, int offset) = 0;
+  // Runs the statement once and returns its result stream, or none when the
+  // statement gives no result set (then its affected rows are in AffectedRows).
+  virtual std::unique_ptr<TDacCursor> Open(const TDacParams& params, int fetchRows) = 0;
+  int64_t AffectedRows() const { return FAffectedRows; }
+
+protected:
+  int64_t FAffectedRows = 0;
+};
+
+// The metadata kinds and their columns.
+extern const char* const kDacMetaTables;        // "Tables"
+extern const char* const kDacMetaColumns;       // "Columns"
+extern const char* const kDacMetaIndexes;       // "Indexes"
+extern const char* const kDacMetaIndexColumns;  // "IndexColumns"
+// The columns of a metadata kind (EDacError for an unknown kind).
+std::vector<TDacFieldDef> DacMetaDataFields(const std::string& kind);
+
+// A live session of one provider.
+class TDacSession {
+public:
+  virtual ~TDacSession() = default;
+
+  virtual TDacSqlDialect Dialect() const { return {}; }
+  virtual std::string ServerVersion() = 0;
+  virtual std::string CurrentSchema() = 0;
+
+  virtual void StartTransaction() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+  bool InTransaction() const { return FInTransaction; }
+
+  virtual std::unique_ptr<TDacStatement> Prepare(const TDacParsedSql& sql) = 0;
+  // One statement without parameters; result rows are read and dropped.
+  // Returns the affected rows.
+  virtual int64_t ExecuteDirect(const std::string& sql) = 0;
+
+  // Fills out with the records of a metadata kind (its columns are
+  // DacMetaDataFields(kind)); restrictions are name=value (TABLE_CATALOG,
+  // TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE, INDEX_NAME), empty values ignored.
+  virtual void ReadMetaData(const std::string& kind, const TStringList& restrictions, TDacMemCursor& out) = 0;
+
+  // Inserts every record of data into table (a name as the SQL text takes
+  // it, possibly qualified and quoted), matching columns to the fields by
+  // name; all records or none. The base runs a prepared insert as array
+  // executions inside one transaction.
+  virtual int64_t BulkLoad(const std::string& table, TDacDataSet& data);
+
+  // name in the server's identifier quotes, inner quotes doubled.
+  virtual std::string QuoteIdentifier(const std::string& name) const;
+
+protected:
+  bool FInTransaction = false;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// Reading SQL text the way the clients need it: the ":name" parameters of a
+// statement (outside quotes, comments and "::" casts), and the statements of
+// a script.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Lexical habits that differ between servers.
+struct TDacSqlDialect {
+  bool BackslashEscapes = false;  // MySQL: \' inside a string literal
+  bool HashComments = false;      // MySQL: "#" starts a line comment
+};
+
+// A statement with its parameters taken out: Parts[0] Ref[0] Parts[1] ...
+// Ref[n-1] Parts[n].
+struct TDacParsedSql {
+  std::vector<std::string> Parts;
+  std::vector<int> Refs;                 // index into Names, one per placeholder
+  std::vector<std::string> Names;        // distinct names, first appearance order
+
+  int PlaceholderCount() const { return static_cast<int>(Refs.size()); }
+  // The text with each placeholder written by the client's style: "?",
+  // "$n" (n = 1-based index into Names) or "?n".
+  enum class TStyle { Question, DollarNumber, QuestionNumber };
+  std::string Render(TStyle style) const;
+};
+
+// Finds ":name" and :"quoted name" parameters. Names are letters, digits,
+// "_", "$", "#" and any non-ASCII character; "::", ":=" and a colon inside
+// literals, quoted identifiers, brackets and comments are left alone. With
+// parseParams false the whole text is one part.
+TDacParsedSql ParseDacSql(std::string_view sql, const TDacSqlDialect& dialect, bool parseParams = true);
+
+struct TDacScriptStatement {
+  std::string Text;   // trimmed, without the separating ";" or "/" line
+  int Line = 1;       // 1-based line of the first character in the script
+  bool Block = false; // a procedural block: run as written, no parameters
+};
+
+// Splits a script on ";" outside quotes and comments, and on a line that
+// holds only "/". A procedural block (starting with DECLARE or BEGIN, or
+// CREATE [OR REPLACE] FUNCTION/PROCEDURE/PACKAGE/TRIGGER/TYPE) keeps its
+// inner ";": it ends at the next "/" line when the script has one after it
+// (the PL/SQL habit), otherwise at the ";" after the END that closes its
+// outermost BEGIN, which stays in the text as the block's own.
+// Empty statements are dropped.
+std::vector<TDacScriptStatement> SplitDacScript(std::string_view script, const TDacSqlDialect& dialect);
