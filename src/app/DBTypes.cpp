@@ -1,0 +1,115 @@
+#include "DBTypes.h"
+
+#include <utility>
+
+#include "SysUtils.h"
+
+namespace {
+using TNamePair = std::pair<std::string_view, std::string_view>;
+
+template <size_t N>
+std::string MapExact(std::string_view text, const TNamePair (&map)[N]) {
+  for (const auto& [from, to] : map)
+    if (text == from) return std::string(to);
+  return std::string(text);
+}
+
+bool IsAsciiSafeNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Byte length of the first n code points.
+size_t Utf8Prefix(std::string_view s, size_t n) {
+  size_t i = 0;
+  for (size_t k = 0; k < n && i < s.size(); ++k) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+  }
+  return i;
+}
+}  // namespace
+
+std::string ExpandDBTypeAbbreviation(std::string_view code) {
+  static constexpr TNamePair map[] = {
+      {"My", DBTypeShortMysql}, {"Ora", DBTypeOracle}, {"PG", DBTypeShortPostgres},
+      {"Sql", DBTypeShortMsSql}, {"Mdb", DBTypeAccess}};
+  return MapExact(code, map);
+}
+
+std::string NormalizeDBTypeCase(std::string_view kind) {
+  static constexpr TNamePair map[] = {{DBTypeShortMsSql, DBTypeSqlServer},
+                                      {DBTypeShortMysql, DBTypeMySQL},
+                                      {DBTypeShortPostgres, DBTypePostgreSQL},
+                                      {DBTypeShortSqlite, DBTypeSQLite},
+                                      {DBTypeShortDbf, DBTypeDBF}};
+  return MapExact(kind, map);
+}
+
+std::string NormalizeDBTypeName(std::string_view text) {
+  static constexpr TNamePair map[] = {{"postgres", DBTypeShortPostgres},
+                                      {"sql server", DBTypeShortMsSql},
+                                      {"mysql", DBTypeShortMysql},
+                                      {"sqlite", DBTypeShortSqlite},
+                                      {"dbf", DBTypeDBF}};
+  for (const auto& [part, kind] : map)
+    if (ContainsText(text, part)) return std::string(kind);
+  return std::string(text);
+}
+
+bool IsBlobFieldType(TFieldType t) { return t == ftVarBytes || t == ftBlob || t == ftGraphic || t == ftOraBlob; }
+
+bool IsMemoFieldType(TFieldType t) { return t == ftMemo || t == ftFmtMemo || t == ftOraClob || t == ftWideMemo; }
+
+bool IsLobFieldType(TFieldType t) { return IsBlobFieldType(t) || IsMemoFieldType(t); }
+
+bool IsDateTimeFieldType(TFieldType t) { return IsPlainDateTimeFieldType(t) || t == ftTimeStamp; }
+
+bool IsPlainDateTimeFieldType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime; }
+
+bool IsNumericFieldType(TFieldType t) {
+  switch (t) {
+    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
+    case ftLargeint:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsStringFieldType(TFieldType t) { return t == ftString || t == ftFixedChar || t == ftWideString; }
+
+bool IsVarcharWithLength(std::string_view columnType) {
+  return columnType.find("varchar") != std::string_view::npos && columnType.find('(') != std::string_view::npos &&
+         columnType.find(')') != std::string_view::npos;
+}
+
+bool IsNullText(std::string_view value) { return value == "null" || value == "(null)"; }
+
+bool IsEmptyNumberText(std::string_view value) {
+  return value.empty() || value == "-" || value == "--" || SameText(value, "N/A") || SameText(value, "NA");
+}
+
+bool IsEmptyDateText(std::string_view value) { return IsEmptyNumberText(value); }
+
+std::string MakeParamName(std::string_view columnName) {
+  std::string name;
+  name.reserve(columnName.size());
+  for (char c : columnName) {
+    if (c == '\n' || c == '\r') continue;
+    if (c == '/') break;
+    name += (static_cast<unsigned char>(c) >= 0x80 || IsAsciiSafeNameChar(c)) ? c : '_';
+  }
+  std::string param = "p_" + name;
+  param.resize(Utf8Prefix(param, 28));
+  return param + "_0";
+}
+
+std::string ConnectionDisplayText(std::string_view user, std::string_view server, int port, std::string_view database) {
+  std::string text;
+  if (!user.empty()) text.append(user).append("@");
+  if (!server.empty()) text.append(server).append(":");
+  if (port > 0) text.append(std::to_string(port)).append(":");
+  text.append(database);
+  if (!text.empty() && text.back() == ':') text.pop_back();
+  return text;
+}
