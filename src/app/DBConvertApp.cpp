@@ -1,0 +1,101 @@
+#include "DBConvertApp.h"
+
+#include "AppSettings.h"
+#include "DBTypes.h"
+#include "IniFile.h"
+#include "SysUtils.h"
+
+std::string CommandLineValue(const std::vector<std::string>& args, const std::string& name) {
+  for (const auto& arg : args) {
+    auto eq = arg.find('=');
+    if (eq != std::string::npos && SameText(Trim(arg.substr(0, eq)), name)) return Trim(arg.substr(eq + 1));
+  }
+  return {};
+}
+
+TDBConvertApp::~TDBConvertApp() {
+  FSessionObjectFactory.reset();
+  DoneConvert();
+}
+
+TDBConvertApp* TDBConvertApp::Instance() {
+  auto* app = dynamic_cast<TDBConvertApp*>(FInstance);
+  if (!app) throw Exception("TDBConvertApp not create.");
+  return app;
+}
+
+bool TDBConvertApp::ProcessCommandLine() {
+  SetExitCode(RunCommandLineProcessor());
+  return ExitCode() == 0;
+}
+
+std::string TDBConvertApp::ConfiguredTargetDBType() {
+  std::string kind = CommandLineValue(CommandLineArgs(), "dest_dbtype");
+  if (kind.empty()) {
+    TIniFile ini(GetConfigIniPath());
+    kind = Trim(ini.ReadString("DBImport", "TargetDBType", "Oracle"));
+  }
+  return kind.empty() ? std::string("Oracle") : kind;
+}
+
+void TDBConvertApp::InitSourceDBType() { FSourceDBType.clear(); }
+
+void TDBConvertApp::InitDestDBType() {
+  FDestDBType = NormalizeDBTypeCase(ExpandDBTypeAbbreviation(ConfiguredTargetDBType()));
+}
+
+void TDBConvertApp::CreateSourceDBObjectFactory() {
+  if (!GetSourceDBType().empty()) FSourceDBObjectFactory = NewDBObjectFactory(GetSourceDBType());
+}
+
+void TDBConvertApp::CreateDestDBObjectFactory() {
+  if (SameSourceAndDest()) {
+    FDestDBObjectFactory = FSourceDBObjectFactory.get();
+  } else if (!GetDestDBType().empty()) {
+    FOwnDestDBObjectFactory = NewDBObjectFactory(GetDestDBType());
+    FDestDBObjectFactory = FOwnDestDBObjectFactory.get();
+  }
+}
+
+void TDBConvertApp::InitConvert() {
+  InitSourceDBType();
+  InitDestDBType();
+  CreateSourceDBObjectFactory();
+  CreateDestDBObjectFactory();
+  FSourceConvertObjectFactory = NewDBConvertObjectFactory(FSourceDBObjectFactory.get());
+  FDestConvertObjectFactory = NewDBConvertObjectFactory(FDestDBObjectFactory);
+}
+
+void TDBConvertApp::DoneConvert() {
+  FSourceConvertObjectFactory.reset();
+  FDestConvertObjectFactory.reset();
+  FDestDBObjectFactory = nullptr;
+  FOwnDestDBObjectFactory.reset();
+  FSourceDBObjectFactory.reset();
+}
+
+TDacConnection* TDBConvertApp::GetSourceConnection() {
+  return FSourceDBObjectFactory ? ConnectionOf(FSourceDBObjectFactory.get()) : nullptr;
+}
+
+TDacConnection* TDBConvertApp::GetDestConnection() {
+  return FDestDBObjectFactory ? ConnectionOf(FDestDBObjectFactory) : nullptr;
+}
+
+std::string TDBConvertApp::GetSystemInfo() {
+  std::string info = TConvertApp::GetSystemInfo();
+  if (FSourceDBObjectFactory && IsConnectionOpen(FSourceDBObjectFactory.get()))
+    info += "\r\nSource DB Version: " + ServerVersionOf(FSourceDBObjectFactory.get());
+  if (FDestDBObjectFactory && IsConnectionOpen(FDestDBObjectFactory))
+    info += "\r\nDest DB Version: " + ServerVersionOf(FDestDBObjectFactory);
+  return info;
+}
+
+std::string TDBConvertApp::DBInfo(TDBObjectFactory* side) {
+  if (!side || !IsConnectionOpen(side)) return {};
+  return "DB Type: " + DBTypeOf(side) + "\r\nVersion: " + ServerVersionOf(side);
+}
+
+std::string TDBConvertApp::GetSourceDBInfo() { return DBInfo(FSourceDBObjectFactory.get()); }
+
+std::string TDBConvertApp::GetDestDBInfo() { return DBInfo(FDestDBObjectFactory); }
