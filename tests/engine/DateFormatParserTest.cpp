@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/SysUtils.h"
+#include "engine/DateFormatParser.h"
+
+namespace {
+// A kind whose syntax is the upper-cased generic name.
+class TUpperParser : public TDateFormatParser {
+public:
+  std::string TranslateFormat(const std::string& format) override { return UpperCase(format); }
+};
+
+// A kind whose translation makes "mm/dd/yyyy" and "dd/mm/yyyy" the same text,
+// and that rewrites the values of one format of its own.
+class TMergingParser : public TDateFormatParser {
+public:
+  std::string TranslateFormat(const std::string& format) override {
+    return format == "mm/dd/yyyy" ? "dd/mm/yyyy" : format;
+  }
+  void AddDatabaseFormats() override { FDatabaseFormats.Add("yyyy-mm-dd hh24:mi:ss.fffffff"); }
+  void ConvertValueText() override { FValueText.pop_back(); }
+};
+
+// Gives the tests the state a normalisation leaves, so that each cleaning step runs alone.
+class TStepParser : public TDateFormatParser {
+public:
+  using TDateFormatParser::TDateFormatParser;
+  void Set(const std::string& resolved, const std::string& value) {
+    FResolvedFormat = resolved;
+    FValueText = value;
+  }
+};
+
+TFormatSettings GermanStyle() {
+  TFormatSettings fs = TFormatSettings::Iso();
+  fs.TimeAMString = "vorm.";
+  fs.TimePMString = "nachm.";
+  fs.ShortMonthNames = {"Jan", "Feb", "M\xC3\xA4r", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+  return fs;
+}
+
+std::string DateTimeText(TDateTime dt) { return FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", dt, TFormatSettings::Iso()); }
+}  // namespace
+
+TEST(DateFormatParser, OfferedFormatsAndTables) {
+  TDateFormatParser parser(TFormatSettings::Iso());
+  const TStringList& offered = parser.GetOfferedFormats();
+  ASSERT_EQ(offered.Count(), 89);
+  EXPECT_EQ(offered[0], "Auto Detect");
+  EXPECT_EQ(offered[1], "ISODate");
+  EXPECT_EQ(offered[88], "Excel DateTime");
+  EXPECT_EQ(parser.GetTokenTable().Count(), 14);
+  EXPECT_EQ(parser.GetTokenTable().Values(R"((\d{2}))"), "YEAR_2_REG");
+  EXPECT_EQ(parser.GetTokenTable().Values("([1|2][0-9]|3[0-1]|0[0-9])"), "DAY_2_REG");
+  EXPECT_EQ(parser.GetFormatExpressions().Values("yyyy-mm"), R"(^(\d{4})-(1[0-2]|0[0-9])$)");
+  EXPECT_TRUE(parser.GetDatabaseFormats().Empty());
+
+  TUpperParser upper;
+  EXPECT_EQ(upper.GetOfferedFormats()[22], "YYYY-MM-DD");
+  EXPECT_EQ(upper.GetDatabaseFormatMap().Values("YYYY-MM-DD"), "yyyy-mm-dd");
+}
+
+TEST(DateFormatParser, SameTranslationKeepsTheFirstPlaceAndTheLaterFormat) {
+  TMergingParser parser;
+  const TStringList& map = parser.GetDatabaseFormatMap();
+  EXPECT_EQ(map.Count(), 87);
+  EXPECT_EQ(map[1], "dd/mm/yyyy=dd/mm/yyyy");  // row 2's place, row 4's format
+  EXPECT_EQ(parser.GetOfferedFormats().Count(), 88);
+  EXPECT_EQ(parser.GetDatabaseFormats(), TStringList{"yyyy-mm-dd hh24:mi:ss.fffffff"});
+}
+
+TEST(DateFormatParser, DetectOneValue) {
+  TUpperParser parser;
+  EXPECT_EQ(parser.DetectValueFormat("01/02/2020"), "mm/dd/yyyy");
+  EXPECT_EQ(parser.DetectValueFormat("abc"), "Cannot Detect");
+  EXPECT_EQ(parser.DetectFormat("01/02/2020"), "MM/DD/YYYY");
+  EXPECT_EQ(parser.DetectFormat("abc"), "YYYY-MM-DD HH24:MI:SS");
+}
+
+TEST(DateFormatParser, DetectColumn) {
+  struct Case { TSampleRows rows; int column; std::string database; std::string raw; };
+  const Case cases[] = {
+      {{{"x", "2020-01-02"}, {"x", ""}, {"x", "N/A"}, {"x", "03/04/2021"}}, 1, "MM/DD/YYYY", "mm/dd/yyyy"},
+      {{{"03/04/2021"}, {"2020-01-02"}}, 0, "YYYY-MM-DD", "yyyy-mm-dd"},  // the last usable sample wins
+      {{{""}, {"n/a"}}, 0, "YYYY-MM-DD HH24:MI:SS", "Cannot Detect"},      // N/A counts only for the database form
+      {{{""}, {""}}, 0, "YYYY-MM-DD HH24:MI:SS", "CANNOT DETECT"},
+      {{{"2020-01-02"}, {"abc"}}, 0, "YYYY-MM-DD HH24:MI:SS", "Cannot Detect"},
+      {{{"2020-01-02 10:20:30"}}, 0, "YYYY-MM-DD HH24:MI:SS", "yyyy-mm-dd hh24:mi:ss"},
+      {{{"2020-01-02"}}, 1, "YYYY-MM-DD HH24:MI:SS", "CANNOT DETECT"},
+      {{{"2020-01-02"}}, -1, "YYYY-MM-DD HH24:MI:SS", "CANNOT DETECT"},
+      {{}, 0, "YYYY-MM-DD HH24:MI:SS", "CANNOT DETECT"},
+  };
+  TUpperParser parser;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(parser.DetectColumnDatabaseFormat(c.rows, c.column), c.database) << "case " << i;
+    EXPECT_EQ(parser.DetectColumnFormat(c.rows, c.column), c.raw) << "case " << i;
+  }
+  TDateFormatParser base;
+  EXPECT_EQ(base.DetectColumnDatabaseFormat({{"03/04/2021"}}, 0), "mm/dd/yyyy");
+  EXPECT_EQ(base.DetectColumnDatabaseFormat({{"abc"}}, 0), "yyyy-mm-dd hh24:mi:ss");
+}
+
+TEST(DateFormatParser, NormalizeDateText) {
+  struct Case { std::string value; std::string format; std::string text; std::string resolved; };
+  const Case cases[] = {
+      {"43831", "Excel Date", "2020-01-01", "Excel Date"},
+      {"43831.5", "Excel DateTime", "2020-01-01 12:00:00", "Excel DateTime"},
+      {"0.5", "Excel Time", "12:00:00", "Excel Time"},
+      {"0.75", "Excel DateTime", "18:00:00", "Excel DateTime"},           // below 1: a time of day
+      {"43831.25", "Excel Date", "2020-01-01 06:00:00", "Excel Date"},    // a "." brings the time
+      {"1", "Excel Date", "1899-12-31", "Excel Date"},
+      {"2958465", "Excel Date", "9999-12-31", "Excel Date"},
+      {"43831", "EXCEL DATE", "2020-01-01", "Excel Date"},  // resolved through the offered formats
+      {"43831", "detect per record", "2020-01-01", "Excel Date"},
+      {"2020-01-02", "Detect Per Record", "2020-01-02", "yyyy-mm-dd"},
+      {"2020-01-02", "YYYY-MM-DD", "2020-01-02", "yyyy-mm-dd"},  // a database format resolves to its name
+      {"2020-01-02", "my own", "2020-01-02", "my own"},
+  };
+  TDateFormatParser parser(TFormatSettings::Iso());
+  for (const Case& c : cases) {
+    EXPECT_EQ(parser.NormalizeDateText(c.value, c.format), c.text) << c.value << " / " << c.format;
+    EXPECT_EQ(parser.GetResolvedFormat(), c.resolved) << c.value << " / " << c.format;
+    EXPECT_EQ(parser.GetFormat(), c.format);
+    EXPECT_EQ(parser.GetValueText(), c.text);
+  }
+  // An empty value leaves the format state of the last value.
+  EXPECT_EQ(parser.NormalizeDateText("", "Excel Date"), "");
+  EXPECT_EQ(parser.GetFormat(), "my own");
+  EXPECT_EQ(parser.GetResolvedFormat(), "my own");
+}
+
+TEST(DateFormatParser, SerialNumbersIgnoreTheLocaleDecimalSeparator) {
+  TFormatSettings comma = TFormatSettings::Iso();
+  comma.DecimalSeparator = ',';
+  comma.TimeSeparator = '.';
+  TDateFormatParser parser(comma);
+  EXPECT_EQ(parser.NormalizeDateText("43831.5", "Excel DateTime"), "2020-01-01 12:00:00");
+  EXPECT_EQ(parser.NormalizeDateText("0.5", "Excel Time"), "12:00:00");
+}
+
+TEST(DateFormatParser, SerialNumbersThatAreNoDatesAreErrors) {
+  TDateFormatParser parser(TFormatSettings::Iso());
+  for (const char* value : {"abc", "43831,5", "2958466", "1e10", "-700000"})
+    EXPECT_THROW(parser.NormalizeDateText(value, "Excel Date"), EConvertError) << value;
+}
+
+TEST(DateFormatParser, DatabaseFormatsAreConvertedByTheKind) {
+  TMergingParser parser;
+  EXPECT_EQ(parser.NormalizeDateText("2020-01-02 10:20:30.1234567", "yyyy-mm-dd hh24:mi:ss.fffffff"),
+            "2020-01-02 10:20:30.123456");
+  EXPECT_EQ(parser.NormalizeDateText("2020-01-02 10:20:30.1234567", "YYYY-MM-DD HH24:MI:SS.FFFFFFF"),
+            "2020-01-02 10:20:30.123456");  // the map lookup ignores case
+}
+
+TEST(DateFormatParser, CleaningSteps) {
+  using Step = void (TDateFormatParser::*)();
+  struct Case { Step step; const char* name; std::string resolved; std::string value; std::string expected; };
+  const Case cases[] = {
+      {&TDateFormatParser::TranslateAmPmIfNeeded, "am/pm", "hh24:mi:ss AM", "10:20:30 nachm.", "10:20:30 PM"},
+      {&TDateFormatParser::TranslateAmPmIfNeeded, "am/pm", "hh24:mi:ss", "10:20:30 nachm.", "10:20:30 nachm."},
+      {&TDateFormatParser::TranslateMonthNamesIfNeeded, "months", "dd mon yyyy", "02 M\xC3\xA4r 2020", "02 mar 2020"},
+      {&TDateFormatParser::TranslateMonthNamesIfNeeded, "months", "DD-MON-YY", "02-Okt-20", "02-oct-20"},
+      {&TDateFormatParser::TranslateMonthNamesIfNeeded, "months", "dd/mm/yyyy", "02 M\xC3\xA4r 2020",
+       "02 M\xC3\xA4r 2020"},
+      {&TDateFormatParser::MonthNamesToNumbers, "numbers", "dd mon yyyy", "02 Dez 2020", "02 12 2020"},
+      {&TDateFormatParser::MonthNamesToNumbers, "numbers", "dd mon yyyy", "02 Dec 2020", "02 12 2020"},
+      {&TDateFormatParser::MonthNamesToNumbers, "numbers", "dd/mm/yyyy", "02 Dec 2020", "02 Dec 2020"},
+      {&TDateFormatParser::UnwrapIsoDateLiteral, "isodate", "ISODate", "ISODate(\"2020-01-02T10:20:30.123+0800\")",
+       "2020-01-02T10:20:30.123+0800"},
+      {&TDateFormatParser::UnwrapIsoDateLiteral, "isodate", "ISODate", "2020-01-02", "2020-01-02"},
+      {&TDateFormatParser::UnwrapIsoDateLiteral, "isodate", "yyyy-mm-dd", "ISODate(\"2020-01-02\")",
+       "ISODate(\"2020-01-02\")"},
+      {&TDateFormatParser::RemoveTimeZoneSuffix, "zone", "yyyy-mm-ddThh24:mi:ss.fffTZR",
+       "2020-01-02T10:20:30.123+08:00", "2020-01-02T10:20:30.123"},
+      {&TDateFormatParser::RemoveTimeZoneSuffix, "zone", "yyyy-mm-ddThh24:mi:ssTZR", "2020-01-02T10:20:30-0530",
+       "2020-01-02T10:20:30"},
+      {&TDateFormatParser::RemoveTimeZoneSuffix, "zone", "dy mon dd yyyy hh24:mi:ss GMTTZR",
+       "Thu Jan 02 2020 10:20:30 GMT+0800", "Thu Jan 02 2020 10:20:30 "},
+      {&TDateFormatParser::RemoveTimeZoneSuffix, "zone", "yyyy-mm-dd hh24:mi:ss", "2020-01-02 10:20:30+08:00",
+       "2020-01-02 10:20:30+08:00"},
+      {&TDateFormatParser::RemoveTrailingZ, "z", "", "2020-01-02T10:20:30ZZ", "2020-01-02T10:20:30Z"},
+      {&TDateFormatParser::RemoveTrailingZ, "z", "", "2020-01-02", "2020-01-02"},
+      {&TDateFormatParser::RemoveFractionSuffix, "fraction", "yyyy-mm-dd hh24:mi:ss.fff", "2020-01-02 10:20:30.123",
+       "2020-01-02 10:20:30"},
+      {&TDateFormatParser::RemoveFractionSuffix, "fraction", "mon dd yyyy hh:mi:ss:fffAM",
+       "Jan 02 2020 10:20:30:123PM", "Jan 02 2020 10:20:30"},
+      {&TDateFormatParser::RemoveFractionSuffix, "fraction", "yyyy-mm-dd hh24:mi:ss", "2020-01-02 10:20:30.123",
+       "2020-01-02 10:20:30.123"},
+      {&TDateFormatParser::ReplaceTSeparator, "t", "", "2020-01-02T10:20:30", "2020-01-02 10:20:30"},
+      {&TDateFormatParser::RemoveWeekdayPrefix, "weekday", "dy, dd mon yyyy", "Thu, 02 Jan 2020", "02 Jan 2020"},
+      {&TDateFormatParser::RemoveWeekdayPrefix, "weekday", "dy mon dd hh24:mi:ss TZR yyyy",
+       "Thu Jan 02 10:20:30 +0800 2020", "Jan 02 10:20:30 +0800 2020"},
+      {&TDateFormatParser::RemoveWeekdayPrefix, "weekday", "dy, dd mon yyyy", "Thu 02 Jan 2020", "Thu 02 Jan 2020"},
+      {&TDateFormatParser::RemoveWeekdayPrefix, "weekday", "dd mon yyyy", "Thu, 02 Jan", "Thu, 02 Jan"},
+  };
+  TStepParser parser(GermanStyle());
+  for (const Case& c : cases) {
+    parser.Set(c.resolved, c.value);
+    (parser.*c.step)();
+    EXPECT_EQ(parser.GetValueText(), c.expected) << c.name << ": " << c.value;
+  }
+}
+
+TEST(DateFormatParser, DecodeDateValue) {
+  struct Case { std::string value; std::string format; std::string expected; };
+  const Case cases[] = {
+      {"2020-01-02 10:20:30", "yyyy-mm-dd hh24:mi:ss", "2020-01-02 10:20:30.000"},
+      {"01/02/20 01:30:00 PM", "mm/dd/yy hh:mi:ss AM", "2020-01-02 13:30:00.000"},
+      {"01/02/20 12:30:00 PM", "mm/dd/yy hh:mi:ss AM", "2020-01-02 12:30:00.000"},   // noon stays 12
+      {"01/02/20 12:30:00 AM", "mm/dd/yy hh:mi:ss AM", "2020-01-02 00:30:00.000"},   // midnight is 0
+      {"01/02/20 11:30:00 am", "mm/dd/yy hh:mi:ss AM", "2020-01-02 11:30:00.000"},
+      {"2020-01-02 10:20:30.45", "yyyy-mm-dd hh24:mi:ss.ff", "2020-01-02 10:20:30.450"},  // the fraction is no year
+      {"2020-01-02T10:20:30.123+08:00", "yyyy-mm-ddThh24:mi:ss.fffTZR", "2020-01-02 10:20:30.123"},
+      {"19991231", "yyyymmdd", "1999-12-31 00:00:00.000"},  // the century is read, not assumed
+      {"199912", "yyyymm", "1999-12-01 00:00:00.000"},
+      {"991231", "yymmdd", "2099-12-31 00:00:00.000"},
+      {"02 Mar 2020", "dd mon yyyy", "2020-03-02 00:00:00.000"},
+      {"10:20:30", "hh24:mi:ss", "1900-01-01 10:20:30.000"},
+      {"abc", "yyyy-mm-dd", "1900-01-01 00:00:00.000"},
+      {"2020-01-02", "no such format", "1900-01-01 00:00:00.000"},
+  };
+  TDateFormatParser parser(TFormatSettings::Iso());
+  for (const Case& c : cases)
+    EXPECT_EQ(DateTimeText(parser.DecodeDateValue(c.value, c.format)), c.expected) << c.value << " / " << c.format;
+  // Parts that make no date are an error, not a silent date.
+  EXPECT_THROW(parser.DecodeDateValue("2020-02-30", "yyyy-mm-dd"), EConvertError);
+}
+
+TEST(DateFormatParser, DecodeDatePartsTellWhatTheFormatHolds) {
+  TDateFormatParser parser(TFormatSettings::Iso());
+  TDateParts parts;
+  ASSERT_TRUE(parser.DecodeDateParts("2020-01-02 10:20:30.123456", "yyyy-mm-dd hh24:mi:ss.ffffff", parts));
+  EXPECT_TRUE(parts.HasYear && parts.HasMonth && parts.HasDay && parts.HasHour && parts.HasMinute && parts.HasSecond);
+  EXPECT_EQ(parts.Fraction, "123456");
+  ASSERT_TRUE(parser.DecodeDateParts("10:20", "yyyy-mm", parts) == false);
+  ASSERT_TRUE(parser.DecodeDateParts("2020-01", "yyyy-mm", parts));
+  EXPECT_FALSE(parts.HasDay || parts.HasHour);
+  EXPECT_EQ(parts.Month, 1);
+}
+
+TEST(DateFormatParser, TranslateFormatName) {
+  TUpperParser parser;
+  EXPECT_EQ(parser.TranslateFormatName("ISODate"), "YYYY-MM-DDTHH24:MI:SS.FFFTZR");
+  EXPECT_EQ(parser.TranslateFormatName("isodate"), "YYYY-MM-DDTHH24:MI:SS.FFFTZR");
+  EXPECT_EQ(parser.TranslateFormatName("dd/mm/yyyy"), "DD/MM/YYYY");
+  TDateFormatParser base;
+  EXPECT_EQ(base.GetSqlDateFormat("dd/mm/yyyy", ftDateTime), "dd/mm/yyyy");
+}
+
+TEST(DateFormatParser, KindParsersComeFromTheRegisteredMaker) {
+  auto kindOf = [](const std::string& kind) {
+    std::unique_ptr<TDateFormatParser> parser = NewDateFormatParser(kind);
+    return ClassNameOf(typeid(*parser));
+  };
+  EXPECT_EQ(kindOf("Oracle"), "TDateFormatParser");  // nothing registered
+  RegisterDateFormatParserMaker([](const std::string& kind) -> std::unique_ptr<TDateFormatParser> {
+    if (kind == "Upper") return std::make_unique<TUpperParser>();
+    return nullptr;
+  });
+  EXPECT_EQ(kindOf("Upper"), "TUpperParser");
+  EXPECT_EQ(kindOf("ODBC"), "TDateFormatParser");
+  EXPECT_EQ(kindOf(""), "TDateFormatParser");
+  RegisterDateFormatParserMaker(nullptr);
+  EXPECT_EQ(kindOf("Upper"), "TDateFormatParser");
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "app/SysUtils.h"
+#include "engine/FilterDataReader.h"
+#include "engine/MemoryRows.h"
+#include "engine/PartColumnDataReader.h"
+#include "engine/PartColumnDataReaderAdapter.h"
+#include "engine/PartRowDataReader.h"
+
+namespace {
+// n rows of three columns: "r<i>a", "r<i>b", "r<i>c" for i = 1..n.
+TMemoryDataReader NumberedRows(int n) {
+  TSampleRows rows;
+  for (int i = 1; i <= n; ++i) rows.push_back({Format("r%da", i), Format("r%db", i), Format("r%dc", i)});
+  return TMemoryDataReader({"A", "B", "C"}, rows);
+}
+
+// Reads the rest of a reader the way the converter does.
+std::vector<std::string> ReadAll(TDataReader& reader) {
+  std::vector<std::string> lines;
+  while (reader.HasNext()) {
+    reader.Next();
+    std::string line;
+    for (int c = 0; c < reader.GetColumnCount(); ++c) line += (c ? "|" : "") + reader.FilteredValue(c);
+    lines.push_back(line);
+  }
+  return lines;
+}
+}  // namespace
+
+TEST(DataReader, BaseOperations) {
+  TMemoryDataReader reader = NumberedRows(2);
+  EXPECT_FALSE(reader.HasHeader());
+  EXPECT_EQ(reader.SetHasHeader(true), &reader);
+  EXPECT_TRUE(reader.HasHeader());
+  EXPECT_FALSE(reader.IsRowCountEstimated());
+  reader.OpenAll();
+  reader.OpenFirst(1);
+  EXPECT_EQ(reader.OpenCount, 2);  // both open the whole source
+  reader.Next();
+  reader.Next();
+  EXPECT_EQ(reader.GetPositionText(), " Row 2");
+  EXPECT_EQ(reader.FilteredValue(1), "r2b");
+  EXPECT_EQ(reader.Describe(), "DataReader class TMemoryDataReader\r\n Desc: Memory rows");
+}
+
+TEST(DataWriter, BaseOperations) {
+  TMemoryDataWriter writer({"X", "Y"});
+  EXPECT_EQ(writer.GetColumnCount(), 2);
+  EXPECT_EQ(writer.Describe(), "DataWriter class TMemoryDataWriter\r\n Desc: Memory table");
+  // What every writer inherits unless it says otherwise.
+  TDataWriter& base = writer;
+  EXPECT_TRUE(base.NeedInitBySourceTableStruct());
+  EXPECT_FALSE(base.NeedReadSourceSample());
+  EXPECT_EQ(base.GetBadRowsText(), "");
+  EXPECT_EQ(base.GetErrorText(), "");
+  EXPECT_EQ(base.GetErrorCount(), 0);
+}
+
+TEST(PartRowDataReader, RowCountOfTheWindow) {
+  struct Case { int innerRows; int firstRow; int maxRows; int expected; };
+  const Case cases[] = {
+      {12, 11, 5, 2},  {8, 11, 5, 0},   {12, 1, 5, 5},   {12, 1, 100, 12}, {12, 12, 5, 1},
+      {12, 13, 5, 0},  {0, 1, 5, 0},    {-1, 1, 5, 0},   {12, 3, 0, 0},    {12, 1, 2147483647, 12},
+  };
+  for (const Case& c : cases) {
+    TMemoryDataReader inner = NumberedRows(c.innerRows < 0 ? 3 : c.innerRows);
+    inner.ReportedRowCount = c.innerRows;
+    TPartRowDataReader window(&inner, c.firstRow, c.maxRows);
+    EXPECT_EQ(window.GetRowCount(), c.expected) << c.innerRows << " rows from " << c.firstRow << " max " << c.maxRows;
+  }
+}
+
+TEST(PartRowDataReader, StartsAtTheFirstRowAndCountsFromIt) {
+  TMemoryDataReader inner = NumberedRows(6);
+  TPartRowDataReader window(&inner, 3, 2);  // skip two rows, load two
+  window.Open();
+  window.GotoIndex(0);
+  EXPECT_EQ(inner.Gotos, std::vector<int>{2});
+  EXPECT_EQ(window.GetRowIndex(), 0);
+  window.Next();
+  EXPECT_EQ(window.GetValue(0), "r3a");
+  EXPECT_EQ(window.GetRowIndex(), 1);
+  // Errors name the row of the source itself.
+  EXPECT_EQ(window.GetPositionText(), " Row 3");
+}
+
+TEST(PartColumnDataReader, MapsColumnsAndAnswersEmptyForMissingOnes) {
+  TMemoryDataReader inner = NumberedRows(1);
+  TPartColumnDataReader columns(&inner, TStringList{"2", "-1", "0"});
+  columns.Open();
+  columns.Next();
+  EXPECT_EQ(columns.GetColumnCount(), 3);
+  inner.ValueCalls = 0;
+  EXPECT_EQ(columns.GetColumnName(1), "");
+  EXPECT_EQ(columns.GetValue(1), "");
+  EXPECT_EQ(columns.FilteredValue(1), "");
+  EXPECT_EQ(inner.ValueCalls, 0);  // the missing column never reaches the inner reader
+  EXPECT_EQ(columns.GetColumnName(0), "C");
+  EXPECT_EQ(columns.GetValue(2), "r1a");
+  EXPECT_THROW(columns.GetValue(3), EListError);
+}
+
+TEST(PartColumnDataReader, BadMapEntryIsAnError) {
+  TMemoryDataReader inner = NumberedRows(1);
+  EXPECT_THROW(TPartColumnDataReader(&inner, TStringList{"0", "x"}), EConvertError);
+}
+
+TEST(ReaderDecorators, StackedOverAMemoryReader) {
+  TMemoryDataReader inner = NumberedRows(5);
+  inner.Estimated = true;
+  TPartRowDataReader window(&inner, 2, 3);
+  TPartColumnDataReader columns(&window, TStringList{"1", "-1", "0"});
+
+  columns.Open();
+  EXPECT_TRUE(inner.IsOpen());
+  EXPECT_EQ(columns.GetRowCount(), 3);
+  EXPECT_TRUE(columns.IsRowCountEstimated());  // forwarded by both selectors
+  columns.GotoIndex(0);
+  // The converter stops at the row count; the window starts at source row 2.
+  std::vector<std::string> lines;
+  for (int i = 0; i < columns.GetRowCount() && columns.HasNext(); ++i) {
+    columns.Next();
+    lines.push_back(columns.FilteredValue(0) + "|" + columns.FilteredValue(1) + "|" + columns.FilteredValue(2));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"r2b||r2a", "r3b||r3a", "r4b||r4a"}));
+  EXPECT_EQ(columns.GetRowIndex(), 3);
+  EXPECT_EQ(columns.GetDesc(), "Memory rows");
+  EXPECT_EQ(columns.GetBadFileName(), "memory_bad.csv");
+  columns.Close();
+  EXPECT_FALSE(inner.IsOpen());
+
+  EXPECT_EQ(columns.Describe(),
+            "FilterDataReader class TPartColumnDataReader\r\n "
+            "FilterDataReader class TPartRowDataReader\r\n "
+            "DataReader class TMemoryDataReader\r\n Desc: Memory rows");
+  EXPECT_EQ(columns.GetSourceReader(), &inner);
+  EXPECT_EQ(UnwrapFilterDataReader(&columns), &inner);
+  EXPECT_EQ(UnwrapFilterDataReader(&window), &inner);
+  EXPECT_EQ(UnwrapFilterDataReader(&inner), &inner);
+}
+
+TEST(FilterDataReader, KeepsTheBaseForOpenAllAndEstimate) {
+  TMemoryDataReader inner = NumberedRows(2);
+  inner.Estimated = true;
+  TFilterDataReader filter(&inner);
+  EXPECT_FALSE(filter.IsRowCountEstimated());
+  filter.OpenFirst(1);  // opens the inner reader through Open
+  EXPECT_EQ(inner.OpenCount, 1);
+  EXPECT_EQ(ReadAll(filter), (std::vector<std::string>{"r1a|r1b|r1c", "r2a|r2b|r2c"}));
+}
+
+TEST(PartColumnDataReaderAdapter, ReplacesItsReader) {
+  TMemoryDataReader inner = NumberedRows(1);
+  TPartColumnDataReaderAdapter adapter;
+  TPartColumnDataReader* first = adapter.NewReader(&inner, TStringList{"0"});
+  EXPECT_EQ(adapter.GetReader(), first);
+  TPartColumnDataReader* second = adapter.NewReader(&inner, TStringList{"2", "1"});
+  EXPECT_EQ(adapter.GetReader(), second);
+  EXPECT_EQ(second->GetColumnCount(), 2);
+  second->Open();
+  second->Next();
+  EXPECT_EQ(second->GetValue(0), "r1c");
+}

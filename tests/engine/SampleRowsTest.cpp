@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "engine/SampleRows.h"
+
+namespace {
+// One column of samples (each text its own row).
+TSampleRows Column(std::initializer_list<const char*> texts) {
+  TSampleRows rows;
+  for (const char* t : texts) rows.push_back({t});
+  return rows;
+}
+}  // namespace
+
+TEST(SampleColumns, NumberTests) {
+  TFormatSettings comma = TFormatSettings::Iso();
+  comma.DecimalSeparator = ',';
+  struct Case { TSampleRows rows; bool isFloat, isInteger, isInt64, isNumber, isNumberComma; };
+  const Case cases[] = {
+      {Column({"1", "-2", "300"}), true, true, true, true, true},
+      {Column({"1.5", "2e3", "-.5", "1E-2"}), true, false, false, true, false},
+      {Column({"1,5"}), false, false, false, false, true},
+      {Column({"+5"}), true, false, false, true, true},   // not written the canonical way
+      {Column({"05"}), true, false, false, true, true},
+      {Column({" 5"}), false, false, false, true, true},
+      {Column({"2147483647", "-2147483648"}), true, true, true, true, true},
+      {Column({"2147483648"}), true, false, true, true, true},
+      {Column({"9223372036854775808"}), true, false, false, true, true},
+      {Column({"1", "", "N/A", "n/a", "2"}), true, true, true, true, true},  // empty and N/A skipped
+      {Column({"", "N/A"}), false, false, false, false, false},           // nothing left
+      {Column({"1", "x"}), false, false, false, false, false},
+      {Column({"1e"}), false, false, false, false, false},
+      {{}, false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    std::string first = c.rows.empty() ? "(no rows)" : c.rows.front().front();
+    EXPECT_EQ(SampleColumnIsFloat(c.rows, 0), c.isFloat) << first;
+    EXPECT_EQ(SampleColumnIsInteger(c.rows, 0), c.isInteger) << first;
+    EXPECT_EQ(SampleColumnIsInt64(c.rows, 0), c.isInt64) << first;
+    EXPECT_EQ(SampleColumnIsNumber(c.rows, 0, TFormatSettings::Iso()), c.isNumber) << first;
+    EXPECT_EQ(SampleColumnIsNumber(c.rows, 0, comma), c.isNumberComma) << first;
+  }
+}
+
+TEST(SampleColumns, ColumnOutsideTheFirstRow) {
+  TSampleRows rows = {{"1", "2"}, {"3", "4", "5"}};
+  for (int column : {-1, 2}) {
+    EXPECT_FALSE(SampleColumnIsFloat(rows, column));
+    EXPECT_FALSE(SampleColumnIsInteger(rows, column));
+    EXPECT_FALSE(SampleColumnHasLongText(rows, column));
+  }
+  // A later row shorter than the first has nothing in that column.
+  EXPECT_TRUE(SampleColumnIsInteger({{"1", "2"}, {"3"}}, 1));
+}
+
+TEST(SampleColumns, LongText) {
+  const std::string long256(256, 'x');
+  EXPECT_TRUE(SampleColumnHasLongText({{"2020-01-02"}, {long256}}, 0));
+  EXPECT_FALSE(SampleColumnHasLongText({{std::string(255, 'x')}}, 0));
+  // Characters, not bytes: 255 two-byte letters are not long.
+  std::string accented;
+  for (int i = 0; i < 255; ++i) accented += "\xC3\xA4";
+  EXPECT_FALSE(SampleColumnHasLongText({{accented}}, 0));
+  EXPECT_TRUE(SampleColumnHasLongText({{accented + "a"}}, 0));
+}

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "app/SysUtils.h"
+#include "engine/DateFormatParser.h"
+#include "engine/TableStruct.h"
+
+namespace {
+class TUpperParser : public TDateFormatParser {
+public:
+  std::string TranslateFormat(const std::string& format) override { return UpperCase(format); }
+};
+
+// Registers a maker for the kind "Upper" for the life of a test.
+class TableStructTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterDateFormatParserMaker([](const std::string& kind) -> std::unique_ptr<TDateFormatParser> {
+      if (kind == "Upper") return std::make_unique<TUpperParser>();
+      return nullptr;
+    });
+  }
+  void TearDown() override { RegisterDateFormatParserMaker(nullptr); }
+};
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "(no error)";
+}
+}  // namespace
+
+TEST_F(TableStructTest, ClearKeepsKindAndParser) {
+  TTableStruct ts;
+  ts.SetDBType("Upper");
+  TDateFormatParser* parser = ts.GetDateFormatParser();
+  ts.TableName = "T";
+  ts.SchemaName = "S";
+  ts.Key = "ID";
+  ts.LoadType = "Append";
+  ts.SetFieldNames(TStringList{"ID"});
+  ts.FieldTypes["ID"] = ftInteger;
+  ts.DateFormats.SetValue("ID", "auto detect");
+  ts.NullIfs.SetValue("ID", "0");
+  ts.NumericFieldNames.Add("ID");
+  ts.SourceFieldNames.Add("ID");
+  ts.FieldNativeTypes.SetValue("ID", "NUMBER");
+  ts.Clear();
+  EXPECT_EQ(ts.TableName + ts.SchemaName + ts.Key, "");
+  EXPECT_EQ(ts.LoadType, "Replace");
+  EXPECT_TRUE(ts.FieldNames.Empty() && ts.FieldTypes.empty() && ts.DateFormats.Empty() && ts.NullIfs.Empty() &&
+              ts.NumericFieldNames.Empty() && ts.SourceFieldNames.Empty() && ts.FieldNativeTypes.Empty());
+  EXPECT_EQ(ts.GetDBType(), "Upper");
+  EXPECT_EQ(ts.GetDateFormatParser(), parser);
+}
+
+TEST_F(TableStructTest, ParserFollowsTheKind) {
+  TTableStruct ts;
+  TDateFormatParser* base = ts.GetDateFormatParser();
+  EXPECT_EQ(ClassNameOf(typeid(*base)), "TDateFormatParser");
+  ts.SetDBType("Upper");
+  TDateFormatParser* upper = ts.GetDateFormatParser();
+  EXPECT_EQ(ClassNameOf(typeid(*upper)), "TUpperParser");
+  ts.SetDBType("Upper");
+  EXPECT_EQ(ts.GetDateFormatParser(), upper);  // same kind: same parser
+  ts.SetDBType("ODBC");
+  EXPECT_EQ(ClassNameOf(typeid(*ts.GetDateFormatParser())), "TDateFormatParser");
+  ts.SetDBType("");
+  EXPECT_EQ(ClassNameOf(typeid(*ts.GetDateFormatParser())), "TDateFormatParser");
+}
+
+TEST_F(TableStructTest, FieldTypeQueries) {
+  TTableStruct ts;
+  ts.SetFieldNames(TStringList{"ID", "BORN", "NOTE"});
+  ts.FieldTypes["ID"] = ftInteger;
+  ts.FieldTypes["BORN"] = ftTimeStamp;
+  EXPECT_EQ(ts.GetFieldTypeList(), (TStringList{"ID=ftInteger", "BORN=ftTimeStamp", "NOTE="}));
+  EXPECT_TRUE(ts.IsDateTimeField("BORN"));
+  EXPECT_FALSE(ts.IsDateTimeField("ID"));
+  EXPECT_THROW(ts.IsDateTimeField("NOTE"), EListError);
+  EXPECT_FALSE(ts.HasAutoDetectDateFormat());
+  ts.DateFormats.SetValue("BORN", "Auto Detect");
+  EXPECT_TRUE(ts.HasAutoDetectDateFormat());
+}
+
+TEST_F(TableStructTest, ReadSourceSampleDetectsOnlyAutoDetectFields) {
+  TTableStruct ts;
+  ts.SetDBType("Upper");
+  ts.SetFieldNames(TStringList{"A", "B", "C", "D"});
+  ts.DateFormats.SetValue("A", "auto detect");
+  ts.DateFormats.SetValue("B", "DD/MM/YYYY");
+  ts.DateFormats.SetValue("C", "AUTO DETECT");
+  ts.DateFormats.SetValue("D", "Auto Detect");
+  const TSampleRows rows = {
+      {"2020-01-02", "01/02/2020", "abc", ""},
+      {"N/A", "", "10:20:30", "N/A"},
+  };
+  ts.ReadSourceSample(rows);
+  EXPECT_EQ(ts.DateFormats, (TStringList{"A=YYYY-MM-DD", "B=DD/MM/YYYY", "C=HH24:MI:SS", "D=YYYY-MM-DD HH24:MI:SS"}));
+
+  TTableStruct empty;
+  empty.SetFieldNames(TStringList{"A"});
+  empty.DateFormats.SetValue("A", "auto detect");
+  empty.ReadSourceSample({});
+  EXPECT_EQ(empty.DateFormats.Values("A"), "auto detect");
+}
+
+TEST_F(TableStructTest, ReadSourceSampleBeyondTheSampleColumns) {
+  TTableStruct ts;
+  ts.SetFieldNames(TStringList{"A", "B", "C"});
+  ts.DateFormats.SetValue("A", "auto detect");
+  ts.DateFormats.SetValue("C", "auto detect");
+  EXPECT_EQ(ErrorOf([&] { ts.ReadSourceSample({{"2020-01-02", "x"}}); }),
+            "TTableStruct.ReadSourceSample, FieldName: C FieldIndex: 2 >  Source Column Count: 2 - 1");
+  EXPECT_EQ(ts.DateFormats.Values("A"), "yyyy-mm-dd");  // fields before the failing one keep their result
+}
+
+TEST_F(TableStructTest, ReadSourceSampleForToFile) {
+  TTableStruct ts;
+  ts.SetDBType("Upper");
+  ts.SetFieldNames(TStringList{"WHEN", "AMOUNT", "NAME", "SERIAL", "MONTH", "EMPTY"});
+  ts.DateFormats.SetValue("OLD", "yyyy");
+  ts.NumericFieldNames.Add("OLD");
+  const TSampleRows rows = {
+      {"2020-01-02 10:20:30", "1.5", "Ann", "43831", "202001", ""},
+      {"2020-01-03 11:00:00", "-2", "Bob", "43832", "202002", ""},
+  };
+  ts.ReadSourceSampleForToFile(rows);
+  EXPECT_EQ(ts.DateFormats, TStringList{"WHEN=YYYY-MM-DD HH24:MI:SS"});
+  EXPECT_EQ(ts.NumericFieldNames, (TStringList{"AMOUNT", "SERIAL", "MONTH"}));
+
+  ts.ReadSourceSampleForToFile({});  // no rows: the lists stay as they are
+  EXPECT_EQ(ts.NumericFieldNames.Count(), 3);
+
+  ts.SetFieldNames(TStringList{"A", "B", "C"});
+  EXPECT_EQ(ErrorOf([&] { ts.ReadSourceSampleForToFile({{"1", "2"}}); }),
+            "Column Count should not > 2\r\n TTableStruct.ReadSourceSampleForToFile, FieldName: C FieldIndex: 2 >  "
+            "Source Column Count: 2 - 1");
+}
+
+TEST_F(TableStructTest, FieldTypesFromSamplesInOrderOfPrecedence) {
+  struct Case { std::vector<std::string> samples; TFieldType expected; };
+  const std::string longText(256, 'x');
+  const Case cases[] = {
+      {{"2020-01-02", longText}, ftMemo},          // long text before anything else
+      {{"2020-01-02", "2020-01-03"}, ftDateTime},
+      {{"2020-01-02 10:20:30.123", ""}, ftTimeStamp},
+      {{"2020-01-02 10:20:30.1", ""}, ftDateTime},  // one fraction digit is no "ff"
+      {{"1", "-20"}, ftInteger},
+      {{"1", "3000000000"}, ftLargeint},
+      {{"1.5", "2"}, ftFloat},
+      {{"1", "N/A"}, ftInteger},
+      {{"43831", "43832"}, ftInteger},              // spreadsheet serials are numbers here
+      {{"43831.5", "43832.25"}, ftFloat},
+      {{"202001", "202002"}, ftInteger},            // yyyymm
+      {{"200001", "200002"}, ftInteger},            // yymmdd
+      {{"20200131", "20200201"}, ftDateTime},       // yyyymmdd is a date
+      {{"Ann", "1"}, ftString},
+      {{"", ""}, ftString},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    TTableStruct ts;
+    ts.SetFieldNames(TStringList{"F"});
+    TSampleRows rows;
+    for (const std::string& s : cases[i].samples) rows.push_back({s});
+    ts.ReadSourceSampleForFieldTypes(rows);
+    EXPECT_EQ(FieldTypeName(ts.FieldTypes.at("F")), FieldTypeName(cases[i].expected)) << "case " << i;
+  }
+}
+
+TEST_F(TableStructTest, FieldTypesKeepWhatWasSetWhenNothingFits) {
+  TTableStruct ts;
+  ts.SetFieldNames(TStringList{"FLAG", "NUM", "NEW"});
+  ts.FieldTypes["FLAG"] = ftBoolean;
+  ts.FieldTypes["NUM"] = ftBoolean;
+  ts.ReadSourceSampleForFieldTypes({});
+  EXPECT_EQ(ts.GetFieldTypeList(), (TStringList{"FLAG=ftBoolean", "NUM=ftBoolean", "NEW=ftString"}));
+  ts.ReadSourceSampleForFieldTypes({{"yes", "1", "x"}});
+  EXPECT_EQ(ts.GetFieldTypeList(), (TStringList{"FLAG=ftBoolean", "NUM=ftInteger", "NEW=ftString"}));
+  ts.SetFieldNames(TStringList{"A", "B", "C"});
+  EXPECT_EQ(ErrorOf([&] { ts.ReadSourceSampleForFieldTypes({{"1", "2"}}); }),
+            "Column Count should not > 2\r\n TTableStruct.ReadSourceSampleForFieldTypes, FieldName: C FieldIndex: 2 >  "
+            "Source Column Count: 2 - 1");
+}
