@@ -1,0 +1,35 @@
+#pragma once
+// The rejected-rows file of one item, as the engine uses it. The file layer
+// provides the implementation and registers a maker for it at start-up.
+#include <functional>
+#include <memory>
+#include <string>
+
+class TDataReader;
+
+class TBadFileCreator {
+public:
+  virtual ~TBadFileCreator() = default;
+
+  // Takes the file name, header flag and column names from the reader.
+  virtual void SetDataReader(TDataReader* reader) = 0;
+  // Clears the bad-rows flag; once per item before the first row.
+  virtual void StartCreate() = 0;
+  // Writes the reader's current raw row (creating the file on first use).
+  virtual void AddBadRow() = 0;
+  // Appends a writer's rejected-rows text to the file.
+  virtual void AppendBadText(const std::string& text) = 0;
+  // Closes the file; deletes it when no row was written during the item.
+  virtual void EndCreate() = 0;
+  // Full path of the file.
+  virtual std::string GetFileName() const = 0;
+  // Rows were written during the item.
+  virtual bool HasBadRows() const = 0;
+};
+
+using TBadFileCreatorMaker = std::function<std::unique_ptr<TBadFileCreator>()>;
+
+// Installs the maker (an empty function removes it).
+void RegisterBadFileCreatorMaker(TBadFileCreatorMaker maker);
+// A new creator from the registered maker; none when no maker is registered.
+std::unique_ptr<TBadFileCreator> NewBadFileCreator();

@@ -1,0 +1,57 @@
+#pragma once
+// One item of a session in runnable form: the session fills it with the
+// current models, the converter asks it to prepare the reader and the writer
+// and then reads and writes through what it prepared.
+#include <memory>
+#include <string>
+
+class TConvertTypeOptions;
+class TSourceOptions;
+class TDestOptions;
+class TConvertRowsSelectOptions;
+class TConvertMiscOptions;
+class TDataReader;
+class TDataWriter;
+class TPartRowDataReader;
+class TBadFileCreator;
+
+class TConvertItem {
+public:
+  TConvertItem();
+  ~TConvertItem();
+  TConvertItem(const TConvertItem&) = delete;
+  TConvertItem& operator=(const TConvertItem&) = delete;
+
+  // Set by the session for each item; not owned.
+  TConvertTypeOptions* ConvertTypeOptions = nullptr;
+  TSourceOptions* SourceOptions = nullptr;
+  TDestOptions* DestOptions = nullptr;
+  TConvertRowsSelectOptions* RowsSelectOptions = nullptr;
+  TConvertMiscOptions* MiscOptions = nullptr;
+  bool IsMultiItem = false;
+
+  // The reader the converter reads (possibly wrapped by the row window).
+  TDataReader* GetDataReader() const { return FDataReader; }
+  // The writer the converter writes to (belongs to the destination options).
+  TDataWriter* GetDataWriter() const { return FDataWriter; }
+  // The item's rejected-rows file (none until the first Prepare).
+  TBadFileCreator* GetBadFileCreator() const { return FBadFileCreator.get(); }
+
+  // Prepares the reader and the writer for the item (each step logged).
+  void Prepare();
+  // Installs the row window of the rows-select options.
+  void ConfigDataReaderWithConvertRowsSelectOptions();
+  // After the converter opened the reader: the rejected-rows file takes the
+  // reader, then the column counts are checked.
+  void DoAfterDataReaderOpen();
+  int GetErrorsToAllow() const;
+  // The source, destination, reader and writer descriptions, one debug line each.
+  void LogDescriptions();
+
+private:
+  TDataReader* FDataReader = nullptr;
+  TDataWriter* FDataWriter = nullptr;
+  // Lives until the next Prepare; it does not own the reader it wraps.
+  std::unique_ptr<TPartRowDataReader> FRowWindow;
+  std::unique_ptr<TBadFileCreator> FBadFileCreator;
+};

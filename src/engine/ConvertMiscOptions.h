@@ -1,0 +1,18 @@
+#pragma once
+// How many rejected rows a run tolerates, and the log file of a windowed run.
+#include <string>
+
+#include "engine/DataConvertModel.h"
+
+class TConvertMiscOptions : public TDataConvertModel {
+public:
+  // The converter stops an item when its rejected rows exceed this; 0 = no limit.
+  int ErrorsToAllow = 0;
+  // A windowed run appends its messages to this file; empty for none.
+  std::string LogFile;
+
+  // "ErrorsToAllow" (50 when missing or not a number), "LogFile".
+  void SaveToFile(const std::string& fileName, const std::string& section) override;
+  void LoadFromFile(const std::string& fileName, const std::string& section) override;
+  bool IsEqual(const TDataConvertModel& other) const override;
+};

@@ -1,0 +1,25 @@
+#include "engine/ConvertRowsSelectOptions.h"
+
+#include "app/IniFile.h"
+
+bool TConvertRowsSelectOptions::IsPartRows() const { return LowerCase(LoadRowsType) == "part"; }
+
+void TConvertRowsSelectOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+  TMemIniFile ini(fileName);
+  ini.WriteString(section, "LoadRowsType", LoadRowsType);
+  ini.WriteString(section, "LoadRows", IntToStr(LoadRows));
+  ini.WriteString(section, "SkipRows", IntToStr(SkipRows));
+  ini.UpdateFile();
+}
+
+void TConvertRowsSelectOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+  TMemIniFile ini(fileName);
+  LoadRowsType = ini.ReadString(section, "LoadRowsType", "");
+  LoadRows = ini.ReadInteger(section, "LoadRows", 0);
+  SkipRows = ini.ReadInteger(section, "SkipRows", 0);
+}
+
+bool TConvertRowsSelectOptions::IsEqual(const TDataConvertModel& other) const {
+  auto* o = dynamic_cast<const TConvertRowsSelectOptions*>(&other);
+  return o && LoadRowsType == o->LoadRowsType && LoadRows == o->LoadRows && SkipRows == o->SkipRows;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Runs every item of a convert session through the converter, with per-item
+// results ("Success", "Partly", "Failed") and totals.
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/StringList.h"
+#include "engine/EventPump.h"
+#include "engine/SessionExecutor.h"
+
+class TGridDataConverter;
+class TConvertOutputer;
+class TBatchOutputer;
+
+inline constexpr const char* ItemResultSuccess = "Success";
+inline constexpr const char* ItemResultPartly = "Partly";
+inline constexpr const char* ItemResultFailed = "Failed";
+
+// The outcome of one item of the last run.
+struct TItemResult {
+  std::string ItemName;
+  std::string Result;  // "Success", "Partly" or "Failed"
+};
+
+class TConvertSessionExecutor : public TSessionExecutor {
+public:
+  TConvertSessionExecutor();
+  ~TConvertSessionExecutor() override;
+
+  // Keeps the session and hands its convert item to the converter.
+  TSessionExecutor* SetSession(TConvertSession* session) override;
+  // True when the run completed, false when it raised outside the items.
+  bool Run() override;
+  // Stops between items and within the current item; writes "Stopped".
+  void Stop() override;
+  virtual void Execute();
+
+  // Not owned; optional.
+  TConvertSessionExecutor* SetBatchOutputer(TBatchOutputer* outputer) {
+    FBatchOutputer = outputer;
+    return this;
+  }
+  // The window's event pump, run at most once a second during a load.
+  void SetProcessMessages(TProcessMessagesProc proc);
+
+  TGridDataConverter& GetConverter() { return *FConverter; }
+  int GetItemCount() const { return FItemCount; }
+  int GetTotalRecords() const { return FTotalRecords; }
+  // One entry per item of the last run that was started.
+  const std::vector<TItemResult>& GetItemResults() const { return FItemResults; }
+
+private:
+  void SaveRecentSessionTemplate();
+  void ConvertFailed(const std::exception& error, const std::string& context);
+  void NotifyItemEnd(const std::string& result);
+  void ReportMessage(const std::string& text);
+  void WriteMessage(const std::string& text);
+  std::string CurrentItemFile();
+
+  bool FStopped = false;
+  int FItemCount = 0;
+  int FTotalRecords = 0;
+  std::unique_ptr<TGridDataConverter> FConverter;
+  TConvertOutputer* FConvertOutputer = nullptr;
+  TBatchOutputer* FBatchOutputer = nullptr;
+  std::vector<TItemResult> FItemResults;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The counters and texts of the item being converted; its events drive the
+// outputers and the progress displays.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TConvertStatus;
+using TConvertStatusEvent = std::function<void(TConvertStatus&)>;
+// Milliseconds of a monotonic clock.
+using TTickSource = std::function<uint64_t()>;
+
+class TConvertStatus {
+public:
+  TConvertStatus();
+
+  TConvertStatusEvent OnItemStart;
+  TConvertStatusEvent OnItemEnd;
+  TConvertStatusEvent OnErrorText;
+  TConvertStatusEvent OnMessage;
+  TConvertStatusEvent OnProgress;
+
+  bool Estimated = false;  // the total is an estimate
+  int Total = -1;          // rows expected; -1 when unknown
+  int Converted = 0;
+  int Errors = 0;          // rows rejected
+  double StartTime = 0;    // tick milliseconds
+  double EndTime = 0;
+  std::string Message;     // the last stop or limit message
+  std::string ErrorText;   // the last error report
+  std::string ReaderDesc;
+  std::string WriterDesc;
+
+  // Counters and texts reset, start time taken, then the item-start event.
+  void Start();
+  // End time taken, then the item-end event.
+  void Finish();
+  // Now minus the start time.
+  double ElapsedMs() const;
+  // Without errors, the total becomes the rows actually converted.
+  void AdjustTotal();
+  void FireErrorText();
+  void FireMessage();
+  void FireProgress();
+
+  // The clock (the system tick count unless a test sets another).
+  void SetTickSource(TTickSource source) { FTicks = std::move(source); }
+  double Now() const;
+
+private:
+  static void Fire(const TConvertStatusEvent& event, TConvertStatus& status);
+  TTickSource FTicks;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// Small file helpers the session and the executor need.
+#include <string>
+
+// Creates the file, or empties it when it exists; "" on success, else the
+// failure's message (never raises).
+std::string TryCreateFile(const std::string& path);
+// The whole text of a file; EInOutError when it cannot be read.
+std::string LoadFileText(const std::string& path);
+// The file name without folder and extension.
+std::string ExtractFileNameNoExt(const std::string& path);
+// The name without its extension (the part from the last dot of the file name).
+std::string RemoveFileExt(const std::string& name);
+// The extension from the last dot of the file name, dot included; "" when none.
+std::string ExtractFileExt(const std::string& path);
+// True when both names lead to the same file: the same file on disk when both
+// exist, else the same absolute path once "." and ".." are resolved.
+bool SameFilePath(const std::string& a, const std::string& b);

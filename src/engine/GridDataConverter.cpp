@@ -1,0 +1,218 @@
+#include "engine/GridDataConverter.h"
+
+#include "app/Log.h"
+#include "app/SysUtils.h"
+#include "engine/BadFileCreator.h"
+#include "engine/ConvertItem.h"
+#include "engine/DBExportSettings.h"
+#include "engine/DataReader.h"
+#include "engine/DataWriter.h"
+#include "engine/DestOptions.h"
+
+namespace {
+void LogDebug(const std::string& text) { TLog::GetGlobalLogger()->Debug(text); }
+}  // namespace
+
+void TGridDataConverter::Init() {
+  if (!FConvertItem) throw Exception("TGridDataConverter.Init: no convert item is set.");
+  FReader = nullptr;
+  FWriter = nullptr;
+  FBadFileCreator = nullptr;
+  FColumnCount = 0;
+  LogDebug("TGridDataConverter.Init ConvertItem.Prepare");
+  FConvertItem->Prepare();
+  LogDebug("TGridDataConverter.Init DataReader");
+  FReader = FConvertItem->GetDataReader();
+  LogDebug("TGridDataConverter.Init DataWriter");
+  FWriter = FConvertItem->GetDataWriter();
+  LogDebug("TGridDataConverter.Init BadFileCreator");
+  FBadFileCreator = FConvertItem->GetBadFileCreator();
+  FErrorsToAllow = FConvertItem->GetErrorsToAllow();
+  FStatus.ReaderDesc = FReader->GetDesc();
+  FStatus.WriterDesc = FWriter->GetDesc();
+  FDebugOnRecordLevel = true;
+  LogDebug("TGridDataConverter.SetupNeedDebugOnRecordLevel: " + BoolToStr(FDebugOnRecordLevel));
+  LogDebug("TGridDataConverter.Init DataReader.Open");
+  FReader->Open();
+  LogDebug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
+  FConvertItem->DoAfterDataReaderOpen();
+  LogDebug("TGridDataConverter.Init BadFileCreator.StartCreate");
+  FBadFileCreator->StartCreate();
+  FColumnCount = FReader->GetColumnCount();
+}
+
+bool TGridDataConverter::SkipEmptySource() {
+  return FReader->GetRowCount() == 0 && TDBExportSettings::NotCreateEmptyExportFile();
+}
+
+void TGridDataConverter::CalcTotalRows() {
+  FStatus.Total = FReader->GetRowCount();
+  FStatus.Estimated = FReader->IsRowCountEstimated();
+  LogDebug("CalcTotalRows: " + IntToStr(FStatus.Total));
+}
+
+bool TGridDataConverter::KeepsWorkOpen() const {
+  TDestOptions* dest = FConvertItem ? FConvertItem->DestOptions : nullptr;
+  return dest && dest->IsNTo1Mode && !dest->IsLastItem;
+}
+
+void TGridDataConverter::StartConvert() {
+  TIterativeConverter::StartConvert();
+  // A writer left open by an earlier run of other settings is ended first.
+  if (FOpenWriter && FOpenWriter != FWriter) EndOpenWork();
+  // Items written into one writer begin its work once: with the first item
+  // that reaches this point.
+  if (!FOpenWriter) {
+    LogDebug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
+    FWriter->BeforeWork();
+    FOpenWriter = FWriter;
+  }
+  LogDebug("TGridDataConverter.StartConvert DataReader.GotoIndex");
+  if (FReader->GetRowCount() > 0) FReader->GotoIndex(0);
+  LogDebug("TGridDataConverter.StartConvert Done");
+}
+
+bool TGridDataConverter::HasNext() { return FReader->HasNext(); }
+
+bool TGridDataConverter::Next() {
+  try {
+    FReader->Next();
+    return true;
+  } catch (const std::exception& e) {
+    ReportReadError(e);
+    return false;
+  }
+}
+
+void TGridDataConverter::ConvertOneRecord() {
+  FWriter->BeginRow();
+  for (int i = 0; i < FColumnCount; ++i) {
+    std::string value;
+    try {
+      value = FReader->FilteredValue(i);
+    } catch (const std::exception& e) {
+      LogDebug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + IntToStr(i) + ")");
+      ReportReadError(e);
+      return;
+    }
+    try {
+      FWriter->SetValue(i, value);
+    } catch (const std::exception& e) {
+      LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + IntToStr(i) + ")");
+      ReportSetValueError(i, value, e);
+      return;
+    }
+  }
+  try {
+    FWriter->Write();
+  } catch (const std::exception& e) {
+    if (FStatus.Errors < DebugWriteErrorCount)
+      LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FReader->GetPositionText() + ": " + e.what());
+    else if (FStatus.Errors == DebugWriteErrorCount)
+      LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+    ReportWriteError(e);
+  }
+}
+
+bool TGridDataConverter::TotalIsUncertain() { return FReader->IsRowCountEstimated() || FStatus.Total == -1; }
+
+void TGridDataConverter::FlushPending() {
+  if (FWriter->IsBatchMode()) {
+    try {
+      FWriter->FlushBatch();
+    } catch (const std::exception& e) {
+      ReportWriteError(e);
+    }
+  }
+  DoAfterConvertSome(true);
+}
+
+void TGridDataConverter::EndConvert() {
+  if (!KeepsWorkOpen()) {
+    LogDebug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+    EndOpenWork();
+  }
+  LogDebug("TGridDataConverter.EndConvert Done");
+  if (FBadFileCreator->HasBadRows())
+    ReportRecordNotice("Please see the Bad File: " + FBadFileCreator->GetFileName() + ".");
+  TIterativeConverter::EndConvert();
+}
+
+void TGridDataConverter::EndOpenWork() {
+  TDataWriter* writer = FOpenWriter;
+  FOpenWriter = nullptr;  // ended once, even when it fails
+  if (writer) writer->AfterWork();
+}
+
+void TGridDataConverter::Finish() {
+  // Every step runs; the first failure is raised at the end.
+  std::exception_ptr failure;
+  auto step = [&failure](auto&& work) {
+    try {
+      work();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  // Rows already posted stay posted: an item that ended early (error, stop)
+  // still ends the writer's work, unless further items of the same run
+  // write into it.
+  if (FOpenWriter && (!KeepsWorkOpen() || IsStopped())) step([this] { EndOpenWork(); });
+  if (FBadFileCreator) step([this] { FBadFileCreator->EndCreate(); });
+  if (FReader) step([this] { FReader->Close(); });
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TGridDataConverter::ReportError(const std::string& text, const std::exception& error) {
+  FStatus.ErrorText = text + "\r\n" + error.what();
+  FStatus.FireErrorText();
+  if (FLoggedErrors < DetailedErrorCount) {
+    ++FLoggedErrors;
+    TLog::GetGlobalLogger()->Error(error.what());
+  }
+}
+
+void TGridDataConverter::ReportReadError(const std::exception& error) {
+  ++FStatus.Errors;
+  ReportError("Read Data Error, at: " + FReader->GetPositionText(), error);
+}
+
+void TGridDataConverter::ReportSetValueError(int column, const std::string& value, const std::exception& error) {
+  ++FStatus.Errors;
+  std::string text = "Set Value Error, at " + FReader->GetPositionText() + ", Col: " + IntToStr(column) + " [" +
+                     FReader->GetColumnName(column) + "]" + ", Value: " + value;
+  AddBadRow();
+  ReportError(text, error);
+}
+
+void TGridDataConverter::ReportWriteError(const std::exception& error) {
+  std::string text;
+  if (FWriter->IsBatchMode()) {
+    FStatus.Errors += FWriter->GetErrorCount();
+    text = FWriter->GetErrorText();
+    FBadFileCreator->AppendBadText(FWriter->GetBadRowsText());
+  } else {
+    ++FStatus.Errors;
+    text = "Write Data Error, at: " + FReader->GetPositionText() + "\r\n";
+    for (int i = 0; i < FColumnCount; ++i) {
+      std::string value;
+      try {
+        value = Trim(FReader->GetValue(i));
+      } catch (const std::exception&) {
+        // The report shows what can be read of the row.
+      }
+      text += "Col: " + IntToStr(i) + "  Value: " + value + "  Length: " +
+              IntToStr(static_cast<int64_t>(Utf8Length(value))) + "\r\n";
+    }
+    AddBadRow();
+  }
+  ReportError(text, error);
+}
+
+void TGridDataConverter::ReportRecordNotice(const std::string& notice) {
+  FStatus.ErrorText = "On record index " + IntToStr(FRecordCount) + ", " + notice;
+  FStatus.FireErrorText();
+  TLog::GetGlobalLogger()->Error(notice);
+}
+
+void TGridDataConverter::AddBadRow() { FBadFileCreator->AddBadRow(); }

@@ -1,0 +1,61 @@
+#pragma once
+// The row work for a reader/writer pair prepared by a convert item: every
+// column value of a row is read and set, the row is posted, and rejected rows
+// go to the rejected-rows file and the status.
+#include <exception>
+#include <string>
+
+#include "engine/IterativeConverter.h"
+
+class TConvertItem;
+class TDataReader;
+class TDataWriter;
+class TBadFileCreator;
+
+class TGridDataConverter : public TIterativeConverter {
+public:
+  // The item is set by the session executor; not owned.
+  void SetConvertItem(TConvertItem* item) { FConvertItem = item; }
+  TConvertItem* GetConvertItem() const { return FConvertItem; }
+
+  void Init() override;
+  void StartConvert() override;
+  void FlushPending() override;
+  void EndConvert() override;
+  void Finish() override;
+  bool SkipEmptySource() override;
+  bool HasNext() override;
+  bool Next() override;
+  void ConvertOneRecord() override;
+  bool TotalIsUncertain() override;
+  void CalcTotalRows() override;
+
+  // Runs the end of work (commit and release) of a writer whose work began
+  // and has not ended: after a run of items into one writer that ended early
+  // (stop, failure of the last item). Nothing when no writer is open.
+  void EndOpenWork();
+  // The writer whose work began and has not ended, if any.
+  TDataWriter* GetOpenWriter() const { return FOpenWriter; }
+
+  static constexpr int DetailedErrorCount = 5;
+  static constexpr int DebugWriteErrorCount = 20;
+
+private:
+  // The item is not the last of a run that writes every item into one writer.
+  bool KeepsWorkOpen() const;
+  void ReportError(const std::string& text, const std::exception& error);
+  void ReportReadError(const std::exception& error);
+  void ReportSetValueError(int column, const std::string& value, const std::exception& error);
+  void ReportWriteError(const std::exception& error);
+  void ReportRecordNotice(const std::string& notice);
+  void AddBadRow();
+
+  TConvertItem* FConvertItem = nullptr;
+  int FColumnCount = 0;
+  TDataReader* FReader = nullptr;
+  TDataWriter* FWriter = nullptr;
+  TBadFileCreator* FBadFileCreator = nullptr;
+  // Kept across the items of a run: the writer whose BeforeWork ran and
+  // whose AfterWork has not.
+  TDataWriter* FOpenWriter = nullptr;
+};

@@ -1,0 +1,93 @@
+#include "engine/IterativeConverter.h"
+
+#include <algorithm>
+
+#include "app/DateUtils.h"
+#include "app/Log.h"
+#include "app/SysUtils.h"
+
+TIterativeConverter::TIterativeConverter() : FTicks([] { return GetTickCount64(); }) {}
+
+TIterativeConverter::~TIterativeConverter() = default;
+
+void TIterativeConverter::SetTickSource(TTickSource source) {
+  FTicks = source;
+  FStatus.SetTickSource(std::move(source));
+}
+
+void TIterativeConverter::StartConvert() {
+  FStopped = false;
+  FLoggedErrors = 0;
+  CalcTotalRows();
+  FStatus.Start();
+}
+
+void TIterativeConverter::EndConvert() {
+  if (!FStopped) FStatus.AdjustTotal();
+  FStatus.Finish();
+}
+
+bool TIterativeConverter::TotalIsUncertain() { return FStatus.Total == -1; }
+
+bool TIterativeConverter::Execute() {
+  FStepName.clear();
+  FRecordCount = 0;
+  try {
+    Init();
+    if (!SkipEmptySource()) {
+      StartConvert();
+      RowLoop();
+      EndConvert();
+    }
+  } catch (const std::exception&) {
+    try {
+      Finish();
+    } catch (const std::exception& e) {
+      // The first error is the one the caller reports; this one is kept in the log.
+      TLog::GetGlobalLogger()->Error("TIterativeConverter.Finish: " + std::string(e.what()));
+    }
+    throw;
+  }
+  Finish();
+  return true;
+}
+
+void TIterativeConverter::RowLoop() {
+  FRecordCount = 0;
+  FLastMessageTime = static_cast<double>(FTicks());
+  FStepName = "HasNext";
+  while (HasNext()) {
+    if (StopTest()) break;
+    FStepName = "Next";
+    if (Next()) {
+      FStepName = "ConvertOneRecord";
+      ConvertOneRecord();
+    }
+    FStepName = "DoAfterConvertSome";
+    DoAfterConvertSome(false);
+    ++FRecordCount;
+  }
+  FlushPending();
+}
+
+bool TIterativeConverter::StopTest() {
+  if (FStopped) return true;
+  if (FErrorsToAllow > 0 && FStatus.Errors > FErrorsToAllow) {
+    FStatus.Message = "Maxinum error count (" + IntToStr(FErrorsToAllow) + ") exceeded. ";
+    TLog::GetGlobalLogger()->Info(FStatus.Message);
+    FStatus.FireMessage();
+    return true;
+  }
+  return !TotalIsUncertain() && FRecordCount >= FStatus.Total;
+}
+
+void TIterativeConverter::DoAfterConvertSome(bool afterFlush) {
+  int converted = (afterFlush ? FRecordCount : FRecordCount + 1) - FStatus.Errors;
+  FStatus.Converted = std::max(0, converted);
+  FStatus.FireProgress();
+  double now = static_cast<double>(FTicks());
+  if (now - FLastMessageTime > MessageInterval) {
+    if (FProcessMessages) FProcessMessages();
+    FLastMessageTime = now;
+  }
+}

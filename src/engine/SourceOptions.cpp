@@ -1,0 +1,188 @@
+#include "engine/SourceOptions.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+#include "app/IniFile.h"
+#include "app/Utils.h"
+#include "engine/DataReader.h"
+#include "engine/TableStruct.h"
+
+TSourceOptions::TSourceOptions() = default;
+
+TSourceOptions::~TSourceOptions() = default;
+
+TDataReader* TSourceOptions::GetPlainDataReader() {
+  if (!FDataReader) FDataReader = CreateDataReader();
+  return FDataReader.get();
+}
+
+TTableStruct* TSourceOptions::GetTableStruct() {
+  if (!FTableStruct) FTableStruct = CreateTableStruct();
+  return FTableStruct.get();
+}
+
+std::unique_ptr<TTableStruct> TSourceOptions::CreateTableStruct() { return std::make_unique<TTableStruct>(); }
+
+TDataReader* TSourceOptions::GetDataReader() {
+  if (IsWholeSourceSelected()) return GetPlainDataReader();
+  ResolveSelectedColumns();
+  return FColumnAdapter.NewReader(GetPlainDataReader(), Columns);
+}
+
+void TSourceOptions::PrepareDataReader() { ConfigDataReader(); }
+
+void TSourceOptions::FillTableStructFields() { GetTableStruct()->SetFieldNames(SelectedColumnNames); }
+
+TStringList TSourceOptions::GetSelectedOriginNames() {
+  TStringList names;
+  for (const auto& column : Columns) {
+    int index = StrToIntDef(column, -1);
+    names.Add(index >= 0 && index < OriginColumnNames.Count() ? OriginColumnNames[index] : std::string());
+  }
+  return names;
+}
+
+void TSourceOptions::RemoveInvalidColumns() {
+  for (const auto& column : Columns) {
+    int index = 0;
+    if (!TryStrToInt(column, index) || index > OriginColumnNames.Count() - 1) {
+      Columns.Clear();
+      return;
+    }
+  }
+}
+
+int TSourceOptions::IndexOfOriginColumn(const std::string& name) const {
+  for (int i = 0; i < OriginColumnNames.Count(); ++i) {
+    if (SameText(OriginColumnNames[i], name)) return i;
+  }
+  return -1;
+}
+
+void TSourceOptions::BuildTableStruct() { FillTableStructFields(); }
+
+void TSourceOptions::PrepareConvert() {
+  BeforePrepareConvert();
+  AfterLoad();
+  RemoveInvalidColumns();
+  if (Columns.Empty()) SelectAllColumns();
+  FillTableStructFields();
+  ConfigDataReader();
+}
+
+void TSourceOptions::SelectAllColumns() {
+  Columns.Clear();
+  for (int i = 0; i < OriginColumnNames.Count(); ++i) Columns.Add(IntToStr(i));
+  SelectedColumnNames.Assign(OriginColumnNames);
+}
+
+void TSourceOptions::ResolveSelectedColumns() {
+  if (SelectedColumnNames.Empty()) return;
+  Columns.Clear();
+  for (const auto& name : SelectedColumnNames) Columns.Add(IntToStr(IndexOfOriginColumn(name)));
+}
+
+bool TSourceOptions::IsWholeSourceSelected() const {
+  if (HasHeader() && !SelectedColumnNames.Empty())
+    return Trim(OriginColumnNames.Text()) == Trim(SelectedColumnNames.Text());
+  // Without names to compare, only the columns in their own order are the
+  // whole source: a reordered selection must go through the column map.
+  if (Columns.Count() != OriginColumnNames.Count()) return false;
+  for (int i = 0; i < Columns.Count(); ++i) {
+    int index = 0;
+    if (!TryStrToInt(Columns[i], index) || index != i) return false;
+  }
+  return true;
+}
+
+void TSourceOptions::ClearSelectedColumns() {
+  Columns.Clear();
+  SelectedColumnNames.Clear();
+}
+
+void TSourceOptions::ClearSelectionUnlessMapped() {
+  if (!MapColumns) ClearSelectedColumns();
+}
+
+void TSourceOptions::AddSelectedColumn(int originColumn, const std::string& name) {
+  Columns.Add(IntToStr(originColumn));
+  SelectedColumnNames.Add(name);
+}
+
+bool TSourceOptions::IsColumnSelected(int originColumn) const { return IndexOfSelectedColumn(originColumn) >= 0; }
+
+int TSourceOptions::IndexOfSelectedColumn(int originColumn) const {
+  std::string text = IntToStr(originColumn);
+  for (int i = 0; i < Columns.Count(); ++i) {
+    if (Columns[i] == text) return i;
+  }
+  return -1;
+}
+
+TStringList TSourceOptions::GetFieldTypeList() { return GetTableStruct()->GetFieldTypeList(); }
+
+void TSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+  std::vector<std::string> numbers;
+  for (const auto& column : Columns) numbers.push_back(IntToStr(StrToInt(column) + 1));
+  TMemIniFile ini(fileName);
+  ini.WriteString(section, "Columns", JoinStrings(numbers, "|"));
+  ini.WriteString(section, "SelectedColumnNames", JoinStrings(SelectedColumnNames.Items(), "|"));
+  ini.WriteBool(section, "MapColumns", MapColumns);
+  ini.UpdateFile();
+}
+
+void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+  TMemIniFile ini(fileName);
+  MapColumns = ini.ReadBool(section, "MapColumns", false);
+  std::string value = ini.ReadString(section, "Columns", "");
+  if (!value.empty()) {
+    TStringList parts;
+    SplitToStrings(value, '|', parts);
+    TStringList columns;
+    for (const auto& part : parts) columns.Add(IntToStr(StrToInt(part) - 1));
+    Columns.Assign(columns);
+  }
+  value = ini.ReadString(section, "SelectedColumnNames", "");
+  if (!value.empty()) SplitToStrings(value, '|', SelectedColumnNames);
+}
+
+bool TSourceOptions::IsEqualItemSettings(const TSourceOptions& other) const {
+  return Columns.Text() == other.Columns.Text() && SelectedColumnNames.Text() == other.SelectedColumnNames.Text() &&
+         MapColumns == other.MapColumns;
+}
+
+bool TSourceOptions::IsEqual(const TDataConvertModel& other) const {
+  auto* o = dynamic_cast<const TSourceOptions*>(&other);
+  return o && typeid(*o) == typeid(*this) && TSourceOptions::IsEqualItemSettings(*o);
+}
+
+void TSourceOptions::AfterLoad() {
+  OriginColumnNames.Clear();
+  SampleRows.clear();
+  GetTableStruct()->Clear();
+  PrepareDataReader();
+  TDataReader* reader = GetPlainDataReader();
+  reader->OpenFirst(MaxSampleRows);
+  try {
+    int rowCount = reader->GetRowCount();
+    int columnCount = reader->GetColumnCount();
+    for (int c = 0; c < columnCount; ++c) OriginColumnNames.Add(reader->GetColumnName(c));
+    for (int r = 0; r < std::min(rowCount, MaxSampleRows) && reader->HasNext(); ++r) {
+      reader->Next();
+      TSampleRow row;
+      for (int c = 0; c < columnCount; ++c) row.push_back(reader->GetValue(c));
+      SampleRows.push_back(std::move(row));
+    }
+  } catch (...) {
+    try {
+      reader->Close();
+    } catch (...) {
+      // The read error is the one to report.
+    }
+    throw;
+  }
+  reader->Close();
+}
+
+std::string TSourceOptions::Describe() { return TDataConvertModel::Describe() + "\r\nSource:" + GetSourceText(); }

@@ -1,0 +1,99 @@
+#pragma once
+// Base of every source's options: owns the source's reader, knows its column
+// names, a few sample rows and which columns are selected, and hands the
+// converter the reader to read from.
+#include <memory>
+#include <string>
+
+#include "app/StringList.h"
+#include "engine/DataConvertModel.h"
+#include "engine/PartColumnDataReaderAdapter.h"
+#include "engine/SampleRows.h"
+
+class TDataReader;
+class TTableStruct;
+
+// The most sample rows read from the start of a source.
+constexpr int MaxSampleRows = 10;
+
+class TSourceOptions : public TDataConvertModel {
+public:
+  TSourceOptions();
+  ~TSourceOptions() override;
+
+  std::string SetType = "SetType1To1";  // "SetTypeNTo1" / "SetTypeNToN" inside a set
+  std::string SourceName;               // short name of the source
+  std::string ItemName;                 // the name a target is matched against
+  bool MapColumns = false;
+  TStringList Columns;              // selected columns: 0-based numbers in delivery order
+  TStringList SelectedColumnNames;  // names of the selected columns, parallel to Columns
+  TStringList OriginColumnNames;    // every column name of the source, in source order
+  TSampleRows SampleRows;           // at most MaxSampleRows rows of cell texts
+
+  // The source's own reader (made by CreateDataReader on first use; owned).
+  TDataReader* GetPlainDataReader();
+  // The table structure (made by CreateTableStruct on first use; owned).
+  TTableStruct* GetTableStruct();
+  TPartColumnDataReaderAdapter& GetColumnAdapter() { return FColumnAdapter; }
+
+  virtual std::unique_ptr<TTableStruct> CreateTableStruct();
+  // The reader the converter reads: the plain reader when the whole source is
+  // selected, else a column-selecting reader over it (selection resolved by name).
+  virtual TDataReader* GetDataReader();
+  virtual std::unique_ptr<TDataReader> CreateDataReader() = 0;
+  // Points the reader at the current source (file, sheet, header flag).
+  virtual void ConfigDataReader() = 0;
+  virtual void PrepareDataReader();
+  // The table structure's field names := SelectedColumnNames.
+  virtual void FillTableStructFields();
+  // For each entry of Columns the origin name at that number.
+  virtual TStringList GetSelectedOriginNames();
+  // Empties Columns when an entry lies beyond the origin columns.
+  virtual void RemoveInvalidColumns();
+  virtual bool HasHeader() const { return true; }
+  virtual void BeforePrepareConvert() {}
+  // Position among the origin names, ignoring letter case; -1 when absent.
+  virtual int IndexOfOriginColumn(const std::string& name) const;
+  virtual void BuildTableStruct();
+  virtual std::string GetSourceText() const = 0;
+  virtual std::string GetSourceShortName() const = 0;
+  // Points the options at one item of a set (a file of a folder).
+  virtual void SetSourceItem(const std::string& name) = 0;
+  virtual void SetSourceProperty(const std::string& name, const std::string& value) = 0;
+  // Named properties ("datafile": the source file of a file source, "url").
+  virtual std::string GetSourceProperty(const std::string& name) const = 0;
+  // Compares the settings that hold for every item of a set (not the item
+  // itself): a set of sources compares its current source options this way.
+  // Subclasses add their own per-set settings.
+  virtual bool IsEqualItemSettings(const TSourceOptions& other) const;
+
+  // Re-reads the source, fixes the selection and configures the reader for a run.
+  void PrepareConvert();
+  void SelectAllColumns();
+  // Rebuilds Columns from SelectedColumnNames (-1 for a name no longer present).
+  void ResolveSelectedColumns();
+  bool IsWholeSourceSelected() const;
+  void ClearSelectedColumns();
+  void ClearSelectionUnlessMapped();
+  void AddSelectedColumn(int originColumn, const std::string& name);
+  bool IsColumnSelected(int originColumn) const;
+  int IndexOfSelectedColumn(int originColumn) const;
+  int SelectedColumnCount() const { return Columns.Count(); }
+  int OriginColumnCount() const { return OriginColumnNames.Count(); }
+  TStringList GetFieldTypeList();
+
+  // "Columns" (1-based numbers joined by "|"), "SelectedColumnNames", "MapColumns".
+  void SaveToFile(const std::string& fileName, const std::string& section) override;
+  void LoadFromFile(const std::string& fileName, const std::string& section) override;
+  bool IsEqual(const TDataConvertModel& other) const override;
+  // Reads the column names and up to MaxSampleRows sample rows of the current source.
+  void AfterLoad() override;
+  std::string Describe() override;
+
+private:
+  std::unique_ptr<TDataReader> FDataReader;
+  std::unique_ptr<TTableStruct> FTableStruct;
+  // Declared last so that the column selector, which borrows the plain
+  // reader, is destroyed first.
+  TPartColumnDataReaderAdapter FColumnAdapter;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// Finds the items of a set of sources (the files of a folder) and points a
+// source options object at one of them.
+#include <string>
+
+#include "app/StringList.h"
+#include "engine/DataConvertModel.h"
+
+class TSourceOptions;
+
+class TSourceSetChoiceOptions : public TDataConvertModel {
+public:
+  // The item name stored in lists for a full path (identity in the base).
+  virtual std::string ToItemName(const std::string& fullPath) const { return fullPath; }
+  virtual std::string ToFullPath(const std::string& itemName) const { return itemName; }
+  virtual std::string GetFirstItem() = 0;
+  virtual int GetItemCount() = 0;
+  // Points the source options at item `index`.
+  virtual void ConfigSourceItem(TSourceOptions* sourceOptions, int index) = 0;
+  // Position of an item among those found; -1 when absent.
+  virtual int IndexOfItem(const std::string& item) = 0;
+  virtual TStringList GetItems() = 0;
+  // The text naming the whole set (the data folder).
+  virtual std::string GetRootText() = 0;
+  // A name for a destination made from an item (identity in the base).
+  virtual std::string ToShortName(const std::string& item) const { return item; }
+  // What to do with the items that converted without error (move files ...).
+  virtual void ProcessConvertedItems(const TStringList&) {}
+};

@@ -1,0 +1,45 @@
+#include "engine/TaskSession.h"
+
+#include <filesystem>
+
+#include "app/Log.h"
+#include "app/MRUListFileStore.h"
+
+void TTaskSession::SetFileSetting(const TSessionFileSetting& setting) {
+  Filter = setting.Filter;
+  DefaultExt = setting.DefaultExt;
+  Section = setting.Section;
+}
+
+void TTaskSession::AddToRecentList(const std::string& fileName) {
+  if (RecentList && !RecentList->Contains(fileName)) RecentList->Add(fileName);
+}
+
+void TTaskSession::SaveToFile(const std::string& fileName) {
+  FileName = fileName;
+  std::error_code ec;
+  if (std::filesystem::exists(fileName, ec))
+    // A backup that cannot be made does not stop the save.
+    std::filesystem::copy_file(fileName, fileName + ".bak", std::filesystem::copy_options::overwrite_existing, ec);
+  AddToRecentList(fileName);
+}
+
+void TTaskSession::LoadFromFile(const std::string& fileName) {
+  FileName = fileName;
+  AddToRecentList(fileName);
+}
+
+bool TTaskSession::IsModified() {
+  if (FileName.empty()) return true;
+  try {
+    std::unique_ptr<TTaskSession> copy = Clone();
+    copy->LoadFromFile(FileName);
+    return !copy->IsEqual(*this);
+  } catch (const std::exception& e) {
+    // A file that no longer loads no longer holds this session.
+    TLog::GetGlobalLogger()->Debug("TTaskSession.IsModified: " + std::string(e.what()));
+    return true;
+  }
+}
+
+std::string TTaskSession::GetDisplayName() { return FileName.empty() ? GetSummary() : FileName; }

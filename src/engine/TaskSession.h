@@ -1,0 +1,53 @@
+#pragma once
+// A saved task: everything needed to repeat it, kept in one INI file.
+#include <memory>
+#include <string>
+
+class TMRUListFileStore;
+
+// One per session kind, kept by the session object factory.
+struct TSessionFileSetting {
+  std::string Filter;      // the file dialog's filter
+  std::string DefaultExt;  // without the dot
+  std::string Section;     // the INI section the session's models write into
+};
+
+class TTaskSession {
+public:
+  TTaskSession() = default;
+  virtual ~TTaskSession() = default;
+  TTaskSession(const TTaskSession&) = delete;
+  TTaskSession& operator=(const TTaskSession&) = delete;
+
+  std::string Filter;
+  std::string DefaultExt;
+  std::string Section;
+  // The file last saved to or loaded from; empty for a new session.
+  std::string FileName;
+  // The saved-tasks list (not owned; may be none).
+  TMRUListFileStore* RecentList = nullptr;
+
+  void SetFileSetting(const TSessionFileSetting& setting);
+  void SetRecentList(TMRUListFileStore* list) { RecentList = list; }
+
+  // Remembers the name, keeps a ".bak" copy of an existing file and adds the
+  // name to the recent list; subclasses then write their content.
+  virtual void SaveToFile(const std::string& fileName);
+  // Remembers the name and adds it to the recent list; subclasses then read.
+  virtual void LoadFromFile(const std::string& fileName);
+  virtual bool IsEqual(const TTaskSession& other) = 0;
+  // Writes the content into the file (no backup, no recent list).
+  virtual void SaveModels(const std::string& fileName) = 0;
+  virtual bool IsEmpty() = 0;
+  virtual std::unique_ptr<TTaskSession> Clone() = 0;
+  virtual std::string GetSummary() = 0;
+
+  // True for a new session, or when a copy freshly loaded from the file
+  // differs (also when the file can no longer be loaded).
+  bool IsModified();
+  // The file name, or the summary of a session never saved.
+  std::string GetDisplayName();
+
+protected:
+  void AddToRecentList(const std::string& fileName);
+};
