@@ -3,11 +3,6 @@
 #include "app/SysUtils.h"
 #include "engine/DatePattern.h"
 
-struct TDateFormatDetector::TPattern {
-  explicit TPattern(const std::string& expression) : Regex(expression) {}
-  TDatePattern Regex;
-};
-
 namespace {
 // Rows whose expression does not follow the token rule.
 struct TSpecialRow {
@@ -118,12 +113,21 @@ std::string TDateFormatDetector::BuildExpression(const std::string& name) {
   return expr + "$";
 }
 
-TDateFormatDetector::TDateFormatDetector() {
-  for (const std::string& name : FormatNames()) {
-    std::string expression = BuildExpression(name);
-    FTable.Add(expression + "=" + name);
-    FPatterns.push_back(std::make_unique<TPattern>(expression));
-  }
+namespace {
+const std::vector<std::unique_ptr<TDatePattern>>& SharedPatterns() {
+  static const std::vector<std::unique_ptr<TDatePattern>> patterns = [] {
+    std::vector<std::unique_ptr<TDatePattern>> list;
+    for (const std::string& name : TDateFormatDetector::FormatNames())
+      list.push_back(std::make_unique<TDatePattern>(TDateFormatDetector::BuildExpression(name)));
+    return list;
+  }();
+  return patterns;
+}
+}  // namespace
+
+TDateFormatDetector::TDateFormatDetector() : FPatterns(SharedPatterns()) {
+  const std::vector<std::string>& names = FormatNames();
+  for (size_t row = 0; row < names.size(); ++row) FTable.Add(FPatterns[row]->Pattern() + "=" + names[row]);
 }
 
 TDateFormatDetector::~TDateFormatDetector() = default;
@@ -133,7 +137,7 @@ std::string TDateFormatDetector::Detect(const std::string& value) const {
   std::erase(text, '"');
   std::erase(text, '\'');
   for (size_t row = 0; row < FPatterns.size(); ++row)
-    if (FPatterns[row]->Regex.Matches(text)) return GetFormatName(static_cast<int>(row));
+    if (FPatterns[row]->Matches(text)) return GetFormatName(static_cast<int>(row));
   return CannotDetectFormat;
 }
 
@@ -145,5 +149,5 @@ int TDateFormatDetector::IndexOfFormat(const std::string& formatName) const {
 
 bool TDateFormatDetector::MatchRow(int row, const std::string& text, std::vector<std::string>& captures) const {
   size_t offset = 0, length = 0;
-  return FPatterns.at(static_cast<size_t>(row))->Regex.Search(text, offset, length, &captures);
+  return FPatterns.at(static_cast<size_t>(row))->Search(text, offset, length, &captures);
 }

@@ -7,6 +7,8 @@
 
 #include "app/StringList.h"
 
+class TDatePattern;
+
 // Format names the detection answers besides the token formats.
 inline constexpr const char* CannotDetectFormat = "Cannot Detect";   // one value matched nothing
 inline constexpr const char* CannotDetectColumn = "CANNOT DETECT";   // nothing to detect in a column
@@ -41,7 +43,8 @@ public:
   static const std::vector<std::string>& FormatNames();
 
 private:
-  struct TPattern;
   TStringList FTable;
-  std::vector<std::unique_ptr<TPattern>> FPatterns;
+  // The compiled expressions in table order; built once and shared by every
+  // detector, since they never change.
+  const std::vector<std::unique_ptr<TDatePattern>>& FPatterns;
 };

@@ -17,6 +17,7 @@ std::string ErrorText(int code) {
 }
 
 using TMatchData = std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)>;
+constexpr uint32_t MaxCaptures = 32;
 }  // namespace
 
 TDatePattern::TDatePattern(const std::string& pattern) : FPattern(pattern) {
@@ -28,6 +29,10 @@ TDatePattern::TDatePattern(const std::string& pattern) : FPattern(pattern) {
   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // optional speed-up; matching works without it
   uint32_t count = 0;
   pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &count);
+  if (count > MaxCaptures) {
+    pcre2_code_free(code);
+    throw Exception(Format("Regular expression %s: more than %d groups", pattern, int(MaxCaptures)));
+  }
   FCode = code;
   FCaptureCount = static_cast<int>(count);
 }
@@ -41,7 +46,8 @@ bool TDatePattern::Matches(std::string_view text) const {
 
 bool TDatePattern::Search(std::string_view text, size_t& offset, size_t& length,
                           std::vector<std::string>* captures) const {
-  TMatchData data(pcre2_match_data_create_from_pattern(Code(FCode), nullptr), &pcre2_match_data_free);
+  // One match block per thread, large enough for every date expression.
+  thread_local TMatchData data(pcre2_match_data_create(MaxCaptures + 1, nullptr), &pcre2_match_data_free);
   if (!data) throw Exception("Out of memory");
   int rc = pcre2_match(Code(FCode), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, data.get(), nullptr);
   if (rc == PCRE2_ERROR_NOMATCH) return false;

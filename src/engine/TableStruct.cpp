@@ -1,5 +1,6 @@
 #include "engine/TableStruct.h"
 
+#include "app/DBTypes.h"
 #include "app/SysUtils.h"
 #include "engine/DateFormatParser.h"
 
@@ -22,8 +23,6 @@ void CheckColumn(const char* operation, const std::string& name, int index, int 
   if (withPrefix) text = Format("Column Count should not > %d\r\n ", count) + text;
   throw Exception(text);
 }
-
-bool IsDateTimeType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp; }
 }  // namespace
 
 TTableStruct::TTableStruct() : FDateFormatParser(std::make_unique<TDateFormatParser>()) {}
@@ -64,7 +63,7 @@ TStringList TTableStruct::GetFieldTypeList() const {
 bool TTableStruct::IsDateTimeField(const std::string& fieldName) const {
   auto it = FieldTypes.find(fieldName);
   if (it == FieldTypes.end()) throw EListError("Item not found");
-  return IsDateTimeType(it->second);
+  return IsDateTimeFieldType(it->second);
 }
 
 bool TTableStruct::HasAutoDetectDateFormat() const {

@@ -4,14 +4,9 @@
 
 #include "app/SysUtils.h"
 #include "engine/DateFormatParser.h"
+#include "engine/DateTestHelpers.h"
 
 namespace {
-// A kind whose syntax is the upper-cased generic name.
-class TUpperParser : public TDateFormatParser {
-public:
-  std::string TranslateFormat(const std::string& format) override { return UpperCase(format); }
-};
-
 // A kind whose translation makes "mm/dd/yyyy" and "dd/mm/yyyy" the same text,
 // and that rewrites the values of one format of its own.
 class TMergingParser : public TDateFormatParser {
@@ -32,14 +27,6 @@ public:
     FValueText = value;
   }
 };
-
-TFormatSettings GermanStyle() {
-  TFormatSettings fs = TFormatSettings::Iso();
-  fs.TimeAMString = "vorm.";
-  fs.TimePMString = "nachm.";
-  fs.ShortMonthNames = {"Jan", "Feb", "M\xC3\xA4r", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
-  return fs;
-}
 
 std::string DateTimeText(TDateTime dt) { return FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", dt, TFormatSettings::Iso()); }
 }  // namespace
@@ -196,7 +183,7 @@ TEST(DateFormatParser, CleaningSteps) {
       {&TDateFormatParser::RemoveWeekdayPrefix, "weekday", "dy, dd mon yyyy", "Thu 02 Jan 2020", "Thu 02 Jan 2020"},
       {&TDateFormatParser::RemoveWeekdayPrefix, "weekday", "dd mon yyyy", "Thu, 02 Jan", "Thu, 02 Jan"},
   };
-  TStepParser parser(GermanStyle());
+  TStepParser parser(GermanStyleSettings());
   for (const Case& c : cases) {
     parser.Set(c.resolved, c.value);
     (parser.*c.step)();

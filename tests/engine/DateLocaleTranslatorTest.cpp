@@ -1,31 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "engine/DateLocaleTranslator.h"
-
-namespace {
-// Local words of a German-style locale, with a non-ASCII month name.
-TFormatSettings GermanStyle() {
-  TFormatSettings fs = TFormatSettings::Iso();
-  fs.TimeAMString = "vorm.";
-  fs.TimePMString = "nachm.";
-  fs.ShortMonthNames = {"Jan", "Feb", "M\xC3\xA4r", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
-  return fs;
-}
-}  // namespace
+#include "engine/DateTestHelpers.h"
 
 TEST(DateLocaleTranslator, WordsComeFromTheFormatSettings) {
   TDateLocaleTranslator iso(TFormatSettings::Iso());
   EXPECT_EQ(iso.GetLocalAmPm(), (TStringList{"AM", "PM"}));
   EXPECT_EQ(iso.GetLocalMonthNames()[0], "Jan");
   EXPECT_EQ(iso.GetLocalMonthNames()[11], "Dec");
-  TDateLocaleTranslator german(GermanStyle());
+  TDateLocaleTranslator german(GermanStyleSettings());
   EXPECT_EQ(german.GetLocalAmPm(), (TStringList{"vorm.", "nachm."}));
   EXPECT_EQ(german.GetLocalMonthNames()[2], "M\xC3\xA4r");
   EXPECT_EQ(german.GetEnglishMonthNames()[4], "may");
 }
 
 TEST(DateLocaleTranslator, Translations) {
-  TDateLocaleTranslator german(GermanStyle());
+  TDateLocaleTranslator german(GermanStyleSettings());
   struct Case { std::string value; bool hasAmPm; std::string amPm; bool hasMonth; std::string months; std::string numbers; };
   const Case cases[] = {
       {"10:20 nachm.", true, "10:20 PM", false, "10:20 nachm.", "10:20 nachm."},

@@ -2,14 +2,10 @@
 
 #include "app/SysUtils.h"
 #include "engine/DateFormatParser.h"
+#include "engine/DateTestHelpers.h"
 #include "engine/TableStruct.h"
 
 namespace {
-class TUpperParser : public TDateFormatParser {
-public:
-  std::string TranslateFormat(const std::string& format) override { return UpperCase(format); }
-};
-
 // Registers a maker for the kind "Upper" for the life of a test.
 class TableStructTest : public ::testing::Test {
 protected:
