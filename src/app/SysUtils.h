@@ -89,6 +89,10 @@ std::string RepairUtf8(std::string_view s);
 bool IsValidUtf8(std::string_view s);
 // Number of code points.
 size_t Utf8Length(std::string_view s);
+// UTF-16 (surrogate pairs for code points above U+FFFF) and back; invalid
+// UTF-8 bytes and unpaired surrogates become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view s);
+std::string Utf16ToUtf8(std::u16string_view s);
 
 // --- objects ---
 // The class name of a dynamic type without namespaces ("TExcelReader"), as
