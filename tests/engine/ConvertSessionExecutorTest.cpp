@@ -1,0 +1,264 @@
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "SessionTestSupport.h"
+#include "app/SysUtils.h"
+#include "engine/ConvertMiscOptions.h"
+#include "engine/ConvertSessionExecutor.h"
+#include "engine/GridDataConverter.h"
+#include "engine/LogConvertOutputer.h"
+#include "engine/ProgressBatchOutputer.h"
+
+namespace {
+class ExecutorTest : public SessionTest {
+protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    Executor.GetConverter().SetTickSource(Clock.Source());
+    Outputer.SetLogFile(Path("run.log"));
+  }
+
+  // The run's log file without the time stamps (a message of several lines
+  // carries the stamp on its first line only).
+  std::vector<std::string> LogFileLines() const {
+    std::vector<std::string> lines;
+    TStringList raw;
+    raw.SetText(ReadFileText(Path("run.log")));
+    const std::regex stamp(R"(^\[\d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.\d{3}\] )");
+    if (!raw.Empty()) {
+      EXPECT_TRUE(std::regex_search(raw[0], stamp)) << raw[0];
+    }
+    for (const auto& line : raw) lines.push_back(std::regex_replace(line, stamp, ""));
+    return lines;
+  }
+
+  bool Run(TConvertSession& session) {
+    Executor.SetSession(&session);
+    Executor.SetOutputer(&Outputer);
+    return Executor.Run();
+  }
+
+  // A folder session over in/a.xls, in/b.xls, in/c.xls (n rows each) into one table.
+  std::unique_ptr<TConvertSession> FolderSession(int rows) {
+    for (const char* name : {"in/a.xls", "in/b.xls", "in/c.xls"}) MemoryFiles()[name] = MakeTable(2, rows);
+    auto session = NewSession("ExcelSetToTable");
+    FolderOf(*session).DataFolder = "in";
+    FolderOf(*session).AfterLoad();
+    TMemoryDestOptions& dest = DestOf(*session);
+    dest.Table = "T";
+    dest.AddDestItem(TDestItemInfo{"A", "", "", false});
+    dest.AddDestItem(TDestItemInfo{"B", "", "", false});
+    dest.PrepareConvert();
+    session->MiscOptions()->ErrorsToAllow = 0;
+    return session;
+  }
+
+  std::vector<std::string> Results() const {
+    std::vector<std::string> results;
+    for (const auto& item : Executor.GetItemResults()) results.push_back(item.ItemName + ": " + item.Result);
+    return results;
+  }
+
+  TFakeClock Clock;
+  TConvertSessionExecutor Executor;
+  TLogConvertOutputer Outputer;
+};
+}  // namespace
+
+TEST_F(ExecutorTest, OneItemWithRejectedRows) {
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 100);
+  auto session = NewFileSession("in/a.xls", {"A", "B"});
+  DestOf(*session).PrepareConvert();
+  DestOf(*session).Writer()->OnWrite = [this](const TSampleRow& row) {
+    Clock.Now += 10;
+    if (row[0] == "r20c1" || row[0] == "r40c1" || row[0] == "r60c1") throw Exception("Rejected " + row[0]);
+  };
+  ASSERT_TRUE(Run(*session));
+  std::vector<std::string> lines = LogFileLines();
+  std::vector<std::string> expected = {
+      "Converting...",
+      "Start Convert",
+      "Write Data Error, at:  Row 20",
+      "Col: 0  Value: r20c1  Length: 5",
+      "Col: 1  Value: r20c2  Length: 5",
+      "",
+      "Rejected r20c1",
+  };
+  ASSERT_GE(lines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7), expected);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 6, lines.end()),
+            (std::vector<std::string>{"On record index 100, Please see the Bad File: a_bad.csv.",
+                                      "Memory file in/a.xls", "Memory table",
+                                      "97 records    Elapsed: 00:00:01.000.  3 rows can not convert.",
+                                      "Total Convert Records: 97", "End Convert"}));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Partly"}));
+  EXPECT_EQ(Executor.GetTotalRecords(), 97);
+}
+
+TEST_F(ExecutorTest, OneCleanItemWritesNoTotals) {
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 3);
+  auto session = NewFileSession("in/a.xls", {"A", "B"});
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(LogFileLines(), (std::vector<std::string>{"Converting...", "Start Convert", "Memory file in/a.xls",
+                                                      "Memory table", "3 records    Elapsed: 00:00:00.000",
+                                                      "Total Convert Records: 3", "End Convert"}));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Success"}));
+}
+
+TEST_F(ExecutorTest, FolderIntoOneTable) {
+  auto session = FolderSession(12);
+  std::vector<std::string> flags;
+  TMemoryDestOptions& dest = DestOf(*session);
+  dest.Writer()->OnWrite = [&](const TSampleRow& row) {
+    if (row[0] == "r1c1")
+      flags.push_back(Format("%d%d%d", dest.IsNTo1Mode, dest.IsFirstItem, dest.IsLastItem));
+  };
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(flags, (std::vector<std::string>{"110", "100", "101"}));
+  TTestTableWriter* writer = dest.Writer();
+  EXPECT_EQ(writer->Rows.size(), 36u);
+  EXPECT_EQ(writer->BeforeWorkCount, 1);
+  EXPECT_EQ(writer->AfterWorkCount, 1);
+  EXPECT_EQ(Executor.GetTotalRecords(), 36);
+  std::vector<std::string> lines = LogFileLines();
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 6, lines.end()),
+            (std::vector<std::string>{"Total Convert Records: 36", "End Convert", "Total 3 files", "Converted 3 files",
+                                      "Succeeded 3 files", "Failed (partly) 0 files"}));
+  // The files themselves go to the set's after-run step, not the source texts.
+  EXPECT_EQ(FolderOf(*session).Processed, (TStringList{"in/a.xls", "in/b.xls", "in/c.xls"}));
+}
+
+TEST_F(ExecutorTest, AnItemThatCannotBeSelectedFailsAlone) {
+  auto session = FolderSession(12);
+  MemoryFiles().erase("in/b.xls");
+  ASSERT_TRUE(Run(*session));
+  std::vector<std::string> lines = LogFileLines();
+  auto failure = std::find(lines.begin(), lines.end(), "Convert Failed");
+  ASSERT_NE(failure, lines.end());
+  EXPECT_EQ(*(failure + 1), "ConvertSessionExecutor.Convert ConvertSession.ConfigOne(1) Exception");
+  EXPECT_EQ(*(failure + 2), "Can not find file: in/b.xls");
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 6, lines.end()),
+            (std::vector<std::string>{"Total 3 files", "Converted 3 files", "Succeeded 2 files",
+                                      "Failed (partly) 1 files", "Failed (partly) files:", "Item on index: 1"}));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Success", "Item on index: 1: Failed",
+                                                 "in/c.xls sheet: Sheet1: Success"}));
+  std::vector<std::string> errors = LoggedLines(LogLevelError);
+  EXPECT_NE(std::find(errors.begin(), errors.end(), "In ConvertSession.ConfigOne(1), Can not find file: in/b.xls"),
+            errors.end());
+  TTestTableWriter* writer = DestOf(*session).Writer();
+  EXPECT_EQ(writer->Rows.size(), 24u);
+  EXPECT_EQ(writer->BeforeWorkCount, 1);
+  EXPECT_EQ(writer->AfterWorkCount, 1);
+  EXPECT_EQ(FolderOf(*session).Processed, (TStringList{"in/a.xls", "in/c.xls"}));
+}
+
+TEST_F(ExecutorTest, TheRowsOfAFolderAreCommittedWhenTheLastFileFails) {
+  struct Case {
+    const char* what;
+    bool failSelect;      // the last file disappears
+    int failBeginRowAt;   // or its conversion fails at this row (1-based over the run)
+  };
+  const Case cases[] = {{"selecting the last file", true, -1}, {"converting the last file", false, 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto session = FolderSession(12);
+    if (c.failSelect) MemoryFiles().erase("in/c.xls");
+    TTestTableWriter* writer = DestOf(*session).Writer();
+    writer->FailBeginRowAt = c.failBeginRowAt;
+    ASSERT_TRUE(Run(*session));
+    EXPECT_EQ(writer->BeforeWorkCount, 1);
+    EXPECT_EQ(writer->AfterWorkCount, 1);
+    EXPECT_EQ(Executor.GetConverter().GetOpenWriter(), nullptr);
+    EXPECT_EQ(Results().back(), c.failSelect ? "Item on index: 2: Failed" : "in/c.xls sheet: Sheet1: Failed");
+  }
+}
+
+TEST_F(ExecutorTest, StopEndsTheRunAndCommitsTheFolderRows) {
+  auto session = FolderSession(12);
+  TMemoryDestOptions& dest = DestOf(*session);
+  dest.Writer()->OnWrite = [&](const TSampleRow& row) {
+    Clock.Now += 600;
+    (void)row;
+  };
+  Executor.SetProcessMessages([&] {
+    if (dest.Writer()->Rows.size() > 14) Executor.Stop();
+  });
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Success", "in/b.xls sheet: Sheet1: Partly"}));
+  EXPECT_EQ(dest.Writer()->AfterWorkCount, 1);
+  EXPECT_LT(dest.Writer()->Rows.size(), 24u);
+  std::vector<std::string> lines = LogFileLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Stopped"), lines.end());
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 6, lines.end()),
+            (std::vector<std::string>{"Total 3 files", "Converted 2 files", "Succeeded 1 files",
+                                      "Failed (partly) 1 files", "Failed (partly) files:",
+                                      "in/b.xls sheet: Sheet1"}));
+  // Only files that loaded fully are processed (moved) afterwards.
+  EXPECT_EQ(FolderOf(*session).Processed, (TStringList{"in/a.xls"}));
+  // The next run starts afresh.
+  Executor.SetProcessMessages(nullptr);
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(Executor.GetItemResults().size(), 3u);
+}
+
+TEST_F(ExecutorTest, SharingViolationHint) {
+  struct Case {
+    const char* message;
+    bool hint;
+  };
+  const Case cases[] = {{"I/O error 32", true}, {"  I/O error 32 ", true}, {"I/O error 321", false}};
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::remove(Path("run.log").c_str());
+    auto session = NewFileSession("in/a.xls", {"A", "B"});
+    DestOf(*session).PrepareConvert();
+    DestOf(*session).Writer()->FailBeginRowAt = 1;
+    DestOf(*session).Writer()->FailBeginRowMessage = c.message;
+    ASSERT_TRUE(Run(*session));
+    std::vector<std::string> lines = LogFileLines();
+    auto failure = std::find(lines.begin(), lines.end(), "Convert Failed");
+    ASSERT_NE(failure, lines.end());
+    EXPECT_EQ(*(failure + 1), "ConvertSessionExecutor.Convert GridDataConverter.Execute Exception");
+    EXPECT_EQ(*(failure + 2), c.message);
+    bool hinted = *(failure + 3) == "Please close data file if it is opened in other application.";
+    EXPECT_EQ(hinted, c.hint);
+  }
+}
+
+TEST_F(ExecutorTest, BatchOutputerFollowsTheItems) {
+  auto session = FolderSession(12);
+  MemoryFiles().erase("in/b.xls");
+  TProgressBatchOutputer batch;
+  TPlainProgressBar bar;
+  TPlainLabel status, message, percent;
+  batch.BindControls(&bar, &status, &message, &percent, "files");
+  Executor.SetBatchOutputer(&batch);
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(batch.GetItemsDone(), 2);
+  EXPECT_EQ(bar.Max, 3);
+  EXPECT_EQ(bar.Position, 2);
+  EXPECT_TRUE(EndsStr("    Total Records: 24", status.Caption)) << status.Caption;
+}
+
+TEST_F(ExecutorTest, WithoutAnOutputerTheRunFails) {
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 3);
+  auto session = NewFileSession("in/a.xls", {"A", "B"});
+  Executor.SetSession(session.get());
+  EXPECT_FALSE(Executor.Run());
+  std::vector<std::string> errors = LoggedLines(LogLevelError);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_TRUE(StartsStr("In TConvertSessionExecutor.Execute, ", errors.back()));
+}
+
+TEST_F(ExecutorTest, LogOutputerWritesNothingWithoutALogFile) {
+  TLogConvertOutputer outputer;
+  outputer.WriteMessage("nothing");
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 3);
+  auto session = NewFileSession("in/a.xls", {"A", "B"});
+  Executor.SetSession(session.get());
+  Executor.SetOutputer(&outputer);
+  EXPECT_TRUE(Executor.Run());
+  EXPECT_FALSE(std::filesystem::exists(Path("run.log")));
+}

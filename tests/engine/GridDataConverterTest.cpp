@@ -1,0 +1,379 @@
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "SessionTestSupport.h"
+#include "app/SysUtils.h"
+#include "engine/ConvertItem.h"
+#include "engine/ConvertMiscOptions.h"
+#include "engine/ConvertRowsSelectOptions.h"
+#include "engine/DBExportSettings.h"
+#include "engine/GridDataConverter.h"
+
+namespace {
+class ConverterTest : public SessionTest {
+protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    Converter.GetStatus().OnErrorText = [this](TConvertStatus& s) { ErrorTexts.push_back(s.ErrorText); };
+    Converter.GetStatus().OnMessage = [this](TConvertStatus& s) { Messages.push_back(s.Message); };
+  }
+  void TearDown() override {
+    TDBExportSettings::SetNotCreateEmptyExportFile(false);
+    SessionTest::TearDown();
+  }
+
+  // A table of `rows` rows whose column B is "bad" at the given 1-based rows.
+  static TMemoryTable TableWithBadRows(int rows, const std::set<int>& bad) {
+    TMemoryTable table = MakeTable(2, rows);
+    for (int r : bad) table.Rows[static_cast<size_t>(r - 1)][1] = "bad";
+    return table;
+  }
+
+  std::unique_ptr<TConvertSession> Session(const std::string& file = "in/a.xls", TStringList fields = {"A", "B"}) {
+    auto session = NewFileSession(file, fields);
+    session->MiscOptions()->ErrorsToAllow = 0;
+    return session;
+  }
+
+  bool Run(TConvertSession& session) {
+    session.SelectItem(0);
+    Converter.SetConvertItem(session.ConvertItem());
+    return Converter.Execute();
+  }
+
+  TGridDataConverter Converter;
+  std::vector<std::string> ErrorTexts;
+  std::vector<std::string> Messages;
+};
+}  // namespace
+
+TEST_F(ConverterTest, RejectedRowsBelowAndAboveTheErrorsAllowed) {
+  struct Case {
+    int rows;
+    std::set<int> bad;
+    int allowed;
+    int converted;
+    int errors;
+    int rowsRead;
+    bool limitMessage;
+  };
+  const Case cases[] = {
+      {20, {2, 4, 6, 8, 10}, 0, 15, 5, 20, false},  // 0: no limit
+      {20, {2, 4, 6, 8, 10}, 10, 15, 5, 20, false},
+      {20, {2, 4, 6, 8, 10}, 5, 15, 5, 20, false},  // exactly the errors allowed
+      {20, {2, 4, 6, 8, 10}, 3, 4, 4, 8, true},     // the 4th rejected row stops before row 9
+      {15, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 10, 0, 11, 11, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.allowed);
+    MemoryFiles()["in/a.xls"] = TableWithBadRows(c.rows, c.bad);
+    BadFileRecord() = TBadFileRecord();
+    Messages.clear();
+    auto session = Session();
+    session->MiscOptions()->ErrorsToAllow = c.allowed;
+    DestOf(*session).PrepareConvert();
+    DestOf(*session).Writer()->FailSetValueOn = "bad";
+    ASSERT_TRUE(Run(*session));
+    TConvertStatus& status = Converter.GetStatus();
+    EXPECT_EQ(status.Converted, c.converted);
+    EXPECT_EQ(status.Errors, c.errors);
+    EXPECT_EQ(DestOf(*session).Writer()->RowsBegun, c.rowsRead);
+    EXPECT_EQ(static_cast<int>(DestOf(*session).Writer()->Rows.size()), c.converted);
+    EXPECT_EQ(static_cast<int>(BadFileRecord().Rows.size()), c.errors);
+    EXPECT_FALSE(Converter.IsStopped());
+    if (c.limitMessage) {
+      std::string message = "Maxinum error count (" + IntToStr(c.allowed) + ") exceeded. ";
+      EXPECT_EQ(status.Message, message);
+      EXPECT_EQ(Messages, std::vector<std::string>{message});
+    } else {
+      EXPECT_EQ(status.Message, "");
+      EXPECT_EQ(status.Total, c.rows);
+    }
+    EXPECT_EQ(BadFileRecord().StartCount, 1);
+    EXPECT_EQ(BadFileRecord().EndCount, 1);
+  }
+}
+
+TEST_F(ConverterTest, ErrorReportTexts) {
+  // The failing rows lie after the ten sample rows, which the source reads first.
+  TMemoryTable table = TableWithBadRows(14, {11});
+  table.FailNextAtRow = 12;
+  table.Rows[12][0] = "  padded \t";
+  MemoryFiles()["in/a.xls"] = table;
+  auto session = Session();
+  DestOf(*session).PrepareConvert();
+  TTestTableWriter* writer = DestOf(*session).Writer();
+  writer->FailSetValueOn = "bad";
+  writer->OnWrite = [](const TSampleRow& row) {
+    if (row[1] == "r13c2") throw Exception("Value too large");
+  };
+  ASSERT_TRUE(Run(*session));
+  ASSERT_EQ(ErrorTexts.size(), 4u);
+  EXPECT_EQ(ErrorTexts[0], "Set Value Error, at  Row 11, Col: 1 [B], Value: bad\r\nBad value bad");
+  EXPECT_EQ(ErrorTexts[1], "Read Data Error, at:  Row 12\r\nBad row 12");
+  EXPECT_EQ(ErrorTexts[2],
+            "Write Data Error, at:  Row 13\r\n"
+            "Col: 0  Value: padded  Length: 6\r\n"
+            "Col: 1  Value: r13c2  Length: 5\r\n"
+            "\r\nValue too large");
+  EXPECT_EQ(ErrorTexts[3], "On record index 14, Please see the Bad File: a_bad.csv.");
+  TConvertStatus& status = Converter.GetStatus();
+  EXPECT_EQ(status.Errors, 3);
+  EXPECT_EQ(status.Converted, 11);
+  // Rejected rows hold the raw row; a read failure adds none.
+  EXPECT_EQ(BadFileRecord().Rows, (TSampleRows{{"r11c1", "bad"}, {"  padded \t", "r13c2"}}));
+  EXPECT_EQ(LoggedLines(LogLevelError), (std::vector<std::string>{"Bad value bad", "Bad row 12", "Value too large",
+                                                                  "Please see the Bad File: a_bad.csv."}));
+}
+
+TEST_F(ConverterTest, AFailedNextDoesNotWriteThePreviousRowAgain) {
+  TMemoryTable table = MakeTable(2, 13);
+  table.FailNextAtRow = 12;
+  MemoryFiles()["in/a.xls"] = table;
+  auto session = Session();
+  ASSERT_TRUE(Run(*session));
+  const TSampleRows& rows = DestOf(*session).Writer()->Rows;
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows[10], (TSampleRow{"r11c1", "r11c2"}));
+  EXPECT_EQ(rows[11], (TSampleRow{"r13c1", "r13c2"}));
+  EXPECT_EQ(Converter.GetStatus().Converted, 12);
+  EXPECT_EQ(Converter.GetStatus().Errors, 1);
+  EXPECT_TRUE(BadFileRecord().Rows.empty());
+}
+
+TEST_F(ConverterTest, ReadErrorsWhileSamplingFailTheItem) {
+  TMemoryTable table = MakeTable(2, 5);
+  table.FailNextAtRow = 3;
+  MemoryFiles()["in/a.xls"] = table;
+  auto session = Session();
+  EXPECT_THROW(Run(*session), Exception);
+  EXPECT_EQ(DestOf(*session).WriterCreations, 0);
+}
+
+TEST_F(ConverterTest, AFailingValueLeavesTheRowUnwrittenAndOutOfTheBadFile) {
+  TMemoryTable table = MakeTable(4, 3);
+  table.FailValueAtRow = 2;
+  table.FailValueColumn = 3;
+  MemoryFiles()["in/a.xls"] = table;
+  auto session = Session("in/a.xls", {"A", "B", "C", "D"});
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(DestOf(*session).Writer()->Rows.size(), 2u);
+  EXPECT_EQ(Converter.GetStatus().Errors, 1);
+  EXPECT_TRUE(BadFileRecord().Rows.empty());
+  EXPECT_EQ(ErrorTexts.front(), "Read Data Error, at:  Row 2\r\nBad cell 3");
+  EXPECT_EQ(ErrorTexts.back(), "Read Data Error, at:  Row 2\r\nBad cell 3");  // no bad-file notice
+}
+
+TEST_F(ConverterTest, OnlyFiveErrorsAreLoggedInDetailAndTwentyWriteFailuresAtDebugLevel) {
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 25);
+  auto session = Session();
+  DestOf(*session).PrepareConvert();
+  DestOf(*session).Writer()->OnWrite = [](const TSampleRow& row) { throw Exception("No " + row[0]); };
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(Converter.GetStatus().Errors, 25);
+  EXPECT_EQ(LoggedLines(LogLevelError), (std::vector<std::string>{"No r1c1", "No r2c1", "No r3c1", "No r4c1",
+                                                                  "No r5c1", "Please see the Bad File: a_bad.csv."}));
+  std::vector<std::string> writeLines;
+  for (const auto& line : LoggedLines(LogLevelDebug)) {
+    if (StartsStr("TGridDataConverter.ConvertOneRecord DataWriter.Write", line)) writeLines.push_back(line);
+  }
+  ASSERT_EQ(writeLines.size(), 21u);
+  EXPECT_EQ(writeLines[0], "TGridDataConverter.ConvertOneRecord DataWriter.Write  Row 1: No r1c1");
+  EXPECT_EQ(writeLines[19], "TGridDataConverter.ConvertOneRecord DataWriter.Write  Row 20: No r20c1");
+  EXPECT_EQ(writeLines[20], "TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+}
+
+TEST_F(ConverterTest, RowWindow) {
+  struct Case {
+    const char* type;
+    int skip;
+    int load;
+    int first;  // first row written, 0 for none
+    int count;
+  };
+  const Case cases[] = {
+      {"Part", 0, 10, 1, 10}, {"part", 20, 10, 21, 5}, {"Part", 0, 0, 0, 0},
+      {"All", 20, 10, 1, 25}, {"all", 5, 5, 1, 25},    {"", 3, 3, 1, 25},
+  };
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 25);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + IntToStr(c.skip) + " " + IntToStr(c.load));
+    auto session = Session();
+    session->RowsSelectOptions()->LoadRowsType = c.type;
+    session->RowsSelectOptions()->SkipRows = c.skip;
+    session->RowsSelectOptions()->LoadRows = c.load;
+    ASSERT_TRUE(Run(*session));
+    const TSampleRows& rows = DestOf(*session).Writer()->Rows;
+    ASSERT_EQ(static_cast<int>(rows.size()), c.count);
+    if (c.count > 0) {
+      EXPECT_EQ(rows.front()[0], Format("r%dc1", c.first));
+      EXPECT_EQ(rows.back()[0], Format("r%dc1", c.first + c.count - 1));
+    }
+    EXPECT_EQ(Converter.GetStatus().Total, c.count);
+  }
+}
+
+TEST_F(ConverterTest, SkippingAllRowsIsAnError) {
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 25);
+  auto session = Session();
+  session->RowsSelectOptions()->LoadRowsType = "Part";
+  session->RowsSelectOptions()->SkipRows = 25;
+  session->RowsSelectOptions()->LoadRows = 5;
+  session->SelectItem(0);
+  Converter.SetConvertItem(session->ConvertItem());
+  try {
+    Converter.Execute();
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Error: Skip rows (25) >= Total rows (25)");
+  }
+}
+
+TEST_F(ConverterTest, ColumnMapAndColumnCountCheck) {
+  MemoryFiles()["in/a.xls"] = MakeTable(3, 2);
+  auto session = Session("in/a.xls", {"X", "Y"});
+  TMemorySourceOptions& source = SourceOf(*session);
+  source.AddSelectedColumn(2, "C");
+  source.AddSelectedColumn(0, "A");
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(DestOf(*session).Writer()->Rows, (TSampleRows{{"r1c3", "r1c1"}, {"r2c3", "r2c1"}}));
+
+  // All three columns into two fields.
+  source.ClearSelectedColumns();
+  try {
+    Run(*session);
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(),
+              "ReadColumnCount: 3 > WriteColumnCount: 2, SourceOptions.SelectedColumnCount: 3, "
+              "SourceOptions.OriginColumnCount: 3. ");
+  }
+  // Fewer source columns than fields is allowed.
+  auto wider = Session("in/a.xls", {"X", "Y", "Z", "W"});
+  EXPECT_TRUE(Run(*wider));
+}
+
+TEST_F(ConverterTest, EmptySourceWithNotCreateEmptyExportFile) {
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 0);
+  for (bool notCreate : {true, false}) {
+    TDBExportSettings::SetNotCreateEmptyExportFile(notCreate);
+    auto session = Session();
+    ASSERT_TRUE(Run(*session));
+    TTestTableWriter* writer = DestOf(*session).Writer();
+    EXPECT_EQ(writer->BeforeWorkCount, notCreate ? 0 : 1);
+    EXPECT_EQ(writer->AfterWorkCount, notCreate ? 0 : 1);
+    auto* reader = static_cast<TMemoryFileReader*>(SourceOf(*session).GetPlainDataReader());
+    EXPECT_FALSE(reader->Inner()->IsOpen());
+    EXPECT_EQ(reader->Inner()->CloseCount, 1);
+  }
+}
+
+TEST_F(ConverterTest, TotalFollowsTheRowsDelivered) {
+  TMemoryTable table = MakeTable(2, 4);
+  table.ReportedRowCount = 10;
+  MemoryFiles()["in/a.xls"] = table;
+  auto session = Session();
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(Converter.GetStatus().Total, 4);
+  EXPECT_EQ(Converter.GetStatus().Converted, 4);
+
+  table.ReportedRowCount = -1;  // unknown: the loop runs until the reader ends
+  MemoryFiles()["in/a.xls"] = table;
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(Converter.GetStatus().Total, 4);
+}
+
+TEST_F(ConverterTest, BatchFailuresCountTheWritersRejectedRows) {
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 6);
+  auto session = Session();
+  DestOf(*session).PrepareConvert();
+  TTestTableWriter* writer = DestOf(*session).Writer();
+  writer->BatchMode = true;
+  writer->BatchErrorCount = 3;
+  writer->BatchErrorText = "3 rows failed in the batch";
+  writer->BatchBadRows = "r1c1,r1c2\r\n";
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(writer->FlushCount, 1);
+  EXPECT_EQ(Converter.GetStatus().Errors, 3);
+  EXPECT_EQ(Converter.GetStatus().Converted, 3);
+  EXPECT_EQ(ErrorTexts.front(), "3 rows failed in the batch\r\nBatch failed");
+  EXPECT_EQ(BadFileRecord().AppendedText, "r1c1,r1c2\r\n");
+}
+
+TEST_F(ConverterTest, EventPumpAtMostOncePerSecondAndStopFromIt) {
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 10);
+  TFakeClock clock;
+  Converter.SetTickSource(clock.Source());
+  int pumps = 0;
+  Converter.SetProcessMessages([&] { ++pumps; });
+  auto session = Session();
+  DestOf(*session).PrepareConvert();
+  DestOf(*session).Writer()->OnWrite = [&](const TSampleRow&) { clock.Now += 300; };
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(pumps, 2);  // after 1200 ms and after 2400 ms
+  EXPECT_EQ(Converter.GetStatus().ElapsedMs(), 3000);
+
+  // The window's Stop button, handled by the pump, ends the item at the next row.
+  pumps = 0;
+  Converter.SetProcessMessages([&] {
+    ++pumps;
+    Converter.Stop();
+  });
+  ASSERT_TRUE(Run(*session));
+  EXPECT_TRUE(Converter.IsStopped());
+  EXPECT_EQ(Converter.GetStatus().Converted, 4);
+  EXPECT_EQ(Converter.GetStatus().Total, 10);  // not adjusted after a stop
+  EXPECT_EQ(DestOf(*session).Writer()->AfterWorkCount, 2);
+}
+
+TEST_F(ConverterTest, TheWriterEndsItsWorkWhenTheItemFails) {
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 6);
+  auto session = Session();
+  DestOf(*session).PrepareConvert();
+  TTestTableWriter* writer = DestOf(*session).Writer();
+  writer->FailBeginRowAt = 4;
+  EXPECT_THROW(Run(*session), Exception);
+  EXPECT_EQ(Converter.GetStepName(), "ConvertOneRecord");
+  EXPECT_EQ(Converter.GetRecordCount(), 3);
+  EXPECT_EQ(writer->Rows.size(), 3u);
+  EXPECT_EQ(writer->BeforeWorkCount, 1);
+  EXPECT_EQ(writer->AfterWorkCount, 1);
+  EXPECT_EQ(Converter.GetOpenWriter(), nullptr);
+  EXPECT_EQ(BadFileRecord().EndCount, 1);
+}
+
+TEST_F(ConverterTest, StepsAreLoggedInOrder) {
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 1);
+  auto session = Session();
+  ASSERT_TRUE(Run(*session));
+  std::vector<std::string> steps;
+  for (const auto& line : LoggedLines(LogLevelDebug)) {
+    if (StartsStr("TGridDataConverter.", line) || StartsStr("CalcTotalRows", line) ||
+        StartsStr("SourceOptions.", line) || StartsStr("DestOptions.", line) || StartsStr("FDataWriter.", line) ||
+        StartsStr("Config", line))
+      steps.push_back(line);
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{
+                       "TGridDataConverter.Init ConvertItem.Prepare",
+                       "SourceOptions.PrepareConvert",
+                       "SourceOptions.DataReader",
+                       "DestOptions.PrepareConvert",
+                       "DestOptions.DataWriter",
+                       "ConfigDataReaderWithConvertRowsSelectOptions",
+                       "FDataWriter.InitBySourceTableStruct",
+                       "TGridDataConverter.Init DataReader",
+                       "TGridDataConverter.Init DataWriter",
+                       "TGridDataConverter.Init BadFileCreator",
+                       "TGridDataConverter.SetupNeedDebugOnRecordLevel: -1",
+                       "TGridDataConverter.Init DataReader.Open",
+                       "TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen",
+                       "TGridDataConverter.Init BadFileCreator.StartCreate",
+                       "CalcTotalRows: 1",
+                       "TGridDataConverter.StartConvert DataWriter.BeforeWork",
+                       "TGridDataConverter.StartConvert DataReader.GotoIndex",
+                       "TGridDataConverter.StartConvert Done",
+                       "TGridDataConverter.EndConvert DataWriter.AfterWork",
+                       "TGridDataConverter.EndConvert Done",
+                   }));
+}

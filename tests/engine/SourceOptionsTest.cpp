@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "SessionTestSupport.h"
+#include "app/IniFile.h"
+#include "engine/DataReader.h"
+#include "engine/PartColumnDataReader.h"
+#include "engine/TableStruct.h"
+
+namespace {
+class SourceOptionsTest : public SessionTest {
+protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    MemoryFiles()["in/a.xls"] = MakeTable(3, 4);
+    Source.SourceFile = "in/a.xls";
+  }
+
+  // Every row the reader delivers, from its start.
+  static TSampleRows ReadAll(TDataReader* reader) {
+    TSampleRows rows;
+    reader->Open();
+    while (reader->HasNext()) {
+      reader->Next();
+      TSampleRow row;
+      for (int c = 0; c < reader->GetColumnCount(); ++c) row.push_back(reader->FilteredValue(c));
+      rows.push_back(row);
+    }
+    reader->Close();
+    return rows;
+  }
+
+  TMemorySourceOptions Source;
+};
+}  // namespace
+
+TEST_F(SourceOptionsTest, AfterLoadReadsColumnNamesAndAtMostTenSampleRows) {
+  Source.AfterLoad();
+  EXPECT_EQ(Source.OriginColumnNames, (TStringList{"A", "B", "C"}));
+  ASSERT_EQ(Source.SampleRows.size(), 4u);
+  EXPECT_EQ(Source.SampleRows[3], (TSampleRow{"r4c1", "r4c2", "r4c3"}));
+
+  MemoryFiles()["in/big.xls"] = MakeTable(2, 100);
+  Source.SourceFile = "in/big.xls";
+  Source.AfterLoad();
+  EXPECT_EQ(Source.OriginColumnNames, (TStringList{"A", "B"}));
+  EXPECT_EQ(Source.SampleRows.size(), 10u);
+
+  Source.SourceFile = "in/none.xls";
+  EXPECT_THROW(Source.AfterLoad(), EInOutError);
+}
+
+TEST_F(SourceOptionsTest, ColumnsAreSavedOneBasedAndLoadedZeroBased) {
+  std::string file = Path("s.xlf");
+  WriteFileText(file, "[Load]\nColumns=3|1\nSelectedColumnNames=C|A\nMapColumns=1\n");
+  Source.LoadFromFile(file, "Load");
+  EXPECT_EQ(Source.Columns, (TStringList{"2", "0"}));
+  EXPECT_EQ(Source.SelectedColumnNames, (TStringList{"C", "A"}));
+  EXPECT_TRUE(Source.MapColumns);
+
+  TMemorySourceOptions other;
+  other.SaveToFile(Path("other.xlf"), "Load");
+  Source.SaveToFile(Path("copy.xlf"), "Load");
+  TMemIniFile ini(Path("copy.xlf"));
+  EXPECT_EQ(ini.ReadString("Load", "Columns", ""), "3|1");
+  EXPECT_EQ(ini.ReadString("Load", "SelectedColumnNames", ""), "C|A");
+  other.LoadFromFile(Path("copy.xlf"), "Load");
+  EXPECT_TRUE(other.IsEqual(Source));
+
+  // A missing or empty key keeps what the lists held.
+  WriteFileText(file, "[Load]\nColumns=\n");
+  Source.LoadFromFile(file, "Load");
+  EXPECT_EQ(Source.Columns, (TStringList{"2", "0"}));
+  EXPECT_FALSE(Source.MapColumns);
+
+  WriteFileText(file, "[Load]\nColumns=1|x\n");
+  EXPECT_THROW(Source.LoadFromFile(file, "Load"), EConvertError);
+}
+
+TEST_F(SourceOptionsTest, WholeSourceOrColumnSelector) {
+  struct Case {
+    bool header;
+    TStringList columns;
+    TStringList names;
+    bool whole;
+  };
+  const Case cases[] = {
+      {true, {"0", "1", "2"}, {"A", "B", "C"}, true},
+      {true, {"2", "0", "1"}, {"C", "A", "B"}, false},
+      {true, {"0", "1"}, {"A", "B"}, false},
+      {true, {"0", "1", "2"}, {}, true},
+      // Without a header the order of the columns decides, not their number.
+      {false, {"0", "1", "2"}, {"A", "B", "C"}, true},
+      {false, {"2", "1", "0"}, {"C", "B", "A"}, false},
+      {false, {"1", "0", "2"}, {}, false},
+  };
+  Source.AfterLoad();
+  for (const auto& c : cases) {
+    Source.Header = c.header;
+    Source.Columns = c.columns;
+    Source.SelectedColumnNames = c.names;
+    EXPECT_EQ(Source.IsWholeSourceSelected(), c.whole) << c.header << " " << c.columns.CommaText();
+    TDataReader* reader = Source.GetDataReader();
+    EXPECT_EQ(reader == Source.GetPlainDataReader(), c.whole) << c.columns.CommaText();
+  }
+}
+
+TEST_F(SourceOptionsTest, ReorderedColumnsWithoutHeaderLandWhereTheyWereMapped) {
+  Source.Header = false;
+  Source.AfterLoad();
+  Source.Columns = TStringList{"2", "0", "1"};
+  Source.SelectedColumnNames.Clear();
+  Source.ConfigDataReader();
+  TSampleRows rows = ReadAll(Source.GetDataReader());
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], (TSampleRow{"r1c3", "r1c1", "r1c2"}));
+}
+
+TEST_F(SourceOptionsTest, SelectionIsResolvedByName) {
+  Source.AfterLoad();
+  Source.SelectedColumnNames = TStringList{"c", "Missing", "A"};
+  Source.Columns.Clear();
+  Source.ConfigDataReader();
+  TDataReader* reader = Source.GetDataReader();
+  EXPECT_EQ(Source.Columns, (TStringList{"2", "-1", "0"}));
+  EXPECT_EQ(reader->GetColumnName(1), "");
+  TSampleRows rows = ReadAll(reader);
+  EXPECT_EQ(rows[1], (TSampleRow{"r2c3", "", "r2c1"}));
+  EXPECT_EQ(Source.GetSelectedOriginNames(), (TStringList{"C", "", "A"}));
+}
+
+TEST_F(SourceOptionsTest, PrepareConvertFixesTheSelection) {
+  // An entry beyond the source's columns empties the numbers; then all columns are taken.
+  Source.Columns = TStringList{"0", "5"};
+  Source.SelectedColumnNames = TStringList{"A", "Z"};
+  Source.PrepareConvert();
+  EXPECT_EQ(Source.Columns, (TStringList{"0", "1", "2"}));
+  EXPECT_EQ(Source.SelectedColumnNames, (TStringList{"A", "B", "C"}));
+  EXPECT_EQ(Source.GetTableStruct()->FieldNames, (TStringList{"A", "B", "C"}));
+
+  Source.Columns = TStringList{"1"};
+  Source.SelectedColumnNames = TStringList{"B"};
+  Source.PrepareConvert();
+  EXPECT_EQ(Source.Columns, (TStringList{"1"}));
+  EXPECT_EQ(Source.GetTableStruct()->FieldNames, (TStringList{"B"}));
+  EXPECT_TRUE(Source.IsColumnSelected(1));
+  EXPECT_EQ(Source.IndexOfSelectedColumn(2), -1);
+}
+
+TEST_F(SourceOptionsTest, SelectionEditingAndDescription) {
+  Source.AfterLoad();
+  Source.AddSelectedColumn(2, "C");
+  Source.AddSelectedColumn(0, "A");
+  EXPECT_EQ(Source.SelectedColumnCount(), 2);
+  EXPECT_EQ(Source.OriginColumnCount(), 3);
+  EXPECT_EQ(Source.IndexOfOriginColumn("b"), 1);
+  Source.MapColumns = true;
+  Source.ClearSelectionUnlessMapped();
+  EXPECT_EQ(Source.SelectedColumnCount(), 2);
+  Source.MapColumns = false;
+  Source.ClearSelectionUnlessMapped();
+  EXPECT_EQ(Source.SelectedColumnCount(), 0);
+  EXPECT_TRUE(Source.SelectedColumnNames.Empty());
+  EXPECT_EQ(Source.Describe(), "DataConvertModel class TMemorySourceOptions\r\nSource:in/a.xls sheet: Sheet1");
+}
