@@ -39,12 +39,14 @@ bool TIterativeConverter::Execute() {
       RowLoop();
       EndConvert();
     }
-  } catch (const std::exception&) {
+  } catch (...) {
     try {
       Finish();
     } catch (const std::exception& e) {
       // The first error is the one the caller reports; this one is kept in the log.
       TLog::GetGlobalLogger()->Error("TIterativeConverter.Finish: " + std::string(e.what()));
+    } catch (...) {
+      TLog::GetGlobalLogger()->Error("TIterativeConverter.Finish: unknown error");
     }
     throw;
   }

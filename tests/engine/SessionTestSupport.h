@@ -4,6 +4,7 @@
 // a folder choice over those files, recording user-interface hooks, and a
 // fixture that registers them with this product's session factory.
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@
 #include "engine/SourceOptions.h"
 #include "engine/SourceSetChoiceOptions.h"
 #include "support/TempDir.h"
+
+// Lists print as their comma text in test failures.
+inline void PrintTo(const TStringList& list, std::ostream* os) { *os << "{" << list.CommaText() << "}"; }
 
 // ---- in-memory "files" ----
 

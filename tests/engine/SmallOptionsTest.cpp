@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AppSettings.h"
 #include "app/IniFile.h"
 #include "engine/BlobUnloadOptions.h"
 #include "engine/ConvertMiscOptions.h"
 #include "engine/ConvertRowsSelectOptions.h"
+#include "engine/DBExportSettings.h"
 #include "support/TempDir.h"
 
 TEST(ConvertMiscOptions, KeysAndDefaults) {
@@ -100,4 +102,22 @@ TEST(BlobUnloadOptions, KeysAssignAndCompare) {
   TLobConvertOptions copy;
   copy.Assign(options);
   EXPECT_TRUE(copy.IsEqual(plain));
+}
+
+TEST(DBExportSettings, ReadsTheFlagFromConfigIni) {
+  std::string path = GetConfigIniPath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  const std::pair<const char*, bool> cases[] = {
+      {"[DBExport]\nNotCreateEmptyExportFile=1\n", true},
+      {"[DBExport]\nNotCreateEmptyExportFile=0\n", false},
+      {"[Other]\nNotCreateEmptyExportFile=1\n", false},
+  };
+  for (const auto& [text, expected] : cases) {
+    WriteFileText(path, text);
+    TDBExportSettings::Load();
+    EXPECT_EQ(TDBExportSettings::NotCreateEmptyExportFile(), expected) << text;
+  }
+  std::filesystem::remove(path);
+  TDBExportSettings::Load();
+  EXPECT_FALSE(TDBExportSettings::NotCreateEmptyExportFile());
 }

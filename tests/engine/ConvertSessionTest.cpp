@@ -1,0 +1,236 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "SessionTestSupport.h"
+#include "app/IniFile.h"
+#include "engine/ConvertItem.h"
+#include "engine/ConvertMiscOptions.h"
+#include "engine/ConvertRowsSelectOptions.h"
+#include "engine/ConvertTypeOptions.h"
+#include "engine/DestSetOptions.h"
+#include "engine/ItemMapOptions.h"
+#include "engine/SourceSetOptions.h"
+
+namespace {
+class ConvertSessionTest : public SessionTest {
+protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    MemoryFiles()["in/a.xls"] = MakeTable(3, 4);
+  }
+
+  // A 1 To 1 session with a setting in every model.
+  std::unique_ptr<TConvertSession> FilledSession() {
+    auto session = NewFileSession("in/a.xls", {"X", "dY"});
+    TMemorySourceOptions& source = SourceOf(*session);
+    source.AddSelectedColumn(2, "C");
+    source.AddSelectedColumn(0, "A");
+    DestOf(*session).DateFormats.SetValue("dY", "yyyy-mm-dd");
+    session->RowsSelectOptions()->LoadRowsType = "Part";
+    session->RowsSelectOptions()->LoadRows = 2;
+    session->MiscOptions()->ErrorsToAllow = 7;
+    session->MiscOptions()->LogFile = "run.log";
+    return session;
+  }
+};
+}  // namespace
+
+TEST_F(ConvertSessionTest, SavedAndReloadedSessionIsEqual) {
+  auto session = FilledSession();
+  std::string file = Path("s.xlf");
+  session->SaveToFile(file);
+  EXPECT_EQ(ReadFileText(file),
+            "[Load]\n"
+            "ConvertType=ExcelToTable\nSourceType=Excel\nDestType=Table\nSourceStoreType=\n"
+            "Columns=3|1\nSelectedColumnNames=C|A\nMapColumns=0\nSourceFile=in/a.xls\nHeader=1\n"
+            "DestTable=T\nDestFields=X**|dY*yyyy-mm-dd*\n"
+            "LoadRowsType=Part\nLoadRows=2\nSkipRows=0\n"
+            "ErrorsToAllow=7\nLogFile=run.log\n");
+  EXPECT_FALSE(session->IsModified());
+
+  std::unique_ptr<TConvertSession> loaded = Factory.OpenConvertSession(file);
+  EXPECT_TRUE(loaded->IsEqual(*session));
+  EXPECT_EQ(loaded->FileName, file);
+  EXPECT_EQ(loaded->DefaultExt, "xlf");
+  EXPECT_EQ(loaded->Filter, "1 To 1 Excel Load Session (*.xlf)|*.xlf");
+  EXPECT_EQ(SourceOf(*loaded).OriginColumnNames, (TStringList{"A", "B", "C"}));  // read while loading
+
+  session->RowsSelectOptions()->SkipRows = 1;
+  EXPECT_TRUE(session->IsModified());
+  EXPECT_FALSE(session->IsEqual(*loaded));
+}
+
+TEST_F(ConvertSessionTest, SavingOverAFileKeepsABackupAndTheOtherSections) {
+  auto session = FilledSession();
+  std::string file = Path("s.xlf");
+  session->SaveToFile(file);
+  EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
+
+  TIniFile(file).WriteString("TargetDB", "Server", "db1");
+  std::string before = ReadFileText(file);
+  session->MiscOptions()->ErrorsToAllow = 9;
+  session->SaveToFile(file);
+  EXPECT_EQ(ReadFileText(file + ".bak"), before);
+  TMemIniFile ini(file);
+  EXPECT_EQ(ini.ReadString("TargetDB", "Server", ""), "db1");
+  EXPECT_EQ(ini.ReadInteger("Load", "ErrorsToAllow", 0), 9);
+}
+
+TEST_F(ConvertSessionTest, TheSectionIsSearchedInTheFileText) {
+  std::string file = Path("s.xlf");
+  // "Unload" holds other types; "Load", searched first, decides.
+  WriteFileText(file,
+                "[Unload]\nConvertType=TableToTxt\nSourceType=Table\nDestType=Txt\n"
+                "[LOAD]\nConvertType=ExcelToTable\nSourceType=Excel\nDestType=Table\nSourceFile=in/a.xls\n");
+  auto session = Factory.OpenConvertSession(file);
+  EXPECT_EQ(session->ConvertTypeOptions()->ConvertType, "ExcelToTable");
+  EXPECT_EQ(SourceOf(*session).SourceFile, "in/a.xls");
+  EXPECT_EQ(session->MiscOptions()->ErrorsToAllow, 50);  // missing: the older default
+}
+
+TEST_F(ConvertSessionTest, WithoutASectionTheExtensionGivesTheKind) {
+  MemoryFiles()[""] = MakeTable(1, 1);  // the source an empty setting points at
+  for (const char* name : {"s.xln", "S.XLN"}) {
+    SCOPED_TRACE(name);
+    std::string file = Path(name);
+    WriteFileText(file, "[Other]\nConvertType=ExcelToTable\n");
+    auto session = Factory.OpenConvertSession(file);
+    TConvertTypeOptions* types = session->ConvertTypeOptions();
+    EXPECT_EQ(types->ConvertType, "ExcelSetToTable");
+    EXPECT_EQ(types->SourceType, "");
+    EXPECT_EQ(types->DestType, "");
+    EXPECT_NE(dynamic_cast<TNItemSourceSetOptions*>(session->SourceSetOptions()), nullptr);
+    EXPECT_NE(dynamic_cast<TNTo1ItemMapOptions*>(session->ItemMapOptions()), nullptr);
+  }
+}
+
+TEST_F(ConvertSessionTest, TheLogFileMustNotBeTheSourceFile) {
+  auto session = FilledSession();
+  struct Case {
+    const char* logFile;
+    bool fails;
+  };
+  // The source text carries " sheet: Sheet1"; only the file itself counts.
+  const Case cases[] = {{"in/a.xls", true}, {"in/./a.xls", true}, {"in/a.xls sheet: Sheet1", false},
+                        {"in/b.xls", false}, {"", false}};
+  for (const auto& c : cases) {
+    session->MiscOptions()->LogFile = c.logFile;
+    if (c.fails) {
+      try {
+        session->SelectItem(0);
+        ADD_FAILURE() << c.logFile;
+      } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Log File can not set to Source Data File.");
+      }
+    } else {
+      EXPECT_NO_THROW(session->SelectItem(0)) << c.logFile;
+    }
+  }
+}
+
+TEST_F(ConvertSessionTest, SelectItemFillsTheConvertItem) {
+  auto session = FilledSession();
+  session->SelectItem(0);
+  TConvertItem* item = session->ConvertItem();
+  EXPECT_FALSE(item->IsMultiItem);
+  EXPECT_EQ(item->SourceOptions, session->CurrentSourceOptions());
+  EXPECT_EQ(item->DestOptions, session->CurrentDestOptions());
+  EXPECT_EQ(item->MiscOptions, session->MiscOptions());
+  EXPECT_EQ(item->GetErrorsToAllow(), 7);
+  std::vector<std::string> lines = LoggedLines(LogLevelDebug);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "DataConvertModel class TConvertMiscOptions"), lines.end());
+  EXPECT_EQ(session->GetSourceShortName(), "a");
+  EXPECT_EQ(session->GetDestShortName(), "T");
+  EXPECT_TRUE(session->NeedWriteData());
+}
+
+TEST_F(ConvertSessionTest, FolderSessionCountsSourceSettingsAsChanges) {
+  for (const char* name : {"in/a.xls", "in/b.xls"}) MemoryFiles()[name] = MakeTable(3, 2);
+  auto session = NewSession("ExcelSetToTable");
+  FolderOf(*session).DataFolder = "in";
+  FolderOf(*session).AfterLoad();
+  DestOf(*session).Table = "T";
+  SourceOf(*session).SourceFile = "in/a.xls";
+  SourceOf(*session).AfterLoad();
+  SourceOf(*session).AddSelectedColumn(1, "B");
+  std::string file = Path("f.xln");
+  session->SaveToFile(file);
+  EXPECT_FALSE(session->IsModified());
+
+  auto loaded = Factory.OpenConvertSession(file);
+  EXPECT_EQ(SourceOf(*loaded).Columns, (TStringList{"1"}));  // the selection, resolved by name
+  EXPECT_EQ(loaded->ItemCount(), 2);
+  EXPECT_EQ(loaded->SourceSetOptions()->GetSourceText(), "in");
+
+  SourceOf(*session).Header = false;
+  EXPECT_TRUE(session->IsModified());
+  SourceOf(*session).Header = true;
+  SourceOf(*session).AddSelectedColumn(2, "C");
+  EXPECT_TRUE(session->IsModified());
+  SourceOf(*session).ClearSelectedColumns();
+  SourceOf(*session).AddSelectedColumn(1, "B");
+  // Moving to another item of the folder is no change.
+  SourceOf(*session).SourceFile = "in/b.xls";
+  EXPECT_FALSE(session->IsModified());
+}
+
+TEST_F(ConvertSessionTest, FolderItemsAndHeaders) {
+  MemoryFiles()["in/a.xls"] = MakeTable(3, 2);
+  MemoryFiles()["in/b.xls"] = MakeTable(3, 2);
+  TMemoryTable other = MakeTable(2, 2);
+  other.Columns = TStringList{"P", "Q"};
+  MemoryFiles()["in/c.xls"] = other;
+  auto session = NewSession("ExcelSetToTable");
+  FolderOf(*session).DataFolder = "in";
+  FolderOf(*session).AfterLoad();
+  TMemorySourceOptions& source = SourceOf(*session);
+  source.SourceFile = "in/a.xls";  // as the folder page leaves it
+  source.AfterLoad();
+  source.AddSelectedColumn(2, "C");
+  session->SelectItem(0);
+  EXPECT_TRUE(session->ConvertItem()->IsMultiItem);
+  EXPECT_EQ(source.Columns, (TStringList{"2"}));
+  session->SelectItem(1);
+  EXPECT_EQ(source.Columns, (TStringList{"2"}));  // same header: the selection stays
+  session->SelectItem(2);
+  EXPECT_EQ(source.Columns, (TStringList{"0", "1"}));  // another header: all its columns
+  EXPECT_EQ(source.SelectedColumnNames, (TStringList{"P", "Q"}));
+  EXPECT_EQ(source.SetType, "SetTypeNTo1");
+}
+
+TEST_F(ConvertSessionTest, RecentListTakesEachSavedFileOnce) {
+  auto session = FilledSession();
+  for (int i : {0, 1, 2, 3, 4, 2, 5}) session->SaveToFile(Path(Format("s%d.xlf", i)));
+  TMRUListFileStore& recent = Manager->RecentTasks();
+  ASSERT_EQ(recent.Count(), 5);
+  EXPECT_EQ(recent.GetItem(0), Path("s5.xlf"));
+  EXPECT_EQ(recent.GetItem(4), Path("s1.xlf"));
+  EXPECT_EQ(recent.GetItem(3), Path("s2.xlf"));
+}
+
+TEST_F(ConvertSessionTest, EmptySummaryAndDisplayName) {
+  auto session = NewSession("ExcelToTable");
+  EXPECT_TRUE(session->IsEmpty());  // no destination yet
+  EXPECT_TRUE(session->IsModified());
+  SourceOf(*session).SourceFile = "in/a.xls";
+  DestOf(*session).Table = "T";
+  EXPECT_FALSE(session->IsEmpty());
+  EXPECT_EQ(session->GetSummary(), "From : in/a.xls sheet: Sheet1\r\nTo : Memory table: T");
+  EXPECT_EQ(session->GetDisplayName(), session->GetSummary());
+  session->SaveToFile(Path("s.xlf"));
+  EXPECT_EQ(session->GetDisplayName(), Path("s.xlf"));
+
+  std::unique_ptr<TTaskSession> copy = session->Clone();
+  auto* convertCopy = dynamic_cast<TConvertSession*>(copy.get());
+  ASSERT_NE(convertCopy, nullptr);
+  EXPECT_TRUE(convertCopy->ConvertTypeOptions()->IsEqual(*session->ConvertTypeOptions()));
+  EXPECT_EQ(SourceOf(*convertCopy).SourceFile, "");  // the other models are not copied
+}
+
+TEST_F(ConvertSessionTest, AFileThatNoLongerLoadsCountsAsModified) {
+  auto session = FilledSession();
+  session->SaveToFile(Path("s.xlf"));
+  MemoryFiles().erase("in/a.xls");
+  EXPECT_TRUE(session->IsModified());
+}
