@@ -262,3 +262,41 @@ TEST_F(ExecutorTest, LogOutputerWritesNothingWithoutALogFile) {
   EXPECT_TRUE(Executor.Run());
   EXPECT_FALSE(std::filesystem::exists(Path("run.log")));
 }
+
+TEST_F(ExecutorTest, LaterFilesBeginTheWritersWorkWhenTheFirstFileFails) {
+  auto session = FolderSession(12);
+  MemoryFiles().erase("in/a.xls");
+  ASSERT_TRUE(Run(*session));
+  TTestTableWriter* writer = DestOf(*session).Writer();
+  EXPECT_EQ(writer->Rows.size(), 24u);
+  EXPECT_EQ(writer->BeforeWorkCount, 1);
+  EXPECT_EQ(writer->AfterWorkCount, 1);
+  EXPECT_EQ(Results(), (std::vector<std::string>{"Item on index: 0: Failed", "in/b.xls sheet: Sheet1: Success",
+                                                 "in/c.xls sheet: Sheet1: Success"}));
+}
+
+TEST_F(ExecutorTest, AFailedCommitAfterAnEarlyEndFailsTheItemsThatShareTheWriter) {
+  auto session = FolderSession(12);
+  MemoryFiles().erase("in/c.xls");
+  DestOf(*session).Writer()->FailAfterWork = true;
+  ASSERT_TRUE(Run(*session));
+  std::vector<std::string> lines = LogFileLines();
+  auto failure = std::find(lines.begin(), lines.end(), "ConvertSessionExecutor.Convert DataWriter.AfterWork Exception");
+  ASSERT_NE(failure, lines.end());
+  EXPECT_EQ(*(failure + 1), "Commit failed");
+  EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Failed", "in/b.xls sheet: Sheet1: Failed",
+                                                 "Item on index: 2: Failed"}));
+  EXPECT_TRUE(FolderOf(*session).Processed.Empty());
+}
+
+TEST_F(ExecutorTest, AnItemThatWritesNoDataAddsNoRows) {
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 3);
+  auto session = NewFileSession("in/a.xls", {"A", "B"});
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(Executor.GetTotalRecords(), 3);
+  DestOf(*session).WriteData = false;
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(Executor.GetTotalRecords(), 0);
+  EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Success"}));
+  EXPECT_EQ(DestOf(*session).Writer()->Rows.size(), 3u);
+}

@@ -154,8 +154,10 @@ public:
   TMemoryDestOptions();
 
   std::string Table;
+  bool WriteData = true;  // false: the run creates the structure only
 
   void CreateDataWriters() override;
+  bool NeedWriteData() override { return WriteData; }
   void ConfigDataWriter() override;
   std::string GetDestText() override { return Table.empty() ? std::string() : "Memory table: " + Table; }
   std::string GetDestShortName() override { return Table; }
