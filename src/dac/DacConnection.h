@@ -73,7 +73,7 @@ public:
   void StartTransaction();
   void Commit();
   void Rollback();
-  bool InTransaction() const { return FInTransaction; }
+  bool InTransaction() const;
 
   // Runs one statement without parameters; returns the affected rows (0 when
   // the statement reports none).
@@ -89,7 +89,6 @@ private:
   std::string FProviderName, FServer, FDatabase, FUsername, FPassword;
   int FPort = 0;
   bool FLoginPrompt = false;
-  bool FInTransaction = false;
   TStringList FSpecificOptions;
   std::unique_ptr<TDacSession> FSession;
   std::vector<TDacConnectionClient*> FClients;

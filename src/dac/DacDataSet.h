@@ -86,6 +86,7 @@ private:
   std::vector<std::unique_ptr<TDacField>> FFields;
   std::vector<std::vector<TDacValue>> FRows;
   std::vector<TDacValue> FEditRow;
+  std::vector<TDacValue> FScratch;
   size_t FPos = 0;  // index of the current record in FRows
   int FRecNo = 0;
   bool FEof = true;

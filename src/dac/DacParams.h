@@ -67,7 +67,7 @@ public:
   const TDacValue& Item(int index) const;
 
 private:
-  void SetScalar(TFieldType t);
+  TDacValue& Assign(TFieldType t);  // sets the data type, returns item 0
   std::string FName;
   TFieldType FDataType = ftUnknown;
   TParamType FParamType = ptUnknown;

@@ -83,7 +83,7 @@ public:
 
   virtual std::unique_ptr<TDacStatement> Prepare(const TDacParsedSql& sql) = 0;
   // One statement without parameters; result rows are read and dropped.
-  // Returns the affected rows.
+  // Returns the affected rows, or -1 when the statement gave a result set.
   virtual int64_t ExecuteDirect(const std::string& sql) = 0;
 
   // Fills out with the records of a metadata kind (its columns are
@@ -100,6 +100,45 @@ public:
   // name in the server's identifier quotes, inner quotes doubled.
   virtual std::string QuoteIdentifier(const std::string& name) const;
 
+  // A unit of work that must apply wholly or not at all: its own
+  // transaction, or a savepoint inside the caller's. ownTransaction tells
+  // EndAtomic which of the two BeginAtomic opened.
+  virtual void BeginAtomic(bool& ownTransaction);
+  virtual void EndAtomic(bool ownTransaction, bool commit);
+
 protected:
   bool FInTransaction = false;
 };
+
+// BeginAtomic on construction; EndAtomic with commit on Commit(), with
+// rollback when it goes out of scope before (errors of that rollback are
+// dropped: the original error matters).
+class TDacAtomicScope {
+public:
+  explicit TDacAtomicScope(TDacSession& session);
+  ~TDacAtomicScope();
+  TDacAtomicScope(const TDacAtomicScope&) = delete;
+  TDacAtomicScope& operator=(const TDacAtomicScope&) = delete;
+  void Commit();
+
+private:
+  TDacSession& FSession;
+  bool FOwn = false;
+  bool FDone = false;
+};
+
+// The prepared loop of an array execution: runRow(k) for each array row k
+// from offset on; several rows run as one unit of work. Returns the sum of
+// runRow's affected-row counts.
+template <typename F>
+int64_t RunRowsAsUnit(TDacSession& session, int iters, int offset, F&& runRow) {
+  if (iters == 1) return runRow(offset);
+  TDacAtomicScope work(session);
+  int64_t total = 0;
+  for (int k = offset; k < offset + iters; ++k) total += runRow(k);
+  work.Commit();
+  return total;
+}
+
+// True when the restriction name is empty or absent in the list, or equals value.
+bool DacRestrictionMatches(const TStringList& restrictions, const char* name, const std::string& value);

@@ -33,7 +33,9 @@ struct TDacParsedSql {
 TDacParsedSql ParseDacSql(std::string_view sql, const TDacSqlDialect& dialect, bool parseParams = true);
 
 struct TDacScriptStatement {
-  std::string Text;   // trimmed, without the separating ";" or "/" line
+  // From its first token (comments before it left out) to its end, without
+  // the separating ";" or "/" line.
+  std::string Text;
   int Line = 1;       // 1-based line of the first character in the script
   bool Block = false; // a procedural block: run as written, no parameters
 };

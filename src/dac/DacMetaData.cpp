@@ -1,0 +1,43 @@
+#include "dac/DacMetaData.h"
+
+#include "dac/DacError.h"
+#include "dac/DacSession.h"
+
+TDacMetaData::TDacMetaData() = default;
+
+TDacMetaData::TDacMetaData(TDacConnection* connection) { SetConnection(connection); }
+
+TDacMetaData::~TDacMetaData() {
+  Close();
+  if (FConnection) FConnection->RemoveClient(this);
+}
+
+void TDacMetaData::SetConnection(TDacConnection* connection) {
+  if (connection == FConnection) return;
+  Close();
+  if (FConnection) FConnection->RemoveClient(this);
+  FConnection = connection;
+  if (FConnection) FConnection->AddClient(this);
+}
+
+void TDacMetaData::ConnectionDestroying() {
+  Close();
+  FConnection = nullptr;
+}
+
+void TDacMetaData::SetMetaDataKind(std::string kind) {
+  Close();
+  FKind = std::move(kind);
+}
+
+void TDacMetaData::InternalOpen() {
+  if (!FConnection) throw EDacError("The metadata reader has no connection.");
+  auto cursor = std::make_unique<TDacMemCursor>(DacMetaDataFields(FKind));
+  FConnection->Session().ReadMetaData(FKind, FRestrictions, *cursor);
+  SetFieldDefs(cursor->FieldDefs());
+  FCursor = std::move(cursor);
+}
+
+void TDacMetaData::InternalClose() { FCursor.reset(); }
+
+bool TDacMetaData::FetchRow(std::vector<TDacValue>& row) { return FCursor && FCursor->Fetch(row); }

@@ -1,0 +1,179 @@
+#include "dac/DacQuery.h"
+
+#include "app/SysUtils.h"
+#include "dac/DacError.h"
+#include "dac/DacSession.h"
+
+TDacQuery::TDacQuery() = default;
+
+TDacQuery::TDacQuery(TDacConnection* connection) { SetConnection(connection); }
+
+TDacQuery::~TDacQuery() {
+  Close();
+  FCursor.reset();
+  FStatement.reset();
+  if (FConnection) FConnection->RemoveClient(this);
+}
+
+void TDacQuery::SetConnection(TDacConnection* connection) {
+  if (connection == FConnection) return;
+  Close();
+  FStatement.reset();
+  FPreparedByUser = false;
+  if (FConnection) FConnection->RemoveClient(this);
+  FConnection = connection;
+  if (FConnection) FConnection->AddClient(this);
+}
+
+void TDacQuery::ConnectionClosing() {
+  Close();
+  FCursor.reset();
+  FStatement.reset();
+  FPreparedByUser = false;
+}
+
+void TDacQuery::ConnectionDestroying() {
+  ConnectionClosing();
+  FConnection = nullptr;
+}
+
+TDacConnection& TDacQuery::CheckConnection() const {
+  if (!FConnection) throw EDacError("The query has no connection.");
+  if (!FConnection->Connected()) throw EDacError("Connection is not connected.");
+  return *FConnection;
+}
+
+void TDacQuery::Reparse() {
+  TDacSqlDialect dialect;
+  if (FConnection && FConnection->Connected()) dialect = FConnection->Session().Dialect();
+  FParams.Rebuild(ParseDacSql(FSQL, dialect, FParamCheck).Names);
+}
+
+void TDacQuery::SetSQL(std::string sql) {
+  Close();
+  FStatement.reset();
+  FPreparedByUser = false;
+  FSQL = std::move(sql);
+  Reparse();
+}
+
+void TDacQuery::SetParamCheck(bool v) {
+  if (v == FParamCheck) return;
+  Close();
+  FStatement.reset();
+  FPreparedByUser = false;
+  FParamCheck = v;
+  Reparse();
+}
+
+void TDacQuery::Prepare() {
+  TDacConnection& c = CheckConnection();
+  if (FStatement && FPreparedByUser) return;
+  Close();
+  FStatement = c.Session().Prepare(ParseDacSql(FSQL, c.Session().Dialect(), FParamCheck));
+  FPreparedByUser = true;
+}
+
+void TDacQuery::UnPrepare() {
+  Close();
+  FStatement.reset();
+  FPreparedByUser = false;
+}
+
+TDacStatement& TDacQuery::EnsureStatement() {
+  if (!FStatement) {
+    TDacConnection& c = CheckConnection();
+    FStatement = c.Session().Prepare(ParseDacSql(FSQL, c.Session().Dialect(), FParamCheck));
+    FPreparedByUser = false;
+  }
+  return *FStatement;
+}
+
+void TDacQuery::DropTemporaryStatement() {
+  if (!FPreparedByUser) FStatement.reset();
+}
+
+void TDacQuery::Execute() { Execute(1, 0); }
+
+void TDacQuery::Execute(int iters, int offset) {
+  CheckConnection();
+  Close();
+  FRowsAffected = 0;
+  if (iters <= 0) return;
+  if (offset < 0) throw EDacError(Format("Array offset %d is negative", offset));
+  for (int i = 0; i < FParams.Count(); ++i) {
+    const TDacParam& p = FParams[i];
+    if (offset + iters > p.ArraySize())
+      throw EDacError(Format("Parameter '%s' has %d array values; rows %d to %d were asked", p.Name(), p.ArraySize(),
+                             offset, offset + iters - 1));
+  }
+  TDacStatement& st = EnsureStatement();
+  try {
+    FRowsAffected = st.Execute(FParams, iters, offset);
+  } catch (...) {
+    DropTemporaryStatement();
+    throw;
+  }
+  DropTemporaryStatement();
+}
+
+namespace {
+std::string WithoutTrailingSemicolons(std::string s) {
+  s = TrimRight(s);
+  while (!s.empty() && s.back() == ';') s = TrimRight(s.substr(0, s.size() - 1));
+  return s;
+}
+}  // namespace
+
+void TDacQuery::InternalOpen() {
+  TDacConnection& c = CheckConnection();
+  FCountedRecords = -1;
+  FRowsAffected = 0;
+  try {
+    if (FQueryRecCount) {
+      // Counted before the records are read, so that the connection is free.
+      TDacSession& s = c.Session();
+      TDacParsedSql count =
+          ParseDacSql("SELECT COUNT(*) FROM (" + WithoutTrailingSemicolons(FSQL) + "\n) dac_count", s.Dialect(),
+                      FParamCheck);
+      auto st = s.Prepare(count);
+      auto cursor = st->Open(FParams, 1);
+      std::vector<TDacValue> row;
+      if (cursor && cursor->Fetch(row) && !row.empty()) FCountedRecords = static_cast<int>(row[0].AsInt64());
+    }
+    TDacStatement& st = EnsureStatement();
+    FCursor = st.Open(FParams, FetchRows());
+    if (!FCursor) {
+      FRowsAffected = st.AffectedRows();
+      throw EDacError("The statement returned no result set.");
+    }
+    std::string fetchAll = Trim(FSpecificOptions.Values("FetchAll"));
+    bool all = true;
+    if (!fetchAll.empty()) TryStrToBool(fetchAll, all);
+    if (all && !UniDirectional()) {
+      auto mem = std::make_unique<TDacMemCursor>(FCursor->FieldDefs());
+      std::vector<TDacValue> row;
+      while (FCursor->Fetch(row)) mem->Rows().push_back(std::move(row));
+      FCursor = std::move(mem);
+    }
+    SetFieldDefs(FCursor->FieldDefs());
+  } catch (...) {
+    FCursor.reset();
+    FCountedRecords = -1;
+    DropTemporaryStatement();
+    throw;
+  }
+}
+
+void TDacQuery::InternalClose() {
+  FCursor.reset();
+  FCountedRecords = -1;
+  DropTemporaryStatement();
+}
+
+bool TDacQuery::FetchRow(std::vector<TDacValue>& row) { return FCursor && FCursor->Fetch(row); }
+
+int TDacQuery::RecordCount() const {
+  if (Active() && FCountedRecords >= 0) return FCountedRecords;
+  return TDacDataSet::RecordCount();
+}

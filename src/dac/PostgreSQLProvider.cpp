@@ -1,0 +1,647 @@
+// The PostgreSQL provider over libpq; Redshift uses it with its own default
+// port. Parameters travel as text with their types left to the server, so a
+// value takes the type its place in the statement asks for.
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cmath>
+#include <deque>
+#include <memory>
+
+#include "app/SysUtils.h"
+#include "dac/DacConnection.h"
+#include "dac/DacDataSet.h"
+#include "dac/DacError.h"
+#include "dac/DacProvider.h"
+#include "dac/DacSession.h"
+
+namespace {
+
+using TResult = std::unique_ptr<PGresult, decltype(&PQclear)>;
+TResult Wrap(PGresult* r) { return TResult(r, &PQclear); }
+
+[[noreturn]] void Fail(PGconn* conn, const PGresult* r) {
+  std::string msg = r ? PQresultErrorMessage(r) : std::string();
+  if (Trim(msg).empty()) msg = PQerrorMessage(conn);
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  throw EDacError(TrimRight(msg), state ? state : "", 0);
+}
+
+bool Ok(const PGresult* r) {
+  ExecStatusType s = PQresultStatus(r);
+  return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_SINGLE_TUPLE;
+}
+
+int64_t Affected(const PGresult* r) {
+  const char* t = PQcmdTuples(const_cast<PGresult*>(r));
+  return t && *t ? StrToInt64Def(t, 0) : 0;
+}
+
+// Type OIDs of the built-in types read here.
+enum : Oid {
+  kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
+  kJson = 114, kXml = 142, kFloat4 = 700, kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082,
+  kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184, kTimetz = 1266, kNumeric = 1700, kUuid = 2950,
+  kJsonb = 3802
+};
+
+TDacFieldDef FieldOf(const PGresult* r, int i, bool unicode) {
+  TDacFieldDef f;
+  f.Name = PQfname(r, i);
+  int mod = PQfmod(r, i);
+  auto text = [&](TFieldType narrow, TFieldType wide) { return unicode ? wide : narrow; };
+  switch (PQftype(r, i)) {
+    case kBool: f.DataType = ftBoolean; break;
+    case kBytea: f.DataType = ftBlob; break;
+    case kInt2: f.DataType = ftSmallint; break;
+    case kInt4: f.DataType = ftInteger; break;
+    case kInt8:
+    case kOid: f.DataType = ftLargeint; break;
+    case kFloat4: f.DataType = ftFloat; f.Precision = 7; break;
+    case kFloat8: f.DataType = ftFloat; f.Precision = 15; break;
+    case kNumeric:
+      if (mod >= 4) {
+        f.Precision = ((mod - 4) >> 16) & 0xffff;
+        f.Size = (mod - 4) & 0xffff;
+      }
+      f.DataType = f.Precision > 0 && f.Precision <= 18 ? ftBCD : ftFMTBcd;
+      break;
+    case kChar: f.DataType = text(ftFixedChar, ftFixedWideChar); f.Size = 1; break;
+    case kBpchar: f.DataType = text(ftFixedChar, ftFixedWideChar); f.Size = mod > 4 ? mod - 4 : 1; break;
+    case kName: f.DataType = text(ftString, ftWideString); f.Size = 63; break;
+    case kVarchar:
+      if (mod > 4) {
+        f.DataType = text(ftString, ftWideString);
+        f.Size = mod - 4;
+      } else {
+        f.DataType = text(ftMemo, ftWideMemo);
+      }
+      break;
+    case kDate: f.DataType = ftDate; break;
+    case kTime:
+    case kTimetz: f.DataType = ftTime; break;
+    case kTimestamp:
+    case kTimestamptz: f.DataType = ftTimeStamp; break;
+    case kUuid: f.DataType = ftGuid; f.Size = 38; break;
+    default: f.DataType = text(ftMemo, ftWideMemo); break;
+  }
+  return f;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void ReadValue(const PGresult* r, int row, int i, const TDacFieldDef& f, TDacValue& v) {
+  if (PQgetisnull(r, row, i)) {
+    v.Clear();
+    return;
+  }
+  const char* p = PQgetvalue(r, row, i);
+  size_t n = static_cast<size_t>(PQgetlength(r, row, i));
+  std::string_view s(p, n);
+  switch (f.DataType) {
+    case ftBoolean: v.SetBoolean(n > 0 && (p[0] == 't' || p[0] == 'T')); return;
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint: {
+      int64_t x = 0;
+      if (std::from_chars(p, p + n, x).ec == std::errc()) v.SetInteger(x);
+      else v.SetText(std::string(s));
+      return;
+    }
+    case ftFloat: {
+      double x = 0;
+      if (std::from_chars(p, p + n, x).ec == std::errc()) v.SetFloat(x);
+      else if (s == "Infinity") v.SetFloat(HUGE_VAL);
+      else if (s == "-Infinity") v.SetFloat(-HUGE_VAL);
+      else v.SetText(std::string(s));
+      return;
+    }
+    case ftDate:
+    case ftTime:
+    case ftTimeStamp: {
+      TDateTime d = 0;
+      if (TryDacTextToDateTime(s, d)) v.SetDateTime(d);
+      else v.SetText(std::string(s));  // infinity, BC dates: as the server wrote them
+      return;
+    }
+    case ftBlob: {
+      if (n >= 2 && p[0] == '\\' && p[1] == 'x') {
+        std::string bytes;
+        bytes.reserve((n - 2) / 2);
+        for (size_t k = 2; k + 1 < n; k += 2) bytes.push_back(static_cast<char>(HexDigit(p[k]) * 16 + HexDigit(p[k + 1])));
+        v.SetBytes(std::move(bytes));
+      } else {
+        v.SetBytes(std::string(s));
+      }
+      return;
+    }
+    default: v.SetText(std::string(s)); return;
+  }
+}
+
+// The text a parameter value travels as; null stays a null pointer.
+const char* ParamText(const TDacParam& p, int k, std::string& buf) {
+  const TDacValue& v = p.Item(k);
+  switch (v.Kind()) {
+    case TDacValue::TKind::Null: return nullptr;
+    case TDacValue::TKind::Boolean: return v.IntegerValue() ? "true" : "false";
+    case TDacValue::TKind::Integer: buf = IntToStr(v.IntegerValue()); break;
+    case TDacValue::TKind::Float: {
+      double d = v.FloatValue();
+      if (std::isnan(d)) return "NaN";
+      if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+      buf = v.AsText();
+      break;
+    }
+    case TDacValue::TKind::Text: return v.TextValue().c_str();
+    case TDacValue::TKind::Bytes: {
+      static const char* hex = "0123456789abcdef";
+      buf = "\\x";
+      for (unsigned char c : v.TextValue()) {
+        buf.push_back(hex[c >> 4]);
+        buf.push_back(hex[c & 15]);
+      }
+      break;
+    }
+    case TDacValue::TKind::DateTime:
+      buf = p.DataType() == ftDate   ? DacDateText(v.FloatValue())
+            : p.DataType() == ftTime ? DacTimeText(v.FloatValue())
+                                     : DacDateTimeText(v.FloatValue());
+      break;
+  }
+  return buf.c_str();
+}
+
+class TPgSession;
+
+// Records streamed one at a time (single-row mode). While it streams, the
+// connection is busy: any other work first makes it read the rest into memory.
+class TPgCursor : public TDacCursor {
+public:
+  TPgCursor(TPgSession& s, PGresult* first, bool unicode);
+  ~TPgCursor() override;
+  const std::vector<TDacFieldDef>& FieldDefs() const override { return FDefs; }
+  bool Fetch(std::vector<TDacValue>& row) override;
+  // Reads every remaining record into memory and frees the connection.
+  void Drain() noexcept;
+
+private:
+  bool ReadNext(std::vector<TDacValue>& row);
+  void Finish();
+  TPgSession& FSession;
+  std::vector<TDacFieldDef> FDefs;
+  TResult FPending{nullptr, &PQclear};
+  std::deque<std::vector<TDacValue>> FDrained;
+  bool FDone = false;
+  std::string FError, FErrorState;
+};
+
+class TPgSession : public TDacSession {
+public:
+  TPgSession(const TDacConnection& c, const char* defaultPort, bool redshift) : FUnicode(c.UseUnicode()) {
+    const std::pair<const char*, std::string> settings[] = {
+        {"host", c.Server()},         {"port", c.Port() > 0 ? IntToStr(c.Port()) : defaultPort},
+        {"dbname", c.Database()},     {"user", c.Username()},
+        {"password", c.Password()},   {"client_encoding", "UTF8"}};
+    std::vector<const char*> keys, values;
+    for (const auto& [key, value] : settings) {
+      if (value.empty()) continue;
+      keys.push_back(key);
+      values.push_back(value.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    FConn = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!FConn || PQstatus(FConn) != CONNECTION_OK) {
+      std::string msg = FConn ? TrimRight(PQerrorMessage(FConn)) : "out of memory";
+      PQfinish(FConn);
+      FConn = nullptr;
+      throw EDacError(msg);
+    }
+    PQsetNoticeProcessor(FConn, [](void*, const char*) {}, nullptr);
+    // Date-times are read back in ISO form; floats in their exact shortest form.
+    ExecuteDirect("SET DateStyle TO ISO, YMD");
+    if (!redshift && PQserverVersion(FConn) < 120000) ExecuteDirect("SET extra_float_digits TO 3");
+  }
+  ~TPgSession() override {
+    if (FActive) FActive->Drain();
+    PQfinish(FConn);
+  }
+
+  PGconn* Conn() const { return FConn; }
+  bool Unicode() const { return FUnicode; }
+  // Makes the connection free for a new command.
+  void Free() {
+    if (FActive) FActive->Drain();
+  }
+  void SetActive(TPgCursor* c) { FActive = c; }
+  TPgCursor* Active() const { return FActive; }
+  std::string NewStatementName() { return "dac_st_" + std::to_string(++FStatements); }
+
+  TResult Exec(const std::string& sql) {
+    Free();
+    TResult r = Wrap(PQexec(FConn, sql.c_str()));
+    if (!r || !Ok(r.get())) Fail(FConn, r.get());
+    return r;
+  }
+  TResult ExecParams(const std::string& sql, const std::vector<std::string>& args) {
+    Free();
+    std::vector<const char*> v;
+    for (const auto& a : args) v.push_back(a.c_str());
+    TResult r = Wrap(PQexecParams(FConn, sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr,
+                                  nullptr, 0));
+    if (!r || !Ok(r.get())) Fail(FConn, r.get());
+    return r;
+  }
+
+  std::string ServerVersion() override {
+    const char* v = PQparameterStatus(FConn, "server_version");
+    return std::string("PostgreSQL ") + (v ? v : "");
+  }
+  std::string CurrentSchema() override {
+    TResult r = Exec("SELECT current_schema()");
+    return PQntuples(r.get()) > 0 ? PQgetvalue(r.get(), 0, 0) : "";
+  }
+
+  void StartTransaction() override {
+    Exec("BEGIN");
+    FInTransaction = true;
+  }
+  void Commit() override {
+    Free();
+    // A transaction in which a statement failed can only be rolled back;
+    // COMMIT would quietly roll it back and look like success.
+    if (PQtransactionStatus(FConn) == PQTRANS_INERROR) {
+      Rollback();
+      throw EDacError("The transaction was rolled back because a statement in it failed.", "25P02");
+    }
+    TResult r = Exec("COMMIT");
+    FInTransaction = false;
+    if (std::string(PQcmdStatus(r.get())) == "ROLLBACK")
+      throw EDacError("The transaction was rolled back by the server.", "40000");
+  }
+  void Rollback() override {
+    FInTransaction = false;
+    Exec("ROLLBACK");
+  }
+  void BeginAtomic(bool& own) override {
+    Free();
+    own = PQtransactionStatus(FConn) == PQTRANS_IDLE;
+    if (own) {
+      Exec("BEGIN");
+      FInTransaction = true;
+    } else {
+      Exec("SAVEPOINT dac_unit_of_work");
+    }
+  }
+
+  std::unique_ptr<TDacStatement> Prepare(const TDacParsedSql& sql) override;
+
+  int64_t ExecuteDirect(const std::string& sql) override {
+    TResult r = Exec(sql);
+    return PQresultStatus(r.get()) == PGRES_TUPLES_OK ? -1 : Affected(r.get());
+  }
+
+  void ReadMetaData(const std::string& kind, const TStringList& r, TDacMemCursor& out) override;
+  int64_t BulkLoad(const std::string& table, TDacDataSet& data) override;
+
+private:
+  PGconn* FConn = nullptr;
+  bool FUnicode;
+  TPgCursor* FActive = nullptr;
+  int FStatements = 0;
+};
+
+TPgCursor::TPgCursor(TPgSession& s, PGresult* first, bool unicode) : FSession(s) {
+  for (int i = 0; i < PQnfields(first); ++i) FDefs.push_back(FieldOf(first, i, unicode));
+  if (PQresultStatus(first) == PGRES_SINGLE_TUPLE) {
+    FPending.reset(first);
+    FSession.SetActive(this);
+  } else {  // PGRES_TUPLES_OK: the result set is empty and complete
+    PQclear(first);
+    Finish();
+  }
+}
+
+TPgCursor::~TPgCursor() {
+  if (!FDone) {
+    // Read and drop what the server still sends, so the connection is usable.
+    while (PGresult* r = PQgetResult(FSession.Conn())) PQclear(r);
+  }
+  if (FSession.Active() == this) FSession.SetActive(nullptr);
+}
+
+void TPgCursor::Finish() {
+  FDone = true;
+  while (PGresult* r = PQgetResult(FSession.Conn())) PQclear(r);
+  if (FSession.Active() == this) FSession.SetActive(nullptr);
+}
+
+bool TPgCursor::ReadNext(std::vector<TDacValue>& row) {
+  if (!FPending) {
+    if (FDone) return false;
+    FPending = Wrap(PQgetResult(FSession.Conn()));
+    ExecStatusType st = FPending ? PQresultStatus(FPending.get()) : PGRES_FATAL_ERROR;
+    if (st == PGRES_TUPLES_OK) {
+      FPending.reset();
+      Finish();
+      return false;
+    }
+    if (st != PGRES_SINGLE_TUPLE) {
+      TResult bad = std::move(FPending);
+      std::string msg = bad ? PQresultErrorMessage(bad.get()) : PQerrorMessage(FSession.Conn());
+      const char* state = bad ? PQresultErrorField(bad.get(), PG_DIAG_SQLSTATE) : nullptr;
+      FError = TrimRight(msg);
+      FErrorState = state ? state : "";
+      Finish();
+      throw EDacError(FError, FErrorState);
+    }
+  }
+  row.resize(FDefs.size());
+  for (size_t i = 0; i < FDefs.size(); ++i) ReadValue(FPending.get(), 0, static_cast<int>(i), FDefs[i], row[i]);
+  FPending.reset();
+  return true;
+}
+
+bool TPgCursor::Fetch(std::vector<TDacValue>& row) {
+  if (!FDrained.empty()) {
+    row.swap(FDrained.front());
+    FDrained.pop_front();
+    return true;
+  }
+  if (!FError.empty()) throw EDacError(FError, FErrorState);
+  return ReadNext(row);
+}
+
+void TPgCursor::Drain() noexcept {
+  try {
+    std::vector<TDacValue> row;
+    while (ReadNext(row)) FDrained.push_back(std::move(row));
+  } catch (...) {
+    // The error is kept and raised when the records reach it.
+  }
+}
+
+class TPgStatement : public TDacStatement {
+public:
+  TPgStatement(TPgSession& s, const TDacParsedSql& sql) : FSession(s), FCount(static_cast<int>(sql.Names.size())) {
+    FName = s.NewStatementName();
+    s.Free();
+    TResult r = Wrap(PQprepare(s.Conn(), FName.c_str(), sql.Render(TDacParsedSql::TStyle::DollarNumber).c_str(),
+                               FCount, nullptr));
+    if (!r || !Ok(r.get())) Fail(s.Conn(), r.get());
+  }
+  ~TPgStatement() override {
+    try {
+      FSession.Free();
+      if (PQtransactionStatus(FSession.Conn()) != PQTRANS_INERROR) FSession.Exec("DEALLOCATE " + FName);
+    } catch (...) {
+    }
+  }
+
+  int64_t Execute(const TDacParams& params, int iters, int offset) override {
+    if (iters == 1) {
+      FSession.Free();
+      TResult r = Send(params, offset, false);
+      return PQresultStatus(r.get()) == PGRES_TUPLES_OK ? 0 : Affected(r.get());
+    }
+    // Pipelined: many executions per round trip, inside one transaction
+    // or savepoint, so that a failing row undoes the others.
+    TDacAtomicScope work(FSession);
+    PGconn* c = FSession.Conn();
+    if (!PQenterPipelineMode(c)) Fail(c, nullptr);
+    int64_t total = 0;
+    std::string error, state;
+    constexpr int kChunk = 256;
+    for (int start = offset; start < offset + iters && error.empty(); start += kChunk) {
+      int n = std::min(kChunk, offset + iters - start);
+      int sent = 0;
+      for (; sent < n; ++sent)
+        if (!SendAsync(params, start + sent)) break;
+      PQpipelineSync(c);
+      for (int q = 0; q < sent; ++q) {
+        TResult r = Wrap(PQgetResult(c));
+        if (!r) {
+          error = TrimRight(PQerrorMessage(c));
+          break;
+        }
+        ExecStatusType st = PQresultStatus(r.get());
+        if (st == PGRES_COMMAND_OK) total += Affected(r.get());
+        else if (st != PGRES_TUPLES_OK && st != PGRES_PIPELINE_ABORTED && error.empty()) {
+          error = TrimRight(PQresultErrorMessage(r.get()));
+          const char* s = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+          state = s ? s : "";
+        }
+        while (PGresult* end = PQgetResult(c)) PQclear(end);
+      }
+      if (sent < n && error.empty()) error = TrimRight(PQerrorMessage(c));
+      // Up to the sync point.
+      while (PGresult* r = PQgetResult(c)) {
+        bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync) break;
+      }
+    }
+    PQexitPipelineMode(c);
+    if (!error.empty()) throw EDacError(error, state);
+    work.Commit();
+    return total;
+  }
+
+  std::unique_ptr<TDacCursor> Open(const TDacParams& params, int) override {
+    FSession.Free();
+    PGconn* c = FSession.Conn();
+    if (!SendAsync(params, 0)) Fail(c, nullptr);
+    PQsetSingleRowMode(c);
+    PGresult* first = PQgetResult(c);
+    ExecStatusType st = first ? PQresultStatus(first) : PGRES_FATAL_ERROR;
+    if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) return std::make_unique<TPgCursor>(FSession, first, FSession.Unicode());
+    TResult r = Wrap(first);
+    while (PGresult* end = PQgetResult(c)) PQclear(end);
+    if (st != PGRES_COMMAND_OK) Fail(c, r.get());
+    FAffectedRows = Affected(r.get());
+    return nullptr;
+  }
+
+private:
+  void Values(const TDacParams& params, int k) {
+    FBufs.resize(static_cast<size_t>(FCount));
+    FValues.resize(static_cast<size_t>(FCount));
+    for (int i = 0; i < FCount; ++i) FValues[i] = ParamText(params[i], k, FBufs[i]);
+  }
+  TResult Send(const TDacParams& params, int k, bool) {
+    Values(params, k);
+    TResult r = Wrap(PQexecPrepared(FSession.Conn(), FName.c_str(), FCount, FValues.data(), nullptr, nullptr, 0));
+    if (!r || !Ok(r.get())) Fail(FSession.Conn(), r.get());
+    return r;
+  }
+  bool SendAsync(const TDacParams& params, int k) {
+    Values(params, k);
+    return PQsendQueryPrepared(FSession.Conn(), FName.c_str(), FCount, FValues.data(), nullptr, nullptr, 0) == 1;
+  }
+  TPgSession& FSession;
+  std::string FName;
+  int FCount;
+  std::vector<std::string> FBufs;
+  std::vector<const char*> FValues;
+};
+
+std::unique_ptr<TDacStatement> TPgSession::Prepare(const TDacParsedSql& sql) {
+  return std::make_unique<TPgStatement>(*this, sql);
+}
+
+// Catalog queries; $1 schema, $2 table, $3 index ('' = any). Without a
+// schema the user's schemas are read, not the server's own.
+const char* const kSchemaFilter =
+    "(($1 = '' AND n.nspname NOT LIKE 'pg\\_%' AND n.nspname <> 'information_schema') OR n.nspname = $1)";
+
+void TPgSession::ReadMetaData(const std::string& kind, const TStringList& restr, TDacMemCursor& out) {
+  std::vector<std::string> args = {restr.Values("TABLE_SCHEMA"), restr.Values("TABLE_NAME"),
+                                   restr.Values("INDEX_NAME")};
+  std::string sql;
+  if (kind == kDacMetaTables) {
+    sql = std::string("SELECT current_database(), n.nspname, c.relname, "
+                      "CASE WHEN c.relkind IN ('v','m') THEN 'VIEW' ELSE 'TABLE' END "
+                      "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                      "WHERE c.relkind IN ('r','p','v','m','f') AND ") +
+          kSchemaFilter + " AND ($2 = '' OR c.relname = $2) ORDER BY 2, 3";
+  } else if (kind == kDacMetaColumns) {
+    sql = std::string(
+              "SELECT current_database(), n.nspname, c.relname, a.attname, a.attnum, "
+              "CASE t.typname WHEN 'varchar' THEN 'varchar' WHEN 'bpchar' THEN 'char' WHEN 'numeric' THEN 'numeric' "
+              "ELSE format_type(a.atttypid, NULL) END, "
+              "CASE WHEN t.typname IN ('varchar','bpchar') AND a.atttypmod > 4 THEN a.atttypmod - 4 END, "
+              "CASE WHEN t.typname = 'numeric' AND a.atttypmod > 4 THEN ((a.atttypmod - 4) >> 16) & 65535 END, "
+              "CASE WHEN t.typname = 'numeric' AND a.atttypmod > 4 THEN (a.atttypmod - 4) & 65535 END, "
+              "CASE WHEN a.attnotnull THEN 0 ELSE 1 END, pg_get_expr(d.adbin, d.adrelid) "
+              "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+              "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_type t ON t.oid = a.atttypid "
+              "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+              "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r','p','v','m','f') AND ") +
+          kSchemaFilter + " AND ($2 = '' OR c.relname = $2) ORDER BY 2, 3, 5";
+  } else if (kind == kDacMetaIndexes) {
+    sql = std::string("SELECT current_database(), n.nspname, c.relname, current_database(), n.nspname, "
+                      "ic.relname, CASE WHEN x.indisunique THEN 1 ELSE 0 END "
+                      "FROM pg_index x JOIN pg_class c ON c.oid = x.indrelid "
+                      "JOIN pg_class ic ON ic.oid = x.indexrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                      "WHERE ") +
+          kSchemaFilter + " AND ($2 = '' OR c.relname = $2) AND ($3 = '' OR ic.relname = $3) ORDER BY 2, 3, 6";
+  } else {
+    sql = std::string("SELECT current_database(), n.nspname, c.relname, current_database(), n.nspname, "
+                      "ic.relname, COALESCE(a.attname, pg_get_indexdef(x.indexrelid, k.n::int, true)), k.n, "
+                      "CASE WHEN (x.indoption[k.n - 1] & 1) = 1 THEN 'DESC' ELSE 'ASC' END "
+                      "FROM pg_index x JOIN pg_class c ON c.oid = x.indrelid "
+                      "JOIN pg_class ic ON ic.oid = x.indexrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                      "CROSS JOIN LATERAL unnest(x.indkey::int2[]) WITH ORDINALITY AS k(attnum, n) "
+                      "LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum AND k.attnum > 0 "
+                      "WHERE k.n <= x.indnkeyatts AND ") +
+          kSchemaFilter + " AND ($2 = '' OR c.relname = $2) AND ($3 = '' OR ic.relname = $3) ORDER BY 2, 3, 6, 8";
+  }
+  if (kind == kDacMetaTables || kind == kDacMetaColumns) args.pop_back();  // no index name there
+  TResult res = ExecParams(sql, args);
+  const auto& defs = out.FieldDefs();
+  std::string type = restr.Values("TABLE_TYPE");
+  for (int row = 0; row < PQntuples(res.get()); ++row) {
+    if (kind == kDacMetaTables && !type.empty() && !SameText(type, PQgetvalue(res.get(), row, 3))) continue;
+    auto& v = out.AddRow();
+    for (size_t i = 0; i < defs.size() && static_cast<int>(i) < PQnfields(res.get()); ++i) {
+      if (PQgetisnull(res.get(), row, static_cast<int>(i))) continue;
+      std::string s = PQgetvalue(res.get(), row, static_cast<int>(i));
+      if (defs[i].DataType == ftInteger) v[i].SetInteger(StrToInt64Def(s, 0));
+      else v[i].SetText(std::move(s));
+    }
+  }
+}
+
+// COPY text form of one value.
+void CopyText(const TDacValue& v, TFieldType type, std::string& out) {
+  switch (v.Kind()) {
+    case TDacValue::TKind::Null: out += "\\N"; return;
+    case TDacValue::TKind::Boolean: out += v.IntegerValue() ? 't' : 'f'; return;
+    case TDacValue::TKind::Integer: out += IntToStr(v.IntegerValue()); return;
+    case TDacValue::TKind::Float: {
+      double d = v.FloatValue();
+      out += std::isnan(d) ? "NaN" : std::isinf(d) ? (d > 0 ? "Infinity" : "-Infinity") : v.AsText();
+      return;
+    }
+    case TDacValue::TKind::DateTime:
+      out += type == ftDate ? DacDateText(v.FloatValue())
+             : type == ftTime ? DacTimeText(v.FloatValue())
+                              : DacDateTimeText(v.FloatValue());
+      return;
+    case TDacValue::TKind::Bytes: {
+      static const char* hex = "0123456789abcdef";
+      out += "\\\\x";
+      for (unsigned char c : v.TextValue()) {
+        out.push_back(hex[c >> 4]);
+        out.push_back(hex[c & 15]);
+      }
+      return;
+    }
+    case TDacValue::TKind::Text:
+      for (char c : v.TextValue()) {
+        switch (c) {
+          case '\\': out += "\\\\"; break;
+          case '\t': out += "\\t"; break;
+          case '\n': out += "\\n"; break;
+          case '\r': out += "\\r"; break;
+          default: out.push_back(c);
+        }
+      }
+      return;
+  }
+}
+
+int64_t TPgSession::BulkLoad(const std::string& table, TDacDataSet& data) {
+  const int n = data.FieldCount();
+  if (n == 0) throw EDacError("The data to load has no fields");
+  std::string sql = "COPY " + table + " (";
+  for (int i = 0; i < n; ++i) sql += (i ? ", " : "") + QuoteIdentifier(data.Fields(i).FieldName());
+  sql += ") FROM STDIN";
+  TDacAtomicScope work(*this);
+  TResult r = Wrap(PQexec(FConn, sql.c_str()));
+  if (!r || PQresultStatus(r.get()) != PGRES_COPY_IN) Fail(FConn, r.get());
+  std::string buf;
+  int64_t rows = 0;
+  std::string sendError;
+  auto flush = [&] {
+    if (!buf.empty() && PQputCopyData(FConn, buf.data(), static_cast<int>(buf.size())) != 1)
+      sendError = TrimRight(PQerrorMessage(FConn));
+    buf.clear();
+  };
+  for (data.First(); !data.Eof() && sendError.empty(); data.Next(), ++rows) {
+    for (int i = 0; i < n; ++i) {
+      if (i) buf.push_back('\t');
+      CopyText(data.Fields(i).Value(), data.Fields(i).DataType(), buf);
+    }
+    buf.push_back('\n');
+    if (buf.size() >= (1u << 20)) flush();
+  }
+  if (sendError.empty()) flush();
+  PQputCopyEnd(FConn, sendError.empty() ? nullptr : "the client stopped sending");
+  r = Wrap(PQgetResult(FConn));
+  bool ok = r && PQresultStatus(r.get()) == PGRES_COMMAND_OK;
+  std::string msg = ok ? "" : TrimRight(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(FConn));
+  const char* state = !ok && r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+  std::string st = state ? state : "";
+  r.reset();
+  while (PGresult* end = PQgetResult(FConn)) PQclear(end);
+  if (!ok) throw EDacError(sendError.empty() ? msg : sendError, st);
+  work.Commit();
+  return rows;
+}
+
+}  // namespace
+
+std::unique_ptr<TDacSession> TPostgreSQLUniProvider::Connect(const TDacConnection& connection) const {
+  return std::make_unique<TPgSession>(connection, "5432", false);
+}
+
+std::unique_ptr<TDacSession> TRedshiftUniProvider::Connect(const TDacConnection& connection) const {
+  return std::make_unique<TPgSession>(connection, "5439", true);
+}

@@ -1,0 +1,427 @@
+// The SQLite provider over libsqlite3: the connection's Database is the file.
+#include <sqlite3.h>
+
+#include "app/SysUtils.h"
+#include "dac/DacConnection.h"
+#include "dac/DacError.h"
+#include "dac/DacProvider.h"
+#include "dac/DacSession.h"
+
+namespace {
+
+[[noreturn]] void Fail(sqlite3* db) {
+  throw EDacError(sqlite3_errmsg(db), std::string(), sqlite3_extended_errcode(db));
+}
+
+// "VARCHAR(40)" -> name "VARCHAR", args {40}.
+void SplitDeclType(const std::string& decl, std::string& name, std::vector<int>& args) {
+  size_t open = decl.find('(');
+  name = UpperCase(Trim(decl.substr(0, open)));
+  args.clear();
+  if (open == std::string::npos) return;
+  size_t close = decl.find(')', open);
+  std::string inner = decl.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+  for (const auto& part : SplitString(inner, ",")) args.push_back(StrToIntDef(Trim(part), 0));
+}
+
+bool Has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// The field kind of a declared column type: SQLite's affinity rules refined
+// by the usual type names.
+TDacFieldDef FieldFromDeclType(const std::string& column, const std::string& decl, bool unicode) {
+  TDacFieldDef f;
+  f.Name = column;
+  std::string t;
+  std::vector<int> args;
+  SplitDeclType(decl, t, args);
+  int a0 = args.empty() ? 0 : args[0];
+  auto text = [&](TFieldType narrow, TFieldType wide) { return unicode ? wide : narrow; };
+  if (Has(t, "INT")) {
+    if (Has(t, "BIG") || t == "INT8") f.DataType = ftLargeint;
+    else if (Has(t, "SMALL") || Has(t, "TINY") || t == "INT2") f.DataType = ftSmallint;
+    else f.DataType = ftInteger;
+  } else if (Has(t, "BOOL")) {
+    f.DataType = ftBoolean;
+  } else if (Has(t, "CHAR") || Has(t, "CLOB") || Has(t, "TEXT")) {
+    bool fixed = (t == "CHAR" || t == "NCHAR" || t == "CHARACTER") && a0 > 0;
+    if (fixed) f.DataType = text(ftFixedChar, ftFixedWideChar);
+    else if (Has(t, "CHAR") && a0 > 0) f.DataType = text(ftString, ftWideString);
+    else f.DataType = text(ftMemo, ftWideMemo);
+    if (f.DataType != ftMemo && f.DataType != ftWideMemo) f.Size = a0;
+  } else if (Has(t, "BINARY")) {
+    f.DataType = Has(t, "VAR") ? ftVarBytes : ftBytes;
+    f.Size = a0;
+  } else if (t.empty() || Has(t, "BLOB")) {
+    f.DataType = ftBlob;
+  } else if (Has(t, "REAL") || Has(t, "FLOA") || Has(t, "DOUB")) {
+    f.DataType = ftFloat;
+    f.Precision = 15;
+  } else if (Has(t, "TIMESTAMP")) {
+    f.DataType = ftTimeStamp;
+  } else if (Has(t, "DATETIME")) {
+    f.DataType = ftDateTime;
+  } else if (t == "DATE") {
+    f.DataType = ftDate;
+  } else if (t == "TIME") {
+    f.DataType = ftTime;
+  } else if (Has(t, "DECIMAL") || Has(t, "NUMERIC") || t == "NUMBER") {
+    f.Precision = a0;
+    f.Size = args.size() > 1 ? args[1] : 0;
+    f.DataType = a0 > 0 && a0 <= 18 ? ftBCD : ftFMTBcd;
+  } else {
+    f.DataType = text(ftMemo, ftWideMemo);
+  }
+  return f;
+}
+
+std::string ColumnText(sqlite3_stmt* st, int i) {
+  auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+  return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, i))) : std::string();
+}
+
+void ReadValue(sqlite3_stmt* st, int i, const TDacFieldDef& f, TDacValue& v) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL: v.Clear(); return;
+    case SQLITE_INTEGER: {
+      sqlite3_int64 x = sqlite3_column_int64(st, i);
+      if (f.DataType == ftBoolean) v.SetBoolean(x != 0);
+      else if (IsDacDecimalKind(f.DataType)) v.SetText(IntToStr(x));
+      else v.SetInteger(x);
+      return;
+    }
+    case SQLITE_FLOAT: v.SetFloat(sqlite3_column_double(st, i)); return;
+    case SQLITE_BLOB: {
+      auto p = static_cast<const char*>(sqlite3_column_blob(st, i));
+      v.SetBytes(p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, i))) : std::string());
+      return;
+    }
+    default: {
+      std::string s = ColumnText(st, i);
+      TDateTime d = 0;
+      bool b = false;
+      if (IsDacDateTimeKind(f.DataType) && TryDacTextToDateTime(s, d)) v.SetDateTime(d);
+      else if (f.DataType == ftBoolean && TryStrToBool(Trim(s), b)) v.SetBoolean(b);
+      else if (IsDacBytesKind(f.DataType)) v.SetBytes(std::move(s));
+      else v.SetText(std::move(s));
+      return;
+    }
+  }
+}
+
+// Item k of a parameter, bound by the value's own kind; the data type picks
+// the text form of a date-time.
+int BindValue(sqlite3_stmt* st, int index, const TDacParam& p, int k) {
+  const TDacValue& v = p.Item(k);
+  switch (v.Kind()) {
+    case TDacValue::TKind::Null: return sqlite3_bind_null(st, index);
+    case TDacValue::TKind::Boolean:
+    case TDacValue::TKind::Integer: return sqlite3_bind_int64(st, index, v.IntegerValue());
+    case TDacValue::TKind::Float: return sqlite3_bind_double(st, index, v.FloatValue());
+    case TDacValue::TKind::Text:
+      return sqlite3_bind_text(st, index, v.TextValue().data(), static_cast<int>(v.TextValue().size()), SQLITE_STATIC);
+    case TDacValue::TKind::Bytes:
+      return sqlite3_bind_blob(st, index, v.TextValue().data(), static_cast<int>(v.TextValue().size()), SQLITE_STATIC);
+    case TDacValue::TKind::DateTime: {
+      std::string s = p.DataType() == ftDate   ? DacDateText(v.FloatValue())
+                      : p.DataType() == ftTime ? DacTimeText(v.FloatValue())
+                                               : DacDateTimeText(v.FloatValue());
+      return sqlite3_bind_text(st, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+  }
+  return SQLITE_MISUSE;
+}
+
+// Reads the records of a stepped statement; resets it when done.
+class TSQLiteCursor : public TDacCursor {
+public:
+  // pendingRow: the first step gave a record, not read yet.
+  TSQLiteCursor(sqlite3* db, sqlite3_stmt* st, bool unicode, bool pendingRow)
+      : FDb(db), FSt(st), FMore(pendingRow), FPending(pendingRow) {
+    int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i) {
+      const char* decl = sqlite3_column_decltype(st, i);
+      const char* name = sqlite3_column_name(st, i);
+      TDacFieldDef f;
+      if (decl && *decl) {
+        f = FieldFromDeclType(name ? name : "", decl, unicode);
+      } else {
+        // An expression: its kind is that of its first value.
+        f.Name = name ? name : "";
+        switch (pendingRow ? sqlite3_column_type(st, i) : SQLITE_TEXT) {
+          case SQLITE_INTEGER: f.DataType = ftLargeint; break;
+          case SQLITE_FLOAT:
+            f.DataType = ftFloat;
+            f.Precision = 15;
+            break;
+          case SQLITE_BLOB: f.DataType = ftBlob; break;
+          default: f.DataType = unicode ? ftWideMemo : ftMemo; break;
+        }
+      }
+      FDefs.push_back(std::move(f));
+    }
+  }
+  ~TSQLiteCursor() override { sqlite3_reset(FSt); }
+  const std::vector<TDacFieldDef>& FieldDefs() const override { return FDefs; }
+  bool Fetch(std::vector<TDacValue>& row) override {
+    if (!FPending) {
+      if (!FMore) return false;
+      int rc = sqlite3_step(FSt);
+      if (rc != SQLITE_ROW) {
+        FMore = false;
+        if (rc == SQLITE_DONE) return false;
+        Fail(FDb);
+      }
+    }
+    FPending = false;
+    row.resize(FDefs.size());
+    for (size_t i = 0; i < FDefs.size(); ++i) ReadValue(FSt, static_cast<int>(i), FDefs[i], row[i]);
+    return true;
+  }
+
+private:
+  sqlite3* FDb;
+  sqlite3_stmt* FSt;
+  std::vector<TDacFieldDef> FDefs;
+  bool FMore;
+  bool FPending;
+};
+
+class TSQLiteSession;
+
+class TSQLiteStatement : public TDacStatement {
+public:
+  TSQLiteStatement(TSQLiteSession& session, sqlite3* db, sqlite3_stmt* st, int paramCount, bool unicode)
+      : FSession(session), FDb(db), FSt(st), FParamCount(paramCount), FUnicode(unicode) {}
+  ~TSQLiteStatement() override { sqlite3_finalize(FSt); }
+
+  int64_t Execute(const TDacParams& params, int iters, int offset) override;
+  std::unique_ptr<TDacCursor> Open(const TDacParams& params, int fetchRows) override;
+
+private:
+  void Bind(const TDacParams& params, int k) {
+    for (int i = 0; i < FParamCount; ++i)
+      if (BindValue(FSt, i + 1, params[i], k) != SQLITE_OK) Fail(FDb);
+  }
+  // Steps to the end (records are dropped); the changes made.
+  int64_t Run() {
+    int rc;
+    while ((rc = sqlite3_step(FSt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+      sqlite3_reset(FSt);
+      Fail(FDb);
+    }
+    sqlite3_reset(FSt);
+    return sqlite3_column_count(FSt) > 0 ? 0 : sqlite3_changes64(FDb);
+  }
+  TSQLiteSession& FSession;
+  sqlite3* FDb;
+  sqlite3_stmt* FSt;
+  int FParamCount;
+  bool FUnicode;
+};
+
+class TSQLiteSession : public TDacSession {
+public:
+  TSQLiteSession(const TDacConnection& c) : FUnicode(c.UseUnicode()) {
+    if (c.Database().empty()) throw EDacError("The SQLite database file is not set.");
+    int rc = sqlite3_open_v2(c.Database().c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string msg = FDb ? sqlite3_errmsg(FDb) : "out of memory";
+      sqlite3_close_v2(FDb);
+      throw EDacError(msg + ": " + c.Database(), std::string(), rc);
+    }
+    sqlite3_extended_result_codes(FDb, 1);
+    sqlite3_busy_timeout(FDb, 5000);
+  }
+  ~TSQLiteSession() override { sqlite3_close_v2(FDb); }
+
+  std::string ServerVersion() override { return std::string("SQLite ") + sqlite3_libversion(); }
+  std::string CurrentSchema() override { return "main"; }
+
+  void StartTransaction() override {
+    ExecuteDirect("BEGIN");
+    FInTransaction = true;
+  }
+  void Commit() override {
+    ExecuteDirect("COMMIT");
+    FInTransaction = false;
+  }
+  void Rollback() override {
+    FInTransaction = false;
+    if (!sqlite3_get_autocommit(FDb)) ExecuteDirect("ROLLBACK");
+  }
+
+  std::unique_ptr<TDacStatement> Prepare(const TDacParsedSql& sql) override {
+    std::string text = sql.Render(TDacParsedSql::TStyle::QuestionNumber);
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(FDb, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail) !=
+        SQLITE_OK)
+      Fail(FDb);
+    if (!st) throw EDacError("The SQL text holds no statement.");
+    // A second statement after the first would be dropped without a word.
+    sqlite3_stmt* next = nullptr;
+    if (tail && *tail && sqlite3_prepare_v2(FDb, tail, -1, &next, nullptr) == SQLITE_OK && next) {
+      sqlite3_finalize(next);
+      sqlite3_finalize(st);
+      throw EDacError("The SQL text holds more than one statement; run it as a script.");
+    }
+    return std::make_unique<TSQLiteStatement>(*this, FDb, st, static_cast<int>(sql.Names.size()), FUnicode);
+  }
+
+  int64_t ExecuteDirect(const std::string& sql) override {
+    const char* p = sql.c_str();
+    int64_t result = 0;
+    while (p && *p) {
+      sqlite3_stmt* st = nullptr;
+      const char* tail = nullptr;
+      if (sqlite3_prepare_v2(FDb, p, -1, &st, &tail) != SQLITE_OK) Fail(FDb);
+      p = tail;
+      if (!st) continue;
+      int rc;
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      }
+      bool records = sqlite3_column_count(st) > 0;
+      sqlite3_finalize(st);
+      if (rc != SQLITE_DONE) Fail(FDb);
+      result = records ? -1 : sqlite3_changes64(FDb);
+    }
+    return result;
+  }
+
+  void ReadMetaData(const std::string& kind, const TStringList& r, TDacMemCursor& out) override;
+
+private:
+  // Runs a catalog query with text parameters and hands over each record's texts.
+  template <typename F>
+  void Each(const std::string& sql, const std::vector<std::string>& args, F&& f) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(FDb);
+    for (size_t i = 0; i < args.size(); ++i)
+      sqlite3_bind_text(st, static_cast<int>(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      std::vector<bool> nulls;
+      for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        row.push_back(ColumnText(st, i));
+        nulls.push_back(sqlite3_column_type(st, i) == SQLITE_NULL);
+      }
+      f(row, nulls);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) Fail(FDb);
+  }
+
+  sqlite3* FDb = nullptr;
+  bool FUnicode;
+};
+
+int64_t TSQLiteStatement::Execute(const TDacParams& params, int iters, int offset) {
+  // Several rows: one transaction (or savepoint), all rows or none.
+  return RunRowsAsUnit(FSession, iters, offset, [&](int k) {
+    Bind(params, k);
+    return Run();
+  });
+}
+
+std::unique_ptr<TDacCursor> TSQLiteStatement::Open(const TDacParams& params, int) {
+  Bind(params, 0);
+  if (sqlite3_column_count(FSt) == 0) {
+    FAffectedRows = Run();
+    return nullptr;
+  }
+  int rc = sqlite3_step(FSt);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    sqlite3_reset(FSt);
+    Fail(FDb);
+  }
+  return std::make_unique<TSQLiteCursor>(FDb, FSt, FUnicode, rc == SQLITE_ROW);
+}
+
+void SetText(TDacValue& v, const std::string& s) { s.empty() ? v.Clear() : v.SetText(s); }
+
+void TSQLiteSession::ReadMetaData(const std::string& kind, const TStringList& r, TDacMemCursor& out) {
+  // SQLite names compare without case; a file is one catalog.
+  auto match = [&](const char* name, const std::string& value) {
+    std::string want = r.Values(name);
+    return want.empty() || SameText(want, value);
+  };
+  std::vector<std::string> schemas;
+  Each("SELECT name FROM pragma_database_list ORDER BY seq", {}, [&](auto& row, auto&) {
+    if (match("TABLE_SCHEMA", row[0])) schemas.push_back(row[0]);
+  });
+  for (const auto& schema : schemas) {
+    std::string master = schema == "temp" ? "sqlite_temp_master" : QuoteIdentifier(schema) + ".sqlite_master";
+    std::vector<std::pair<std::string, std::string>> tables;  // name, type
+    Each("SELECT name, type FROM " + master +
+             " WHERE type IN ('table','view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
+         {}, [&](auto& row, auto&) {
+           std::string type = row[1] == "view" ? "VIEW" : "TABLE";
+           if (match("TABLE_NAME", row[0]) && (kind != kDacMetaTables || match("TABLE_TYPE", type)))
+             tables.emplace_back(row[0], type);
+         });
+    for (const auto& [table, type] : tables) {
+      auto head = [&](std::vector<TDacValue>& v) {
+        v[1].SetText(schema);
+        v[2].SetText(table);
+      };
+      if (kind == kDacMetaTables) {
+        auto& v = out.AddRow();
+        head(v);
+        v[3].SetText(type);
+      } else if (kind == kDacMetaColumns) {
+        Each("SELECT cid, name, type, \"notnull\", dflt_value FROM pragma_table_info(?1, ?2) ORDER BY cid",
+             {table, schema}, [&](auto& row, auto& nulls) {
+               auto& v = out.AddRow();
+               head(v);
+               v[3].SetText(row[1]);
+               v[4].SetInteger(StrToIntDef(row[0], 0) + 1);
+               std::string name;
+               std::vector<int> args;
+               SplitDeclType(row[2], name, args);
+               SetText(v[5], name);
+               std::string t = UpperCase(name);
+               if (args.size() >= 1 && (Has(t, "CHAR") || Has(t, "BINARY") || Has(t, "TEXT"))) v[6].SetInteger(args[0]);
+               if (args.size() >= 1 && (Has(t, "DEC") || Has(t, "NUM"))) v[7].SetInteger(args[0]);
+               if (args.size() >= 2 && (Has(t, "DEC") || Has(t, "NUM"))) v[8].SetInteger(args[1]);
+               v[9].SetInteger(row[3] == "0" ? 1 : 0);
+               if (!nulls[4]) v[10].SetText(row[4]);
+             });
+      } else {
+        std::vector<std::pair<std::string, bool>> indexes;
+        Each("SELECT name, \"unique\" FROM pragma_index_list(?1, ?2) ORDER BY seq", {table, schema},
+             [&](auto& row, auto&) {
+               if (match("INDEX_NAME", row[0])) indexes.emplace_back(row[0], row[1] != "0");
+             });
+        for (const auto& [index, unique] : indexes) {
+          if (kind == kDacMetaIndexes) {
+            auto& v = out.AddRow();
+            head(v);
+            v[4].SetText(schema);
+            v[5].SetText(index);
+            v[6].SetInteger(unique ? 1 : 0);
+            continue;
+          }
+          Each("SELECT seqno, name, \"desc\" FROM pragma_index_xinfo(?1, ?2) WHERE key = 1 ORDER BY seqno",
+               {index, schema}, [&](auto& row, auto&) {
+                 auto& v = out.AddRow();
+                 head(v);
+                 v[4].SetText(schema);
+                 v[5].SetText(index);
+                 SetText(v[6], row[1]);
+                 v[7].SetInteger(StrToIntDef(row[0], 0) + 1);
+                 v[8].SetText(row[2] == "1" ? "DESC" : "ASC");
+               });
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TDacSession> TSQLiteUniProvider::Connect(const TDacConnection& connection) const {
+  return std::make_unique<TSQLiteSession>(connection);
+}

@@ -1,0 +1,420 @@
+// The same cases on every database the layer reaches: types, NULLs,
+// Unicode, dates, array execution, transactions, scripts, metadata, bulk load.
+#include <gtest/gtest.h>
+
+#include "app/DateUtils.h"
+#include "app/SysUtils.h"
+#include "dac/DacError.h"
+#include "dac/DacLoader.h"
+#include "dac/DacMetaData.h"
+#include "dac/DacQuery.h"
+#include "dac/DacScript.h"
+#include "dac/DacTestSupport.h"
+#include "dac/VirtualTable.h"
+
+namespace {
+
+class DacCases : public ::testing::TestWithParam<TDacTarget> {
+protected:
+  void SetUp() override {
+    Db = std::make_unique<TDacTestDb>(GetParam());
+    Table = "t_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Table = LowerCase(ReplaceAll(Table.substr(0, Table.find('/')), "-", "_")) + "_" + LowerCase(GetParam().Name);
+    Db->DropTable(Table);
+  }
+  void TearDown() override {
+    if (Db && Db->Connection.Connected()) {
+      Db->Connection.Rollback();
+      Db->DropTable(Table);
+    }
+  }
+  TDacConnection& Conn() { return Db->Connection; }
+  const TDacTarget& T() { return GetParam(); }
+  // id, i64, dec, f, b, name, memo, d, dt, bin
+  void CreateTypesTable() {
+    Conn().ExecSQL("CREATE TABLE " + Table + " (id integer not null primary key, i64 " + T().BigInt + ", dec " +
+                   T().Decimal + ", f " + T().Float + ", b " + T().Bool + ", name " + T().VarChar + ", memo " +
+                   T().Text + ", d " + T().Date + ", dt " + T().DateTime + ", bin " + T().Blob + ")");
+  }
+  // id (key), code (unique), v
+  void CreateKeyedTable() {
+    Conn().ExecSQL("CREATE TABLE " + Table + " (id integer not null primary key, code " + T().VarChar +
+                   " not null, v " + T().VarChar + ")");
+  }
+  std::unique_ptr<TDacTestDb> Db;
+  std::string Table;
+};
+
+const std::string kUnicode = "Gr\xC3\xBC\xC3\x9F" "e, \xE4\xB8\x96\xE7\x95\x8C \xF0\x9F\x98\x80";
+
+TEST_P(DacCases, TypedValuesRoundTripWithoutLoss) {
+  CreateTypesTable();
+  TDacQuery q(&Conn());
+  q.SetSQL("INSERT INTO " + Table + " (id, i64, dec, f, b, name, memo, d, dt, bin) "
+           "VALUES (:id, :i64, :dec, :f, :b, :name, :memo, :d, :dt, :bin)");
+  ASSERT_EQ(q.Params().Count(), 10);
+  std::string memo(70000, 'x');
+  memo += kUnicode;
+  std::string bytes("\x00\x01\xFF\x7F" "abc\x00", 8);
+  struct TRow {
+    int64_t I64;
+    std::string Dec;
+  };
+  const TRow rows[] = {{INT64_MAX, "123456789012345678.91"}, {INT64_MIN, "-987654321098765432.10"}};
+  TDateTime dt = EncodeDate(2024, 2, 29) + EncodeTime(23, 59, 58, 123);
+  for (int i = 0; i < 2; ++i) {
+    q.ParamByName("id").SetAsInteger(i + 1);
+    q.ParamByName("i64").SetAsLargeInt(rows[i].I64);
+    q.ParamByName("dec").SetAsDecimalText(rows[i].Dec);
+    q.ParamByName("f").SetAsFloat(3.141592653589793);
+    q.ParamByName("b").SetAsBoolean(i == 0);
+    q.ParamByName("name").SetAsWideString(kUnicode);
+    q.ParamByName("memo").SetAsWideMemo(memo);
+    q.ParamByName("d").SetAsDate(EncodeDate(1999, 12, 31));
+    q.ParamByName("dt").SetAsDateTime(dt);
+    q.ParamByName("bin").SetAsBytes(bytes);
+    q.Execute();
+    EXPECT_EQ(q.RowsAffected(), 1);
+  }
+
+  q.SetSQL("SELECT id, i64, dec, f, b, name, memo, d, dt, bin FROM " + Table + " ORDER BY id");
+  q.Open();
+  EXPECT_TRUE(IsDacIntegerKind(q.FieldByName("i64").DataType()));
+  EXPECT_EQ(q.FieldByName("f").DataType(), ftFloat);
+  EXPECT_TRUE(IsDacDateTimeKind(q.FieldByName("dt").DataType()));
+  EXPECT_TRUE(IsDacBytesKind(q.FieldByName("bin").DataType()));
+  if (T().ExactDecimalColumn) {
+    EXPECT_TRUE(IsDacDecimalKind(q.FieldByName("dec").DataType()));
+  }
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("i64").AsLargeInt(), rows[i].I64);
+    EXPECT_EQ(q.FieldByName("dec").AsString(), rows[i].Dec);
+    if (T().ExactDoubles) {
+      EXPECT_EQ(q.FieldByName("f").AsFloat(), 3.141592653589793);
+    } else {
+      EXPECT_NEAR(q.FieldByName("f").AsFloat(), 3.141592653589793, 1e-14);
+    }
+    EXPECT_EQ(q.FieldByName("b").AsBoolean(), i == 0);
+    EXPECT_EQ(q.FieldByName("name").AsString(), kUnicode);
+    EXPECT_EQ(q.FieldByName("memo").AsString(), memo);
+    EXPECT_EQ(q.FieldByName("d").AsDateTime(), EncodeDate(1999, 12, 31));
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", q.FieldByName("dt").AsDateTime()), "2024-02-29 23:59:58.123");
+    EXPECT_EQ(q.FieldByName("bin").AsBytes(), bytes);
+    q.Next();
+  }
+  EXPECT_TRUE(q.Eof());
+}
+
+TEST_P(DacCases, NullsOfEveryTypeReadAsNull) {
+  CreateTypesTable();
+  TDacQuery q(&Conn());
+  q.SetSQL("INSERT INTO " + Table + " VALUES (1, :i64, :dec, :f, :b, :name, :memo, :d, :dt, :bin)");
+  const TFieldType types[] = {ftLargeint, ftFMTBcd, ftFloat, ftBoolean, ftWideString, ftWideMemo, ftDate, ftDateTime, ftBlob};
+  for (int i = 0; i < q.Params().Count(); ++i) {
+    q.Params()[i].SetDataType(types[i]);
+    q.Params()[i].Clear();
+  }
+  q.Execute();
+  q.SetSQL("SELECT * FROM " + Table);
+  q.Open();
+  ASSERT_EQ(q.FieldCount(), 10);
+  for (int i = 1; i < q.FieldCount(); ++i) {
+    SCOPED_TRACE(q.Fields(i).FieldName());
+    EXPECT_TRUE(q.Fields(i).IsNull());
+    EXPECT_EQ(q.Fields(i).AsString(), "");
+  }
+}
+
+TEST_P(DacCases, UnicodeParameterFindsItsRow) {
+  CreateKeyedTable();
+  TDacQuery q(&Conn());
+  q.SetSQL("INSERT INTO " + Table + " (id, code, v) VALUES (:id, :code, :code)");
+  ASSERT_EQ(q.Params().Count(), 2);  // a name used twice is one parameter
+  q.ParamByName("id").SetAsInteger(1);
+  q.ParamByName("code").SetAsString("plain");
+  q.Execute();
+  q.Params()[0].SetAsInteger(2);  // by position
+  q.Params()[1].SetAsWideString(kUnicode);
+  q.Execute();
+  q.SetSQL("SELECT id, v FROM " + Table + " WHERE code = :c");
+  q.ParamByName("c").SetAsWideString(kUnicode);
+  q.Open();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.FieldByName("id").AsInteger(), 2);
+  EXPECT_EQ(q.FieldByName("v").AsString(), kUnicode);
+  q.Next();
+  EXPECT_TRUE(q.Eof());
+}
+
+TEST_P(DacCases, ArrayExecutionIsAllOrNothing) {
+  CreateKeyedTable();
+  TDacQuery q(&Conn());
+  q.SetSQL("INSERT INTO " + Table + " (id, code, v) VALUES (:id, :code, :v)");
+  q.Prepare();
+  const int n = 2500;
+  q.ParamByName("id").SetDataType(ftInteger);
+  q.ParamByName("code").SetDataType(ftString);
+  q.ParamByName("v").SetDataType(ftString);
+  q.Params().SetArraySize(n);
+  for (int k = 0; k < n; ++k) {
+    q.ParamByName("id").Item(k).SetInteger(k + 1);
+    q.ParamByName("code").Item(k).SetText("c" + std::to_string(k));
+    if (k % 7) q.ParamByName("v").Item(k).SetText(kUnicode);  // every 7th stays NULL
+  }
+  q.ParamByName("id").Item(1700).SetInteger(3);  // a duplicate key
+  EXPECT_THROW(q.Execute(n), EDacError);
+  EXPECT_EQ(Db->Count(Table), 0) << "a failing row must leave none of the array's rows";
+
+  q.ParamByName("id").Item(1700).SetInteger(1701);
+  q.Execute(1000);
+  EXPECT_EQ(q.RowsAffected(), 1000);
+  q.Execute(n - 1000, 1000);
+  EXPECT_EQ(q.RowsAffected(), n - 1000);
+  EXPECT_EQ(Db->Count(Table), n);
+  EXPECT_THROW(q.Execute(2, n - 1), EDacError) << "beyond the arrays";
+
+  TDacQuery check(&Conn());
+  check.SetSQL("SELECT COUNT(*) FROM " + Table + " WHERE v IS NULL");
+  check.Open();
+  EXPECT_EQ(check.Fields(0).AsInteger(), (n + 6) / 7);
+}
+
+TEST_P(DacCases, FailedArrayInsideATransactionKeepsEarlierWork) {
+  if (!T().SavepointInTransaction) GTEST_SKIP() << "no savepoints through ODBC: the caller rolls back";
+  CreateKeyedTable();
+  Conn().StartTransaction();
+  Conn().ExecSQL("INSERT INTO " + Table + " (id, code) VALUES (100, 'before')");
+  TDacQuery q(&Conn());
+  q.SetSQL("INSERT INTO " + Table + " (id, code) VALUES (:id, :code)");
+  q.Params().SetArraySize(3);
+  for (int k = 0; k < 3; ++k) {
+    q.ParamByName("id").Item(k).SetInteger(k == 2 ? 100 : k + 1);
+    q.ParamByName("code").Item(k).SetText("x");
+  }
+  EXPECT_THROW(q.Execute(3), EDacError);
+  Conn().Commit();
+  EXPECT_EQ(Db->Count(Table), 1);
+}
+
+TEST_P(DacCases, RollbackUndoesAndCommitKeeps) {
+  CreateKeyedTable();
+  Conn().StartTransaction();
+  EXPECT_TRUE(Conn().InTransaction());
+  EXPECT_THROW(Conn().StartTransaction(), EDacError);
+  Conn().ExecSQL("INSERT INTO " + Table + " (id, code) VALUES (1, 'a')");
+  Conn().Rollback();
+  EXPECT_FALSE(Conn().InTransaction());
+  EXPECT_EQ(Db->Count(Table), 0);
+
+  Conn().StartTransaction();
+  Conn().ExecSQL("INSERT INTO " + Table + " (id, code) VALUES (2, 'b')");
+  Conn().Commit();
+  EXPECT_EQ(Db->Count(Table), 1);
+
+  // Work not committed is never committed by a disconnection.
+  Conn().StartTransaction();
+  Conn().ExecSQL("INSERT INTO " + Table + " (id, code) VALUES (3, 'c')");
+  Conn().Disconnect();
+  Conn().Connect();
+  EXPECT_EQ(Db->Count(Table), 1);
+}
+
+TEST_P(DacCases, ScriptStopsAtTheFailingStatement) {
+  CreateKeyedTable();
+  std::string script = "-- a comment; with a semicolon\n"
+                       "INSERT INTO " + Table + " (id, code) VALUES (1, 'a;b');\n"
+                       "INSERT INTO " + Table + " (id, code) VALUES (1, 'duplicate');\n"
+                       "INSERT INTO " + Table + " (id, code) VALUES (3, 'never');\n";
+  TDacScript s(&Conn());
+  s.SetSQL(script);
+  std::vector<int64_t> counts;
+  s.AfterExecute = [&](TDacScript&, const std::string&, int64_t rows) { counts.push_back(rows); };
+  EXPECT_THROW(s.Execute(), EDacError);
+  EXPECT_EQ(counts, std::vector<int64_t>{1});
+  EXPECT_EQ(Db->Count(Table), 1);
+
+  // The handler decides: go on past the failure.
+  Conn().ExecSQL("DELETE FROM " + Table);
+  std::string failed;
+  s.OnError = [&](TDacScript&, const EDacError& e, const std::string& statement, TErrorAction& action) {
+    EXPECT_FALSE(e.Message().empty());
+    failed = statement;
+    action = eaContinue;
+  };
+  s.Execute();
+  EXPECT_NE(failed.find("'duplicate'"), std::string::npos);
+  EXPECT_EQ(Db->Count(Table), 2);
+
+  // Or stop quietly.
+  Conn().ExecSQL("DELETE FROM " + Table);
+  s.OnError = [&](TDacScript&, const EDacError&, const std::string&, TErrorAction& action) { action = eaAbort; };
+  EXPECT_NO_THROW(s.Execute());
+  EXPECT_EQ(Db->Count(Table), 1);
+}
+
+TEST_P(DacCases, MetadataOfKeysAndUniqueIndex) {
+  Conn().ExecSQL("CREATE TABLE " + Table + " (id " + T().BigInt + " not null, code " + T().VarChar +
+                 " not null, part integer not null, note " + T().Decimal + ", PRIMARY KEY (id))");
+  Conn().ExecSQL("CREATE UNIQUE INDEX " + Table + "_uq ON " + Table + " (part, code)");
+  std::string schema = Conn().GetCurrentSchema();
+  EXPECT_FALSE(schema.empty());
+
+  TDacMetaData md(&Conn());
+  md.SetMetaDataKind("Tables");
+  md.Restrictions().SetValue("TABLE_NAME", Table);
+  md.Open();
+  ASSERT_FALSE(md.Eof());
+  EXPECT_EQ(md.FieldByName("TABLE_NAME").AsString(), Table);
+  EXPECT_EQ(md.FieldByName("TABLE_TYPE").AsString(), "TABLE");
+  md.Close();
+
+  md.SetMetaDataKind("Columns");
+  md.Open();
+  std::vector<std::string> names;
+  for (; !md.Eof(); md.Next()) {
+    names.push_back(md.FieldByName("COLUMN_NAME").AsString());
+    if (names.back() == "code") {
+      EXPECT_EQ(md.FieldByName("NULLABLE").AsInteger(), 0);
+      EXPECT_TRUE(ContainsText(md.FieldByName("DATA_TYPE").AsString(), "char"));
+      EXPECT_EQ(md.FieldByName("DATA_LENGTH").AsInteger(), 100);
+    }
+    if (names.back() == "note") {
+      EXPECT_EQ(md.FieldByName("NULLABLE").AsInteger(), 1);
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"id", "code", "part", "note"}));
+  md.Close();
+
+  md.SetMetaDataKind("Indexes");
+  md.Open();
+  int unique = 0;
+  bool found = false;
+  for (; !md.Eof(); md.Next()) {
+    unique += md.FieldByName("UNIQUE").AsInteger();
+    found = found || md.FieldByName("INDEX_NAME").AsString() == Table + "_uq";
+  }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(unique, 2) << "the primary key's index and the unique index";
+  md.Close();
+
+  md.SetMetaDataKind("IndexColumns");
+  md.Restrictions().SetValue("INDEX_NAME", Table + "_uq");
+  md.Open();
+  std::vector<std::string> cols;
+  for (; !md.Eof(); md.Next()) cols.push_back(md.FieldByName("COLUMN_NAME").AsString());
+  EXPECT_EQ(cols, (std::vector<std::string>{"part", "code"}));
+}
+
+TEST_P(DacCases, EmptyResultStillDescribesItsColumns) {
+  CreateTypesTable();
+  TDacQuery q(&Conn());
+  q.SetSQL("SELECT * FROM " + Table + " WHERE 1=0");
+  q.Open();
+  EXPECT_TRUE(q.Eof());
+  EXPECT_EQ(q.RecordCount(), 0);
+  EXPECT_EQ(q.FieldNames(), (std::vector<std::string>{"id", "i64", "dec", "f", "b", "name", "memo", "d", "dt", "bin"}));
+  EXPECT_TRUE(IsDacIntegerKind(q.FieldByName("i64").DataType()));
+  EXPECT_EQ(q.FieldByName("name").Size(), 100);
+  EXPECT_EQ(q.FieldByName("d").DataType(), ftDate);
+}
+
+TEST_P(DacCases, LoaderWritesAllRowsOrNone) {
+  CreateTypesTable();
+  TVirtualTable vt;
+  vt.AddField("id", ftInteger);
+  vt.AddField("i64", ftLargeint);
+  vt.AddField("name", ftWideString, 100);
+  vt.AddField("d", ftDate);
+  vt.AddField("dt", ftDateTime);
+  vt.Open();
+  const std::string awkward = "tab\there\nnew line \\ back\\slash";
+  for (int i = 0; i < 2500; ++i) {
+    vt.Append();
+    vt.FieldByName("id").SetAsInteger(i);
+    vt.FieldByName("i64").SetAsLargeInt(INT64_MAX - i);
+    if (i % 5) vt.FieldByName("name").SetAsString(i % 2 ? kUnicode : awkward);
+    vt.FieldByName("d").SetAsDateTime(EncodeDate(2000, 1, 1) + i);
+    vt.FieldByName("dt").SetAsString("2021-06-30 12:34:56");
+    vt.Post();
+  }
+  TDacLoader loader(&Conn());
+  loader.SetTableName(Table);
+  EXPECT_EQ(loader.LoadFromDataSet(vt), 2500);
+  EXPECT_EQ(Db->Count(Table), 2500);
+
+  TDacQuery q(&Conn());
+  q.SetSQL("SELECT i64, name, d, dt FROM " + Table + " WHERE id IN (2, 3, 5) ORDER BY id");
+  q.Open();
+  EXPECT_EQ(q.Fields(0).AsLargeInt(), INT64_MAX - 2);
+  EXPECT_EQ(q.Fields(1).AsString(), awkward);
+  EXPECT_EQ(q.Fields(2).AsDateTime(), EncodeDate(2000, 1, 3));
+  EXPECT_EQ(q.Fields(3).AsDateTime(), EncodeDate(2021, 6, 30) + EncodeTime(12, 34, 56, 0));
+  q.Next();
+  EXPECT_EQ(q.Fields(1).AsString(), kUnicode);
+  q.Next();
+  EXPECT_TRUE(q.Fields(1).IsNull());
+
+  // Loading the same keys again fails on the first duplicate: nothing more is written.
+  vt.Clear();
+  for (int id : {5000, 1}) {
+    vt.Append();
+    vt.FieldByName("id").SetAsInteger(id);
+    vt.Post();
+  }
+  EXPECT_THROW(loader.LoadFromDataSet(vt), EDacError);
+  EXPECT_EQ(Db->Count(Table), 2500);
+}
+
+TEST_P(DacCases, ReadsRecordsOnDemandWhileOtherWorkRuns) {
+  CreateKeyedTable();
+  TDacQuery ins(&Conn());
+  ins.SetSQL("INSERT INTO " + Table + " (id, code) VALUES (:id, :code)");
+  ins.Params().SetArraySize(300);
+  for (int k = 0; k < 300; ++k) {
+    ins.ParamByName("id").Item(k).SetInteger(k);
+    ins.ParamByName("code").Item(k).SetText(std::to_string(k));
+  }
+  ins.Execute(300);
+
+  TDacQuery q(&Conn());
+  q.SpecificOptions().SetValue("FetchAll", "False");
+  q.SetUniDirectional(true);
+  q.SetFetchRows(7);
+  q.SetQueryRecCount(true);
+  q.SetSQL("SELECT id FROM " + Table + " ORDER BY id");
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 300);
+  int seen = 0;
+  for (; !q.Eof(); q.Next()) {
+    EXPECT_EQ(q.Fields(0).AsInteger(), seen);
+    if (seen == 10) {
+      EXPECT_EQ(Db->Count(Table), 300);  // another statement on the same connection
+    }
+    ++seen;
+  }
+  EXPECT_EQ(seen, 300);
+  EXPECT_THROW(q.First(), EDacError);
+}
+
+TEST_P(DacCases, ErrorsCarryTheServerMessageAndCodes) {
+  CreateKeyedTable();
+  Conn().ExecSQL("INSERT INTO " + Table + " (id, code) VALUES (1, 'a')");
+  try {
+    Conn().ExecSQL("INSERT INTO " + Table + " (id, code) VALUES (1, 'a')");
+    FAIL() << "a duplicate key was accepted";
+  } catch (const EDacError& e) {
+    EXPECT_FALSE(e.Message().empty());
+    EXPECT_TRUE(!e.SqlState().empty() || e.NativeCode() != 0);
+    EXPECT_EQ(e.Message().find(PgSetting("password")), std::string::npos);
+  }
+  TDacQuery q(&Conn());
+  q.SetSQL("SELECT no_such_column FROM " + Table);
+  EXPECT_THROW(q.Open(), EDacError);
+  EXPECT_FALSE(q.Active());
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, DacCases, ::testing::ValuesIn(DacTargets()),
+                         [](const auto& info) { return info.param.Name; });
+
+}  // namespace

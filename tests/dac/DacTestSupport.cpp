@@ -1,0 +1,94 @@
+#include "dac/DacTestSupport.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "app/StringList.h"
+#include "app/SysUtils.h"
+#include "dac/DacError.h"
+#include "dac/DacQuery.h"
+
+namespace {
+void UseTestOdbcConfig() {
+  setenv("ODBCSYSINI", TALLOWIN_ODBC_SYSINI, 1);
+  setenv("ODBCINI", TALLOWIN_ODBC_SYSINI "/odbc.ini", 1);
+}
+
+void SetupPg(TDacConnection& c) {
+  c.SetServer(PgSetting("host"));
+  c.SetPort(StrToInt(PgSetting("port")));
+  c.SetDatabase(PgSetting("dbname"));
+  c.SetUsername(PgSetting("user"));
+  c.SetPassword(PgSetting("password"));
+}
+}  // namespace
+
+std::string PgSetting(const std::string& name) {
+  static TStringList settings = [] {
+    TStringList s;
+    std::string path = std::string(TALLOWIN_PG_STATE_DIR) + "/pg.env";
+    std::string text = ReadFileText(path);
+    if (text.empty())
+      throw std::runtime_error("The test PostgreSQL server is not running (" + path +
+                               " is missing): run the tests through ctest, or start it with "
+                               "tests/support/pg-server start " TALLOWIN_PG_STATE_DIR);
+    s.SetText(text);
+    return s;
+  }();
+  return settings.Values(name);
+}
+
+std::vector<TDacTarget> DacTargets() {
+  TDacTarget sqlite{"SQLite", "bigint", "text", "double", "boolean", "varchar(100)", "text", "date", "datetime",
+                    "blob", true, false, true, nullptr};
+  sqlite.Setup = [](TDacConnection& c, const std::string& folder) {
+    c.SetProviderName("SQLite");
+    c.SetDatabase(folder + "/test.db");
+  };
+  TDacTarget pg{"PostgreSQL", "bigint", "numeric(20,2)", "double precision", "boolean", "varchar(100)", "text",
+                "date", "timestamp(3)", "bytea", true, true, true, nullptr};
+  pg.Setup = [](TDacConnection& c, const std::string&) {
+    c.SetProviderName("PostgreSQL");
+    SetupPg(c);
+  };
+  TDacTarget odbcSqlite = sqlite;
+  odbcSqlite.Name = "OdbcSQLite";
+  odbcSqlite.SavepointInTransaction = false;
+  odbcSqlite.ExactDoubles = false;
+  odbcSqlite.Setup = [](TDacConnection& c, const std::string& folder) {
+    UseTestOdbcConfig();
+    c.SetProviderName("ODBC");
+    c.SetDatabase("Driver={SQLite3};Database=" + folder + "/test.db;");
+  };
+  TDacTarget odbcPg = pg;
+  odbcPg.Name = "OdbcPostgreSQL";
+  odbcPg.SavepointInTransaction = false;
+  odbcPg.Setup = [](TDacConnection& c, const std::string&) {
+    UseTestOdbcConfig();
+    c.SetProviderName("ODBC");
+    c.SetServer("Driver={PostgreSQL Unicode};Server=" + PgSetting("host") + ";Port=" + PgSetting("port") +
+                ";Database=" + PgSetting("dbname") + ";BoolsAsChar=0");
+    c.SetUsername(PgSetting("user"));
+    c.SetPassword(PgSetting("password"));
+  };
+  return {sqlite, pg, odbcSqlite, odbcPg};
+}
+
+TDacTestDb::TDacTestDb(const TDacTarget& target) : Folder("tallowin-dac") {
+  target.Setup(Connection, Folder.Path());
+  Connection.Connect();
+}
+
+void TDacTestDb::DropTable(const std::string& name) {
+  try {
+    Connection.ExecSQL("DROP TABLE " + name);
+  } catch (const EDacError&) {
+  }
+}
+
+int64_t TDacTestDb::Count(const std::string& table) {
+  TDacQuery q(&Connection);
+  q.SetSQL("SELECT COUNT(*) FROM " + table);
+  q.Open();
+  return q.Fields(0).AsLargeInt();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The databases the data-access tests run against: embedded SQLite, the
+// throwaway PostgreSQL server of the test fixture, and both again through
+// unixODBC with Debian's drivers.
+#include <functional>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dac/DacConnection.h"
+#include "support/TempDir.h"
+
+struct TDacTarget {
+  std::string Name;  // test-name suffix: "SQLite", "PostgreSQL", "OdbcSQLite", "OdbcPostgreSQL"
+  // Column types of the case tables, in this database's words.
+  std::string BigInt, Decimal, Float, Bool, VarChar, Text, Date, DateTime, Blob;
+  // An array execution that fails inside the caller's transaction leaves
+  // that transaction usable with the earlier work in it (savepoints).
+  bool SavepointInTransaction = true;
+  // Decimals beyond 15 digits survive only in text columns (SQLite).
+  bool ExactDecimalColumn = true;
+  // Debian's SQLite ODBC driver hands doubles over as 15-digit text.
+  bool ExactDoubles = true;
+  // Fills the connection's logon settings; folder is a private temporary folder.
+  std::function<void(TDacConnection&, const std::string& folder)> Setup;
+};
+
+std::vector<TDacTarget> DacTargets();
+// Test output names the target only.
+inline void PrintTo(const TDacTarget& t, std::ostream* os) { *os << t.Name; }
+
+// name=value settings of the fixture's PostgreSQL server (host, port, user,
+// password, dbname); raises when the fixture did not start it.
+std::string PgSetting(const std::string& name);
+
+// A connected connection to a target, with a private temporary folder.
+struct TDacTestDb {
+  explicit TDacTestDb(const TDacTarget& target);
+  TempDir Folder;
+  TDacConnection Connection;
+  // Drops the table when it exists (quietly otherwise).
+  void DropTable(const std::string& name);
+  int64_t Count(const std::string& table);
+};
