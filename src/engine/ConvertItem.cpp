@@ -2,7 +2,7 @@
 
 #include "app/Log.h"
 #include "app/SysUtils.h"
-#include "engine/BadFileCreator.h"
+#include "engine/CustomBadFileCreator.h"
 #include "engine/ConvertMiscOptions.h"
 #include "engine/ConvertRowsSelectOptions.h"
 #include "engine/ConvertTypeOptions.h"

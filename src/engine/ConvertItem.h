@@ -13,7 +13,7 @@ class TConvertMiscOptions;
 class TDataReader;
 class TDataWriter;
 class TPartRowDataReader;
-class TBadFileCreator;
+class TCustomBadFileCreator;
 
 class TConvertItem {
 public:
@@ -35,7 +35,7 @@ public:
   // The writer the converter writes to (belongs to the destination options).
   TDataWriter* GetDataWriter() const { return FDataWriter; }
   // The item's rejected-rows file (none until the first Prepare).
-  TBadFileCreator* GetBadFileCreator() const { return FBadFileCreator.get(); }
+  TCustomBadFileCreator* GetBadFileCreator() const { return FBadFileCreator.get(); }
 
   // Prepares the reader and the writer for the item (each step logged).
   void Prepare();
@@ -53,5 +53,5 @@ private:
   TDataWriter* FDataWriter = nullptr;
   // Lives until the next Prepare; it does not own the reader it wraps.
   std::unique_ptr<TPartRowDataReader> FRowWindow;
-  std::unique_ptr<TBadFileCreator> FBadFileCreator;
+  std::unique_ptr<TCustomBadFileCreator> FBadFileCreator;
 };

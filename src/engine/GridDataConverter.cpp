@@ -2,7 +2,7 @@
 
 #include "app/Log.h"
 #include "app/SysUtils.h"
-#include "engine/BadFileCreator.h"
+#include "engine/CustomBadFileCreator.h"
 #include "engine/ConvertItem.h"
 #include "engine/DBExportSettings.h"
 #include "engine/DataReader.h"

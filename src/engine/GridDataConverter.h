@@ -10,7 +10,7 @@
 class TConvertItem;
 class TDataReader;
 class TDataWriter;
-class TBadFileCreator;
+class TCustomBadFileCreator;
 
 class TGridDataConverter : public TIterativeConverter {
 public:
@@ -54,7 +54,7 @@ private:
   int FColumnCount = 0;
   TDataReader* FReader = nullptr;
   TDataWriter* FWriter = nullptr;
-  TBadFileCreator* FBadFileCreator = nullptr;
+  TCustomBadFileCreator* FBadFileCreator = nullptr;
   // Kept across the items of a run: the writer whose BeforeWork ran and
   // whose AfterWork has not.
   TDataWriter* FOpenWriter = nullptr;

@@ -13,7 +13,7 @@
 
 #include "MemoryRows.h"
 #include "app/MemoryLogAppender.h"
-#include "engine/BadFileCreator.h"
+#include "engine/CustomBadFileCreator.h"
 #include "engine/ConvertSession.h"
 #include "engine/CorbeloSessionObjectFactory.h"
 #include "engine/DateFormatMatcher.h"
@@ -57,7 +57,7 @@ struct TBadFileRecord {
 };
 TBadFileRecord& BadFileRecord();
 
-class TMemoryBadFileCreator : public TBadFileCreator {
+class TMemoryBadFileCreator : public TCustomBadFileCreator {
 public:
   void SetDataReader(TDataReader* reader) override;
   void StartCreate() override;

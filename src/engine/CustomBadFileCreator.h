@@ -7,9 +7,9 @@
 
 class TDataReader;
 
-class TBadFileCreator {
+class TCustomBadFileCreator {
 public:
-  virtual ~TBadFileCreator() = default;
+  virtual ~TCustomBadFileCreator() = default;
 
   // Takes the file name, header flag and column names from the reader.
   virtual void SetDataReader(TDataReader* reader) = 0;
@@ -27,9 +27,9 @@ public:
   virtual bool HasBadRows() const = 0;
 };
 
-using TBadFileCreatorMaker = std::function<std::unique_ptr<TBadFileCreator>()>;
+using TCustomBadFileCreatorMaker = std::function<std::unique_ptr<TCustomBadFileCreator>()>;
 
 // Installs the maker (an empty function removes it).
-void RegisterBadFileCreatorMaker(TBadFileCreatorMaker maker);
+void RegisterBadFileCreatorMaker(TCustomBadFileCreatorMaker maker);
 // A new creator from the registered maker; none when no maker is registered.
-std::unique_ptr<TBadFileCreator> NewBadFileCreator();
+std::unique_ptr<TCustomBadFileCreator> NewBadFileCreator();
