@@ -1,14 +1,44 @@
-// Start-up: initialise the units in one explicit order, run the application.
+// Start-up: initialise the units in one explicit order, run the application,
+// finalise the units in reverse order.
 #include <clocale>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "Tallowin.h"
 #include "app/FormatSettings.h"
+#include "app/Log.h"
+#include "app/PasswordCipher.h"
+#include "app/SysUtils.h"
+#include "app/Utils.h"
+#include "engine/DBExportSettings.h"
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
+  // Format settings follow the user's locale; the C library's own number
+  // parsing stays in the C locale so that no library misreads "1.5".
   std::setlocale(LC_ALL, "");
   InitDefaultFormatSettings();
-  std::fprintf(stderr, "tallowin: not built yet\n");
-  return 1;
+  std::setlocale(LC_NUMERIC, "C");
+
+  std::string exe = argc > 0 ? argv[0] : "tallowin";
+  SetApplicationName(ApplicationNameFromExe(exe));
+  InitUtilsUnit();
+  InitLogUnit();
+
+  int status = 1;
+  try {
+    LoadPasswordCipherSettings();
+    TDBExportSettings::Load();
+    TApp::SetCommandLine(exe, std::vector<std::string>(argv + 1, argv + argc));
+    status = TTallowin::Instance()->Run();
+  } catch (const EAbort&) {
+    status = 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", GetApplicationName().c_str(), e.what());
+    status = 1;
+  }
+
+  DoneLogUnit();
+  DoneUtilsUnit();
+  return status;
 }
