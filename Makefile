@@ -19,7 +19,7 @@ release: deps $(RELEASE)/build.ninja
 
 # The main job: a real load of the sample workbook into an embedded SQLite database.
 demo: release
-	./scripts/demo $(RELEASE)/tallowin
+	./scripts/demo $(RELEASE)/src/tallowin
 
 $(ASAN)/build.ninja:
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWIN_SANITIZE=ON
