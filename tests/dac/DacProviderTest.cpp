@@ -1,0 +1,177 @@
+// Provider registry, logon texts, and behaviour particular to one client.
+#include <gtest/gtest.h>
+
+#include "app/AppSettings.h"
+#include "app/IniFile.h"
+#include "dac/DacDBTypes.h"
+#include "dac/DacError.h"
+#include "dac/DacProvider.h"
+#include "dac/DacQuery.h"
+#include "dac/DacTestSupport.h"
+
+namespace {
+
+TEST(DacProviders, EveryKindNameHasItsProvider) {
+  for (const char* kind : {"Oracle", "SQL Server", "MySQL", "PostgreSQL", "SQLite", "DB2", "DBF", "Access", "Redshift",
+                           "ODBC"}) {
+    SCOPED_TRACE(kind);
+    ASSERT_NE(FindDacProvider(kind), nullptr);
+    EXPECT_EQ(FindDacProvider(kind)->GetProviderName(), kind);
+    EXPECT_EQ(NewDacProvider(kind)->GetProviderName(), kind);
+  }
+  EXPECT_EQ(NewDacProvider("Azure SQL")->GetProviderName(), "SQL Server");
+  EXPECT_EQ(NewDacProvider("oracle"), nullptr);  // names are exact
+  EXPECT_EQ(FindDacProvider("Azure SQL"), nullptr);
+}
+
+TEST(DacProviders, UnusableKindsSayWhy) {
+  struct TCase {
+    const char* Provider;
+    const char* Message;
+  };
+  for (const TCase& c : {TCase{"DBF", "The database kind \"DBF\" is not available on this platform."},
+                         TCase{"Paradox", "Unknown provider \"Paradox\"."}, TCase{"", "The connection has no provider name."}}) {
+    TDacConnection conn;
+    conn.SetProviderName(c.Provider);
+    try {
+      conn.Connect();
+      ADD_FAILURE() << c.Provider << " connected";
+    } catch (const EDacError& e) {
+      EXPECT_EQ(e.Message(), c.Message);
+    }
+    EXPECT_FALSE(conn.Connected());
+  }
+}
+
+TEST(DacProviders, DriverKindsBuildTheirConnectionStrings) {
+  TDacConnection c;
+  c.SetServer("db.example.com:1521:ORCL");
+  c.SetUsername("scott");
+  c.SetPassword("ti;ger}");
+  TOracleUniProvider oracle;
+  EXPECT_EQ(oracle.ConnectionString(c, "Oracle 21 ODBC driver"),
+            "DRIVER=Oracle 21 ODBC driver;DBQ={(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=db.example.com)(PORT=1521))"
+            "(CONNECT_DATA=(SID=ORCL)))};UID=scott;PWD={ti;ger}}}");
+  c.SetServer("ORCL_ALIAS");
+  EXPECT_EQ(oracle.ConnectionString(c, "D"), "DRIVER=D;DBQ=ORCL_ALIAS;UID=scott;PWD={ti;ger}}}");
+  c.SetServer("h)(PORT=1:1521:X");
+  EXPECT_THROW(oracle.ConnectionString(c, "D"), EDacError);
+
+  c.SetServer("sql.example.com");
+  c.SetPort(1433);
+  c.SetDatabase("sales");
+  c.SetPassword("pw");
+  EXPECT_EQ(TSQLServerUniProvider().ConnectionString(c, "ODBC Driver 18 for SQL Server"),
+            "DRIVER=ODBC Driver 18 for SQL Server;SERVER=sql.example.com,1433;DATABASE=sales;UID=scott;PWD=pw");
+  EXPECT_EQ(TDB2UniProvider().ConnectionString(c, "IBM DB2 ODBC DRIVER"),
+            "DRIVER=IBM DB2 ODBC DRIVER;DATABASE=sales;HOSTNAME=sql.example.com;PORT=1433;PROTOCOL=TCPIP;UID=scott;PWD=pw");
+  TDacConnection a;
+  a.SetDatabase("/data/my db;x.accdb");
+  EXPECT_EQ(TAccessUniProvider().ConnectionString(a, "MDBTools"), "DRIVER=MDBTools;DBQ={/data/my db;x.accdb}");
+}
+
+TEST(DacProviders, DriverNameComesFromTheConnectionThenConfigIni) {
+  TDacConnection c;
+  TOracleUniProvider oracle;
+  EXPECT_EQ(oracle.DriverName(c), "Oracle 21 ODBC driver");
+  {
+    TIniFile ini(GetConfigIniPath());
+    ini.WriteString("Oracle", "ODBCDriver", "Oracle 19 ODBC driver");
+  }
+  EXPECT_EQ(oracle.DriverName(c), "Oracle 19 ODBC driver");
+  EXPECT_EQ(TSQLServerUniProvider().DriverName(c), "ODBC Driver 18 for SQL Server");
+  c.SpecificOptions().SetValue("ODBCDriver", "Instant Client ODBC");
+  EXPECT_EQ(oracle.DriverName(c), "Instant Client ODBC");
+}
+
+TEST(DacProviders, DisplayTextNeverShowsThePassword) {
+  TDacConnection c;
+  c.SetDatabase("orders");
+  EXPECT_EQ(ConnectionDisplayText(c), "orders");
+  c.SetUsername("scott");
+  c.SetPassword("secret");
+  c.SetServer("db1");
+  c.SetPort(5432);
+  EXPECT_EQ(ConnectionDisplayText(c), "scott@db1:5432:orders");
+  c.SetDatabase("");
+  EXPECT_EQ(ConnectionDisplayText(c), "scott@db1:5432");
+}
+
+// A password made of connection-string syntax stays one value.
+TEST(DacOdbc, OddPasswordsCannotAddAttributes) {
+  const TDacTarget pg = DacTargets()[1];
+  TDacTestDb admin(pg);
+  const std::string password = "x;Port=1;}{";
+  try {
+    admin.Connection.ExecSQL("DROP ROLE tw_odd_password");
+  } catch (const EDacError&) {
+  }
+  admin.Connection.ExecSQL("CREATE ROLE tw_odd_password LOGIN PASSWORD 'x;Port=1;}{'");
+  const TDacTarget odbc = DacTargets()[3];
+  TDacConnection c;
+  TempDir folder;
+  odbc.Setup(c, folder.Path());
+  c.SetUsername("tw_odd_password");
+  c.SetPassword(password);
+  EXPECT_NO_THROW(c.Connect());
+  c.SetPassword("wrong");
+  c.Disconnect();
+  try {
+    c.Connect();
+    ADD_FAILURE() << "a wrong password connected";
+  } catch (const EDacError& e) {
+    EXPECT_EQ(e.Message().find(password), std::string::npos);
+  }
+  admin.Connection.ExecSQL("DROP ROLE tw_odd_password");
+}
+
+TEST(DacPostgreSQL, CommitAfterAFailedStatementIsAnError) {
+  TDacTestDb db(DacTargets()[1]);
+  TDacConnection& c = db.Connection;
+  db.DropTable("t_commit_after_failure");
+  c.ExecSQL("CREATE TABLE t_commit_after_failure (id integer primary key)");
+  c.StartTransaction();
+  c.ExecSQL("INSERT INTO t_commit_after_failure VALUES (1)");
+  EXPECT_THROW(c.ExecSQL("INSERT INTO t_commit_after_failure VALUES (1)"), EDacError);
+  // The server would answer COMMIT with a rollback; that must not pass for success.
+  try {
+    c.Commit();
+    ADD_FAILURE() << "the commit of a failed transaction reported success";
+  } catch (const EDacError& e) {
+    EXPECT_EQ(e.SqlState(), "25P02");
+  }
+  EXPECT_FALSE(c.InTransaction());
+  EXPECT_EQ(db.Count("t_commit_after_failure"), 0);
+  db.DropTable("t_commit_after_failure");
+}
+
+TEST(DacPostgreSQL, ServerVersionAndSchema) {
+  TDacTestDb db(DacTargets()[1]);
+  EXPECT_TRUE(StartsStr("PostgreSQL 1", db.Connection.ServerVersion()));
+  EXPECT_EQ(db.Connection.GetCurrentSchema(), "public");
+  TDacTestDb sqlite(DacTargets()[0]);
+  EXPECT_TRUE(StartsStr("SQLite 3.", sqlite.Connection.ServerVersion()));
+  EXPECT_EQ(sqlite.Connection.GetCurrentSchema(), "main");
+}
+
+TEST(DacConnections, ClientsOutliveTheirConnection) {
+  auto c = std::make_unique<TDacConnection>();
+  TempDir folder;
+  DacTargets()[0].Setup(*c, folder.Path());
+  c->Connect();
+  TDacQuery q(c.get());
+  q.SetSQL("SELECT 1 AS one");
+  q.Prepare();
+  q.Open();
+  c->Disconnect();  // closes and unprepares the query
+  EXPECT_FALSE(q.Active());
+  EXPECT_FALSE(q.Prepared());
+  c->Connect();
+  q.Open();
+  EXPECT_EQ(q.FieldByName("one").AsInteger(), 1);
+  c.reset();
+  EXPECT_EQ(q.Connection(), nullptr);
+  EXPECT_THROW(q.Open(), EDacError);
+}
+
+}  // namespace
