@@ -1,8 +1,7 @@
 #pragma once
 // Bulk load of a record set into a table through the fastest road each
-// client has: COPY for PostgreSQL, one prepared insert inside one
-// transaction for SQLite, parameter arrays for ODBC, multi-row prepared
-// inserts for MySQL.
+// client has: COPY for PostgreSQL, parameter arrays for ODBC, one prepared
+// insert inside one transaction for SQLite and MySQL.
 #include <cstdint>
 #include <string>
 

@@ -30,9 +30,9 @@ protected:
   }
   TDacConnection& Conn() { return Db->Connection; }
   const TDacTarget& T() { return GetParam(); }
-  // id, i64, dec, f, b, name, memo, d, dt, bin
+  // id, i64, price, f, b, name, memo, d, dt, bin
   void CreateTypesTable() {
-    Conn().ExecSQL("CREATE TABLE " + Table + " (id integer not null primary key, i64 " + T().BigInt + ", dec " +
+    Conn().ExecSQL("CREATE TABLE " + Table + " (id integer not null primary key, i64 " + T().BigInt + ", price " +
                    T().Decimal + ", f " + T().Float + ", b " + T().Bool + ", name " + T().VarChar + ", memo " +
                    T().Text + ", d " + T().Date + ", dt " + T().DateTime + ", bin " + T().Blob + ")");
   }
@@ -50,8 +50,8 @@ const std::string kUnicode = "Gr\xC3\xBC\xC3\x9F" "e, \xE4\xB8\x96\xE7\x95\x8C \
 TEST_P(DacCases, TypedValuesRoundTripWithoutLoss) {
   CreateTypesTable();
   TDacQuery q(&Conn());
-  q.SetSQL("INSERT INTO " + Table + " (id, i64, dec, f, b, name, memo, d, dt, bin) "
-           "VALUES (:id, :i64, :dec, :f, :b, :name, :memo, :d, :dt, :bin)");
+  q.SetSQL("INSERT INTO " + Table + " (id, i64, price, f, b, name, memo, d, dt, bin) "
+           "VALUES (:id, :i64, :price, :f, :b, :name, :memo, :d, :dt, :bin)");
   ASSERT_EQ(q.Params().Count(), 10);
   std::string memo(70000, 'x');
   memo += kUnicode;
@@ -65,7 +65,7 @@ TEST_P(DacCases, TypedValuesRoundTripWithoutLoss) {
   for (int i = 0; i < 2; ++i) {
     q.ParamByName("id").SetAsInteger(i + 1);
     q.ParamByName("i64").SetAsLargeInt(rows[i].I64);
-    q.ParamByName("dec").SetAsDecimalText(rows[i].Dec);
+    q.ParamByName("price").SetAsDecimalText(rows[i].Dec);
     q.ParamByName("f").SetAsFloat(3.141592653589793);
     q.ParamByName("b").SetAsBoolean(i == 0);
     q.ParamByName("name").SetAsWideString(kUnicode);
@@ -77,19 +77,19 @@ TEST_P(DacCases, TypedValuesRoundTripWithoutLoss) {
     EXPECT_EQ(q.RowsAffected(), 1);
   }
 
-  q.SetSQL("SELECT id, i64, dec, f, b, name, memo, d, dt, bin FROM " + Table + " ORDER BY id");
+  q.SetSQL("SELECT id, i64, price, f, b, name, memo, d, dt, bin FROM " + Table + " ORDER BY id");
   q.Open();
   EXPECT_TRUE(IsDacIntegerKind(q.FieldByName("i64").DataType()));
   EXPECT_EQ(q.FieldByName("f").DataType(), ftFloat);
   EXPECT_TRUE(IsDacDateTimeKind(q.FieldByName("dt").DataType()));
   EXPECT_TRUE(IsDacBytesKind(q.FieldByName("bin").DataType()));
   if (T().ExactDecimalColumn) {
-    EXPECT_TRUE(IsDacDecimalKind(q.FieldByName("dec").DataType()));
+    EXPECT_TRUE(IsDacDecimalKind(q.FieldByName("price").DataType()));
   }
   for (int i = 0; i < 2; ++i) {
     ASSERT_FALSE(q.Eof());
     EXPECT_EQ(q.FieldByName("i64").AsLargeInt(), rows[i].I64);
-    EXPECT_EQ(q.FieldByName("dec").AsString(), rows[i].Dec);
+    EXPECT_EQ(q.FieldByName("price").AsString(), rows[i].Dec);
     if (T().ExactDoubles) {
       EXPECT_EQ(q.FieldByName("f").AsFloat(), 3.141592653589793);
     } else {
@@ -109,7 +109,7 @@ TEST_P(DacCases, TypedValuesRoundTripWithoutLoss) {
 TEST_P(DacCases, NullsOfEveryTypeReadAsNull) {
   CreateTypesTable();
   TDacQuery q(&Conn());
-  q.SetSQL("INSERT INTO " + Table + " VALUES (1, :i64, :dec, :f, :b, :name, :memo, :d, :dt, :bin)");
+  q.SetSQL("INSERT INTO " + Table + " VALUES (1, :i64, :price, :f, :b, :name, :memo, :d, :dt, :bin)");
   const TFieldType types[] = {ftLargeint, ftFMTBcd, ftFloat, ftBoolean, ftWideString, ftWideMemo, ftDate, ftDateTime, ftBlob};
   for (int i = 0; i < q.Params().Count(); ++i) {
     q.Params()[i].SetDataType(types[i]);
@@ -313,7 +313,7 @@ TEST_P(DacCases, EmptyResultStillDescribesItsColumns) {
   q.Open();
   EXPECT_TRUE(q.Eof());
   EXPECT_EQ(q.RecordCount(), 0);
-  EXPECT_EQ(q.FieldNames(), (std::vector<std::string>{"id", "i64", "dec", "f", "b", "name", "memo", "d", "dt", "bin"}));
+  EXPECT_EQ(q.FieldNames(), (std::vector<std::string>{"id", "i64", "price", "f", "b", "name", "memo", "d", "dt", "bin"}));
   EXPECT_TRUE(IsDacIntegerKind(q.FieldByName("i64").DataType()));
   EXPECT_EQ(q.FieldByName("name").Size(), 100);
   EXPECT_EQ(q.FieldByName("d").DataType(), ftDate);

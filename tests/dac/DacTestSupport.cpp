@@ -1,6 +1,7 @@
 #include "dac/DacTestSupport.h"
 
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 #include "app/StringList.h"
@@ -23,19 +24,29 @@ void SetupPg(TDacConnection& c) {
 }
 }  // namespace
 
+namespace {
+// The settings file a fixture wrote, read once.
+const TStringList& ServerSettings(const std::string& path, const char* script) {
+  static std::map<std::string, TStringList> cache;
+  auto it = cache.find(path);
+  if (it != cache.end()) return it->second;
+  std::string text = ReadFileText(path);
+  if (text.empty())
+    throw std::runtime_error("The test database server is not running (" + path +
+                             " is missing): run the tests through ctest, or start it with tests/support/" + script +
+                             " start " + path.substr(0, path.rfind('/')));
+  TStringList s;
+  s.SetText(text);
+  return cache.emplace(path, s).first->second;
+}
+}  // namespace
+
 std::string PgSetting(const std::string& name) {
-  static TStringList settings = [] {
-    TStringList s;
-    std::string path = std::string(TALLOWIN_PG_STATE_DIR) + "/pg.env";
-    std::string text = ReadFileText(path);
-    if (text.empty())
-      throw std::runtime_error("The test PostgreSQL server is not running (" + path +
-                               " is missing): run the tests through ctest, or start it with "
-                               "tests/support/pg-server start " TALLOWIN_PG_STATE_DIR);
-    s.SetText(text);
-    return s;
-  }();
-  return settings.Values(name);
+  return ServerSettings(std::string(TALLOWIN_PG_STATE_DIR) + "/pg.env", "pg-server").Values(name);
+}
+
+std::string MySqlSetting(const std::string& name) {
+  return ServerSettings(std::string(TALLOWIN_MYSQL_STATE_DIR) + "/mysql.env", "mariadb-server").Values(name);
 }
 
 std::vector<TDacTarget> DacTargets() {
@@ -71,7 +82,17 @@ std::vector<TDacTarget> DacTargets() {
     c.SetUsername(PgSetting("user"));
     c.SetPassword(PgSetting("password"));
   };
-  return {sqlite, pg, odbcSqlite, odbcPg};
+  TDacTarget mysql{"MySQL", "bigint", "decimal(20,2)", "double", "boolean", "varchar(100)", "longtext", "date",
+                   "datetime(3)", "longblob", true, true, true, nullptr};
+  mysql.Setup = [](TDacConnection& c, const std::string&) {
+    c.SetProviderName("MySQL");
+    c.SetServer(MySqlSetting("host"));
+    c.SetPort(StrToInt(MySqlSetting("port")));
+    c.SetDatabase(MySqlSetting("dbname"));
+    c.SetUsername(MySqlSetting("user"));
+    c.SetPassword(MySqlSetting("password"));
+  };
+  return {sqlite, pg, odbcSqlite, odbcPg, mysql};
 }
 
 TDacTestDb::TDacTestDb(const TDacTarget& target) : Folder("tallowin-dac") {

@@ -1,7 +1,7 @@
 #pragma once
 // The databases the data-access tests run against: embedded SQLite, the
-// throwaway PostgreSQL server of the test fixture, and both again through
-// unixODBC with Debian's drivers.
+// throwaway PostgreSQL and MariaDB servers of the test fixtures, and SQLite
+// and PostgreSQL again through unixODBC with Debian's drivers.
 #include <functional>
 #include <ostream>
 #include <memory>
@@ -12,7 +12,7 @@
 #include "support/TempDir.h"
 
 struct TDacTarget {
-  std::string Name;  // test-name suffix: "SQLite", "PostgreSQL", "OdbcSQLite", "OdbcPostgreSQL"
+  std::string Name;  // test-name suffix: "SQLite", "PostgreSQL", "OdbcSQLite", "OdbcPostgreSQL", "MySQL"
   // Column types of the case tables, in this database's words.
   std::string BigInt, Decimal, Float, Bool, VarChar, Text, Date, DateTime, Blob;
   // An array execution that fails inside the caller's transaction leaves
@@ -30,9 +30,10 @@ std::vector<TDacTarget> DacTargets();
 // Test output names the target only.
 inline void PrintTo(const TDacTarget& t, std::ostream* os) { *os << t.Name; }
 
-// name=value settings of the fixture's PostgreSQL server (host, port, user,
-// password, dbname); raises when the fixture did not start it.
+// name=value settings of the fixtures' servers (host, port, user, password,
+// dbname); raise when the fixture did not start the server.
 std::string PgSetting(const std::string& name);
+std::string MySqlSetting(const std::string& name);
 
 // A connected connection to a target, with a private temporary folder.
 struct TDacTestDb {

@@ -1,18 +1,26 @@
 # Database servers and ODBC set-up for the dac and db test programs.
 #
-# A throwaway PostgreSQL server is started before the first test that needs
-# it and stopped after the last (also when tests fail); the tests find it
-# through pg.env in TALLOWIN_PG_STATE_DIR. ODBC uses a test-local
+# Throwaway PostgreSQL and MariaDB servers are started before the first test
+# that needs them and stopped after the last (also when tests fail); the
+# tests find them through pg.env in TALLOWIN_PG_STATE_DIR and mysql.env in
+# TALLOWIN_MYSQL_STATE_DIR. ODBC uses a test-local
 # odbcinst.ini (ODBCSYSINI = TALLOWIN_ODBC_SYSINI) with Debian's drivers.
 
+# A server fixture: NAME_start and NAME_stop run SCRIPT start|stop STATE_DIR.
+function(tallowin_db_server name script state_dir)
+  add_test(NAME db_fixture_${name}_start COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${script} start ${state_dir})
+  add_test(NAME db_fixture_${name}_stop COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${script} stop ${state_dir})
+  set_tests_properties(db_fixture_${name}_start PROPERTIES FIXTURES_SETUP tallowin_db TIMEOUT 120)
+  set_tests_properties(db_fixture_${name}_stop PROPERTIES FIXTURES_CLEANUP tallowin_db TIMEOUT 60)
+endfunction()
+
 set(TALLOWIN_PG_STATE_DIR ${CMAKE_BINARY_DIR}/pg-fixture)
-add_test(NAME db_fixture_pg_start
-         COMMAND ${CMAKE_CURRENT_LIST_DIR}/pg-server start ${TALLOWIN_PG_STATE_DIR})
-add_test(NAME db_fixture_pg_stop
-         COMMAND ${CMAKE_CURRENT_LIST_DIR}/pg-server stop ${TALLOWIN_PG_STATE_DIR})
-set_tests_properties(db_fixture_pg_start PROPERTIES FIXTURES_SETUP tallowin_pg TIMEOUT 120)
-set_tests_properties(db_fixture_pg_stop PROPERTIES FIXTURES_CLEANUP tallowin_pg TIMEOUT 60)
-set(TALLOWIN_DB_FIXTURES tallowin_pg)
+set(TALLOWIN_MYSQL_STATE_DIR ${CMAKE_BINARY_DIR}/mysql-fixture)
+tallowin_db_server(pg pg-server ${TALLOWIN_PG_STATE_DIR})
+tallowin_db_server(mariadb mariadb-server ${TALLOWIN_MYSQL_STATE_DIR})
+
+# One fixture name for both servers (the name travels as a single value).
+set(TALLOWIN_DB_FIXTURES tallowin_db)
 
 if(CMAKE_LIBRARY_ARCHITECTURE)
   set(TALLOWIN_ODBC_DRIVER_DIR /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/odbc)
@@ -25,4 +33,5 @@ file(WRITE ${TALLOWIN_ODBC_SYSINI}/odbc.ini "")
 
 add_compile_definitions(
   TALLOWIN_PG_STATE_DIR="${TALLOWIN_PG_STATE_DIR}"
+  TALLOWIN_MYSQL_STATE_DIR="${TALLOWIN_MYSQL_STATE_DIR}"
   TALLOWIN_ODBC_SYSINI="${TALLOWIN_ODBC_SYSINI}")
