@@ -2,19 +2,14 @@
 
 #include <algorithm>
 
+#include "app/DBTypes.h"
 #include "app/DateUtils.h"
 #include "app/SysUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacDataSet.h"
 
 std::string ConnectionDisplayText(const TDacConnection& c) {
-  std::string r;
-  if (!c.Username().empty()) r += c.Username() + "@";
-  if (!c.Server().empty()) r += c.Server() + ":";
-  if (c.Port() > 0) r += IntToStr(c.Port()) + ":";
-  r += c.Database();
-  if (!r.empty() && r.back() == ':') r.pop_back();
-  return r;
+  return ConnectionDisplayText(c.Username(), c.Server(), c.Port(), c.Database());
 }
 
 std::string DateTimeFieldToText(const TDacField& field) {

@@ -6,8 +6,8 @@ class TDacConnection;
 class TDacDataSet;
 class TDacField;
 
-// The user name followed by "@", the server and ":", the port and ":" when
-// above 0, then the database; one trailing ":" removed. Never the password.
+// The connection display text of the logon settings (app/DBTypes.h): user
+// name and "@", server, port and database joined by ":". Never the password.
 std::string ConnectionDisplayText(const TDacConnection& connection);
 
 // ftDate "yyyy-mm-dd", ftTime "hh:nn:ss", ftDateTime "yyyy-mm-dd hh:nn:ss";
