@@ -1,0 +1,96 @@
+#include "dac/ScSSHClient.h"
+
+#include <libssh/libssh.h>
+
+#include <algorithm>
+
+#include "app/SysUtils.h"
+#include "dac/DacError.h"
+#include "dac/ScSSHChannel.h"
+
+TScSSHClient::TScSSHClient() = default;
+
+TScSSHClient::~TScSSHClient() {
+  Disconnect();
+  for (auto* c : std::vector<TScSSHChannel*>(FChannels)) c->SetClient(nullptr);
+}
+
+void TScSSHClient::AddChannel(TScSSHChannel* channel) {
+  if (std::find(FChannels.begin(), FChannels.end(), channel) == FChannels.end()) FChannels.push_back(channel);
+}
+
+void TScSSHClient::RemoveChannel(TScSSHChannel* channel) {
+  FChannels.erase(std::remove(FChannels.begin(), FChannels.end(), channel), FChannels.end());
+}
+
+void TScSSHClient::Disconnect() {
+  // The channels use the session on their own thread: they stop first.
+  for (auto* c : std::vector<TScSSHChannel*>(FChannels)) c->Disconnect();
+  if (!FSession) return;
+  ssh_disconnect(FSession);
+  ssh_free(FSession);
+  FSession = nullptr;
+}
+
+namespace {
+[[noreturn]] void Fail(ssh_session s, const std::string& what) {
+  std::string reason = ssh_get_error(s);
+  ssh_disconnect(s);
+  ssh_free(s);
+  throw EDacError(reason.empty() ? what : what + ": " + reason);
+}
+}  // namespace
+
+void TScSSHClient::Connect() {
+  if (BeforeConnect) BeforeConnect(*this);
+  Disconnect();
+  if (FHostName.empty()) throw EDacError("The SSH server is not set.");
+  ssh_session s = ssh_new();
+  if (!s) throw EDacError("The SSH client could not be started.");
+  unsigned port = static_cast<unsigned>(FPort > 0 ? FPort : 22);
+  long timeout = FTimeout > 0 ? FTimeout : 15;
+  int no = 0;
+  // The user's own ssh configuration and known-hosts files stay out of it:
+  // host keys are checked against the key storage only.
+  ssh_options_set(s, SSH_OPTIONS_PROCESS_CONFIG, &no);
+  ssh_options_set(s, SSH_OPTIONS_KNOWNHOSTS, "/dev/null");
+  ssh_options_set(s, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
+  ssh_options_set(s, SSH_OPTIONS_HOST, FHostName.c_str());
+  ssh_options_set(s, SSH_OPTIONS_PORT, &port);
+  ssh_options_set(s, SSH_OPTIONS_TIMEOUT, &timeout);
+  if (!FUser.empty()) ssh_options_set(s, SSH_OPTIONS_USER, FUser.c_str());
+  if (ssh_connect(s) != SSH_OK) Fail(s, Format("Cannot connect to the SSH server %s:%d", FHostName, FPort));
+
+  ssh_key raw = nullptr;
+  if (ssh_get_server_publickey(s, &raw) != SSH_OK) Fail(s, "The SSH server sent no host key");
+  char* b64 = nullptr;
+  ssh_pki_export_pubkey_base64(raw, &b64);
+  TScKey key(ssh_key_type_to_char(ssh_key_type(raw)), b64 ? b64 : "");
+  ssh_string_free_char(b64);
+  ssh_key_free(raw);
+
+  bool accept = false;
+  if (OnServerKeyValidate) {
+    try {
+      OnServerKeyValidate(*this, FHostName, key, accept);
+    } catch (...) {
+      ssh_disconnect(s);
+      ssh_free(s);
+      throw;
+    }
+  }
+  TScKey stored = FKeyStorage ? FKeyStorage->FindKey(FHostName) : TScKey();
+  if (!stored.IsEmpty() ? !(stored == key) : !accept) {
+    ssh_disconnect(s);
+    ssh_free(s);
+    throw EDacError(stored.IsEmpty()
+                        ? Format("The host key of the SSH server %s was not accepted.", FHostName)
+                        : Format("The host key of the SSH server %s differs from the key accepted before; "
+                                 "the connection is refused.",
+                                 FHostName));
+  }
+
+  if (ssh_userauth_password(s, nullptr, FPassword.c_str()) != SSH_AUTH_SUCCESS)
+    Fail(s, Format("SSH authentication failed for user \"%s\"", FUser));
+  FSession = s;
+}
