@@ -11,10 +11,13 @@
 //   INDEX_SCHEMA, INDEX_NAME, UNIQUE (1/0).
 // - IndexColumns: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, INDEX_CATALOG,
 //   INDEX_SCHEMA, INDEX_NAME, COLUMN_NAME, COLUMN_POSITION, SORT_ORDER ("ASC"/"DESC").
-// Restrictions: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE (Tables),
-// INDEX_NAME (Indexes, IndexColumns); names match exactly, empty values
-// restrict nothing. Without a schema the user's schemas are read, not the
-// server's own catalogs.
+// Restrictions: TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE (Tables), INDEX_NAME
+// (Indexes, IndexColumns); names match exactly (SQLite: without letter case,
+// as SQLite compares them), empty values restrict nothing. TABLE_CATALOG is
+// taken and ignored: a connection sees one catalog, whose name callers do not
+// always know (the connection's Database is a file name for SQLite, a
+// connection string for ODBC). Without a schema the user's schemas are read
+// (MySQL: the current database), not the server's own catalogs.
 #include <string>
 
 #include "app/StringList.h"

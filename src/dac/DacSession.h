@@ -87,8 +87,8 @@ public:
   virtual int64_t ExecuteDirect(const std::string& sql) = 0;
 
   // Fills out with the records of a metadata kind (its columns are
-  // DacMetaDataFields(kind)); restrictions are name=value (TABLE_CATALOG,
-  // TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE, INDEX_NAME), empty values ignored.
+  // DacMetaDataFields(kind)); restrictions are name=value (TABLE_SCHEMA,
+  // TABLE_NAME, TABLE_TYPE, INDEX_NAME), empty values ignored.
   virtual void ReadMetaData(const std::string& kind, const TStringList& restrictions, TDacMemCursor& out) = 0;
 
   // Inserts every record of data into table (a name as the SQL text takes

@@ -451,6 +451,8 @@ public:
     std::string q = Info(SQL_IDENTIFIER_QUOTE_CHAR);
     FQuote = Trim(q).empty() ? "" : Trim(q);
     FEscape = Info(SQL_SEARCH_PATTERN_ESCAPE);
+    SQLUINTEGER usage = 0;
+    if (SQL_SUCCEEDED(SQLGetInfoW(FDbc, SQL_SCHEMA_USAGE, &usage, sizeof usage, nullptr))) FSchemas = usage != 0;
   }
   ~TOdbcSession() override {
     if (FInTransaction) {
@@ -580,6 +582,7 @@ private:
   SQLHDBC FDbc = SQL_NULL_HDBC;
   bool FUnicode;
   std::string FDbmsName, FDbmsVersion, FQuote, FEscape;
+  bool FSchemas = true;  // the driver knows schemas
 };
 
 class TOdbcStatement : public TDacStatement {
@@ -729,7 +732,9 @@ std::string CatalogText(SQLHSTMT st, SQLUSMALLINT i) {
 }
 
 void TOdbcSession::ReadMetaData(const std::string& kind, const TStringList& r, TDacMemCursor& out) {
-  std::string schema = r.Values("TABLE_SCHEMA"), table = r.Values("TABLE_NAME"), type = r.Values("TABLE_TYPE");
+  // A schema means nothing to a driver without schemas (SQLite's).
+  std::string schema = FSchemas ? r.Values("TABLE_SCHEMA") : std::string();
+  std::string table = r.Values("TABLE_NAME"), type = r.Values("TABLE_TYPE");
   std::string index = r.Values("INDEX_NAME");
   struct TTableRow {
     std::string Catalog, Schema, Name, Type;

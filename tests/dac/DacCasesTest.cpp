@@ -262,6 +262,9 @@ TEST_P(DacCases, MetadataOfKeysAndUniqueIndex) {
 
   TDacMetaData md(&Conn());
   md.SetMetaDataKind("Tables");
+  // As the dictionary asks: the connection's database as catalog, the current schema.
+  md.Restrictions().SetValue("TABLE_CATALOG", Conn().Database() + Conn().Server());
+  md.Restrictions().SetValue("TABLE_SCHEMA", schema);
   md.Restrictions().SetValue("TABLE_NAME", Table);
   md.Open();
   ASSERT_FALSE(md.Eof());
