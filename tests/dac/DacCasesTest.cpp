@@ -253,6 +253,26 @@ TEST_P(DacCases, ScriptStopsAtTheFailingStatement) {
   EXPECT_EQ(Db->Count(Table), 1);
 }
 
+TEST_P(DacCases, ScriptParametersAndResultSet) {
+  CreateKeyedTable();
+  TDacScript s(&Conn());
+  s.SetSQL("INSERT INTO " + Table + " (id, code) VALUES (:id, :code);\n"
+           "UPDATE " + Table + " SET v = :code WHERE id = :id;\n"
+           "SELECT id, v FROM " + Table + " ORDER BY id;");
+  ASSERT_EQ(s.Params().Count(), 2);
+  s.Params().ParamByName("id").SetAsInteger(7);
+  s.Params().ParamByName("code").SetAsWideString(kUnicode);
+  TDacQuery result;
+  s.SetDataSet(&result);
+  std::vector<int64_t> counts;
+  s.AfterExecute = [&](TDacScript&, const std::string&, int64_t rows) { counts.push_back(rows); };
+  s.Execute();
+  EXPECT_EQ(counts, (std::vector<int64_t>{1, 1, -1}));
+  ASSERT_TRUE(result.Active());
+  EXPECT_EQ(result.FieldByName("id").AsInteger(), 7);
+  EXPECT_EQ(result.FieldByName("v").AsString(), kUnicode);
+}
+
 TEST_P(DacCases, MetadataOfKeysAndUniqueIndex) {
   Conn().ExecSQL("CREATE TABLE " + Table + " (id " + T().BigInt + " not null, code " + T().VarChar +
                  " not null, part integer not null, note " + T().Decimal + ", PRIMARY KEY (id))");
