@@ -75,8 +75,8 @@ public:
   void Rollback();
   bool InTransaction() const;
 
-  // Runs one statement without parameters; returns the affected rows (0 when
-  // the statement reports none).
+  // Runs a statement without parameters; returns the affected rows (0 when
+  // the statement reports none), or -1 when it gave records (dropped).
   int64_t ExecSQL(const std::string& sql);
 
   // The live session; raises EDacError "Connection is not connected." when

@@ -46,8 +46,10 @@ public:
   void ExecSQL() { Execute(); }
   // Runs it for array rows offset .. offset+iters-1 of every parameter, as
   // one unit of work: when a row fails, none of these rows stays written and
-  // EDacError carries the failing row's message. EDacError when a parameter's
-  // array is shorter than offset + iters.
+  // EDacError carries the failing row's message (in a transaction the caller
+  // opened on an ODBC connection, which has no savepoints, the caller's
+  // rollback undoes them). EDacError when a parameter's array is shorter
+  // than offset + iters.
   void Execute(int iters, int offset = 0);
   // Rows written by the last execution (all array rows together).
   int64_t RowsAffected() const { return FRowsAffected; }
