@@ -171,7 +171,10 @@ int main() {
     } catch (const Exception& e) {
       std::printf("PostgreSQL: failed: %s\n", e.what());
     }
-    if (started) std::system(("tests/support/pg-server stop " + stateDir).c_str());
+    if (started) {
+      std::system(("tests/support/pg-server stop " + stateDir).c_str());
+      std::filesystem::remove_all(stateDir);
+    }
   }
   return 0;
 }
