@@ -1,5 +1,6 @@
 #include "engine/ConvertSession.h"
 
+#include "app/FileUtils.h"
 #include "app/Log.h"
 #include "app/SysUtils.h"
 #include "engine/ConvertItem.h"
@@ -8,7 +9,6 @@
 #include "engine/ConvertSessionObjectFactory.h"
 #include "engine/ConvertTypeOptions.h"
 #include "engine/DestSetOptions.h"
-#include "engine/FileHelpers.h"
 #include "engine/ItemMapOptions.h"
 #include "engine/SessionManager.h"
 #include "engine/SourceSetOptions.h"

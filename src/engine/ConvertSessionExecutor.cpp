@@ -1,6 +1,7 @@
 #include "engine/ConvertSessionExecutor.h"
 
 #include "app/App.h"
+#include "app/FileUtils.h"
 #include "app/Log.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
@@ -10,7 +11,6 @@
 #include "engine/ConvertSession.h"
 #include "engine/ConvertTypeOptions.h"
 #include "engine/ExceptionCheck.h"
-#include "engine/FileHelpers.h"
 #include "engine/GridDataConverter.h"
 #include "engine/SourceOptions.h"
 #include "engine/SourceSetOptions.h"

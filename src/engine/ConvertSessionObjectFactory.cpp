@@ -1,11 +1,11 @@
 #include "engine/ConvertSessionObjectFactory.h"
 
+#include "app/FileUtils.h"
 #include "app/SysUtils.h"
 #include "engine/ConvertSession.h"
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/ConvertTypeOptions.h"
 #include "engine/DestSetOptions.h"
-#include "engine/FileHelpers.h"
 #include "engine/ItemMapOptions.h"
 #include "engine/LogConvertOutputer.h"
 #include "engine/SourceSetOptions.h"

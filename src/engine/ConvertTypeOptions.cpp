@@ -1,9 +1,9 @@
 #include "engine/ConvertTypeOptions.h"
 
+#include "app/FileUtils.h"
 #include "app/IniFile.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
-#include "engine/FileHelpers.h"
 
 namespace {
 const char* const KeyConvertType = "ConvertType";

@@ -2,8 +2,8 @@
 
 #include <typeinfo>
 
+#include "app/FileUtils.h"
 #include "engine/ConvertSessionObjectFactory.h"
-#include "engine/FileHelpers.h"
 
 TSourceSetOptions::TSourceSetOptions(TConvertSessionObjectFactory& factory, const std::string& itemType)
     : FItemType(itemType), FSourceOptions(factory.NewSourceOptions(itemType)) {}

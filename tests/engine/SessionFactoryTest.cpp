@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "SessionTestSupport.h"
+#include "app/FileUtils.h"
 #include "app/SysUtils.h"
 #include "engine/BatchFileCreator.h"
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/ConvertTypeOptions.h"
 #include "engine/DestSetOptions.h"
-#include "engine/FileHelpers.h"
 #include "engine/ItemMapOptions.h"
 #include "engine/LogConvertOutputer.h"
 #include "engine/SourceSetOptions.h"

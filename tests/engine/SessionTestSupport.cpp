@@ -1,13 +1,13 @@
 #include "SessionTestSupport.h"
 
 
+#include "app/FileUtils.h"
 #include "app/IniFile.h"
 #include "app/Log.h"
 #include "app/Utils.h"
 #include "engine/ConvertTypeOptions.h"
 #include "engine/DataReader.h"
 #include "engine/DestSetOptions.h"
-#include "engine/FileHelpers.h"
 #include "engine/SourceSetOptions.h"
 
 std::map<std::string, TMemoryTable>& MemoryFiles() {

@@ -1,4 +1,4 @@
-#include "engine/FileHelpers.h"
+#include "app/FileUtils.h"
 
 #include <cerrno>
 #include <cstring>

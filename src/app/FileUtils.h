@@ -1,5 +1,5 @@
 #pragma once
-// Small file helpers the session and the executor need.
+// Small file helpers: create, read and name files.
 #include <string>
 
 // Creates the file, or empties it when it exists; "" on success, else the
