@@ -7,6 +7,7 @@
 
 int ProgressStepCap = 1000;
 TApp* TApp::FInstance = nullptr;
+bool TApp::FGuiModeForTesting = false;
 
 namespace {
 std::string& ExePath() {
@@ -46,7 +47,9 @@ TApp* TApp::Instance() {
   return FInstance;
 }
 
-bool TApp::IsGuiMode() { return FInstance && FInstance->FGuiMode; }
+bool TApp::IsGuiMode() { return FGuiModeForTesting || (FInstance && FInstance->FGuiMode); }
+
+void TApp::SetGuiModeForTesting(bool on) { FGuiModeForTesting = on; }
 
 void TApp::FreeInstance() {
   TApp* app = FInstance;

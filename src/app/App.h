@@ -44,6 +44,8 @@ public:
   static bool HasInstance() { return FInstance != nullptr; }
   // True only when the application object exists and runs with windows.
   static bool IsGuiMode();
+  // Lets tests run window-mode behaviour without an application object.
+  static void SetGuiModeForTesting(bool on);
   // The process's arguments (without the program), handed over by main before
   // the instance is created.
   static void SetCommandLine(const std::string& exePath, std::vector<std::string> args);
@@ -85,6 +87,7 @@ protected:
   static void FreeInstance();
 
 private:
+  static bool FGuiModeForTesting;
   bool FGuiMode = false;
   std::unique_ptr<TFileLogAppender> FExceptionLogAppender;
   std::string FAppName;

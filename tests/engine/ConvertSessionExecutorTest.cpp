@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "SessionTestSupport.h"
+#include "app/App.h"
 #include "app/SysUtils.h"
+#include "app/Utils.h"
 #include "engine/ConvertMiscOptions.h"
 #include "engine/ConvertSessionExecutor.h"
+#include "engine/ExceptionCheck.h"
 #include "engine/GridDataConverter.h"
 #include "engine/LogConvertOutputer.h"
 #include "engine/ProgressBatchOutputer.h"
@@ -299,4 +302,97 @@ TEST_F(ExecutorTest, AnItemThatWritesNoDataAddsNoRows) {
   EXPECT_EQ(Executor.GetTotalRecords(), 0);
   EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Success"}));
   EXPECT_EQ(DestOf(*session).Writer()->Rows.size(), 3u);
+}
+
+namespace {
+// The run as the wizard's run page starts it: window mode, with the error
+// memory check of the window layer registered.
+class WindowModeExecutorTest : public ExecutorTest {
+protected:
+  void SetUp() override {
+    ExecutorTest::SetUp();
+    TApp::SetGuiModeForTesting(true);
+    SetExceptionCheckProc([this](const std::string& title) { CheckTitles.push_back(title); });
+    std::filesystem::remove_all(TemplatePath());
+  }
+  void TearDown() override {
+    SetExceptionCheckProc(nullptr);
+    TApp::SetGuiModeForTesting(false);
+    std::filesystem::remove_all(TemplatePath());
+    ExecutorTest::TearDown();
+  }
+  static std::string TemplatePath() { return GetConfigFolder() + "recent.xlf"; }
+
+  std::vector<std::string> CheckTitles;
+};
+}  // namespace
+
+TEST_F(WindowModeExecutorTest, TheRunSavesTheSessionAsTheRecentTemplate) {
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 3);
+  for (bool gui : {false, true}) {
+    SCOPED_TRACE(gui);
+    TApp::SetGuiModeForTesting(gui);
+    auto session = NewFileSession("in/a.xls", {"A", "B"});
+    session->MiscOptions()->LogFile = Path("window.log");
+    session->SaveModels(Path("expected.xlf"));  // the settings the run starts with
+    ASSERT_TRUE(Run(*session));
+    ASSERT_EQ(std::filesystem::exists(TemplatePath()), gui);
+    if (!gui) continue;
+    std::string text = ReadFileText(TemplatePath());
+    EXPECT_EQ(text, ReadFileText(Path("expected.xlf")));
+    std::vector<std::string> lines = LoggedLines(LogLevelDebug);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), text), lines.end());
+  }
+}
+
+TEST_F(WindowModeExecutorTest, AFailedTemplateSaveDoesNotStopTheRun) {
+  std::filesystem::create_directories(TemplatePath());  // a folder where the file should go
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 3);
+  auto session = NewFileSession("in/a.xls", {"A", "B"});
+  session->MiscOptions()->LogFile = Path("window.log");
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(DestOf(*session).Writer()->Rows.size(), 3u);
+  std::vector<std::string> lines = LoggedLines(LogLevelDebug);
+  std::string prefix = "Cannot create template session file \"" + TemplatePath() + "\": ";
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return StartsStr(prefix, l); }), 1);
+}
+
+TEST_F(WindowModeExecutorTest, TheSessionsLogFileTakesTheRunsMessages) {
+  struct Case {
+    bool gui;
+    const char* sessionLog;  // the misc options' LogFile
+    const char* written;     // where the messages go; "" for nowhere
+  };
+  const Case cases[] = {
+      {true, "window.log", "window.log"},
+      {true, "", ""},  // a windowed run without a log file writes none
+      {false, "window.log", "run.log"},  // the command line keeps its own
+  };
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.gui ? "window " : "command line ") + c.sessionLog);
+    TApp::SetGuiModeForTesting(c.gui);
+    for (const char* name : {"window.log", "run.log"}) std::filesystem::remove(Path(name));
+    Outputer.SetLogFile(Path("run.log"));
+    auto session = NewFileSession("in/a.xls", {"A", "B"});
+    session->MiscOptions()->LogFile = *c.sessionLog ? Path(c.sessionLog) : "";
+    ASSERT_TRUE(Run(*session));
+    for (const char* name : {"window.log", "run.log"}) {
+      bool expected = std::string(name) == c.written;
+      EXPECT_EQ(std::filesystem::exists(Path(name)), expected) << name;
+      if (expected) {
+        EXPECT_NE(ReadFileText(Path(name)).find("] End Convert"), std::string::npos);
+      }
+    }
+  }
+}
+
+TEST_F(WindowModeExecutorTest, EveryRunEndsWithTheExceptionCheck) {
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 3);
+  auto session = NewFileSession("in/a.xls", {"A", "B"});
+  session->MiscOptions()->LogFile = Path("window.log");
+  ASSERT_TRUE(Run(*session));
+  Executor.SetOutputer(nullptr);
+  EXPECT_FALSE(Executor.Run());  // a run that fails outside the items is checked too
+  EXPECT_EQ(CheckTitles, (std::vector<std::string>{"Convert Has Exception.", "Convert Has Exception."}));
 }
