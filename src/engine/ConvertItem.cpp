@@ -1,5 +1,9 @@
 #include "engine/ConvertItem.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "app/Log.h"
 #include "app/SysUtils.h"
 #include "engine/CustomBadFileCreator.h"
@@ -69,10 +73,14 @@ void TConvertItem::Prepare() {
 void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
   if (!RowsSelectOptions->IsPartRows()) return;
   int total = FDataReader->GetRowCount();
-  int skipRows = RowsSelectOptions->SkipRows;
+  // A negative count skips nothing.
+  int skipRows = std::max(0, RowsSelectOptions->SkipRows);
   if (total > 0 && skipRows >= total)
     throw Exception(Format("Error: Skip rows (%d) >= Total rows (%d)", skipRows, total));
-  FRowWindow = std::make_unique<TPartRowDataReader>(FDataReader, skipRows + 1, RowsSelectOptions->LoadRows);
+  // Past the last 32-bit row (reachable only when the total is unknown or 0)
+  // the window is empty either way.
+  int firstRow = static_cast<int>(std::min<int64_t>(int64_t{skipRows} + 1, INT_MAX));
+  FRowWindow = std::make_unique<TPartRowDataReader>(FDataReader, firstRow, RowsSelectOptions->LoadRows);
   FDataReader = FRowWindow.get();
 }
 

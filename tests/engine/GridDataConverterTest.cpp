@@ -1,3 +1,4 @@
+#include <climits>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -227,6 +228,43 @@ TEST_F(ConverterTest, SkippingAllRowsIsAnError) {
     FAIL() << "no error";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "Error: Skip rows (25) >= Total rows (25)");
+  }
+}
+
+TEST_F(ConverterTest, RowWindowWithExtremeSkipRows) {
+  struct Case {
+    int skip;
+    int reportedRows;  // -2: the 25 rows held, -1: unknown
+    int count;         // rows written, from row 1
+    const char* error;
+  };
+  const Case cases[] = {
+      {-5, -2, 3, ""},  // a negative count skips nothing
+      {INT_MIN, -2, 3, ""},
+      {INT_MAX, -1, 0, ""},  // beyond any 32-bit row: an empty window
+      {INT_MAX, 0, 0, ""},
+      {INT_MAX, -2, 0, "Error: Skip rows (2147483647) >= Total rows (25)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(IntToStr(c.skip) + " over " + IntToStr(c.reportedRows));
+    TMemoryTable table = MakeTable(2, 25);
+    table.ReportedRowCount = c.reportedRows;
+    MemoryFiles()["in/a.xls"] = table;
+    auto session = Session();
+    session->RowsSelectOptions()->LoadRowsType = "Part";
+    session->RowsSelectOptions()->SkipRows = c.skip;
+    session->RowsSelectOptions()->LoadRows = 3;
+    try {
+      Run(*session);
+      EXPECT_STREQ(c.error, "");
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.error);
+    }
+    const TSampleRows& rows = DestOf(*session).Writer()->Rows;
+    ASSERT_EQ(static_cast<int>(rows.size()), c.count);
+    if (c.count > 0) {
+      EXPECT_EQ(rows.front()[0], "r1c1");
+    }
   }
 }
 
