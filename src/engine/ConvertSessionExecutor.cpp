@@ -85,6 +85,8 @@ std::string TConvertSessionExecutor::CurrentItemFile() {
 }
 
 void TConvertSessionExecutor::Execute() {
+  // A Stop pressed while no run was going does not stop this one.
+  FStopped = false;
   FTotalRecords = 0;
   FItemResults.clear();
   int convertedItems = 0;

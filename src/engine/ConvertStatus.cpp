@@ -10,11 +10,15 @@ void TConvertStatus::Fire(const TConvertStatusEvent& event, TConvertStatus& stat
   if (event) event(status);
 }
 
-void TConvertStatus::Start() {
+void TConvertStatus::ResetCounts() {
   Converted = 0;
   Errors = 0;
   Message.clear();
   ErrorText.clear();
+}
+
+void TConvertStatus::Start() {
+  ResetCounts();
   StartTime = Now();
   Fire(OnItemStart, *this);
 }

@@ -31,6 +31,8 @@ public:
   std::string ReaderDesc;
   std::string WriterDesc;
 
+  // Counters and texts of the item back to none.
+  void ResetCounts();
   // Counters and texts reset, start time taken, then the item-start event.
   void Start();
   // End time taken, then the item-end event.

@@ -32,6 +32,10 @@ bool TIterativeConverter::TotalIsUncertain() { return FStatus.Total == -1; }
 bool TIterativeConverter::Execute() {
   FStepName.clear();
   FRecordCount = 0;
+  // An item that is skipped never reaches StartConvert: nothing of the
+  // previous item (counts, a stop) may be taken for its own.
+  FStopped = false;
+  FStatus.ResetCounts();
   try {
     Init();
     if (!SkipEmptySource()) {

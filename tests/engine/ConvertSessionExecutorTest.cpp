@@ -8,18 +8,31 @@
 #include "app/Utils.h"
 #include "engine/ConvertMiscOptions.h"
 #include "engine/ConvertSessionExecutor.h"
+#include "engine/DBExportSettings.h"
 #include "engine/ExceptionCheck.h"
 #include "engine/GridDataConverter.h"
 #include "engine/LogConvertOutputer.h"
 #include "engine/ProgressBatchOutputer.h"
 
 namespace {
+// A batch outputer bound to plain controls.
+struct TBatchDisplay {
+  TBatchDisplay() { Outputer.BindControls(&Bar, &Status, &Message, &Percent, "files"); }
+  TProgressBatchOutputer Outputer;
+  TPlainProgressBar Bar;
+  TPlainLabel Status, Message, Percent;
+};
+
 class ExecutorTest : public SessionTest {
 protected:
   void SetUp() override {
     SessionTest::SetUp();
     Executor.GetConverter().SetTickSource(Clock.Source());
     Outputer.SetLogFile(Path("run.log"));
+  }
+  void TearDown() override {
+    TDBExportSettings::SetNotCreateEmptyExportFile(false);
+    SessionTest::TearDown();
   }
 
   // The run's log file without the time stamps (a message of several lines
@@ -233,16 +246,13 @@ TEST_F(ExecutorTest, SharingViolationHint) {
 TEST_F(ExecutorTest, BatchOutputerFollowsTheItems) {
   auto session = FolderSession(12);
   MemoryFiles().erase("in/b.xls");
-  TProgressBatchOutputer batch;
-  TPlainProgressBar bar;
-  TPlainLabel status, message, percent;
-  batch.BindControls(&bar, &status, &message, &percent, "files");
-  Executor.SetBatchOutputer(&batch);
+  TBatchDisplay batch;
+  Executor.SetBatchOutputer(&batch.Outputer);
   ASSERT_TRUE(Run(*session));
-  EXPECT_EQ(batch.GetItemsDone(), 2);
-  EXPECT_EQ(bar.Max, 3);
-  EXPECT_EQ(bar.Position, 2);
-  EXPECT_TRUE(EndsStr("    Total Records: 24", status.Caption)) << status.Caption;
+  EXPECT_EQ(batch.Outputer.GetItemsDone(), 2);
+  EXPECT_EQ(batch.Bar.Max, 3);
+  EXPECT_EQ(batch.Bar.Position, 2);
+  EXPECT_TRUE(EndsStr("    Total Records: 24", batch.Status.Caption)) << batch.Status.Caption;
 }
 
 TEST_F(ExecutorTest, WithoutAnOutputerTheRunFails) {
@@ -302,6 +312,41 @@ TEST_F(ExecutorTest, AnItemThatWritesNoDataAddsNoRows) {
   EXPECT_EQ(Executor.GetTotalRecords(), 0);
   EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Success"}));
   EXPECT_EQ(DestOf(*session).Writer()->Rows.size(), 3u);
+}
+
+TEST_F(ExecutorTest, AStopWhileNoRunIsGoingDoesNotStopTheNextRun) {
+  auto session = FolderSession(12);
+  Executor.SetOutputer(&Outputer);
+  Executor.Stop();
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Success", "in/b.xls sheet: Sheet1: Success",
+                                                 "in/c.xls sheet: Sheet1: Success"}));
+  EXPECT_EQ(Executor.GetTotalRecords(), 36);
+}
+
+TEST_F(ExecutorTest, ASkippedEmptyItemIsZeroRowsAndSuccess) {
+  TDBExportSettings::SetNotCreateEmptyExportFile(true);
+  auto session = FolderSession(3);
+  MemoryFiles()["in/a.xls"].Rows[1][1] = "bad";  // one rejected row before the empty file
+  MemoryFiles()["in/b.xls"] = MakeTable(2, 0);
+  DestOf(*session).Writer()->FailSetValueOn = "bad";
+  TBatchDisplay batch;
+  Executor.SetBatchOutputer(&batch.Outputer);
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Partly", "in/b.xls sheet: Sheet1: Success",
+                                                 "in/c.xls sheet: Sheet1: Success"}));
+  EXPECT_EQ(Executor.GetTotalRecords(), 5);
+  EXPECT_TRUE(EndsStr("    Total Records: 5", batch.Status.Caption)) << batch.Status.Caption;
+
+  // A stop pressed before the run does not make the skipped item "Partly".
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 0);
+  auto single = NewFileSession("in/a.xls", {"A", "B"});
+  Executor.SetBatchOutputer(nullptr);
+  Executor.SetOutputer(&Outputer);
+  Executor.Stop();
+  ASSERT_TRUE(Run(*single));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Success"}));
+  EXPECT_EQ(Executor.GetTotalRecords(), 0);
 }
 
 namespace {
