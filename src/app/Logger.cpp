@@ -27,9 +27,12 @@ bool TLogger::HasAppender(const TLogAppender* appender) const {
 }
 
 void TLogger::Log(int level, const std::string& text) {
-  // Indexed loop: an appender may detach itself (or another) while appending.
-  for (size_t i = 0; i < FAppenders.size(); ++i) {
-    TLogAppender* a = FAppenders[i];
+  // An appender may detach itself or others while appending: walk a copy so
+  // that none shifts past the loop, and skip those no longer attached (they
+  // may be freed; only their address is compared).
+  const std::vector<TLogAppender*> appenders = FAppenders;
+  for (TLogAppender* a : appenders) {
+    if (!HasAppender(a)) continue;
     if (level >= a->Level()) a->Append(LogLevelTag(level) + text);
   }
 }

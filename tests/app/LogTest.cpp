@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -195,6 +197,78 @@ TEST(LogDetach, RemovedAppenderGetsNothingMore) {
   logger.Info("two");
   EXPECT_EQ(rec.Received, std::vector<std::string>{"[info]\tone"});
   EXPECT_FALSE(logger.HasAppender(&rec));
+}
+
+namespace {
+// Records like RecordingAppender, then does something to the logger's list.
+class ActingAppender : public RecordingAppender {
+public:
+  void Append(const std::string& text) override {
+    RecordingAppender::Append(text);
+    if (Act) Act();
+  }
+  std::function<void()> Act;
+};
+}  // namespace
+
+TEST(LogDetach, AppendersChangingTheListWhileAppendingSkipNoOther) {
+  // Three appenders a, b, c in that order; one of them acts on its first line.
+  struct Case {
+    const char* what;
+    int actor;
+    int target;  // the appender the actor detaches
+    std::vector<size_t> counts;  // lines each of a, b, c received from two log calls
+  };
+  const Case cases[] = {
+      {"first leaves", 0, 0, {1, 2, 2}},
+      {"middle leaves", 1, 1, {2, 1, 2}},
+      {"first removes the next", 0, 1, {2, 0, 2}},
+      {"last removes the first", 2, 0, {1, 2, 2}},
+  };
+  for (const auto& c : cases) {
+    TLogger logger("acting");
+    ActingAppender apps[3];
+    for (auto& a : apps) logger.AddAppender(&a);
+    apps[c.actor].Act = [&] {
+      logger.RemoveAppender(&apps[c.target]);
+      apps[c.actor].Act = nullptr;
+    };
+    logger.Info("one");
+    logger.Info("two");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(apps[i].Received.size(), c.counts[i]) << c.what << ", appender " << i;
+  }
+}
+
+TEST(LogDetach, AnAppenderFreedByAnotherIsNotCalled) {
+  TLogger logger("freeing");
+  ActingAppender first;
+  auto second = std::make_unique<RecordingAppender>();
+  RecordingAppender third;
+  logger.AddAppender(&first);
+  logger.AddAppender(second.get());
+  logger.AddAppender(&third);
+  first.Act = [&] { second.reset(); };  // the freed appender leaves the logger
+  logger.Info("x");
+  EXPECT_EQ(third.Received, std::vector<std::string>{"[info]\tx"});
+  EXPECT_EQ(logger.AppenderCount(), 2);
+}
+
+TEST(LogDetach, AnAppenderThatRaisesStopsTheLoopAndTheCallerGetsTheError) {
+  TLogger logger("raising");
+  RecordingAppender before, after;
+  ActingAppender raising;
+  raising.Act = [] { throw EInOutError("disk full"); };
+  logger.AddAppender(&before);
+  logger.AddAppender(&raising);
+  logger.AddAppender(&after);
+  try {
+    logger.Error("lost");
+    FAIL() << "no error reached the caller";
+  } catch (const EInOutError& e) {
+    EXPECT_STREQ(e.what(), "disk full");
+  }
+  EXPECT_EQ(before.Received, std::vector<std::string>{"[error]\tlost"});
+  EXPECT_TRUE(after.Received.empty());
 }
 
 TEST(LogDetach, AppenderMayOutliveItsLoggers) {
