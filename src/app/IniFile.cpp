@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Utils.h"
 
@@ -24,6 +26,35 @@ std::string FolderOf(const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
   return folder.empty() ? "." : folder;
 }
+
+// The message of a failed file operation, from errno.
+std::string IoFailure(const char* action, const std::string& fileName) {
+  return Format("Cannot %s the file \"%s\": %s", action, fileName, std::strerror(errno));
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The file a write should replace: the target of a symbolic link, so that the
+// link itself stays in place.
+std::string ReplacedFile(const std::string& fileName) {
+  std::error_code ec;
+  if (std::filesystem::is_symlink(fileName, ec)) {
+    auto target = std::filesystem::weakly_canonical(fileName, ec);
+    if (!ec) return target.string();
+  }
+  return fileName;
+}
 }  // namespace
 
 TCustomIniFile::TCustomIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
@@ -31,14 +62,31 @@ TCustomIniFile::TCustomIniFile(std::string fileName) : FFileName(std::move(fileN
 TCustomIniFile::~TCustomIniFile() = default;
 
 void TCustomIniFile::LoadFromFile() const {
-  std::ifstream in(FFileName, std::ios::binary);
-  if (!in) {
-    Parse(std::string());
-    return;
+  int fd = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    // Only a missing file is empty: taking an unreadable one for empty would
+    // let the next write replace it.
+    if (errno == ENOENT || errno == ENOTDIR) {
+      Parse(std::string());
+      return;
+    }
+    throw EInOutError(IoFailure("read", FFileName));
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
+  std::string text;
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int savedErrno = errno;
+      ::close(fd);
+      errno = savedErrno;
+      throw EInOutError(IoFailure("read", FFileName));
+    }
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   Parse(text);
 }
@@ -134,14 +182,18 @@ void TCustomIniFile::WriteString(const std::string& section, const std::string& 
   if (HasLineBreak(section) || section.find(']') != std::string::npos)
     throw EArgumentError(
         Format("Invalid INI section name \"%s\" for the file \"%s\"", ReplaceLineBreaks(section), FFileName));
-  if (HasLineBreak(key) || key.find('=') != std::string::npos || Trim(key).empty())
+  // A key starting with "[" would read back as a section header, one starting
+  // with ";" as a comment.
+  std::string trimmedKey = Trim(key);
+  if (HasLineBreak(key) || key.find('=') != std::string::npos || trimmedKey.empty() || trimmedKey.front() == '[' ||
+      trimmedKey.front() == ';')
     throw EArgumentError(Format("Invalid INI key name \"%s\" in section \"%s\" of the file \"%s\"",
                                 ReplaceLineBreaks(key), section, FFileName));
   if (HasLineBreak(value))
     throw EArgumentError(Format("The value of \"%s\" in section \"%s\" holds a line break and cannot be written to the file \"%s\"",
                                 key, section, FFileName));
   BeforeAccess();
-  std::string k = Trim(key);
+  const std::string& k = trimmedKey;
   TIniSection* s = FindSection(section);
   if (!s) {
     // A blank line keeps the new section apart from the previous one.
@@ -253,15 +305,41 @@ void TCustomIniFile::UpdateFile() {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec))
     throw EInOutError(Format("Cannot write the file \"%s\": the folder \"%s\" does not exist", FFileName, folder));
-  std::string text = Serialize();
-  std::FILE* f = std::fopen(FFileName.c_str(), "wb");
-  if (!f) throw EInOutError(Format("Cannot write the file \"%s\": %s", FFileName, std::strerror(errno)));
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  int savedErrno = errno;
-  ok = (std::fclose(f) == 0) && ok;
+  // The new content goes to a temporary file beside the old one, which is
+  // replaced only once the new one is safely on disk: a full disk or a crash
+  // leaves the old file whole.
+  std::string target = ReplacedFile(FFileName);
+  std::string tmpName;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    tmpName = Format("%s.%d-%d.tmp", target, static_cast<int>(::getpid()), attempt);
+    // Mode 0666 less the umask, as for any new file; an old file's mode is copied below.
+    fd = ::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) throw EInOutError(IoFailure("write", FFileName));
+  struct stat old;
+  bool ok = ::stat(target.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0;
+  ok = ok && WriteAll(fd, Serialize()) && ::fsync(fd) == 0;
+  int failure = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    failure = errno;
+  }
+  if (ok && std::rename(tmpName.c_str(), target.c_str()) != 0) {
+    ok = false;
+    failure = errno;
+  }
   if (!ok) {
-    if (savedErrno) errno = savedErrno;
-    throw EInOutError(Format("Cannot write the file \"%s\": %s", FFileName, std::strerror(errno)));
+    ::unlink(tmpName.c_str());
+    errno = failure;
+    throw EInOutError(IoFailure("write", FFileName));
+  }
+  // Makes the rename itself durable; the new file is complete either way.
+  int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
 }
 

@@ -29,7 +29,8 @@ public:
   double ReadFloat(const std::string& section, const std::string& key, double defaultValue) const;
 
   // Writers raise EArgumentError for a section, key or value that would break
-  // the file's line structure (line breaks, "=" in a key, "]" in a section).
+  // the file's line structure (line breaks, "=" in a key or a key starting
+  // with "[" or ";", "]" in a section).
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int value);
   void WriteBool(const std::string& section, const std::string& key, bool value);  // "1" / "0"
@@ -47,7 +48,9 @@ public:
   void DeleteKey(const std::string& section, const std::string& key);
 
   // Writes the whole content to the file (EInOutError when that fails; a
-  // missing folder is named in the message and not created).
+  // missing folder is named in the message and not created). The file is
+  // replaced whole through a temporary file in its folder, keeping its
+  // permissions: a failed write leaves the old file as it was.
   virtual void UpdateFile();
 
 protected:
@@ -55,7 +58,8 @@ protected:
   virtual void BeforeAccess() const {}
   // Called after every change (TIniFile writes it through).
   virtual void Changed() {}
-  // Replaces the content with the file's text; a missing or unreadable file gives no content.
+  // Replaces the content with the file's text; a missing file gives no content,
+  // one that exists but cannot be read raises EInOutError.
   void LoadFromFile() const;
 
 private:

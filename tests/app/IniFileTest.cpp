@@ -1,4 +1,10 @@
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -183,11 +189,105 @@ TEST(IniFile, TextThatWouldBreakTheLineStructureIsRefused) {
   std::string path = dir.File("i.ini");
   WriteFileText(path, "[Load]\nSheet=Sheet1\n");
   TIniFile ini(path);
-  EXPECT_THROW(ini.WriteString("Load", "Sheet", "x\n[TargetDB]\nPassword=secret"), EArgumentError);
-  EXPECT_THROW(ini.WriteString("Load", "Sheet", "x\ry"), EArgumentError);
-  EXPECT_THROW(ini.WriteString("Load", "a=b", "v"), EArgumentError);
-  EXPECT_THROW(ini.WriteString("Load", "", "v"), EArgumentError);
-  EXPECT_THROW(ini.WriteString("Lo]ad", "k", "v"), EArgumentError);
-  EXPECT_THROW(ini.WriteString("Lo\nad", "k", "v"), EArgumentError);
+  struct Case { const char* section; const char* key; const char* value; };
+  const Case cases[] = {
+      {"Load", "Sheet", "x\n[TargetDB]\nPassword=secret"},
+      {"Load", "Sheet", "x\ry"},
+      {"Load", "a=b", "v"},
+      {"Load", "", "v"},
+      {"Load", "  ", "v"},
+      {"Load", "[TargetDB]", "v"},  // would read back as a section
+      {"Load", " [x", "v]"},
+      {"Load", ";note", "v"},       // would read back as a comment
+      {"Load", "  ; note", "v"},
+      {"Lo]ad", "k", "v"},
+      {"Lo\nad", "k", "v"},
+  };
+  for (const auto& c : cases)
+    EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), EArgumentError) << c.section << "/" << c.key;
   EXPECT_EQ(ReadFileText(path), "[Load]\nSheet=Sheet1\n");
+  // Such characters inside a key are harmless.
+  ini.WriteString("Load", "a[1];b", "v");
+  EXPECT_EQ(TIniFile(path).ReadString("Load", "a[1];b", ""), "v");
+}
+
+namespace {
+// Permission bits mean nothing to root, who reads and writes anything.
+bool RunsAsRoot() { return ::geteuid() == 0; }
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+}  // namespace
+
+TEST(IniFile, AFileThatExistsButCannotBeReadIsAnErrorNotAnEmptyFile) {
+  if (RunsAsRoot()) GTEST_SKIP() << "root reads every file";
+  TempDir dir;
+  std::string path = dir.File("locked.ini");
+  WriteFileText(path, "[S]\nkeep=1\n");
+  ::chmod(path.c_str(), 0);
+  TIniFile ini(path);
+  EXPECT_THROW(ini.ReadString("S", "keep", ""), EInOutError);
+  EXPECT_THROW(ini.WriteString("S", "other", "2"), EInOutError);
+  EXPECT_THROW(TMemIniFile{path}, EInOutError);
+  ::chmod(path.c_str(), 0600);
+  EXPECT_EQ(ReadFileText(path), "[S]\nkeep=1\n");
+  // A folder in place of the file cannot be read either.
+  std::filesystem::create_directory(dir.File("folder.ini"));
+  EXPECT_THROW(TIniFile(dir.File("folder.ini")).ReadString("S", "k", ""), EInOutError);
+}
+
+TEST(IniFile, AFailedWriteLeavesTheOldFileWhole) {
+  if (RunsAsRoot()) GTEST_SKIP() << "root writes into any folder";
+  TempDir dir;
+  std::string folder = dir.File("readonly");
+  std::filesystem::create_directory(folder);
+  std::string path = folder + "/s.ini";
+  WriteFileText(path, "[S]\nkeep=1\n");
+  ::chmod(folder.c_str(), 0555);  // the file itself stays writable
+  TIniFile ini(path);
+  EXPECT_THROW(ini.WriteString("S", "new", "2"), EInOutError);
+  TMemIniFile mem(path);
+  mem.EraseSection("S");
+  try {
+    mem.UpdateFile();
+    ADD_FAILURE() << "no error raised";
+  } catch (const EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find("Cannot write the file \"" + path + "\": "), std::string::npos) << e.what();
+  }
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(ReadFileText(path), "[S]\nkeep=1\n");
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"s.ini"});
+}
+
+TEST(IniFile, ReplacingKeepsModeAndLinksAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  std::string path = dir.File("p.ini");
+  WriteFileText(path, "[S]\na=1\n");
+  ::chmod(path.c_str(), 0640);
+  TIniFile(path).WriteString("S", "b", "2");
+  EXPECT_EQ(ModeOf(path), 0640u);
+  EXPECT_EQ(ReadFileText(path), "[S]\na=1\nb=2\n");
+
+  // A new file gets the usual mode of new files.
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  TIniFile(dir.File("new.ini")).WriteString("S", "a", "1");
+  EXPECT_EQ(ModeOf(dir.File("new.ini")), 0666u & ~mask);
+
+  // A link to the file stays a link; the file it points to gets the content.
+  std::filesystem::create_symlink("p.ini", dir.File("link.ini"));
+  TIniFile(dir.File("link.ini")).WriteString("S", "c", "3");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.ini")));
+  EXPECT_EQ(ReadFileText(path), "[S]\na=1\nb=2\nc=3\n");
+  EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"link.ini", "new.ini", "p.ini"}));
 }
