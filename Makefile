@@ -6,12 +6,15 @@ BENCH := build/bench
 
 .PHONY: all deps release demo test asan bench clean
 
+# The configure rules below wait for deps (order-only: "| deps"), so that
+# even under make -j no build folder is configured before the libraries are in.
+
 all: release
 
 deps:
 	./scripts/install-deps
 
-$(RELEASE)/build.ninja:
+$(RELEASE)/build.ninja: | deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOWIN_TESTS=OFF
 
 release: deps $(RELEASE)/build.ninja
@@ -21,7 +24,7 @@ release: deps $(RELEASE)/build.ninja
 demo: release
 	./scripts/demo $(RELEASE)/src/tallowin
 
-$(ASAN)/build.ninja:
+$(ASAN)/build.ninja: | deps
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWIN_SANITIZE=ON
 
 asan: deps $(ASAN)/build.ninja
@@ -32,7 +35,7 @@ test: asan
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 
-$(BENCH)/build.ninja:
+$(BENCH)/build.ninja: | deps
 	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOWIN_TESTS=OFF -DTALLOWIN_BENCH=ON
 
 bench: deps $(BENCH)/build.ninja
