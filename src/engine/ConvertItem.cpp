@@ -24,6 +24,12 @@ TConvertItem::TConvertItem() : FBadFileCreator(NewBadFileCreator()) {}
 
 TConvertItem::~TConvertItem() = default;
 
+void TConvertItem::ResetForRun() {
+  FDataReader = nullptr;
+  FRowWindow.reset();
+  FDataWriter = nullptr;
+}
+
 void TConvertItem::Prepare() {
   if (!SourceOptions || !DestOptions || !RowsSelectOptions || !MiscOptions || !ConvertTypeOptions)
     throw Exception("TConvertItem.Prepare: the item has no session options.");

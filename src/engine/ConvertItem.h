@@ -37,6 +37,9 @@ public:
   // The item's rejected-rows file (none until the first Prepare).
   TCustomBadFileCreator* GetBadFileCreator() const { return FBadFileCreator.get(); }
 
+  // Forgets the reader and the writer of an earlier run, so that the first
+  // item of a run that gets as far as Prepare sets the writer up anew.
+  void ResetForRun();
   // Prepares the reader and the writer for the item (each step logged).
   void Prepare();
   // Installs the row window of the rows-select options.

@@ -6,6 +6,7 @@
 #include "app/SysUtils.h"
 #include "app/Utils.h"
 #include "engine/BatchOutputer.h"
+#include "engine/ConvertItem.h"
 #include "engine/ConvertMiscOptions.h"
 #include "engine/ConvertOutputer.h"
 #include "engine/ConvertSession.h"
@@ -95,6 +96,7 @@ void TConvertSessionExecutor::Execute() {
   TStringList succeededFiles;  // what the source set processes afterwards
   TConvertStatus& status = FConverter->GetStatus();
 
+  FSession->ConvertItem()->ResetForRun();
   ReportMessage("Start Convert");
   for (int i = 0; i < FItemCount; ++i) {
     if (FStopped) break;

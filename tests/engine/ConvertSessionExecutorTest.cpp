@@ -288,6 +288,21 @@ TEST_F(ExecutorTest, LaterFilesBeginTheWritersWorkWhenTheFirstFileFails) {
                                                  "in/c.xls sheet: Sheet1: Success"}));
 }
 
+TEST_F(ExecutorTest, ARerunWhoseFirstFileFailsPreparesTheWriterAfresh) {
+  auto session = FolderSession(12);
+  ASSERT_TRUE(Run(*session));
+  TMemoryDestOptions& dest = DestOf(*session);
+  dest.ClearDestItems();
+  dest.AddDestItem(TDestItemInfo{"X", "", "", false});
+  dest.AddDestItem(TDestItemInfo{"Y", "", "", false});
+  MemoryFiles().erase("in/a.xls");
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"Item on index: 0: Failed", "in/b.xls sheet: Sheet1: Success",
+                                                 "in/c.xls sheet: Sheet1: Success"}));
+  // The writer of this run follows this run's settings.
+  EXPECT_EQ(dest.Writer()->FieldNames, (TStringList{"X", "Y"}));
+}
+
 TEST_F(ExecutorTest, AFailedCommitAfterAnEarlyEndFailsTheItemsThatShareTheWriter) {
   auto session = FolderSession(12);
   MemoryFiles().erase("in/c.xls");
