@@ -504,6 +504,11 @@ bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec,
   return true;
 }
 
+bool IsDateTimeInRange(TDateTime dt) {
+  int64_t day, msec;
+  return SplitDateTime(dt, day, msec);
+}
+
 void DecodeDate(TDateTime dt, int& year, int& month, int& day) {
   int64_t d, ms;
   if (!SplitDateTime(dt, d, ms)) {

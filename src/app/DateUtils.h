@@ -20,6 +20,10 @@ bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& out);
 TDateTime EncodeDate(int year, int month, int day);  // EConvertError on a bad date
 TDateTime EncodeTime(int hour, int min, int sec, int msec);
 bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec, TDateTime& out);
+// Whether the value is a calendar date-time, 0001-01-01 00:00:00.000 to
+// 9999-12-31 23:59:59.999 after rounding to the millisecond: what the Decode
+// functions take apart (outside it they give zeros).
+bool IsDateTimeInRange(TDateTime dt);
 void DecodeDate(TDateTime dt, int& year, int& month, int& day);
 void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec);
 void DecodeDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, int& min, int& sec, int& msec);

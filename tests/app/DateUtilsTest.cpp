@@ -160,6 +160,24 @@ TEST(DateUtils, ValuesOutsideTheCalendarDecodeToZeros) {
   }
 }
 
+TEST(DateUtils, RangeOfTheCalendar) {
+  struct Case { double dt; bool inRange; };
+  const Case cases[] = {
+      {0, true},
+      {-693593.0, true},            // 0001-01-01
+      {-693593.5, true},            // noon of that day: the fraction is the time whatever the sign
+      {-693594.0, false},
+      {2958465.0, true},            // 9999-12-31
+      {2958465.99999999, true},     // 23:59:59.999
+      {2958465.9999999999, false},  // rounds to 10000-01-01
+      {2958466.0, false},
+      {double(NAN), false},
+      {double(INFINITY), false},
+      {-double(INFINITY), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsDateTimeInRange(c.dt), c.inRange) << Format("%.10f", c.dt);
+}
+
 TEST(DateUtils, FormatDateTimeTokens) {
   const TFormatSettings iso = IsoSet(), de = GermanSet(), us = UsSet();
   const TDateTime morning = DT(2024, 3, 5, 7, 8, 9, 45);
