@@ -1,5 +1,7 @@
 #include "engine/DBReader.h"
 
+#include <algorithm>
+
 #include "app/SysUtils.h"
 #include "app/Utils.h"
 
@@ -15,4 +17,19 @@ std::string TDBReader::GetDesc() {
   return "From Table: " + FTableName;
 }
 
-std::string TDBReader::GetBadFileName() { return GetConfigFolder() + LowerCase(FTableName) + "_bad.csv"; }
+namespace {
+// A table name from the dictionary or a session file may be a quoted
+// identifier holding anything: it must stay one plain file name inside the
+// folder, so separators, control characters and leading dots become "_".
+std::string FileNamePart(const std::string& name) {
+  std::string part = name;
+  size_t leadingDots = std::min(part.find_first_not_of('.'), part.size());
+  for (size_t i = 0; i < part.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(part[i]);
+    if (i < leadingDots || c == '/' || c == '\\' || c < 0x20 || c == 0x7F) part[i] = '_';
+  }
+  return part;
+}
+}  // namespace
+
+std::string TDBReader::GetBadFileName() { return GetConfigFolder() + LowerCase(FileNamePart(FTableName)) + "_bad.csv"; }

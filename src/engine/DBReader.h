@@ -14,7 +14,9 @@ public:
   // "From Query: " + abbreviated query text for a query, else
   // "From Table: " + [schema + "."] + table name.
   std::string GetDesc() override;
-  // The per-user configuration folder + lower-case table name + "_bad.csv".
+  // The per-user configuration folder + lower-case table name + "_bad.csv",
+  // the name made a plain file name ("/", "\\", control characters and
+  // leading dots become "_").
   std::string GetBadFileName() override;
 
   virtual void SetReadBuffer(int rowsPerFetch) = 0;

@@ -10,7 +10,7 @@ TPartColumnDataReader::TPartColumnDataReader(TDataReader* inner, const TStringLi
 
 int TPartColumnDataReader::InnerColumn(int columnIndex) const {
   if (columnIndex < 0 || columnIndex >= static_cast<int>(FInnerColumns.size()))
-    throw EListError(Format("List index (%d) out of bounds", columnIndex));
+    throw EListError(Format("List index out of bounds (%d)", columnIndex));
   // Any negative entry means the inner reader has no such column.
   int inner = FInnerColumns[static_cast<size_t>(columnIndex)];
   return inner < 0 ? -1 : inner;

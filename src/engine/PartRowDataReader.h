@@ -9,8 +9,11 @@ public:
 
   // min(inner row count - first row + 1, maximum), never below 0.
   int GetRowCount() override;
-  void GotoIndex(int rowIndex) override;  // inner GotoIndex(first row + index - 1)
-  int GetRowIndex() override;             // inner row index - first row + 1
+  // Inner GotoIndex(first row + index - 1); EListError when that lies beyond
+  // the 32-bit range.
+  void GotoIndex(int rowIndex) override;
+  // Inner row index - first row + 1, held to the 32-bit range.
+  int GetRowIndex() override;
   bool IsRowCountEstimated() override;
 
   int GetFirstRow() const { return FFirstRow; }

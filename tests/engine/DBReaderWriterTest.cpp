@@ -69,6 +69,31 @@ TEST(DBReader, HeaderCountsAndRejectedRowsFile) {
   EXPECT_EQ(reader.GetBadFileName().rfind(getenv("TALLOWIN_HOME"), 0), 0u);
 }
 
+TEST(DBReader, RejectedRowsFileStaysInTheConfigurationFolder) {
+  // Quoted identifiers may hold any character: the name part must stay one
+  // plain file name in the folder itself.
+  struct Case { std::string table; std::string file; };
+  const Case cases[] = {
+      {"EMPLOYEES", "employees_bad.csv"},
+      {"My Table-1.v2", "my table-1.v2_bad.csv"},  // anything harmless is kept as it is
+      {"../x", "___x_bad.csv"},
+      {"../../etc/x", "___.._etc_x_bad.csv"},  // no separator is left, so inner dots are harmless
+      {"a/b", "a_b_bad.csv"},
+      {"a\\b", "a_b_bad.csv"},
+      {".hidden", "_hidden_bad.csv"},
+      {"..", "___bad.csv"},
+      {"a..b.", "a..b._bad.csv"},  // only leading dots matter
+      {"t\tab\nx\x7f", "t_ab_x__bad.csv"},
+      {"\xC3\x84RGER", "\xC3\x84rger_bad.csv"},  // UTF-8 bytes are no control characters
+  };
+  for (const Case& c : cases) {
+    TTestDBReader reader;
+    reader.SetSourceKind("Table");
+    reader.SetTableName(c.table);
+    EXPECT_EQ(reader.GetBadFileName(), GetConfigFolder() + c.file) << c.table;
+  }
+}
+
 TEST(DBWriter, FollowsItsTableStructure) {
   auto creator = std::make_unique<TRecordingSqlCreator>();
   TRecordingSqlCreator* seen = creator.get();

@@ -1,4 +1,7 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include "app/SysUtils.h"
 #include "engine/FilterDataReader.h"
@@ -85,20 +88,85 @@ TEST(PartRowDataReader, StartsAtTheFirstRowAndCountsFromIt) {
   EXPECT_EQ(window.GetPositionText(), " Row 3");
 }
 
+TEST(PartRowDataReader, ExtremeFirstRowsNeverOverflow) {
+  // A session file may hold any skip count: positions beyond the 32-bit range
+  // are an error, never a wrapped-around row.
+  constexpr int Max = std::numeric_limits<int>::max();
+  constexpr int Min = std::numeric_limits<int>::min();
+  struct Case { int firstRow; int rowIndex; long long innerIndex; };  // innerIndex < Min or > Max: raises
+  const Case cases[] = {
+      {3, 0, 2},
+      {3, 4, 6},
+      {Max, 0, Max - 1LL},
+      {Max, 1, Max},
+      {Max, 2, Max + 1LL},
+      {Max, Max, 2LL * Max - 1},
+      {Min + 1, 0, Min},
+      {Min, 0, Min - 1LL},
+      {Min, Min, 2LL * Min - 1},
+  };
+  for (const Case& c : cases) {
+    TMemoryDataReader inner = NumberedRows(6);
+    TPartRowDataReader window(&inner, c.firstRow, 5);
+    std::string label = Format("first row %d, index %d", c.firstRow, c.rowIndex);
+    if (c.innerIndex < Min || c.innerIndex > Max) {
+      EXPECT_THAT([&] { window.GotoIndex(c.rowIndex); },
+                  testing::ThrowsMessage<EListError>(
+                      testing::StrEq(Format("List index out of bounds (%lld)", c.innerIndex))))
+          << label;
+      EXPECT_TRUE(inner.Gotos.empty()) << label;
+    } else {
+      // The inner reader gets the position and judges it itself.
+      try {
+        window.GotoIndex(c.rowIndex);
+      } catch (const EListError&) {
+      }
+      EXPECT_EQ(inner.Gotos, std::vector<int>{static_cast<int>(c.innerIndex)}) << label;
+    }
+  }
+}
+
+TEST(PartRowDataReader, RowIndexStaysInRange) {
+  // An inner reader that reports whatever row index a case needs.
+  class TIndexReader : public TMemoryDataReader {
+  public:
+    explicit TIndexReader(int index) : TMemoryDataReader({"A"}, {}) { FRowIndex = index; }
+  };
+  constexpr int Max = std::numeric_limits<int>::max();
+  constexpr int Min = std::numeric_limits<int>::min();
+  struct Case { int innerIndex; int firstRow; int expected; };
+  const Case cases[] = {
+      {5, 3, 3}, {0, 3, -2}, {0, Min, Max}, {Max, 0, Max}, {Max, 1, Max}, {-5, Max, Min}, {Min, 2, Min},
+  };
+  for (const Case& c : cases) {
+    TIndexReader inner(c.innerIndex);
+    TPartRowDataReader window(&inner, c.firstRow, 5);
+    EXPECT_EQ(window.GetRowIndex(), c.expected) << c.innerIndex << " from " << c.firstRow;
+  }
+}
+
 TEST(PartColumnDataReader, MapsColumnsAndAnswersEmptyForMissingOnes) {
   TMemoryDataReader inner = NumberedRows(1);
-  TPartColumnDataReader columns(&inner, TStringList{"2", "-1", "0"});
+  TPartColumnDataReader columns(&inner, TStringList{"2", "-1", "0", "-2"});
   columns.Open();
   columns.Next();
-  EXPECT_EQ(columns.GetColumnCount(), 3);
+  EXPECT_EQ(columns.GetColumnCount(), 4);
   inner.ValueCalls = 0;
-  EXPECT_EQ(columns.GetColumnName(1), "");
-  EXPECT_EQ(columns.GetValue(1), "");
-  EXPECT_EQ(columns.FilteredValue(1), "");
-  EXPECT_EQ(inner.ValueCalls, 0);  // the missing column never reaches the inner reader
+  for (int missing : {1, 3}) {  // -1 and any other negative entry
+    EXPECT_EQ(columns.GetColumnName(missing), "") << missing;
+    EXPECT_EQ(columns.GetValue(missing), "") << missing;
+    EXPECT_EQ(columns.FilteredValue(missing), "") << missing;
+  }
+  EXPECT_EQ(inner.ValueCalls, 0);  // the missing columns never reach the inner reader
   EXPECT_EQ(columns.GetColumnName(0), "C");
   EXPECT_EQ(columns.GetValue(2), "r1a");
-  EXPECT_THROW(columns.GetValue(3), EListError);
+  // The same error as any other list index out of range.
+  for (int outside : {4, -1})
+    EXPECT_THAT([&] { columns.GetValue(outside); },
+                testing::ThrowsMessage<EListError>(testing::StrEq(Format("List index out of bounds (%d)", outside))));
+  TStringList list;
+  EXPECT_THAT([&] { list.Delete(4); },
+              testing::ThrowsMessage<EListError>(testing::StrEq("List index out of bounds (4)")));
 }
 
 TEST(PartColumnDataReader, BadMapEntryIsAnError) {
