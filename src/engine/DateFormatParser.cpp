@@ -137,26 +137,13 @@ std::string TDateFormatParser::DetectValueFormat(const std::string& value) {
   return FDetector.Detect(value);
 }
 
-namespace {
-bool ColumnInSamples(const TSampleRows& rows, int column) {
-  return !rows.empty() && column >= 0 && column < static_cast<int>(rows.front().size());
-}
-
-// A row shorter than the first one has no text in that column.
-const std::string& SampleText(const TSampleRow& row, int column) {
-  static const std::string empty;
-  return column < static_cast<int>(row.size()) ? row[static_cast<size_t>(column)] : empty;
-}
-}  // namespace
-
 std::string TDateFormatParser::DetectColumnDatabaseFormat(const TSampleRows& rows, int column) {
   const std::string fallback = TranslateFormat(DefaultDateFormat);
   std::string result = fallback;
-  if (!ColumnInSamples(rows, column)) return result;
+  if (!SampleColumnExists(rows, column)) return result;
   for (const TSampleRow& row : rows) {
     const std::string& text = SampleText(row, column);
-    if (text.empty() || UpperCase(text) == "N/A") continue;
-    result = DetectValueFormat(text);
+    if (IsUsableSampleText(text)) result = DetectValueFormat(text);
   }
   if (SameText(result, CannotDetectColumn)) result = fallback;
   if (result != fallback) result = TranslateFormat(result);
@@ -165,7 +152,7 @@ std::string TDateFormatParser::DetectColumnDatabaseFormat(const TSampleRows& row
 
 std::string TDateFormatParser::DetectColumnFormat(const TSampleRows& rows, int column) {
   std::string result = CannotDetectColumn;
-  if (!ColumnInSamples(rows, column)) return result;
+  if (!SampleColumnExists(rows, column)) return result;
   for (const TSampleRow& row : rows) {
     const std::string& text = SampleText(row, column);
     if (!text.empty()) result = DetectValueFormat(text);
@@ -267,10 +254,7 @@ void TDateFormatParser::ExcelSerialToText() {
   TFormatSettings dot = FFormatSettings;
   dot.DecimalSeparator = '.';
   double serial = 0;
-  // Max TDateTime: 9999-12-31 23:59:59.999.
-  constexpr double MaxDateTime = 2958465.99999999;
-  constexpr double MinDateTime = -693593.0;
-  if (!TryStrToFloat(FValueText, serial, dot) || serial < MinDateTime || serial > MaxDateTime)
+  if (!TryStrToFloat(FValueText, serial, dot) || !IsDateTimeInRange(serial))
     throw EConvertError(Format("'%s' is not a valid date and time", FValueText));
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
   if (serial < 1) {

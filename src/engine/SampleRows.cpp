@@ -1,46 +1,42 @@
 #include "engine/SampleRows.h"
 
-#include <cctype>
 #include <cstdint>
 
 #include "app/SysUtils.h"
 
+bool SampleColumnExists(const TSampleRows& rows, int column) {
+  return !rows.empty() && column >= 0 && column < static_cast<int>(rows.front().size());
+}
+
+const std::string& SampleText(const TSampleRow& row, int column) {
+  static const std::string empty;
+  return column >= 0 && column < static_cast<int>(row.size()) ? row[static_cast<size_t>(column)] : empty;
+}
+
+bool IsUsableSampleText(const std::string& text) { return !text.empty() && UpperCase(text) != "N/A"; }
+
 namespace {
-// Runs the test over the column's usable texts: empty and "N/A" texts are
-// skipped; false when nothing is left or a text fails.
+// Runs the test over the column's usable texts; false when nothing is left
+// or a text fails.
 template <typename Test>
 bool EveryUsableText(const TSampleRows& rows, int column, Test test) {
-  if (rows.empty() || column < 0 || column >= static_cast<int>(rows.front().size())) return false;
+  if (!SampleColumnExists(rows, column)) return false;
   bool any = false;
   for (const TSampleRow& row : rows) {
-    if (column >= static_cast<int>(row.size())) continue;
-    const std::string& text = row[static_cast<size_t>(column)];
-    if (text.empty() || UpperCase(text) == "N/A") continue;
+    const std::string& text = SampleText(row, column);
+    if (!IsUsableSampleText(text)) continue;
     if (!test(text)) return false;
     any = true;
   }
   return any;
 }
 
-// [sign] digits [. digits] [e|E [sign] digits], at least one digit in the mantissa.
+// "." as the decimal point whatever the settings, and no blanks around (the
+// number reader itself would trim them).
 bool IsDotDecimal(const std::string& s) {
-  size_t i = 0, n = s.size();
-  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-  if (i < n && s[i] == '.') {
-    ++i;
-    while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-    size_t expDigits = 0;
-    while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++expDigits;
-    if (expDigits == 0) return false;
-  }
-  return i == n;
+  static const TFormatSettings iso = TFormatSettings::Iso();
+  double value = 0;
+  return Trim(s).size() == s.size() && TryStrToFloat(s, value, iso);
 }
 }  // namespace
 
@@ -69,8 +65,8 @@ bool SampleColumnIsNumber(const TSampleRows& rows, int column, const TFormatSett
 }
 
 bool SampleColumnHasLongText(const TSampleRows& rows, int column) {
-  if (rows.empty() || column < 0 || column >= static_cast<int>(rows.front().size())) return false;
+  if (!SampleColumnExists(rows, column)) return false;
   for (const TSampleRow& row : rows)
-    if (column < static_cast<int>(row.size()) && Utf8Length(row[static_cast<size_t>(column)]) > 255) return true;
+    if (Utf8Length(SampleText(row, column)) > 255) return true;
   return false;
 }

@@ -11,10 +11,18 @@
 using TSampleRow = std::vector<std::string>;
 using TSampleRows = std::vector<TSampleRow>;
 
+// Whether the column lies within the first row (false when there are no rows).
+bool SampleColumnExists(const TSampleRows& rows, int column);
+// The row's text in the column; a row shorter than the first has the empty text there.
+const std::string& SampleText(const TSampleRow& row, int column);
+// Whether a text counts for a column test: neither empty nor "N/A" (any case).
+bool IsUsableSampleText(const std::string& text);
+
 // Column tests. Each answers false when there are no rows or the column lies
 // beyond the first row's last column. Texts that are empty or "N/A" (any
 // case) are skipped, and a column of nothing but skipped texts is false.
-// Every text is a decimal number with "." as the decimal point (optional exponent).
+// Every text is a decimal number with "." as the decimal point (optional
+// exponent, no blanks around) that a double holds.
 bool SampleColumnIsFloat(const TSampleRows& rows, int column);
 // Every text is a 32-bit integer written the canonical way ("+5", "05", " 5" are not).
 bool SampleColumnIsInteger(const TSampleRows& rows, int column);

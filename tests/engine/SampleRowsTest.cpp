@@ -22,6 +22,10 @@ TEST(SampleColumns, NumberTests) {
       {Column({"+5"}), true, false, false, true, true},   // not written the canonical way
       {Column({"05"}), true, false, false, true, true},
       {Column({" 5"}), false, false, false, true, true},
+      {Column({"5 "}), false, false, false, true, true},
+      {Column({"1.5\t"}), false, false, false, true, false},
+      {Column({"1e400"}), false, false, false, false, false},  // no number a double holds
+      {Column({"1e-400"}), true, false, false, true, true},   // underflow is 0
       {Column({"2147483647", "-2147483648"}), true, true, true, true, true},
       {Column({"2147483648"}), true, false, true, true, true},
       {Column({"9223372036854775808"}), true, false, false, true, true},
