@@ -90,80 +90,40 @@ void TConvertSessionExecutor::Execute() {
   FStopped = false;
   FTotalRecords = 0;
   FItemResults.clear();
+  FItemRuns.clear();
+  FWorkItems.clear();
   int convertedItems = 0;
-  TStringList failed;
-  TStringList succeeded;       // item names
-  TStringList succeededFiles;  // what the source set processes afterwards
-  TConvertStatus& status = FConverter->GetStatus();
 
   FSession->ConvertItem()->ResetForRun();
-  ReportMessage("Start Convert");
-  for (int i = 0; i < FItemCount; ++i) {
-    if (FStopped) break;
-    ++convertedItems;
-    std::string itemName;
-    try {
-      FSession->SelectItem(i);
-      itemName = FSession->CurrentSourceOptions()->GetSourceText();
-    } catch (const std::exception& e) {
-      ConvertFailed(e, "ConvertSession.ConfigOne(" + IntToStr(i) + ")");
-      if (itemName.empty()) itemName = "Item on index: " + IntToStr(i);
-      failed.Add(itemName);
-      FItemResults.push_back({itemName, ItemResultFailed});
-      continue;
+  try {
+    ReportMessage("Start Convert");
+    for (int i = 0; i < FItemCount; ++i) {
+      if (FStopped) break;
+      ++convertedItems;
+      ConvertOneItem(i);
     }
-    bool converted = false;
-    if (FSession->NeedWriteData()) {
-      try {
-        FConverter->Execute();
-        converted = true;
-      } catch (const std::exception& e) {
-        std::string reason = FConverter->GetStepName().empty() ? std::string(e.what()) : FConverter->GetStepName();
-        TLog::GetGlobalLogger()->Debug(
-            Format("MaybeExceptReason: %s , DataIndex: %d. ", reason, FConverter->GetRecordCount()));
-        ConvertFailed(e, "GridDataConverter.Execute");
-        failed.Add(itemName);
-        FItemResults.push_back({itemName, ItemResultFailed});
-        continue;
-      }
-    }
-    try {
-      FSession->AfterConvertItem(i);
-    } catch (const std::exception& e) {
-      TLog::GetGlobalLogger()->Debug("ConvertSession.AfterConvertOne(" + IntToStr(i) + "): " + e.what());
-    }
-    // An item that converted nothing (structure only) adds no rows.
-    FTotalRecords += converted ? status.Converted : 0;
-    std::string result;
-    if (converted && (FConverter->IsStopped() || status.Errors > 0)) {
-      result = ItemResultPartly;
-      failed.Add(itemName);
-    } else {
-      result = ItemResultSuccess;
-      succeeded.Add(itemName);
-      succeededFiles.Add(CurrentItemFile());
-    }
-    FItemResults.push_back({itemName, result});
-    NotifyItemEnd(result);
-  }
-  FStopped = false;
-
-  // Items written into one writer keep its work open until the last item:
-  // when the run ended before that (stop, failure), the rows written so far
-  // are committed here.
-  if (FConverter->GetOpenWriter()) {
-    try {
-      FConverter->EndOpenWork();
-    } catch (const std::exception& e) {
-      ConvertFailed(e, "DataWriter.AfterWork");
-      // Rows of the items that shared the writer may be lost with it.
-      for (const auto& name : succeeded) failed.Add(name);
-      succeeded.Clear();
-      succeededFiles.Clear();
-      for (auto& item : FItemResults) item.Result = ItemResultFailed;
-    }
+    FStopped = false;
+    // Items written into one writer keep its work open until the last item:
+    // when the run ended before that (stop, failure), the rows written so far
+    // are committed here.
+    EndOpenWork();
+  } catch (...) {
+    // However the run ends (an outputer that can no longer write its log ...),
+    // the rows written so far are committed and no writer is kept past the run.
+    AbandonOpenWork();
+    FStopped = false;
+    throw;
   }
 
+  TStringList failed;          // item names, in item order
+  TStringList succeededFiles;  // what the source set processes afterwards
+  for (size_t i = 0; i < FItemResults.size(); ++i) {
+    FTotalRecords += FItemRuns[i].Rows;
+    if (FItemResults[i].Result == ItemResultSuccess)
+      succeededFiles.Add(FItemRuns[i].File);
+    else
+      failed.Add(FItemResults[i].ItemName);
+  }
   ReportMessage("Total Convert Records: " + IntToStr(FTotalRecords));
   ReportMessage("End Convert");
   if (FItemCount > 1) {
@@ -182,13 +142,116 @@ void TConvertSessionExecutor::Execute() {
   FSession->SourceSetOptions()->ProcessConvertedItems(succeededFiles);
 }
 
+void TConvertSessionExecutor::ConvertOneItem(int index) {
+  std::string itemName;
+  try {
+    FSession->SelectItem(index);
+    itemName = FSession->CurrentSourceOptions()->GetSourceText();
+  } catch (const std::exception& e) {
+    ConvertFailed(e, "ConvertSession.ConfigOne(" + IntToStr(index) + ")");
+    if (itemName.empty()) itemName = "Item on index: " + IntToStr(index);
+    AddItemResult(itemName, ItemResultFailed);
+    return;
+  }
+  bool converted = false;
+  if (FSession->NeedWriteData()) {
+    try {
+      FConverter->Execute();
+      converted = true;
+    } catch (const std::exception& e) {
+      std::string reason = FConverter->GetStepName().empty() ? std::string(e.what()) : FConverter->GetStepName();
+      TLog::GetGlobalLogger()->Debug(
+          Format("MaybeExceptReason: %s , DataIndex: %d. ", reason, FConverter->GetRecordCount()));
+      ConvertFailed(e, "GridDataConverter.Execute");
+      AddItemResult(itemName, ItemResultFailed);
+      NoteWriterWork(std::current_exception());
+      return;
+    }
+  }
+  try {
+    FSession->AfterConvertItem(index);
+  } catch (const std::exception& e) {
+    TLog::GetGlobalLogger()->Debug("ConvertSession.AfterConvertOne(" + IntToStr(index) + "): " + e.what());
+  }
+  TConvertStatus& status = FConverter->GetStatus();
+  if (converted && (FConverter->IsStopped() || status.Errors > 0)) {
+    AddItemResult(itemName, ItemResultPartly, status.Converted);
+  } else {
+    // An item that converted nothing (structure only) adds no rows.
+    AddItemResult(itemName, ItemResultSuccess, converted ? status.Converted : 0, CurrentItemFile());
+  }
+  if (converted) NoteWriterWork(nullptr);
+  NotifyItemEnd(FItemResults.back().Result);
+}
+
+void TConvertSessionExecutor::AddItemResult(const std::string& name, const std::string& result, int rows,
+                                            const std::string& file) {
+  FItemResults.push_back({name, result});
+  FItemRuns.push_back({rows, file});
+}
+
+void TConvertSessionExecutor::NoteWriterWork(const std::exception_ptr& itemError) {
+  size_t item = FItemResults.size() - 1;
+  if (FConverter->BeganWork()) FWorkItems.clear();
+  if (FConverter->JoinedWork()) FWorkItems.push_back(item);
+  SettleWriterWork(itemError);
+}
+
+void TConvertSessionExecutor::SettleWriterWork(const std::exception_ptr& itemError) {
+  std::exception_ptr endError = FConverter->TakeEndWorkError();
+  if (endError) {
+    // An item that failed with this very error has reported it already.
+    if (endError != itemError) {
+      try {
+        std::rethrow_exception(endError);
+      } catch (const std::exception& e) {
+        ReportFailure(e.what(), "DataWriter.AfterWork");
+      }
+    }
+    // The rows of every item written into the work are lost with it.
+    for (size_t item : FWorkItems) {
+      FItemResults[item].Result = ItemResultFailed;
+      FItemRuns[item] = TItemRun();
+    }
+    FWorkItems.clear();
+  } else if (!FConverter->GetOpenWriter()) {
+    FWorkItems.clear();  // committed
+  }
+}
+
+void TConvertSessionExecutor::EndOpenWork() {
+  if (!FConverter->GetOpenWriter()) return;
+  try {
+    FConverter->EndOpenWork();
+  } catch (const std::exception&) {
+    // Reported and settled below.
+  }
+  SettleWriterWork(nullptr);
+}
+
+void TConvertSessionExecutor::AbandonOpenWork() {
+  try {
+    FConverter->EndOpenWork();
+  } catch (const std::exception& e) {
+    TLog::GetGlobalLogger()->Error("In DataWriter.AfterWork, " + std::string(e.what()));
+  } catch (...) {
+    TLog::GetGlobalLogger()->Error("In DataWriter.AfterWork, unknown error");
+  }
+  FConverter->TakeEndWorkError();
+  FWorkItems.clear();
+}
+
 void TConvertSessionExecutor::ConvertFailed(const std::exception& error, const std::string& context) {
-  std::string message = error.what();
+  ReportFailure(error.what(), context, true);
+}
+
+void TConvertSessionExecutor::ReportFailure(const std::string& message, const std::string& context,
+                                            bool notifyItemEnd) {
   WriteMessage("Convert Failed");
   WriteMessage("ConvertSessionExecutor.Convert " + context + " Exception");
   WriteMessage(message);
   if (Trim(message) == "I/O error 32") WriteMessage("Please close data file if it is opened in other application.");
-  NotifyItemEnd(ItemResultFailed);
+  if (notifyItemEnd) NotifyItemEnd(ItemResultFailed);
   TLog::GetGlobalLogger()->Error("In " + context + ", " + message);
 }
 

@@ -52,8 +52,30 @@ public:
   const std::vector<TItemResult>& GetItemResults() const { return FItemResults; }
 
 private:
+  // What the run keeps of an item besides its result.
+  struct TItemRun {
+    int Rows = 0;      // added to the total records
+    std::string File;  // processed by the source set when the item succeeded
+  };
+
   void SaveRecentSessionTemplate();
+  void ConvertOneItem(int index);
+  void AddItemResult(const std::string& name, const std::string& result, int rows = 0,
+                     const std::string& file = std::string());
+  // After the converter ran the last item: which items share the writer's
+  // open work, and whether its end failed.
+  void NoteWriterWork(const std::exception_ptr& itemError);
+  // A failed end of the writer's work is reported (unless it is the item's
+  // own error) and fails every item written into that work.
+  void SettleWriterWork(const std::exception_ptr& itemError);
+  // Ends the writer's work left open by a run that ended early.
+  void EndOpenWork();
+  // The same on the way out of a run that raised; failures only logged.
+  void AbandonOpenWork();
   void ConvertFailed(const std::exception& error, const std::string& context);
+  // The failure's lines for the outputer and the log; the batch outputer
+  // hears of the item's end only when asked.
+  void ReportFailure(const std::string& message, const std::string& context, bool notifyItemEnd = false);
   void NotifyItemEnd(const std::string& result);
   void ReportMessage(const std::string& text);
   void WriteMessage(const std::string& text);
@@ -66,4 +88,7 @@ private:
   TConvertOutputer* FConvertOutputer = nullptr;
   TBatchOutputer* FBatchOutputer = nullptr;
   std::vector<TItemResult> FItemResults;
+  std::vector<TItemRun> FItemRuns;  // parallel to FItemResults
+  // Items written into the writer's open work since it began.
+  std::vector<size_t> FWorkItems;
 };

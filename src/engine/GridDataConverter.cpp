@@ -14,6 +14,9 @@ void LogDebug(const std::string& text) { TLog::GetGlobalLogger()->Debug(text); }
 }  // namespace
 
 void TGridDataConverter::Init() {
+  FBeganWork = false;
+  FJoinedWork = false;
+  FEndWorkError = nullptr;
   if (!FConvertItem) throw Exception("TGridDataConverter.Init: no convert item is set.");
   FReader = nullptr;
   FWriter = nullptr;
@@ -66,7 +69,9 @@ void TGridDataConverter::StartConvert() {
     LogDebug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
     FWriter->BeforeWork();
     FOpenWriter = FWriter;
+    FBeganWork = true;
   }
+  FJoinedWork = true;
   LogDebug("TGridDataConverter.StartConvert DataReader.GotoIndex");
   if (FReader->GetRowCount() > 0) FReader->GotoIndex(0);
   LogDebug("TGridDataConverter.StartConvert Done");
@@ -141,7 +146,19 @@ void TGridDataConverter::EndConvert() {
 void TGridDataConverter::EndOpenWork() {
   TDataWriter* writer = FOpenWriter;
   FOpenWriter = nullptr;  // ended once, even when it fails
-  if (writer) writer->AfterWork();
+  if (!writer) return;
+  try {
+    writer->AfterWork();
+  } catch (...) {
+    FEndWorkError = std::current_exception();
+    throw;
+  }
+}
+
+std::exception_ptr TGridDataConverter::TakeEndWorkError() {
+  std::exception_ptr error = FEndWorkError;
+  FEndWorkError = nullptr;
+  return error;
 }
 
 void TGridDataConverter::Finish() {

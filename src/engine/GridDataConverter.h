@@ -36,6 +36,14 @@ public:
   void EndOpenWork();
   // The writer whose work began and has not ended, if any.
   TDataWriter* GetOpenWriter() const { return FOpenWriter; }
+  // The current item began the writer's work (its BeforeWork ran), and the
+  // current item wrote into the writer's open work (began it or joined it).
+  bool BeganWork() const { return FBeganWork; }
+  bool JoinedWork() const { return FJoinedWork; }
+  // A failed end of work since the current item began (raised or, when the
+  // item had already failed, only kept here), handed out once: the rows of
+  // every item written into that work are lost with it.
+  std::exception_ptr TakeEndWorkError();
 
   static constexpr int DetailedErrorCount = 5;
   static constexpr int DebugWriteErrorCount = 20;
@@ -58,4 +66,7 @@ private:
   // Kept across the items of a run: the writer whose BeforeWork ran and
   // whose AfterWork has not.
   TDataWriter* FOpenWriter = nullptr;
+  bool FBeganWork = false;
+  bool FJoinedWork = false;
+  std::exception_ptr FEndWorkError;
 };

@@ -1,3 +1,4 @@
+#include <functional>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,20 @@ struct TBatchDisplay {
   TProgressBatchOutputer Outputer;
   TPlainProgressBar Bar;
   TPlainLabel Status, Message, Percent;
+};
+
+// Records what the executor tells a batch display about the items.
+class TRecordingBatchOutputer : public TBatchOutputer {
+public:
+  void StartItem(const std::string&) override {}
+  void ItemDone(const std::string& result) override { Calls.push_back("ItemDone " + result); }
+  void SetCurrentValue(int) override {}
+  void SetCurrentText(const std::string&) override {}
+  void StartBatch() override {}
+  void SetItemTotal(int) override {}
+  void FinishBatch(int totalRecords) override { Calls.push_back("FinishBatch " + IntToStr(totalRecords)); }
+  void WriteMessage(const std::string&) override {}
+  std::vector<std::string> Calls;
 };
 
 class ExecutorTest : public SessionTest {
@@ -315,6 +330,100 @@ TEST_F(ExecutorTest, AFailedCommitAfterAnEarlyEndFailsTheItemsThatShareTheWriter
   EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Failed", "in/b.xls sheet: Sheet1: Failed",
                                                  "Item on index: 2: Failed"}));
   EXPECT_TRUE(FolderOf(*session).Processed.Empty());
+}
+
+TEST_F(ExecutorTest, AFailedCommitFailsEveryFileWrittenSinceTheWorkBegan) {
+  struct Case {
+    const char* what;
+    std::function<void(TConvertSession&)> arrange;
+    const char* context;  // where the commit failure is reported
+    std::vector<std::string> results;
+    std::vector<std::string> batchCalls;
+  };
+  const std::string a = "in/a.xls sheet: Sheet1", b = "in/b.xls sheet: Sheet1", c = "in/c.xls sheet: Sheet1";
+  const Case cases[] = {
+      {"commit at the end of the last file", [](TConvertSession&) {}, "GridDataConverter.Execute",
+       {a + ": Failed", b + ": Failed", c + ": Failed"},
+       {"ItemDone Success", "ItemDone Success", "ItemDone Failed", "FinishBatch 0"}},
+      {"commit after a stop in the second file",
+       [this](TConvertSession& session) {
+         TTestTableWriter* writer = DestOf(session).Writer();
+         writer->OnWrite = [this](const TSampleRow&) { Clock.Now += 600; };
+         Executor.SetProcessMessages([this, writer] {
+           if (writer->Rows.size() > 14) Executor.Stop();
+         });
+       },
+       "GridDataConverter.Execute", {a + ": Failed", b + ": Failed"},
+       {"ItemDone Success", "ItemDone Failed", "FinishBatch 0"}},
+      {"commit after the last file failed to open",
+       [](TConvertSession&) { MemoryFiles()["in/c.xls"] = MakeTable(3, 12); },  // more columns than fields
+       "DataWriter.AfterWork", {a + ": Failed", b + ": Failed", c + ": Failed"},
+       {"ItemDone Success", "ItemDone Success", "ItemDone Failed", "FinishBatch 0"}},
+      {"commit after the last file could not be selected", [](TConvertSession&) { MemoryFiles().erase("in/c.xls"); },
+       "DataWriter.AfterWork", {a + ": Failed", b + ": Failed", "Item on index: 2: Failed"},
+       {"ItemDone Success", "ItemDone Success", "ItemDone Failed", "FinishBatch 0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(Path("run.log").c_str());
+    Log.Clear();
+    Executor.SetProcessMessages(nullptr);
+    auto session = FolderSession(12);
+    TTestTableWriter* writer = DestOf(*session).Writer();
+    writer->FailAfterWork = true;
+    c.arrange(*session);
+    TRecordingBatchOutputer batch;
+    Executor.SetBatchOutputer(&batch);
+    ASSERT_TRUE(Run(*session));
+    Executor.SetBatchOutputer(nullptr);
+
+    EXPECT_EQ(Results(), c.results);
+    EXPECT_EQ(batch.Calls, c.batchCalls);  // every item is told once
+    EXPECT_EQ(Executor.GetTotalRecords(), 0);
+    EXPECT_TRUE(FolderOf(*session).Processed.Empty());  // no file is moved
+    EXPECT_EQ(writer->AfterWorkCount, 1);
+    EXPECT_EQ(Executor.GetConverter().GetOpenWriter(), nullptr);
+    // The failure is in the run's log once, with its context.
+    std::vector<std::string> lines = LogFileLines();
+    ASSERT_EQ(std::count(lines.begin(), lines.end(), "Commit failed"), 1);
+    auto failure = std::find(lines.begin(), lines.end(), "Commit failed");
+    ASSERT_GE(failure - lines.begin(), 2);
+    EXPECT_EQ(*(failure - 2), "Convert Failed");
+    EXPECT_EQ(*(failure - 1), "ConvertSessionExecutor.Convert " + std::string(c.context) + " Exception");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Total Convert Records: 0"), lines.end());
+    std::vector<std::string> failedList = {"Failed (partly) files:"};
+    for (const auto& result : c.results) failedList.push_back(result.substr(0, result.rfind(": Failed")));
+    ASSERT_GE(lines.size(), failedList.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(failedList.size()), lines.end()), failedList);
+    std::vector<std::string> errors = LoggedLines(LogLevelError);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), "In " + std::string(c.context) + ", Commit failed"), 1);
+  }
+}
+
+TEST_F(ExecutorTest, ALogFileThatCannotBeWrittenMidRunStillEndsTheWritersWork) {
+  auto session = FolderSession(12);
+  TTestTableWriter* writer = DestOf(*session).Writer();
+  writer->OnWrite = [this, writer](const TSampleRow&) {
+    if (writer->Rows.size() == 12) {  // the second file's first row: the log becomes unwritable
+      std::filesystem::remove(Path("run.log"));
+      std::filesystem::create_directory(Path("run.log"));
+    }
+  };
+  EXPECT_FALSE(Run(*session));
+  EXPECT_EQ(writer->Rows.size(), 24u);
+  EXPECT_EQ(writer->AfterWorkCount, 1);  // the rows written so far are committed
+  EXPECT_EQ(Executor.GetConverter().GetOpenWriter(), nullptr);
+  std::vector<std::string> errors = LoggedLines(LogLevelError);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_TRUE(StartsStr("In TConvertSessionExecutor.Execute, ", errors.back())) << errors.back();
+
+  // The next run, into another session's writer, starts clean.
+  session.reset();
+  std::filesystem::remove(Path("run.log"));
+  auto next = FolderSession(12);
+  ASSERT_TRUE(Run(*next));
+  EXPECT_EQ(DestOf(*next).Writer()->Rows.size(), 36u);
+  EXPECT_EQ(DestOf(*next).Writer()->AfterWorkCount, 1);
 }
 
 TEST_F(ExecutorTest, AnItemThatWritesNoDataAddsNoRows) {
