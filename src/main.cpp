@@ -14,14 +14,14 @@
 #include "engine/DBExportSettings.h"
 
 int main(int argc, char** argv) {
-  // Format settings follow the user's locale; the C library's own number
-  // parsing stays in the C locale so that no library misreads "1.5".
+  // Format settings follow the user's locale; once they are read, the whole
+  // process returns to the C locale, so that no library misreads "1.5" and
+  // no C-library message (strerror in an error text) comes out localised.
   std::setlocale(LC_ALL, "");
   InitDefaultFormatSettings();
-  std::setlocale(LC_NUMERIC, "C");
+  std::setlocale(LC_ALL, "C");
 
-  std::string exe = argc > 0 ? argv[0] : "tallowin";
-  SetApplicationName(ApplicationNameFromExe(exe));
+  SetApplicationName(ApplicationNameFromExe(argc > 0 ? argv[0] : "tallowin"));
   InitUtilsUnit();
   InitLogUnit();
 
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   try {
     LoadPasswordCipherSettings();
     TDBExportSettings::Load();
-    TApp::SetCommandLine(exe, std::vector<std::string>(argv + 1, argv + argc));
+    TApp::SetCommandLine(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>());
     status = TTallowin::Instance()->Run();
   } catch (const EAbort&) {
     status = 1;

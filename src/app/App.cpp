@@ -1,7 +1,10 @@
 #include "App.h"
 
+#include <filesystem>
+
 #include "FileLogAppender.h"
 #include "Log.h"
+#include "ScopeExit.h"
 #include "SysUtils.h"
 #include "Utils.h"
 
@@ -10,10 +13,6 @@ TApp* TApp::FInstance = nullptr;
 bool TApp::FGuiModeForTesting = false;
 
 namespace {
-std::string& ExePath() {
-  static std::string path = "tallowin";
-  return path;
-}
 std::vector<std::string>& Args() {
   static std::vector<std::string> args;
   return args;
@@ -29,14 +28,11 @@ std::string ApplicationNameFromExe(const std::string& exePath) {
   return name;
 }
 
-void TApp::SetCommandLine(const std::string& exePath, std::vector<std::string> args) {
-  ExePath() = exePath;
-  Args() = std::move(args);
-}
+void TApp::SetCommandLine(std::vector<std::string> args) { Args() = std::move(args); }
 
 const std::vector<std::string>& TApp::CommandLineArgs() { return Args(); }
 
-TApp::TApp() : FAppName(ApplicationNameFromExe(ExePath())) {}
+TApp::TApp() : FAppName(GetApplicationName()) {}
 
 TApp::~TApp() {
   if (FInstance == this) FInstance = nullptr;
@@ -51,11 +47,7 @@ bool TApp::IsGuiMode() { return FGuiModeForTesting || (FInstance && FInstance->F
 
 void TApp::SetGuiModeForTesting(bool on) { FGuiModeForTesting = on; }
 
-void TApp::FreeInstance() {
-  TApp* app = FInstance;
-  FInstance = nullptr;
-  delete app;
-}
+void TApp::FreeInstance() { delete FInstance; }
 
 bool TApp::HasCommandLine() const { return !Args().empty(); }
 
@@ -69,15 +61,21 @@ int TApp::Run() {
     return FExitCode;
   }
   FGuiMode = true;
+  // The logs are undone however the window ends, so that "Global" lists no
+  // appender of a freed application.
+  TScopeExit doneLogs([this] { DoneLogs(); });
   InitLogs();
-  int status = RunGui();
-  DoneLogs();
-  return status;
+  return RunGui();
 }
 
 int TApp::RunGui() { return 0; }
 
 void TApp::InitLogs() {
+  // On a fresh machine the per-user folder does not exist yet; without it the
+  // exception log could not be written. A failure shows in the appender's own
+  // report on its first line.
+  std::error_code ec;
+  std::filesystem::create_directories(GetConfigFolder(), ec);
   FExceptionLogAppender = std::make_unique<TFileLogAppender>(GetExceptionLogPath());
   FExceptionLogAppender->SetLevelError();
   TLog::GetGlobalLogger()->AddAppender(FExceptionLogAppender.get());

@@ -30,7 +30,8 @@ TOwned<T> NoOwned() {
 }
 
 // The executable's file name without folder and without the first ".exe"
-// (exact case): the application's name.
+// (exact case): the application's name, which main hands to
+// SetApplicationName (Utils.h) before anything reads it.
 std::string ApplicationNameFromExe(const std::string& exePath);
 
 class TApp {
@@ -48,7 +49,7 @@ public:
   static void SetGuiModeForTesting(bool on);
   // The process's arguments (without the program), handed over by main before
   // the instance is created.
-  static void SetCommandLine(const std::string& exePath, std::vector<std::string> args);
+  static void SetCommandLine(std::vector<std::string> args);
   static const std::vector<std::string>& CommandLineArgs();
 
   const std::string& GetAppName() const { return FAppName; }
@@ -82,7 +83,8 @@ protected:
   void InitLogs();
   void DoneLogs();
 
-  // The singleton is kept here; TConvertApp::Run frees it.
+  // The singleton is kept here; TConvertApp::Run frees it. It stays reachable
+  // while its parts are freed and is cleared last, by ~TApp.
   static TApp* FInstance;
   static void FreeInstance();
 

@@ -1,5 +1,7 @@
 #include "ConvertApp.h"
 
+#include "AppGlobals.h"
+#include "ScopeExit.h"
 #include "SysUtils.h"
 
 TConvertApp::TConvertApp() {
@@ -10,12 +12,14 @@ TConvertApp::TConvertApp() {
 void TConvertApp::Construct() {
   CreateSessionObjectFactory();
   InitConvert();
+  PublishUseStandardDateTimeText(UseStandardDateTimeText());
   PublishGlobals();
   FBatchFileCreator = NewBatchFileCreator();
   FSessionManager = NewSessionManager(FBatchFileCreator.get());
 }
 
 TConvertApp::~TConvertApp() {
+  PublishUseStandardDateTimeText(false);
   FSessionObjectFactory.reset();
   // DoneConvert is virtual: the product class calls it from its own destructor,
   // while its overrides still exist.
@@ -30,7 +34,7 @@ TConvertApp* TConvertApp::Instance() {
 }
 
 int TConvertApp::Run() {
-  int status = TDataApp::Run();
-  FreeInstance();
-  return status;
+  // However the run ends, the singleton is gone afterwards.
+  TScopeExit freeInstance([] { FreeInstance(); });
+  return TDataApp::Run();
 }

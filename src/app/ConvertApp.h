@@ -14,7 +14,7 @@ public:
   static TConvertApp* Instance();
 
   // Runs the inherited Run, then frees the singleton: the object is gone
-  // when this returns.
+  // when this returns or raises.
   int Run() override;
 
   virtual void InitConvert() = 0;
@@ -32,7 +32,8 @@ protected:
   // The construction sequence; the product class calls it from its own
   // creation, once the whole object exists (virtual calls need that).
   void Construct();
-  // Publishes the process-wide globals of the upper layers.
+  // Publishes the process-wide globals of the upper layers (those of this
+  // layer are in AppGlobals.h).
   virtual void PublishGlobals() {}
   virtual TOwned<TBatchFileCreator> NewBatchFileCreator() = 0;
   virtual TOwned<TSessionManager> NewSessionManager(TBatchFileCreator* batchFileCreator) = 0;

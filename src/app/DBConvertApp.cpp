@@ -1,5 +1,6 @@
 #include "DBConvertApp.h"
 
+#include "AppGlobals.h"
 #include "AppSettings.h"
 #include "DBTypes.h"
 #include "IniFile.h"
@@ -64,9 +65,13 @@ void TDBConvertApp::InitConvert() {
   CreateDestDBObjectFactory();
   FSourceConvertObjectFactory = NewDBConvertObjectFactory(FSourceDBObjectFactory.get());
   FDestConvertObjectFactory = NewDBConvertObjectFactory(FDestDBObjectFactory);
+  PublishDBFactories(FSourceDBObjectFactory.get(), FDestDBObjectFactory, FSourceConvertObjectFactory.get(),
+                     FDestConvertObjectFactory.get());
 }
 
 void TDBConvertApp::DoneConvert() {
+  // The globals never point to freed factories.
+  PublishDBFactories(nullptr, nullptr, nullptr, nullptr);
   FSourceConvertObjectFactory.reset();
   FDestConvertObjectFactory.reset();
   FDestDBObjectFactory = nullptr;

@@ -12,13 +12,13 @@ class Tallowin : public ::testing::Test {
 protected:
   void TearDown() override {
     if (TApp::HasInstance()) delete TApp::Instance();
-    TApp::SetCommandLine("tallowin", {});
+    TApp::SetCommandLine({});
   }
 };
 }  // namespace
 
 TEST_F(Tallowin, InstanceIsCreatedOnceAndPublishesTheFamilyObjects) {
-  TApp::SetCommandLine("/usr/bin/tallowin", {});
+  TApp::SetCommandLine({});
   TTallowin* app = TTallowin::Instance();
   EXPECT_EQ(TTallowin::Instance(), app);
   EXPECT_EQ(TConvertApp::Instance(), app);
@@ -35,7 +35,7 @@ TEST_F(Tallowin, InstanceIsCreatedOnceAndPublishesTheFamilyObjects) {
 }
 
 TEST_F(Tallowin, CommandLineRunEndsWithFailureUntilSessionsRunFromIt) {
-  TApp::SetCommandLine("tallowin", {"session=x.xlf", "password=secret"});
+  TApp::SetCommandLine({"session=x.xlf", "password=secret"});
   EXPECT_EQ(TTallowin::Instance()->Run(), 1);
   EXPECT_FALSE(TApp::HasInstance());
 }
