@@ -148,8 +148,11 @@ void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string
 }
 
 bool TSourceOptions::IsEqualItemSettings(const TSourceOptions& other) const {
-  return Columns.Text() == other.Columns.Text() && SelectedColumnNames.Text() == other.SelectedColumnNames.Text() &&
-         MapColumns == other.MapColumns;
+  if (MapColumns != other.MapColumns || SelectedColumnNames.Text() != other.SelectedColumnNames.Text()) return false;
+  // Selected names are resolved to numbers afresh against each file read
+  // (another file, another column order), so the numbers then say nothing of
+  // their own; without names they are the selection.
+  return !SelectedColumnNames.Empty() || Columns.Text() == other.Columns.Text();
 }
 
 bool TSourceOptions::IsEqual(const TDataConvertModel& other) const {

@@ -62,9 +62,10 @@ public:
   virtual void SetSourceProperty(const std::string& name, const std::string& value) = 0;
   // Named properties ("datafile": the source file of a file source, "url").
   virtual std::string GetSourceProperty(const std::string& name) const = 0;
-  // Compares the settings that hold for every item of a set (not the item
-  // itself): a set of sources compares its current source options this way.
-  // Subclasses add their own per-set settings.
+  // Compares the user's settings that hold for every item of a set (not the
+  // item itself): MapColumns and the selected names, the selected numbers only
+  // when there are no names. A set of sources compares its current source
+  // options this way. Subclasses add their own per-set settings.
   virtual bool IsEqualItemSettings(const TSourceOptions& other) const;
 
   // Re-reads the source, fixes the selection and configures the reader for a run.
@@ -85,6 +86,7 @@ public:
   // "Columns" (1-based numbers joined by "|"), "SelectedColumnNames", "MapColumns".
   void SaveToFile(const std::string& fileName, const std::string& section) override;
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
+  // The same class and the same selection (as IsEqualItemSettings compares it).
   bool IsEqual(const TDataConvertModel& other) const override;
   // Reads the column names and up to MaxSampleRows sample rows of the current source.
   void AfterLoad() override;

@@ -7,9 +7,11 @@
 #include "engine/ConvertItem.h"
 #include "engine/ConvertMiscOptions.h"
 #include "engine/ConvertRowsSelectOptions.h"
+#include "engine/ConvertSessionExecutor.h"
 #include "engine/ConvertTypeOptions.h"
 #include "engine/DestSetOptions.h"
 #include "engine/ItemMapOptions.h"
+#include "engine/LogConvertOutputer.h"
 #include "engine/SourceSetOptions.h"
 
 namespace {
@@ -173,6 +175,68 @@ TEST_F(ConvertSessionTest, FolderSessionCountsSourceSettingsAsChanges) {
   // Moving to another item of the folder is no change.
   SourceOf(*session).SourceFile = "in/b.xls";
   EXPECT_FALSE(session->IsModified());
+  // The column numbers follow the names in every file: numbers alone are no change.
+  SourceOf(*session).Columns = TStringList{"2"};
+  EXPECT_FALSE(session->IsModified());
+  SourceOf(*session).MapColumns = true;
+  EXPECT_TRUE(session->IsModified());
+  // A selection held as numbers only has nothing else to compare.
+  SourceOf(*session).SelectedColumnNames.Clear();
+  session->SaveToFile(file);
+  EXPECT_FALSE(session->IsModified());
+  SourceOf(*session).Columns = TStringList{"1"};
+  EXPECT_TRUE(session->IsModified());
+}
+
+TEST_F(ConvertSessionTest, AnUnchangedSessionIsNotModified) {
+  const TStringList abc{"A", "B", "C"}, cab{"C", "A", "B"};
+  struct Case {
+    const char* what;
+    const char* convertType;
+    TStringList laterFileColumns;  // the columns of in/b.xls
+    const char* selectedOn;        // the file the selection "C", "A" is made on
+    TStringList runColumns;        // every file's columns when the session runs; empty: no run
+    TSampleRow lastRowWritten;
+  };
+  const Case cases[] = {
+      {"folder, selection made on a later file with another column order", "ExcelSetToTable", cab, "in/b.xls", {}, {}},
+      {"one file, run after the file was written with another column order", "ExcelToTable", abc, "in/a.xls", cab,
+       {"r2c1", "r2c2"}},
+      {"folder, run over files in the saved order", "ExcelSetToTable", abc, "in/a.xls", abc, {"r2c3", "r2c1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFiles()["in/a.xls"] = MakeTable(3, 2);
+    MemoryFiles()["in/b.xls"] = MakeTable(3, 2);
+    MemoryFiles()["in/b.xls"].Columns = c.laterFileColumns;
+    auto session = NewSession(c.convertType);
+    if (session->ConvertTypeOptions()->IsNTo1()) {
+      FolderOf(*session).DataFolder = "in";
+      FolderOf(*session).AfterLoad();
+    }
+    DestOf(*session).Table = "T";
+    DestOf(*session).AddDestItem(TDestItemInfo{"X", "", "", false});
+    DestOf(*session).AddDestItem(TDestItemInfo{"Y", "", "", false});
+    TMemorySourceOptions& source = SourceOf(*session);
+    source.SourceFile = c.selectedOn;
+    source.AfterLoad();
+    source.AddSelectedColumn(source.IndexOfOriginColumn("C"), "C");
+    source.AddSelectedColumn(source.IndexOfOriginColumn("A"), "A");
+    session->SaveToFile(Path("s.ses"));
+    EXPECT_FALSE(session->IsModified()) << "right after saving";
+    if (c.runColumns.Empty()) continue;
+
+    for (auto& file : MemoryFiles()) file.second.Columns = c.runColumns;
+    TConvertSessionExecutor executor;
+    TLogConvertOutputer outputer;
+    executor.SetSession(session.get());
+    executor.SetOutputer(&outputer);
+    ASSERT_TRUE(executor.Run());
+    // The selection still takes the columns named C and A, wherever they are.
+    ASSERT_FALSE(DestOf(*session).Writer()->Rows.empty());
+    EXPECT_EQ(DestOf(*session).Writer()->Rows.back(), c.lastRowWritten);
+    EXPECT_FALSE(session->IsModified()) << "after the run";
+  }
 }
 
 TEST_F(ConvertSessionTest, FolderItemsAndHeaders) {

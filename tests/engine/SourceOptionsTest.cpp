@@ -162,3 +162,33 @@ TEST_F(SourceOptionsTest, SelectionEditingAndDescription) {
   EXPECT_TRUE(Source.SelectedColumnNames.Empty());
   EXPECT_EQ(Source.Describe(), "DataConvertModel class TMemorySourceOptions\r\nSource:in/a.xls sheet: Sheet1");
 }
+
+TEST_F(SourceOptionsTest, TheSelectionIsComparedByItsNames) {
+  struct Case {
+    TStringList columnsA, namesA;
+    TStringList columnsB, namesB;
+    bool mapB;
+    bool equal;
+  };
+  const Case cases[] = {
+      {{"2", "0"}, {"C", "A"}, {"0", "1"}, {"C", "A"}, false, true},  // numbers resolved against another file
+      {{"2", "0"}, {"C", "A"}, {"2", "0"}, {"A", "C"}, false, false},
+      {{"2", "0"}, {"C", "A"}, {"2", "0"}, {"C"}, false, false},
+      {{"2", "0"}, {"C", "A"}, {"2", "0"}, {"C", "A"}, true, false},
+      {{"2", "0"}, {}, {"2", "0"}, {}, false, true},  // numbers only: they are the selection
+      {{"2", "0"}, {}, {"0", "2"}, {}, false, false},
+      {{}, {}, {}, {}, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.columnsB.CommaText() + " / " + c.namesB.CommaText());
+    TMemorySourceOptions a, b;
+    a.Columns = c.columnsA;
+    a.SelectedColumnNames = c.namesA;
+    b.Columns = c.columnsB;
+    b.SelectedColumnNames = c.namesB;
+    b.MapColumns = c.mapB;
+    EXPECT_EQ(a.IsEqualItemSettings(b), c.equal);
+    EXPECT_EQ(b.IsEqualItemSettings(a), c.equal);
+    EXPECT_EQ(a.IsEqual(b), c.equal);
+  }
+}
