@@ -115,6 +115,28 @@ TEST(ConvertTypeOptions, SaveLoadAndCompare) {
   EXPECT_EQ(options->SourceStoreType, "");
 }
 
+TEST(ConvertTypeOptions, ReadSourceStoreTypeStoresTheFilesValue) {
+  TempDir dir;
+  std::string file = dir.File("s.xlf");
+  struct Case {
+    const char* text;
+    const char* storeType;
+  };
+  const Case cases[] = {
+      {"[Load]\nSourceStoreType=Url\n", "Url"},
+      {"[Unload]\nSourceStoreType=File\n[LOAD]\nSourceStoreType=Url\n", "Url"},  // the session's section
+      {"[Load]\nConvertType=ExcelToTable\n", ""},
+      {"[Other]\nSourceStoreType=Url\n", ""},
+  };
+  for (const auto& c : cases) {
+    WriteFileText(file, c.text);
+    auto options = TConvertTypeOptions::CreateByConvertType("ExcelToTable");
+    options->SourceStoreType = "File";
+    options->ReadSourceStoreType(file);
+    EXPECT_EQ(options->SourceStoreType, c.storeType) << c.text;
+  }
+}
+
 TEST(ConvertTypeOptions, ReadUnloadDestType) {
   TempDir dir;
   std::string file = dir.File("u.txt");
