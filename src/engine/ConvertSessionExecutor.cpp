@@ -206,6 +206,8 @@ void TConvertSessionExecutor::SettleWriterWork(const std::exception_ptr& itemErr
         std::rethrow_exception(endError);
       } catch (const std::exception& e) {
         ReportFailure(e.what(), "DataWriter.AfterWork");
+      } catch (...) {
+        ReportFailure("unknown error", "DataWriter.AfterWork");
       }
     }
     // The rows of every item written into the work are lost with it.
@@ -223,7 +225,7 @@ void TConvertSessionExecutor::EndOpenWork() {
   if (!FConverter->GetOpenWriter()) return;
   try {
     FConverter->EndOpenWork();
-  } catch (const std::exception&) {
+  } catch (...) {
     // Reported and settled below.
   }
   SettleWriterWork(nullptr);
