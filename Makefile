@@ -20,7 +20,7 @@ $(RELEASE)/build.ninja: | deps
 release: deps $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS) --target tallowin
 
-# The main job: a real load of the sample workbook into an embedded SQLite database.
+# The main job: runs the program on the command line against the sample data.
 demo: release
 	./scripts/demo $(RELEASE)/src/tallowin
 
