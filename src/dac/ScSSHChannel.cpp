@@ -4,16 +4,19 @@
 #include <libssh/libssh.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/SysUtils.h"
 #include "dac/DacError.h"
 #include "dac/ScSSHClient.h"
+#include "dac/ScSSHLink.h"
 
 TScSSHChannel::TScSSHChannel(TScSSHClient* client) { SetClient(client); }
 
@@ -32,6 +35,7 @@ void TScSSHChannel::SetClient(TScSSHClient* client) {
 
 void TScSSHChannel::Connect() {
   if (Connected()) return;
+  Disconnect();  // what is left of a forward whose session ended
   if (!FClient || !FClient->Connected()) throw EDacError("The SSH client is not connected.");
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) throw EDacError(Format("Cannot open a listening socket: %s", std::strerror(errno)));
@@ -44,115 +48,90 @@ void TScSSHChannel::Connect() {
     close(fd);
     throw EDacError(Format("Cannot listen on local port %d: %s", FSourcePort, std::strerror(e)));
   }
+  FWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (FWake < 0) {
+    int e = errno;
+    close(fd);
+    throw EDacError(Format("Cannot start the port forward: %s", std::strerror(e)));
+  }
   FListener = fd;
   FStop = false;
+  FRunning = true;
   FThread = std::thread([this] { Run(); });
 }
 
 void TScSSHChannel::Disconnect() {
   if (FThread.joinable()) {
     FStop = true;
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(FWake, &one, sizeof one);
     FThread.join();
   }
-  if (FListener >= 0) {
-    close(FListener);
-    FListener = -1;
+  FRunning = false;
+  for (int* fd : {&FListener, &FWake}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
   }
 }
-
-namespace {
-// One forwarded connection: a local socket and its SSH channel.
-struct TLink {
-  int Socket = -1;
-  ssh_channel Channel = nullptr;
-  bool Done = false;
-};
-
-bool SendAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t k = send(fd, p, n, MSG_NOSIGNAL);
-    if (k <= 0) return false;
-    p += k;
-    n -= static_cast<size_t>(k);
-  }
-  return true;
-}
-
-bool WriteAll(ssh_channel ch, const char* p, size_t n) {
-  while (n > 0) {
-    int k = ssh_channel_write(ch, p, static_cast<uint32_t>(n));
-    if (k <= 0) return false;
-    p += k;
-    n -= static_cast<size_t>(k);
-  }
-  return true;
-}
-
-void CloseLink(TLink& l) {
-  if (l.Channel) {
-    ssh_channel_close(l.Channel);
-    ssh_channel_free(l.Channel);
-    l.Channel = nullptr;
-  }
-  if (l.Socket >= 0) {
-    close(l.Socket);
-    l.Socket = -1;
-  }
-  l.Done = true;
-}
-}  // namespace
 
 void TScSSHChannel::Run() {
   ssh_session session = FClient->Session();
   long timeout = FTimeout > 0 ? FTimeout : 15;
   ssh_options_set(session, SSH_OPTIONS_TIMEOUT, &timeout);
-  std::vector<TLink> links;
-  std::vector<char> buf(32768);
+  // The event takes in what the server sends while no forwarded connection
+  // reads it: window updates, and the end of the session.
+  ssh_event event = ssh_event_new();
+  if (event && ssh_event_add_session(event, session) != SSH_OK) {
+    ssh_event_free(event);
+    event = nullptr;
+  }
+  std::vector<std::unique_ptr<TScSSHLink>> links;
+  std::vector<pollfd> fds;
+  constexpr size_t kFirstLink = 3;
   while (!FStop) {
-    std::vector<pollfd> fds;
+    int wait = 1000;
+    for (auto& l : links)
+      if (l->Ready()) wait = 0;
+    fds.clear();
+    short sshEvents = POLLIN | ((ssh_get_poll_flags(session) & SSH_WRITE_PENDING) ? POLLOUT : 0);
+    fds.push_back({FWake, POLLIN, 0});
     fds.push_back({FListener, POLLIN, 0});
-    fds.push_back({ssh_get_fd(session), POLLIN, 0});
-    for (auto& l : links) fds.push_back({l.Socket, POLLIN, 0});
-    poll(fds.data(), fds.size(), 20);
-
-    for (size_t i = 0; i < links.size(); ++i) {
-      TLink& l = links[i];
-      if (l.Done) continue;
-      if (fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR)) {
-        ssize_t n = recv(l.Socket, buf.data(), buf.size(), 0);
-        if (n <= 0 || !WriteAll(l.Channel, buf.data(), static_cast<size_t>(n))) {
-          CloseLink(l);
-          continue;
-        }
-      }
-      for (;;) {
-        int n = ssh_channel_read_nonblocking(l.Channel, buf.data(), static_cast<uint32_t>(buf.size()), 0);
-        if (n > 0) {
-          if (!SendAll(l.Socket, buf.data(), static_cast<size_t>(n))) {
-            CloseLink(l);
-            break;
-          }
-          continue;
-        }
-        if (n < 0 || ssh_channel_is_eof(l.Channel) || ssh_channel_is_closed(l.Channel)) CloseLink(l);
-        break;
-      }
+    fds.push_back({ssh_get_fd(session), sshEvents, 0});
+    for (auto& l : links) {
+      short events = l->PollEvents();
+      fds.push_back({events ? l->Socket() : -1, events, 0});
     }
-    std::erase_if(links, [](const TLink& l) { return l.Done; });
+    if (poll(fds.data(), fds.size(), wait) < 0 && errno != EINTR) break;
+    if (FStop) break;
+    if (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) break;
+    if (fds[2].revents && event) ssh_event_dopoll(event, 0);
+    if (!ssh_is_connected(session)) break;
+    for (size_t i = 0; i < links.size(); ++i)
+      if (!links[i]->Pump(fds[i + kFirstLink].revents)) links[i].reset();
+    std::erase(links, nullptr);
     // New connections last: they have no poll entry in this round.
-    if (fds[0].revents & POLLIN) {
-      int s = accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fds[1].revents & POLLIN) {
+      int s = accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (s >= 0) {
-        TLink l;
-        l.Socket = s;
-        l.Channel = ssh_channel_new(session);
-        if (!l.Channel || ssh_channel_open_forward(l.Channel, FDestHost.c_str(), FDestPort, "127.0.0.1",
-                                                   FSourcePort) != SSH_OK)
-          CloseLink(l);  // the local side sees the connection closed
-        else
-          links.push_back(l);
+        ssh_channel channel = ssh_channel_new(session);
+        if (channel && ssh_channel_open_forward(channel, FDestHost.c_str(), FDestPort, "127.0.0.1", FSourcePort) ==
+                           SSH_OK) {
+          links.push_back(std::make_unique<TScSSHLink>(s, channel));
+        } else {
+          // The local side sees the connection closed.
+          if (channel) ssh_channel_free(channel);
+          close(s);
+        }
       }
     }
   }
-  for (auto& l : links) CloseLink(l);
+  links.clear();
+  if (event) {
+    ssh_event_remove_session(event, session);
+    ssh_event_free(event);
+  }
+  // When the session ended by itself, the local port refuses connections
+  // from now on instead of taking them in without an answer.
+  if (!FStop) shutdown(FListener, SHUT_RDWR);
+  FRunning = false;
 }

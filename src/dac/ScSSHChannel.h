@@ -36,8 +36,12 @@ public:
   // Binds the listening port and starts forwarding; EDacError when the
   // client is not connected or the port cannot be bound.
   void Connect();
+  // Stops forwarding and closes every forwarded connection; it never waits
+  // for the local side to read what is on its way.
   void Disconnect();
-  bool Connected() const { return FListener >= 0; }
+  // False also once the SSH session has ended: the forward then stops by
+  // itself and the local port refuses new connections.
+  bool Connected() const { return FListener >= 0 && FRunning; }
 
 private:
   void Run();
@@ -48,6 +52,8 @@ private:
   bool FGatewayPorts = false;
   int FTimeout = 15;
   int FListener = -1;
+  int FWake = -1;  // an eventfd that wakes the forward thread to stop
   std::atomic<bool> FStop{false};
+  std::atomic<bool> FRunning{false};
   std::thread FThread;
 };

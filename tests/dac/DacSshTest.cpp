@@ -6,7 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <regex>
+#include <thread>
 
 #include "dac/DacError.h"
 #include "dac/DacQuery.h"
@@ -37,6 +43,46 @@ struct TListeningSocket {
 
 int FreePort() { return TListeningSocket().Port; }
 
+// Ends the test program with a message when a step that must end does not,
+// so that a hang shows as a failure instead of a test that never returns.
+class TWatchdog {
+public:
+  explicit TWatchdog(const char* what)
+      : FThread([this, what] {
+          std::unique_lock<std::mutex> lock(FLock);
+          if (!FDone.wait_for(lock, std::chrono::seconds(60), [this] { return FFinished; })) {
+            std::fprintf(stderr, "hung: %s\n", what);
+            std::abort();
+          }
+        }) {}
+  ~TWatchdog() {
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FFinished = true;
+    }
+    FDone.notify_all();
+    FThread.join();
+  }
+
+private:
+  std::mutex FLock;
+  std::condition_variable FDone;
+  bool FFinished = false;
+  std::thread FThread;
+};
+
+// Whether a connection to the local port is refused.
+bool ConnectionRefused(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool refused = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno == ECONNREFUSED;
+  close(fd);
+  return refused;
+}
+
 class DacSsh : public ::testing::Test {
 protected:
   DacSsh() { Storage.SetPath(Folder.Path()); }
@@ -55,6 +101,32 @@ protected:
         accept = true;
       }
     };
+  }
+  // A forward from a free local port to the test PostgreSQL server.
+  void Forward(TScSSHChannel& channel) {
+    channel.SetSourcePort(FreePort());
+    channel.SetDestHost("127.0.0.1");
+    channel.SetDestPort(std::stoi(PgSetting("port")));
+    channel.Connect();
+  }
+  // An SSH server, a client logged on to it and a forward through it to the
+  // test PostgreSQL server.
+  struct TTunnel {
+    explicit TTunnel(DacSsh& test) : Server("tunnel", "s3cret"), Channel(&Client) {
+      test.Prepare(Client, Server);
+      Client.Connect();
+      test.Forward(Channel);
+    }
+    TSshTestServer Server;
+    TScSSHClient Client;
+    TScSSHChannel Channel;
+  };
+  // A database connection through the forward.
+  void ConnectThrough(TDacConnection& db, const TScSSHChannel& channel) {
+    DacTargets()[1].Setup(db, Folder.Path());
+    db.SetServer("127.0.0.1");
+    db.SetPort(channel.SourcePort());
+    db.Connect();
   }
   TempDir Folder;
   TScFileStorage Storage;
@@ -167,6 +239,106 @@ TEST_F(DacSsh, ABusyLocalPortFailsTheForward) {
   channel.SetSourcePort(FreePort());
   channel.Connect();
   EXPECT_TRUE(channel.Connected());
+}
+
+TEST_F(DacSsh, TwoLinksAtOnceCarryLargeTransfersBothWays) {
+  TTunnel tunnel(*this);
+  TDacConnection reader, writer;
+  ConnectThrough(reader, tunnel.Channel);
+  ConnectThrough(writer, tunnel.Channel);
+
+  // A large result streamed on one link while the other sends large values.
+  const int rows = 10000;
+  TDacQuery big(&reader);
+  big.SpecificOptions().SetValue("FetchAll", "False");
+  big.SetUniDirectional(true);
+  big.SetSQL("SELECT i, repeat(chr(65 + i % 26), 200) AS s FROM generate_series(1, " + std::to_string(rows) + ") i");
+  big.Open();
+  // The upload is the list "0,1,2,...,n-1," for a few n; the server compares it with its own.
+  std::string upload;
+  std::vector<size_t> end;  // end[n]: the length of the list of n numbers
+  for (int k = 0; upload.size() < 1500000; ++k) {
+    end.push_back(upload.size());
+    upload += std::to_string(k) + ",";
+  }
+  TDacQuery up(&writer);
+  up.SetSQL("SELECT length(:t::text) AS n, md5(:t::text) = md5(string_agg(k::text || ',', '' ORDER BY k)) AS same "
+            "FROM generate_series(0, :n - 1) k");
+  int seen = 0;
+  for (; !big.Eof(); big.Next()) {
+    ++seen;
+    ASSERT_EQ(big.Fields(0).AsInteger(), seen);
+    ASSERT_EQ(big.Fields(1).AsString(), std::string(200, static_cast<char>('A' + seen % 26)));
+    if (seen % 5000 == 1) {
+      int n = static_cast<int>(end.size()) - seen;
+      up.Close();
+      up.ParamByName("t").SetAsString(upload.substr(0, end[static_cast<size_t>(n)]));
+      up.ParamByName("n").SetAsInteger(n);
+      up.Open();
+      EXPECT_EQ(up.FieldByName("n").AsInteger(), static_cast<int>(end[static_cast<size_t>(n)]));
+      EXPECT_TRUE(up.FieldByName("same").AsBoolean());
+    }
+  }
+  EXPECT_EQ(seen, rows);
+  EXPECT_EQ(tunnel.Server.MostForwardsAtOnce(), 2);
+}
+
+TEST_F(DacSsh, ClosingTheTunnelDuringALargeResultReturnsAtOnce) {
+  TTunnel tunnel(*this);
+  TScSSHChannel& channel = tunnel.Channel;
+  TDacConnection db;
+  ConnectThrough(db, channel);
+  TDacQuery q(&db);
+  q.SetSQL("SELECT pg_backend_pid()");
+  q.Open();
+  const std::string backend = q.Fields(0).AsString();
+  q.Close();
+  q.SpecificOptions().SetValue("FetchAll", "False");
+  q.SetUniDirectional(true);
+  // Far more than every buffer on the way holds; the records are not read.
+  q.SetSQL("SELECT generate_series(1, 5000000) AS i, repeat('x', 200) AS s");
+  q.Open();
+  // Every buffer on the way is full once the server keeps waiting to write
+  // (short waits happen while the tunnel is merely slower than the server).
+  TDacTestDb direct(DacTargets()[1]);
+  TDacQuery state(&direct.Connection);
+  state.SetSQL("SELECT wait_event FROM pg_stat_activity WHERE pid = " + backend);
+  int waiting = 0;
+  for (int i = 0; i < 3000 && waiting < 30; ++i) {
+    state.Close();
+    state.Open();
+    waiting = state.Fields(0).AsString() == "ClientWrite" ? waiting + 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(waiting, 30) << "the transfer never filled the tunnel";
+  {
+    TWatchdog watchdog("closing the tunnel while the local side does not read");
+    channel.Disconnect();
+  }
+  EXPECT_FALSE(channel.Connected());
+  EXPECT_TRUE(ConnectionRefused(channel.SourcePort()));
+  // The stream ends with an error instead of waiting for ever.
+  EXPECT_THROW(
+      {
+        while (!q.Eof()) q.Next();
+      },
+      EDacError);
+}
+
+TEST_F(DacSsh, TheForwardEndsWhenTheServerGoesAway) {
+  for (bool openLink : {false, true}) {
+    SCOPED_TRACE(openLink ? "with a forwarded connection open" : "without forwarded connections");
+    TempDir keys;  // each server has a key of its own
+    Storage.SetPath(keys.Path());
+    TTunnel tunnel(*this);
+    TScSSHChannel& channel = tunnel.Channel;
+    TDacConnection db;
+    if (openLink) ConnectThrough(db, channel);
+    tunnel.Server.Stop();
+    for (int i = 0; i < 3000 && channel.Connected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(channel.Connected()) << "the forward still runs on a session that ended";
+    EXPECT_TRUE(ConnectionRefused(channel.SourcePort()));
+  }
 }
 
 }  // namespace
