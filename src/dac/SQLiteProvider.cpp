@@ -109,8 +109,10 @@ void ReadValue(sqlite3_stmt* st, int i, const TDacFieldDef& f, TDacValue& v) {
 }
 
 // Item k of a parameter, bound by the value's own kind; the data type picks
-// the text form of a date-time.
-int BindValue(sqlite3_stmt* st, int index, const TDacParam& p, int k) {
+// the text form of a date-time. keep: how SQLite holds text and bytes
+// (SQLITE_STATIC only when the statement runs to its end before the value
+// can change).
+int BindValue(sqlite3_stmt* st, int index, const TDacParam& p, int k, sqlite3_destructor_type keep) {
   const TDacValue& v = p.Item(k);
   switch (v.Kind()) {
     case TDacValue::TKind::Null: return sqlite3_bind_null(st, index);
@@ -118,9 +120,9 @@ int BindValue(sqlite3_stmt* st, int index, const TDacParam& p, int k) {
     case TDacValue::TKind::Integer: return sqlite3_bind_int64(st, index, v.IntegerValue());
     case TDacValue::TKind::Float: return sqlite3_bind_double(st, index, v.FloatValue());
     case TDacValue::TKind::Text:
-      return sqlite3_bind_text(st, index, v.TextValue().data(), static_cast<int>(v.TextValue().size()), SQLITE_STATIC);
+      return sqlite3_bind_text(st, index, v.TextValue().data(), static_cast<int>(v.TextValue().size()), keep);
     case TDacValue::TKind::Bytes:
-      return sqlite3_bind_blob(st, index, v.TextValue().data(), static_cast<int>(v.TextValue().size()), SQLITE_STATIC);
+      return sqlite3_bind_blob(st, index, v.TextValue().data(), static_cast<int>(v.TextValue().size()), keep);
     case TDacValue::TKind::DateTime: {
       std::string s = p.DataType() == ftDate   ? DacDateText(v.FloatValue())
                       : p.DataType() == ftTime ? DacTimeText(v.FloatValue())
@@ -198,9 +200,9 @@ public:
   std::unique_ptr<TDacCursor> Open(const TDacParams& params, int fetchRows) override;
 
 private:
-  void Bind(const TDacParams& params, int k) {
+  void Bind(const TDacParams& params, int k, sqlite3_destructor_type keep) {
     for (int i = 0; i < FParamCount; ++i)
-      if (BindValue(FSt, i + 1, params[i], k) != SQLITE_OK) Fail(FDb);
+      if (BindValue(FSt, i + 1, params[i], k, keep) != SQLITE_OK) Fail(FDb);
   }
   // Steps to the end (records are dropped); the changes made.
   int64_t Run() {
@@ -260,12 +262,22 @@ public:
         SQLITE_OK)
       Fail(FDb);
     if (!st) throw EDacError("The SQL text holds no statement.");
-    // A second statement after the first would be dropped without a word.
-    sqlite3_stmt* next = nullptr;
-    if (tail && *tail && sqlite3_prepare_v2(FDb, tail, -1, &next, nullptr) == SQLITE_OK && next) {
+    // Anything after the first statement but blanks, comments and ";" would
+    // be dropped without a word. A tail that does not even prepare (it names
+    // a table the first statement would create, or it is not SQL) is refused
+    // as well, before anything runs.
+    const char* end = text.c_str() + text.size();
+    while (tail && tail < end) {
+      sqlite3_stmt* next = nullptr;
+      const char* rest = nullptr;
+      int rc = sqlite3_prepare_v2(FDb, tail, static_cast<int>(end - tail), &next, &rest);
       sqlite3_finalize(next);
-      sqlite3_finalize(st);
-      throw EDacError("The SQL text holds more than one statement; run it as a script.");
+      if (rc != SQLITE_OK || next) {
+        sqlite3_finalize(st);
+        throw EDacError("The SQL text holds more than one statement; run it as a script.");
+      }
+      if (!rest || rest <= tail) break;
+      tail = rest;
     }
     return std::make_unique<TSQLiteStatement>(*this, FDb, st, static_cast<int>(sql.Names.size()), FUnicode);
   }
@@ -321,13 +333,14 @@ private:
 int64_t TSQLiteStatement::Execute(const TDacParams& params, int iters, int offset) {
   // Several rows: one transaction (or savepoint), all rows or none.
   return RunRowsAsUnit(FSession, iters, offset, [&](int k) {
-    Bind(params, k);
+    Bind(params, k, SQLITE_STATIC);  // the row runs to its end right here
     return Run();
   });
 }
 
 std::unique_ptr<TDacCursor> TSQLiteStatement::Open(const TDacParams& params, int) {
-  Bind(params, 0);
+  // The records are read later, when the parameters may hold other values.
+  Bind(params, 0, SQLITE_TRANSIENT);
   if (sqlite3_column_count(FSt) == 0) {
     FAffectedRows = Run();
     return nullptr;

@@ -2,6 +2,8 @@
 // Unicode, dates, array execution, transactions, scripts, metadata, bulk load.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/DateUtils.h"
 #include "app/SysUtils.h"
 #include "dac/DacError.h"
@@ -418,6 +420,31 @@ TEST_P(DacCases, ReadsRecordsOnDemandWhileOtherWorkRuns) {
   }
   EXPECT_EQ(seen, 300);
   EXPECT_THROW(q.First(), EDacError);
+}
+
+TEST_P(DacCases, RecordsKeepTheParameterValuesOfTheirOpen) {
+  CreateKeyedTable();
+  Conn().ExecSQL("INSERT INTO " + Table + " (id, code) VALUES (1, 'a')");
+  Conn().ExecSQL("INSERT INTO " + Table + " (id, code) VALUES (2, 'b')");
+  Conn().ExecSQL("INSERT INTO " + Table + " (id, code) VALUES (3, 'c')");
+  struct TCase {
+    const char* Name;
+    std::function<void(TDacParam&, const std::string&)> Set;
+  };
+  const TCase cases[] = {{"text", [](TDacParam& p, const std::string& v) { p.SetAsWideString(v); }}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDacQuery q(&Conn());
+    q.SpecificOptions().SetValue("FetchAll", "False");
+    q.SetSQL("SELECT id, :v AS v FROM " + Table + " ORDER BY id");
+    const std::string first(100, 'x'), second(200, 'y');  // beyond any short-string buffer
+    c.Set(q.ParamByName("v"), first);
+    q.Open();
+    c.Set(q.ParamByName("v"), second);  // while the records are being read
+    int rows = 0;
+    for (; !q.Eof(); q.Next(), ++rows) EXPECT_EQ(q.FieldByName("v").AsString(), first);
+    EXPECT_EQ(rows, 3);
+  }
 }
 
 TEST_P(DacCases, ErrorsCarryTheServerMessageAndCodes) {

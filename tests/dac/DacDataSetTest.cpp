@@ -91,6 +91,20 @@ TEST(DacDataSets, OpenNeedsAResultSet) {
   EXPECT_EQ(q.RowsAffected(), 1);
   q.SetSQL("SELECT 1; SELECT 2");
   EXPECT_THROW(q.Execute(), EDacError) << "a second statement is never dropped silently";
+  // Refused before anything runs, also when the rest would not prepare on its own.
+  for (const char* sql : {"CREATE TABLE px(a int); INSERT INTO px VALUES(1)", "INSERT INTO t VALUES (2); garbage here",
+                          "INSERT INTO t VALUES (3); INSERT INTO t VALUES (4)"}) {
+    SCOPED_TRACE(sql);
+    q.SetSQL(sql);
+    EXPECT_THROW(q.Execute(), EDacError);
+    EXPECT_THROW(q.Open(), EDacError);
+  }
+  EXPECT_EQ(db.Count("t"), 1);
+  EXPECT_THROW(db.Count("px"), EDacError) << "the first statement ran";
+  // Blanks, comments and semicolons after the statement are no statement.
+  q.SetSQL("SELECT 7 AS seven; -- done\n ; /* end */ ;");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("seven").AsInteger(), 7);
 }
 
 TEST(DacDataSets, GridHelpersFormatByFieldKind) {
