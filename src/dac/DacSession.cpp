@@ -51,7 +51,7 @@ std::string TDacSession::QuoteIdentifier(const std::string& name) const {
 }
 
 void TDacSession::BeginAtomic(bool& ownTransaction) {
-  ownTransaction = !FInTransaction;
+  ownTransaction = !InTransaction();
   if (ownTransaction)
     StartTransaction();
   else

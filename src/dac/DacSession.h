@@ -79,7 +79,9 @@ public:
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
-  bool InTransaction() const { return FInTransaction; }
+  // Whether a transaction is open, as the client knows it: also one begun or
+  // ended by SQL text ("BEGIN", "COMMIT") rather than by these calls.
+  virtual bool InTransaction() const = 0;
 
   virtual std::unique_ptr<TDacStatement> Prepare(const TDacParsedSql& sql) = 0;
   // One statement without parameters; result rows are read and dropped.
@@ -105,9 +107,6 @@ public:
   // EndAtomic which of the two BeginAtomic opened.
   virtual void BeginAtomic(bool& ownTransaction);
   virtual void EndAtomic(bool ownTransaction, bool commit);
-
-protected:
-  bool FInTransaction = false;
 };
 
 // BeginAtomic on construction; EndAtomic with commit on Commit(), with

@@ -217,17 +217,16 @@ public:
     Select("SELECT DATABASE()", {}, [&](const std::vector<TDacValue>& row) { r = row[0].AsText(); });
     return r;
   }
-  void StartTransaction() override {
-    ExecuteDirect("START TRANSACTION");
-    FInTransaction = true;
-  }
-  void Commit() override {
-    ExecuteDirect("COMMIT");
-    FInTransaction = false;
-  }
-  void Rollback() override {
-    FInTransaction = false;
-    ExecuteDirect("ROLLBACK");
+  void StartTransaction() override { ExecuteDirect("START TRANSACTION"); }
+  void Commit() override { ExecuteDirect("COMMIT"); }
+  void Rollback() override { ExecuteDirect("ROLLBACK"); }
+  // The server reports it with every answer; "BEGIN" in SQL text counts too,
+  // so that a unit of work inside it takes a savepoint instead of a START
+  // TRANSACTION, which would commit the caller's work.
+  bool InTransaction() const override {
+    unsigned int status = 0;
+    return mariadb_get_infov(FConn, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0 &&
+           (status & SERVER_STATUS_IN_TRANS) != 0;
   }
 
   std::unique_ptr<TDacStatement> Prepare(const TDacParsedSql& sql) override {

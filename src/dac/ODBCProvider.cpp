@@ -455,7 +455,7 @@ public:
     if (SQL_SUCCEEDED(SQLGetInfoW(FDbc, SQL_SCHEMA_USAGE, &usage, sizeof usage, nullptr))) FSchemas = usage != 0;
   }
   ~TOdbcSession() override {
-    if (FInTransaction) {
+    if (InTransaction()) {
       SQLEndTran(SQL_HANDLE_DBC, FDbc, SQL_ROLLBACK);
       SQLSetConnectAttr(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     }
@@ -494,14 +494,19 @@ public:
   void StartTransaction() override {
     Check(SQLSetConnectAttr(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
           SQL_HANDLE_DBC, FDbc, "SQLSetConnectAttr");
-    FInTransaction = true;
   }
   void Commit() override { EndTransaction(SQL_COMMIT); }
   void Rollback() override { EndTransaction(SQL_ROLLBACK); }
+  // Transactions are the driver's: manual commit mode is one.
+  bool InTransaction() const override {
+    SQLULEN mode = SQL_AUTOCOMMIT_ON;
+    return SQL_SUCCEEDED(SQLGetConnectAttr(FDbc, SQL_ATTR_AUTOCOMMIT, &mode, 0, nullptr)) &&
+           mode == SQL_AUTOCOMMIT_OFF;
+  }
   // No portable savepoints: inside the caller's transaction that
   // transaction is the unit, and the caller rolls it back on an error.
   void BeginAtomic(bool& own) override {
-    own = !FInTransaction;
+    own = !InTransaction();
     if (own) StartTransaction();
   }
   void EndAtomic(bool own, bool commit) override {
@@ -541,11 +546,9 @@ public:
 private:
   void EndTransaction(SQLSMALLINT how) {
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, FDbc, how);
-    if (!SQL_SUCCEEDED(rc)) {
-      if (how == SQL_ROLLBACK) FInTransaction = false;
-      Fail(SQL_HANDLE_DBC, FDbc, "SQLEndTran");
-    }
-    FInTransaction = false;
+    // On failure the transaction stays open (manual commit mode): leaving
+    // that mode would commit it.
+    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_DBC, FDbc, "SQLEndTran");
     Check(SQLSetConnectAttr(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
           SQL_HANDLE_DBC, FDbc, "SQLSetConnectAttr");
   }

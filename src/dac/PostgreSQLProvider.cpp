@@ -235,9 +235,10 @@ public:
 
   PGconn* Conn() const { return FConn; }
   bool Unicode() const { return FUnicode; }
-  // Makes the connection free for a new command.
+  // Makes the connection free for a new command (called before each).
   void Free() {
     if (FActive) FActive->Drain();
+    FStatusAtSend = PQtransactionStatus(FConn);
   }
   void SetActive(TPgCursor* c) { FActive = c; }
   TPgCursor* Active() const { return FActive; }
@@ -268,10 +269,7 @@ public:
     return PQntuples(r.get()) > 0 ? PQgetvalue(r.get(), 0, 0) : "";
   }
 
-  void StartTransaction() override {
-    Exec("BEGIN");
-    FInTransaction = true;
-  }
+  void StartTransaction() override { Exec("BEGIN"); }
   void Commit() override {
     Free();
     // A transaction in which a statement failed can only be rolled back;
@@ -281,23 +279,19 @@ public:
       throw EDacError("The transaction was rolled back because a statement in it failed.", "25P02");
     }
     TResult r = Exec("COMMIT");
-    FInTransaction = false;
     if (std::string(PQcmdStatus(r.get())) == "ROLLBACK")
       throw EDacError("The transaction was rolled back by the server.", "40000");
   }
-  void Rollback() override {
-    FInTransaction = false;
-    Exec("ROLLBACK");
+  void Rollback() override { Exec("ROLLBACK"); }
+  bool InTransaction() const override {
+    PGTransactionStatusType s = PQtransactionStatus(FConn);
+    // While records stream in, the state is that of before the query.
+    if (s == PQTRANS_ACTIVE) s = FStatusAtSend;
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
   }
   void BeginAtomic(bool& own) override {
     Free();
-    own = PQtransactionStatus(FConn) == PQTRANS_IDLE;
-    if (own) {
-      Exec("BEGIN");
-      FInTransaction = true;
-    } else {
-      Exec("SAVEPOINT dac_unit_of_work");
-    }
+    TDacSession::BeginAtomic(own);
   }
 
   std::unique_ptr<TDacStatement> Prepare(const TDacParsedSql& sql) override;
@@ -314,6 +308,7 @@ private:
   PGconn* FConn = nullptr;
   bool FUnicode;
   TPgCursor* FActive = nullptr;
+  PGTransactionStatusType FStatusAtSend = PQTRANS_IDLE;
   int FStatements = 0;
 };
 

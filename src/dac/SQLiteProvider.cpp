@@ -241,18 +241,12 @@ public:
   std::string ServerVersion() override { return std::string("SQLite ") + sqlite3_libversion(); }
   std::string CurrentSchema() override { return "main"; }
 
-  void StartTransaction() override {
-    ExecuteDirect("BEGIN");
-    FInTransaction = true;
-  }
-  void Commit() override {
-    ExecuteDirect("COMMIT");
-    FInTransaction = false;
-  }
+  void StartTransaction() override { ExecuteDirect("BEGIN"); }
+  void Commit() override { ExecuteDirect("COMMIT"); }
   void Rollback() override {
-    FInTransaction = false;
-    if (!sqlite3_get_autocommit(FDb)) ExecuteDirect("ROLLBACK");
+    if (InTransaction()) ExecuteDirect("ROLLBACK");
   }
+  bool InTransaction() const override { return !sqlite3_get_autocommit(FDb); }
 
   std::unique_ptr<TDacStatement> Prepare(const TDacParsedSql& sql) override {
     std::string text = sql.Render(TDacParsedSql::TStyle::QuestionNumber);

@@ -222,6 +222,33 @@ TEST_P(DacCases, RollbackUndoesAndCommitKeeps) {
   EXPECT_EQ(Db->Count(Table), 1);
 }
 
+TEST_P(DacCases, TransactionsBegunOrEndedBySqlTextAreKnown) {
+  if (!T().SqlTextTransactions) GTEST_SKIP() << "through ODBC a transaction is the driver's commit mode";
+  CreateKeyedTable();
+  Conn().StartTransaction();
+  Conn().ExecSQL("INSERT INTO " + Table + " (id, code) VALUES (1, 'a')");
+  Conn().ExecSQL("COMMIT");
+  EXPECT_FALSE(Conn().InTransaction());
+  Conn().Rollback();  // nothing left to undo
+  EXPECT_EQ(Db->Count(Table), 1);
+
+  Conn().ExecSQL("BEGIN");
+  EXPECT_TRUE(Conn().InTransaction());
+  EXPECT_THROW(Conn().StartTransaction(), EDacError);
+  Conn().ExecSQL("INSERT INTO " + Table + " (id, code) VALUES (2, 'b')");
+  // An array execution inside the caller's transaction neither commits nor ends it.
+  TDacQuery q(&Conn());
+  q.SetSQL("INSERT INTO " + Table + " (id, code) VALUES (:id, 'c')");
+  q.Params().SetArraySize(2);
+  q.ParamByName("id").Item(0).SetInteger(3);
+  q.ParamByName("id").Item(1).SetInteger(4);
+  q.Execute(2);
+  EXPECT_TRUE(Conn().InTransaction());
+  Conn().Rollback();
+  EXPECT_FALSE(Conn().InTransaction());
+  EXPECT_EQ(Db->Count(Table), 1);
+}
+
 TEST_P(DacCases, ScriptStopsAtTheFailingStatement) {
   CreateKeyedTable();
   std::string script = "-- a comment; with a semicolon\n"

@@ -65,6 +65,7 @@ std::vector<TDacTarget> DacTargets() {
   TDacTarget odbcSqlite = sqlite;
   odbcSqlite.Name = "OdbcSQLite";
   odbcSqlite.SavepointInTransaction = false;
+  odbcSqlite.SqlTextTransactions = false;
   odbcSqlite.ExactDoubles = false;
   odbcSqlite.Setup = [](TDacConnection& c, const std::string& folder) {
     UseTestOdbcConfig();
@@ -74,6 +75,7 @@ std::vector<TDacTarget> DacTargets() {
   TDacTarget odbcPg = pg;
   odbcPg.Name = "OdbcPostgreSQL";
   odbcPg.SavepointInTransaction = false;
+  odbcPg.SqlTextTransactions = false;
   odbcPg.Setup = [](TDacConnection& c, const std::string&) {
     UseTestOdbcConfig();
     c.SetProviderName("ODBC");

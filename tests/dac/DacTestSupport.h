@@ -24,6 +24,9 @@ struct TDacTarget {
   bool ExactDoubles = true;
   // Fills the connection's logon settings; folder is a private temporary folder.
   std::function<void(TDacConnection&, const std::string& folder)> Setup;
+  // The connection knows of transactions begun and ended by SQL text
+  // (through ODBC only the driver's commit mode counts).
+  bool SqlTextTransactions = true;
 };
 
 std::vector<TDacTarget> DacTargets();
