@@ -22,6 +22,8 @@ namespace {
 }
 
 constexpr unsigned kBinaryCharset = 63;
+// How long connecting may take before it fails.
+constexpr unsigned kConnectTimeoutSeconds = 30;
 
 TDacFieldDef FieldOf(const MYSQL_FIELD& f, bool unicode) {
   TDacFieldDef d;
@@ -194,6 +196,11 @@ public:
     FConn = mysql_init(nullptr);
     if (!FConn) throw EDacError("The MySQL client could not be started.");
     mysql_options(FConn, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // LOAD DATA LOCAL lets the server ask for any file of the client: off.
+    unsigned int off = 0;
+    mysql_options(FConn, MYSQL_OPT_LOCAL_INFILE, &off);
+    unsigned int timeout = kConnectTimeoutSeconds;
+    mysql_options(FConn, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     std::string host = c.Server().empty() ? "localhost" : c.Server();
     if (!mysql_real_connect(FConn, host.c_str(), c.Username().empty() ? nullptr : c.Username().c_str(),
                             c.Password().empty() ? nullptr : c.Password().c_str(),

@@ -154,6 +154,18 @@ TEST(DacPostgreSQL, ServerVersionAndSchema) {
   EXPECT_EQ(sqlite.Connection.GetCurrentSchema(), "main");
 }
 
+// A server may not read the client's files.
+TEST(DacMySQL, LoadDataLocalIsRefused) {
+  TDacTestDb db(DacTargets()[4]);
+  const std::string file = db.Folder.Path() + "/rows.txt";
+  WriteFileText(file, "1\n2\n");
+  db.DropTable("t_local_infile");
+  db.Connection.ExecSQL("CREATE TABLE t_local_infile (id integer)");
+  EXPECT_THROW(db.Connection.ExecSQL("LOAD DATA LOCAL INFILE '" + file + "' INTO TABLE t_local_infile"), EDacError);
+  EXPECT_EQ(db.Count("t_local_infile"), 0);
+  db.DropTable("t_local_infile");
+}
+
 TEST(DacConnections, ClientsOutliveTheirConnection) {
   auto c = std::make_unique<TDacConnection>();
   TempDir folder;
