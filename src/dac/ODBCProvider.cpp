@@ -904,13 +904,19 @@ std::string TOracleUniProvider::ConnectionString(const TDacConnection& c, const 
   std::string server = c.Server();
   std::vector<std::string> parts = SplitString(server, ":");
   if (parts.size() >= 3) {
-    // host:port:SID, the direct form.
-    for (const auto& p : parts)
-      if (p.find_first_of("()=") != std::string::npos)
+    std::string host = parts[0], port = parts[1];
+    std::string sid = server.substr(host.size() + port.size() + 2);
+    if (host.empty() && port.empty()) {
+      // "::name", as command-line logons give it: a net service name.
+      server = sid;
+    } else {
+      // host:port:SID, the direct form; the port defaults to Oracle's own.
+      if (host.empty() || server.find_first_of("()=") != std::string::npos)
         throw EDacError(Format("The Oracle server text \"%s\" is not valid.", server));
-    std::string sid = server.substr(parts[0].size() + parts[1].size() + 2);
-    server = "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=" + parts[0] + ")(PORT=" + parts[1] +
-             "))(CONNECT_DATA=(SID=" + sid + ")))";
+      if (port.empty()) port = "1521";
+      server = "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=" + host + ")(PORT=" + port + "))(CONNECT_DATA=(SID=" + sid +
+               ")))";
+    }
   }
   return WithLogon("DRIVER=" + Braced(driver) + ";DBQ=" + Braced(server), c);
 }

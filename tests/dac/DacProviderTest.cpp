@@ -56,6 +56,20 @@ TEST(DacProviders, DriverKindsBuildTheirConnectionStrings) {
   EXPECT_EQ(oracle.ConnectionString(c, "D"), "DRIVER=D;DBQ=ORCL_ALIAS;UID=scott;PWD={ti;ger}}}");
   c.SetServer("h)(PORT=1:1521:X");
   EXPECT_THROW(oracle.ConnectionString(c, "D"), EDacError);
+  struct TOracleCase {
+    const char* Server;
+    const char* Dbq;
+  };
+  for (const TOracleCase& o :
+       {TOracleCase{"::ORCL", "ORCL"},  // a command-line logon's net service name
+        TOracleCase{"db.example.com::ORCL",
+                    "{(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=db.example.com)(PORT=1521))(CONNECT_DATA=(SID=ORCL)))}"}}) {
+    SCOPED_TRACE(o.Server);
+    c.SetServer(o.Server);
+    EXPECT_EQ(oracle.ConnectionString(c, "D"), std::string("DRIVER=D;DBQ=") + o.Dbq + ";UID=scott;PWD={ti;ger}}}");
+  }
+  c.SetServer(":1521:ORCL");
+  EXPECT_THROW(oracle.ConnectionString(c, "D"), EDacError) << "a port without a host";
 
   c.SetServer("sql.example.com");
   c.SetPort(1433);
