@@ -590,11 +590,10 @@ private:
 
 class TOdbcStatement : public TDacStatement {
 public:
-  TOdbcStatement(TOdbcSession& s, const TDacParsedSql& sql) : FSession(s), FRefs(sql.Refs) {
+  TOdbcStatement(TOdbcSession& s, const TDacParsedSql& sql)
+      : FSession(s), FText(W(sql.Render(TDacParsedSql::TStyle::Question))), FRefs(sql.Refs) {
     FSt = s.NewStatement();
-    TWide w = W(sql.Render(TDacParsedSql::TStyle::Question));
-    SQLRETURN rc = SQLPrepareW(FSt, w.data(), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc)) {
+    if (!SQL_SUCCEEDED(SQLPrepareW(FSt, FText.data(), SQL_NTS))) {
       std::string state;
       int native = 0;
       std::string msg = Diagnostics(SQL_HANDLE_STMT, FSt, state, native);
@@ -636,7 +635,16 @@ private:
   void Bind(const TDacParams& params, int offset, int n) {
     SQLFreeStmt(FSt, SQL_RESET_PARAMS);
     FColumns.resize(static_cast<size_t>(params.Count()));
-    for (int i = 0; i < params.Count(); ++i) FillColumn(params[i], offset, n, FColumns[static_cast<size_t>(i)]);
+    std::vector<SQLSMALLINT> types;
+    for (int i = 0; i < params.Count(); ++i) {
+      FillColumn(params[i], offset, n, FColumns[static_cast<size_t>(i)]);
+      types.push_back(FColumns[static_cast<size_t>(i)].SqlType);
+    }
+    // Drivers fix the parameters' types (and the result's) at the first
+    // execution: other types need the statement prepared again.
+    if (!FTypes.empty() && types != FTypes)
+      Check(SQLPrepareW(FSt, FText.data(), SQL_NTS), SQL_HANDLE_STMT, FSt, "SQLPrepare");
+    FTypes = std::move(types);
     for (size_t j = 0; j < FRefs.size(); ++j) {
       TBoundColumn& c = FColumns[static_cast<size_t>(FRefs[j])];
       Check(SQLBindParameter(FSt, static_cast<SQLUSMALLINT>(j + 1), SQL_PARAM_INPUT, c.CType, c.SqlType, c.ColumnSize,
@@ -712,8 +720,10 @@ private:
   }
 
   TOdbcSession& FSession;
+  TWide FText;
   SQLHSTMT FSt = SQL_NULL_HSTMT;
   std::vector<int> FRefs;
+  std::vector<SQLSMALLINT> FTypes;  // the SQL types of the last execution's parameters
   std::vector<TBoundColumn> FColumns;
 };
 

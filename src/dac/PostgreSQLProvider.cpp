@@ -1,6 +1,6 @@
 // The PostgreSQL provider over libpq; Redshift uses it with its own default
-// port. Parameters travel as text with their types left to the server, so a
-// value takes the type its place in the statement asks for.
+// port. Parameters travel as text; a parameter of a text kind takes the
+// type its place in the statement asks for, the others declare their own.
 #include <libpq-fe.h>
 
 #include <charconv>
@@ -239,6 +239,21 @@ public:
   void Free() {
     if (FActive) FActive->Drain();
     FStatusAtSend = PQtransactionStatus(FConn);
+    if (!FUnused.empty() && FStatusAtSend != PQTRANS_INERROR && PQpipelineStatus(FConn) == PQ_PIPELINE_OFF) {
+      std::vector<std::string> names;
+      names.swap(FUnused);
+      for (const auto& n : names) PQclear(PQexec(FConn, ("DEALLOCATE " + n).c_str()));
+      FStatusAtSend = PQtransactionStatus(FConn);
+    }
+  }
+  // Drops a prepared statement from the server; inside a failed
+  // transaction the server takes no command, so it goes when that ends.
+  void Deallocate(const std::string& name) noexcept {
+    try {
+      FUnused.push_back(name);
+      Free();
+    } catch (...) {
+    }
   }
   void SetActive(TPgCursor* c) { FActive = c; }
   TPgCursor* Active() const { return FActive; }
@@ -309,6 +324,7 @@ private:
   bool FUnicode;
   TPgCursor* FActive = nullptr;
   PGTransactionStatusType FStatusAtSend = PQTRANS_IDLE;
+  std::vector<std::string> FUnused;  // prepared statements to deallocate
   int FStatements = 0;
 };
 
@@ -382,32 +398,55 @@ void TPgCursor::Drain() noexcept {
   }
 }
 
+// The server type a parameter declares: its data type's, widened where a
+// value of rows offset .. offset+n-1 does not fit; 0 (the server infers
+// it from the statement) for text and kinds without a counterpart.
+Oid ParamType(const TDacParam& p, int offset, int n) {
+  TFieldType t = p.DataType();
+  if (t == ftBoolean) return kBool;
+  if (IsDacIntegerKind(t)) {
+    Oid oid = t == ftSmallint || t == ftShortint || t == ftByte  ? kInt2
+              : t == ftLargeint || t == ftLongWord               ? kInt8
+                                                                 : kInt4;
+    for (int k = offset; k < offset + n && oid != kInt8; ++k) {
+      const TDacValue& v = p.Item(k);
+      if (v.Kind() != TDacValue::TKind::Integer) continue;
+      int64_t x = v.IntegerValue();
+      if (x < INT32_MIN || x > INT32_MAX) oid = kInt8;
+      else if (oid == kInt2 && (x < INT16_MIN || x > INT16_MAX)) oid = kInt4;
+    }
+    return oid;
+  }
+  if (IsDacFloatKind(t)) return kFloat8;
+  if (IsDacDecimalKind(t)) return kNumeric;
+  if (t == ftDate) return kDate;
+  if (t == ftTime) return kTime;
+  if (IsDacDateTimeKind(t)) return kTimestamp;
+  if (IsDacBytesKind(t)) return kBytea;
+  return 0;
+}
+
+// Prepared on the server at its first execution, when the parameters'
+// types are known, and again whenever they change: "SELECT :p + :p" or
+// "CASE WHEN :p IS NULL" need them, and a typed NULL keeps its type.
 class TPgStatement : public TDacStatement {
 public:
-  TPgStatement(TPgSession& s, const TDacParsedSql& sql) : FSession(s), FCount(static_cast<int>(sql.Names.size())) {
-    FName = s.NewStatementName();
-    s.Free();
-    TResult r = Wrap(PQprepare(s.Conn(), FName.c_str(), sql.Render(TDacParsedSql::TStyle::DollarNumber).c_str(),
-                               FCount, nullptr));
-    if (!r || !Ok(r.get())) Fail(s.Conn(), r.get());
-  }
+  TPgStatement(TPgSession& s, const TDacParsedSql& sql)
+      : FSession(s), FText(sql.Render(TDacParsedSql::TStyle::DollarNumber)), FCount(static_cast<int>(sql.Names.size())) {}
   ~TPgStatement() override {
-    try {
-      FSession.Free();
-      if (PQtransactionStatus(FSession.Conn()) != PQTRANS_INERROR) FSession.Exec("DEALLOCATE " + FName);
-    } catch (...) {
-    }
+    if (!FName.empty()) FSession.Deallocate(FName);
   }
 
   int64_t Execute(const TDacParams& params, int iters, int offset) override {
     if (iters == 1) {
-      FSession.Free();
+      Prepare(params, offset, 1);
       TResult r = Send(params, offset, false);
       return PQresultStatus(r.get()) == PGRES_TUPLES_OK ? 0 : Affected(r.get());
     }
     // Pipelined: many executions per round trip, inside one transaction
     // or savepoint, so that a failing row undoes the others.
     TDacAtomicScope work(FSession);
+    Prepare(params, offset, iters);
     PGconn* c = FSession.Conn();
     if (!PQenterPipelineMode(c)) Fail(c, nullptr);
     int64_t total = 0;
@@ -449,7 +488,7 @@ public:
   }
 
   std::unique_ptr<TDacCursor> Open(const TDacParams& params, int) override {
-    FSession.Free();
+    Prepare(params, 0, 1);
     PGconn* c = FSession.Conn();
     if (!SendAsync(params, 0)) Fail(c, nullptr);
     PQsetSingleRowMode(c);
@@ -464,6 +503,22 @@ public:
   }
 
 private:
+  // Makes the server's statement fit the parameters' types; frees the connection.
+  void Prepare(const TDacParams& params, int offset, int n) {
+    FSession.Free();
+    std::vector<Oid> types(static_cast<size_t>(FCount));
+    for (int i = 0; i < FCount; ++i) types[static_cast<size_t>(i)] = ParamType(params[i], offset, n);
+    if (!FName.empty() && types == FTypes) return;
+    if (!FName.empty()) {
+      FSession.Deallocate(FName);
+      FName.clear();
+    }
+    std::string name = FSession.NewStatementName();
+    TResult r = Wrap(PQprepare(FSession.Conn(), name.c_str(), FText.c_str(), FCount, types.data()));
+    if (!r || !Ok(r.get())) Fail(FSession.Conn(), r.get());
+    FName = std::move(name);
+    FTypes = std::move(types);
+  }
   void Values(const TDacParams& params, int k) {
     FBufs.resize(static_cast<size_t>(FCount));
     FValues.resize(static_cast<size_t>(FCount));
@@ -480,7 +535,9 @@ private:
     return PQsendQueryPrepared(FSession.Conn(), FName.c_str(), FCount, FValues.data(), nullptr, nullptr, 0) == 1;
   }
   TPgSession& FSession;
-  std::string FName;
+  std::string FText;
+  std::string FName;  // empty until prepared
+  std::vector<Oid> FTypes;
   int FCount;
   std::vector<std::string> FBufs;
   std::vector<const char*> FValues;

@@ -449,6 +449,45 @@ TEST_P(DacCases, ReadsRecordsOnDemandWhileOtherWorkRuns) {
   EXPECT_THROW(q.First(), EDacError);
 }
 
+// Parameters carry their types into expressions the server cannot type by
+// itself; a prepared statement follows when the types change.
+TEST_P(DacCases, TypedParametersInExpressions) {
+  if (!T().TypedParameters) GTEST_SKIP() << "the driver sends parameters without their types";
+  struct TCase {
+    const char* Sql;
+    std::function<void(TDacParam&)> Set;
+    const char* Expected;
+  };
+  const char* const kCase = "SELECT CASE WHEN :p IS NULL THEN 'none' ELSE 'some' END AS v";
+  const TCase cases[] = {
+      {"SELECT :p * 2 AS v", [](TDacParam& p) { p.SetAsInteger(3); }, "6"},
+      {"SELECT :p * 2 AS v", [](TDacParam& p) { p.SetAsFloat(1.25); }, "2.5"},
+      {"SELECT :p + :p AS v", [](TDacParam& p) { p.SetAsInteger(20); }, "40"},
+      {"SELECT :p + :p AS v", [](TDacParam& p) { p.SetAsLargeInt(4000000000); }, "8000000000"},
+      {kCase, [](TDacParam& p) { p.SetAsInteger(1); }, "some"},
+      {kCase,
+       [](TDacParam& p) {
+         p.SetDataType(ftInteger);
+         p.Clear();
+       },
+       "none"},
+      {kCase, [](TDacParam& p) { p.SetAsDate(EncodeDate(2024, 1, 2)); }, "some"},
+      {kCase, [](TDacParam& p) { p.SetAsBoolean(false); }, "some"},
+  };
+  TDacQuery q(&Conn());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Sql) + " -> " + c.Expected);
+    if (q.SQL() != c.Sql) {
+      q.SetSQL(c.Sql);
+      q.Prepare();  // before the parameter has a type
+    }
+    c.Set(q.ParamByName("p"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0).Value().AsText(), c.Expected);
+    q.Close();
+  }
+}
+
 TEST_P(DacCases, RecordsKeepTheParameterValuesOfTheirOpen) {
   CreateKeyedTable();
   Conn().ExecSQL("INSERT INTO " + Table + " (id, code) VALUES (1, 'a')");
@@ -458,7 +497,8 @@ TEST_P(DacCases, RecordsKeepTheParameterValuesOfTheirOpen) {
     const char* Name;
     std::function<void(TDacParam&, const std::string&)> Set;
   };
-  const TCase cases[] = {{"text", [](TDacParam& p, const std::string& v) { p.SetAsWideString(v); }}};
+  const TCase cases[] = {{"text", [](TDacParam& p, const std::string& v) { p.SetAsWideString(v); }},
+                         {"bytes", [](TDacParam& p, const std::string& v) { p.SetAsBytes(v); }}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TDacQuery q(&Conn());

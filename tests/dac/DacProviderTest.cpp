@@ -159,6 +159,32 @@ TEST(DacPostgreSQL, CommitAfterAFailedStatementIsAnError) {
   db.DropTable("t_commit_after_failure");
 }
 
+// Statements given up inside a failed transaction leave the server once it ends.
+TEST(DacPostgreSQL, PreparedStatementsDoNotOutliveTheirQueries) {
+  TDacTestDb db(DacTargets()[1]);
+  TDacConnection& c = db.Connection;
+  auto statements = [&] {
+    TDacQuery q(&c);
+    q.SetSQL("SELECT count(*) FROM pg_prepared_statements");
+    q.Open();
+    return q.Fields(0).AsInteger() - 1;  // this query's own statement
+  };
+  c.StartTransaction();
+  {
+    TDacQuery q(&c);
+    q.SetSQL("SELECT :n + 1");
+    q.ParamByName("n").SetAsInteger(1);
+    q.Prepare();
+    q.Open();
+    q.ParamByName("n").SetAsLargeInt(1);  // another type: prepared again
+    q.Close();
+    q.Open();
+    EXPECT_THROW(c.ExecSQL("SELECT 1/0"), EDacError);
+  }
+  c.Rollback();
+  EXPECT_EQ(statements(), 0);
+}
+
 TEST(DacPostgreSQL, ServerVersionAndSchema) {
   TDacTestDb db(DacTargets()[1]);
   EXPECT_TRUE(StartsStr("PostgreSQL 1", db.Connection.ServerVersion()));

@@ -76,6 +76,7 @@ std::vector<TDacTarget> DacTargets() {
   odbcPg.Name = "OdbcPostgreSQL";
   odbcPg.SavepointInTransaction = false;
   odbcPg.SqlTextTransactions = false;
+  odbcPg.TypedParameters = false;
   odbcPg.Setup = [](TDacConnection& c, const std::string&) {
     UseTestOdbcConfig();
     c.SetProviderName("ODBC");

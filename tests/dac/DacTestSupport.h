@@ -27,6 +27,8 @@ struct TDacTarget {
   // The connection knows of transactions begun and ended by SQL text
   // (through ODBC only the driver's commit mode counts).
   bool SqlTextTransactions = true;
+  // Parameters reach the server with their types (psqlodbc sends them untyped).
+  bool TypedParameters = true;
 };
 
 std::vector<TDacTarget> DacTargets();
