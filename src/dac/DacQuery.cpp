@@ -44,9 +44,13 @@ TDacConnection& TDacQuery::CheckConnection() const {
 }
 
 void TDacQuery::Reparse() {
-  TDacSqlDialect dialect;
-  if (FConnection && FConnection->Connected()) dialect = FConnection->Session().Dialect();
-  FParams.Rebuild(ParseDacSql(FSQL, dialect, FParamCheck).Names);
+  FParsedDialect = FConnection && FConnection->Connected() ? FConnection->Session().Dialect() : TDacSqlDialect();
+  FParams.Rebuild(ParseDacSql(FSQL, FParsedDialect, FParamCheck).Names);
+}
+
+TDacParams& TDacQuery::Params() {
+  if (FConnection && FConnection->Connected() && !(FConnection->Session().Dialect() == FParsedDialect)) Reparse();
+  return FParams;
 }
 
 void TDacQuery::SetSQL(std::string sql) {
@@ -66,11 +70,22 @@ void TDacQuery::SetParamCheck(bool v) {
   Reparse();
 }
 
+TDacParsedSql TDacQuery::ParseForSession(TDacConnection& c) {
+  // The text may have been read before the connection was there, without
+  // the server's quoting habits: the parameters follow this reading, values
+  // staying with their names, so that the positions the statement binds by
+  // are the list's.
+  FParsedDialect = c.Session().Dialect();
+  TDacParsedSql parsed = ParseDacSql(FSQL, FParsedDialect, FParamCheck);
+  FParams.Rebuild(parsed.Names);
+  return parsed;
+}
+
 void TDacQuery::Prepare() {
   TDacConnection& c = CheckConnection();
   if (FStatement && FPreparedByUser) return;
   Close();
-  FStatement = c.Session().Prepare(ParseDacSql(FSQL, c.Session().Dialect(), FParamCheck));
+  FStatement = c.Session().Prepare(ParseForSession(c));
   FPreparedByUser = true;
 }
 
@@ -83,7 +98,7 @@ void TDacQuery::UnPrepare() {
 TDacStatement& TDacQuery::EnsureStatement() {
   if (!FStatement) {
     TDacConnection& c = CheckConnection();
-    FStatement = c.Session().Prepare(ParseDacSql(FSQL, c.Session().Dialect(), FParamCheck));
+    FStatement = c.Session().Prepare(ParseForSession(c));
     FPreparedByUser = false;
   }
   return *FStatement;
@@ -101,14 +116,14 @@ void TDacQuery::Execute(int iters, int offset) {
   FRowsAffected = 0;
   if (iters <= 0) return;
   if (offset < 0) throw EDacError(Format("Array offset %d is negative", offset));
-  for (int i = 0; i < FParams.Count(); ++i) {
-    const TDacParam& p = FParams[i];
-    if (offset + iters > p.ArraySize())
-      throw EDacError(Format("Parameter '%s' has %d array values; rows %d to %d were asked", p.Name(), p.ArraySize(),
-                             offset, offset + iters - 1));
-  }
   TDacStatement& st = EnsureStatement();
   try {
+    for (int i = 0; i < FParams.Count(); ++i) {
+      const TDacParam& p = FParams[i];
+      if (offset + iters > p.ArraySize())
+        throw EDacError(Format("Parameter '%s' has %d array values; rows %d to %d were asked", p.Name(),
+                               p.ArraySize(), offset, offset + iters - 1));
+    }
     FRowsAffected = st.Execute(FParams, iters, offset);
   } catch (...) {
     DropTemporaryStatement();
@@ -130,6 +145,7 @@ void TDacQuery::InternalOpen() {
   FCountedRecords = -1;
   FRowsAffected = 0;
   try {
+    TDacStatement& st = EnsureStatement();
     if (FQueryRecCount) {
       // Counted before the records are read, so that the connection is free.
       TDacSession& s = c.Session();
@@ -141,7 +157,6 @@ void TDacQuery::InternalOpen() {
       std::vector<TDacValue> row;
       if (cursor && cursor->Fetch(row) && !row.empty()) FCountedRecords = static_cast<int>(row[0].AsInt64());
     }
-    TDacStatement& st = EnsureStatement();
     FCursor = st.Open(FParams, FetchRows());
     if (!FCursor) {
       FRowsAffected = st.AffectedRows();

@@ -10,6 +10,7 @@
 #include "dac/DacConnection.h"
 #include "dac/DacDataSet.h"
 #include "dac/DacParams.h"
+#include "dac/DacSqlText.h"
 
 class TDacStatement;
 class TDacCursor;
@@ -31,9 +32,11 @@ public:
   bool ParamCheck() const { return FParamCheck; }
   void SetParamCheck(bool v);
 
-  TDacParams& Params() { return FParams; }
+  // The parameters as the connected server reads the text (as a neutral
+  // reading until then); values stay with their names when that changes.
+  TDacParams& Params();
   const TDacParams& Params() const { return FParams; }
-  TDacParam& ParamByName(std::string_view name) { return FParams.ParamByName(name); }
+  TDacParam& ParamByName(std::string_view name) { return Params().ParamByName(name); }
 
   // Prepares on the server; later executions reuse it until UnPrepare, a new
   // SQL text or the connection's end.
@@ -73,6 +76,7 @@ private:
   void ConnectionDestroying() override;
   TDacConnection& CheckConnection() const;
   void Reparse();
+  TDacParsedSql ParseForSession(TDacConnection& c);
   TDacStatement& EnsureStatement();
   void DropTemporaryStatement();
   TDacConnection* FConnection = nullptr;
@@ -86,4 +90,5 @@ private:
   bool FQueryRecCount = false;
   int FCountedRecords = -1;
   TStringList FSpecificOptions;
+  TDacSqlDialect FParsedDialect;  // the reading FParams follows
 };

@@ -10,6 +10,7 @@
 struct TDacSqlDialect {
   bool BackslashEscapes = false;  // MySQL: \' inside a string literal
   bool HashComments = false;      // MySQL: "#" starts a line comment
+  bool operator==(const TDacSqlDialect&) const = default;
 };
 
 // A statement with its parameters taken out: Parts[0] Ref[0] Parts[1] ...

@@ -1,6 +1,8 @@
 // Provider registry, logon texts, and behaviour particular to one client.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/AppSettings.h"
 #include "app/IniFile.h"
 #include "dac/DacDBTypes.h"
@@ -204,6 +206,45 @@ TEST(DacMySQL, LoadDataLocalIsRefused) {
   EXPECT_THROW(db.Connection.ExecSQL("LOAD DATA LOCAL INFILE '" + file + "' INTO TABLE t_local_infile"), EDacError);
   EXPECT_EQ(db.Count("t_local_infile"), 0);
   db.DropTable("t_local_infile");
+}
+
+// A text set before connecting is read without the server's quoting
+// habits; once connected, its parameters are the server's reading of it.
+TEST(DacMySQL, ParametersFollowTheServersQuoting) {
+  struct TCase {
+    const char* Sql;
+    std::function<void(TDacQuery&)> Before, After;  // set values before / after connecting
+    const char* Expected;
+  };
+  auto none = [](TDacQuery&) {};
+  const TCase cases[] = {
+      {"SELECT 1 # :a\n + :b AS v",
+       [](TDacQuery& q) {
+         q.ParamByName("a").SetAsInteger(100);
+         q.ParamByName("b").SetAsInteger(5);
+       },
+       none, "6"},
+      {"SELECT CONCAT('\\'', :p, :q) AS v", none,
+       [](TDacQuery& q) {
+         q.ParamByName("p").SetAsString("x");
+         q.ParamByName("q").SetAsString("y");
+       },
+       "'xy"},
+      {"SELECT CONCAT('a\\' :x', :y) AS v", none, [](TDacQuery& q) { q.ParamByName("y").SetAsInteger(5); },
+       "a' :x5"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    TDacConnection conn;
+    TempDir folder;
+    DacTargets()[4].Setup(conn, folder.Path());
+    TDacQuery q(&conn);
+    q.SetSQL(c.Sql);
+    c.Before(q);
+    conn.Connect();
+    c.After(q);
+    q.Open();
+    EXPECT_EQ(q.Fields(0).Value().AsText(), c.Expected);
+  }
 }
 
 TEST(DacConnections, ClientsOutliveTheirConnection) {
