@@ -68,6 +68,15 @@ void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE h, const char* what) {
   if (!SQL_SUCCEEDED(rc)) Fail(type, h, what);
 }
 
+// Moves to the statement's next result (of a batch, or of a parameter row);
+// false after the last. A result that failed raises its error.
+bool NextResult(SQLHSTMT st) {
+  SQLRETURN rc = SQLMoreResults(st);
+  if (rc == SQL_NO_DATA) return false;
+  Check(rc, SQL_HANDLE_STMT, st, "SQLMoreResults");
+  return true;
+}
+
 // A connection-string value: in braces when it holds a character that
 // could end it or start another attribute, so that no logon text can add
 // attributes (some drivers keep braces around plain values literally).
@@ -520,14 +529,17 @@ public:
     TStatementGuard guard(st, &DropStatement);
     TWide w = W(sql);
     SQLRETURN rc = SQLExecDirectW(st, w.data(), SQL_NTS);
-    if (rc == SQL_NO_DATA) return 0;
-    Check(rc, SQL_HANDLE_STMT, st, "SQLExecDirect");
-    SQLSMALLINT cols = 0;
-    SQLNumResultCols(st, &cols);
-    if (cols > 0) return -1;
-    SQLLEN rows = 0;
-    SQLRowCount(st, &rows);
-    return rows < 0 ? 0 : rows;
+    if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st, "SQLExecDirect");
+    // Every result of a batch, so that a later statement's error is raised;
+    // the count is the last statement's.
+    int64_t result = 0;
+    do {
+      SQLSMALLINT cols = 0;
+      SQLLEN rows = 0;
+      if (SQL_SUCCEEDED(SQLNumResultCols(st, &cols)) && cols > 0) result = -1;
+      else result = SQL_SUCCEEDED(SQLRowCount(st, &rows)) && rows > 0 ? rows : 0;
+    } while (NextResult(st));
+    return result;
   }
 
   std::string QuoteIdentifier(const std::string& name) const override {
@@ -715,7 +727,7 @@ private:
     do {
       SQLLEN rows = 0;
       if (SQL_SUCCEEDED(SQLRowCount(FSt, &rows)) && rows > 0) total += rows;
-    } while (SQL_SUCCEEDED(SQLMoreResults(FSt)));
+    } while (NextResult(FSt));
     return total;
   }
 

@@ -514,6 +514,13 @@ TEST_P(DacCases, RecordsKeepTheParameterValuesOfTheirOpen) {
   }
 }
 
+TEST_P(DacCases, AFailingLaterStatementOfATextIsAnError) {
+  CreateKeyedTable();
+  const std::string insert = "INSERT INTO " + Table + " (id, code) VALUES (1, 'a')";
+  EXPECT_THROW(Conn().ExecSQL(insert + "; " + insert), EDacError);
+  EXPECT_THROW(Conn().ExecSQL("SELECT 1; " + insert + "; " + insert), EDacError);
+}
+
 TEST_P(DacCases, ErrorsCarryTheServerMessageAndCodes) {
   CreateKeyedTable();
   Conn().ExecSQL("INSERT INTO " + Table + " (id, code) VALUES (1, 'a')");
