@@ -47,8 +47,17 @@ size_t SkipRegion(std::string_view s, size_t i, const TDacSqlDialect& d, bool& c
   }
   if (c == '/' && n == '*') {
     comment = true;
-    size_t e = s.find("*/", i + 2);
-    return e == npos ? s.size() : e + 2;
+    int depth = 0;
+    for (size_t j = i; j + 1 < s.size(); ++j) {
+      if (s[j] == '/' && s[j + 1] == '*' && (depth == 0 || d.NestedComments)) {
+        ++depth;
+        ++j;
+      } else if (s[j] == '*' && s[j + 1] == '/') {
+        if (--depth == 0) return j + 2;
+        ++j;
+      }
+    }
+    return s.size();
   }
   if (c == '\'') {
     // E'...' takes backslash escapes in PostgreSQL.
@@ -58,7 +67,7 @@ size_t SkipRegion(std::string_view s, size_t i, const TDacSqlDialect& d, bool& c
   }
   if (c == '"') return SkipQuote(s, i, '"', d.BackslashEscapes);
   if (c == '`') return SkipQuote(s, i, '`', false);
-  if (c == '[') {
+  if (c == '[' && d.BracketIdentifiers) {
     size_t e = s.find(']', i + 1);
     return e == npos ? s.size() : e + 1;
   }
@@ -260,7 +269,13 @@ std::vector<TDacScriptStatement> SplitDacScript(std::string_view s, const TDacSq
       // Is this statement a procedural block?
       std::string w0 = word(k);
       if (w0 == "DECLARE") {
-        block = declare = true;
+        // Not a block: "DECLARE @x INT" (a variable) and "DECLARE c
+        // [INSENSITIVE] [NO] [SCROLL] CURSOR ..." (a cursor).
+        bool variable = k + 1 < toks.size() && toks[k + 1].Kind == TToken::Other && s[toks[k + 1].B] == '@';
+        size_t j = k + 2;
+        while (OneOf(word(j), {"BINARY", "INSENSITIVE", "ASENSITIVE", "SENSITIVE", "NO", "SCROLL"})) ++j;
+        bool cursor = !word(k + 1).empty() && word(j) == "CURSOR";
+        block = declare = !variable && !cursor;
       } else if (w0 == "BEGIN") {
         std::string w1 = word(k + 1);
         bool txn = k + 1 >= toks.size() || toks[k + 1].Kind != TToken::Word ||

@@ -8,8 +8,10 @@
 
 // Lexical habits that differ between servers.
 struct TDacSqlDialect {
-  bool BackslashEscapes = false;  // MySQL: \' inside a string literal
-  bool HashComments = false;      // MySQL: "#" starts a line comment
+  bool BackslashEscapes = false;   // MySQL: \' inside a string literal
+  bool HashComments = false;       // MySQL: "#" starts a line comment
+  bool BracketIdentifiers = true;  // SQL Server, Access, SQLite: [name]; elsewhere "[" is code (array subscripts)
+  bool NestedComments = false;     // PostgreSQL: a "/*" inside a block comment opens another level
   bool operator==(const TDacSqlDialect&) const = default;
 };
 
@@ -42,8 +44,9 @@ struct TDacScriptStatement {
 };
 
 // Splits a script on ";" outside quotes and comments, and on a line that
-// holds only "/". A procedural block (starting with DECLARE or BEGIN, or
-// CREATE [OR REPLACE] FUNCTION/PROCEDURE/PACKAGE/TRIGGER/TYPE) keeps its
+// holds only "/". A procedural block (starting with BEGIN, or DECLARE other
+// than "DECLARE @variable" and "DECLARE name ... CURSOR", or CREATE [OR
+// REPLACE] FUNCTION/PROCEDURE/PACKAGE/TRIGGER/TYPE) keeps its
 // inner ";": it ends at the next "/" line when the script has one after it
 // (the PL/SQL habit), otherwise at the ";" after the END that closes its
 // outermost BEGIN, which stays in the text as the block's own.

@@ -216,6 +216,7 @@ public:
   TDacSqlDialect Dialect() const override {
     TDacSqlDialect d;
     d.BackslashEscapes = d.HashComments = true;
+    d.BracketIdentifiers = false;
     return d;
   }
   std::string ServerVersion() override { return std::string("MySQL ") + mysql_get_server_info(FConn); }

@@ -479,6 +479,9 @@ public:
   TDacSqlDialect Dialect() const override {
     TDacSqlDialect d;
     if (ContainsText(FDbmsName, "mysql") || ContainsText(FDbmsName, "mariadb")) d.BackslashEscapes = d.HashComments = true;
+    d.BracketIdentifiers = ContainsText(FDbmsName, "sql server") || ContainsText(FDbmsName, "access") ||
+                           ContainsText(FDbmsName, "sqlite");
+    d.NestedComments = ContainsText(FDbmsName, "postgres") || ContainsText(FDbmsName, "sql server");
     return d;
   }
   std::string ServerVersion() override { return Trim(FDbmsName + " " + FDbmsVersion); }

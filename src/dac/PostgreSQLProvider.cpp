@@ -275,6 +275,12 @@ public:
     return r;
   }
 
+  TDacSqlDialect Dialect() const override {
+    TDacSqlDialect d;
+    d.BracketIdentifiers = false;  // ARRAY[:a, :b], x[1]
+    d.NestedComments = true;
+    return d;
+  }
   std::string ServerVersion() override {
     const char* v = PQparameterStatus(FConn, "server_version");
     return std::string("PostgreSQL ") + (v ? v : "");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/DateUtils.h"
 #include "app/SysUtils.h"
 #include "dac/DacDBTypes.h"
@@ -142,10 +144,12 @@ TEST(DacDataSets, GridHelpersFormatByFieldKind) {
 }
 
 struct TDateTextCase {
+  const char* Name;
   const char* Text;
   bool Ok;
   const char* Formatted;  // as yyyy-mm-dd hh:nn:ss.zzz
 };
+void PrintTo(const TDateTextCase& c, std::ostream* os) { *os << c.Name; }
 
 class DacDateTexts : public ::testing::TestWithParam<TDateTextCase> {};
 
@@ -158,15 +162,18 @@ TEST_P(DacDateTexts, ReadsTheServersIsoForms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DacDateTexts,
-                         ::testing::Values(TDateTextCase{"2024-02-29", true, "2024-02-29 00:00:00.000"},
-                                           TDateTextCase{"2024-02-29 23:59:58.1234", true, "2024-02-29 23:59:58.123"},
-                                           TDateTextCase{"2024-02-29T01:02", true, "2024-02-29 01:02:00.000"},
-                                           TDateTextCase{"2024-02-29 01:02:03+05:30", true, "2024-02-29 01:02:03.000"},
-                                           TDateTextCase{"13:14:15.5", true, "1899-12-30 13:14:15.500"},
-                                           TDateTextCase{"2023-02-29", false, ""},
-                                           TDateTextCase{"0000-00-00 00:00:00", false, ""},
-                                           TDateTextCase{"infinity", false, ""},
-                                           TDateTextCase{"2024-01-01 25:00", false, ""}));
+                         ::testing::Values(
+                             TDateTextCase{"Date", "2024-02-29", true, "2024-02-29 00:00:00.000"},
+                             TDateTextCase{"FractionBeyondMilliseconds", "2024-02-29 23:59:58.1234", true,
+                                           "2024-02-29 23:59:58.123"},
+                             TDateTextCase{"TSeparatorNoSeconds", "2024-02-29T01:02", true, "2024-02-29 01:02:00.000"},
+                             TDateTextCase{"ZoneIgnored", "2024-02-29 01:02:03+05:30", true, "2024-02-29 01:02:03.000"},
+                             TDateTextCase{"Time", "13:14:15.5", true, "1899-12-30 13:14:15.500"},
+                             TDateTextCase{"NoSuchDay", "2023-02-29", false, ""},
+                             TDateTextCase{"ZeroDate", "0000-00-00 00:00:00", false, ""},
+                             TDateTextCase{"Infinity", "infinity", false, ""},
+                             TDateTextCase{"NoSuchHour", "2024-01-01 25:00", false, ""}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(DacValues, ConversionsRefuseWhatTheyCannotRead) {
   TDacValue v;

@@ -187,6 +187,18 @@ TEST(DacPostgreSQL, PreparedStatementsDoNotOutliveTheirQueries) {
   EXPECT_EQ(statements(), 0);
 }
 
+TEST(DacPostgreSQL, ArrayBracketsAndNestedCommentsAreReadAsTheServerDoes) {
+  TDacTestDb db(DacTargets()[1]);
+  TDacQuery q(&db.Connection);
+  q.SetSQL("SELECT /* a /* nested :x */ comment */ (ARRAY[:a, :b])[:i] AS v");
+  ASSERT_EQ(q.Params().Count(), 3);
+  q.ParamByName("a").SetAsInteger(10);
+  q.ParamByName("b").SetAsInteger(20);
+  q.ParamByName("i").SetAsInteger(2);
+  q.Open();
+  EXPECT_EQ(q.FieldByName("v").AsInteger(), 20);
+}
+
 TEST(DacPostgreSQL, ServerVersionAndSchema) {
   TDacTestDb db(DacTargets()[1]);
   EXPECT_TRUE(StartsStr("PostgreSQL 1", db.Connection.ServerVersion()));

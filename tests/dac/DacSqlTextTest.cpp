@@ -1,20 +1,46 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "dac/DacSqlText.h"
 
 namespace {
 
+// The readings of the servers that differ from the neutral one.
+TDacSqlDialect PostgreSQLDialect() {
+  TDacSqlDialect d;
+  d.BracketIdentifiers = false;
+  d.NestedComments = true;
+  return d;
+}
+
+TDacSqlDialect MySQLDialect() {
+  TDacSqlDialect d;
+  d.BackslashEscapes = d.HashComments = true;
+  d.BracketIdentifiers = false;
+  return d;
+}
+
+// Test names are the cases' own names.
+template <typename T>
+std::string CaseName(const ::testing::TestParamInfo<T>& info) {
+  return info.param.Name;
+}
+
 struct TParamCase {
+  const char* Name;
   const char* Sql;
   const char* Rendered;  // "?" style
   std::vector<std::string> Names;
+  TDacSqlDialect Dialect = {};
 };
+void PrintTo(const TParamCase& c, std::ostream* os) { *os << c.Name; }
 
 class DacSqlParams : public ::testing::TestWithParam<TParamCase> {};
 
 TEST_P(DacSqlParams, FindsParametersOnlyInCode) {
   const TParamCase& c = GetParam();
-  TDacParsedSql p = ParseDacSql(c.Sql, TDacSqlDialect());
+  TDacParsedSql p = ParseDacSql(c.Sql, c.Dialect);
   EXPECT_EQ(p.Render(TDacParsedSql::TStyle::Question), c.Rendered);
   EXPECT_EQ(p.Names, c.Names);
 }
@@ -22,14 +48,24 @@ TEST_P(DacSqlParams, FindsParametersOnlyInCode) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DacSqlParams,
     ::testing::Values(
-        TParamCase{"insert into t values (:a, :b)", "insert into t values (?, ?)", {"a", "b"}},
-        TParamCase{"select :A + :a", "select ? + ?", {"A"}},  // one parameter, any letter case
-        TParamCase{"select ':x', \":y\", [z:w], `q:r` from t", "select ':x', \":y\", [z:w], `q:r` from t", {}},
-        TParamCase{"select a::int, b := 1 from t -- :c\n/* :d */ where e = :e", "select a::int, b := 1 from t -- :c\n/* :d */ where e = ?", {"e"}},
-        TParamCase{"select $$ :x $$, $tag$ ; :y $tag$, :z", "select $$ :x $$, $tag$ ; :y $tag$, ?", {"z"}},
-        TParamCase{"select E'it\\'s :x', :p_na\xC3\xAFve_0", "select E'it\\'s :x', ?", {"p_na\xC3\xAFve_0"}},
-        TParamCase{"select :\"my name\", 'it''s :x'", "select ?, 'it''s :x'", {"my name"}},
-        TParamCase{"select 1:", "select 1:", {}}));
+        TParamCase{"TwoNames", "insert into t values (:a, :b)", "insert into t values (?, ?)", {"a", "b"}},
+        TParamCase{"AnyLetterCaseIsOneName", "select :A + :a", "select ? + ?", {"A"}},
+        TParamCase{"QuotedPlaces", "select ':x', \":y\", [z:w], `q:r` from t",
+                   "select ':x', \":y\", [z:w], `q:r` from t", {}},
+        TParamCase{"CastsAssignmentsComments", "select a::int, b := 1 from t -- :c\n/* :d */ where e = :e",
+                   "select a::int, b := 1 from t -- :c\n/* :d */ where e = ?", {"e"}},
+        TParamCase{"DollarQuotes", "select $$ :x $$, $tag$ ; :y $tag$, :z", "select $$ :x $$, $tag$ ; :y $tag$, ?", {"z"}},
+        TParamCase{"EscapeStringAndNonAsciiName", "select E'it\\'s :x', :p_na\xC3\xAFve_0", "select E'it\\'s :x', ?",
+                   {"p_na\xC3\xAFve_0"}},
+        TParamCase{"QuotedName", "select :\"my name\", 'it''s :x'", "select ?, 'it''s :x'", {"my name"}},
+        TParamCase{"ColonAtTheEnd", "select 1:", "select 1:", {}},
+        TParamCase{"PostgreSQLArray", "select ARRAY[:a, :b][:i]", "select ARRAY[?, ?][?]", {"a", "b", "i"},
+                   PostgreSQLDialect()},
+        TParamCase{"MySQLHasNoBracketNames", "select :a + x[1] + :b", "select ? + x[1] + ?", {"a", "b"}, MySQLDialect()},
+        TParamCase{"PostgreSQLNestedComment", "select /* a /* :b */ :c */ :d", "select /* a /* :b */ :c */ ?", {"d"},
+                   PostgreSQLDialect()},
+        TParamCase{"UnnestedComment", "select /* a /* :b */ :c */ :d", "select /* a /* :b */ ? */ ?", {"c", "d"}}),
+    CaseName<TParamCase>);
 
 TEST(DacSqlParamsStyles, NumberedPlaceholdersFollowTheNames) {
   TDacParsedSql p = ParseDacSql("f(:b, :a, :b)", TDacSqlDialect());
@@ -50,13 +86,15 @@ struct TScriptCase {
   const char* Name;
   const char* Script;
   std::vector<std::string> Statements;
+  TDacSqlDialect Dialect = {};
 };
+void PrintTo(const TScriptCase& c, std::ostream* os) { *os << c.Name; }
 
 class DacScriptSplit : public ::testing::TestWithParam<TScriptCase> {};
 
 TEST_P(DacScriptSplit, SplitsIntoStatements) {
   std::vector<std::string> got;
-  for (const auto& s : SplitDacScript(GetParam().Script, TDacSqlDialect())) got.push_back(s.Text);
+  for (const auto& s : SplitDacScript(GetParam().Script, GetParam().Dialect)) got.push_back(s.Text);
   EXPECT_EQ(got, GetParam().Statements);
 }
 
@@ -82,8 +120,24 @@ INSTANTIATE_TEST_SUITE_P(
         TScriptCase{"DollarQuotedFunction",
                     "create function f() returns int as $$ begin return 1; end $$ language plpgsql;\nselect f();",
                     {"create function f() returns int as $$ begin return 1; end $$ language plpgsql", "select f()"}},
-        TScriptCase{"LeadingCommentsDropped", "-- first; note\n/* more; */\nselect 1; -- trailing\n", {"select 1"}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+        TScriptCase{"LeadingCommentsDropped", "-- first; note\n/* more; */\nselect 1; -- trailing\n", {"select 1"}},
+        TScriptCase{"DeclaredVariablesAreStatements", "DECLARE @x INT; SET @x = 1; SELECT @x;",
+                    {"DECLARE @x INT", "SET @x = 1", "SELECT @x"}},
+        TScriptCase{"DeclaredCursorsAreStatements",
+                    "DECLARE c CURSOR WITH HOLD FOR SELECT 1; FETCH c; CLOSE c;\n"
+                    "declare d no scroll cursor for select 2; close d;",
+                    {"DECLARE c CURSOR WITH HOLD FOR SELECT 1", "FETCH c", "CLOSE c",
+                     "declare d no scroll cursor for select 2", "close d"}},
+        TScriptCase{"PlSqlDeclaringACursorIsABlock",
+                    "declare\n  cursor c is select 1 from dual;\nbegin\n  open c;\nend;\nselect 2 from dual;",
+                    {"declare\n  cursor c is select 1 from dual;\nbegin\n  open c;\nend;", "select 2 from dual"}},
+        TScriptCase{"PostgreSQLNestedComments", "/* /* */ ; */ select 1; select 2;", {"select 1", "select 2"},
+                    PostgreSQLDialect()},
+        TScriptCase{"UnnestedComments", "/* /* */ ; */ select 1;", {"*/ select 1"}},
+        TScriptCase{"PostgreSQLArraysAreCode", "select ARRAY['a;b', 'c'][1]; select 2;", {"select ARRAY['a;b', 'c'][1]", "select 2"},
+                    PostgreSQLDialect()},
+        TScriptCase{"BracketNames", "select [a;b] from t; select 2;", {"select [a;b] from t", "select 2"}}),
+    CaseName<TScriptCase>);
 
 TEST(DacScriptSplitLines, StatementsKnowTheirFirstLine) {
   auto st = SplitDacScript("\n-- c\nselect 1;\n\n  select\n 2;", TDacSqlDialect());
