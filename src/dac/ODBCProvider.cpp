@@ -161,10 +161,18 @@ TDacFieldDef FieldOf(const std::string& name, SQLSMALLINT sqlType, SQLULEN size,
   return f;
 }
 
-TDateTime FromTimestamp(const SQL_TIMESTAMP_STRUCT& t) {
+// A timestamp as a date-time, or as the text of its parts when it is none
+// the date helpers hold (year 10000, BC dates).
+void SetTimestamp(const SQL_TIMESTAMP_STRUCT& t, TDacValue& v) {
   TDateTime d = 0;
-  TryEncodeDateTime(t.year, t.month, t.day, t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000), d);
-  return d;
+  int ms = static_cast<int>(t.fraction / 1000000);
+  if (TryEncodeDateTime(t.year, t.month, t.day, t.hour, t.minute, t.second, ms, d)) {
+    v.SetDateTime(d);
+    return;
+  }
+  std::string text = Format("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  if (t.fraction) text += Format(".%09u", static_cast<unsigned>(t.fraction));
+  v.SetText(std::move(text));
 }
 
 // Reads column i of the current record as the field's kind wants it.
@@ -196,10 +204,12 @@ void ReadColumn(SQLHSTMT st, SQLUSMALLINT col, const TDacFieldDef& f, TDacValue&
     TDateTime d = 0;
     if (ind == SQL_NULL_DATA) v.Clear();
     else if (TryEncodeTime(x.hour, x.minute, x.second, 0, d)) v.SetDateTime(d);
+    else v.SetText(Format("%02d:%02d:%02d", x.hour, x.minute, x.second));  // 24:00:00
   } else if (f.DataType == ftDateTime || f.DataType == ftTimeStamp) {
     SQL_TIMESTAMP_STRUCT x{};
     fail(SQLGetData(st, col, SQL_C_TYPE_TIMESTAMP, &x, sizeof x, &ind));
-    ind == SQL_NULL_DATA ? v.Clear() : v.SetDateTime(FromTimestamp(x));
+    if (ind == SQL_NULL_DATA) v.Clear();
+    else SetTimestamp(x, v);
   } else if (IsDacBytesKind(f.DataType)) {
     std::string bytes;
     char buf[8192];

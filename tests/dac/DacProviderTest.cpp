@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/AppSettings.h"
+#include "app/DateUtils.h"
 #include "app/IniFile.h"
 #include "dac/DacDBTypes.h"
 #include "dac/DacError.h"
@@ -197,6 +198,46 @@ TEST(DacPostgreSQL, ArrayBracketsAndNestedCommentsAreReadAsTheServerDoes) {
   q.ParamByName("i").SetAsInteger(2);
   q.Open();
   EXPECT_EQ(q.FieldByName("v").AsInteger(), 20);
+}
+
+// Times and timestamps the date helpers cannot hold read as their text,
+// also when the record before had a value (psqlodbc itself turns a year
+// 10000 into today's date, so that one is read natively only).
+TEST(DacOdbc, TimesBeyondTheCalendarReadAsText) {
+  struct TCase {
+    int Target;
+    const char* Column;  // of type Type with the values '01:02:03' or a 2020 date, then Value
+    const char* Type;
+    const char* Value;
+  };
+  const TCase cases[] = {{1, "t", "time", "24:00:00"},
+                         {1, "ts", "timestamp", "10000-01-01 00:00:00"},
+                         {3, "t", "time", "24:00:00"},
+                         {2, "ts", "datetime", "10000-01-01 00:00:00"}};
+  for (const TCase& c : cases) {
+    const TDacTarget target = DacTargets()[static_cast<size_t>(c.Target)];
+    SCOPED_TRACE(target.Name + " " + c.Value);
+    TDacTestDb db(target);
+    db.DropTable("t_beyond_calendar");
+    db.Connection.ExecSQL(std::string("CREATE TABLE t_beyond_calendar (k integer, v ") + c.Type + ")");
+    bool time = std::string(c.Column) == "t";
+    db.Connection.ExecSQL(std::string("INSERT INTO t_beyond_calendar VALUES (1, '") +
+                          (time ? "01:02:03" : "2020-01-02 03:04:05") + "'), (2, '" + c.Value + "')");
+    for (bool oneRecordAtATime : {false, true}) {
+      TDacQuery q(&db.Connection);
+      if (oneRecordAtATime) {
+        q.SpecificOptions().SetValue("FetchAll", "False");
+        q.SetUniDirectional(true);
+      }
+      q.SetSQL("SELECT v FROM t_beyond_calendar ORDER BY k");
+      q.Open();
+      EXPECT_EQ(q.Fields(0).AsDateTime(), time ? EncodeTime(1, 2, 3, 0) : EncodeDate(2020, 1, 2) + EncodeTime(3, 4, 5, 0));
+      q.Next();
+      ASSERT_FALSE(q.Eof());
+      EXPECT_EQ(q.Fields(0).Value().AsText(), c.Value);
+    }
+    db.DropTable("t_beyond_calendar");
+  }
 }
 
 TEST(DacPostgreSQL, ServerVersionAndSchema) {
