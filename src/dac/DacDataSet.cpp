@@ -33,6 +33,7 @@ void TDacDataSet::Open() {
       FRecNo = 1;
       FEof = false;
     }
+    if (FetchAllOnOpen()) FetchAll();
   } catch (...) {
     Close();
     throw;

@@ -35,7 +35,8 @@ public:
   // 1-based number of the current record, 0 when there is none.
   int RecNo() const { return FRecNo; }
   // Records fetched so far (all of them once Eof was reached or after Last);
-  // queries with record counting report the full count from the start.
+  // sets that read every record on Open (queries with "FetchAll", metadata)
+  // and queries with record counting report the full count from the start.
   virtual int RecordCount() const;
   bool IsEmpty() const { return FRecNo == 0; }
 
@@ -65,6 +66,8 @@ protected:
   virtual void InternalClose() {}
   // The next record of the source; false at its end.
   virtual bool FetchRow(std::vector<TDacValue>& row) = 0;
+  // Whether Open reads every record of the source at once.
+  virtual bool FetchAllOnOpen() const { return false; }
   void SetFieldDefs(const std::vector<TDacFieldDef>& defs);
 
   // Record editing, made public by the sets that allow it.

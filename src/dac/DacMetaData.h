@@ -41,6 +41,7 @@ protected:
   void InternalOpen() override;
   void InternalClose() override;
   bool FetchRow(std::vector<TDacValue>& row) override;
+  bool FetchAllOnOpen() const override { return !UniDirectional(); }  // read whole anyway
 
 private:
   void ConnectionClosing() override { Close(); }

@@ -162,15 +162,6 @@ void TDacQuery::InternalOpen() {
       FRowsAffected = st.AffectedRows();
       throw EDacError("The statement returned no result set.");
     }
-    std::string fetchAll = Trim(FSpecificOptions.Values("FetchAll"));
-    bool all = true;
-    if (!fetchAll.empty()) TryStrToBool(fetchAll, all);
-    if (all && !UniDirectional()) {
-      auto mem = std::make_unique<TDacMemCursor>(FCursor->FieldDefs());
-      std::vector<TDacValue> row;
-      while (FCursor->Fetch(row)) mem->Rows().push_back(std::move(row));
-      FCursor = std::move(mem);
-    }
     SetFieldDefs(FCursor->FieldDefs());
   } catch (...) {
     FCursor.reset();
@@ -187,6 +178,13 @@ void TDacQuery::InternalClose() {
 }
 
 bool TDacQuery::FetchRow(std::vector<TDacValue>& row) { return FCursor && FCursor->Fetch(row); }
+
+bool TDacQuery::FetchAllOnOpen() const {
+  std::string fetchAll = Trim(FSpecificOptions.Values("FetchAll"));
+  bool all = true;
+  if (!fetchAll.empty()) TryStrToBool(fetchAll, all);
+  return all && !UniDirectional();
+}
 
 int TDacQuery::RecordCount() const {
   if (Active() && FCountedRecords >= 0) return FCountedRecords;

@@ -70,6 +70,7 @@ protected:
   void InternalOpen() override;
   void InternalClose() override;
   bool FetchRow(std::vector<TDacValue>& row) override;
+  bool FetchAllOnOpen() const override;
 
 private:
   void ConnectionClosing() override;

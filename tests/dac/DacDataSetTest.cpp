@@ -6,6 +6,7 @@
 #include "app/SysUtils.h"
 #include "dac/DacDBTypes.h"
 #include "dac/DacError.h"
+#include "dac/DacMetaData.h"
 #include "dac/DacQuery.h"
 #include "dac/DacTestSupport.h"
 #include "dac/VirtualTable.h"
@@ -82,6 +83,30 @@ TEST(DacDataSets, UnidirectionalKeepsOnlyTheCurrentRecord) {
   q.Last();
   EXPECT_EQ(q.RecordCount(), 5);
   EXPECT_EQ(Ids(q), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST(DacDataSets, RecordCountRightAfterOpen) {
+  TDacTestDb db(DacTargets()[0]);
+  struct TCase {
+    const char* FetchAll;
+    int Count;
+  };
+  for (const TCase& c : {TCase{"", 5}, TCase{"True", 5}, TCase{"False", 1}}) {
+    SCOPED_TRACE(std::string("FetchAll=") + c.FetchAll);
+    TDacQuery q(&db.Connection);
+    q.SpecificOptions().SetValue("FetchAll", c.FetchAll);
+    q.SetSQL("WITH RECURSIVE n(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM n WHERE id < 5) SELECT id FROM n");
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), c.Count);
+    EXPECT_EQ(q.RecNo(), 1);
+    EXPECT_EQ(Ids(q), (std::vector<int>{1, 2, 3, 4, 5}));
+  }
+  db.Connection.ExecSQL("CREATE TABLE three (a integer, b text, c real)");
+  TDacMetaData md(&db.Connection);
+  md.SetMetaDataKind("Columns");
+  md.Restrictions().SetValue("TABLE_NAME", "three");
+  md.Open();
+  EXPECT_EQ(md.RecordCount(), 3);
 }
 
 TEST(DacDataSets, OpenNeedsAResultSet) {
