@@ -56,12 +56,17 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE h, std::string& state, int& 
   return msg;
 }
 
-[[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE h, const char* what) {
+// The error a handle reports (fallback when it reports none), read before
+// the handle goes.
+EDacError DiagnosticError(SQLSMALLINT type, SQLHANDLE h, const std::string& fallback) {
   std::string state;
   int native = 0;
   std::string msg = Diagnostics(type, h, state, native);
-  if (msg.empty()) msg = std::string("ODBC call failed: ") + what;
-  throw EDacError(msg, state, native);
+  return EDacError(msg.empty() ? fallback : msg, state, native);
+}
+
+[[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE h, const char* what) {
+  throw DiagnosticError(type, h, std::string("ODBC call failed: ") + what);
 }
 
 void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE h, const char* what) {
@@ -452,18 +457,20 @@ public:
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &FEnv)))
       throw EDacError("The ODBC driver manager could not be started.");
     SQLSetEnvAttr(FEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    Check(SQLAllocHandle(SQL_HANDLE_DBC, FEnv, &FDbc), SQL_HANDLE_ENV, FEnv, "SQLAllocHandle");
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, FEnv, &FDbc))) {
+      EDacError e = DiagnosticError(SQL_HANDLE_ENV, FEnv, "ODBC call failed: SQLAllocHandle");
+      SQLFreeHandle(SQL_HANDLE_ENV, FEnv);
+      throw e;
+    }
     TWide cs = W(connectionString);
     SQLSMALLINT outLen = 0;
     SQLRETURN rc = SQLDriverConnectW(FDbc, nullptr, cs.data(), static_cast<SQLSMALLINT>(cs.size() - 1), nullptr, 0,
                                      &outLen, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
-      std::string state;
-      int native = 0;
-      std::string msg = Diagnostics(SQL_HANDLE_DBC, FDbc, state, native);
+      EDacError e = DiagnosticError(SQL_HANDLE_DBC, FDbc, "The ODBC connection failed.");
       SQLFreeHandle(SQL_HANDLE_DBC, FDbc);
       SQLFreeHandle(SQL_HANDLE_ENV, FEnv);
-      throw EDacError(msg.empty() ? "The ODBC connection failed." : msg, state, native);
+      throw e;
     }
     FDbmsName = Info(SQL_DBMS_NAME);
     FDbmsVersion = Info(SQL_DBMS_VER);
@@ -619,11 +626,9 @@ public:
       : FSession(s), FText(W(sql.Render(TDacParsedSql::TStyle::Question))), FRefs(sql.Refs) {
     FSt = s.NewStatement();
     if (!SQL_SUCCEEDED(SQLPrepareW(FSt, FText.data(), SQL_NTS))) {
-      std::string state;
-      int native = 0;
-      std::string msg = Diagnostics(SQL_HANDLE_STMT, FSt, state, native);
+      EDacError e = DiagnosticError(SQL_HANDLE_STMT, FSt, "The statement could not be prepared.");
       DropStatement(FSt);
-      throw EDacError(msg.empty() ? "The statement could not be prepared." : msg, state, native);
+      throw e;
     }
   }
   ~TOdbcStatement() override { DropStatement(FSt); }
@@ -697,11 +702,9 @@ private:
       if (arrays)
         for (SQLUSMALLINT s : status) rowFailed = rowFailed || s == SQL_PARAM_ERROR;
       if (rc != SQL_NO_DATA && (!SQL_SUCCEEDED(rc) || rowFailed)) {
-        std::string state;
-        int native = 0;
-        std::string msg = Diagnostics(SQL_HANDLE_STMT, FSt, state, native);
+        EDacError e = DiagnosticError(SQL_HANDLE_STMT, FSt, "The statement failed.");
         ResetArrays(arrays);
-        throw EDacError(msg.empty() ? "The statement failed." : msg, state, native);
+        throw e;
       }
       total = RowCounts();
       ResetArrays(arrays);

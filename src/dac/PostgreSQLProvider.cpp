@@ -224,9 +224,14 @@ public:
       throw EDacError(msg);
     }
     PQsetNoticeProcessor(FConn, [](void*, const char*) {}, nullptr);
-    // Date-times are read back in ISO form; floats in their exact shortest form.
-    ExecuteDirect("SET DateStyle TO ISO, YMD");
-    if (!redshift && PQserverVersion(FConn) < 120000) ExecuteDirect("SET extra_float_digits TO 3");
+    try {
+      // Date-times are read back in ISO form; floats in their exact shortest form.
+      ExecuteDirect("SET DateStyle TO ISO, YMD");
+      if (!redshift && PQserverVersion(FConn) < 120000) ExecuteDirect("SET extra_float_digits TO 3");
+    } catch (...) {
+      PQfinish(FConn);  // no destructor runs for a session that never was
+      throw;
+    }
   }
   ~TPgSession() override {
     if (FActive) FActive->Drain();
