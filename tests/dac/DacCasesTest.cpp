@@ -19,6 +19,8 @@ namespace {
 class DacCases : public ::testing::TestWithParam<TDacTarget> {
 protected:
   void SetUp() override {
+    std::string missing = DacTargetMissing(GetParam());
+    if (!missing.empty()) GTEST_SKIP() << missing;
     Db = std::make_unique<TDacTestDb>(GetParam());
     Table = "t_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
     Table = LowerCase(ReplaceAll(Table.substr(0, Table.find('/')), "-", "_")) + "_" + LowerCase(GetParam().Name);

@@ -250,8 +250,18 @@ TEST(DacPostgreSQL, ServerVersionAndSchema) {
 }
 
 // A server may not read the client's files.
-TEST(DacMySQL, LoadDataLocalIsRefused) {
-  TDacTestDb db(DacTargets()[4]);
+// Tests of the MySQL client; skipped when there is no MariaDB server.
+class DacMySQL : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string missing = DacTargetMissing(MySql);
+    if (!missing.empty()) GTEST_SKIP() << missing;
+  }
+  const TDacTarget MySql = DacTargets()[4];
+};
+
+TEST_F(DacMySQL, LoadDataLocalIsRefused) {
+  TDacTestDb db(MySql);
   const std::string file = db.Folder.Path() + "/rows.txt";
   WriteFileText(file, "1\n2\n");
   db.DropTable("t_local_infile");
@@ -263,7 +273,7 @@ TEST(DacMySQL, LoadDataLocalIsRefused) {
 
 // A text set before connecting is read without the server's quoting
 // habits; once connected, its parameters are the server's reading of it.
-TEST(DacMySQL, ParametersFollowTheServersQuoting) {
+TEST_F(DacMySQL, ParametersFollowTheServersQuoting) {
   struct TCase {
     const char* Sql;
     std::function<void(TDacQuery&)> Before, After;  // set values before / after connecting
@@ -289,7 +299,7 @@ TEST(DacMySQL, ParametersFollowTheServersQuoting) {
     SCOPED_TRACE(c.Sql);
     TDacConnection conn;
     TempDir folder;
-    DacTargets()[4].Setup(conn, folder.Path());
+    MySql.Setup(conn, folder.Path());
     TDacQuery q(&conn);
     q.SetSQL(c.Sql);
     c.Before(q);

@@ -1,6 +1,7 @@
 #include "dac/DacTestSupport.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -47,6 +48,13 @@ std::string PgSetting(const std::string& name) {
 
 std::string MySqlSetting(const std::string& name) {
   return ServerSettings(std::string(TALLOWIN_MYSQL_STATE_DIR) + "/mysql.env", "mariadb-server").Values(name);
+}
+
+std::string DacTargetMissing(const TDacTarget& target) {
+  if (target.Name != "MySQL") return std::string();
+  std::string file = std::string(TALLOWIN_MYSQL_STATE_DIR) + "/mysql.env";
+  return std::filesystem::exists(file) ? std::string()
+                                       : "no MariaDB test server (" + file + " is missing): MySQL is not tested";
 }
 
 std::vector<TDacTarget> DacTargets() {

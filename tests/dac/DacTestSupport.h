@@ -40,6 +40,11 @@ inline void PrintTo(const TDacTarget& t, std::ostream* os) { *os << t.Name; }
 std::string PgSetting(const std::string& name);
 std::string MySqlSetting(const std::string& name);
 
+// Why the target's server is not there to test against, or "" when it is.
+// Only the MariaDB server may be missing (its fixture skips when it cannot
+// start one); PostgreSQL is required.
+std::string DacTargetMissing(const TDacTarget& target);
+
 // A connected connection to a target, with a private temporary folder.
 struct TDacTestDb {
   explicit TDacTestDb(const TDacTarget& target);

@@ -6,12 +6,15 @@
 # TALLOWIN_MYSQL_STATE_DIR. ODBC uses a test-local
 # odbcinst.ini (ODBCSYSINI = TALLOWIN_ODBC_SYSINI) with Debian's drivers.
 
-# A server fixture: NAME_start and NAME_stop run SCRIPT start|stop STATE_DIR.
+# A server fixture named tallowin_db_NAME: db_fixture_NAME_start and _stop
+# run SCRIPT start|stop STATE_DIR. A start that exits 77 skips the fixture:
+# the tests still run, and those of that server skip themselves.
 function(tallowin_db_server name script state_dir)
   add_test(NAME db_fixture_${name}_start COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${script} start ${state_dir})
   add_test(NAME db_fixture_${name}_stop COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${script} stop ${state_dir})
-  set_tests_properties(db_fixture_${name}_start PROPERTIES FIXTURES_SETUP tallowin_db TIMEOUT 120)
-  set_tests_properties(db_fixture_${name}_stop PROPERTIES FIXTURES_CLEANUP tallowin_db TIMEOUT 60)
+  set_tests_properties(db_fixture_${name}_start PROPERTIES FIXTURES_SETUP tallowin_db_${name} TIMEOUT 120
+    SKIP_RETURN_CODE 77)
+  set_tests_properties(db_fixture_${name}_stop PROPERTIES FIXTURES_CLEANUP tallowin_db_${name} TIMEOUT 60)
 endfunction()
 
 set(TALLOWIN_PG_STATE_DIR ${CMAKE_BINARY_DIR}/pg-fixture)
@@ -19,8 +22,8 @@ set(TALLOWIN_MYSQL_STATE_DIR ${CMAKE_BINARY_DIR}/mysql-fixture)
 tallowin_db_server(pg pg-server ${TALLOWIN_PG_STATE_DIR})
 tallowin_db_server(mariadb mariadb-server ${TALLOWIN_MYSQL_STATE_DIR})
 
-# One fixture name for both servers (the name travels as a single value).
-set(TALLOWIN_DB_FIXTURES tallowin_db)
+# The fixtures the database tests need (a list).
+set(TALLOWIN_DB_FIXTURES tallowin_db_pg tallowin_db_mariadb)
 
 if(CMAKE_LIBRARY_ARCHITECTURE)
   set(TALLOWIN_ODBC_DRIVER_DIR /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/odbc)
