@@ -184,6 +184,48 @@ TEST_P(DacCases, ArrayExecutionIsAllOrNothing) {
   EXPECT_EQ(check.Fields(0).AsInteger(), (n + 6) / 7);
 }
 
+TEST_P(DacCases, ArraysOfWideValuesRunFromAnOffset) {
+  CreateTypesTable();
+  TDacQuery q(&Conn());
+  q.SetSQL("INSERT INTO " + Table + " (id, i64, price, d, dt) VALUES (:id, :i64, :price, :d, :dt)");
+  const int n = 40;
+  q.Params().SetArraySize(n);
+  const TFieldType types[] = {ftInteger, ftLargeint, ftFMTBcd, ftDate, ftDateTime};
+  for (int i = 0; i < 5; ++i) q.Params()[i].SetDataType(types[i]);
+  auto price = [](int k) { return "12345678901234567." + std::to_string(10 + k); };
+  auto stamp = [](int k) { return EncodeDate(2024, 2, 29) + EncodeTime(23, 59, 58, 100 + k); };
+  for (int k = 0; k < n; ++k) {
+    q.ParamByName("id").Item(k).SetInteger(k + 1);
+    q.ParamByName("i64").Item(k).SetInteger(INT64_MAX - k);
+    q.ParamByName("price").Item(k).SetText(price(k));
+    q.ParamByName("d").Item(k).SetDateTime(EncodeDate(2000, 1, 1) + k);
+    q.ParamByName("dt").Item(k).SetDateTime(stamp(k));
+  }
+  q.Execute(10, 5);
+  EXPECT_EQ(q.RowsAffected(), 10);
+  q.ParamByName("id").Item(20).SetInteger(7);  // a key rows 5..14 wrote
+  EXPECT_THROW(q.Execute(10, 15), EDacError);
+  EXPECT_EQ(Db->Count(Table), 10) << "none of the failing array's rows stays";
+  q.ParamByName("id").Item(20).SetInteger(21);
+  q.Execute(10, 15);
+  EXPECT_EQ(Db->Count(Table), 20);
+
+  TDacQuery check(&Conn());
+  check.SetSQL("SELECT id, i64, price, d, dt FROM " + Table + " WHERE id IN (6, 21, 25) ORDER BY id");
+  check.Open();
+  for (int k : {5, 20, 24}) {
+    SCOPED_TRACE(k);
+    ASSERT_FALSE(check.Eof());
+    EXPECT_EQ(check.FieldByName("id").AsInteger(), k + 1);
+    EXPECT_EQ(check.FieldByName("i64").AsLargeInt(), INT64_MAX - k);
+    EXPECT_EQ(check.FieldByName("price").Value().AsText(), price(k));
+    EXPECT_EQ(check.FieldByName("d").AsDateTime(), EncodeDate(2000, 1, 1) + k);
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", check.FieldByName("dt").AsDateTime()),
+              FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", stamp(k)));
+    check.Next();
+  }
+}
+
 TEST_P(DacCases, FailedArrayInsideATransactionKeepsEarlierWork) {
   if (!T().SavepointInTransaction) GTEST_SKIP() << "no savepoints through ODBC: the caller rolls back";
   CreateKeyedTable();
