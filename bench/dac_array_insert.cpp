@@ -1,6 +1,8 @@
 // Array execution speed: 1,000,000 rows of 10 mixed columns inserted through
 // TDacQuery parameter arrays into SQLite and PostgreSQL, beside a
-// hand-written sqlite3 prepared-statement loop in one transaction.
+// hand-written sqlite3 prepared-statement loop in one transaction. The two
+// SQLite contenders take turns over a few rounds, each into a new file, so
+// that neither always meets the cold cache; the best round of each counts.
 //
 // PostgreSQL: the server named by TALLOWIN_PG_ENV (a pg.env file of the test
 // fixture), else a throwaway one started with tests/support/pg-server from
@@ -8,6 +10,7 @@
 // message when neither is there.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,7 @@ namespace {
 
 constexpr int kRows = 1000000;
 constexpr int kChunk = 5000;
+constexpr int kRounds = 3;
 
 const char* const kCreate =
     "CREATE TABLE bench_rows (id integer, big bigint, amount double precision, name varchar(40), note varchar(80), "
@@ -128,23 +132,46 @@ std::string PgEnvFile(bool& started, std::string& stateDir) {
   return stateDir + "/pg.env";
 }
 
+// The best rows/s of the two SQLite contenders over kRounds alternating rounds.
+void CompareOnSqlite(const std::string& folder) {
+  double bestHand = 0, bestDac = 0;
+  for (int round = 1; round <= kRounds; ++round) {
+    auto hand = [&] {
+      std::filesystem::remove(folder + "/hand.db");
+      return HandWrittenSqlite(folder + "/hand.db");
+    };
+    auto dac = [&] {
+      std::filesystem::remove(folder + "/dac.db");
+      TDacConnection sqlite;
+      sqlite.SetProviderName("SQLite");
+      sqlite.SetDatabase(folder + "/dac.db");
+      sqlite.Connect();
+      return DacArrayInsert(sqlite);
+    };
+    double h = 0, d = 0;
+    if (round % 2) {
+      h = hand();
+      d = dac();
+    } else {
+      d = dac();
+      h = hand();
+    }
+    std::printf("SQLite round %d: hand-written loop %10.0f rows/s, array execution %10.0f rows/s\n", round, h, d);
+    bestHand = std::max(bestHand, h);
+    bestDac = std::max(bestDac, d);
+  }
+  std::printf("SQLite, hand-written sqlite3 prepared loop: %10.0f rows/s (best of %d)\n", bestHand, kRounds);
+  std::printf("SQLite, TDacQuery array execution:         %10.0f rows/s (best of %d; %.0f%% of the hand-written loop)\n",
+              bestDac, kRounds, 100.0 * bestDac / bestHand);
+}
+
 }  // namespace
 
 int main() {
   std::string folder = std::filesystem::temp_directory_path().string() + "/tallowin-bench-dac";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
-
-  double hand = HandWrittenSqlite(folder + "/hand.db");
-  TDacConnection sqlite;
-  sqlite.SetProviderName("SQLite");
-  sqlite.SetDatabase(folder + "/dac.db");
-  sqlite.Connect();
-  double dac = DacArrayInsert(sqlite);
-  sqlite.Disconnect();
-  std::printf("SQLite, hand-written sqlite3 prepared loop: %10.0f rows/s\n", hand);
-  std::printf("SQLite, TDacQuery array execution:         %10.0f rows/s (%.0f%% of the hand-written loop)\n", dac,
-              100.0 * dac / hand);
+  CompareOnSqlite(folder);
   std::filesystem::remove_all(folder);
 
   bool started = false;
