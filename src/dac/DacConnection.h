@@ -69,7 +69,9 @@ public:
   std::string GetCurrentSchema() const;
 
   // Transactions. StartTransaction raises EDacError when one is active;
-  // Commit and Rollback without one do nothing.
+  // Commit and Rollback without one do nothing. InTransaction is what the
+  // client reports, so it also sees "BEGIN" and "COMMIT" run as SQL text
+  // (ODBC: the driver's manual commit mode only).
   void StartTransaction();
   void Commit();
   void Rollback();

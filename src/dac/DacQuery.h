@@ -38,8 +38,10 @@ public:
   const TDacParams& Params() const { return FParams; }
   TDacParam& ParamByName(std::string_view name) { return Params().ParamByName(name); }
 
-  // Prepares on the server; later executions reuse it until UnPrepare, a new
-  // SQL text or the connection's end.
+  // Prepares the statement; later executions reuse it until UnPrepare, a new
+  // SQL text or the connection's end. (PostgreSQL prepares on the server at
+  // the first execution, when the parameters' types are known: errors of
+  // the text show there.)
   void Prepare();
   void UnPrepare();
   bool Prepared() const { return FStatement != nullptr && FPreparedByUser; }
