@@ -1,5 +1,7 @@
 #include "engine/GridDataConverter.h"
 
+#include <algorithm>
+
 #include "app/Log.h"
 #include "app/SysUtils.h"
 #include "engine/CustomBadFileCreator.h"
@@ -205,7 +207,9 @@ void TGridDataConverter::ReportSetValueError(int column, const std::string& valu
 void TGridDataConverter::ReportWriteError(const std::exception& error) {
   std::string text;
   if (FWriter->IsBatchMode()) {
-    FStatus.Errors += FWriter->GetErrorCount();
+    // A writer may raise without counting the rows it lost (a failed replay):
+    // the raise itself is a failure.
+    FStatus.Errors += std::max(1, FWriter->GetErrorCount());
     text = FWriter->GetErrorText();
     FBadFileCreator->AppendBadText(FWriter->GetBadRowsText());
   } else {

@@ -205,6 +205,21 @@ TEST_F(ExecutorTest, TheRowsOfAFolderAreCommittedWhenTheLastFileFails) {
   }
 }
 
+TEST_F(ExecutorTest, AFileWhoseBatchFailsUncountedIsNotASuccess) {
+  auto session = FolderSession(12);
+  TTestTableWriter* writer = DestOf(*session).Writer();
+  writer->BatchMode = true;
+  // The second file's batch fails.
+  writer->OnWrite = [writer](const TSampleRow& row) {
+    if (row[0] == "r1c1") writer->FailFlush = writer->FlushCount == 1;
+  };
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(writer->FlushCount, 3);
+  EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Success", "in/b.xls sheet: Sheet1: Partly",
+                                                 "in/c.xls sheet: Sheet1: Success"}));
+  EXPECT_EQ(FolderOf(*session).Processed, (TStringList{"in/a.xls", "in/c.xls"}));
+}
+
 TEST_F(ExecutorTest, StopEndsTheRunAndCommitsTheFolderRows) {
   auto session = FolderSession(12);
   TMemoryDestOptions& dest = DestOf(*session);

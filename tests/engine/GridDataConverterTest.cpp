@@ -339,6 +339,21 @@ TEST_F(ConverterTest, BatchFailuresCountTheWritersRejectedRows) {
   EXPECT_EQ(BadFileRecord().AppendedText, "r1c1,r1c2\r\n");
 }
 
+TEST_F(ConverterTest, ABatchFailureWithoutACountIsStillAnError) {
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 6);
+  auto session = Session();
+  DestOf(*session).PrepareConvert();
+  TTestTableWriter* writer = DestOf(*session).Writer();
+  writer->BatchMode = true;
+  writer->FailFlush = true;  // raises, counting no rejected row
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(writer->FlushCount, 1);
+  EXPECT_TRUE(writer->Rows.empty());
+  EXPECT_EQ(Converter.GetStatus().Errors, 1);
+  EXPECT_EQ(Converter.GetStatus().Converted, 5);
+  EXPECT_EQ(ErrorTexts.front(), "\r\nBatch failed");
+}
+
 TEST_F(ConverterTest, EventPumpAtMostOncePerSecondAndStopFromIt) {
   MemoryFiles()["in/a.xls"] = MakeTable(2, 10);
   TFakeClock clock;

@@ -140,7 +140,7 @@ void TTestTableWriter::SetValue(int columnIndex, const std::string& value) {
 
 void TTestTableWriter::Write() {
   if (OnWrite) OnWrite(FCurrent);
-  Rows.push_back(FCurrent);
+  (BatchMode ? Pending : Rows).push_back(FCurrent);
 }
 
 void TTestTableWriter::AfterWork() {
@@ -150,7 +150,10 @@ void TTestTableWriter::AfterWork() {
 
 void TTestTableWriter::FlushBatch() {
   ++FlushCount;
-  if (BatchErrorCount > 0) throw Exception("Batch failed");
+  TSampleRows batch;
+  batch.swap(Pending);
+  if (BatchErrorCount > 0 || FailFlush) throw Exception("Batch failed");
+  Rows.insert(Rows.end(), batch.begin(), batch.end());
 }
 
 TMemoryDestOptions::TMemoryDestOptions() { SetDateFormatMatcher(std::make_unique<TTestDateMatcher>()); }

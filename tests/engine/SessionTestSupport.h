@@ -133,8 +133,11 @@ public:
   int FailBeginRowAt = -1;  // 1-based row whose BeginRow raises FailBeginRowMessage
   std::string FailBeginRowMessage = "Connection lost";
   int RowsBegun = 0;
-  // Batch mode: FlushBatch raises when BatchErrorCount > 0.
+  // Batch mode: rows written wait in Pending until FlushBatch posts them;
+  // FlushBatch raises (and drops them) when BatchErrorCount > 0 or FailFlush.
   int BatchErrorCount = 0;
+  bool FailFlush = false;
+  TSampleRows Pending;
   std::string BatchErrorText;
   std::string BatchBadRows;
   int FlushCount = 0;
