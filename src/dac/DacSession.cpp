@@ -78,8 +78,9 @@ TDacAtomicScope::~TDacAtomicScope() {
 }
 
 void TDacAtomicScope::Commit() {
-  FDone = true;
+  // A commit that fails leaves the work open: the destructor rolls it back.
   FSession.EndAtomic(FOwn, true);
+  FDone = true;
 }
 
 int64_t TDacSession::BulkLoad(const std::string& table, TDacDataSet& data) {

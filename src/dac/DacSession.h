@@ -110,8 +110,8 @@ public:
 };
 
 // BeginAtomic on construction; EndAtomic with commit on Commit(), with
-// rollback when it goes out of scope before (errors of that rollback are
-// dropped: the original error matters).
+// rollback when it goes out of scope before a Commit succeeded (errors of
+// that rollback are dropped: the original error matters).
 class TDacAtomicScope {
 public:
   explicit TDacAtomicScope(TDacSession& session);

@@ -249,6 +249,42 @@ TEST(DacPostgreSQL, ServerVersionAndSchema) {
   EXPECT_EQ(sqlite.Connection.GetCurrentSchema(), "main");
 }
 
+// A unit of work whose COMMIT fails (another connection is still reading)
+// is rolled back: later work does not land in it and vanish at disconnect.
+TEST(DacSQLite, AFailedCommitOfAUnitOfWorkRollsItBack) {
+  TDacTestDb db(DacTargets()[0]);
+  TDacConnection& c = db.Connection;
+  c.ExecSQL("CREATE TABLE t_failed_commit (id integer)");
+  c.ExecSQL("INSERT INTO t_failed_commit VALUES (1), (2)");
+  c.ExecSQL("PRAGMA busy_timeout = 0");  // fail at once instead of waiting for the reader
+  TDacConnection reader;
+  DacTargets()[0].Setup(reader, db.Folder.Path());
+  reader.Connect();
+  {
+    TDacQuery pending(&reader);
+    pending.SpecificOptions().SetValue("FetchAll", "False");
+    pending.SetUniDirectional(true);
+    pending.SetSQL("SELECT id FROM t_failed_commit");
+    pending.Open();  // its read lock stays while records are left
+    TDacQuery insert(&c);
+    insert.SetSQL("INSERT INTO t_failed_commit VALUES (:id)");
+    insert.ParamByName("id").SetDataType(ftInteger);
+    insert.Params().SetArraySize(2);
+    insert.ParamByName("id").Item(0).SetInteger(10);
+    insert.ParamByName("id").Item(1).SetInteger(11);
+    EXPECT_THROW(insert.Execute(2), EDacError);
+    EXPECT_FALSE(c.InTransaction());
+  }
+  c.ExecSQL("INSERT INTO t_failed_commit VALUES (3)");
+  c.Disconnect();
+  c.Connect();
+  TDacQuery check(&c);
+  check.SetSQL("SELECT SUM(id), COUNT(*) FROM t_failed_commit");
+  check.Open();
+  EXPECT_EQ(check.Fields(0).AsInteger(), 6) << "the row after the failed unit is kept, the unit's rows are not";
+  EXPECT_EQ(check.Fields(1).AsInteger(), 3);
+}
+
 // A server may not read the client's files.
 // Tests of the MySQL client; skipped when there is no MariaDB server.
 class DacMySQL : public ::testing::Test {
