@@ -15,8 +15,7 @@ std::string IoErrorText(const std::string& fileName) {
 
 void AppendLogLine(const std::string& fileName, const std::string& text) {
   if (fileName.empty()) return;
-  static const TFormatSettings fs = TFormatSettings::Iso();
-  std::string line = "[" + FormatDateTime("yyyy-mm-dd hh.nn.ss.zzz", Now(), fs) + "] " + text + "\r\n";
+  std::string line = "[" + FormatDateTime("yyyy-mm-dd hh.nn.ss.zzz", Now(), TFormatSettings::Iso()) + "] " + text + "\r\n";
   std::FILE* f = std::fopen(fileName.c_str(), "ab");
   if (!f) throw EInOutError(IoErrorText(fileName));
   bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();

@@ -91,14 +91,17 @@ std::string ConvertStrftime(const char* f, bool date, char& sep) {
 }
 }  // namespace
 
-TFormatSettings TFormatSettings::Iso() {
-  TFormatSettings fs;
-  fs.ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  fs.LongMonthNames = {"January", "February", "March",     "April",   "May",      "June",
-                       "July",    "August",   "September", "October", "November", "December"};
-  fs.ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  fs.LongDayNames = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-  return fs;
+const TFormatSettings& TFormatSettings::Iso() {
+  static const TFormatSettings iso = [] {
+    TFormatSettings fs;
+    fs.ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    fs.LongMonthNames = {"January", "February", "March",     "April",   "May",      "June",
+                         "July",    "August",   "September", "October", "November", "December"};
+    fs.ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    fs.LongDayNames = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    return fs;
+  }();
+  return iso;
 }
 
 const TFormatSettings& DefaultFormatSettings() { return Current(); }

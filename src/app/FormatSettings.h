@@ -27,8 +27,9 @@ struct TFormatSettings {
   std::array<std::string, 7> LongDayNames;
   uint16_t TwoDigitYearCenturyWindow = 50;
 
-  // The fixed ISO set used under the C/POSIX locale.
-  static TFormatSettings Iso();
+  // The fixed ISO set used under the C/POSIX locale (built on first use, then
+  // shared: taking it per value costs nothing).
+  static const TFormatSettings& Iso();
 };
 
 // The process default (built by InitDefaultFormatSettings, else the ISO set).

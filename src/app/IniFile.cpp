@@ -172,8 +172,7 @@ bool TCustomIniFile::ReadBool(const std::string& section, const std::string& key
 }
 
 double TCustomIniFile::ReadFloat(const std::string& section, const std::string& key, double defaultValue) const {
-  static const TFormatSettings fs = TFormatSettings::Iso();
-  return StrToFloatDef(ReadString(section, key, std::string()), defaultValue, fs);
+  return StrToFloatDef(ReadString(section, key, std::string()), defaultValue, TFormatSettings::Iso());
 }
 
 void TCustomIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
@@ -240,8 +239,7 @@ void TCustomIniFile::WriteBool(const std::string& section, const std::string& ke
 }
 
 void TCustomIniFile::WriteFloat(const std::string& section, const std::string& key, double value) {
-  static const TFormatSettings fs = TFormatSettings::Iso();
-  WriteString(section, key, FloatToStr(value, fs));
+  WriteString(section, key, FloatToStr(value, TFormatSettings::Iso()));
 }
 
 bool TCustomIniFile::SectionExists(const std::string& section) const {

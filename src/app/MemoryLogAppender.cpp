@@ -9,8 +9,7 @@ constexpr size_t TrimMarkLength = 6;
 }  // namespace
 
 void TMemoryLogAppender::Append(const std::string& text) {
-  static const TFormatSettings fs = TFormatSettings::Iso();
-  std::string line = FormatDateTime("yyyy-mm-dd hh:nn:ss:zzz", Now(), fs) + "\t" + text;
+  std::string line = FormatDateTime("yyyy-mm-dd hh:nn:ss:zzz", Now(), TFormatSettings::Iso()) + "\t" + text;
   FTextLength += line.size() + 1;
   FLines.Add(std::move(line));
   if (FMaxSize <= 0) return;
