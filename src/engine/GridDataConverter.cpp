@@ -18,6 +18,7 @@ void LogDebug(const std::string& text) { TLog::GetGlobalLogger()->Debug(text); }
 void TGridDataConverter::Init() {
   FBeganWork = false;
   FJoinedWork = false;
+  FNeedFlush = false;
   FEndWorkError = nullptr;
   if (!FConvertItem) throw Exception("TGridDataConverter.Init: no convert item is set.");
   FReader = nullptr;
@@ -74,6 +75,7 @@ void TGridDataConverter::StartConvert() {
     FBeganWork = true;
   }
   FJoinedWork = true;
+  FNeedFlush = true;
   LogDebug("TGridDataConverter.StartConvert DataReader.GotoIndex");
   if (FReader->GetRowCount() > 0) FReader->GotoIndex(0);
   LogDebug("TGridDataConverter.StartConvert Done");
@@ -123,14 +125,18 @@ void TGridDataConverter::ConvertOneRecord() {
 
 bool TGridDataConverter::TotalIsUncertain() { return FReader->IsRowCountEstimated() || FStatus.Total == -1; }
 
-void TGridDataConverter::FlushPending() {
-  if (FWriter->IsBatchMode()) {
-    try {
-      FWriter->FlushBatch();
-    } catch (const std::exception& e) {
-      ReportWriteError(e);
-    }
+void TGridDataConverter::FlushBatch() {
+  FNeedFlush = false;  // once, even when it fails
+  if (!FWriter->IsBatchMode()) return;
+  try {
+    FWriter->FlushBatch();
+  } catch (const std::exception& e) {
+    ReportWriteError(e);
   }
+}
+
+void TGridDataConverter::FlushPending() {
+  FlushBatch();
   DoAfterConvertSome(true);
 }
 
@@ -174,8 +180,9 @@ void TGridDataConverter::Finish() {
     }
   };
   // Rows already posted stay posted: an item that ended early (error, stop)
-  // still ends the writer's work, unless further items of the same run
-  // write into it.
+  // still flushes the rows its batch holds and ends the writer's work, unless
+  // further items of the same run write into it.
+  if (FNeedFlush) step([this] { FlushBatch(); });
   if (FOpenWriter && (!KeepsWorkOpen() || IsStopped())) step([this] { EndOpenWork(); });
   if (FBadFileCreator) step([this] { FBadFileCreator->EndCreate(); });
   if (FReader) step([this] { FReader->Close(); });

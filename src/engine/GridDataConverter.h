@@ -51,6 +51,8 @@ public:
 private:
   // The item is not the last of a run that writes every item into one writer.
   bool KeepsWorkOpen() const;
+  // Posts the rows a batch writer holds; failures are the rows' errors.
+  void FlushBatch();
   void ReportError(const std::string& text, const std::exception& error);
   void ReportReadError(const std::exception& error);
   void ReportSetValueError(int column, const std::string& value, const std::exception& error);
@@ -68,5 +70,8 @@ private:
   TDataWriter* FOpenWriter = nullptr;
   bool FBeganWork = false;
   bool FJoinedWork = false;
+  // The item's rows may wait in the writer's batch: the work began and the
+  // batch was not flushed since.
+  bool FNeedFlush = false;
   std::exception_ptr FEndWorkError;
 };

@@ -220,6 +220,24 @@ TEST_F(ExecutorTest, AFileWhoseBatchFailsUncountedIsNotASuccess) {
   EXPECT_EQ(FolderOf(*session).Processed, (TStringList{"in/a.xls", "in/c.xls"}));
 }
 
+TEST_F(ExecutorTest, AFileThatFailsFlushesItsBatchIntoTheOpenWork) {
+  auto session = FolderSession(12);
+  TTestTableWriter* writer = DestOf(*session).Writer();
+  writer->BatchMode = true;
+  writer->FailBeginRowAt = 16;  // the second file's 4th row
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Success", "in/b.xls sheet: Sheet1: Failed",
+                                                 "in/c.xls sheet: Sheet1: Success"}));
+  // One flush per file: the failed file's rows are not carried into the next file's batch.
+  EXPECT_EQ(writer->FlushCount, 3);
+  ASSERT_EQ(writer->Rows.size(), 27u);
+  EXPECT_EQ(writer->Rows[14], (TSampleRow{"r3c1", "r3c2"}));
+  EXPECT_EQ(writer->Rows[15], (TSampleRow{"r1c1", "r1c2"}));
+  EXPECT_EQ(writer->AfterWorkCount, 1);
+  EXPECT_EQ(writer->RowsAtAfterWork, 27u);
+  EXPECT_EQ(FolderOf(*session).Processed, (TStringList{"in/a.xls", "in/c.xls"}));
+}
+
 TEST_F(ExecutorTest, StopEndsTheRunAndCommitsTheFolderRows) {
   auto session = FolderSession(12);
   TMemoryDestOptions& dest = DestOf(*session);

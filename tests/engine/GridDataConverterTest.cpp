@@ -37,6 +37,22 @@ protected:
     return session;
   }
 
+  // A session over six rows whose writer posts them in batches.
+  std::unique_ptr<TConvertSession> BatchSession() {
+    MemoryFiles()["in/a.xls"] = MakeTable(2, 6);
+    auto session = Session();
+    DestOf(*session).PrepareConvert();
+    DestOf(*session).Writer()->BatchMode = true;
+    return session;
+  }
+
+  // The writer's batch fails with three rejected rows.
+  static void FailBatchWithThreeRows(TTestTableWriter& writer) {
+    writer.BatchErrorCount = 3;
+    writer.BatchErrorText = "3 rows failed in the batch";
+    writer.BatchBadRows = "r1c1,r1c2\r\n";
+  }
+
   bool Run(TConvertSession& session) {
     session.SelectItem(0);
     Converter.SetConvertItem(session.ConvertItem());
@@ -323,14 +339,9 @@ TEST_F(ConverterTest, TotalFollowsTheRowsDelivered) {
 }
 
 TEST_F(ConverterTest, BatchFailuresCountTheWritersRejectedRows) {
-  MemoryFiles()["in/a.xls"] = MakeTable(2, 6);
-  auto session = Session();
-  DestOf(*session).PrepareConvert();
+  auto session = BatchSession();
   TTestTableWriter* writer = DestOf(*session).Writer();
-  writer->BatchMode = true;
-  writer->BatchErrorCount = 3;
-  writer->BatchErrorText = "3 rows failed in the batch";
-  writer->BatchBadRows = "r1c1,r1c2\r\n";
+  FailBatchWithThreeRows(*writer);
   ASSERT_TRUE(Run(*session));
   EXPECT_EQ(writer->FlushCount, 1);
   EXPECT_EQ(Converter.GetStatus().Errors, 3);
@@ -340,11 +351,8 @@ TEST_F(ConverterTest, BatchFailuresCountTheWritersRejectedRows) {
 }
 
 TEST_F(ConverterTest, ABatchFailureWithoutACountIsStillAnError) {
-  MemoryFiles()["in/a.xls"] = MakeTable(2, 6);
-  auto session = Session();
-  DestOf(*session).PrepareConvert();
+  auto session = BatchSession();
   TTestTableWriter* writer = DestOf(*session).Writer();
-  writer->BatchMode = true;
   writer->FailFlush = true;  // raises, counting no rejected row
   ASSERT_TRUE(Run(*session));
   EXPECT_EQ(writer->FlushCount, 1);
@@ -394,6 +402,33 @@ TEST_F(ConverterTest, TheWriterEndsItsWorkWhenTheItemFails) {
   EXPECT_EQ(writer->AfterWorkCount, 1);
   EXPECT_EQ(Converter.GetOpenWriter(), nullptr);
   EXPECT_EQ(BadFileRecord().EndCount, 1);
+}
+
+TEST_F(ConverterTest, AnItemThatFailsFlushesItsBatchBeforeTheWriterEndsItsWork) {
+  auto session = BatchSession();
+  TTestTableWriter* writer = DestOf(*session).Writer();
+  writer->FailBeginRowAt = 4;
+  EXPECT_THROW(Run(*session), Exception);
+  EXPECT_EQ(writer->FlushCount, 1);
+  EXPECT_EQ(writer->Rows, (TSampleRows{{"r1c1", "r1c2"}, {"r2c1", "r2c2"}, {"r3c1", "r3c2"}}));
+  EXPECT_EQ(writer->AfterWorkCount, 1);
+  EXPECT_EQ(writer->RowsAtAfterWork, 3u);
+  EXPECT_EQ(Converter.GetStatus().Errors, 0);
+
+  // A flush that fails there counts its rows like any batch failure.
+  BadFileRecord() = TBadFileRecord();
+  ErrorTexts.clear();
+  writer->FlushCount = 0;
+  writer->Rows.clear();
+  FailBatchWithThreeRows(*writer);
+  writer->RowsBegun = 0;
+  EXPECT_THROW(Run(*session), Exception);
+  EXPECT_EQ(writer->FlushCount, 1);
+  EXPECT_TRUE(writer->Rows.empty());
+  EXPECT_EQ(writer->AfterWorkCount, 2);
+  EXPECT_EQ(Converter.GetStatus().Errors, 3);
+  EXPECT_EQ(ErrorTexts, std::vector<std::string>{"3 rows failed in the batch\r\nBatch failed"});
+  EXPECT_EQ(BadFileRecord().AppendedText, "r1c1,r1c2\r\n");
 }
 
 TEST_F(ConverterTest, StepsAreLoggedInOrder) {

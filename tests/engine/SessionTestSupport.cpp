@@ -145,6 +145,7 @@ void TTestTableWriter::Write() {
 
 void TTestTableWriter::AfterWork() {
   TMemoryDataWriter::AfterWork();
+  RowsAtAfterWork = Rows.size();
   if (FailAfterWork) throw Exception("Commit failed");
 }
 

@@ -141,6 +141,7 @@ public:
   std::string BatchErrorText;
   std::string BatchBadRows;
   int FlushCount = 0;
+  size_t RowsAtAfterWork = 0;  // rows posted when AfterWork last ran
 
 private:
   TSampleRow FCurrent;
