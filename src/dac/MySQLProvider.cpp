@@ -17,8 +17,17 @@ namespace {
 
 [[noreturn]] void Fail(MYSQL* m) { throw EDacError(mysql_error(m), mysql_sqlstate(m), static_cast<int>(mysql_errno(m))); }
 
-[[noreturn]] void FailStmt(MYSQL_STMT* s) {
-  throw EDacError(mysql_stmt_error(s), mysql_stmt_sqlstate(s), static_cast<int>(mysql_stmt_errno(s)));
+EDacError StmtError(MYSQL_STMT* s) {
+  return EDacError(mysql_stmt_error(s), mysql_stmt_sqlstate(s), static_cast<int>(mysql_stmt_errno(s)));
+}
+
+[[noreturn]] void FailStmt(MYSQL_STMT* s) { throw StmtError(s); }
+
+// The error of reading a result; the result is let go.
+[[noreturn]] void FailStmtResult(MYSQL_STMT* s) {
+  EDacError e = StmtError(s);
+  mysql_stmt_free_result(s);
+  throw e;
 }
 
 constexpr unsigned kBinaryCharset = 63;
@@ -291,7 +300,7 @@ TMyStatement::TMyStatement(TMySession& s, MYSQL* m, const TDacParsedSql& sql, bo
   if (!FSt) Fail(m);
   std::string text = sql.Render(TDacParsedSql::TStyle::Question);
   if (mysql_stmt_prepare(FSt, text.data(), static_cast<unsigned long>(text.size()))) {
-    EDacError e(mysql_stmt_error(FSt), mysql_stmt_sqlstate(FSt), static_cast<int>(mysql_stmt_errno(FSt)));
+    EDacError e = StmtError(FSt);
     mysql_stmt_close(FSt);
     throw e;
   }
@@ -372,7 +381,9 @@ int64_t TMyStatement::Run() {
   if (mysql_stmt_execute(FSt)) FailStmt(FSt);
   int64_t rows = 0;
   if (mysql_stmt_field_count(FSt) > 0) {
-    mysql_stmt_store_result(FSt);
+    // The records are dropped, but an error the server sent among them is
+    // the statement's.
+    if (mysql_stmt_store_result(FSt)) FailStmtResult(FSt);
   } else {
     rows = static_cast<int64_t>(mysql_stmt_affected_rows(FSt));
   }
@@ -396,7 +407,7 @@ std::unique_ptr<TDacCursor> TMyStatement::Open(const TDacParams& params, int) {
     return nullptr;
   }
   std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> guard(meta, &mysql_free_result);
-  if (mysql_stmt_store_result(FSt)) FailStmt(FSt);
+  if (mysql_stmt_store_result(FSt)) FailStmtResult(FSt);
   // store_result updated the columns' longest lengths; read the metadata again.
   MYSQL_RES* sized = mysql_stmt_result_metadata(FSt);
   std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> sizedGuard(sized, &mysql_free_result);

@@ -307,6 +307,22 @@ TEST_F(DacMySQL, LoadDataLocalIsRefused) {
   db.DropTable("t_local_infile");
 }
 
+// An error the server raises while it sends the records (a subquery that
+// gives several rows for the second record) fails the execution.
+TEST_F(DacMySQL, AnErrorWhileReadingRecordsIsAnError) {
+  TDacTestDb db(MySql);
+  db.DropTable("t_error_in_rows");
+  db.Connection.ExecSQL("CREATE TABLE t_error_in_rows (id integer)");
+  db.Connection.ExecSQL("INSERT INTO t_error_in_rows VALUES (1), (2), (3)");
+  TDacQuery q(&db.Connection);
+  q.SetSQL("SELECT x.id, (SELECT y.id FROM t_error_in_rows y WHERE y.id <> x.id AND y.id > :low) AS other "
+           "FROM t_error_in_rows x ORDER BY x.id");
+  q.ParamByName("low").SetAsInteger(1);
+  EXPECT_THROW(q.Execute(), EDacError);
+  EXPECT_THROW(q.Open(), EDacError);
+  db.DropTable("t_error_in_rows");
+}
+
 // A text set before connecting is read without the server's quoting
 // habits; once connected, its parameters are the server's reading of it.
 TEST_F(DacMySQL, ParametersFollowTheServersQuoting) {
