@@ -251,8 +251,7 @@ TDateTime TDateFormatParser::DecodeDateValue(const std::string& value, const std
 
 void TDateFormatParser::ExcelSerialToText() {
   // Serial numbers are always written with "." whatever the locale.
-  TFormatSettings dot = FFormatSettings;
-  dot.DecimalSeparator = '.';
+  const TFormatSettings& dot = TFormatSettings::Iso();
   double serial = 0;
   if (!TryStrToFloat(FValueText, serial, dot) || !IsDateTimeInRange(serial))
     throw EConvertError(Format("'%s' is not a valid date and time", FValueText));

@@ -34,9 +34,8 @@ bool EveryUsableText(const TSampleRows& rows, int column, Test test) {
 // "." as the decimal point whatever the settings, and no blanks around (the
 // number reader itself would trim them).
 bool IsDotDecimal(const std::string& s) {
-  static const TFormatSettings iso = TFormatSettings::Iso();
   double value = 0;
-  return Trim(s).size() == s.size() && TryStrToFloat(s, value, iso);
+  return Trim(s).size() == s.size() && TryStrToFloat(s, value, TFormatSettings::Iso());
 }
 }  // namespace
 
