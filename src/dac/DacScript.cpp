@@ -5,7 +5,6 @@
 #include "app/SysUtils.h"
 #include "dac/DacQuery.h"
 #include "dac/DacSession.h"
-#include "dac/DacSqlText.h"
 
 TDacScript::TDacScript() = default;
 
@@ -38,11 +37,20 @@ bool GivesRecords(const std::string& text) {
 }
 }  // namespace
 
+std::shared_ptr<const TDacScript::TStatements> TDacScript::Statements(const TDacSqlDialect& dialect) {
+  if (!FStatements || !(dialect == FSplitDialect)) {
+    FStatements = std::make_shared<const TStatements>(SplitDacScript(FSQL, dialect));
+    FSplitDialect = dialect;
+  }
+  return FStatements;
+}
+
 void TDacScript::SetSQL(std::string sql) {
   FSQL = std::move(sql);
+  FStatements.reset();
   TDacSqlDialect dialect = DialectOf(FConnection);
   std::vector<std::string> names;
-  for (const auto& st : SplitDacScript(FSQL, dialect)) {
+  for (const auto& st : *Statements(dialect)) {
     if (st.Block) continue;
     for (const auto& n : ParseDacSql(st.Text, dialect).Names) {
       bool known = false;
@@ -57,7 +65,9 @@ void TDacScript::Execute() {
   if (!FConnection) throw EDacError("The script has no connection.");
   TDacSession& session = FConnection->Session();
   TDacSqlDialect dialect = session.Dialect();
-  for (const auto& st : SplitDacScript(FSQL, dialect)) {
+  // Held here: a handler may give the script a new text while it runs.
+  std::shared_ptr<const TStatements> statements = Statements(dialect);
+  for (const auto& st : *statements) {
     try {
       TDacParsedSql parsed = ParseDacSql(st.Text, dialect, !st.Block);
       int64_t rows = 0;

@@ -4,11 +4,14 @@
 // executed; no transaction is opened), unless the error handler says go on.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "dac/DacConnection.h"
 #include "dac/DacError.h"
 #include "dac/DacParams.h"
+#include "dac/DacSqlText.h"
 
 class TDacQuery;
 
@@ -53,8 +56,14 @@ public:
 private:
   void ConnectionClosing() override {}
   void ConnectionDestroying() override { FConnection = nullptr; }
+  using TStatements = std::vector<TDacScriptStatement>;
+  // The statements of the text as the dialect reads them, split once per
+  // text and dialect.
+  std::shared_ptr<const TStatements> Statements(const TDacSqlDialect& dialect);
   TDacConnection* FConnection = nullptr;
   std::string FSQL;
+  std::shared_ptr<const TStatements> FStatements;  // none until split
+  TDacSqlDialect FSplitDialect;                    // the reading FStatements follows
   TDacParams FParams;
   TDacQuery* FDataSet = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "dac/DacSqlText.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "app/SysUtils.h"
@@ -234,6 +235,9 @@ std::vector<TDacScriptStatement> SplitDacScript(std::string_view s, const TDacSq
   std::vector<TDacScriptStatement> out;
   size_t first = 0;  // first token of the current statement
   size_t startPos = 0;
+  // Lines are counted as the statements go: position linePos is on line line.
+  size_t linePos = 0;
+  int line = 1;
   bool block = false, declare = false, sawBegin = false;
   int depth = 0;
   std::string prev;
@@ -251,9 +255,8 @@ std::vector<TDacScriptStatement> SplitDacScript(std::string_view s, const TDacSq
           from = toks[k].B;
           break;
         }
-      int line = 1;
-      for (size_t k = 0; k < from; ++k)
-        if (s[k] == '\n') ++line;
+      line += static_cast<int>(std::count(s.begin() + linePos, s.begin() + from, '\n'));
+      linePos = from;
       out.push_back({Trim(s.substr(from, endPos - from)), line, block});
     }
     startPos = nextPos;

@@ -148,4 +148,15 @@ TEST(DacScriptSplitLines, StatementsKnowTheirFirstLine) {
   EXPECT_TRUE(SplitDacScript("declare x int; begin null; end;", TDacSqlDialect())[0].Block);
 }
 
+TEST(DacScriptSplitLines, LongScriptsKeepTheirLineNumbers) {
+  const int n = 20000;
+  std::string script = "-- generated\n";
+  for (int i = 1; i <= n; ++i) script += "insert into t values (" + std::to_string(i) + ");\n";
+  auto st = SplitDacScript(script, TDacSqlDialect());
+  ASSERT_EQ(st.size(), static_cast<size_t>(n));
+  EXPECT_EQ(st[0].Line, 2);
+  EXPECT_EQ(st[n - 1].Line, n + 1);
+  EXPECT_EQ(st[n - 1].Text, "insert into t values (20000)");
+}
+
 }  // namespace
