@@ -163,21 +163,38 @@ std::string TDateFormatParser::DetectColumnFormat(const TSampleRows& rows, int c
 std::string TDateFormatParser::NormalizeDateText(const std::string& value, const std::string& format) {
   FValueText = value;
   if (value.empty()) return value;
-  EnsureFormatLists();
   FFormat = format;
-  int mapped = FDatabaseFormatMap.IndexOfName(format);
-  if (LowerCase(format) == DetectPerRecordFormat)
+  // The values of a column come with one format: it is resolved once.
+  if (!FResolution.Valid || FResolution.Format != format) ResolveFormat(format);
+  if (FResolution.PerRecord) {
     FResolvedFormat = FDetector.Detect(value);
-  else if (mapped >= 0)
-    FResolvedFormat = FDatabaseFormatMap.ValueFromIndex(mapped);
-  else
-    FResolvedFormat = format;
-  if (FDatabaseFormats.IndexOf(FResolvedFormat) >= 0)
+    ClassifyResolvedFormat();
+  } else {
+    FResolvedFormat = FResolution.Name;
+  }
+  if (FResolution.IsDatabaseFormat)
     ConvertValueText();
-  else if (IsExcelFormat(FResolvedFormat))
+  else if (FResolution.IsExcel)
     ExcelSerialToText();
   CleanValueText();
   return FValueText;
+}
+
+void TDateFormatParser::ResolveFormat(const std::string& format) {
+  EnsureFormatLists();
+  FResolution.Valid = true;
+  FResolution.Format = format;
+  FResolution.PerRecord = LowerCase(format) == DetectPerRecordFormat;
+  if (FResolution.PerRecord) return;
+  int mapped = FDatabaseFormatMap.IndexOfName(format);
+  FResolvedFormat = mapped >= 0 ? FDatabaseFormatMap.ValueFromIndex(mapped) : format;
+  FResolution.Name = FResolvedFormat;
+  ClassifyResolvedFormat();
+}
+
+void TDateFormatParser::ClassifyResolvedFormat() {
+  FResolution.IsDatabaseFormat = FDatabaseFormats.IndexOf(FResolvedFormat) >= 0;
+  FResolution.IsExcel = IsExcelFormat(FResolvedFormat);
 }
 
 std::string TDateFormatParser::TranslateFormatName(const std::string& format) {

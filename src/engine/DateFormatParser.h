@@ -112,6 +112,21 @@ private:
   // once the subclass is complete.
   void EnsureFormatLists();
 
+  // What NormalizeDateText knows of the last format it was given.
+  struct TFormatResolution {
+    bool Valid = false;
+    std::string Format;      // as given
+    bool PerRecord = false;  // each value's own format is detected
+    std::string Name;        // the format name a fixed format resolves to
+    // Of the resolved name (per value when PerRecord).
+    bool IsDatabaseFormat = false;
+    bool IsExcel = false;
+  };
+  // Resolves the format into FResolution (and FResolvedFormat when fixed).
+  void ResolveFormat(const std::string& format);
+  // FResolution's flags for FResolvedFormat.
+  void ClassifyResolvedFormat();
+
   TFormatSettings FFormatSettings;
   TStringList FTokenTable;
   TStringList FFormatExpressions;
@@ -122,6 +137,7 @@ private:
   TDateLocaleTranslator FTranslator;
   TStringList FOfferedFormats;
   bool FFormatListsBuilt = false;
+  TFormatResolution FResolution;
 };
 
 // The parser of a database kind. The database layer registers its maker; an

@@ -43,7 +43,7 @@ std::string TDateLocaleTranslator::TranslateMonthNames(const std::string& value)
 }
 
 std::string TDateLocaleTranslator::MonthNamesToNumbers(const std::string& value) const {
-  std::string result = TranslateMonthNames(value);
-  for (int i = 0; i < 12; ++i) result = ReplaceFirst(LowerCase(result), FEnglishMonthNames[i], IntToStr(i + 1));
+  std::string result = LowerCase(TranslateMonthNames(value));
+  for (int i = 0; i < 12; ++i) result = ReplaceFirst(result, FEnglishMonthNames[i], IntToStr(i + 1));
   return result;
 }

@@ -103,6 +103,7 @@ TEST(DateFormatParser, NormalizeDateText) {
       {"43831", "EXCEL DATE", "2020-01-01", "Excel Date"},  // resolved through the offered formats
       {"43831", "detect per record", "2020-01-01", "Excel Date"},
       {"2020-01-02", "Detect Per Record", "2020-01-02", "yyyy-mm-dd"},
+      {"43831", "Detect Per Record", "2020-01-01", "Excel Date"},  // each value detected anew
       {"2020-01-02", "YYYY-MM-DD", "2020-01-02", "yyyy-mm-dd"},  // a database format resolves to its name
       {"2020-01-02", "my own", "2020-01-02", "my own"},
   };
