@@ -8,6 +8,23 @@ namespace {
 const char* const Values[] = {"2020-01-02 10:20:30", "01/02/2020", "Thu, 02 Jan 2020 10:20:30 +0800", "43831.5",
                               "2020-01-02T10:20:30.123Z", "abc"};
 
+// A database kind's parser with the longest chain of cleaning steps a kind
+// runs on every value (the base parser cleans nothing).
+class TCleaningParser : public TDateFormatParser {
+public:
+  using TDateFormatParser::TDateFormatParser;
+  void CleanValueText() override {
+    TranslateMonthNamesIfNeeded();
+    TranslateAmPmIfNeeded();
+    UnwrapIsoDateLiteral();
+    RemoveTimeZoneSuffix();
+    RemoveTrailingZ();
+    RemoveFractionSuffix();
+    ReplaceTSeparator();
+    RemoveWeekdayPrefix();
+  }
+};
+
 void BM_DetectValue(benchmark::State& state) {
   TDateFormatDetector detector;
   size_t i = 0;
@@ -15,18 +32,23 @@ void BM_DetectValue(benchmark::State& state) {
 }
 BENCHMARK(BM_DetectValue);
 
-void BM_NormalizeKnownFormat(benchmark::State& state) {
-  TDateFormatParser parser(TFormatSettings::Iso());
-  for (auto _ : state)
-    benchmark::DoNotOptimize(parser.NormalizeDateText("Jan 02 2020 10:20:30:123PM", "mon dd yyyy hh:mi:ss:fffAM"));
+// One value under one format, as every cell of a date column is normalised.
+void BM_Normalize(benchmark::State& state, const char* value, const char* format) {
+  TCleaningParser parser(TFormatSettings::Iso());
+  for (auto _ : state) benchmark::DoNotOptimize(parser.NormalizeDateText(value, format));
 }
-BENCHMARK(BM_NormalizeKnownFormat);
+BENCHMARK_CAPTURE(BM_Normalize, KnownFormat, "Jan 02 2020 10:20:30:123PM", "mon dd yyyy hh:mi:ss:fffAM");
+BENCHMARK_CAPTURE(BM_Normalize, ExcelSerial, "43831.5", "Excel DateTime");
+BENCHMARK_CAPTURE(BM_Normalize, IsoWithZone, "2020-01-02T10:20:30.123+08:00", "yyyy-mm-ddThh24:mi:ss.fffTZR");
+BENCHMARK_CAPTURE(BM_Normalize, Weekday, "Thu, 02 Jan 2020", "dy, dd mon yyyy");
 
-void BM_NormalizeExcelSerial(benchmark::State& state) {
-  TDateFormatParser parser(TFormatSettings::Iso());
-  for (auto _ : state) benchmark::DoNotOptimize(parser.NormalizeDateText("43831.5", "Excel DateTime"));
+void BM_NormalizeDetectPerRecord(benchmark::State& state) {
+  TCleaningParser parser(TFormatSettings::Iso());
+  size_t i = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(parser.NormalizeDateText(Values[i++ % std::size(Values)], "Detect per record"));
 }
-BENCHMARK(BM_NormalizeExcelSerial);
+BENCHMARK(BM_NormalizeDetectPerRecord);
 
 void BM_DetectColumnOfTenSamples(benchmark::State& state) {
   TDateFormatParser parser(TFormatSettings::Iso());
