@@ -141,9 +141,13 @@ std::string TDateFormatParser::DetectColumnDatabaseFormat(const TSampleRows& row
   const std::string fallback = TranslateFormat(DefaultDateFormat);
   std::string result = fallback;
   if (!SampleColumnExists(rows, column)) return result;
-  for (const TSampleRow& row : rows) {
-    const std::string& text = SampleText(row, column);
-    if (IsUsableSampleText(text)) result = DetectValueFormat(text);
+  // The last usable sample decides.
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    const std::string& text = SampleText(*row, column);
+    if (IsUsableSampleText(text)) {
+      result = DetectValueFormat(text);
+      break;
+    }
   }
   if (SameText(result, CannotDetectColumn)) result = fallback;
   if (result != fallback) result = TranslateFormat(result);
@@ -151,13 +155,14 @@ std::string TDateFormatParser::DetectColumnDatabaseFormat(const TSampleRows& row
 }
 
 std::string TDateFormatParser::DetectColumnFormat(const TSampleRows& rows, int column) {
-  std::string result = CannotDetectColumn;
-  if (!SampleColumnExists(rows, column)) return result;
-  for (const TSampleRow& row : rows) {
-    const std::string& text = SampleText(row, column);
-    if (!text.empty()) result = DetectValueFormat(text);
+  if (SampleColumnExists(rows, column)) {
+    // The last non-empty sample decides.
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+      const std::string& text = SampleText(*row, column);
+      if (!text.empty()) return DetectValueFormat(text);
+    }
   }
-  return result;
+  return CannotDetectColumn;
 }
 
 std::string TDateFormatParser::NormalizeDateText(const std::string& value, const std::string& format) {
