@@ -3,12 +3,10 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <pwd.h>
 #include <unistd.h>
-
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
 
 // ---------------------------------------------------------------- folders
 
@@ -176,93 +174,30 @@ std::string TextToHex(std::string_view bytes) {
 // ---------------------------------------------------------------- regular expressions
 
 namespace {
-struct TCodeFree {
-  void operator()(pcre2_code* c) const { pcre2_code_free(c); }
-};
-struct TMatchDataFree {
-  void operator()(pcre2_match_data* m) const { pcre2_match_data_free(m); }
-};
-using TCodePtr = std::unique_ptr<pcre2_code, TCodeFree>;
-using TMatchDataPtr = std::unique_ptr<pcre2_match_data, TMatchDataFree>;
-
 // Compiled patterns by pattern text; the system uses a handful of fixed
 // patterns, so the cache is simply emptied when it grows large.
-struct TRegexCache {
-  std::map<std::string, TCodePtr> Codes;
-};
+using TRegexCache = std::map<std::string, TRegex, std::less<>>;
 constexpr size_t RegexCacheLimit = 256;
 std::unique_ptr<TRegexCache> RegexCache;
 
-std::string PcreMessage(int code) {
-  PCRE2_UCHAR buf[256];
-  if (pcre2_get_error_message(code, buf, sizeof buf) < 0) return Format("PCRE2 error %d", code);
-  return reinterpret_cast<const char*>(buf);
+// The compiled pattern for one call: from the cache when the unit runs, else
+// compiled into own for this call alone.
+const TRegex& CompiledRegex(const std::string& pattern, std::optional<TRegex>& own) {
+  if (!RegexCache) return own.emplace(pattern);
+  auto it = RegexCache->find(pattern);
+  if (it == RegexCache->end()) {
+    TRegex fresh(pattern);
+    if (RegexCache->size() >= RegexCacheLimit) RegexCache->clear();
+    it = RegexCache->emplace(pattern, std::move(fresh)).first;
+  }
+  return it->second;
 }
 
-TCodePtr Compile(const std::string& pattern) {
-  int err = 0;
-  PCRE2_SIZE offset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                   PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &err, &offset, nullptr);
-  if (!code)
-    throw ERegexError(Format("Invalid regular expression \"%s\": %s at offset %d", pattern, PcreMessage(err),
-                             static_cast<int>(offset)));
-  return TCodePtr(code);
+// One match result per thread, reused by every call.
+TRegexMatch& CallMatch() {
+  thread_local TRegexMatch match;
+  return match;
 }
-
-// One compiled pattern for the length of a call: from the cache when the unit
-// runs, else compiled for this call alone.
-class TCompiled {
-public:
-  explicit TCompiled(const std::string& pattern) {
-    if (RegexCache) {
-      auto it = RegexCache->Codes.find(pattern);
-      if (it == RegexCache->Codes.end()) {
-        TCodePtr fresh = Compile(pattern);
-        if (RegexCache->Codes.size() >= RegexCacheLimit) RegexCache->Codes.clear();
-        it = RegexCache->Codes.emplace(pattern, std::move(fresh)).first;
-      }
-      FCode = it->second.get();
-    } else {
-      FOwned = Compile(pattern);
-      FCode = FOwned.get();
-    }
-    FMatch.reset(pcre2_match_data_create_from_pattern(FCode, nullptr));
-    if (!FMatch) throw ERegexError("Out of memory for a regular expression match");
-  }
-
-  // Matches from the byte offset; false when nothing matches.
-  bool Match(std::string_view text, size_t start, uint32_t options = 0) {
-    int rc = pcre2_match(FCode, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start, options,
-                         FMatch.get(), nullptr);
-    if (rc == PCRE2_ERROR_NOMATCH) return false;
-    if (rc < 0) throw ERegexError(Format("Regular expression match failed: %s", PcreMessage(rc)));
-    FText = text;
-    return true;
-  }
-
-  uint32_t GroupCount() const {
-    uint32_t n = 0;
-    pcre2_pattern_info(FCode, PCRE2_INFO_CAPTURECOUNT, &n);
-    return n;
-  }
-
-  // The text of group i of the last match; empty when unset or absent.
-  std::string Group(uint32_t i) const {
-    if (i >= pcre2_get_ovector_count(FMatch.get())) return std::string();
-    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(FMatch.get());
-    if (ov[2 * i] == PCRE2_UNSET) return std::string();
-    return std::string(FText.substr(ov[2 * i], ov[2 * i + 1] - ov[2 * i]));
-  }
-  size_t MatchStart() const { return pcre2_get_ovector_pointer(FMatch.get())[0]; }
-  size_t MatchEnd() const { return pcre2_get_ovector_pointer(FMatch.get())[1]; }
-
-private:
-  TCodePtr FOwned;
-  pcre2_code* FCode = nullptr;
-  TMatchDataPtr FMatch;
-  std::string_view FText;
-};
 }  // namespace
 
 void InitUtilsUnit() { RegexCache = std::make_unique<TRegexCache>(); }
@@ -271,34 +206,24 @@ void DoneUtilsUnit() { RegexCache.reset(); }
 
 std::string RegexFirstMatch(std::string_view text, const std::string& pattern) {
   if (text.empty()) return std::string();
-  TCompiled re(pattern);
-  return re.Match(text, 0) ? re.Group(0) : std::string();
+  std::optional<TRegex> own;
+  TRegexMatch& m = CallMatch();
+  return CompiledRegex(pattern, own).Search(text, 0, m) ? m.Group(0) : std::string();
 }
 
 void RegexAllMatches(std::string_view text, const std::string& pattern, TStringList& list) {
   list.Clear();
-  TCompiled re(pattern);
-  size_t start = 0;
-  uint32_t options = 0;
-  while (start <= text.size()) {
-    if (!re.Match(text, start, options)) {
-      if (options == 0) break;
-      // No non-empty match where the last one was empty: step one character on.
-      options = 0;
-      ++start;
-      while (start < text.size() && !IsLeadByte(text[start])) ++start;
-      continue;
-    }
-    list.Add(re.Group(1));
-    start = re.MatchEnd();
-    // After an empty match, first look for a non-empty one at the same place.
-    options = re.MatchStart() == re.MatchEnd() ? (PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED) : 0;
-  }
+  std::optional<TRegex> own;
+  const TRegex& re = CompiledRegex(pattern, own);
+  TRegexMatch& m = CallMatch();
+  for (bool found = re.Search(text, 0, m); found; found = re.SearchNext(m)) list.Add(m.Group(1));
 }
 
 void RegexSubMatches(std::string_view text, const std::string& pattern, TStringList& list) {
   list.Clear();
-  TCompiled re(pattern);
-  if (!re.Match(text, 0)) return;
-  for (uint32_t i = 1, n = re.GroupCount(); i <= n; ++i) list.Add(re.Group(i));
+  std::optional<TRegex> own;
+  const TRegex& re = CompiledRegex(pattern, own);
+  TRegexMatch& m = CallMatch();
+  if (!re.Search(text, 0, m)) return;
+  for (int i = 1; i <= re.GroupCount(); ++i) list.Add(m.Group(i));
 }

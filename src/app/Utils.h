@@ -6,13 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "Regex.h"
 #include "StringList.h"
 #include "SysUtils.h"
-
-// Raised for a regular expression PCRE2 cannot compile or match; carries PCRE2's message.
-class ERegexError : public Exception {
-  using Exception::Exception;
-};
 
 // Unit start and end, called by main: the shared cache of compiled expressions.
 // Without it every regular-expression call compiles its pattern afresh.
