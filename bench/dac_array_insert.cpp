@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/DateUtils.h"
 #include "app/StringList.h"
 #include "app/SysUtils.h"
 #include "dac/DacConnection.h"
@@ -42,13 +43,21 @@ struct TRowText {
     char buf[96];
     Name.assign(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "name %d", i)));
     Note.assign(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "a somewhat longer note for row %d", i)));
-    Day.assign(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "2024-%02d-%02d", i % 12 + 1, i % 28 + 1)));
-    Stamp.assign(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "2024-%02d-%02d %02d:%02d:%02d", i % 12 + 1,
-                                                        i % 28 + 1, i % 24, i % 60, (i / 7) % 60)));
     Price.assign(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%d.%02d", i % 100000, i % 100)));
     Extra.assign(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "x%d", i)));
   }
+  // The day and stamp as the texts SQLite keeps them in.
+  void MakeDateTexts(int i) {
+    char buf[96];
+    Day.assign(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "2024-%02d-%02d", i % 12 + 1, i % 28 + 1)));
+    Stamp.assign(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "2024-%02d-%02d %02d:%02d:%02d", i % 12 + 1,
+                                                        i % 28 + 1, i % 24, i % 60, (i / 7) % 60)));
+  }
 };
+
+// The day and stamp of row i as date-times.
+TDateTime RowDay(int i) { return EncodeDate(2024, i % 12 + 1, i % 28 + 1); }
+TDateTime RowStamp(int i) { return RowDay(i) + EncodeTime(i % 24, i % 60, (i / 7) % 60, 0); }
 
 double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
@@ -60,8 +69,8 @@ double DacArrayInsert(TDacConnection& c) {
   q.SetSQL(kInsert);
   q.Prepare();
   TDacParams& p = q.Params();
-  const TFieldType types[] = {ftInteger, ftLargeint, ftFloat,  ftString, ftString,
-                              ftString,  ftString,   ftBoolean, ftString, ftString};
+  const TFieldType types[] = {ftInteger, ftLargeint, ftFloat,   ftString, ftString,
+                              ftDate,    ftDateTime, ftBoolean, ftString, ftString};
   for (int i = 0; i < p.Count(); ++i) p[i].SetDataType(types[i]);
   p.SetArraySize(kChunk);
   TRowText t;
@@ -76,8 +85,8 @@ double DacArrayInsert(TDacConnection& c) {
       p[2].Item(k).SetFloat(i * 0.25);
       p[3].Item(k).SetText(std::move(t.Name));
       p[4].Item(k).SetText(std::move(t.Note));
-      p[5].Item(k).SetText(std::move(t.Day));
-      p[6].Item(k).SetText(std::move(t.Stamp));
+      p[5].Item(k).SetDateTime(RowDay(i));
+      p[6].Item(k).SetDateTime(RowStamp(i));
       p[7].Item(k).SetBoolean(i % 2 == 0);
       p[8].Item(k).SetText(std::move(t.Price));
       if (i % 3) p[9].Item(k).SetText(std::move(t.Extra));
@@ -100,6 +109,7 @@ double HandWrittenSqlite(const std::string& file) {
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   for (int i = 0; i < kRows; ++i) {
     t.Make(i);
+    t.MakeDateTexts(i);
     sqlite3_bind_int64(st, 1, i);
     sqlite3_bind_int64(st, 2, int64_t(i) * 1000003);
     sqlite3_bind_double(st, 3, i * 0.25);

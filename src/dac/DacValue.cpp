@@ -156,7 +156,7 @@ std::string TDacValue::AsText() const {
     case TKind::DateTime: {
       int h, n, s, z;
       DecodeTime(FFloat, h, n, s, z);
-      return (h || n || s || z) ? DacDateTimeText(FFloat) : DacDateText(FFloat);
+      return DacDateTimeText(FFloat, (h || n || s || z) ? ftDateTime : ftDate);
     }
   }
   return std::string();
@@ -176,19 +176,46 @@ bool TDacValue::operator==(const TDacValue& o) const {
   return false;
 }
 
-std::string DacDateText(TDateTime v) {
-  int y, m, d;
-  DecodeDate(v, y, m, d);
-  return Format("%04d-%02d-%02d", y, m, d);
+namespace {
+// Two digits of v (0..99) at p; returns the end.
+char* Put2(char* p, int v) {
+  p[0] = static_cast<char>('0' + v / 10);
+  p[1] = static_cast<char>('0' + v % 10);
+  return p + 2;
+}
+}  // namespace
+
+size_t WriteDacDateTimeText(char* out, TDateTime v, TFieldType type) {
+  int y, m, d, h, n, s, z;
+  DecodeDateTime(v, y, m, d, h, n, s, z);
+  char* p = out;
+  if (type != ftTime) {
+    p = Put2(p, y / 100);
+    p = Put2(p, y % 100);
+    *p++ = '-';
+    p = Put2(p, m);
+    *p++ = '-';
+    p = Put2(p, d);
+    if (type == ftDate) return static_cast<size_t>(p - out);
+    *p++ = ' ';
+  }
+  p = Put2(p, h);
+  *p++ = ':';
+  p = Put2(p, n);
+  *p++ = ':';
+  p = Put2(p, s);
+  if (z) {
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + z / 100);
+    p = Put2(p, z % 100);
+  }
+  return static_cast<size_t>(p - out);
 }
 
-std::string DacTimeText(TDateTime v) {
-  int h, n, s, z;
-  DecodeTime(v, h, n, s, z);
-  return z ? Format("%02d:%02d:%02d.%03d", h, n, s, z) : Format("%02d:%02d:%02d", h, n, s);
+std::string DacDateTimeText(TDateTime v, TFieldType type) {
+  char buf[kDacDateTimeTextMax];
+  return std::string(buf, WriteDacDateTimeText(buf, v, type));
 }
-
-std::string DacDateTimeText(TDateTime v) { return DacDateText(v) + " " + DacTimeText(v); }
 
 namespace {
 bool Digits(std::string_view s, size_t& i, int count, int& out) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/DateUtils.h"
+#include "app/FieldTypes.h"
 #include "app/FormatSettings.h"
 
 class TDacValue {
@@ -51,10 +52,13 @@ private:
   std::string FText;      // Text and Bytes
 };
 
-// "yyyy-mm-dd hh:nn:ss.zzz" texts of a date-time as databases take them.
-std::string DacDateText(TDateTime v);      // "yyyy-mm-dd"
-std::string DacTimeText(TDateTime v);      // "hh:nn:ss" or "hh:nn:ss.zzz"
-std::string DacDateTimeText(TDateTime v);  // date + " " + time
+// The text a date-time travels as for a value of a data type, as databases
+// take it: "yyyy-mm-dd" for ftDate, "hh:nn:ss[.zzz]" for ftTime (the
+// milliseconds when there are any), the date, a blank and the time otherwise.
+constexpr size_t kDacDateTimeTextMax = 23;
+// Writes the text to out (room for kDacDateTimeTextMax characters); returns its length.
+size_t WriteDacDateTimeText(char* out, TDateTime v, TFieldType type);
+std::string DacDateTimeText(TDateTime v, TFieldType type = ftDateTime);
 // Reads the ISO texts databases give back: "yyyy-mm-dd", "hh:nn:ss[.f...]",
 // "yyyy-mm-dd[ T]hh:nn[:ss[.f...]]" with an optional zone suffix, which is
 // ignored. False when the text is none of these.

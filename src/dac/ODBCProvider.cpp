@@ -378,9 +378,7 @@ void FillColumn(const TDacParam& p, int offset, int n, TBoundColumn& col) {
         const TDacValue& v = p.Item(offset + k);
         if (v.IsNull()) continue;
         texts[static_cast<size_t>(k)] = Utf8ToUtf16(v.Kind() == TDacValue::TKind::DateTime
-                                                        ? (p.DataType() == ftDate   ? DacDateText(v.FloatValue())
-                                                           : p.DataType() == ftTime ? DacTimeText(v.FloatValue())
-                                                                                    : DacDateTimeText(v.FloatValue()))
+                                                        ? DacDateTimeText(v.FloatValue(), p.DataType())
                                                         : v.AsText());
         longest = std::max(longest, texts[static_cast<size_t>(k)].size());
       }

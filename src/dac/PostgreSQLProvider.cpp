@@ -169,9 +169,8 @@ const char* ParamText(const TDacParam& p, int k, std::string& buf) {
       break;
     }
     case TDacValue::TKind::DateTime:
-      buf = p.DataType() == ftDate   ? DacDateText(v.FloatValue())
-            : p.DataType() == ftTime ? DacTimeText(v.FloatValue())
-                                     : DacDateTimeText(v.FloatValue());
+      buf.resize(kDacDateTimeTextMax);
+      buf.resize(WriteDacDateTimeText(buf.data(), v.FloatValue(), p.DataType()));
       break;
   }
   return buf.c_str();
@@ -632,11 +631,11 @@ void CopyText(const TDacValue& v, TFieldType type, std::string& out) {
       out += std::isnan(d) ? "NaN" : std::isinf(d) ? (d > 0 ? "Infinity" : "-Infinity") : v.AsText();
       return;
     }
-    case TDacValue::TKind::DateTime:
-      out += type == ftDate ? DacDateText(v.FloatValue())
-             : type == ftTime ? DacTimeText(v.FloatValue())
-                              : DacDateTimeText(v.FloatValue());
+    case TDacValue::TKind::DateTime: {
+      char text[kDacDateTimeTextMax];
+      out.append(text, WriteDacDateTimeText(text, v.FloatValue(), type));
       return;
+    }
     case TDacValue::TKind::Bytes: {
       static const char* hex = "0123456789abcdef";
       out += "\\\\x";

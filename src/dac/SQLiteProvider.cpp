@@ -124,10 +124,9 @@ int BindValue(sqlite3_stmt* st, int index, const TDacParam& p, int k, sqlite3_de
     case TDacValue::TKind::Bytes:
       return sqlite3_bind_blob(st, index, v.TextValue().data(), static_cast<int>(v.TextValue().size()), keep);
     case TDacValue::TKind::DateTime: {
-      std::string s = p.DataType() == ftDate   ? DacDateText(v.FloatValue())
-                      : p.DataType() == ftTime ? DacTimeText(v.FloatValue())
-                                               : DacDateTimeText(v.FloatValue());
-      return sqlite3_bind_text(st, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      char text[kDacDateTimeTextMax];
+      size_t n = WriteDacDateTimeText(text, v.FloatValue(), p.DataType());
+      return sqlite3_bind_text(st, index, text, static_cast<int>(n), SQLITE_TRANSIENT);
     }
   }
   return SQLITE_MISUSE;

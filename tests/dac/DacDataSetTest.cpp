@@ -200,6 +200,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, DacDateTexts,
                              TDateTextCase{"NoSuchHour", "2024-01-01 25:00", false, ""}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(DacValues, DateTimeTextFollowsTheDataType) {
+  struct TCase {
+    TDateTime Value;
+    TFieldType Type;
+    const char* Text;
+  };
+  TDateTime stamp = 0;
+  ASSERT_TRUE(TryEncodeDateTime(987, 6, 5, 4, 3, 2, 10, stamp));
+  for (const TCase& c : {TCase{stamp, ftDate, "0987-06-05"}, TCase{stamp, ftTime, "04:03:02.010"},
+                         TCase{stamp, ftDateTime, "0987-06-05 04:03:02.010"},
+                         TCase{stamp, ftTimeStamp, "0987-06-05 04:03:02.010"},
+                         TCase{EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 0), ftDateTime, "9999-12-31 23:59:59"},
+                         TCase{EncodeTime(0, 0, 0, 999), ftTime, "00:00:00.999"},
+                         TCase{EncodeDate(2024, 2, 29), ftString, "2024-02-29 00:00:00"}}) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(DacDateTimeText(c.Value, c.Type), c.Text);
+  }
+}
+
 TEST(DacValues, ConversionsRefuseWhatTheyCannotRead) {
   TDacValue v;
   v.SetText("12.0");
