@@ -1,14 +1,54 @@
 #include "app/FileUtils.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/SysUtils.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+std::string FolderOf(const std::string& path) {
+  std::string folder = fs::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+std::string WriteFailure(const std::string& path) {
+  return Format("Cannot write the file \"%s\": %s", path, std::strerror(errno));
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The file a write should replace: the target of a symbolic link, so that the
+// link itself stays in place.
+std::string ReplacedFile(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_symlink(path, ec)) {
+    auto target = fs::weakly_canonical(path, ec);
+    if (!ec) return target.string();
+  }
+  return path;
+}
+}  // namespace
 
 std::string TryCreateFile(const std::string& path) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -23,6 +63,46 @@ std::string LoadFileText(const std::string& path) {
   text << in.rdbuf();
   if (in.bad()) throw EInOutError(Format("Cannot read file \"%s\"", path));
   return text.str();
+}
+
+void SaveFileText(const std::string& path, const std::string& text) {
+  std::string folder = FolderOf(path);
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec))
+    throw EInOutError(Format("Cannot write the file \"%s\": the folder \"%s\" does not exist", path, folder));
+  std::string target = ReplacedFile(path);
+  std::string tmpName;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    tmpName = Format("%s.%d-%d.tmp", target, static_cast<int>(::getpid()), attempt);
+    // Mode 0666 less the umask, as for any new file; an old file's mode is copied below.
+    fd = ::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) throw EInOutError(WriteFailure(path));
+  struct stat old;
+  bool ok = ::stat(target.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0;
+  ok = ok && WriteAll(fd, text) && ::fsync(fd) == 0;
+  int failure = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    failure = errno;
+  }
+  if (ok && std::rename(tmpName.c_str(), target.c_str()) != 0) {
+    ok = false;
+    failure = errno;
+  }
+  if (!ok) {
+    ::unlink(tmpName.c_str());
+    errno = failure;
+    throw EInOutError(WriteFailure(path));
+  }
+  // Makes the rename itself durable; the new file is complete either way.
+  int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
 }
 
 std::string ExtractFileExt(const std::string& path) {

@@ -7,6 +7,13 @@
 std::string TryCreateFile(const std::string& path);
 // The whole text of a file; EInOutError when it cannot be read.
 std::string LoadFileText(const std::string& path);
+// Replaces the file's content with the text. The text goes to a temporary
+// file beside it, which is flushed to disk and then renamed over the file, so
+// a failure (a full disk, a crash) leaves the old file whole. An existing file
+// keeps its permissions; through a symbolic link the file it points to gets
+// the text and the link stays. EInOutError when the folder is missing or the
+// file cannot be written.
+void SaveFileText(const std::string& path, const std::string& text);
 // The file name without folder and extension.
 std::string ExtractFileNameNoExt(const std::string& path);
 // The name without its extension (the part from the last dot of the file name).

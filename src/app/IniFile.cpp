@@ -1,14 +1,12 @@
 #include "IniFile.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileUtils.h"
 #include "Utils.h"
 
 namespace {
@@ -22,38 +20,9 @@ std::string Unquote(const std::string& v) {
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
-std::string FolderOf(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
-}
-
 // The message of a failed file operation, from errno.
 std::string IoFailure(const char* action, const std::string& fileName) {
   return Format("Cannot %s the file \"%s\": %s", action, fileName, std::strerror(errno));
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The file a write should replace: the target of a symbolic link, so that the
-// link itself stays in place.
-std::string ReplacedFile(const std::string& fileName) {
-  std::error_code ec;
-  if (std::filesystem::is_symlink(fileName, ec)) {
-    auto target = std::filesystem::weakly_canonical(fileName, ec);
-    if (!ec) return target.string();
-  }
-  return fileName;
 }
 }  // namespace
 
@@ -298,48 +267,7 @@ void TCustomIniFile::DeleteKey(const std::string& section, const std::string& ke
   if (s->Lines.size() != before) Changed();
 }
 
-void TCustomIniFile::UpdateFile() {
-  std::string folder = FolderOf(FFileName);
-  std::error_code ec;
-  if (!std::filesystem::is_directory(folder, ec))
-    throw EInOutError(Format("Cannot write the file \"%s\": the folder \"%s\" does not exist", FFileName, folder));
-  // The new content goes to a temporary file beside the old one, which is
-  // replaced only once the new one is safely on disk: a full disk or a crash
-  // leaves the old file whole.
-  std::string target = ReplacedFile(FFileName);
-  std::string tmpName;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    tmpName = Format("%s.%d-%d.tmp", target, static_cast<int>(::getpid()), attempt);
-    // Mode 0666 less the umask, as for any new file; an old file's mode is copied below.
-    fd = ::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) throw EInOutError(IoFailure("write", FFileName));
-  struct stat old;
-  bool ok = ::stat(target.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0;
-  ok = ok && WriteAll(fd, Serialize()) && ::fsync(fd) == 0;
-  int failure = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    failure = errno;
-  }
-  if (ok && std::rename(tmpName.c_str(), target.c_str()) != 0) {
-    ok = false;
-    failure = errno;
-  }
-  if (!ok) {
-    ::unlink(tmpName.c_str());
-    errno = failure;
-    throw EInOutError(IoFailure("write", FFileName));
-  }
-  // Makes the rename itself durable; the new file is complete either way.
-  int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-}
+void TCustomIniFile::UpdateFile() { SaveFileText(FFileName, Serialize()); }
 
 TIniFile::TIniFile(std::string fileName) : TCustomIniFile(std::move(fileName)) {}
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "FileUtils.h"
 #include "SysUtils.h"
 
 bool TStringList::Same(std::string_view a, std::string_view b) const {
@@ -176,10 +177,4 @@ void TStringList::LoadFromFile(const std::string& path) {
   SetText(text);
 }
 
-void TStringList::SaveToFile(const std::string& path) const {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw EInOutError(Format("Cannot create file \"%s\"", path));
-  out << Text();
-  out.flush();
-  if (!out) throw EInOutError(Format("Cannot write file \"%s\"", path));
-}
+void TStringList::SaveToFile(const std::string& path) const { SaveFileText(path, Text()); }
