@@ -125,10 +125,7 @@ const std::vector<std::unique_ptr<TDatePattern>>& SharedPatterns() {
 }
 }  // namespace
 
-TDateFormatDetector::TDateFormatDetector() : FPatterns(SharedPatterns()) {
-  const std::vector<std::string>& names = FormatNames();
-  for (size_t row = 0; row < names.size(); ++row) FTable.Add(FPatterns[row]->Pattern() + "=" + names[row]);
-}
+TDateFormatDetector::TDateFormatDetector() : FPatterns(SharedPatterns()) {}
 
 TDateFormatDetector::~TDateFormatDetector() = default;
 
@@ -137,13 +134,18 @@ std::string TDateFormatDetector::Detect(const std::string& value) const {
   std::erase(text, '"');
   std::erase(text, '\'');
   for (size_t row = 0; row < FPatterns.size(); ++row)
-    if (FPatterns[row]->Matches(text)) return GetFormatName(static_cast<int>(row));
+    if (FPatterns[row]->Matches(text)) return FormatNames()[row];
   return CannotDetectFormat;
 }
 
+const std::string& TDateFormatDetector::GetExpression(int row) const {
+  return FPatterns.at(static_cast<size_t>(row))->Pattern();
+}
+
 int TDateFormatDetector::IndexOfFormat(const std::string& formatName) const {
-  for (int row = 0; row < FTable.Count(); ++row)
-    if (SameText(GetFormatName(row), formatName)) return row;
+  const std::vector<std::string>& names = FormatNames();
+  for (size_t row = 0; row < names.size(); ++row)
+    if (SameText(names[row], formatName)) return static_cast<int>(row);
   return -1;
 }
 

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/StringList.h"
-
 class TDatePattern;
 
 // Format names the detection answers besides the token formats.
@@ -27,11 +25,10 @@ public:
   // The format name of the value (trimmed, upper-cased, quotes removed), or "Cannot Detect".
   std::string Detect(const std::string& value) const;
 
-  // The table in order, as expression=format name.
-  const TStringList& GetTable() const { return FTable; }
-  int Count() const { return FTable.Count(); }
-  std::string GetExpression(int row) const { return FTable.Names(row); }
-  std::string GetFormatName(int row) const { return FTable.ValueFromIndex(row); }
+  // The table in order: each row's expression and format name.
+  int Count() const { return static_cast<int>(FPatterns.size()); }
+  const std::string& GetExpression(int row) const;
+  const std::string& GetFormatName(int row) const { return FormatNames().at(static_cast<size_t>(row)); }
   // The row of a format name (ignoring case), -1 when absent.
   int IndexOfFormat(const std::string& formatName) const;
   // Runs one row's expression on the text as given; the capture groups in order.
@@ -43,7 +40,6 @@ public:
   static const std::vector<std::string>& FormatNames();
 
 private:
-  TStringList FTable;
   // The compiled expressions in table order; built once and shared by every
   // detector, since they never change.
   const std::vector<std::unique_ptr<TDatePattern>>& FPatterns;

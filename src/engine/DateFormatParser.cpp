@@ -6,25 +6,40 @@
 #include "engine/DatePattern.h"
 
 namespace {
-const char* const TokenRows[][2] = {
-    {R"((\d{4}))", "YEAR_4_REG"},
-    {R"((\d{2}))", "YEAR_2_REG"},
-    {"(1[0-2]|0?[0-9])", "MONTH_D_REG"},
-    {"(1[0-2]|0[0-9])", "MONTH_D_2_REG"},
-    {R"(([^\d\s\-\\]*))", "MONTH_W_REG"},
-    {"([1|2][0-9]|3[0-1]|0?[0-9])", "DAY_REG"},
-    {"([1|2][0-9]|3[0-1]|0[0-9])", "DAY_2_REG"},
-    {"(2[0-4]|1[0-9]|0?[0-9])", "HOUR_REG"},
-    {"([0-5]?[0-9])", "MINUTE_REG"},
-    {"(0?[0-9]|[1-5][0-9])", "SECOND_REG"},
-    {R"((\d{3}))", "F3_REG"},
-    {R"((\d{6}))", "F6_REG"},
-    {R"((\d{7}))", "F7_REG"},
-    {R"((\d{9}))", "F9_REG"},
+// The date part a capture group of a detector expression reads.
+enum class TDatePart { None, Century, Year4, Year2, Month, MonthName, Day, Hour, Minute, Second, Fraction };
+
+struct TTokenRow {
+  const char* Expression;
+  const char* Name;
+  TDatePart Part;
+};
+const TTokenRow TokenRows[] = {
+    {R"((\d{4}))", "YEAR_4_REG", TDatePart::Year4},
+    {R"((\d{2}))", "YEAR_2_REG", TDatePart::Year2},
+    {"(1[0-2]|0?[0-9])", "MONTH_D_REG", TDatePart::Month},
+    {"(1[0-2]|0[0-9])", "MONTH_D_2_REG", TDatePart::Month},
+    {R"(([^\d\s\-\\]*))", "MONTH_W_REG", TDatePart::MonthName},
+    {"([1|2][0-9]|3[0-1]|0?[0-9])", "DAY_REG", TDatePart::Day},
+    {"([1|2][0-9]|3[0-1]|0[0-9])", "DAY_2_REG", TDatePart::Day},
+    {"(2[0-4]|1[0-9]|0?[0-9])", "HOUR_REG", TDatePart::Hour},
+    {"([0-5]?[0-9])", "MINUTE_REG", TDatePart::Minute},
+    {"(0?[0-9]|[1-5][0-9])", "SECOND_REG", TDatePart::Second},
+    {R"((\d{3}))", "F3_REG", TDatePart::Fraction},
+    {R"((\d{6}))", "F6_REG", TDatePart::Fraction},
+    {R"((\d{7}))", "F7_REG", TDatePart::Fraction},
+    {R"((\d{9}))", "F9_REG", TDatePart::Fraction},
 };
 
 // The century group of the compact eight- and six-digit layouts.
 constexpr const char* CenturyGroup = "(19|20)";
+
+TDatePart PartOfGroup(const std::string& group) {
+  if (group == CenturyGroup) return TDatePart::Century;
+  for (const TTokenRow& row : TokenRows)
+    if (group == row.Expression) return row.Part;
+  return TDatePart::None;
+}
 
 // The text of every capture group of an expression, in capture order.
 std::vector<std::string> CaptureGroupTexts(const std::string& expression) {
@@ -57,6 +72,20 @@ std::vector<std::string> CaptureGroupTexts(const std::string& expression) {
   return groups;
 }
 
+// The parts each detector row's capture groups read, in capture order; the
+// same for every detector, so worked out once.
+const std::vector<std::vector<TDatePart>>& RowParts() {
+  static const std::vector<std::vector<TDatePart>> rows = [] {
+    const TDateFormatDetector detector;
+    std::vector<std::vector<TDatePart>> list(static_cast<size_t>(detector.Count()));
+    for (int row = 0; row < detector.Count(); ++row)
+      for (const std::string& group : CaptureGroupTexts(detector.GetExpression(row)))
+        list[static_cast<size_t>(row)].push_back(PartOfGroup(group));
+    return list;
+  }();
+  return rows;
+}
+
 // Patterns of the cleaning steps, compiled once.
 const TDatePattern& TimeZoneSuffixPattern() {
   static const TDatePattern p(R"([+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?$)");
@@ -84,10 +113,25 @@ TDateFormatParserMaker& ParserMaker() {
 }  // namespace
 
 TDateFormatParser::TDateFormatParser(const TFormatSettings& fs)
-    : FFormatSettings(fs), FTranslator(fs) {
-  for (const auto& row : TokenRows) FTokenTable.Add(std::string(row[0]) + "=" + row[1]);
-  for (int i = 0; i < FDetector.Count(); ++i)
-    FFormatExpressions.Add(FDetector.GetFormatName(i) + "=" + FDetector.GetExpression(i));
+    : FFormatSettings(fs), FTranslator(fs) {}
+
+const TStringList& TDateFormatParser::GetTokenTable() {
+  static const TStringList table = [] {
+    TStringList list;
+    for (const TTokenRow& row : TokenRows) list.Add(std::string(row.Expression) + "=" + row.Name);
+    return list;
+  }();
+  return table;
+}
+
+const TStringList& TDateFormatParser::GetFormatExpressions() {
+  static const TStringList expressions = [] {
+    const TDateFormatDetector detector;
+    TStringList list;
+    for (int i = 0; i < detector.Count(); ++i) list.Add(detector.GetFormatName(i) + "=" + detector.GetExpression(i));
+    return list;
+  }();
+  return expressions;
 }
 
 TDateFormatParser::~TDateFormatParser() = default;
@@ -216,37 +260,37 @@ bool TDateFormatParser::DecodeDateParts(const std::string& value, const std::str
   parts = TDateParts();
   int row = FDetector.IndexOfFormat(formatName);
   if (row < 0) return false;
-  std::string expression = FDetector.GetExpression(row);
   std::vector<std::string> captures;
   if (!FDetector.MatchRow(row, value, captures)) return false;
-  std::vector<std::string> groups = CaptureGroupTexts(expression);
+  const std::vector<TDatePart>& groups = RowParts()[static_cast<size_t>(row)];
   std::string century;
   for (size_t g = 0; g < groups.size() && g < captures.size(); ++g) {
     const std::string& text = captures[g];
-    if (groups[g] == CenturyGroup) {
+    TDatePart part = groups[g];
+    if (part == TDatePart::Century) {
       century = text;
       continue;
     }
-    std::string token = FTokenTable.Values(groups[g]);
-    if (text.empty() || token.empty()) continue;
+    if (text.empty() || part == TDatePart::None) continue;
+    bool year = part == TDatePart::Year4 || part == TDatePart::Year2;
     // Only the first year, hour and minute count: a two-digit fraction and a
     // zone offset use the same expressions.
-    if ((token == "YEAR_4_REG" || token == "YEAR_2_REG") && !parts.HasYear) {
-      parts.Year = StrToInt(token == "YEAR_2_REG" ? (century.empty() ? "20" : century) + text : text);
+    if (year && !parts.HasYear) {
+      parts.Year = StrToInt(part == TDatePart::Year2 ? (century.empty() ? "20" : century) + text : text);
       parts.HasYear = true;
-    } else if (token == "YEAR_4_REG" || token == "YEAR_2_REG" || token.find('F') != std::string::npos) {
+    } else if (year || part == TDatePart::Fraction) {
       if (parts.Fraction.empty()) parts.Fraction = text;
-    } else if (token == "MONTH_D_REG" || token == "MONTH_D_2_REG") {
+    } else if (part == TDatePart::Month) {
       parts.Month = StrToInt(text), parts.HasMonth = true;
-    } else if (token == "MONTH_W_REG") {
+    } else if (part == TDatePart::MonthName) {
       parts.Month = StrToInt(FTranslator.MonthNamesToNumbers(text)), parts.HasMonth = true;
-    } else if (token == "DAY_REG" || token == "DAY_2_REG") {
+    } else if (part == TDatePart::Day) {
       parts.Day = StrToInt(text), parts.HasDay = true;
-    } else if (token == "HOUR_REG" && !parts.HasHour) {
+    } else if (part == TDatePart::Hour && !parts.HasHour) {
       parts.Hour = StrToInt(text), parts.HasHour = true;
-    } else if (token == "MINUTE_REG" && !parts.HasMinute) {
+    } else if (part == TDatePart::Minute && !parts.HasMinute) {
       parts.Minute = StrToInt(text), parts.HasMinute = true;
-    } else if (token == "SECOND_REG") {
+    } else if (part == TDatePart::Second) {
       parts.Second = StrToInt(text), parts.HasSecond = true;
     }
   }

@@ -91,9 +91,9 @@ public:
   const std::string& GetValueText() const { return FValueText; }
   void SetValueText(const std::string& text) { FValueText = text; }
   // Token expression=token name ("(\d{4})=YEAR_4_REG" ...).
-  const TStringList& GetTokenTable() const { return FTokenTable; }
+  static const TStringList& GetTokenTable();
   // Format name=detector expression.
-  const TStringList& GetFormatExpressions() const { return FFormatExpressions; }
+  static const TStringList& GetFormatExpressions();
   // Database format (translated name)=format name.
   const TStringList& GetDatabaseFormatMap();
   const TStringList& GetDatabaseFormats();
@@ -128,8 +128,6 @@ private:
   void ClassifyResolvedFormat();
 
   TFormatSettings FFormatSettings;
-  TStringList FTokenTable;
-  TStringList FFormatExpressions;
   TStringList FDatabaseFormatMap;
   TStringList FMonthNameCache;
   TStringList FAmPmCache;
