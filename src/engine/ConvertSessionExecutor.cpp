@@ -90,16 +90,13 @@ void TConvertSessionExecutor::Execute() {
   FStopped = false;
   FTotalRecords = 0;
   FItemResults.clear();
-  FItemRuns.clear();
   FWorkItems.clear();
-  int convertedItems = 0;
 
   FSession->ConvertItem()->ResetForRun();
   try {
     ReportMessage("Start Convert");
     for (int i = 0; i < FItemCount; ++i) {
       if (FStopped) break;
-      ++convertedItems;
       ConvertOneItem(i);
     }
     FStopped = false;
@@ -117,17 +114,19 @@ void TConvertSessionExecutor::Execute() {
 
   TStringList failed;          // item names, in item order
   TStringList succeededFiles;  // what the source set processes afterwards
-  for (size_t i = 0; i < FItemResults.size(); ++i) {
-    FTotalRecords += FItemRuns[i].Rows;
-    if (FItemResults[i].Result == ItemResultSuccess)
-      succeededFiles.Add(FItemRuns[i].File);
+  for (const TItemResult& item : FItemResults) {
+    FTotalRecords += item.Rows;
+    if (item.Result == ItemResultSuccess)
+      succeededFiles.Add(item.File);
     else
-      failed.Add(FItemResults[i].ItemName);
+      failed.Add(item.ItemName);
   }
   ReportMessage("Total Convert Records: " + IntToStr(FTotalRecords));
   ReportMessage("End Convert");
   if (FItemCount > 1) {
     std::string word = GetSetItemsWord(FSession->ConvertTypeOptions()->SourceType);
+    // Every item the run went to has its result.
+    int convertedItems = static_cast<int>(FItemResults.size());
     int failedCount = failed.Count();
     ReportMessage("Total " + IntToStr(FItemCount) + " " + word);
     ReportMessage("Converted " + IntToStr(convertedItems) + " " + word);
@@ -186,8 +185,7 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
 
 void TConvertSessionExecutor::AddItemResult(const std::string& name, const std::string& result, int rows,
                                             const std::string& file) {
-  FItemResults.push_back({name, result});
-  FItemRuns.push_back({rows, file});
+  FItemResults.push_back({name, result, rows, file});
 }
 
 void TConvertSessionExecutor::NoteWriterWork(const std::exception_ptr& itemError) {
@@ -213,7 +211,8 @@ void TConvertSessionExecutor::SettleWriterWork(const std::exception_ptr& itemErr
     // The rows of every item written into the work are lost with it.
     for (size_t item : FWorkItems) {
       FItemResults[item].Result = ItemResultFailed;
-      FItemRuns[item] = TItemRun();
+      FItemResults[item].Rows = 0;
+      FItemResults[item].File.clear();
     }
     FWorkItems.clear();
   } else if (!FConverter->GetOpenWriter()) {

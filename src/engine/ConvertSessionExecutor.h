@@ -22,6 +22,8 @@ inline constexpr const char* ItemResultFailed = "Failed";
 struct TItemResult {
   std::string ItemName;
   std::string Result;  // "Success", "Partly" or "Failed"
+  int Rows = 0;        // added to the total records
+  std::string File;    // processed by the source set when the item succeeded
 };
 
 class TConvertSessionExecutor : public TSessionExecutor {
@@ -52,12 +54,6 @@ public:
   const std::vector<TItemResult>& GetItemResults() const { return FItemResults; }
 
 private:
-  // What the run keeps of an item besides its result.
-  struct TItemRun {
-    int Rows = 0;      // added to the total records
-    std::string File;  // processed by the source set when the item succeeded
-  };
-
   void SaveRecentSessionTemplate();
   void ConvertOneItem(int index);
   void AddItemResult(const std::string& name, const std::string& result, int rows = 0,
@@ -88,7 +84,6 @@ private:
   TConvertOutputer* FConvertOutputer = nullptr;
   TBatchOutputer* FBatchOutputer = nullptr;
   std::vector<TItemResult> FItemResults;
-  std::vector<TItemRun> FItemRuns;  // parallel to FItemResults
   // Items written into the writer's open work since it began.
   std::vector<size_t> FWorkItems;
 };
