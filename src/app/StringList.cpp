@@ -1,8 +1,6 @@
 #include "StringList.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "FileUtils.h"
 #include "SysUtils.h"
@@ -168,11 +166,7 @@ void TStringList::SetDelimitedText(std::string_view text, char delimiter) {
 }
 
 void TStringList::LoadFromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EInOutError(Format("Cannot open file \"%s\"", path));
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
+  std::string text = LoadFileText(path);
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   SetText(text);
 }

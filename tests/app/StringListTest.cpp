@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,6 +22,16 @@ TEST(StringListFile, SaveReplacesTheFileAndLoadReadsItBack) {
   EXPECT_EQ(back, list);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
   EXPECT_THROW(list.SaveToFile(dir.File("missing/recent.txt")), EInOutError);
+}
+
+TEST(StringListFile, LoadSkipsAByteOrderMarkAndSplitsEveryLineEnd) {
+  TempDir dir;
+  std::string path = dir.File("list.txt");
+  WriteFileText(path, "\xEF\xBB\xBF" "first\nsecond\r\nthird\rfourth");
+  TStringList list;
+  list.LoadFromFile(path);
+  EXPECT_EQ(list.Items(), (std::vector<std::string>{"first", "second", "third", "fourth"}));
+  EXPECT_THROW(list.LoadFromFile(dir.File("missing.txt")), EInOutError);
 }
 
 TEST(StringListFile, AFailedSaveLeavesTheOldFileWhole) {
