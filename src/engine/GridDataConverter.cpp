@@ -123,8 +123,6 @@ void TGridDataConverter::ConvertOneRecord() {
   }
 }
 
-bool TGridDataConverter::TotalIsUncertain() { return FReader->IsRowCountEstimated() || FStatus.Total == -1; }
-
 void TGridDataConverter::FlushBatch() {
   FNeedFlush = false;  // once, even when it fails
   if (!FWriter->IsBatchMode()) return;

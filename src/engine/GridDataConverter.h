@@ -27,7 +27,6 @@ public:
   bool HasNext() override;
   bool Next() override;
   void ConvertOneRecord() override;
-  bool TotalIsUncertain() override;
   void CalcTotalRows() override;
 
   // Runs the end of work (commit and release) of a writer whose work began

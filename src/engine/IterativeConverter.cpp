@@ -27,7 +27,7 @@ void TIterativeConverter::EndConvert() {
   FStatus.Finish();
 }
 
-bool TIterativeConverter::TotalIsUncertain() { return FStatus.Total == -1; }
+bool TIterativeConverter::TotalIsUncertain() { return FStatus.Estimated || FStatus.Total == -1; }
 
 bool TIterativeConverter::Execute() {
   FStepName.clear();
