@@ -290,18 +290,21 @@ private:
   bool FDone = false;
 };
 
-// The buffers of one parameter bound for n rows (column-wise).
+enum class TClass { None, Int, Float, Bool, DateTime, Bytes, Text };
+
+// One parameter bound for the rows of an execution: its types, fixed for
+// those rows, and buffers for one or more of them (column-wise).
 struct TBoundColumn {
+  TClass Class = TClass::Text;
   SQLSMALLINT CType = SQL_C_WCHAR;
   SQLSMALLINT SqlType = SQL_WVARCHAR;
   SQLULEN ColumnSize = 1;
   SQLSMALLINT Digits = 0;
   SQLLEN ElemSize = 0;
+  std::vector<std::u16string> Texts;  // text class: the rows' texts, ready to copy
   std::vector<char> Data;
   std::vector<SQLLEN> Ind;
 };
-
-enum class TClass { None, Int, Float, Bool, DateTime, Bytes, Text };
 
 TClass ClassOfValue(const TDacValue& v) {
   switch (v.Kind()) {
@@ -325,8 +328,9 @@ TClass ClassOfType(TFieldType t) {
   return TClass::Text;
 }
 
-// Binds items offset..offset+n-1 of a parameter into col.
-void FillColumn(const TDacParam& p, int offset, int n, TBoundColumn& col) {
+// The types of a parameter for its items offset..offset+n-1, and buffers
+// for slots of them.
+void DescribeColumn(const TDacParam& p, int offset, int n, int slots, TBoundColumn& col) {
   TClass cls = TClass::None;
   bool wideInt = p.DataType() == ftLargeint;
   for (int k = offset; k < offset + n; ++k) {
@@ -340,9 +344,9 @@ void FillColumn(const TDacParam& p, int offset, int n, TBoundColumn& col) {
                                  : TClass::Text;
   }
   if (cls == TClass::None) cls = ClassOfType(p.DataType());
-  col.Ind.assign(static_cast<size_t>(n), SQL_NULL_DATA);
+  col.Class = cls;
   col.Digits = 0;
-  std::vector<std::u16string> texts;
+  col.Texts.clear();
   auto kind = [&](SQLSMALLINT cType, SQLSMALLINT sqlType, SQLLEN elemSize, SQLULEN columnSize) {
     col.CType = cType;
     col.SqlType = sqlType;
@@ -373,78 +377,84 @@ void FillColumn(const TDacParam& p, int offset, int n, TBoundColumn& col) {
     }
     default: {
       size_t longest = 1;
-      texts.resize(static_cast<size_t>(n));
+      col.Texts.resize(static_cast<size_t>(n));
       for (int k = 0; k < n; ++k) {
         const TDacValue& v = p.Item(offset + k);
         if (v.IsNull()) continue;
-        texts[static_cast<size_t>(k)] = Utf8ToUtf16(v.Kind() == TDacValue::TKind::DateTime
-                                                        ? DacDateTimeText(v.FloatValue(), p.DataType())
-                                                        : v.AsText());
-        longest = std::max(longest, texts[static_cast<size_t>(k)].size());
+        std::u16string& t = col.Texts[static_cast<size_t>(k)];
+        t = Utf8ToUtf16(v.Kind() == TDacValue::TKind::DateTime ? DacDateTimeText(v.FloatValue(), p.DataType())
+                                                               : v.AsText());
+        longest = std::max(longest, t.size());
       }
       kind(SQL_C_WCHAR, longest > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR,
            static_cast<SQLLEN>((longest + 1) * sizeof(SQLWCHAR)), longest);
       break;
     }
   }
-  col.Data.assign(static_cast<size_t>(col.ElemSize) * static_cast<size_t>(n), 0);
-  for (int k = 0; k < n; ++k) {
-    const TDacValue& v = p.Item(offset + k);
-    if (v.IsNull()) continue;
-    char* at = col.Data.data() + static_cast<size_t>(col.ElemSize) * static_cast<size_t>(k);
-    SQLLEN& ind = col.Ind[static_cast<size_t>(k)];
-    switch (cls) {
-      case TClass::Int:
-        if (col.CType == SQL_C_SBIGINT) {
-          SQLBIGINT x = v.AsInt64();
-          std::memcpy(at, &x, sizeof x);
-        } else {
-          SQLINTEGER x = static_cast<SQLINTEGER>(v.AsInt64());
-          std::memcpy(at, &x, sizeof x);
-        }
-        ind = col.ElemSize;
-        break;
-      case TClass::Float: {
-        double x = v.AsFloat();
+  col.Data.assign(static_cast<size_t>(col.ElemSize) * static_cast<size_t>(slots), 0);
+  col.Ind.assign(static_cast<size_t>(slots), SQL_NULL_DATA);
+}
+
+// Writes item offset+k of a described parameter into a slot of its buffers.
+void FillSlot(const TDacParam& p, int offset, int k, size_t slot, TBoundColumn& col) {
+  const TDacValue& v = p.Item(offset + k);
+  SQLLEN& ind = col.Ind[slot];
+  if (v.IsNull()) {
+    ind = SQL_NULL_DATA;
+    return;
+  }
+  char* at = col.Data.data() + static_cast<size_t>(col.ElemSize) * slot;
+  switch (col.Class) {
+    case TClass::Int:
+      if (col.CType == SQL_C_SBIGINT) {
+        SQLBIGINT x = v.AsInt64();
         std::memcpy(at, &x, sizeof x);
-        ind = 8;
-        break;
+      } else {
+        SQLINTEGER x = static_cast<SQLINTEGER>(v.AsInt64());
+        std::memcpy(at, &x, sizeof x);
       }
-      case TClass::Bool:
-        *at = v.AsBoolean() ? 1 : 0;
-        ind = 1;
-        break;
-      case TClass::DateTime: {
-        int y, m, d, h, mi, s, ms;
-        DecodeDateTime(v.AsDateTime(), y, m, d, h, mi, s, ms);
-        if (col.CType == SQL_C_TYPE_DATE) {
-          SQL_DATE_STRUCT x{static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(m), static_cast<SQLUSMALLINT>(d)};
-          std::memcpy(at, &x, sizeof x);
-        } else if (col.CType == SQL_C_TYPE_TIME) {
-          SQL_TIME_STRUCT x{static_cast<SQLUSMALLINT>(h), static_cast<SQLUSMALLINT>(mi), static_cast<SQLUSMALLINT>(s)};
-          std::memcpy(at, &x, sizeof x);
-        } else {
-          SQL_TIMESTAMP_STRUCT x{static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(m), static_cast<SQLUSMALLINT>(d),
-                                 static_cast<SQLUSMALLINT>(h), static_cast<SQLUSMALLINT>(mi), static_cast<SQLUSMALLINT>(s),
-                                 static_cast<SQLUINTEGER>(ms) * 1000000u};
-          std::memcpy(at, &x, sizeof x);
-        }
-        ind = col.ElemSize;
-        break;
+      ind = col.ElemSize;
+      break;
+    case TClass::Float: {
+      double x = v.AsFloat();
+      std::memcpy(at, &x, sizeof x);
+      ind = 8;
+      break;
+    }
+    case TClass::Bool:
+      *at = v.AsBoolean() ? 1 : 0;
+      ind = 1;
+      break;
+    case TClass::DateTime: {
+      int y, m, d, h, mi, s, ms;
+      DecodeDateTime(v.AsDateTime(), y, m, d, h, mi, s, ms);
+      if (col.CType == SQL_C_TYPE_DATE) {
+        SQL_DATE_STRUCT x{static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(m), static_cast<SQLUSMALLINT>(d)};
+        std::memcpy(at, &x, sizeof x);
+      } else if (col.CType == SQL_C_TYPE_TIME) {
+        SQL_TIME_STRUCT x{static_cast<SQLUSMALLINT>(h), static_cast<SQLUSMALLINT>(mi), static_cast<SQLUSMALLINT>(s)};
+        std::memcpy(at, &x, sizeof x);
+      } else {
+        SQL_TIMESTAMP_STRUCT x{static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(m), static_cast<SQLUSMALLINT>(d),
+                               static_cast<SQLUSMALLINT>(h), static_cast<SQLUSMALLINT>(mi), static_cast<SQLUSMALLINT>(s),
+                               static_cast<SQLUINTEGER>(ms) * 1000000u};
+        std::memcpy(at, &x, sizeof x);
       }
-      case TClass::Bytes:
-        std::memcpy(at, v.TextValue().data(), v.TextValue().size());
-        ind = static_cast<SQLLEN>(v.TextValue().size());
-        break;
-      default: {
-        const std::u16string& t = texts[static_cast<size_t>(k)];
-        for (size_t i = 0; i < t.size(); ++i) {
-          SQLWCHAR c = t[i];
-          std::memcpy(at + i * sizeof(SQLWCHAR), &c, sizeof c);
-        }
-        ind = static_cast<SQLLEN>(t.size() * sizeof(SQLWCHAR));
-        break;
+      ind = col.ElemSize;
+      break;
+    }
+    case TClass::Bytes:
+      std::memcpy(at, v.TextValue().data(), v.TextValue().size());
+      ind = static_cast<SQLLEN>(v.TextValue().size());
+      break;
+    default: {
+      const std::u16string& t = col.Texts[static_cast<size_t>(k)];
+      for (size_t i = 0; i < t.size(); ++i) {
+        SQLWCHAR c = t[i];
+        std::memcpy(at + i * sizeof(SQLWCHAR), &c, sizeof c);
       }
+      ind = static_cast<SQLLEN>(t.size() * sizeof(SQLWCHAR));
+      break;
     }
   }
 }
@@ -644,7 +654,8 @@ public:
 
   std::unique_ptr<TDacCursor> Open(const TDacParams& params, int) override {
     SQLFreeStmt(FSt, SQL_CLOSE);
-    Bind(params, 0, 1);
+    Bind(params, 0, 1, 1);
+    Fill(params, 0, 0, 0);
     SQLRETURN rc = SQLExecute(FSt);
     if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, FSt, "SQLExecute");
     SQLSMALLINT cols = 0;
@@ -660,12 +671,14 @@ public:
   }
 
 private:
-  void Bind(const TDacParams& params, int offset, int n) {
+  // Binds the parameters with the types their rows offset..offset+n-1 need,
+  // with buffers for slots of those rows (filled by Fill).
+  void Bind(const TDacParams& params, int offset, int n, int slots) {
     SQLFreeStmt(FSt, SQL_RESET_PARAMS);
     FColumns.resize(static_cast<size_t>(params.Count()));
     std::vector<SQLSMALLINT> types;
     for (int i = 0; i < params.Count(); ++i) {
-      FillColumn(params[i], offset, n, FColumns[static_cast<size_t>(i)]);
+      DescribeColumn(params[i], offset, n, slots, FColumns[static_cast<size_t>(i)]);
       types.push_back(FColumns[static_cast<size_t>(i)].SqlType);
     }
     // Drivers fix the parameters' types (and the result's) at the first
@@ -680,13 +693,26 @@ private:
             SQL_HANDLE_STMT, FSt, "SQLBindParameter");
     }
   }
+  // Row offset+k of every parameter into buffer slot slot.
+  void Fill(const TDacParams& params, int offset, int k, size_t slot) {
+    for (int i = 0; i < params.Count(); ++i) FillSlot(params[i], offset, k, slot, FColumns[static_cast<size_t>(i)]);
+  }
 
   // n rows from offset: one parameter-array execution where the driver has
   // them, else one execution per row.
   int64_t Run(const TDacParams& params, int offset, int n) {
     SQLFreeStmt(FSt, SQL_CLOSE);
-    Bind(params, offset, n);
     bool arrays = n > 1 && SetParamSetSize(static_cast<SQLULEN>(n));
+    // Without arrays the rows take turns in one slot, bound once with the
+    // types all of them fit, so the statement is not prepared again per row.
+    try {
+      Bind(params, offset, n, n == 1 || arrays ? n : 1);
+      if (n == 1 || arrays)
+        for (int k = 0; k < n; ++k) Fill(params, offset, k, static_cast<size_t>(k));
+    } catch (...) {
+      ResetArrays(arrays);  // no later execution may read n rows of other buffers
+      throw;
+    }
     int64_t total = 0;
     if (n == 1 || arrays) {
       std::vector<SQLUSMALLINT> status(static_cast<size_t>(n), SQL_PARAM_UNUSED);
@@ -709,10 +735,8 @@ private:
       return total;
     }
     for (int k = 0; k < n; ++k) {
-      if (k > 0) {
-        SQLFreeStmt(FSt, SQL_CLOSE);
-        Bind(params, offset + k, 1);
-      }
+      SQLFreeStmt(FSt, SQL_CLOSE);
+      Fill(params, offset, k, 0);
       SQLRETURN rc = SQLExecute(FSt);
       if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, FSt, "SQLExecute");
       total += RowCounts();
