@@ -3,7 +3,7 @@
 #include "app/SysUtils.h"
 
 TPartColumnDataReader::TPartColumnDataReader(TDataReader* inner, const TStringList& columnMap)
-    : TFilterDataReader(inner), FColumnMap(columnMap) {
+    : TFilterDataReader(inner) {
   FInnerColumns.reserve(static_cast<size_t>(columnMap.Count()));
   for (const std::string& entry : columnMap) FInnerColumns.push_back(StrToInt(entry));
 }

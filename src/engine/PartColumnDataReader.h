@@ -18,12 +18,9 @@ public:
   std::string FilteredValue(int columnIndex) override;
   bool IsRowCountEstimated() override;
 
-  const TStringList& GetColumnMap() const { return FColumnMap; }
-
 private:
   // The inner column of an outer one, -1 when it has none.
   int InnerColumn(int columnIndex) const;
 
-  TStringList FColumnMap;
   std::vector<int> FInnerColumns;
 };
