@@ -190,8 +190,8 @@ private:
   MYSQL_STMT* FSt = nullptr;
   std::vector<int> FRefs;
   bool FUnicode;
+  // Per placeholder: the binding and the value it points at (sized once).
   std::vector<MYSQL_BIND> FBinds;
-  std::vector<std::string> FText;
   std::vector<MYSQL_TIME> FTimes;
   std::vector<long long> FInts;
   std::vector<double> FFloats;
@@ -306,22 +306,22 @@ TMyStatement::TMyStatement(TMySession& s, MYSQL* m, const TDacParsedSql& sql, bo
   }
   my_bool update = 1;
   mysql_stmt_attr_set(FSt, STMT_ATTR_UPDATE_MAX_LENGTH, &update);
+  size_t n = FRefs.size();
+  FBinds.resize(n);
+  FTimes.resize(n);
+  FInts.resize(n);
+  FFloats.resize(n);
+  FBools.resize(n);
+  FLengths.resize(n);
 }
 
 void TMyStatement::Bind(const TDacParams& params, int k) {
   size_t n = FRefs.size();
-  FBinds.assign(n, MYSQL_BIND());
-  FText.assign(n, std::string());
-  FTimes.assign(n, MYSQL_TIME());
-  FInts.assign(n, 0);
-  FFloats.assign(n, 0);
-  FBools.assign(n, 0);
-  FLengths.assign(n, 0);
   for (size_t j = 0; j < n; ++j) {
     const TDacParam& p = params[FRefs[j]];
     const TDacValue& v = p.Item(k);
     MYSQL_BIND& b = FBinds[j];
-    std::memset(&b, 0, sizeof b);
+    b = MYSQL_BIND();
     switch (v.Kind()) {
       case TDacValue::TKind::Null: b.buffer_type = MYSQL_TYPE_NULL; break;
       case TDacValue::TKind::Boolean:
@@ -351,7 +351,7 @@ void TMyStatement::Bind(const TDacParams& params, int k) {
         int y, m, d, h, mi, s, ms;
         DecodeDateTime(v.FloatValue(), y, m, d, h, mi, s, ms);
         MYSQL_TIME& t = FTimes[j];
-        std::memset(&t, 0, sizeof t);
+        t = MYSQL_TIME();
         if (p.DataType() != ftTime) {
           t.year = static_cast<unsigned>(y);
           t.month = static_cast<unsigned>(m);
