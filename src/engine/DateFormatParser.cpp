@@ -113,7 +113,7 @@ TDateFormatParserMaker& ParserMaker() {
 }  // namespace
 
 TDateFormatParser::TDateFormatParser(const TFormatSettings& fs)
-    : FFormatSettings(fs), FTranslator(fs) {}
+    : FTranslator(fs) {}
 
 const TStringList& TDateFormatParser::GetTokenTable() {
   static const TStringList table = [] {

@@ -89,7 +89,6 @@ public:
   const std::string& GetFormat() const { return FFormat; }
   const std::string& GetResolvedFormat() const { return FResolvedFormat; }
   const std::string& GetValueText() const { return FValueText; }
-  void SetValueText(const std::string& text) { FValueText = text; }
   // Token expression=token name ("(\d{4})=YEAR_4_REG" ...).
   static const TStringList& GetTokenTable();
   // Format name=detector expression.
@@ -97,9 +96,6 @@ public:
   // Database format (translated name)=format name.
   const TStringList& GetDatabaseFormatMap();
   const TStringList& GetDatabaseFormats();
-  const TDateFormatDetector& GetDetector() const { return FDetector; }
-  const TDateLocaleTranslator& GetTranslator() const { return FTranslator; }
-  const TFormatSettings& GetFormatSettings() const { return FFormatSettings; }
 
 protected:
   TStringList FDatabaseFormats;  // filled by AddDatabaseFormats
@@ -127,7 +123,6 @@ private:
   // FResolution's flags for FResolvedFormat.
   void ClassifyResolvedFormat();
 
-  TFormatSettings FFormatSettings;
   TStringList FDatabaseFormatMap;
   TStringList FMonthNameCache;
   TStringList FAmPmCache;

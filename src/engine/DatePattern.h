@@ -15,7 +15,6 @@ public:
   TDatePattern& operator=(const TDatePattern&) = delete;
 
   const std::string& Pattern() const { return FPattern; }
-  int CaptureCount() const { return FCaptureCount; }
 
   // Leftmost match anywhere in the text.
   bool Matches(std::string_view text) const;

@@ -27,7 +27,6 @@ public:
   std::string GetBadFileName() override;
   // OpenAll, OpenFirst and IsRowCountEstimated keep the base behaviour.
 
-  TDataReader* GetInnerReader() const { return FInnerReader; }
   // The innermost reader below any nested filter readers.
   TDataReader* GetSourceReader() const;
 

@@ -43,7 +43,6 @@ public:
 
   TConvertStatus& GetStatus() { return FStatus; }
   int GetErrorsToAllow() const { return FErrorsToAllow; }
-  void SetErrorsToAllow(int n) { FErrorsToAllow = n; }
   const std::string& GetStepName() const { return FStepName; }
   int GetRecordCount() const { return FRecordCount; }
 

@@ -16,9 +16,6 @@ public:
   int GetRowIndex() override;
   bool IsRowCountEstimated() override;
 
-  int GetFirstRow() const { return FFirstRow; }
-  int GetMaxRowCount() const { return FMaxRowCount; }
-
 private:
   int FFirstRow;
   int FMaxRowCount;

@@ -32,12 +32,9 @@ public:
   int GetStep() const { return FStep; }
   void SetStepForTotal(int total) { SetStep(ProgressStepForTotal(total)); }
   void SetEstimated(bool flag) { FEstimated = flag; }
-  bool GetEstimated() const { return FEstimated; }
   const std::string& GetUnitWord() const { return FUnitWord; }
   void SetUnitWord(const std::string& word) { FUnitWord = word; }
 
-  double GetStartTime() const { return FStartTime; }
-  void SetStartTime(double ticks) { FStartTime = ticks; }
   // Start time := now.
   void StartTiming() { FStartTime = Now(); }
   double Now() const { return static_cast<double>(FTicks()); }
