@@ -30,8 +30,6 @@ bool IsDacBytesKind(TFieldType t) {
   }
 }
 
-bool IsDacWideKind(TFieldType t) { return t == ftWideString || t == ftFixedWideChar || t == ftWideMemo; }
-
 namespace {
 // Optional sign, digits with at most one ".", optional exponent.
 bool IsDecimalText(std::string_view s) {

@@ -85,4 +85,3 @@ bool IsDacFloatKind(TFieldType t);     // ftFloat ftCurrency ftExtended ftSingle
 bool IsDacDecimalKind(TFieldType t);   // ftBCD ftFMTBcd
 bool IsDacDateTimeKind(TFieldType t);  // ftDate ftTime ftDateTime ftTimeStamp ftOraTimeStamp
 bool IsDacBytesKind(TFieldType t);     // ftBytes ftVarBytes ftBlob ftGraphic ftOraBlob ftTypedBinary
-bool IsDacWideKind(TFieldType t);      // ftWideString ftFixedWideChar ftWideMemo

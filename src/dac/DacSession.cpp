@@ -41,11 +41,6 @@ std::vector<TDacFieldDef> DacMetaDataFields(const std::string& kind) {
   return f;
 }
 
-bool DacRestrictionMatches(const TStringList& restrictions, const char* name, const std::string& value) {
-  std::string r = restrictions.Values(name);
-  return r.empty() || r == value;
-}
-
 std::string TDacSession::QuoteIdentifier(const std::string& name) const {
   return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
 }

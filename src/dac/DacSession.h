@@ -28,13 +28,10 @@ public:
 // Records held in memory (metadata results, drained streams).
 class TDacMemCursor : public TDacCursor {
 public:
-  TDacMemCursor() = default;
   explicit TDacMemCursor(std::vector<TDacFieldDef> defs) : FDefs(std::move(defs)) {}
   const std::vector<TDacFieldDef>& FieldDefs() const override { return FDefs; }
   bool Fetch(std::vector<TDacValue>& row) override;
-  void SetFieldDefs(std::vector<TDacFieldDef> defs) { FDefs = std::move(defs); }
   std::vector<TDacValue>& AddRow();  // a new record of NULLs
-  std::deque<std::vector<TDacValue>>& Rows() { return FRows; }
 
 private:
   std::vector<TDacFieldDef> FDefs;
@@ -138,6 +135,3 @@ int64_t RunRowsAsUnit(TDacSession& session, int iters, int offset, F&& runRow) {
   work.Commit();
   return total;
 }
-
-// True when the restriction name is empty or absent in the list, or equals value.
-bool DacRestrictionMatches(const TStringList& restrictions, const char* name, const std::string& value);

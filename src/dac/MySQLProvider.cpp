@@ -3,9 +3,8 @@
 // sets are read whole into the client, so the connection is free at once.
 #include <mysql.h>
 
+#include <algorithm>
 #include <charconv>
-#include <cstring>
-#include <deque>
 
 #include "app/SysUtils.h"
 #include "dac/DacConnection.h"
@@ -108,70 +107,57 @@ void ReadValue(const char* p, size_t n, const TDacFieldDef& f, bool bit, TDacVal
   }
 }
 
-// A prepared statement's result, read whole.
-class TMyCursor : public TDacCursor {
-public:
-  TMyCursor(MYSQL_STMT* st, MYSQL_RES* meta, bool unicode) {
-    unsigned n = mysql_num_fields(meta);
-    MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+// A prepared statement's stored result, read whole into memory.
+std::unique_ptr<TDacMemCursor> ReadResult(MYSQL_STMT* st, MYSQL_RES* meta, bool unicode) {
+  unsigned n = mysql_num_fields(meta);
+  MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+  std::vector<TDacFieldDef> defs;
+  std::vector<bool> bit(n);
+  for (unsigned i = 0; i < n; ++i) {
+    defs.push_back(FieldOf(fields[i], unicode));
+    bit[i] = fields[i].type == MYSQL_TYPE_BIT;
+  }
+  auto cursor = std::make_unique<TDacMemCursor>(std::move(defs));
+  const std::vector<TDacFieldDef>& f = cursor->FieldDefs();
+  std::vector<MYSQL_BIND> binds(n);
+  std::vector<std::vector<char>> bufs(n);
+  std::vector<unsigned long> lengths(n);
+  std::vector<my_bool> nulls(n), errors(n);
+  for (unsigned i = 0; i < n; ++i) {
+    bufs[i].resize(std::max<unsigned long>(fields[i].max_length, 64) + 1);
+    binds[i].buffer_type = MYSQL_TYPE_STRING;
+    binds[i].buffer = bufs[i].data();
+    binds[i].buffer_length = static_cast<unsigned long>(bufs[i].size());
+    binds[i].length = &lengths[i];
+    binds[i].is_null = &nulls[i];
+    binds[i].error = &errors[i];
+  }
+  if (n && mysql_stmt_bind_result(st, binds.data())) FailStmtResult(st);
+  for (;;) {
+    int rc = mysql_stmt_fetch(st);
+    if (rc == MYSQL_NO_DATA) break;
+    if (rc == 1) FailStmtResult(st);
+    std::vector<TDacValue>& row = cursor->AddRow();
     for (unsigned i = 0; i < n; ++i) {
-      FDefs.push_back(FieldOf(fields[i], unicode));
-      FBit.push_back(fields[i].type == MYSQL_TYPE_BIT);
-    }
-    std::vector<MYSQL_BIND> binds(n);
-    std::vector<std::vector<char>> bufs(n);
-    std::vector<unsigned long> lengths(n);
-    std::vector<my_bool> nulls(n), errors(n);
-    for (unsigned i = 0; i < n; ++i) {
-      bufs[i].resize(std::max<unsigned long>(fields[i].max_length, 64) + 1);
-      std::memset(&binds[i], 0, sizeof(MYSQL_BIND));
-      binds[i].buffer_type = MYSQL_TYPE_STRING;
-      binds[i].buffer = bufs[i].data();
-      binds[i].buffer_length = static_cast<unsigned long>(bufs[i].size());
-      binds[i].length = &lengths[i];
-      binds[i].is_null = &nulls[i];
-      binds[i].error = &errors[i];
-    }
-    if (n && mysql_stmt_bind_result(st, binds.data())) FailStmt(st);
-    for (;;) {
-      int rc = mysql_stmt_fetch(st);
-      if (rc == MYSQL_NO_DATA) break;
-      if (rc == 1) FailStmt(st);
-      std::vector<TDacValue> row(n);
-      for (unsigned i = 0; i < n; ++i) {
-        if (nulls[i]) continue;
-        if (lengths[i] > bufs[i].size()) {
-          // Longer than the buffer: fetch this column again in full.
-          std::vector<char> big(lengths[i]);
-          MYSQL_BIND b;
-          std::memset(&b, 0, sizeof b);
-          b.buffer_type = MYSQL_TYPE_STRING;
-          b.buffer = big.data();
-          b.buffer_length = lengths[i];
-          unsigned long len = 0;
-          b.length = &len;
-          if (mysql_stmt_fetch_column(st, &b, i, 0)) FailStmt(st);
-          ReadValue(big.data(), len, FDefs[i], FBit[i], row[i]);
-        } else {
-          ReadValue(bufs[i].data(), lengths[i], FDefs[i], FBit[i], row[i]);
-        }
+      if (nulls[i]) continue;
+      if (lengths[i] > bufs[i].size()) {
+        // Longer than the buffer: fetch this column again in full.
+        std::vector<char> big(lengths[i]);
+        MYSQL_BIND b{};
+        b.buffer_type = MYSQL_TYPE_STRING;
+        b.buffer = big.data();
+        b.buffer_length = lengths[i];
+        unsigned long len = 0;
+        b.length = &len;
+        if (mysql_stmt_fetch_column(st, &b, i, 0)) FailStmtResult(st);
+        ReadValue(big.data(), len, f[i], bit[i], row[i]);
+      } else {
+        ReadValue(bufs[i].data(), lengths[i], f[i], bit[i], row[i]);
       }
-      FRows.push_back(std::move(row));
     }
   }
-  const std::vector<TDacFieldDef>& FieldDefs() const override { return FDefs; }
-  bool Fetch(std::vector<TDacValue>& row) override {
-    if (FRows.empty()) return false;
-    row.swap(FRows.front());
-    FRows.pop_front();
-    return true;
-  }
-
-private:
-  std::vector<TDacFieldDef> FDefs;
-  std::vector<bool> FBit;
-  std::deque<std::vector<TDacValue>> FRows;
-};
+  return cursor;
+}
 
 class TMySession;
 
@@ -411,7 +397,7 @@ std::unique_ptr<TDacCursor> TMyStatement::Open(const TDacParams& params, int) {
   // store_result updated the columns' longest lengths; read the metadata again.
   MYSQL_RES* sized = mysql_stmt_result_metadata(FSt);
   std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> sizedGuard(sized, &mysql_free_result);
-  auto cursor = std::make_unique<TMyCursor>(FSt, sized ? sized : meta, FUnicode);
+  std::unique_ptr<TDacCursor> cursor = ReadResult(FSt, sized ? sized : meta, FUnicode);
   mysql_stmt_free_result(FSt);
   return cursor;
 }

@@ -450,7 +450,7 @@ public:
   int64_t Execute(const TDacParams& params, int iters, int offset) override {
     if (iters == 1) {
       Prepare(params, offset, 1);
-      TResult r = Send(params, offset, false);
+      TResult r = Send(params, offset);
       return PQresultStatus(r.get()) == PGRES_TUPLES_OK ? 0 : Affected(r.get());
     }
     // Pipelined: many executions per round trip, inside one transaction
@@ -534,7 +534,7 @@ private:
     FValues.resize(static_cast<size_t>(FCount));
     for (int i = 0; i < FCount; ++i) FValues[i] = ParamText(params[i], k, FBufs[i]);
   }
-  TResult Send(const TDacParams& params, int k, bool) {
+  TResult Send(const TDacParams& params, int k) {
     Values(params, k);
     TResult r = Wrap(PQexecPrepared(FSession.Conn(), FName.c_str(), FCount, FValues.data(), nullptr, nullptr, 0));
     if (!r || !Ok(r.get())) Fail(FSession.Conn(), r.get());
