@@ -144,6 +144,15 @@ void ReadValue(const PGresult* r, int row, int i, const TDacFieldDef& f, TDacVal
   }
 }
 
+// The bytes as two hex digits each, after the caller's prefix.
+void AppendHex(std::string& out, const std::string& bytes) {
+  static const char* hex = "0123456789abcdef";
+  for (unsigned char c : bytes) {
+    out.push_back(hex[c >> 4]);
+    out.push_back(hex[c & 15]);
+  }
+}
+
 // The text a parameter value travels as; null stays a null pointer.
 const char* ParamText(const TDacParam& p, int k, std::string& buf) {
   const TDacValue& v = p.Item(k);
@@ -159,15 +168,10 @@ const char* ParamText(const TDacParam& p, int k, std::string& buf) {
       break;
     }
     case TDacValue::TKind::Text: return v.TextValue().c_str();
-    case TDacValue::TKind::Bytes: {
-      static const char* hex = "0123456789abcdef";
+    case TDacValue::TKind::Bytes:
       buf = "\\x";
-      for (unsigned char c : v.TextValue()) {
-        buf.push_back(hex[c >> 4]);
-        buf.push_back(hex[c & 15]);
-      }
+      AppendHex(buf, v.TextValue());
       break;
-    }
     case TDacValue::TKind::DateTime:
       buf.resize(kDacDateTimeTextMax);
       buf.resize(WriteDacDateTimeText(buf.data(), v.FloatValue(), p.DataType()));
@@ -636,15 +640,10 @@ void CopyText(const TDacValue& v, TFieldType type, std::string& out) {
       out.append(text, WriteDacDateTimeText(text, v.FloatValue(), type));
       return;
     }
-    case TDacValue::TKind::Bytes: {
-      static const char* hex = "0123456789abcdef";
-      out += "\\\\x";
-      for (unsigned char c : v.TextValue()) {
-        out.push_back(hex[c >> 4]);
-        out.push_back(hex[c & 15]);
-      }
+    case TDacValue::TKind::Bytes:
+      out += "\\\\x";  // COPY text: the backslash itself escaped
+      AppendHex(out, v.TextValue());
       return;
-    }
     case TDacValue::TKind::Text:
       for (char c : v.TextValue()) {
         switch (c) {

@@ -423,8 +423,10 @@ TEST_P(DacCases, LoaderWritesAllRowsOrNone) {
   vt.AddField("name", ftWideString, 100);
   vt.AddField("d", ftDate);
   vt.AddField("dt", ftDateTime);
+  vt.AddField("bin", ftBlob);
   vt.Open();
   const std::string awkward = "tab\there\nnew line \\ back\\slash";
+  const std::string bytes("\x00\\\xFF\t\n" "abc", 8);
   for (int i = 0; i < 2500; ++i) {
     vt.Append();
     vt.FieldByName("id").SetAsInteger(i);
@@ -432,6 +434,7 @@ TEST_P(DacCases, LoaderWritesAllRowsOrNone) {
     if (i % 5) vt.FieldByName("name").SetAsString(i % 2 ? kUnicode : awkward);
     vt.FieldByName("d").SetAsDateTime(EncodeDate(2000, 1, 1) + i);
     vt.FieldByName("dt").SetAsString("2021-06-30 12:34:56");
+    if (i % 2) vt.FieldByName("bin").SetAsBytes(bytes);
     vt.Post();
   }
   TDacLoader loader(&Conn());
@@ -440,14 +443,16 @@ TEST_P(DacCases, LoaderWritesAllRowsOrNone) {
   EXPECT_EQ(Db->Count(Table), 2500);
 
   TDacQuery q(&Conn());
-  q.SetSQL("SELECT i64, name, d, dt FROM " + Table + " WHERE id IN (2, 3, 5) ORDER BY id");
+  q.SetSQL("SELECT i64, name, d, dt, bin FROM " + Table + " WHERE id IN (2, 3, 5) ORDER BY id");
   q.Open();
   EXPECT_EQ(q.Fields(0).AsLargeInt(), INT64_MAX - 2);
   EXPECT_EQ(q.Fields(1).AsString(), awkward);
   EXPECT_EQ(q.Fields(2).AsDateTime(), EncodeDate(2000, 1, 3));
   EXPECT_EQ(q.Fields(3).AsDateTime(), EncodeDate(2021, 6, 30) + EncodeTime(12, 34, 56, 0));
+  EXPECT_TRUE(q.Fields(4).IsNull());
   q.Next();
   EXPECT_EQ(q.Fields(1).AsString(), kUnicode);
+  EXPECT_EQ(q.Fields(4).AsBytes(), bytes);
   q.Next();
   EXPECT_TRUE(q.Fields(1).IsNull());
 
