@@ -17,16 +17,6 @@ std::string MapExact(std::string_view text, const TNamePair (&map)[N]) {
 bool IsAsciiSafeNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
-
-// Byte length of the first n code points.
-size_t Utf8Prefix(std::string_view s, size_t n) {
-  size_t i = 0;
-  for (size_t k = 0; k < n && i < s.size(); ++k) {
-    ++i;
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-  }
-  return i;
-}
 }  // namespace
 
 std::string ExpandDBTypeAbbreviation(std::string_view code) {
@@ -100,7 +90,7 @@ std::string MakeParamName(std::string_view columnName) {
     name += (static_cast<unsigned char>(c) >= 0x80 || IsAsciiSafeNameChar(c)) ? c : '_';
   }
   std::string param = "p_" + name;
-  param.resize(Utf8Prefix(param, 28));
+  param.resize(Utf8PrefixBytes(param, 28));
   return param + "_0";
 }
 

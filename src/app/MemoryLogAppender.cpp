@@ -1,6 +1,7 @@
 #include "MemoryLogAppender.h"
 
 #include "DateUtils.h"
+#include "SysUtils.h"
 
 namespace {
 constexpr int CheckInterval = 1000;
@@ -26,7 +27,7 @@ void TMemoryLogAppender::Append(const std::string& text) {
   size_t from = whole.size() - keep;
   // Never start inside a UTF-8 sequence (the text stays valid; it may then be
   // up to three bytes short of the maximum).
-  while (from < whole.size() && (static_cast<unsigned char>(whole[from]) & 0xC0) == 0x80) ++from;
+  while (from < whole.size() && !IsUtf8LeadByte(whole[from])) ++from;
   std::string kept = TrimMark + whole.substr(from);
   // Split on LF only: the kept text ends with LF, so joining the lines again
   // gives it back byte for byte and the size is exactly the maximum.

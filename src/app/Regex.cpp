@@ -10,8 +10,6 @@ std::string PcreMessage(int code) {
   return reinterpret_cast<const char*>(buf);
 }
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 pcre2_code* Compile(const std::string& pattern, uint32_t options) {
   int err = 0;
   PCRE2_SIZE offset = 0;
@@ -136,9 +134,7 @@ bool TRegex::SearchNext(TRegexMatch& match) const {
   if (match.Start(0) == start) {
     if (Run(text, start, PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED, true, match)) return true;
     if (start >= text.size()) return false;
-    ++start;
-    if (FMode == TRegexMode::Utf8)
-      while (start < text.size() && IsContinuationByte(text[start])) ++start;
+    start += FMode == TRegexMode::Utf8 ? Utf8PrefixBytes(text.substr(start), 1) : 1;
   }
   return Run(text, start, 0, true, match);
 }

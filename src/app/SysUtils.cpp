@@ -363,8 +363,17 @@ std::string RepairUtf8(std::string_view s) {
 size_t Utf8Length(std::string_view s) {
   size_t n = 0;
   for (char c : s)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    if (IsUtf8LeadByte(c)) ++n;
   return n;
+}
+
+size_t Utf8PrefixBytes(std::string_view s, size_t n) {
+  size_t i = 0;
+  for (size_t k = 0; k < n && i < s.size(); ++k) {
+    ++i;
+    while (i < s.size() && !IsUtf8LeadByte(s[i])) ++i;
+  }
+  return i;
 }
 
 std::u16string Utf8ToUtf16(std::string_view s) {

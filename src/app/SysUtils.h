@@ -89,6 +89,11 @@ std::string RepairUtf8(std::string_view s);
 bool IsValidUtf8(std::string_view s);
 // Number of code points.
 size_t Utf8Length(std::string_view s);
+// True for a byte that starts a code point (ASCII included), false for a
+// continuation byte.
+constexpr bool IsUtf8LeadByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+// Bytes taken by the first n code points (the whole text when it has fewer).
+size_t Utf8PrefixBytes(std::string_view s, size_t n);
 // UTF-16 (surrogate pairs for code points above U+FFFF) and back; invalid
 // UTF-8 bytes and unpaired surrogates become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view s);

@@ -1,5 +1,6 @@
 #include "Utils.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -58,24 +59,12 @@ std::string GetExceptionLogPath() { return GetConfigFolder() + "exception.log"; 
 // ---------------------------------------------------------------- text
 
 namespace {
-bool IsLeadByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
-
-// Byte offset just after the first n code points.
-size_t OffsetAfterFirst(std::string_view s, int n) {
-  size_t i = 0;
-  for (int k = 0; k < n && i < s.size(); ++k) {
-    ++i;
-    while (i < s.size() && !IsLeadByte(s[i])) ++i;
-  }
-  return i;
-}
-
 // Byte offset where the last n code points start.
 size_t OffsetOfLast(std::string_view s, int n) {
   size_t i = s.size();
   for (int k = 0; k < n && i > 0; ++k) {
     --i;
-    while (i > 0 && !IsLeadByte(s[i])) --i;
+    while (i > 0 && !IsUtf8LeadByte(s[i])) --i;
   }
   return i;
 }
@@ -154,7 +143,7 @@ std::string RemoveTrailingChar(std::string_view text, char c) {
 
 std::string AbbreviateText(std::string_view text, int maxLength, int headLength, int tailLength) {
   if (static_cast<int64_t>(Utf8Length(text)) <= static_cast<int64_t>(maxLength)) return std::string(text);
-  std::string head(text.substr(0, OffsetAfterFirst(text, headLength)));
+  std::string head(text.substr(0, Utf8PrefixBytes(text, static_cast<size_t>(std::max(headLength, 0)))));
   std::string tail = LastChars(text, tailLength);
   return head + "   ......   " + tail;
 }

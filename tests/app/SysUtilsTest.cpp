@@ -68,6 +68,22 @@ TEST(SysUtils, RepairUtf8ReplacesInvalidBytes) {
   EXPECT_EQ(Utf8Length("caf\xC3\xA9"), 4u);
 }
 
+TEST(SysUtils, Utf8PrefixBytesCountsWholeCodePoints) {
+  struct Case { const char* text; size_t n; size_t bytes; };
+  const Case cases[] = {
+      {"abc", 2, 2},
+      {"\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80x", 3, 9},
+      {"\xC3\xA4\xE2\x82\xAC", 1, 2},
+      {"ab", 5, 2},
+      {"ab", 0, 0},
+      {"", 3, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8PrefixBytes(c.text, c.n), c.bytes) << c.text << " " << c.n;
+  EXPECT_TRUE(IsUtf8LeadByte('a'));
+  EXPECT_TRUE(IsUtf8LeadByte('\xC3'));
+  EXPECT_FALSE(IsUtf8LeadByte('\xA4'));
+}
+
 TEST(StringList, NameValueAndDelimitedText) {
   TStringList l;
   l.SetValue("Key", "1");
