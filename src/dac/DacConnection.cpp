@@ -7,6 +7,23 @@
 #include "dac/DacProvider.h"
 #include "dac/DacSession.h"
 
+TDacConnectionClient::~TDacConnectionClient() {
+  if (FConnection) FConnection->RemoveClient(this);
+}
+
+void TDacConnectionClient::SetConnection(TDacConnection* connection) {
+  if (connection == FConnection) return;
+  ConnectionClosing();
+  if (FConnection) FConnection->RemoveClient(this);
+  FConnection = connection;
+  if (FConnection) FConnection->AddClient(this);
+}
+
+void TDacConnectionClient::ConnectionDestroying() {
+  ConnectionClosing();
+  FConnection = nullptr;
+}
+
 TDacConnection::TDacConnection() = default;
 
 TDacConnection::~TDacConnection() {

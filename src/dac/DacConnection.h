@@ -9,18 +9,35 @@
 
 #include "app/StringList.h"
 
+class TDacConnection;
 class TDacSession;
 
 // Objects that work on a connection (queries, scripts, metadata reads,
-// loaders) hear of its disconnection and destruction through this.
+// loaders): they use it without owning it, and hear of its disconnection
+// and destruction.
 class TDacConnectionClient {
 public:
-  virtual ~TDacConnectionClient() = default;
-  // The session ends: drop everything bound to it (prepared statements,
-  // open results).
-  virtual void ConnectionClosing() = 0;
-  // The connection object itself goes away: forget it.
-  virtual void ConnectionDestroying() = 0;
+  TDacConnectionClient(const TDacConnectionClient&) = delete;
+  TDacConnectionClient& operator=(const TDacConnectionClient&) = delete;
+
+  TDacConnection* Connection() const { return FConnection; }
+  // Works on another connection from now on (none: detached); what was
+  // bound to the old one is dropped first (ConnectionClosing).
+  void SetConnection(TDacConnection* connection);
+
+protected:
+  TDacConnectionClient() = default;
+  // Detaches from the connection.
+  virtual ~TDacConnectionClient();
+  // The session ends, or the client moves to another connection: drop
+  // everything bound to the session (prepared statements, open results).
+  virtual void ConnectionClosing() {}
+
+private:
+  friend class TDacConnection;
+  // The connection object itself goes away: close and forget it.
+  void ConnectionDestroying();
+  TDacConnection* FConnection = nullptr;
 };
 
 class TDacConnection {

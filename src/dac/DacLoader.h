@@ -13,12 +13,9 @@ class TDacLoader : private TDacConnectionClient {
 public:
   TDacLoader();
   explicit TDacLoader(TDacConnection* connection);
-  ~TDacLoader() override;
-  TDacLoader(const TDacLoader&) = delete;
-  TDacLoader& operator=(const TDacLoader&) = delete;
 
-  TDacConnection* Connection() const { return FConnection; }
-  void SetConnection(TDacConnection* connection);  // not owned
+  using TDacConnectionClient::Connection;
+  using TDacConnectionClient::SetConnection;  // not owned
 
   // The destination as SQL names it (possibly qualified and quoted already).
   const std::string& TableName() const { return FTableName; }
@@ -30,8 +27,5 @@ public:
   int64_t LoadFromDataSet(TDacDataSet& data);
 
 private:
-  void ConnectionClosing() override {}
-  void ConnectionDestroying() override { FConnection = nullptr; }
-  TDacConnection* FConnection = nullptr;
   std::string FTableName;
 };

@@ -7,23 +7,7 @@ TDacMetaData::TDacMetaData() = default;
 
 TDacMetaData::TDacMetaData(TDacConnection* connection) { SetConnection(connection); }
 
-TDacMetaData::~TDacMetaData() {
-  Close();
-  if (FConnection) FConnection->RemoveClient(this);
-}
-
-void TDacMetaData::SetConnection(TDacConnection* connection) {
-  if (connection == FConnection) return;
-  Close();
-  if (FConnection) FConnection->RemoveClient(this);
-  FConnection = connection;
-  if (FConnection) FConnection->AddClient(this);
-}
-
-void TDacMetaData::ConnectionDestroying() {
-  Close();
-  FConnection = nullptr;
-}
+TDacMetaData::~TDacMetaData() { Close(); }
 
 void TDacMetaData::SetMetaDataKind(std::string kind) {
   Close();
@@ -31,9 +15,9 @@ void TDacMetaData::SetMetaDataKind(std::string kind) {
 }
 
 void TDacMetaData::InternalOpen() {
-  if (!FConnection) throw EDacError("The metadata reader has no connection.");
+  if (!Connection()) throw EDacError("The metadata reader has no connection.");
   auto cursor = std::make_unique<TDacMemCursor>(DacMetaDataFields(FKind));
-  FConnection->Session().ReadMetaData(FKind, FRestrictions, *cursor);
+  Connection()->Session().ReadMetaData(FKind, FRestrictions, *cursor);
   SetFieldDefs(cursor->FieldDefs());
   FCursor = std::move(cursor);
 }

@@ -30,8 +30,8 @@ public:
   explicit TDacMetaData(TDacConnection* connection);
   ~TDacMetaData() override;
 
-  TDacConnection* Connection() const { return FConnection; }
-  void SetConnection(TDacConnection* connection);  // not owned
+  using TDacConnectionClient::Connection;
+  using TDacConnectionClient::SetConnection;  // not owned
 
   const std::string& MetaDataKind() const { return FKind; }
   void SetMetaDataKind(std::string kind);
@@ -45,8 +45,6 @@ protected:
 
 private:
   void ConnectionClosing() override { Close(); }
-  void ConnectionDestroying() override;
-  TDacConnection* FConnection = nullptr;
   std::string FKind;
   TStringList FRestrictions;
   std::unique_ptr<class TDacMemCursor> FCursor;

@@ -12,17 +12,6 @@ TDacQuery::~TDacQuery() {
   Close();
   FCursor.reset();
   FStatement.reset();
-  if (FConnection) FConnection->RemoveClient(this);
-}
-
-void TDacQuery::SetConnection(TDacConnection* connection) {
-  if (connection == FConnection) return;
-  Close();
-  FStatement.reset();
-  FPreparedByUser = false;
-  if (FConnection) FConnection->RemoveClient(this);
-  FConnection = connection;
-  if (FConnection) FConnection->AddClient(this);
 }
 
 void TDacQuery::ConnectionClosing() {
@@ -32,24 +21,22 @@ void TDacQuery::ConnectionClosing() {
   FPreparedByUser = false;
 }
 
-void TDacQuery::ConnectionDestroying() {
-  ConnectionClosing();
-  FConnection = nullptr;
-}
-
 TDacConnection& TDacQuery::CheckConnection() const {
-  if (!FConnection) throw EDacError("The query has no connection.");
-  if (!FConnection->Connected()) throw EDacError("Connection is not connected.");
-  return *FConnection;
+  TDacConnection* c = Connection();
+  if (!c) throw EDacError("The query has no connection.");
+  if (!c->Connected()) throw EDacError("Connection is not connected.");
+  return *c;
 }
 
 void TDacQuery::Reparse() {
-  FParsedDialect = FConnection && FConnection->Connected() ? FConnection->Session().Dialect() : TDacSqlDialect();
+  TDacConnection* c = Connection();
+  FParsedDialect = c && c->Connected() ? c->Session().Dialect() : TDacSqlDialect();
   FParams.Rebuild(ParseDacSql(FSQL, FParsedDialect, FParamCheck).Names);
 }
 
 TDacParams& TDacQuery::Params() {
-  if (FConnection && FConnection->Connected() && !(FConnection->Session().Dialect() == FParsedDialect)) Reparse();
+  TDacConnection* c = Connection();
+  if (c && c->Connected() && !(c->Session().Dialect() == FParsedDialect)) Reparse();
   return FParams;
 }
 

@@ -21,8 +21,8 @@ public:
   explicit TDacQuery(TDacConnection* connection);
   ~TDacQuery() override;
 
-  TDacConnection* Connection() const { return FConnection; }
-  void SetConnection(TDacConnection* connection);  // not owned
+  using TDacConnectionClient::Connection;
+  using TDacConnectionClient::SetConnection;  // not owned
 
   const std::string& SQL() const { return FSQL; }
   // Closes and unprepares; the parameter list follows the new text (values of
@@ -76,13 +76,11 @@ protected:
 
 private:
   void ConnectionClosing() override;
-  void ConnectionDestroying() override;
   TDacConnection& CheckConnection() const;
   void Reparse();
   TDacParsedSql ParseForSession(TDacConnection& c);
   TDacStatement& EnsureStatement();
   void DropTemporaryStatement();
-  TDacConnection* FConnection = nullptr;
   std::string FSQL;
   bool FParamCheck = true;
   TDacParams FParams;

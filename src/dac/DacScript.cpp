@@ -10,17 +10,6 @@ TDacScript::TDacScript() = default;
 
 TDacScript::TDacScript(TDacConnection* connection) { SetConnection(connection); }
 
-TDacScript::~TDacScript() {
-  if (FConnection) FConnection->RemoveClient(this);
-}
-
-void TDacScript::SetConnection(TDacConnection* connection) {
-  if (connection == FConnection) return;
-  if (FConnection) FConnection->RemoveClient(this);
-  FConnection = connection;
-  if (FConnection) FConnection->AddClient(this);
-}
-
 namespace {
 TDacSqlDialect DialectOf(const TDacConnection* c) {
   return c && c->Connected() ? c->Session().Dialect() : TDacSqlDialect();
@@ -48,7 +37,7 @@ std::shared_ptr<const TDacScript::TStatements> TDacScript::Statements(const TDac
 void TDacScript::SetSQL(std::string sql) {
   FSQL = std::move(sql);
   FStatements.reset();
-  TDacSqlDialect dialect = DialectOf(FConnection);
+  TDacSqlDialect dialect = DialectOf(Connection());
   std::vector<std::string> names;
   for (const auto& st : *Statements(dialect)) {
     if (st.Block) continue;
@@ -62,8 +51,9 @@ void TDacScript::SetSQL(std::string sql) {
 }
 
 void TDacScript::Execute() {
-  if (!FConnection) throw EDacError("The script has no connection.");
-  TDacSession& session = FConnection->Session();
+  TDacConnection* connection = Connection();
+  if (!connection) throw EDacError("The script has no connection.");
+  TDacSession& session = connection->Session();
   TDacSqlDialect dialect = session.Dialect();
   // Held here: a handler may give the script a new text while it runs.
   std::shared_ptr<const TStatements> statements = Statements(dialect);
@@ -73,7 +63,7 @@ void TDacScript::Execute() {
       int64_t rows = 0;
       if (FDataSet && GivesRecords(st.Text)) {
         FDataSet->Close();
-        FDataSet->SetConnection(FConnection);
+        FDataSet->SetConnection(connection);
         FDataSet->SetSQL(st.Text);
         for (int i = 0; i < FDataSet->Params().Count(); ++i) {
           TDacParam& target = FDataSet->Params()[i];

@@ -28,12 +28,9 @@ public:
 
   TDacScript();
   explicit TDacScript(TDacConnection* connection);
-  ~TDacScript() override;
-  TDacScript(const TDacScript&) = delete;
-  TDacScript& operator=(const TDacScript&) = delete;
 
-  TDacConnection* Connection() const { return FConnection; }
-  void SetConnection(TDacConnection* connection);  // not owned
+  using TDacConnectionClient::Connection;
+  using TDacConnectionClient::SetConnection;  // not owned
 
   const std::string& SQL() const { return FSQL; }
   // The parameter list follows the ":name" parameters of the plain statements.
@@ -54,13 +51,10 @@ public:
   void Execute();
 
 private:
-  void ConnectionClosing() override {}
-  void ConnectionDestroying() override { FConnection = nullptr; }
   using TStatements = std::vector<TDacScriptStatement>;
   // The statements of the text as the dialect reads them, split once per
   // text and dialect.
   std::shared_ptr<const TStatements> Statements(const TDacSqlDialect& dialect);
-  TDacConnection* FConnection = nullptr;
   std::string FSQL;
   std::shared_ptr<const TStatements> FStatements;  // none until split
   TDacSqlDialect FSplitDialect;                    // the reading FStatements follows
