@@ -62,10 +62,15 @@ void TDacSession::EndAtomic(bool ownTransaction, bool commit) {
   ExecuteDirect("RELEASE SAVEPOINT dac_unit_of_work");
 }
 
-TDacAtomicScope::TDacAtomicScope(TDacSession& session) : FSession(session) { FSession.BeginAtomic(FOwn); }
+TDacAtomicScope::TDacAtomicScope(TDacSession& session)
+    : FSession(session), FOuter(session.FAtomicDepth == 0) {
+  if (FOuter) FSession.BeginAtomic(FOwn);
+  ++FSession.FAtomicDepth;
+}
 
 TDacAtomicScope::~TDacAtomicScope() {
-  if (FDone) return;
+  --FSession.FAtomicDepth;
+  if (!FOuter || FDone) return;
   try {
     FSession.EndAtomic(FOwn, false);
   } catch (...) {
@@ -74,7 +79,7 @@ TDacAtomicScope::~TDacAtomicScope() {
 
 void TDacAtomicScope::Commit() {
   // A commit that fails leaves the work open: the destructor rolls it back.
-  FSession.EndAtomic(FOwn, true);
+  if (FOuter) FSession.EndAtomic(FOwn, true);
   FDone = true;
 }
 

@@ -104,11 +104,17 @@ public:
   // EndAtomic which of the two BeginAtomic opened.
   virtual void BeginAtomic(bool& ownTransaction);
   virtual void EndAtomic(bool ownTransaction, bool commit);
+
+private:
+  friend class TDacAtomicScope;
+  int FAtomicDepth = 0;  // units of work open on the session
 };
 
 // BeginAtomic on construction; EndAtomic with commit on Commit(), with
 // rollback when it goes out of scope before a Commit succeeded (errors of
-// that rollback are dropped: the original error matters).
+// that rollback are dropped: the original error matters). A unit inside
+// another on the same session does nothing of its own: the outer one
+// covers it (a bulk load's chunks take no savepoint each).
 class TDacAtomicScope {
 public:
   explicit TDacAtomicScope(TDacSession& session);
@@ -119,6 +125,7 @@ public:
 
 private:
   TDacSession& FSession;
+  bool FOuter;  // the outermost unit open on the session
   bool FOwn = false;
   bool FDone = false;
 };
