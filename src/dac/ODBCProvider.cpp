@@ -482,6 +482,7 @@ public:
     }
     FDbmsName = Info(SQL_DBMS_NAME);
     FDbmsVersion = Info(SQL_DBMS_VER);
+    FDialect = DialectOf(FDbmsName);
     std::string q = Info(SQL_IDENTIFIER_QUOTE_CHAR);
     FQuote = Trim(q).empty() ? "" : Trim(q);
     FEscape = Info(SQL_SEARCH_PATTERN_ESCAPE);
@@ -501,14 +502,7 @@ public:
   SQLHDBC Dbc() const { return FDbc; }
   bool Unicode() const { return FUnicode; }
 
-  TDacSqlDialect Dialect() const override {
-    TDacSqlDialect d;
-    if (ContainsText(FDbmsName, "mysql") || ContainsText(FDbmsName, "mariadb")) d.BackslashEscapes = d.HashComments = true;
-    d.BracketIdentifiers = ContainsText(FDbmsName, "sql server") || ContainsText(FDbmsName, "access") ||
-                           ContainsText(FDbmsName, "sqlite");
-    d.NestedComments = ContainsText(FDbmsName, "postgres") || ContainsText(FDbmsName, "sql server");
-    return d;
-  }
+  TDacSqlDialect Dialect() const override { return FDialect; }
   std::string ServerVersion() override { return Trim(FDbmsName + " " + FDbmsVersion); }
   std::string CurrentSchema() override {
     const char* sql = nullptr;
@@ -584,6 +578,14 @@ public:
   }
 
 private:
+  // How the server behind the driver reads SQL text, from its product name.
+  static TDacSqlDialect DialectOf(const std::string& dbms) {
+    TDacSqlDialect d;
+    if (ContainsText(dbms, "mysql") || ContainsText(dbms, "mariadb")) d.BackslashEscapes = d.HashComments = true;
+    d.BracketIdentifiers = ContainsText(dbms, "sql server") || ContainsText(dbms, "access") || ContainsText(dbms, "sqlite");
+    d.NestedComments = ContainsText(dbms, "postgres") || ContainsText(dbms, "sql server");
+    return d;
+  }
   void EndTransaction(SQLSMALLINT how) {
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, FDbc, how);
     // On failure the transaction stays open (manual commit mode): leaving
@@ -625,6 +627,7 @@ private:
   SQLHDBC FDbc = SQL_NULL_HDBC;
   bool FUnicode;
   std::string FDbmsName, FDbmsVersion, FQuote, FEscape;
+  TDacSqlDialect FDialect;
   bool FSchemas = true;  // the driver knows schemas
 };
 
