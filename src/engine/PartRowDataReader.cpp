@@ -14,8 +14,10 @@ TPartRowDataReader::TPartRowDataReader(TDataReader* inner, int firstRow, int max
     : TFilterDataReader(inner), FFirstRow(firstRow), FMaxRowCount(maxRowCount) {}
 
 int TPartRowDataReader::GetRowCount() {
+  int innerCount = FInnerReader->GetRowCount();
+  if (innerCount < 0) return FMaxRowCount > 0 ? -1 : 0;
   // 64-bit so that extreme settings cannot overflow.
-  long long available = static_cast<long long>(FInnerReader->GetRowCount()) - FFirstRow + 1;
+  long long available = static_cast<long long>(innerCount) - FFirstRow + 1;
   long long count = std::min<long long>(available, FMaxRowCount);
   return static_cast<int>(std::max<long long>(count, 0));
 }
@@ -27,6 +29,42 @@ void TPartRowDataReader::GotoIndex(int rowIndex) {
   if (innerIndex < MinIndex || innerIndex > MaxIndex)
     throw EListError(Format("List index out of bounds (%lld)", innerIndex));
   FInnerReader->GotoIndex(static_cast<int>(innerIndex));
+  FPositioned = true;
+  FRemaining = static_cast<long long>(FMaxRowCount) - rowIndex;
+}
+
+void TPartRowDataReader::Open() {
+  TFilterDataReader::Open();
+  FPositioned = false;
+}
+
+void TPartRowDataReader::EnsurePositioned() {
+  if (FPositioned) return;
+  int innerCount = FInnerReader->GetRowCount();
+  if (innerCount >= 0 && !FInnerReader->IsRowCountEstimated()) {
+    if (GetRowCount() > 0) {
+      GotoIndex(0);
+    } else {
+      FPositioned = true;  // the window lies past the last row
+      FRemaining = 0;
+    }
+    return;
+  }
+  // Nothing tells where the first row lies: the rows before it are read.
+  FPositioned = true;
+  FRemaining = FMaxRowCount;
+  for (long long skipped = 1; skipped < FFirstRow && FInnerReader->HasNext(); ++skipped) FInnerReader->Next();
+}
+
+bool TPartRowDataReader::HasNext() {
+  EnsurePositioned();
+  return FRemaining > 0 && FInnerReader->HasNext();
+}
+
+void TPartRowDataReader::Next() {
+  EnsurePositioned();
+  --FRemaining;  // a row that fails to read is still one of the window's rows
+  FInnerReader->Next();
 }
 
 int TPartRowDataReader::GetRowIndex() {

@@ -284,6 +284,29 @@ TEST_F(ConverterTest, RowWindowWithExtremeSkipRows) {
   }
 }
 
+TEST_F(ConverterTest, RowWindowOverAnUnknownOrEstimatedCount) {
+  struct Case {
+    int reportedRows;  // of the 25 rows held
+    bool estimated;
+  };
+  const Case cases[] = {{-1, false}, {10, true}, {40, true}, {3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(IntToStr(c.reportedRows) + (c.estimated ? " estimated" : ""));
+    TMemoryTable table = MakeTable(2, 25);
+    table.ReportedRowCount = c.reportedRows;
+    table.Estimated = c.estimated;
+    MemoryFiles()["in/a.xls"] = table;
+    auto session = Session();
+    session->RowsSelectOptions()->LoadRowsType = "Part";
+    session->RowsSelectOptions()->SkipRows = 2;
+    session->RowsSelectOptions()->LoadRows = 3;
+    ASSERT_TRUE(Run(*session));
+    EXPECT_EQ(DestOf(*session).Writer()->Rows, (TSampleRows{{"r3c1", "r3c2"}, {"r4c1", "r4c2"}, {"r5c1", "r5c2"}}));
+    EXPECT_EQ(Converter.GetStatus().Total, 3);
+    EXPECT_EQ(Converter.GetStatus().Converted, 3);
+  }
+}
+
 TEST_F(ConverterTest, ColumnMapAndColumnCountCheck) {
   MemoryFiles()["in/a.xls"] = MakeTable(3, 2);
   auto session = Session("in/a.xls", {"X", "Y"});

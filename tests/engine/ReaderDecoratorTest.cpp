@@ -64,7 +64,8 @@ TEST(PartRowDataReader, RowCountOfTheWindow) {
   struct Case { int innerRows; int firstRow; int maxRows; int expected; };
   const Case cases[] = {
       {12, 11, 5, 2},  {8, 11, 5, 0},   {12, 1, 5, 5},   {12, 1, 100, 12}, {12, 12, 5, 1},
-      {12, 13, 5, 0},  {0, 1, 5, 0},    {-1, 1, 5, 0},   {12, 3, 0, 0},    {12, 1, 2147483647, 12},
+      {12, 13, 5, 0},  {0, 1, 5, 0},    {-1, 1, 5, -1},  {12, 3, 0, 0},    {12, 1, 2147483647, 12},
+      {-1, 11, 5, -1}, {-1, 1, 0, 0},  // unknown stays unknown, unless the window holds no row
   };
   for (const Case& c : cases) {
     TMemoryDataReader inner = NumberedRows(c.innerRows < 0 ? 3 : c.innerRows);
@@ -86,6 +87,42 @@ TEST(PartRowDataReader, StartsAtTheFirstRowAndCountsFromIt) {
   EXPECT_EQ(window.GetRowIndex(), 1);
   // Errors name the row of the source itself.
   EXPECT_EQ(window.GetPositionText(), " Row 3");
+}
+
+TEST(PartRowDataReader, KeepsToItsRowsWhateverTheInnerCount) {
+  struct Case {
+    const char* what;
+    int reported;  // the inner row count (6 rows are held)
+    bool estimated;
+    int firstRow;
+    int maxRows;
+    bool gotoFirst;  // the caller positions the window (as the converter does for a count above 0)
+    std::vector<std::string> rows;
+  };
+  const std::vector<std::string> r3r4 = {"r3a|r3b|r3c", "r4a|r4b|r4c"};
+  const Case cases[] = {
+      {"unknown count", -1, false, 3, 2, false, r3r4},
+      {"unknown count, window past the rows", -1, false, 8, 2, false, {}},
+      {"estimate below the rows", 3, true, 3, 2, false, r3r4},
+      {"estimate below the rows, positioned", 3, true, 3, 2, true, r3r4},
+      {"estimate above the rows", 20, true, 5, 4, true, {"r5a|r5b|r5c", "r6a|r6b|r6c"}},
+      {"exact count", 6, false, 3, 2, true, r3r4},
+      {"exact count, not positioned", 6, false, 3, 2, false, r3r4},
+      {"exact count, window past the rows", 6, false, 8, 2, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMemoryDataReader inner = NumberedRows(6);
+    inner.ReportedRowCount = c.reported;
+    inner.Estimated = c.estimated;
+    TPartRowDataReader window(&inner, c.firstRow, c.maxRows);
+    for (int pass = 0; pass < 2; ++pass) {  // opened again, the window starts over
+      window.Open();
+      if (c.gotoFirst) window.GotoIndex(0);
+      EXPECT_EQ(ReadAll(window), c.rows) << "pass " << pass;
+      EXPECT_FALSE(window.HasNext());
+    }
+  }
 }
 
 TEST(PartRowDataReader, ExtremeFirstRowsNeverOverflow) {

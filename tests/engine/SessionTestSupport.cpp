@@ -66,6 +66,7 @@ void TMemoryFileReader::SetFile(const std::string& fileName, bool hasHeader) {
   FMemory->BadFileName = ExtractFileNameNoExt(fileName) + "_bad.csv";
   FMemory->SetHasHeader(hasHeader);
   FMemory->ReportedRowCount = it->second.ReportedRowCount;
+  FMemory->Estimated = it->second.Estimated;
   FSettings = it->second;
   FInnerReader = FMemory.get();
 }

@@ -38,6 +38,7 @@ struct TMemoryTable {
   int FailValueAtRow = -1;  // 1-based row whose FilteredValue of FailValueColumn fails
   int FailValueColumn = -1;
   int ReportedRowCount = -2;  // -2: the rows held
+  bool Estimated = false;     // the reported count is an estimate
 };
 
 // The files the test sources read, by name ("folder/name.xls").
@@ -83,6 +84,7 @@ public:
   void Next() override;
   std::string FilteredValue(int columnIndex) override;
   void OpenFirst(int) override { Open(); }
+  bool IsRowCountEstimated() override { return FMemory->IsRowCountEstimated(); }
   TMemoryDataReader* Inner() const { return FMemory.get(); }
 
 private:
