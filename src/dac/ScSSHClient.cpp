@@ -3,10 +3,23 @@
 #include <libssh/libssh.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "app/SysUtils.h"
 #include "dac/DacError.h"
 #include "dac/ScSSHChannel.h"
+
+namespace {
+// Ends and frees a libssh session.
+struct TSessionCloser {
+  void operator()(ssh_session s) const {
+    ssh_disconnect(s);
+    ssh_free(s);
+  }
+};
+using TSessionHolder = std::unique_ptr<ssh_session_struct, TSessionCloser>;
+}  // namespace
 
 TScSSHClient::TScSSHClient() = default;
 
@@ -26,17 +39,13 @@ void TScSSHClient::RemoveChannel(TScSSHChannel* channel) {
 void TScSSHClient::Disconnect() {
   // The channels use the session on their own thread: they stop first.
   for (auto* c : std::vector<TScSSHChannel*>(FChannels)) c->Disconnect();
-  if (!FSession) return;
-  ssh_disconnect(FSession);
-  ssh_free(FSession);
-  FSession = nullptr;
+  if (FSession) TSessionCloser()(std::exchange(FSession, nullptr));
 }
 
 namespace {
+// The session's own error; the holder of the session lets it go.
 [[noreturn]] void Fail(ssh_session s, const std::string& what) {
   std::string reason = ssh_get_error(s);
-  ssh_disconnect(s);
-  ssh_free(s);
   throw EDacError(reason.empty() ? what : what + ": " + reason);
 }
 }  // namespace
@@ -45,7 +54,9 @@ void TScSSHClient::Connect() {
   if (BeforeConnect) BeforeConnect(*this);
   Disconnect();
   if (FHostName.empty()) throw EDacError("The SSH server is not set.");
-  ssh_session s = ssh_new();
+  // Until it is logged on, every way out ends and frees the session.
+  TSessionHolder holder(ssh_new());
+  ssh_session s = holder.get();
   if (!s) throw EDacError("The SSH client could not be started.");
   unsigned port = static_cast<unsigned>(FPort > 0 ? FPort : 22);
   long timeout = FTimeout > 0 ? FTimeout : 15;
@@ -70,19 +81,9 @@ void TScSSHClient::Connect() {
   ssh_key_free(raw);
 
   bool accept = false;
-  if (OnServerKeyValidate) {
-    try {
-      OnServerKeyValidate(*this, FHostName, key, accept);
-    } catch (...) {
-      ssh_disconnect(s);
-      ssh_free(s);
-      throw;
-    }
-  }
+  if (OnServerKeyValidate) OnServerKeyValidate(*this, FHostName, key, accept);
   TScKey stored = FKeyStorage ? FKeyStorage->FindKey(FHostName) : TScKey();
   if (!stored.IsEmpty() ? !(stored == key) : !accept) {
-    ssh_disconnect(s);
-    ssh_free(s);
     throw EDacError(stored.IsEmpty()
                         ? Format("The host key of the SSH server %s was not accepted.", FHostName)
                         : Format("The host key of the SSH server %s differs from the key accepted before; "
@@ -92,5 +93,5 @@ void TScSSHClient::Connect() {
 
   if (ssh_userauth_password(s, nullptr, FPassword.c_str()) != SSH_AUTH_SUCCESS)
     Fail(s, Format("SSH authentication failed for user \"%s\"", FUser));
-  FSession = s;
+  FSession = holder.release();
 }
