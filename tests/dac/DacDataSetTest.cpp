@@ -61,7 +61,7 @@ TEST(DacVirtualTable, AppendEditDeleteAndNavigate) {
 }
 
 TEST(DacDataSets, UnidirectionalKeepsOnlyTheCurrentRecord) {
-  TDacTestDb db(DacTargets()[0]);
+  TDacTestDb db(DacTargetNamed("SQLite"));
   TDacQuery q(&db.Connection);
   q.SetUniDirectional(true);
   q.SetSQL("WITH RECURSIVE n(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM n WHERE id < 5) SELECT id FROM n");
@@ -86,7 +86,7 @@ TEST(DacDataSets, UnidirectionalKeepsOnlyTheCurrentRecord) {
 }
 
 TEST(DacDataSets, RecordCountRightAfterOpen) {
-  TDacTestDb db(DacTargets()[0]);
+  TDacTestDb db(DacTargetNamed("SQLite"));
   struct TCase {
     const char* FetchAll;
     int Count;
@@ -110,7 +110,7 @@ TEST(DacDataSets, RecordCountRightAfterOpen) {
 }
 
 TEST(DacDataSets, OpenNeedsAResultSet) {
-  TDacTestDb db(DacTargets()[0]);
+  TDacTestDb db(DacTargetNamed("SQLite"));
   db.Connection.ExecSQL("CREATE TABLE t (id integer)");
   TDacQuery q(&db.Connection);
   q.SetSQL("INSERT INTO t VALUES (1)");

@@ -116,7 +116,7 @@ TEST(DacProviders, DisplayTextNeverShowsThePassword) {
 
 // A password made of connection-string syntax stays one value.
 TEST(DacOdbc, OddPasswordsCannotAddAttributes) {
-  const TDacTarget pg = DacTargets()[1];
+  const TDacTarget pg = DacTargetNamed("PostgreSQL");
   TDacTestDb admin(pg);
   const std::string password = "x;Port=1;}{";
   try {
@@ -124,7 +124,7 @@ TEST(DacOdbc, OddPasswordsCannotAddAttributes) {
   } catch (const EDacError&) {
   }
   admin.Connection.ExecSQL("CREATE ROLE tw_odd_password LOGIN PASSWORD 'x;Port=1;}{'");
-  const TDacTarget odbc = DacTargets()[3];
+  const TDacTarget odbc = DacTargetNamed("OdbcPostgreSQL");
   TDacConnection c;
   TempDir folder;
   odbc.Setup(c, folder.Path());
@@ -143,7 +143,7 @@ TEST(DacOdbc, OddPasswordsCannotAddAttributes) {
 }
 
 TEST(DacPostgreSQL, CommitAfterAFailedStatementIsAnError) {
-  TDacTestDb db(DacTargets()[1]);
+  TDacTestDb db(DacTargetNamed("PostgreSQL"));
   TDacConnection& c = db.Connection;
   db.DropTable("t_commit_after_failure");
   c.ExecSQL("CREATE TABLE t_commit_after_failure (id integer primary key)");
@@ -164,7 +164,7 @@ TEST(DacPostgreSQL, CommitAfterAFailedStatementIsAnError) {
 
 // Statements given up inside a failed transaction leave the server once it ends.
 TEST(DacPostgreSQL, PreparedStatementsDoNotOutliveTheirQueries) {
-  TDacTestDb db(DacTargets()[1]);
+  TDacTestDb db(DacTargetNamed("PostgreSQL"));
   TDacConnection& c = db.Connection;
   auto statements = [&] {
     TDacQuery q(&c);
@@ -189,7 +189,7 @@ TEST(DacPostgreSQL, PreparedStatementsDoNotOutliveTheirQueries) {
 }
 
 TEST(DacPostgreSQL, ArrayBracketsAndNestedCommentsAreReadAsTheServerDoes) {
-  TDacTestDb db(DacTargets()[1]);
+  TDacTestDb db(DacTargetNamed("PostgreSQL"));
   TDacQuery q(&db.Connection);
   q.SetSQL("SELECT /* a /* nested :x */ comment */ (ARRAY[:a, :b])[:i] AS v");
   ASSERT_EQ(q.Params().Count(), 3);
@@ -205,17 +205,17 @@ TEST(DacPostgreSQL, ArrayBracketsAndNestedCommentsAreReadAsTheServerDoes) {
 // 10000 into today's date, so that one is read natively only).
 TEST(DacOdbc, TimesBeyondTheCalendarReadAsText) {
   struct TCase {
-    int Target;
+    const char* Target;
     const char* Column;  // of type Type with the values '01:02:03' or a 2020 date, then Value
     const char* Type;
     const char* Value;
   };
-  const TCase cases[] = {{1, "t", "time", "24:00:00"},
-                         {1, "ts", "timestamp", "10000-01-01 00:00:00"},
-                         {3, "t", "time", "24:00:00"},
-                         {2, "ts", "datetime", "10000-01-01 00:00:00"}};
+  const TCase cases[] = {{"PostgreSQL", "t", "time", "24:00:00"},
+                         {"PostgreSQL", "ts", "timestamp", "10000-01-01 00:00:00"},
+                         {"OdbcPostgreSQL", "t", "time", "24:00:00"},
+                         {"OdbcSQLite", "ts", "datetime", "10000-01-01 00:00:00"}};
   for (const TCase& c : cases) {
-    const TDacTarget target = DacTargets()[static_cast<size_t>(c.Target)];
+    const TDacTarget target = DacTargetNamed(c.Target);
     SCOPED_TRACE(target.Name + " " + c.Value);
     TDacTestDb db(target);
     db.DropTable("t_beyond_calendar");
@@ -241,10 +241,10 @@ TEST(DacOdbc, TimesBeyondTheCalendarReadAsText) {
 }
 
 TEST(DacPostgreSQL, ServerVersionAndSchema) {
-  TDacTestDb db(DacTargets()[1]);
+  TDacTestDb db(DacTargetNamed("PostgreSQL"));
   EXPECT_TRUE(StartsStr("PostgreSQL 1", db.Connection.ServerVersion()));
   EXPECT_EQ(db.Connection.GetCurrentSchema(), "public");
-  TDacTestDb sqlite(DacTargets()[0]);
+  TDacTestDb sqlite(DacTargetNamed("SQLite"));
   EXPECT_TRUE(StartsStr("SQLite 3.", sqlite.Connection.ServerVersion()));
   EXPECT_EQ(sqlite.Connection.GetCurrentSchema(), "main");
 }
@@ -252,13 +252,13 @@ TEST(DacPostgreSQL, ServerVersionAndSchema) {
 // A unit of work whose COMMIT fails (another connection is still reading)
 // is rolled back: later work does not land in it and vanish at disconnect.
 TEST(DacSQLite, AFailedCommitOfAUnitOfWorkRollsItBack) {
-  TDacTestDb db(DacTargets()[0]);
+  TDacTestDb db(DacTargetNamed("SQLite"));
   TDacConnection& c = db.Connection;
   c.ExecSQL("CREATE TABLE t_failed_commit (id integer)");
   c.ExecSQL("INSERT INTO t_failed_commit VALUES (1), (2)");
   c.ExecSQL("PRAGMA busy_timeout = 0");  // fail at once instead of waiting for the reader
   TDacConnection reader;
-  DacTargets()[0].Setup(reader, db.Folder.Path());
+  DacTargetNamed("SQLite").Setup(reader, db.Folder.Path());
   reader.Connect();
   {
     TDacQuery pending(&reader);
@@ -293,7 +293,7 @@ protected:
     std::string missing = DacTargetMissing(MySql);
     if (!missing.empty()) GTEST_SKIP() << missing;
   }
-  const TDacTarget MySql = DacTargets()[4];
+  const TDacTarget MySql = DacTargetNamed("MySQL");
 };
 
 TEST_F(DacMySQL, LoadDataLocalIsRefused) {
@@ -365,7 +365,7 @@ TEST_F(DacMySQL, ParametersFollowTheServersQuoting) {
 TEST(DacConnections, ClientsOutliveTheirConnection) {
   auto c = std::make_unique<TDacConnection>();
   TempDir folder;
-  DacTargets()[0].Setup(*c, folder.Path());
+  DacTargetNamed("SQLite").Setup(*c, folder.Path());
   c->Connect();
   TDacQuery q(c.get());
   q.SetSQL("SELECT 1 AS one");

@@ -123,7 +123,7 @@ protected:
   };
   // A database connection through the forward.
   void ConnectThrough(TDacConnection& db, const TScSSHChannel& channel) {
-    DacTargets()[1].Setup(db, Folder.Path());
+    DacTargetNamed("PostgreSQL").Setup(db, Folder.Path());
     db.SetServer("127.0.0.1");
     db.SetPort(channel.SourcePort());
     db.Connect();
@@ -148,7 +148,7 @@ TEST_F(DacSsh, TunnelCarriesADatabaseSession) {
   ASSERT_TRUE(channel.Connected());
 
   TDacConnection db;
-  DacTargets()[1].Setup(db, Folder.Path());
+  DacTargetNamed("PostgreSQL").Setup(db, Folder.Path());
   db.SetServer("127.0.0.1");
   db.SetPort(channel.SourcePort());
   db.Connect();
@@ -300,7 +300,7 @@ TEST_F(DacSsh, ClosingTheTunnelDuringALargeResultReturnsAtOnce) {
   q.Open();
   // Every buffer on the way is full once the server keeps waiting to write
   // (short waits happen while the tunnel is merely slower than the server).
-  TDacTestDb direct(DacTargets()[1]);
+  TDacTestDb direct(DacTargetNamed("PostgreSQL"));
   TDacQuery state(&direct.Connection);
   state.SetSQL("SELECT wait_event FROM pg_stat_activity WHERE pid = " + backend);
   int waiting = 0;

@@ -16,12 +16,14 @@ void UseTestOdbcConfig() {
   setenv("ODBCINI", TALLOWIN_ODBC_SYSINI "/odbc.ini", 1);
 }
 
-void SetupPg(TDacConnection& c) {
-  c.SetServer(PgSetting("host"));
-  c.SetPort(StrToInt(PgSetting("port")));
-  c.SetDatabase(PgSetting("dbname"));
-  c.SetUsername(PgSetting("user"));
-  c.SetPassword(PgSetting("password"));
+// Logs on to a fixture's server with the settings its function reads.
+void SetupServer(TDacConnection& c, const char* provider, std::string (*setting)(const std::string&)) {
+  c.SetProviderName(provider);
+  c.SetServer(setting("host"));
+  c.SetPort(StrToInt(setting("port")));
+  c.SetDatabase(setting("dbname"));
+  c.SetUsername(setting("user"));
+  c.SetPassword(setting("password"));
 }
 }  // namespace
 
@@ -66,10 +68,7 @@ std::vector<TDacTarget> DacTargets() {
   };
   TDacTarget pg{"PostgreSQL", "bigint", "numeric(20,2)", "double precision", "boolean", "varchar(100)", "text",
                 "date", "timestamp(3)", "bytea", true, true, true, nullptr};
-  pg.Setup = [](TDacConnection& c, const std::string&) {
-    c.SetProviderName("PostgreSQL");
-    SetupPg(c);
-  };
+  pg.Setup = [](TDacConnection& c, const std::string&) { SetupServer(c, "PostgreSQL", PgSetting); };
   TDacTarget odbcSqlite = sqlite;
   odbcSqlite.Name = "OdbcSQLite";
   odbcSqlite.SavepointInTransaction = false;
@@ -95,15 +94,14 @@ std::vector<TDacTarget> DacTargets() {
   };
   TDacTarget mysql{"MySQL", "bigint", "decimal(20,2)", "double", "boolean", "varchar(100)", "longtext", "date",
                    "datetime(3)", "longblob", true, true, true, nullptr};
-  mysql.Setup = [](TDacConnection& c, const std::string&) {
-    c.SetProviderName("MySQL");
-    c.SetServer(MySqlSetting("host"));
-    c.SetPort(StrToInt(MySqlSetting("port")));
-    c.SetDatabase(MySqlSetting("dbname"));
-    c.SetUsername(MySqlSetting("user"));
-    c.SetPassword(MySqlSetting("password"));
-  };
+  mysql.Setup = [](TDacConnection& c, const std::string&) { SetupServer(c, "MySQL", MySqlSetting); };
   return {sqlite, pg, odbcSqlite, odbcPg, mysql};
+}
+
+TDacTarget DacTargetNamed(const std::string& name) {
+  for (auto& t : DacTargets())
+    if (t.Name == name) return t;
+  throw std::runtime_error("No data-access test target \"" + name + "\"");
 }
 
 TDacTestDb::TDacTestDb(const TDacTarget& target) : Folder("tallowin-dac") {

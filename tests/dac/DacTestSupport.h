@@ -32,6 +32,8 @@ struct TDacTarget {
 };
 
 std::vector<TDacTarget> DacTargets();
+// The target of that name (std::runtime_error for an unknown one).
+TDacTarget DacTargetNamed(const std::string& name);
 // Test output names the target only.
 inline void PrintTo(const TDacTarget& t, std::ostream* os) { *os << t.Name; }
 
