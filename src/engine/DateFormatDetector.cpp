@@ -1,7 +1,7 @@
 #include "engine/DateFormatDetector.h"
 
 #include "app/SysUtils.h"
-#include "engine/DatePattern.h"
+#include "app/Regex.h"
 
 namespace {
 // Rows whose expression does not follow the token rule.
@@ -114,11 +114,12 @@ std::string TDateFormatDetector::BuildExpression(const std::string& name) {
 }
 
 namespace {
-const std::vector<std::unique_ptr<TDatePattern>>& SharedPatterns() {
-  static const std::vector<std::unique_ptr<TDatePattern>> patterns = [] {
-    std::vector<std::unique_ptr<TDatePattern>> list;
+const std::vector<TRegex>& SharedPatterns() {
+  static const std::vector<TRegex> patterns = [] {
+    std::vector<TRegex> list;
+    list.reserve(TDateFormatDetector::FormatNames().size());
     for (const std::string& name : TDateFormatDetector::FormatNames())
-      list.push_back(std::make_unique<TDatePattern>(TDateFormatDetector::BuildExpression(name)));
+      list.emplace_back(TDateFormatDetector::BuildExpression(name), TRegexMode::Bytes);
     return list;
   }();
   return patterns;
@@ -134,12 +135,14 @@ std::string TDateFormatDetector::Detect(const std::string& value) const {
   std::erase(text, '"');
   std::erase(text, '\'');
   for (size_t row = 0; row < FPatterns.size(); ++row)
-    if (FPatterns[row]->Matches(text)) return FormatNames()[row];
+    if (FPatterns[row].Contains(text)) return FormatNames()[row];
   return CannotDetectFormat;
 }
 
+int TDateFormatDetector::Count() const { return static_cast<int>(FPatterns.size()); }
+
 const std::string& TDateFormatDetector::GetExpression(int row) const {
-  return FPatterns.at(static_cast<size_t>(row))->Pattern();
+  return FPatterns.at(static_cast<size_t>(row)).Pattern();
 }
 
 int TDateFormatDetector::IndexOfFormat(const std::string& formatName) const {
@@ -149,7 +152,6 @@ int TDateFormatDetector::IndexOfFormat(const std::string& formatName) const {
   return -1;
 }
 
-bool TDateFormatDetector::MatchRow(int row, const std::string& text, std::vector<std::string>& captures) const {
-  size_t offset = 0, length = 0;
-  return FPatterns.at(static_cast<size_t>(row))->Search(text, offset, length, &captures);
+bool TDateFormatDetector::MatchRow(int row, const std::string& text, TRegexMatch& match) const {
+  return FPatterns.at(static_cast<size_t>(row)).Search(text, 0, match);
 }

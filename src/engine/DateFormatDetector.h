@@ -1,11 +1,11 @@
 #pragma once
 // Names the date format of one text: an ordered table of anchored regular
 // expressions, the first that matches names the format.
-#include <memory>
 #include <string>
 #include <vector>
 
-class TDatePattern;
+class TRegex;
+class TRegexMatch;
 
 // Format names the detection answers besides the token formats.
 inline constexpr const char* CannotDetectFormat = "Cannot Detect";   // one value matched nothing
@@ -26,13 +26,13 @@ public:
   std::string Detect(const std::string& value) const;
 
   // The table in order: each row's expression and format name.
-  int Count() const { return static_cast<int>(FPatterns.size()); }
+  int Count() const;
   const std::string& GetExpression(int row) const;
   const std::string& GetFormatName(int row) const { return FormatNames().at(static_cast<size_t>(row)); }
   // The row of a format name (ignoring case), -1 when absent.
   int IndexOfFormat(const std::string& formatName) const;
-  // Runs one row's expression on the text as given; the capture groups in order.
-  bool MatchRow(int row, const std::string& text, std::vector<std::string>& captures) const;
+  // Runs one row's expression on the text as given; the match holds the capture groups.
+  bool MatchRow(int row, const std::string& text, TRegexMatch& match) const;
 
   // The expression a format name gives by the token rule ("^" ... "$").
   static std::string BuildExpression(const std::string& formatName);
@@ -40,7 +40,8 @@ public:
   static const std::vector<std::string>& FormatNames();
 
 private:
-  // The compiled expressions in table order; built once and shared by every
-  // detector, since they never change.
-  const std::vector<std::unique_ptr<TDatePattern>>& FPatterns;
+  // The compiled expressions in table order, matched byte-wise (date texts
+  // may hold local month names in any encoding); built once and shared by
+  // every detector, since they never change.
+  const std::vector<TRegex>& FPatterns;
 };

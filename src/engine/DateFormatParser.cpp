@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/SysUtils.h"
-#include "engine/DatePattern.h"
+#include "app/Regex.h"
 
 namespace {
 // The date part a capture group of a detector expression reads.
@@ -87,19 +87,19 @@ const std::vector<std::vector<TDatePart>>& RowParts() {
 }
 
 // Patterns of the cleaning steps, compiled once.
-const TDatePattern& TimeZoneSuffixPattern() {
-  static const TDatePattern p(R"([+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?$)");
+const TRegex& TimeZoneSuffixPattern() {
+  static const TRegex p(R"([+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?$)", TRegexMode::Bytes);
   return p;
 }
-const TDatePattern& FractionSuffixPattern() {
-  static const TDatePattern p(R"(([\:|\.]\d{1,9})\s?[A|a|P|p]?[M|m]?$)");
+const TRegex& FractionSuffixPattern() {
+  static const TRegex p(R"(([\:|\.]\d{1,9})\s?[A|a|P|p]?[M|m]?$)", TRegexMode::Bytes);
   return p;
 }
 
-std::string RemoveFirstMatch(const TDatePattern& pattern, const std::string& text) {
-  size_t offset = 0, length = 0;
-  if (!pattern.Search(text, offset, length)) return text;
-  return text.substr(0, offset) + text.substr(offset + length);
+std::string RemoveFirstMatch(const TRegex& pattern, const std::string& text) {
+  thread_local TRegexMatch match;
+  if (!pattern.Search(text, 0, match)) return text;
+  return text.substr(0, match.Start()) + text.substr(match.End());
 }
 
 bool IsExcelFormat(const std::string& format) {
@@ -260,12 +260,12 @@ bool TDateFormatParser::DecodeDateParts(const std::string& value, const std::str
   parts = TDateParts();
   int row = FDetector.IndexOfFormat(formatName);
   if (row < 0) return false;
-  std::vector<std::string> captures;
-  if (!FDetector.MatchRow(row, value, captures)) return false;
+  thread_local TRegexMatch match;
+  if (!FDetector.MatchRow(row, value, match)) return false;
   const std::vector<TDatePart>& groups = RowParts()[static_cast<size_t>(row)];
-  std::string century;
-  for (size_t g = 0; g < groups.size() && g < captures.size(); ++g) {
-    const std::string& text = captures[g];
+  std::string_view century;
+  for (size_t g = 0; g < groups.size() && g < static_cast<size_t>(match.GroupCount()); ++g) {
+    std::string_view text = match.GroupView(static_cast<int>(g) + 1);
     TDatePart part = groups[g];
     if (part == TDatePart::Century) {
       century = text;
@@ -276,14 +276,16 @@ bool TDateFormatParser::DecodeDateParts(const std::string& value, const std::str
     // Only the first year, hour and minute count: a two-digit fraction and a
     // zone offset use the same expressions.
     if (year && !parts.HasYear) {
-      parts.Year = StrToInt(part == TDatePart::Year2 ? (century.empty() ? "20" : century) + text : text);
+      std::string year(text);
+      if (part == TDatePart::Year2) year.insert(0, century.empty() ? std::string_view("20") : century);
+      parts.Year = StrToInt(year);
       parts.HasYear = true;
     } else if (year || part == TDatePart::Fraction) {
-      if (parts.Fraction.empty()) parts.Fraction = text;
+      if (parts.Fraction.empty()) parts.Fraction = std::string(text);
     } else if (part == TDatePart::Month) {
       parts.Month = StrToInt(text), parts.HasMonth = true;
     } else if (part == TDatePart::MonthName) {
-      parts.Month = StrToInt(FTranslator.MonthNamesToNumbers(text)), parts.HasMonth = true;
+      parts.Month = StrToInt(FTranslator.MonthNamesToNumbers(std::string(text))), parts.HasMonth = true;
     } else if (part == TDatePart::Day) {
       parts.Day = StrToInt(text), parts.HasDay = true;
     } else if (part == TDatePart::Hour && !parts.HasHour) {
