@@ -70,11 +70,6 @@ TDateTime CombineDateTime(TDateTime date, TDateTime time) {
 // ---- FormatDateTime ----
 
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char UpChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool StartsNoCase(std::string_view s, size_t pos, std::string_view what) {
-  return s.size() - pos >= what.size() && SameText(s.substr(pos, what.size()), what);
-}
 
 class TDateFormatter {
 public:
@@ -123,7 +118,8 @@ private:
       if (c == '"' || c == '\'') {
         quoted = !quoted;
       } else if (!quoted && (c == 'a' || c == 'A')) {
-        return StartsNoCase(f, pos, "am/pm") || StartsNoCase(f, pos, "a/p") || StartsNoCase(f, pos, "ampm");
+        std::string_view rest = f.substr(pos);
+        return StartsText("am/pm", rest) || StartsText("a/p", rest) || StartsText("ampm", rest);
       } else if (!quoted && (c == 'h' || c == 'H')) {
         return false;
       }
@@ -140,14 +136,14 @@ private:
     size_t i = 0;
     while (i < f.size()) {
       const char starter = f[i++];
-      char token = UpChar(starter);
+      char token = UpCase(starter);
       if (IsAlpha(starter)) {
         if (token == 'M' && lastToken == 'H') token = 'N';
         lastToken = token;
       }
       auto count = [&]() {
         int n = 1;
-        while (i < f.size() && UpChar(f[i]) == UpChar(starter)) ++i, ++n;
+        while (i < f.size() && UpCase(f[i]) == UpCase(starter)) ++i, ++n;
         return n;
       };
       switch (token) {
@@ -218,16 +214,16 @@ private:
         }
         case 'A': {
           size_t p = i - 1;
-          if (StartsNoCase(f, p, "am/pm")) {
+          if (StartsText("am/pm", f.substr(p))) {
             // The marker keeps the letter case it is written in.
             FOut.append(f.substr(FHour >= 12 ? p + 3 : p, 2));
             i = p + 5;
             use12Hour = true;
-          } else if (StartsNoCase(f, p, "a/p")) {
+          } else if (StartsText("a/p", f.substr(p))) {
             FOut.append(f.substr(FHour >= 12 ? p + 2 : p, 1));
             i = p + 3;
             use12Hour = true;
-          } else if (StartsNoCase(f, p, "ampm")) {
+          } else if (StartsText("ampm", f.substr(p))) {
             FOut += FHour < 12 ? FSettings.TimeAMString : FSettings.TimePMString;
             i = p + 4;
             use12Hour = true;
@@ -285,7 +281,7 @@ void DateOrder(std::string_view pattern, TDatePart order[3]) {
       continue;
     }
     int k = -1;
-    switch (UpChar(c)) {
+    switch (UpCase(c)) {
       case 'Y': k = 0; break;
       case 'M': k = 1; break;
       case 'D': k = 2; break;
@@ -427,7 +423,7 @@ private:
     for (const auto* names : {&FSettings.LongMonthNames, &FSettings.ShortMonthNames}) {
       for (int m = 0; m < 12; ++m) {
         const std::string& name = (*names)[m];
-        if (!name.empty() && name.size() > best && StartsNoCase(FText, FPos, name)) {
+        if (!name.empty() && name.size() > best && StartsText(name, FText.substr(FPos))) {
           best = name.size();
           month = m + 1;
         }
@@ -444,7 +440,7 @@ private:
     size_t len = 0;
     for (int k = 0; k < 2; ++k) {
       const std::string& w = *words[k];
-      if (!w.empty() && w.size() > len && StartsNoCase(FText, FPos, w)) {
+      if (!w.empty() && w.size() > len && StartsText(w, FText.substr(FPos))) {
         hit = k;
         len = w.size();
       }

@@ -10,7 +10,6 @@
 #include <memory>
 
 namespace {
-inline char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 inline char Low(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 size_t FindFrom(std::string_view s, std::string_view part, size_t from, bool ignoreCase) {
@@ -19,7 +18,7 @@ size_t FindFrom(std::string_view s, std::string_view part, size_t from, bool ign
   if (s.size() < part.size()) return std::string_view::npos;
   for (size_t i = from; i + part.size() <= s.size(); ++i) {
     size_t k = 0;
-    while (k < part.size() && Up(s[i + k]) == Up(part[k])) ++k;
+    while (k < part.size() && UpCase(s[i + k]) == UpCase(part[k])) ++k;
     if (k == part.size()) return i;
   }
   return std::string_view::npos;
@@ -28,7 +27,7 @@ size_t FindFrom(std::string_view s, std::string_view part, size_t from, bool ign
 
 std::string UpperCase(std::string_view s) {
   std::string r(s);
-  for (char& c : r) c = Up(c);
+  for (char& c : r) c = UpCase(c);
   return r;
 }
 
@@ -41,7 +40,7 @@ std::string LowerCase(std::string_view s) {
 int CompareText(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(Up(a[i])), y = static_cast<unsigned char>(Up(b[i]));
+    unsigned char x = static_cast<unsigned char>(UpCase(a[i])), y = static_cast<unsigned char>(UpCase(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;

@@ -43,6 +43,7 @@ std::string Format(std::string_view format, const Args&... args) {
 }
 
 // --- text (ASCII case rules unless the name says otherwise) ---
+constexpr char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);
