@@ -2,8 +2,6 @@
 
 #include <filesystem>
 
-#include "SysUtils.h"
-
 TMRUListFileStore::TMRUListFileStore(std::string fileName, int maxCount)
     : FFileName(std::move(fileName)), FMaxCount(maxCount) {
   std::error_code ec;
@@ -21,10 +19,6 @@ void TMRUListFileStore::Delete(int index) {
   Save();
 }
 
-bool TMRUListFileStore::Contains(const std::string& item) const {
-  for (const auto& s : FItems)
-    if (SameText(s, item)) return true;
-  return false;
-}
+bool TMRUListFileStore::Contains(const std::string& item) const { return FItems.Contains(item); }
 
 void TMRUListFileStore::Save() const { FItems.SaveToFile(FFileName); }
