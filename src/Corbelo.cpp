@@ -30,8 +30,6 @@ void TCorbelo::CreateSessionObjectFactory() {
   FSessionObjectFactory = MakeOwned<TSessionObjectFactory>(new TCorbeloSessionObjectFactory);
 }
 
-void TCorbelo::InitSourceDBType() { FSourceDBType.clear(); }
-
 void TCorbelo::PublishGlobals() {
   SetSessionObjectFactory(static_cast<TConvertSessionObjectFactory*>(FSessionObjectFactory.get()));
 }

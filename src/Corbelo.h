@@ -9,8 +9,6 @@ public:
   ~TCorbelo() override;
 
   void CreateSessionObjectFactory() override;
-  // The source of this family is always a file: no source database kind.
-  void InitSourceDBType() override;
 
 protected:
   TCorbelo() = default;

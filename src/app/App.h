@@ -53,7 +53,6 @@ public:
   static const std::vector<std::string>& CommandLineArgs();
 
   const std::string& GetAppName() const { return FAppName; }
-  bool GetGuiMode() const { return FGuiMode; }
 
   virtual bool HasCommandLine() const;
   virtual void InitDefaults() {}

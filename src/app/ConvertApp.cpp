@@ -20,9 +20,8 @@ void TConvertApp::Construct() {
 
 TConvertApp::~TConvertApp() {
   PublishUseStandardDateTimeText(false);
-  FSessionObjectFactory.reset();
-  // DoneConvert is virtual: the product class calls it from its own destructor,
-  // while its overrides still exist.
+  // DoneConvert is virtual: ~TDBConvertApp calls it while its overrides still
+  // exist, after freeing the session object factory.
   FSessionManager.reset();
   FBatchFileCreator.reset();
 }
