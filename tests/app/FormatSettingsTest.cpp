@@ -1,12 +1,13 @@
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "ScopedEnv.h"
 #include "app/DateUtils.h"
 #include "app/FormatSettings.h"
 #include "support/TempDir.h"
+#include "support/TestLocale.h"
 
 #if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
 #include <sanitizer/lsan_interface.h>
@@ -28,26 +29,12 @@ struct TLeakCheckOff {};
 std::optional<TFormatSettings> LocaleSettings(const std::string& name) {
   TFormatSettings fs;
   if (FormatSettingsFromLocale(name + ".UTF-8", fs)) return fs;
-  if (!std::filesystem::exists("/usr/bin/localedef") || !std::filesystem::exists("/usr/share/i18n/locales/" + name))
-    return std::nullopt;
   TempDir dir("tallowin-locale");
-  const std::string path = dir.File(name + ".UTF-8");
-  std::string cmd = "/usr/bin/localedef -i " + name + " -f UTF-8 '" + path + "' >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0 && !std::filesystem::exists(path)) return std::nullopt;
-  const char* old = std::getenv("LOCPATH");
-  const std::string saved = old ? old : "";
-  setenv("LOCPATH", dir.Path().c_str(), 1);
-  bool ok;
-  {
-    // glibc's newlocale never frees its parsed copy of LOCPATH.
-    TLeakCheckOff off;
-    ok = FormatSettingsFromLocale(name + ".UTF-8", fs);
-  }
-  if (old)
-    setenv("LOCPATH", saved.c_str(), 1);
-  else
-    unsetenv("LOCPATH");
-  if (!ok) return std::nullopt;
+  if (!BuildTestLocale(name, dir.Path())) return std::nullopt;
+  ScopedEnv locpath("LOCPATH", dir.Path().c_str());
+  // glibc's newlocale never frees its parsed copy of LOCPATH.
+  TLeakCheckOff off;
+  if (!FormatSettingsFromLocale(name + ".UTF-8", fs)) return std::nullopt;
   return fs;
 }
 

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include "support/TempDir.h"
+#include "support/TestLocale.h"
 
 extern char** environ;
 
@@ -93,10 +94,8 @@ TEST(Program, RunsWithAndWithoutArgumentsAndEndsWithFailureForNow) {
 
 TEST(Program, SystemMessagesStayEnglishUnderAnotherLanguage) {
   // A German locale built for this test alone; the system has only C.
-  TempDir locales("tallowin-locales"), scratch("tallowin-localedef");
-  RunProgram("localedef", {"-i", "de_DE", "-f", "UTF-8", locales.File("de_DE.UTF-8")}, {}, scratch);
-  if (!std::filesystem::exists(locales.File("de_DE.UTF-8/LC_MESSAGES")))
-    GTEST_SKIP() << "cannot build a German locale here";
+  TempDir locales("tallowin-locales"), scratch("tallowin-scratch");
+  if (!BuildTestLocale("de_DE", locales.Path())) GTEST_SKIP() << "cannot build a German locale here";
 
   // A folder where config.ini should be: reading it fails with a system message.
   TempDir home("tallowin-program-home");

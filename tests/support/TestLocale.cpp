@@ -1,0 +1,35 @@
+#include "support/TestLocale.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+bool BuildTestLocale(const std::string& name, const std::string& folder) {
+  const std::string path = folder + "/" + name + ".UTF-8";
+  std::vector<std::string> args{"localedef", "-i", name, "-f", "UTF-8", path};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, "localedef", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  // Exit status 1 means warnings only: the locale is written all the same.
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return false;
+  std::error_code ec;
+  return std::filesystem::exists(path + "/LC_MESSAGES", ec);
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Real locales for tests on machines that have only C installed.
+#include <string>
+
+// Compiles the locale name (such as "de_DE") in UTF-8 from the system's
+// locale sources into folder/<name>.UTF-8, where LOCPATH=folder makes it
+// "<name>.UTF-8" for setlocale and newlocale. False when localedef or the
+// sources are missing or the locale could not be built.
+bool BuildTestLocale(const std::string& name, const std::string& folder);
