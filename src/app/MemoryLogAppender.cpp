@@ -40,7 +40,8 @@ void TMemoryLogAppender::Append(const std::string& text) {
     }
   }
   if (start < kept.size()) FLines.Add(kept.substr(start));
-  FTextLength = GetText().size();
+  // GetText() adds the final line break when the kept text lacks one.
+  FTextLength = kept.size() + (kept.back() == '\n' ? 0 : 1);
 }
 
 std::string TMemoryLogAppender::GetText() const {

@@ -77,6 +77,37 @@ TEST(LogLines, MemoryLineIsTimeTabTagTabText) {
   EXPECT_EQ(mem.GetText(), "");
 }
 
+TEST(LogLines, MemoryLogIsCutToItsLastBytesEveryThousandAndFirstAppend) {
+  struct Case { int maxSize; const char* text; };
+  const Case cases[] = {
+      {2000, "plain text of some length"},
+      {2001, "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80 multi-byte"},  // never cut inside a character
+      {3, "x"},                                                      // only the mark is left
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.maxSize);
+    TMemoryLogAppender mem;
+    mem.SetMaxSize(c.maxSize);
+    for (int round = 0; round < 3; ++round) {
+      while (mem.AppendCount() < 1000) mem.Append(c.text);
+      std::string before = mem.GetText();
+      mem.Append(c.text);  // the size check
+      std::string whole = before + mem.Lines()[mem.Lines().Count() - 1] + "\n";
+      std::string text = mem.GetText();
+      size_t keep = c.maxSize > 6 ? static_cast<size_t>(c.maxSize) - 6 : 0;
+      size_t from = whole.size() - keep;
+      while (from < whole.size() && !IsUtf8LeadByte(whole[from])) ++from;
+      std::string expected = "......" + whole.substr(from);
+      if (expected.back() != '\n') expected += '\n';
+      EXPECT_EQ(text, expected) << round;
+      EXPECT_TRUE(IsValidUtf8(text));
+      // The appends up to the next check only add to it.
+      for (int i = 0; i < 3; ++i) mem.Append(c.text);
+      EXPECT_EQ(mem.GetText().substr(0, text.size()), text) << round;
+    }
+  }
+}
+
 TEST(LogLines, FileLineIsBracketedTimeTagTabTextCrLfAndAppends) {
   TempDir dir;
   std::string path = dir.File("run.log");
