@@ -1,0 +1,159 @@
+#pragma once
+// Parsed number formats: the kinds a format can be, the elements and sections
+// a format string is split into, one parsed format (TsNumFormatParams) and the
+// workbook's list of distinct parsed formats, whose index is the number-format
+// index a cell format stores.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/FormatSettings.h"
+
+// Standard kinds of a number format (values fixed: readers and cell formats
+// store them). nfShortDateTime..nfTimeInterval are the date/time kinds.
+enum TsNumberFormat : uint8_t {
+  nfGeneral, nfFixed, nfFixedTh, nfExp, nfPercentage, nfFraction, nfCurrency, nfCurrencyRed,
+  nfShortDateTime, nfShortDate, nfLongDate, nfShortTime, nfLongTime, nfShortTimeAM, nfLongTimeAM,
+  nfDayMonth, nfMonthYear, nfTimeInterval, nfText, nfCustom
+};
+
+// Kinds of the tokens of a format section, in declaration order.
+enum TsNumFormatToken : uint8_t {
+  feGeneral, feText, feGroupSep, feDecimalSep,
+  feYear, feMonth, feDay, feHour, feMinute, feSecond, feMilliseconds, feAmPm, feMonthOrMinute,
+  feDateTimeSep, feSign, feSignBracket,
+  feIntOptional, feIntZero, feIntSpace, feIntGrouped,
+  feDecZero, feDecOptional, feDecSpace,
+  feExpChar, feExpSign, feExpDigits,
+  fePercent, feScale, feFractionBar,
+  feNumOptional, feNumSpace, feNumZero,
+  feDenOptional, feDenSpace, feDenZero, feDenFixed,
+  feCurrency, feLocale, feColor, feCondition,
+  feSpace, feEscaped, feFill, feCharWidth, feTextAt
+};
+
+// One token of a section.
+struct TsNumFormatElement {
+  TsNumFormatToken Kind = feGeneral;
+  int32_t IntValue = 0;    // run length, digit count, colour, fixed denominator
+  double FloatValue = 0;   // scale factor, condition value
+  std::string TextValue;   // UTF-8
+
+  TsNumFormatElement() = default;
+  TsNumFormatElement(TsNumFormatToken kind, int32_t intValue, std::string text = {}, double floatValue = 0)
+      : Kind(kind), IntValue(intValue), FloatValue(floatValue), TextValue(std::move(text)) {}
+};
+using TsNumFormatElements = std::vector<TsNumFormatElement>;
+
+// What a section contains (bit order fixed).
+enum TsNumFormatKind : uint8_t {
+  skPercent, skExponent, skCurrency, skFraction, skDate, skTime, skTimeInterval, skText, skColor,
+  skThousands, skScale
+};
+
+// A set of TsNumFormatKind as 32 bits.
+struct TsNumFormatKinds {
+  uint32_t Bits = 0;
+
+  constexpr TsNumFormatKinds() = default;
+  constexpr TsNumFormatKinds(std::initializer_list<TsNumFormatKind> kinds) {
+    for (auto k : kinds) Bits |= 1u << k;
+  }
+  constexpr bool Has(TsNumFormatKind k) const { return (Bits >> k) & 1u; }
+  constexpr bool HasAny(TsNumFormatKinds other) const { return (Bits & other.Bits) != 0; }
+  constexpr void Include(TsNumFormatKind k) { Bits |= 1u << k; }
+  constexpr void Exclude(TsNumFormatKind k) { Bits &= ~(1u << k); }
+  constexpr void Clear() { Bits = 0; }
+  constexpr bool Empty() const { return Bits == 0; }
+  constexpr bool operator==(const TsNumFormatKinds&) const = default;
+};
+
+// One ';'-separated part of a format; a value record (copies copy the elements).
+struct TsNumFormatSection {
+  TsNumFormatElements Elements;
+  TsNumFormatKinds Kinds;
+  TsNumberFormat NumFormat = nfGeneral;
+  uint8_t Decimals = 0;
+  uint8_t MinIntDigits = 0;
+  double Factor = 0;          // scale factor of ',' scaling
+  int32_t FracInt = 0;        // integer digits before a fraction
+  int32_t FracNumerator = 0;  // numerator digit count
+  int32_t FracDenominator = 0;  // denominator digit count, or minus a fixed denominator
+  std::string CurrencySymbol;
+  uint32_t Color = 0;         // 0x00BBGGRR
+};
+using TsNumFormatSections = std::vector<TsNumFormatSection>;
+
+// One parsed number format. One section serves all values; two: non-negative
+// and negative; three: positive, negative and zero; later ones are kept but
+// never chosen.
+class TsNumFormatParams {
+public:
+  TsNumFormatParams() = default;
+  virtual ~TsNumFormatParams() = default;
+
+  TsNumFormatSections Sections;
+
+  // The kind of the whole format: a single section's kind, or a currency kind
+  // every section agrees on; otherwise nfCustom (nfGeneral without sections).
+  virtual TsNumberFormat DetectedKind() const;
+  // The sections' format texts joined by ';'.
+  virtual std::string ComposeFormatString() const;
+  // Same sections element by element (the comparison the list's lookup uses).
+  bool HasSameSections(const TsNumFormatSections& sections) const;
+};
+
+// Makes the entries of a TsNumFormatList (a subclass of TsNumFormatParams).
+using TsNumFormatParamsClass = TsNumFormatParams* (*)();
+
+// The workbook's list of distinct parsed formats. Entries are only appended,
+// so an index stays valid until the list is cleared.
+class TsNumFormatList {
+public:
+  TsNumFormatList(const TFormatSettings& settings, bool ownsItems);
+  ~TsNumFormatList();
+  TsNumFormatList(const TsNumFormatList&) = delete;
+  TsNumFormatList& operator=(const TsNumFormatList&) = delete;
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  // The entry at an index; none when out of range.
+  TsNumFormatParams* Items(int index) const {
+    return index >= 0 && index < Count() ? FItems[static_cast<size_t>(index)] : nullptr;
+  }
+  TsNumFormatParams* operator[](int index) const { return Items(index); }
+
+  // Parses with the list's settings (whatever the status) and registers the sections.
+  int AddFormatString(std::string_view formatString);
+  // Index of equal sections, appended as a new entry when absent.
+  int AddSections(const TsNumFormatSections& sections);
+  // Index of the first entry with the same sections, or -1.
+  int FindSections(const TsNumFormatSections& sections) const;
+  // Deletes every entry, the last first.
+  void Clear();
+  // Frees the entry when the list owns its items, then removes the slot.
+  void Delete(int index);
+
+  const TFormatSettings& FormatSettings() const { return FFormatSettings; }
+  bool OwnsItems() const { return FOwnsItems; }
+  void SetItemClass(TsNumFormatParamsClass itemClass);
+
+private:
+  std::vector<TsNumFormatParams*> FItems;
+  TFormatSettings FFormatSettings;
+  bool FOwnsItems;
+  TsNumFormatParamsClass FItemClass;
+};
+
+// The first section has skDate or skTime (false without params).
+bool IsDateOrTimeFormat(const TsNumFormatParams* params);
+// The first section has skTime and not skDate.
+bool IsTimeOnlyFormat(const TsNumFormatParams* params);
+// The first section has skTimeInterval.
+bool IsTimeIntervalFormat(const TsNumFormatParams* params);
+// The first section's kinds are exactly {skText}.
+bool IsTextFormat(const TsNumFormatParams* params);
+// Parses with the process's default settings: any date or time section.
+bool IsDateTimeFormatString(std::string_view formatString);
+bool IsCurrencyKind(TsNumberFormat kind);
+bool IsDateTimeKind(TsNumberFormat kind);

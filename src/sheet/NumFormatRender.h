@@ -1,0 +1,27 @@
+#pragma once
+// Numbers and dates to text by a parsed number format: what every number and
+// date cell shows.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/FormatSettings.h"
+#include "sheet/NumFormat.h"
+
+// The value by the format's sections (none: General). NaN gives empty text.
+std::string FormatNumberByParams(double value, const TsNumFormatParams* params, const TFormatSettings& settings);
+
+// General: at most 15 significant digits, positional for exponents -5..14,
+// else scientific ('1E20', '1.5E-7'); the settings' decimal separator.
+std::string FormatGeneralNumber(double value, const TFormatSettings& settings);
+// The same into a buffer of at least GeneralNumberBufSize bytes (not
+// terminated); returns the length. For callers that must not allocate.
+constexpr size_t GeneralNumberBufSize = 32;
+size_t FormatGeneralNumberTo(char* buf, double value, char decimalSeparator);
+
+// Best fraction with a denominator below maxDenominator (continued fractions).
+// Raises ESpreadsheetError "Range error" beyond the 64-bit range.
+void ApproximateFraction(double value, int64_t maxDenominator, int64_t& numerator, int64_t& denominator);
+
+// x > 0: trunc(x + 0.5), else trunc(x - 0.5).
+int64_t RoundAwayFromZero(double x);

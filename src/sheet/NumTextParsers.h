@@ -1,0 +1,34 @@
+#pragma once
+// Recognising numbers, currencies, fractions, dates and booleans in text, for
+// typed cell entry and the delimited-text reader. Failure is the result; none
+// of these raises.
+#include <string>
+#include <string_view>
+
+#include "app/FormatSettings.h"
+#include "sheet/NumFormat.h"
+
+// A number, percentage or currency amount (the settings' currency string) and
+// the kind and decimals it was written with. With autoSeparators the
+// separators are guessed from the text (warning set when the guess is weak).
+bool TryTextToNumberWithKind(std::string_view text, bool autoSeparators, const TFormatSettings& settings,
+                             double& value, TsNumberFormat& kind, int& decimals, std::string& currencySymbol,
+                             std::string& warning);
+// A number whose decimal and thousand separators are guessed from the text.
+bool TryTextToFloatAutoSeparators(std::string_view text, double& value, char& decimalSeparator,
+                                  char& thousandSeparator, std::string& warning);
+// '3/4' or '1 3/4'.
+bool TryFractionTextToNumber(std::string_view text, double& value, bool& mixed, int& denominatorDigits);
+// An amount with a registered currency symbol, negative in parentheses or with '-'.
+bool TryTextToCurrency(std::string_view text, const TFormatSettings& settings, double& value,
+                       std::string& currencySymbol);
+// Deletes the first occurrence of the symbol and trims; false when absent.
+bool RemoveCurrencySymbol(std::string_view symbol, std::string& text);
+// Removes surrounding parentheses, or a leading or trailing '-'; false when none.
+bool TakeNegativeMarks(std::string& text);
+// A date/time under the settings and the standard kind that shows it back as written.
+bool TryTextToDateTimeKind(std::string_view text, const TFormatSettings& settings, double& value,
+                           TsNumberFormat& kind);
+bool TryTextToBoolean(std::string_view text, std::string_view trueText, std::string_view falseText, bool& value);
+// The character occurs exactly twice.
+bool OccursTwice(std::string_view text, char c);
