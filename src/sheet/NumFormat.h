@@ -1,22 +1,15 @@
 #pragma once
-// Parsed number formats: the kinds a format can be, the elements and sections
-// a format string is split into, one parsed format (TsNumFormatParams) and the
-// workbook's list of distinct parsed formats, whose index is the number-format
-// index a cell format stores.
+// Parsed number formats: the elements and sections a format string is split
+// into (the kinds, TsNumberFormat, are in SheetTypes.h), one parsed format
+// (TsNumFormatParams) and the workbook's list of distinct parsed formats,
+// whose index is the number-format index a cell format stores.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/FormatSettings.h"
-
-// Standard kinds of a number format (values fixed: readers and cell formats
-// store them). nfShortDateTime..nfTimeInterval are the date/time kinds.
-enum TsNumberFormat : uint8_t {
-  nfGeneral, nfFixed, nfFixedTh, nfExp, nfPercentage, nfFraction, nfCurrency, nfCurrencyRed,
-  nfShortDateTime, nfShortDate, nfLongDate, nfShortTime, nfLongTime, nfShortTimeAM, nfLongTimeAM,
-  nfDayMonth, nfMonthYear, nfTimeInterval, nfText, nfCustom
-};
+#include "sheet/SheetTypes.h"
 
 // Kinds of the tokens of a format section, in declaration order.
 enum TsNumFormatToken : uint8_t {
@@ -52,22 +45,7 @@ enum TsNumFormatKind : uint8_t {
   skThousands, skScale
 };
 
-// A set of TsNumFormatKind as 32 bits.
-struct TsNumFormatKinds {
-  uint32_t Bits = 0;
-
-  constexpr TsNumFormatKinds() = default;
-  constexpr TsNumFormatKinds(std::initializer_list<TsNumFormatKind> kinds) {
-    for (auto k : kinds) Bits |= 1u << k;
-  }
-  constexpr bool Has(TsNumFormatKind k) const { return (Bits >> k) & 1u; }
-  constexpr bool HasAny(TsNumFormatKinds other) const { return (Bits & other.Bits) != 0; }
-  constexpr void Include(TsNumFormatKind k) { Bits |= 1u << k; }
-  constexpr void Exclude(TsNumFormatKind k) { Bits &= ~(1u << k); }
-  constexpr void Clear() { Bits = 0; }
-  constexpr bool Empty() const { return Bits == 0; }
-  constexpr bool operator==(const TsNumFormatKinds&) const = default;
-};
+using TsNumFormatKinds = TsSet<TsNumFormatKind, uint32_t>;
 
 // One ';'-separated part of a format; a value record (copies copy the elements).
 struct TsNumFormatSection {
@@ -81,7 +59,7 @@ struct TsNumFormatSection {
   int32_t FracNumerator = 0;  // numerator digit count
   int32_t FracDenominator = 0;  // denominator digit count, or minus a fixed denominator
   std::string CurrencySymbol;
-  uint32_t Color = 0;         // 0x00BBGGRR
+  TsColor Color = 0;
 };
 using TsNumFormatSections = std::vector<TsNumFormatSection>;
 
