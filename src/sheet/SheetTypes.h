@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // A set of enumerators kept as bits (bit n = enumerator with value n).
@@ -80,6 +81,20 @@ enum TsNumberFormat : int32_t {
 enum TsFontStyle : uint8_t { fssBold, fssItalic, fssStrikeOut, fssUnderline };
 using TsFontStyles = TsSet<TsFontStyle, uint8_t>;
 enum TsFontPosition : int32_t { fpNormal, fpSuperscript, fpSubscript };
+
+// A font of the workbook's font list; cell formats refer to it by index.
+struct TsFont {
+  std::string FontName;
+  float Size = 0;  // points
+  TsFontStyles Style;
+  TsColor Color = scBlack;
+  int32_t Position = fpNormal;
+
+  TsFont() = default;
+  TsFont(std::string name, float size, TsFontStyles style, TsColor color, int32_t position = fpNormal)
+      : FontName(std::move(name)), Size(size), Style(style), Color(color), Position(position) {}
+  void CopyFrom(const TsFont& other) { *this = other; }
+};
 
 // --- cell formats ---
 enum TsUsedFormattingField : uint8_t {
@@ -202,4 +217,20 @@ struct TsCryptoInfo {
   std::string SaltValue;
   int32_t Algorithm = 0;
   uint32_t SpinCount = 0;
+};
+
+// An image placed on a worksheet: anchor cell, the embedded object it shows
+// (index into the workbook's embedded objects, -1 none), offsets in workbook
+// units from the anchor cell's corner and scale factors.
+struct TsImage {
+  uint32_t Row = 0;
+  uint32_t Col = 0;
+  int32_t Index = -1;
+  double OffsetX = 0;
+  double OffsetY = 0;
+  double ScaleX = 1;
+  double ScaleY = 1;
+  int32_t Tag = 0;
+  std::string HyperlinkTarget;
+  std::string HyperlinkToolTip;
 };

@@ -1,0 +1,155 @@
+#include "sheet/CellTrees.h"
+
+#include <cmath>
+
+#include "app/SysUtils.h"
+
+// --- cells ---
+
+TsCells::TsCells(TsWorksheet* worksheet, TsStringTable* texts, bool ownsData)
+    : TsRowColAVLTree(ownsData), FWorksheet(worksheet) {
+  Store().SetOwner(worksheet, texts);
+}
+
+const TsRichTextParams& TsCells::RichTextParams(const TCell& cell) const {
+  static const TsRichTextParams none;
+  if (!(cell.StoreFlags & 1)) return none;
+  auto it = FRichText.find(KeyOf(cell));
+  return it == FRichText.end() ? none : it->second;
+}
+
+void TsCells::SetRichTextParams(TCell& cell, TsRichTextParams params) {
+  if (params.empty()) {
+    if (cell.StoreFlags & 1) FRichText.erase(KeyOf(cell));
+    cell.StoreFlags &= static_cast<uint8_t>(~1u);
+    return;
+  }
+  FRichText[KeyOf(cell)] = std::move(params);
+  cell.StoreFlags |= 1;
+}
+
+void TsCells::DisposeData(TCell& cell) {
+  if (cell.StoreFlags & 1) FRichText.erase(KeyOf(cell));
+  cell.StoreFlags = 0;
+}
+
+// --- comments, hyperlinks, merged ranges, formulas ---
+
+TsComment* TsComments::AddComment(uint32_t row, uint32_t col, std::string_view text) {
+  TsComment* c = FindItem(row, col);
+  if (!c) c = AddItem(row, col);
+  c->Text = text;
+  return c;
+}
+
+TsHyperlink* TsHyperlinks::AddHyperlink(uint32_t row, uint32_t col, std::string_view target,
+                                         std::string_view tooltip) {
+  TsHyperlink* h = FindItem(row, col);
+  if (!h) h = AddItem(row, col);
+  h->Target = target;
+  h->Tooltip = tooltip;
+  return h;
+}
+
+TsCellRange* TsMergedCells::AddRange(uint32_t row1, uint32_t col1, uint32_t row2, uint32_t col2) {
+  TsCellRange* r = FindItem(row1, col1);
+  if (!r) r = AddItem(row1, col1);
+  r->Row2 = row2;
+  r->Col2 = col2;
+  return r;
+}
+
+TsCellRange* TsMergedCells::FindRangeWithCell(uint32_t row, uint32_t col) const {
+  // Only ranges starting at or above the row can contain it.
+  for (TsCellRange* r : GetEnumerator(0, 0, row, MaxRowColIndex)) {
+    if (r->Row1 <= row && row <= r->Row2 && r->Col1 <= col && col <= r->Col2) return r;
+  }
+  return nullptr;
+}
+
+TsFormula* TsFormulas::StoreFormula(uint32_t row, uint32_t col, std::string_view text,
+                                     std::unique_ptr<TsFormulaParser> parser) {
+  TsFormula* f = FindItem(row, col);
+  if (!f) f = AddItem(row, col);
+  f->Text = text;
+  f->Parser = std::move(parser);
+  f->CalcState = 0;
+  return f;
+}
+
+// --- cell formats ---
+
+bool SameCellFormat(const TsCellFormat& a, const TsCellFormat& b) {
+  const auto& used = a.UsedFormattingFields;
+  if (used != b.UsedFormattingFields) return false;
+  if (used.Contains(uffFont) && a.FontIndex != b.FontIndex) return false;
+  if (used.Contains(uffTextRotation) && a.TextRotation != b.TextRotation) return false;
+  if (used.Contains(uffHorAlign) && a.HorAlignment != b.HorAlignment) return false;
+  if (used.Contains(uffVertAlign) && a.VertAlignment != b.VertAlignment) return false;
+  if (used.Contains(uffBorder) && a.Border != b.Border) return false;
+  // Border lines count even when the record does not use its borders.
+  if (a.BorderStyles != b.BorderStyles) return false;
+  if (used.Contains(uffBackground) && a.Background != b.Background) return false;
+  if (used.Contains(uffNumberFormat) &&
+      (a.NumberFormatIndex != b.NumberFormatIndex || a.NumberFormat != b.NumberFormat ||
+       a.NumberFormatStr != b.NumberFormatStr))
+    return false;
+  if (used.Contains(uffBiDi) && a.BiDiMode != b.BiDiMode) return false;
+  return a.Protection == b.Protection;
+}
+
+int TsCellFormatList::FindFormat(const TsCellFormat& item) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (SameCellFormat(*FItems[i], item)) return static_cast<int>(i);
+  return -1;
+}
+
+int TsCellFormatList::AddUnique(const TsCellFormat& item) {
+  if (!FAllowDuplicates) {
+    const int i = FindFormat(item);
+    if (i >= 0) return i;
+  }
+  FItems.push_back(std::make_unique<TsCellFormat>(item));
+  return Count() - 1;
+}
+
+int TsCellFormatList::IndexOfFormatId(int32_t id) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i]->ID == id) return static_cast<int>(i);
+  return -1;
+}
+
+int TsCellFormatList::IndexOfFormatName(std::string_view name) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i]->Name == name) return static_cast<int>(i);
+  return -1;
+}
+
+void TsCellFormatList::Delete(int index) {
+  if (index < 0 || index >= Count()) throw EListError(Format("List index out of bounds (%d)", index));
+  FItems.erase(FItems.begin() + index);
+}
+
+void TsCellFormatList::Clear() {
+  while (!FItems.empty()) FItems.pop_back();
+}
+
+// --- small containers ---
+
+int32_t TsIntegerStack::Pop() {
+  if (FItems.empty()) return -1;
+  const int32_t v = FItems.back();
+  FItems.pop_back();
+  return v;
+}
+
+int LocateFontInList(const std::vector<std::unique_ptr<TsFont>>& list, std::string_view name, double size,
+                     TsFontStyles style, TsColor color, int32_t position) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    const TsFont* f = list[i].get();
+    if (f && SameText(f->FontName, name) && std::fabs(f->Size - size) < 0.001 && f->Style == style &&
+        f->Color == color && f->Position == position)
+      return static_cast<int>(i);
+  }
+  return -1;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The workbook's text table: every cell text is stored here once and cells
+// keep a 32-bit reference to it. Texts are packed into large blocks (a length
+// word, the bytes, padding to 4), so a text costs its bytes plus at most 7.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reference to a stored text; 0 is the empty text.
+using TsTextRef = uint32_t;
+
+class TsStringTable {
+public:
+  TsStringTable();
+  TsStringTable(const TsStringTable&) = delete;
+  TsStringTable& operator=(const TsStringTable&) = delete;
+
+  // Stores a copy of the text (no search for an equal one: readers that share
+  // texts keep the reference of each shared text themselves).
+  TsTextRef Add(std::string_view text);
+  // Stores the text once: a text equal to one stored through Intern before
+  // gives that reference again.
+  TsTextRef Intern(std::string_view text);
+  std::string_view Get(TsTextRef ref) const;
+  // Forgets every text; references taken before are void afterwards.
+  void Clear();
+  // Bytes held (blocks, long texts and the sharing index).
+  size_t MemoryUsed() const;
+
+private:
+  static constexpr uint32_t BlockShift = 20;  // 1 MiB blocks
+  static constexpr size_t BlockSize = size_t{1} << BlockShift;
+  static constexpr uint32_t LongFlag = 0x80000000u;
+  static constexpr size_t MaxBlocks = (LongFlag >> (BlockShift - 2));
+  void NewBlock();
+  void GrowIndex();
+
+  std::vector<std::unique_ptr<char[]>> FBlocks;
+  size_t FUsed = 0;  // bytes used in the last block
+  std::vector<std::string> FLong;  // texts too long for a block
+  std::vector<TsTextRef> FIndex;   // open addressing for Intern; 0 = free slot
+  size_t FIndexCount = 0;
+};

@@ -1,0 +1,168 @@
+#pragma once
+// The workbook: its worksheets and the tables they share (fonts, cell
+// formats, number formats, texts, embedded objects), its format settings and
+// its error log. Readers fill it; the file source then only queries it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/FormatSettings.h"
+#include "app/StringList.h"
+#include "app/SysUtils.h"
+#include "sheet/CellTrees.h"
+#include "sheet/EmbeddedObj.h"
+#include "sheet/NumFormat.h"
+#include "sheet/SharedStrings.h"
+#include "sheet/SheetTypes.h"
+#include "sheet/SpreadsheetErrors.h"
+#include "sheet/Worksheet.h"
+
+// The part of a workbook every reader sees: error log, last file, options,
+// units and format settings.
+class TsBasicWorkbook {
+public:
+  TsBasicWorkbook();
+  TsBasicWorkbook(const TsBasicWorkbook&) = delete;
+  TsBasicWorkbook& operator=(const TsBasicWorkbook&) = delete;
+  ~TsBasicWorkbook() = default;
+
+  // Non-fatal problems met while reading, one a line.
+  const TStringList& ErrorMsg() const { return FErrorMsg; }
+  void LogErrorText(std::string_view message) { FErrorMsg.Add(std::string(message)); }
+  template <typename... Args>
+  void LogErrorFormatted(std::string_view format, const Args&... args) {
+    LogErrorText(Format(format, args...));
+  }
+  bool HasProtection() const { return !Protection.Empty(); }
+
+  const TFormatSettings& FormatSettings() const { return FFormatSettings; }
+  TFormatSettings& FormatSettings() { return FFormatSettings; }
+  TsSizeUnits Units() const { return FUnits; }
+
+  std::string FileName;      // file of the last read
+  int32_t FormatID = -1;     // format of the last successful read
+  TsWorkbookOptions Options;
+  TsWorkbookProtections Protection;
+
+protected:
+  TStringList FErrorMsg;
+  TsSizeUnits FUnits = suMillimeters;
+  TFormatSettings FFormatSettings;
+};
+
+class TsWorkbook : public TsBasicWorkbook {
+public:
+  using TWorkbookEvent = std::function<void(TsWorkbook&)>;
+  using TSheetEvent = std::function<void(TsWorkbook&, TsWorksheet*)>;
+  using TRemoveSheetEvent = std::function<void(TsWorkbook&, int index)>;
+  using TReadCellDataEvent = std::function<void(TsWorkbook&, uint32_t row, uint32_t col, const TCell* cell)>;
+
+  TsWorkbook();
+  ~TsWorkbook();
+
+  // --- worksheets ---
+  // Raises ESpreadsheetError for an existing name without correction and for
+  // an invalid name; with correction a taken name gets the smallest free
+  // number appended.
+  TsWorksheet* AppendWorksheet(std::string name, bool allowCorrection = false);
+  TsWorksheet* WorksheetAt(int index) const;
+  TsWorksheet* WorksheetNamed(std::string_view name) const;  // Unicode case-insensitive
+  int IndexOfWorksheetNamed(std::string_view name) const;    // ASCII case-insensitive
+  int SheetCount() const { return static_cast<int>(FWorksheets.size()); }
+  int IndexOfWorksheet(const TsWorksheet* sheet) const;
+  void SelectSheet(TsWorksheet* sheet);
+  TsWorksheet* ActiveWorksheet() const { return FActiveWorksheet; }
+  void RemoveAllWorksheets();
+  // Whether the name could be given to a new sheet; with correction a taken
+  // name is changed to a free one.
+  bool ValidWorksheetName(std::string& name, bool allowCorrection) const;
+
+  // --- fonts ---
+  int AppendFont(std::string_view name, float size, TsFontStyles style, TsColor color, int32_t position = fpNormal);
+  int IndexOfFont(std::string_view name, float size, TsFontStyles style, TsColor color,
+                  int32_t position = fpNormal) const;
+  void OverwriteFont(int index, std::string_view name, float size, TsFontStyles style, TsColor color,
+                     int32_t position = fpNormal);
+  void ChangeDefaultFont(std::string_view name, float size);
+  TsFont* DefaultFontObject() const { return FontAt(0); }
+  TsFont* FontAt(int index) const;
+  int FontCount() const { return static_cast<int>(FFontList.size()); }
+  int BuiltinFontCount() const { return FBuiltinFontCount; }
+  const std::vector<std::unique_ptr<TsFont>>& FontList() const { return FFontList; }
+
+  // --- cell formats ---
+  int RegisterCellFormat(const TsCellFormat& format) { return FCellFormatList.AddUnique(format); }
+  TsCellFormat CellFormatAt(int index) const { return *GetPointerToCellFormat(index); }
+  // The record itself; an index outside the list gives record 0.
+  TsCellFormat* GetPointerToCellFormat(int index) const;
+  int CellFormatCount() const { return FCellFormatList.Count(); }
+  void RemoveAllCellFormats(bool keepDefault);
+  TsCellFormatList& CellFormatList() { return FCellFormatList; }
+
+  // --- number formats ---
+  int RegisterNumberFormat(std::string_view formatString);
+  TsNumFormatParams* NumberFormatAt(int index) const { return FNumFormatList.Items(index); }
+  void RemoveAllNumberFormats() { FNumFormatList.Clear(); }
+  TsNumFormatList& NumFormatList() { return FNumFormatList; }
+
+  // --- texts of the cells ---
+  TsStringTable& SharedStrings() { return FSharedStrings; }
+  const TsStringTable& SharedStrings() const { return FSharedStrings; }
+
+  // --- embedded objects ---
+  int AddEmbeddedObject(std::unique_ptr<TsEmbeddedObj> object);
+  int IndexOfEmbeddedObject(std::string_view fileName) const;
+  TsEmbeddedObj* GetEmbeddedObj(int index) const;
+  int GetEmbeddedObjCount() const { return static_cast<int>(FEmbeddedObjList.size()); }
+
+  // --- units, state and notifications ---
+  double ConvertSizeUnits(double value, TsSizeUnits from, TsSizeUnits to) const;
+  void SuspendNotifications() { ++FNotificationLock; }
+  void ResumeNotifications() { --FNotificationLock; }
+  bool NotificationsActive() const { return FNotificationLock == 0; }
+  void HoldFormulas() { ++FFormulaHold; }
+  void ReleaseFormulas() { --FFormulaHold; }
+  int FormulaHoldCount() const { return FFormulaHold; }
+  void RefreshIndexCaches();
+  void NotifyWorksheetChanged(TsWorksheet* sheet);
+  TsReadWriteState ReadWriteState() const { return FReadWriteFlag; }
+  bool Reading() const { return FReadWriteFlag == rwsReading; }
+  // The read path's bracket around one reader: state reading, notifications
+  // held; EndReading refreshes the index caches when the reader succeeded.
+  void BeginReading();
+  void EndReading(bool succeeded);
+  // Resets the workbook to its just-created content before a read attempt.
+  void PrepareBeforeReading();
+  TsCryptoInfo CryptoInfo;
+
+  TWorkbookEvent OnOpenWorkbook;
+  TWorkbookEvent OnCalculate;
+  TSheetEvent OnChangeWorksheet;
+  TSheetEvent OnRenameWorksheet;
+  TSheetEvent OnAddWorksheet;
+  TRemoveSheetEvent OnRemoveWorksheet;
+  TSheetEvent OnSelectWorksheet;
+  TReadCellDataEvent OnReadCellData;
+
+private:
+  friend class TsWorksheet;
+  void AddBuiltinFonts(std::string_view name, float size);
+  int CalculationLock() const { return FCalculationLock; }
+
+  std::vector<std::unique_ptr<TsWorksheet>> FWorksheets;
+  int FBuiltinFontCount = 0;
+  TsReadWriteState FReadWriteFlag = rwsNormal;
+  int FCalculationLock = 0;
+  int FFormulaHold = 0;
+  int FNotificationLock = 0;
+  int FRebuildFormulasLock = 0;
+  TsWorksheet* FActiveWorksheet = nullptr;
+  std::vector<std::unique_ptr<TsFont>> FFontList;
+  TsNumFormatList FNumFormatList;
+  TsCellFormatList FCellFormatList{false};
+  std::vector<std::unique_ptr<TsEmbeddedObj>> FEmbeddedObjList;
+  TsStringTable FSharedStrings;
+};
