@@ -132,8 +132,8 @@ int64_t TsWorksheet::MaxColumnIndex(bool recount) {
 int64_t TsWorksheet::MinRowIndex(bool recount) {
   if (!recount && FFirstRowIndex >= 0) return FFirstRowIndex;
   const TCell* first = FCells.FirstCell();
-  int64_t v = first ? first->Row : -1;
-  if (const TRow* r = FRows.First()) v = v < 0 ? r->Row : std::min<int64_t>(v, r->Row);
+  int64_t v = first ? int64_t{first->Row} : -1;
+  if (const TRow* r = FRows.First()) v = v < 0 ? int64_t{r->Row} : std::min<int64_t>(v, r->Row);
   return FFirstRowIndex = v;
 }
 
@@ -145,7 +145,7 @@ int64_t TsWorksheet::MinColumnIndex(bool recount) {
     const int64_t c = s.At(r, 0).Col;
     if (v < 0 || c < v) v = c;
   }
-  if (const TCol* c = FCols.First()) v = v < 0 ? c->Col : std::min<int64_t>(v, c->Col);
+  if (const TCol* c = FCols.First()) v = v < 0 ? int64_t{c->Col} : std::min<int64_t>(v, c->Col);
   return FFirstColIndex = v;
 }
 
