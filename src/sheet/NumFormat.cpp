@@ -1,8 +1,66 @@
 #include "sheet/NumFormat.h"
 
-TsNumberFormat TsNumFormatParams::DetectedKind() const { return nfGeneral; }
-std::string TsNumFormatParams::ComposeFormatString() const { return {}; }
-bool TsNumFormatParams::HasSameSections(const TsNumFormatSections&) const { return false; }
+#include "sheet/NumFormatParser.h"
+#include "sheet/NumFormatStrings.h"
+
+TsNumberFormat TsNumFormatParams::DetectedKind() const {
+  if (Sections.empty()) return nfGeneral;
+  TsNumberFormat first = Sections[0].NumFormat;
+  if (Sections.size() == 1) return first;
+  if (Sections.size() <= 3 && IsCurrencyKind(first)) {
+    for (const auto& s : Sections)
+      if (s.NumFormat != first) return nfCustom;
+    return first;
+  }
+  return nfCustom;
+}
+
+std::string TsNumFormatParams::ComposeFormatString() const { return ComposeSectionsFormatString(Sections); }
+
+namespace {
+bool SameElement(const TsNumFormatElement& a, const TsNumFormatElement& b) {
+  switch (a.Kind) {
+    case feText: case feGroupSep: case feDecimalSep: case feAmPm: case feDateTimeSep: case feSign:
+    case feSignBracket: case feExpChar: case feExpSign: case fePercent: case feFractionBar: case feCurrency:
+    case feLocale: case feSpace: case feEscaped: case feFill: case feCharWidth: case feTextAt:
+      return a.TextValue == b.TextValue;
+    case feYear: case feMonth: case feDay: case feMilliseconds: case feMonthOrMinute:
+    case feIntOptional: case feIntZero: case feIntSpace: case feIntGrouped: case feDecZero: case feDecOptional:
+    case feDecSpace: case feNumOptional: case feNumSpace: case feNumZero: case feDenOptional: case feDenSpace:
+    case feDenZero: case feExpDigits: case feScale: case feColor:
+      return a.IntValue == b.IntValue;
+    case feHour: case feMinute: case feSecond:
+      return a.IntValue == b.IntValue;
+    case feCondition:
+      // The operator decides which values the section takes.
+      return a.FloatValue == b.FloatValue && a.TextValue == b.TextValue;
+    case feGeneral: case feDenFixed:
+      return true;
+  }
+  return true;
+}
+
+bool SameSectionFields(const TsNumFormatSection& a, const TsNumFormatSection& b) {
+  return a.NumFormat == b.NumFormat && a.Decimals == b.Decimals && a.FracInt == b.FracInt &&
+         a.FracNumerator == b.FracNumerator && a.FracDenominator == b.FracDenominator &&
+         a.CurrencySymbol == b.CurrencySymbol && a.Color == b.Color;
+}
+}  // namespace
+
+bool TsNumFormatParams::HasSameSections(const TsNumFormatSections& sections) const {
+  if (Sections.size() != sections.size()) return false;
+  for (size_t i = 0; i < sections.size(); ++i) {
+    const auto& a = Sections[i];
+    const auto& b = sections[i];
+    if (a.Elements.size() != b.Elements.size()) return false;
+    for (size_t j = 0; j < a.Elements.size(); ++j) {
+      if (a.Elements[j].Kind != b.Elements[j].Kind || !SameSectionFields(a, b) ||
+          !SameElement(a.Elements[j], b.Elements[j]))
+        return false;
+    }
+  }
+  return true;
+}
 
 namespace {
 TsNumFormatParams* NewParams() { return new TsNumFormatParams; }
@@ -10,24 +68,75 @@ TsNumFormatParams* NewParams() { return new TsNumFormatParams; }
 
 TsNumFormatList::TsNumFormatList(const TFormatSettings& settings, bool ownsItems)
     : FFormatSettings(settings), FOwnsItems(ownsItems), FItemClass(NewParams) {}
+
 TsNumFormatList::~TsNumFormatList() { Clear(); }
-int TsNumFormatList::AddFormatString(std::string_view) { return -1; }
-int TsNumFormatList::AddSections(const TsNumFormatSections&) { return -1; }
-int TsNumFormatList::FindSections(const TsNumFormatSections&) const { return -1; }
+
+int TsNumFormatList::AddFormatString(std::string_view formatString) {
+  TsNumFormatSections sections;
+  {
+    TsNumFormatParser parser(formatString, FFormatSettings);
+    sections = parser.Sections();
+  }
+  return AddSections(sections);
+}
+
+int TsNumFormatList::AddSections(const TsNumFormatSections& sections) {
+  int index = FindSections(sections);
+  if (index >= 0) return index;
+  TsNumFormatParams* item = FItemClass();
+  item->Sections = sections;
+  FItems.push_back(item);
+  return Count() - 1;
+}
+
+int TsNumFormatList::FindSections(const TsNumFormatSections& sections) const {
+  for (int i = 0; i < Count(); ++i)
+    if (FItems[static_cast<size_t>(i)]->HasSameSections(sections)) return i;
+  return -1;
+}
+
 void TsNumFormatList::Clear() {
   for (int i = Count() - 1; i >= 0; --i) Delete(i);
 }
+
 void TsNumFormatList::Delete(int index) {
   if (index < 0 || index >= Count()) return;
   if (FOwnsItems) delete FItems[static_cast<size_t>(index)];
   FItems.erase(FItems.begin() + index);
 }
+
 void TsNumFormatList::SetItemClass(TsNumFormatParamsClass itemClass) { FItemClass = itemClass ? itemClass : NewParams; }
 
-bool IsDateOrTimeFormat(const TsNumFormatParams*) { return false; }
-bool IsTimeOnlyFormat(const TsNumFormatParams*) { return false; }
-bool IsTimeIntervalFormat(const TsNumFormatParams*) { return false; }
-bool IsTextFormat(const TsNumFormatParams*) { return false; }
-bool IsDateTimeFormatString(std::string_view) { return false; }
+namespace {
+const TsNumFormatSection* FirstSection(const TsNumFormatParams* params) {
+  return params && !params->Sections.empty() ? &params->Sections[0] : nullptr;
+}
+}  // namespace
+
+bool IsDateOrTimeFormat(const TsNumFormatParams* params) {
+  auto s = FirstSection(params);
+  return s && (s->Kinds.Contains(skDate) || s->Kinds.Contains(skTime));
+}
+
+bool IsTimeOnlyFormat(const TsNumFormatParams* params) {
+  auto s = FirstSection(params);
+  return s && s->Kinds.Contains(skTime) && !s->Kinds.Contains(skDate);
+}
+
+bool IsTimeIntervalFormat(const TsNumFormatParams* params) {
+  auto s = FirstSection(params);
+  return s && s->Kinds.Contains(skTimeInterval);
+}
+
+bool IsTextFormat(const TsNumFormatParams* params) {
+  auto s = FirstSection(params);
+  return s && s->Kinds == TsNumFormatKinds{skText};
+}
+
+bool IsDateTimeFormatString(std::string_view formatString) {
+  TsNumFormatParser parser(formatString, DefaultFormatSettings());
+  return parser.HasDateTimeSection();
+}
+
 bool IsCurrencyKind(TsNumberFormat kind) { return kind == nfCurrency || kind == nfCurrencyRed; }
 bool IsDateTimeKind(TsNumberFormat kind) { return kind >= nfShortDateTime && kind <= nfTimeInterval; }

@@ -1,12 +1,702 @@
 #include "sheet/NumFormatRender.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
-std::string FormatNumberByParams(double, const TsNumFormatParams*, const TFormatSettings&) { return {}; }
-std::string FormatGeneralNumber(double, const TFormatSettings&) { return {}; }
-size_t FormatGeneralNumberTo(char*, double, char) { return 0; }
-void ApproximateFraction(double, int64_t, int64_t& numerator, int64_t& denominator) {
-  numerator = 0;
-  denominator = 1;
+#include "app/DateUtils.h"
+#include "app/SysUtils.h"
+#include "sheet/SpreadsheetErrors.h"
+
+int64_t RoundAwayFromZero(double x) {
+  return static_cast<int64_t>(x > 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5));
 }
-int64_t RoundAwayFromZero(double x) { return static_cast<int64_t>(x > 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5)); }
+
+namespace {
+
+constexpr double MaxInt64AsDouble = 9.223372036854776e18;
+
+// The decimal digits of a positive finite double rounded to 15 significant
+// digits, as spreadsheet programs keep numbers: value = 0.D1D2..Dn x 10^(Exp+1),
+// no trailing zeros.
+struct TDecimal {
+  char Digits[24];
+  int Count = 0;
+  int Exp = 0;  // decimal exponent of the first digit
+};
+
+// Reads to_chars' scientific text "d.ddde-05".
+void ParseScientific(const char* p, const char* end, TDecimal& d) {
+  d.Count = 0;
+  for (; p < end && *p != 'e'; ++p)
+    if (*p != '.') d.Digits[d.Count++] = *p;
+  ++p;  // 'e'
+  bool neg = *p == '-';
+  ++p;
+  int e = 0;
+  for (; p < end; ++p) e = e * 10 + (*p - '0');
+  d.Exp = neg ? -e : e;
+  while (d.Count > 1 && d.Digits[d.Count - 1] == '0') --d.Count;
+}
+
+void ToDecimal(double v, TDecimal& d) {
+  char buf[40];
+  // The shortest text that reads back as v has the same digits as v rounded
+  // to 15 digits whenever it has at most 15 of them (any 15-digit decimal
+  // survives the trip through a normal double): the common, fast case.
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  ParseScientific(buf, r.ptr, d);
+  // Subnormal numbers carry fewer than 15 digits of precision: round them.
+  if (d.Count > 15 || v < std::numeric_limits<double>::min()) {
+    r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    ParseScientific(buf, r.ptr, d);
+  }
+}
+
+// Keeps the digits down to position 10^lowestExp, rounding half away from
+// zero; may leave no digit (the value rounded to 0).
+void RoundDecimalAt(TDecimal& d, int lowestExp) {
+  int keep = d.Exp - lowestExp + 1;
+  if (keep >= d.Count) return;
+  if (keep < 0) {
+    d.Count = 0;
+    return;
+  }
+  bool up = d.Digits[keep] >= '5';
+  d.Count = keep;
+  if (up) {
+    int i = keep - 1;
+    while (i >= 0 && d.Digits[i] == '9') --i;
+    if (i < 0) {
+      // 999.5 -> 1000: one digit '1' a place higher.
+      d.Digits[0] = '1';
+      d.Count = 1;
+      d.Exp += 1;
+      return;
+    }
+    d.Digits[i]++;
+    d.Count = i + 1;
+  }
+  while (d.Count > 0 && d.Digits[d.Count - 1] == '0') --d.Count;
+}
+
+char DigitAt(const TDecimal& d, int exp) {
+  int idx = d.Exp - exp;
+  return idx >= 0 && idx < d.Count ? d.Digits[idx] : '0';
+}
+
+// v >= 0 rounded to n decimals in positional notation: integer digits into
+// intPart, the n decimals into frac.
+void FixedDigits(double v, int n, std::string& intPart, std::string& frac) {
+  intPart.clear();
+  frac.clear();
+  TDecimal d;
+  if (v == 0 || !std::isfinite(v)) {
+    d.Count = 0;
+  } else {
+    ToDecimal(v, d);
+    RoundDecimalAt(d, -n);
+  }
+  if (d.Count == 0 || d.Exp < 0) {
+    intPart = "0";
+  } else {
+    for (int e = d.Exp; e >= 0; --e) intPart += DigitAt(d, e);
+  }
+  for (int e = -1; e >= -n; --e) frac += d.Count == 0 ? '0' : DigitAt(d, e);
+}
+
+std::string IntegerText(double v) {
+  std::string i, f;
+  FixedDigits(std::fabs(v), 0, i, f);
+  return i;
+}
+
+}  // namespace
+
+size_t FormatGeneralNumberTo(char* buf, double value, char decimalSeparator) {
+  char* p = buf;
+  if (std::isnan(value)) return 0;
+  if (value < 0) *p++ = '-';
+  double v = std::fabs(value);
+  if (std::isinf(v)) {
+    std::memcpy(p, "INF", 3);
+    return static_cast<size_t>(p + 3 - buf);
+  }
+  if (v == 0) {
+    buf[0] = '0';
+    return 1;
+  }
+  TDecimal d;
+  ToDecimal(v, d);
+  if (d.Exp > -6 && d.Exp < 15) {
+    if (d.Exp >= 0) {
+      for (int e = d.Exp; e >= 0; --e) *p++ = DigitAt(d, e);
+      if (d.Count > d.Exp + 1) {
+        *p++ = decimalSeparator;
+        for (int i = d.Exp + 1; i < d.Count; ++i) *p++ = d.Digits[i];
+      }
+    } else {
+      *p++ = '0';
+      *p++ = decimalSeparator;
+      for (int e = -1; e > d.Exp; --e) *p++ = '0';
+      for (int i = 0; i < d.Count; ++i) *p++ = d.Digits[i];
+    }
+  } else {
+    *p++ = d.Digits[0];
+    if (d.Count > 1) {
+      *p++ = decimalSeparator;
+      for (int i = 1; i < d.Count; ++i) *p++ = d.Digits[i];
+    }
+    *p++ = 'E';
+    if (d.Exp < 0) *p++ = '-';
+    p = std::to_chars(p, p + 4, d.Exp < 0 ? -d.Exp : d.Exp).ptr;
+  }
+  return static_cast<size_t>(p - buf);
+}
+
+std::string FormatGeneralNumber(double value, const TFormatSettings& settings) {
+  char buf[GeneralNumberBufSize];
+  return std::string(buf, FormatGeneralNumberTo(buf, value, settings.DecimalSeparator));
+}
+
+void ApproximateFraction(double value, int64_t maxDenominator, int64_t& numerator, int64_t& denominator) {
+  if (std::fabs(value) > MaxInt64AsDouble) throw ESpreadsheetError("Range error");
+  double m = static_cast<double>(maxDenominator);
+  if (std::fabs(value) < 0.5 / m) {
+    numerator = 0;
+    denominator = maxDenominator;
+    return;
+  }
+  double h1 = 1, h0 = 0, k1 = 0, k0 = 1;
+  double b = value;
+  double a = std::trunc(b);
+  double prevError = 1e308;
+  for (;;) {
+    double h = h1 * a + h0;
+    double k = k1 * a + k0;
+    h0 = h1;
+    k0 = k1;
+    double error = h / k - value;
+    if (std::fabs(k) >= m || std::fabs(error) > std::fabs(prevError)) break;
+    b = std::fabs(b - a) < 1e-30 ? 1e30 : 1 / (b - a);
+    double nextH = h1 + h * b;
+    double nextK = k1 + k * b;
+    h1 = h;
+    k1 = k;
+    if (nextH > MaxInt64AsDouble || nextK > MaxInt64AsDouble || b > MaxInt64AsDouble) break;
+    a = std::trunc(b);
+    prevError = error;
+  }
+  numerator = static_cast<int64_t>(h1);
+  denominator = static_cast<int64_t>(k1);
+}
+
+namespace {
+
+bool IsIntDigit(TsNumFormatToken k) { return k == feIntOptional || k == feIntZero || k == feIntSpace; }
+bool IsIntDigitOrGrouped(TsNumFormatToken k) { return IsIntDigit(k) || k == feIntGrouped; }
+bool IsDecDigit(TsNumFormatToken k) { return k == feDecZero || k == feDecOptional || k == feDecSpace; }
+bool IsNumDigit(TsNumFormatToken k) { return k == feNumOptional || k == feNumSpace || k == feNumZero; }
+bool IsDenominator(TsNumFormatToken k) {
+  return k == feDenOptional || k == feDenSpace || k == feDenZero || k == feDenFixed;
+}
+bool IsTextLike(TsNumFormatToken k) {
+  return k == feText || k == feSign || k == feSignBracket || k == fePercent || k == feCurrency || k == feSpace ||
+         k == feEscaped;
+}
+bool IsZeroFilling(TsNumFormatToken k) {
+  return k == feIntZero || k == feIntGrouped || k == feDecZero || k == feNumZero || k == feDenZero;
+}
+bool IsSpaceFilling(TsNumFormatToken k) {
+  return k == feIntSpace || k == feDecSpace || k == feNumSpace || k == feDenSpace;
+}
+bool IsOptional(TsNumFormatToken k) {
+  return k == feIntOptional || k == feIntSpace || k == feDecOptional || k == feDecSpace || k == feNumOptional ||
+         k == feNumSpace || k == feDenOptional || k == feDenSpace;
+}
+
+using TGroup = bool (*)(TsNumFormatToken);
+
+// The renderer of one value by one section.
+class TSectionRenderer {
+public:
+  TSectionRenderer(const TsNumFormatSection& section, const TFormatSettings& fs) : S(section), El(section.Elements), FS(fs) {}
+
+  std::string Render(double v, bool negative);
+
+private:
+  const TsNumFormatSection& S;
+  const TsNumFormatElements& El;
+  const TFormatSettings& FS;
+  double V = 0;
+  // Parts of a date/time value.
+  int64_t Days = 0;
+  int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, MSec = 0;
+  bool PM = false;
+
+  std::string Fit(std::string t, size_t& i, TGroup group, bool decimal, bool grouping) const;
+  std::string TextsOf(size_t& i) const;
+  std::string FixedRun(size_t& i);
+  std::string DecimalOnlyRun(size_t& i);
+  bool StartsExponentRun(size_t i) const;
+  std::string ExponentRun(size_t& i);
+  bool StartsFractionRun(size_t i, int& denominator) const;
+  std::string FractionRun(size_t& i, int denominator);
+  void SplitDateTime();
+  void AppendDateTimeElement(std::string& out, const TsNumFormatElement& e) const;
+};
+
+// Fits a digit text to the placeholder run that starts at i.
+std::string TSectionRenderer::Fit(std::string t, size_t& i, TGroup group, bool decimal, bool grouping) const {
+  size_t first = i;
+  size_t end = i;
+  while (end < El.size() && group(El[end].Kind)) ++end;
+  i = end;
+  if (first == end) return t;
+  if (!decimal) {
+    if (t == "0" && end - first == 1 && IsOptional(El[first].Kind)) t.clear();
+    size_t w = 0;
+    for (size_t k = end; k-- > first;) {
+      const auto& e = El[k];
+      if (IsZeroFilling(e.Kind) || IsSpaceFilling(e.Kind)) {
+        w += static_cast<size_t>(std::max(0, e.IntValue));
+        if (t.size() < w) t.insert(0, w - t.size(), IsZeroFilling(e.Kind) ? '0' : ' ');
+      }
+    }
+    if (grouping && FS.ThousandSeparator != 0) {
+      std::string g;
+      size_t n = t.size();
+      for (size_t k = 0; k < n; ++k) {
+        size_t fromRight = n - k;
+        if (k > 0 && fromRight % 3 == 0 && t[k - 1] != ' ' && t[k] != ' ') g += FS.ThousandSeparator;
+        g += t[k];
+      }
+      t = std::move(g);
+    }
+  } else {
+    if (t == "0" && IsOptional(El[first].Kind)) t.clear();
+    while (!t.empty() && t.back() == '0') t.pop_back();
+    size_t w = 0;
+    for (size_t k = first; k < end; ++k) {
+      const auto& e = El[k];
+      if (IsZeroFilling(e.Kind) || IsSpaceFilling(e.Kind)) {
+        w += static_cast<size_t>(std::max(0, e.IntValue));
+        if (t.size() < w) t.append(w - t.size(), IsZeroFilling(e.Kind) ? '0' : ' ');
+      }
+    }
+  }
+  return t;
+}
+
+// The texts of the text-like elements from i on.
+std::string TSectionRenderer::TextsOf(size_t& i) const {
+  std::string s;
+  while (i < El.size() && IsTextLike(El[i].Kind)) s += El[i++].TextValue;
+  return s;
+}
+
+int SumRunLengths(const TsNumFormatElements& el, size_t i, TGroup group) {
+  int n = 0;
+  for (; i < el.size() && group(el[i].Kind); ++i) n += std::max(0, el[i].IntValue);
+  return n;
+}
+
+std::string TSectionRenderer::FixedRun(size_t& i) {
+  bool grouping = El[i].Kind == feIntGrouped;
+  size_t p = i;
+  while (p < El.size() && El[p].Kind != feDecimalSep) ++p;
+  std::string intPart, frac;
+  if (p < El.size()) {
+    int n = std::min(SumRunLengths(El, p + 1, IsDecDigit), 18);
+    FixedDigits(V, n, intPart, frac);
+    std::string result = Fit(intPart, i, IsIntDigitOrGrouped, false, grouping);
+    if (n > 0) {
+      i = p + 1;
+      std::string f = Fit(frac, i, IsDecDigit, true, false);
+      if (!f.empty()) {
+        result += FS.DecimalSeparator;
+        result += f;
+      }
+    }
+    return result;
+  }
+  return Fit(IntegerText(V), i, IsIntDigitOrGrouped, false, grouping);
+}
+
+// A number whose placeholders start at the decimal separator ('.00'): the
+// integer digits show when they are not 0.
+std::string TSectionRenderer::DecimalOnlyRun(size_t& i) {
+  int n = std::min(SumRunLengths(El, i + 1, IsDecDigit), 18);
+  std::string intPart, frac;
+  FixedDigits(V, n, intPart, frac);
+  if (intPart == "0") intPart.clear();
+  ++i;
+  return intPart + FS.DecimalSeparator + Fit(frac, i, IsDecDigit, true, false);
+}
+
+bool TSectionRenderer::StartsExponentRun(size_t i) const {
+  size_t j = i;
+  while (j < El.size() && IsIntDigit(El[j].Kind)) ++j;
+  if (j == i || j >= El.size()) return false;
+  auto expAt = [&](size_t k) {
+    return k + 2 < El.size() && El[k].Kind == feExpChar && El[k + 1].Kind == feExpSign && El[k + 2].Kind == feExpDigits;
+  };
+  if (expAt(j)) return true;
+  if (El[j].Kind != feDecimalSep) return false;
+  ++j;
+  while (j < El.size() && IsDecDigit(El[j].Kind)) ++j;
+  return expAt(j);
+}
+
+std::string TSectionRenderer::ExponentRun(size_t& i) {
+  size_t j = i;
+  while (j < El.size() && IsIntDigit(El[j].Kind)) ++j;
+  size_t decStart = 0;
+  int n = 0;
+  size_t e = j;
+  if (El[j].Kind == feDecimalSep) {
+    decStart = j + 1;
+    e = decStart;
+    while (e < El.size() && IsDecDigit(El[e].Kind)) {
+      if (El[e].Kind != feDecOptional) n += std::max(0, El[e].IntValue);
+      ++e;
+    }
+  }
+  const std::string& expSign = El[e + 1].TextValue;
+  int k = 0;
+  size_t after = e + 2;
+  for (; after < El.size() && El[after].Kind == feExpDigits; ++after) k += std::max(0, El[after].IntValue);
+  k = std::clamp(k, 1, 4);
+
+  // Mantissa with n decimals (n + 1 significant digits) and its exponent.
+  TDecimal d;
+  int exp10 = 0;
+  if (V == 0 || !std::isfinite(V)) {
+    d.Count = 0;
+  } else {
+    ToDecimal(V, d);
+    RoundDecimalAt(d, d.Exp - n);
+    exp10 = d.Exp;
+  }
+  std::string mantInt(1, d.Count > 0 ? d.Digits[0] : '0');
+  std::string mantDec;
+  for (int m = 1; m <= n; ++m) mantDec += m < d.Count ? d.Digits[m] : '0';
+  std::string x = El[e].TextValue;
+  if (exp10 < 0) x += '-';
+  else if (expSign == "+") x += '+';
+  std::string digits = IntToStr(exp10 < 0 ? -exp10 : exp10);
+  if (digits.size() < static_cast<size_t>(k)) digits.insert(0, static_cast<size_t>(k) - digits.size(), '0');
+  x += digits;
+
+  size_t r = i;
+  std::string result = Fit(mantInt, r, IsIntDigit, false, false);
+  if (decStart > 0) {
+    r = decStart;
+    result += FS.DecimalSeparator;
+    result += Fit(mantDec, r, IsDecDigit, true, false);
+  }
+  i = after;
+  return result + x;
+}
+
+bool TSectionRenderer::StartsFractionRun(size_t i, int& denominator) const {
+  size_t j = i;
+  while (j < El.size() && IsIntDigitOrGrouped(El[j].Kind)) ++j;
+  while (j < El.size() && IsTextLike(El[j].Kind)) ++j;
+  size_t num = j;
+  while (j < El.size() && IsNumDigit(El[j].Kind)) ++j;
+  if (j == num) return false;
+  while (j < El.size() && IsTextLike(El[j].Kind)) ++j;
+  if (j >= El.size() || El[j].Kind != feFractionBar) return false;
+  ++j;
+  while (j < El.size() && IsTextLike(El[j].Kind)) ++j;
+  size_t den = j;
+  denominator = 0;
+  for (; j < El.size() && IsDenominator(El[j].Kind); ++j) {
+    if (El[j].Kind == feDenFixed) denominator = -El[j].IntValue;
+    else denominator += El[j].IntValue;
+  }
+  return j > den;
+}
+
+std::string TSectionRenderer::FractionRun(size_t& i, int denominatorDigits) {
+  int64_t maxDen = denominatorDigits >= 0 ? RoundAwayFromZero(std::pow(10.0, std::min(denominatorDigits, 18))) : 0;
+  double v = V;
+  std::string w, s1;
+  if (IsIntDigitOrGrouped(El[i].Kind)) {
+    bool grouping = El[i].Kind == feIntGrouped;
+    double whole = v < 1 ? 0 : std::trunc(v);
+    v -= whole;
+    w = Fit(IntegerText(whole), i, IsIntDigitOrGrouped, false, grouping);
+    s1 = TextsOf(i);
+  }
+  int64_t num = 0, den = 1;
+  if (v * std::max<double>(1.0, static_cast<double>(-denominatorDigits)) >= MaxInt64AsDouble) {
+    // No fraction of this size exists: the value shows as General rather
+    // than failing the whole text.
+    i = El.size();
+    return FormatGeneralNumber(V, FS);
+  }
+  if (denominatorDigits < 0) {
+    den = -denominatorDigits;
+    num = RoundAwayFromZero(static_cast<double>(den) * v);
+  } else {
+    ApproximateFraction(v, maxDen, num, den);
+  }
+  std::string n = Fit(IntToStr(num), i, IsNumDigit, false, false);
+  std::string s2 = TextsOf(i);
+  std::string bar = "/";
+  ++i;  // the fraction bar
+  std::string s3 = TextsOf(i);
+  std::string d = Fit(IntToStr(den), i, IsDenominator, false, false);
+  if (num == 0) {
+    if (n.empty()) {
+      s1.clear();
+      s2.clear();
+      s3.clear();
+      d.clear();
+      bar.clear();
+    } else if (n.find_first_not_of(' ') == std::string::npos) {
+      d.assign(d.size(), ' ');
+      bar = " ";
+    }
+  }
+  if (w.empty()) s1.clear();
+  std::string r = n + s2 + bar + s3 + d;
+  if (w.empty() && r.find_first_not_of(' ') == std::string::npos) w = "0";
+  return w.empty() ? r : w + s1 + r;
+}
+
+void TSectionRenderer::SplitDateTime() {
+  // Milliseconds shown with fewer than three digits are rounded to those
+  // digits before the parts are taken, so a carry reaches the seconds (and
+  // on up to the date) instead of showing ".10".
+  int msDigits = 3;
+  bool hasMs = false;
+  for (const auto& e : El) {
+    if (e.Kind == feMilliseconds) {
+      msDigits = std::min(msDigits, std::clamp(e.IntValue, 1, 3));
+      hasMs = true;
+    }
+  }
+  double total = V * MSecsPerDay;
+  int64_t ms = total < 9e18 ? RoundAwayFromZero(total) : static_cast<int64_t>(9e18);
+  if (hasMs && msDigits < 3) {
+    int64_t unit = msDigits == 1 ? 100 : 10;
+    ms = (ms + unit / 2) / unit * unit;
+  }
+  Days = ms / 86400000;
+  int64_t t = ms % 86400000;
+  Hour = static_cast<int>(t / 3600000);
+  Minute = static_cast<int>(t / 60000 % 60);
+  Second = static_cast<int>(t / 1000 % 60);
+  MSec = static_cast<int>(t % 1000);
+  PM = t >= 43200000;
+  if (S.Kinds.Contains(skDate)) DecodeDate(static_cast<double>(Days), Year, Month, Day);
+}
+
+void AppendPadded(std::string& out, int64_t n, int width) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, n);
+  for (auto len = r.ptr - buf; len < width; ++len) out += '0';
+  out.append(buf, r.ptr);
+}
+
+void TSectionRenderer::AppendDateTimeElement(std::string& out, const TsNumFormatElement& e) const {
+  int run = e.IntValue;
+  switch (e.Kind) {
+    case feYear:
+      if (run == 1 || run == 2) AppendPadded(out, Year % 100, 2);
+      else if (run == 4) AppendPadded(out, Year, 1);
+      break;
+    case feMonth:
+      if (Month < 1 || Month > 12) break;
+      if (run == 1 || run == 2) AppendPadded(out, Month, run);
+      else if (run == 3) out += FS.ShortMonthNames[static_cast<size_t>(Month - 1)];
+      else if (run == 4) out += FS.LongMonthNames[static_cast<size_t>(Month - 1)];
+      break;
+    case feDay:
+      if (run == 1 || run == 2) {
+        AppendPadded(out, Day, run);
+      } else if (run == 3 || run == 4) {
+        int dow = DayOfWeek(static_cast<double>(Days));
+        if (dow >= 1 && dow <= 7)
+          out += run == 3 ? FS.ShortDayNames[static_cast<size_t>(dow - 1)] : FS.LongDayNames[static_cast<size_t>(dow - 1)];
+      }
+      break;
+    case feHour: {
+      int64_t h = Hour;
+      if (run < 0) h = Days * 24 + Hour;
+      else if (e.TextValue == "AM") h = Hour % 12 == 0 ? 12 : Hour % 12;
+      AppendPadded(out, h, run == 2 || run == -2 ? 2 : 1);
+      break;
+    }
+    case feMinute:
+      AppendPadded(out, run < 0 ? Days * 1440 + Hour * 60 + Minute : Minute, run == 2 || run == -2 ? 2 : 1);
+      break;
+    case feSecond:
+      AppendPadded(out, run < 0 ? Days * 86400 + Hour * 3600 + Minute * 60 + Second : Second,
+                   run == 2 || run == -2 ? 2 : 1);
+      break;
+    case feMilliseconds:
+      if (run == 1) AppendPadded(out, MSec / 100, 1);
+      else if (run == 2) AppendPadded(out, MSec / 10, 2);
+      else if (run == 3) AppendPadded(out, MSec, 3);
+      break;
+    case feAmPm: {
+      size_t slash = e.TextValue.find('/');
+      if (SameText(e.TextValue, "ampm")) out += PM ? FS.TimePMString : FS.TimeAMString;
+      else if (slash != std::string::npos) out += PM ? e.TextValue.substr(slash + 1) : e.TextValue.substr(0, slash);
+      else out += PM ? "PM" : "AM";
+      break;
+    }
+    default: break;
+  }
+}
+
+bool ShowsOnlyZeros(std::string_view t) {
+  for (char c : t) {
+    if (c == 'E' || c == 'e') break;
+    if (c >= '1' && c <= '9') return false;
+  }
+  return true;
+}
+
+std::string TSectionRenderer::Render(double v, bool negative) {
+  V = v;
+  if (S.Kinds.Contains(skPercent)) V *= 100;
+  if (S.Kinds.Contains(skScale)) V *= S.Factor;
+  if (S.Kinds.Contains(skTime) || S.Kinds.Contains(skDate)) SplitDateTime();
+
+  std::string out;
+  bool minusDone = !negative;
+  // The minus of a negative value leads the whole text ('-$5.00').
+  auto minus = [&](const std::string& runText, bool unlessZeros) {
+    if (minusDone) return;
+    minusDone = true;
+    if (unlessZeros && ShowsOnlyZeros(runText)) return;
+    out.insert(out.begin(), '-');
+  };
+  size_t i = 0;
+  while (i < El.size()) {
+    const auto& e = El[i];
+    switch (e.Kind) {
+      case feGeneral: {
+        out += FormatGeneralNumber(V, FS);
+        minus(out, false);
+        ++i;
+        break;
+      }
+      case feIntOptional: case feIntZero: case feIntSpace: case feIntGrouped: {
+        int den = 0;
+        std::string run;
+        if (StartsExponentRun(i)) run = ExponentRun(i);
+        else if (StartsFractionRun(i, den)) run = FractionRun(i, den);
+        else run = FixedRun(i);
+        out += run;
+        minus(run, true);
+        break;
+      }
+      case feNumOptional: case feNumSpace: case feNumZero: {
+        int den = 0;
+        if (StartsFractionRun(i, den)) {
+          out += FractionRun(i, den);
+          minus(out, false);
+        } else {
+          ++i;
+        }
+        break;
+      }
+      case feDecimalSep:
+        if (i + 1 < El.size() && IsDecDigit(El[i + 1].Kind)) {
+          std::string run = DecimalOnlyRun(i);
+          out += run;
+          minus(run, true);
+        } else {
+          out += FS.DecimalSeparator;
+          ++i;
+        }
+        break;
+      case feText: case feSign: case feSignBracket: case fePercent: case feCurrency: case feSpace: case feEscaped:
+        out += e.TextValue;
+        ++i;
+        break;
+      case feGroupSep:
+        out += FS.ThousandSeparator;
+        ++i;
+        break;
+      case feDateTimeSep:
+        if (e.TextValue == "/") out += FS.DateSeparator;
+        else if (e.TextValue == ":") out += FS.TimeSeparator;
+        else out += e.TextValue;
+        ++i;
+        break;
+      case feCharWidth:
+        out += ' ';
+        ++i;
+        break;
+      default:
+        AppendDateTimeElement(out, e);
+        ++i;
+        break;
+    }
+  }
+  return out;
+}
+
+// A condition element of a section, or none.
+const TsNumFormatElement* ConditionOf(const TsNumFormatSection& s) {
+  for (const auto& e : s.Elements)
+    if (e.Kind == feCondition) return &e;
+  return nullptr;
+}
+
+bool Satisfies(const TsNumFormatElement& c, double v) {
+  const std::string& op = c.TextValue;
+  double x = c.FloatValue;
+  if (op == "<") return v < x;
+  if (op == "<=" || op == "=<") return v <= x;
+  if (op == ">") return v > x;
+  if (op == ">=" || op == "=>") return v >= x;
+  if (op == "<>" || op == "><") return v != x;
+  return v == x;
+}
+
+}  // namespace
+
+std::string FormatNumberByParams(double value, const TsNumFormatParams* params, const TFormatSettings& settings) {
+  if (std::isnan(value)) return {};
+  if (!params || params->Sections.empty() || std::isinf(value)) return FormatGeneralNumber(value, settings);
+  const auto& sections = params->Sections;
+  // A General-only format: the common case, kept free of the walk.
+  if (sections.size() == 1 && sections[0].Elements.size() == 1 && sections[0].Elements[0].Kind == feGeneral)
+    return FormatGeneralNumber(value, settings);
+
+  // Text sections ('@') show text cells; numbers take the sections before the
+  // first of them, and a format of text sections only shows the number as
+  // General.
+  size_t n = 0;
+  while (n < sections.size() && !sections[n].Kinds.Contains(skText)) ++n;
+  if (n == 0) return FormatGeneralNumber(value, settings);
+
+  // Sections with conditions ('[>100]') are chosen by them; a second section
+  // without one takes the negative values when a third follows.
+  const TsNumFormatElement* c1 = ConditionOf(sections[0]);
+  const TsNumFormatElement* c2 = n >= 2 ? ConditionOf(sections[1]) : nullptr;
+  size_t index = 0;
+  if (!c1 && !c2) {
+    if (value < 0 && n >= 2) index = 1;
+    else if (value == 0 && n >= 3) index = 2;
+  } else if (n >= 2 && !(c1 ? Satisfies(*c1, value) : value >= 0)) {
+    if (n == 2) index = !c2 || Satisfies(*c2, value) ? 1 : 0;
+    else index = (c2 ? Satisfies(*c2, value) : value < 0) ? 1 : 2;
+  }
+  // The first section shows the minus, unless its condition already says
+  // the value is negative ('[<0]').
+  bool negative = index == 0 && value < 0 &&
+                  !(c1 && c1->FloatValue == 0 && (c1->TextValue == "<" || c1->TextValue == "<=" || c1->TextValue == "=<"));
+  TSectionRenderer renderer(sections[index], settings);
+  return renderer.Render(std::fabs(value), negative);
+}

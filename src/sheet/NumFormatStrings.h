@@ -10,6 +10,8 @@
 
 // The section's format text, element by element.
 std::string ComposeSectionFormatString(const TsNumFormatSection& section);
+// The sections' texts joined by ';'.
+std::string ComposeSectionsFormatString(const TsNumFormatSections& sections);
 
 // Standard format of a number kind. decimals -1 takes the settings' currency
 // decimals; minIntDigits < 1 gives an optional integer digit. Date/time kinds

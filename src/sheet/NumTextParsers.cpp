@@ -1,14 +1,232 @@
 #include "sheet/NumTextParsers.h"
 
-bool TryTextToNumberWithKind(std::string_view, bool, const TFormatSettings&, double&, TsNumberFormat&, int&,
-                             std::string&, std::string&) {
+#include <algorithm>
+
+#include "app/DateUtils.h"
+#include "app/SysUtils.h"
+#include "sheet/CurrencyRegistry.h"
+#include "sheet/NumFormatStrings.h"
+
+bool TryTextToNumberWithKind(std::string_view text, bool autoSeparators, const TFormatSettings& settings,
+                             double& value, TsNumberFormat& kind, int& decimals, std::string& currencySymbol,
+                             std::string& warning) {
+  std::string s(text);
+  currencySymbol = settings.CurrencyString;
+  if (!currencySymbol.empty() && s.find(currencySymbol) != std::string::npos) {
+    RemoveCurrencySymbol(currencySymbol, s);
+    if (TakeNegativeMarks(s)) {
+      if (s.empty()) return false;
+      s.insert(s.begin(), '-');
+    }
+  } else {
+    currencySymbol.clear();
+  }
+
+  char decSep = 0;
+  char thSep = 0;
+  bool ok;
+  if (autoSeparators) {
+    ok = TryTextToFloatAutoSeparators(s, value, decSep, thSep, warning);
+  } else {
+    ok = TryStrToFloat(s, value, settings);
+    decSep = settings.DecimalSeparator;
+    thSep = settings.ThousandSeparator;
+  }
+  if (!ok) {
+    currencySymbol.clear();
+    return false;
+  }
+  bool hasDec = decSep != 0 && s.find(decSep) != std::string::npos;
+  bool hasTh = thSep != 0 && s.find(thSep) != std::string::npos;
+  kind = hasTh ? nfFixedTh : nfGeneral;
+  decimals = 0;
+  if (!hasDec) {
+    if (!s.empty() && s.back() == '%') kind = nfPercentage;
+  } else {
+    for (size_t i = s.find(decSep) + 1; i < s.size(); ++i) {
+      char c = s[i];
+      if (c == '+' || c == '-' || c == 'E' || c == 'e') {
+        kind = nfExp;
+        break;
+      }
+      if (c == '%') {
+        kind = nfPercentage;
+        break;
+      }
+      ++decimals;
+    }
+  }
+  if (kind == nfGeneral && decimals >= 1 && decimals <= 8) kind = nfFixed;
+  return true;
+}
+
+bool TryTextToFloatAutoSeparators(std::string_view text, double& value, char& decimalSeparator,
+                                  char& thousandSeparator, std::string& warning) {
+  TFormatSettings fs = DefaultFormatSettings();
+  decimalSeparator = 0;
+  thousandSeparator = 0;
+  warning.clear();
+  if (text.empty()) return false;
+  auto other = [](char c) { return c == '.' ? ',' : '.'; };
+  bool percent = false;
+  long lastDigit = -1;
+  long candidate = -1;
+  bool paired = false;
+  for (long i = static_cast<long>(text.size()) - 1; i >= 0 && !paired; --i) {
+    char c = text[static_cast<size_t>(i)];
+    if (c == '%') {
+      percent = true;
+      while (i > 0 && text[static_cast<size_t>(i - 1)] == ' ') --i;
+    } else if (c == '+' || c == '-' || c == 'E' || c == 'e') {
+      continue;
+    } else if (c >= '0' && c <= '9') {
+      if (lastDigit < 0) lastDigit = i;
+    } else if (c == ',' || c == '.') {
+      candidate = i;
+      char cand = c;
+      for (long k = i - 1; k >= 0; --k) {
+        char d = text[static_cast<size_t>(k)];
+        if (d >= '0' && d <= '9') continue;
+        if (d == '+' || d == '-') continue;
+        if (d != ',' && d != '.') return false;
+        if (candidate - k != 4) return false;
+        if (d == cand) {
+          thousandSeparator = cand;
+          fs.DecimalSeparator = other(cand);
+        } else {
+          decimalSeparator = cand;
+          thousandSeparator = d;
+          fs.DecimalSeparator = cand;
+        }
+        paired = true;
+        break;
+      }
+      if (!paired) {
+        decimalSeparator = cand;
+        thousandSeparator = other(cand);
+        fs.DecimalSeparator = cand;
+        if (lastDigit - candidate == 3 && !percent)
+          warning = Format("Assuming usage of decimal separator in \"%s\".", std::string(text));
+      }
+      break;
+    } else {
+      return false;
+    }
+  }
+  std::string s;
+  s.reserve(text.size());
+  for (char c : text)
+    if (thousandSeparator == 0 || c != thousandSeparator) s += c;
+  if (percent) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    if (!s.empty() && s.back() == '%') s.pop_back();
+  }
+  fs.ThousandSeparator = 0;
+  if (!TryStrToFloat(s, value, fs)) return false;
+  if (percent) value *= 0.01;
+  return true;
+}
+
+bool TryFractionTextToNumber(std::string_view text, double& value, bool& mixed, int& denominatorDigits) {
+  std::string t = Trim(text);
+  std::string whole, numerator, denominator;
+  bool afterBar = false;
+  for (char c : t) {
+    if (c >= '0' && c <= '9') {
+      (afterBar ? denominator : numerator) += c;
+    } else if (c == ' ') {
+      if (afterBar || !whole.empty()) return false;
+      whole = std::move(numerator);
+      numerator.clear();
+    } else if (c == '/') {
+      if (afterBar) return false;
+      afterBar = true;
+    } else {
+      return false;
+    }
+  }
+  int64_t w = 0, n, d;
+  if (numerator.empty() || denominator.empty() || !TryStrToInt64(numerator, n) || !TryStrToInt64(denominator, d) ||
+      d == 0)
+    return false;
+  mixed = !whole.empty();
+  if (mixed && !TryStrToInt64(whole, w)) return false;
+  value = static_cast<double>(n) / static_cast<double>(d) + static_cast<double>(w);
+  denominatorDigits = static_cast<int>(denominator.size());
+  return true;
+}
+
+bool RemoveCurrencySymbol(std::string_view symbol, std::string& text) {
+  size_t p = symbol.empty() ? std::string::npos : text.find(symbol);
+  if (p == std::string::npos) return false;
+  text.erase(p, symbol.size());
+  text = Trim(text);
+  return true;
+}
+
+bool TakeNegativeMarks(std::string& text) {
+  if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
+    text = Trim(std::string_view(text).substr(1, text.size() - 2));
+    return true;
+  }
+  if (!text.empty() && text.front() == '-') {
+    text = Trim(std::string_view(text).substr(1));
+    return true;
+  }
+  if (!text.empty() && text.back() == '-') {
+    text = Trim(std::string_view(text).substr(0, text.size() - 1));
+    return true;
+  }
   return false;
 }
-bool TryTextToFloatAutoSeparators(std::string_view, double&, char&, char&, std::string&) { return false; }
-bool TryFractionTextToNumber(std::string_view, double&, bool&, int&) { return false; }
-bool TryTextToCurrency(std::string_view, const TFormatSettings&, double&, std::string&) { return false; }
-bool RemoveCurrencySymbol(std::string_view, std::string&) { return false; }
-bool TakeNegativeMarks(std::string&) { return false; }
-bool TryTextToDateTimeKind(std::string_view, const TFormatSettings&, double&, TsNumberFormat&) { return false; }
-bool TryTextToBoolean(std::string_view, std::string_view, std::string_view, bool&) { return false; }
-bool OccursTwice(std::string_view, char) { return false; }
+
+bool TryTextToCurrency(std::string_view text, const TFormatSettings& settings, double& value,
+                       std::string& currencySymbol) {
+  for (const auto& symbol : RegisteredCurrencies()) {
+    std::string s(text);
+    if (!RemoveCurrencySymbol(symbol, s)) continue;
+    bool negative = TakeNegativeMarks(s);
+    double v;
+    if (TryStrToFloat(s, v, settings)) {
+      value = negative ? -v : v;
+      currencySymbol = symbol;
+      return true;
+    }
+  }
+  value = 0;
+  currencySymbol.clear();
+  return false;
+}
+
+bool TryTextToDateTimeKind(std::string_view text, const TFormatSettings& settings, double& value,
+                           TsNumberFormat& kind) {
+  if (!TryStrToDateTime(text, value, settings)) return false;
+  kind = nfCustom;
+  static constexpr TsNumberFormat timeKinds[] = {nfLongTimeAM, nfLongTime, nfShortTimeAM, nfShortTime};
+  static constexpr TsNumberFormat dateKinds[] = {nfShortDateTime, nfLongDate, nfShortDate, nfMonthYear, nfDayMonth};
+  auto tryKinds = [&](const auto& kinds) {
+    for (TsNumberFormat k : kinds) {
+      if (FormatDateTime(BuildDateTimeFormatSstring(k, settings), value, settings) == text) {
+        kind = k;
+        return;
+      }
+    }
+  };
+  if (std::abs(value) <= 1) tryKinds(timeKinds);
+  else tryKinds(dateKinds);
+  return true;
+}
+
+bool TryTextToBoolean(std::string_view text, std::string_view trueText, std::string_view falseText, bool& value) {
+  if (SameText(text, trueText)) {
+    value = true;
+    return true;
+  }
+  if (SameText(text, falseText)) {
+    value = false;
+    return true;
+  }
+  return false;
+}
+
+bool OccursTwice(std::string_view text, char c) { return std::count(text.begin(), text.end(), c) == 2; }

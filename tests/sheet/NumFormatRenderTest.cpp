@@ -1,0 +1,415 @@
+// Numbers and dates to text by their number formats.
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/SysUtils.h"
+#include "sheet/NumFormatParser.h"
+#include "sheet/NumFormatRender.h"
+#include "sheet/SpreadsheetErrors.h"
+
+namespace {
+
+// English names, '.' decimal, ',' thousands, '/' date and ':' time separator:
+// the settings LibreOffice shows its en-US texts with.
+TFormatSettings EnglishSettings() {
+  TFormatSettings fs = TFormatSettings::Iso();
+  fs.DateSeparator = '/';
+  return fs;
+}
+
+// German-style separators: the settings' characters, not the format's, show.
+TFormatSettings GermanSettings() {
+  TFormatSettings fs = EnglishSettings();
+  fs.DecimalSeparator = ',';
+  fs.ThousandSeparator = '.';
+  fs.DateSeparator = '.';
+  fs.ShortMonthNames[2] = "Mrz";
+  fs.LongMonthNames[2] = "M\xC3\xA4rz";
+  fs.ShortDayNames[3] = "Mi";
+  fs.LongDayNames[3] = "Mittwoch";
+  fs.TimeAMString = "vorm.";
+  fs.TimePMString = "nachm.";
+  return fs;
+}
+
+std::string Render(double value, const std::string& format, const TFormatSettings& fs) {
+  TsNumFormatParser parser(format, fs);
+  EXPECT_EQ(parser.Status(), 0) << format;
+  TsNumFormatParams params;
+  params.Sections = parser.Sections();
+  return FormatNumberByParams(value, &params, fs);
+}
+
+struct TCase {
+  double Value;
+  const char* Format;
+  const char* Shown;
+};
+
+// A value, a format and the text it shows.
+struct TRenderCase {
+  double Value;
+  std::string Format;
+  std::string Text;
+};
+
+template <size_t N>
+void ExpectRendered(const TRenderCase (&cases)[N], const TFormatSettings& fs) {
+  for (const auto& c : cases) EXPECT_EQ(Render(c.Value, c.Format, fs), c.Text) << c.Format << " with " << c.Value;
+}
+
+// What LibreOffice shows for each case (its "as shown" export).
+const TCase LibreOfficeCases[] = {
+#include "data/numformats-cases.inc"
+};
+
+// Where the rules here decide otherwise than LibreOffice shows.
+struct TDifference {
+  const char* Format;
+  double Value;
+  const char* Expected;
+};
+const TDifference Differences[] = {
+    // General switches to scientific notation from 15 integer digits and below 1E-5.
+    {"General", 1E15, "1E15"},
+    {"General", 0.000001, "1E-6"},
+    {"General", -2.5E-7, "-2.5E-7"},
+    // The mantissa of a scientific format has one integer digit, padded to the placeholders.
+    {"00E+0", 3456, "03E+3"},
+    // A zero numerator without a whole part blanks the fraction.
+    {"?/?", 0, "0    "},
+    // Shown milliseconds are rounded and carry into the seconds (LibreOffice cuts clock times).
+    {"hh:mm:ss.0", 0.5000109953703704, "12:00:01.0"},
+    // An 'A/P' marker shows its own letters.
+    {"hh:mm A/P", 0.6, "02:24 P"},
+    // Fractions are continued-fraction convergents: 1/7, not the closer 14/99.
+    {"# ?\?/??", 3.14159, "3  1/ 7"},
+};
+
+const char* DifferenceFor(const TCase& c) {
+  for (const auto& d : Differences)
+    if (std::string(d.Format) == c.Format && d.Value == c.Value) return d.Expected;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(NumFormatRender, ShowsWhatLibreOfficeShows) {
+  TFormatSettings fs = EnglishSettings();
+  for (const auto& c : LibreOfficeCases) {
+    std::string got = Render(c.Value, c.Format, fs);
+    if (const char* expected = DifferenceFor(c)) {
+      EXPECT_EQ(got, expected) << c.Format << " with " << c.Value;
+    } else {
+      // Blanks at either end are padding ('_)', '?/?') and may differ.
+      EXPECT_EQ(Trim(got), Trim(c.Shown)) << c.Format << " with " << c.Value;
+    }
+  }
+}
+
+TEST(NumFormatRender, GeneralNumbers) {
+  const TFormatSettings& fs = EnglishSettings();
+  const struct {
+    double Value;
+    const char* Text;
+  } cases[] = {
+      {0, "0"},
+      {-0.0, "0"},
+      {0.1, "0.1"},
+      {9876543.21, "9876543.21"},
+      {1E15, "1E15"},
+      {999999999999999, "999999999999999"},
+      {999999999999999.9, "1E15"},  // rounding to 15 digits moves the exponent
+      {0.00001, "0.00001"},
+      {0.000001, "1E-6"},
+      {-0.5, "-0.5"},
+      {1.0 / 3, "0.333333333333333"},
+      {2.0 / 3, "0.666666666666667"},
+      {1E20, "1E20"},
+      {1.5E-7, "1.5E-7"},
+      {-2.5E15, "-2.5E15"},
+      {123456789012345678.0, "1.23456789012346E17"},
+      {1.7976931348623157E308, "1.79769313486232E308"},
+      {5E-324, "4.94065645841247E-324"},
+      {0.1 + 0.2, "0.3"},
+      {100, "100"},
+      {1234.5, "1234.5"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatGeneralNumber(c.Value, fs), c.Text) << c.Value;
+    // Without a format, and with "General", a number shows the same.
+    EXPECT_EQ(FormatNumberByParams(c.Value, nullptr, fs), c.Text) << c.Value;
+    EXPECT_EQ(Render(c.Value, "General", fs), c.Text) << c.Value;
+  }
+  EXPECT_EQ(FormatGeneralNumber(1234.5, GermanSettings()), "1234,5");
+  EXPECT_EQ(FormatGeneralNumber(1.5E-7, GermanSettings()), "1,5E-7");
+  EXPECT_EQ(FormatNumberByParams(std::nan(""), nullptr, fs), "");
+  EXPECT_EQ(Render(std::nan(""), "0.00", fs), "");
+}
+
+TEST(NumFormatRender, GeneralNumberIntoBufferMatchesText) {
+  char buf[GeneralNumberBufSize];
+  for (double v : {-1.23456789012345E-100, -0.0000123456789012345, 123456789012345.0, 0.5, -7.0}) {
+    size_t n = FormatGeneralNumberTo(buf, v, '.');
+    ASSERT_LE(n, GeneralNumberBufSize);
+    EXPECT_EQ(std::string(buf, n), FormatGeneralNumber(v, EnglishSettings()));
+  }
+}
+
+TEST(NumFormatRender, SettingsSeparatorsAndNames) {
+  const TFormatSettings fs = GermanSettings();
+  const TRenderCase cases[] = {
+      {1234567.891, "#,##0.00", "1.234.567,89"},
+      {0.256, "0.0%", "25,6%"},
+      {3456, "0.00E+00", "3,46E+03"},
+      {45000, "dd/mm/yyyy", "15.03.2023"},
+      {45000, "d. mmmm yyyy", "15. M\xC3\xA4rz 2023"},
+      {45000, "ddd, d. mmm", "Mi, 15. Mrz"},
+      {45000, "dddd", "Mittwoch"},
+      {0.75, "hh:mm AMPM", "06:00 nachm."},
+      {0.25, "hh:mm ampm", "06:00 vorm."},
+      {0.5, "hh:mm:ss.000", "12:00:00,000"},
+      {1.5, "0.0,", "0,0"},
+      {12345678, "#,##0,", "12.346"},
+  };
+  ExpectRendered(cases, fs);
+}
+
+TEST(NumFormatRender, DatesAndTimes) {
+  const TFormatSettings fs = EnglishSettings();
+  const TRenderCase cases[] = {
+      {45000, "yy", "23"},
+      {45000, "y", "23"},
+      {45000, "yyyy", "2023"},
+      {45000, "m", "3"},
+      {45000, "mmm", "Mar"},
+      {45000, "d", "15"},
+      {45001, "ddd", "Thu"},
+      {45000.5, "h:mm", "12:00"},
+      {45000.041666666664, "h", "1"},
+      {45000.041666666664, "hh", "01"},
+      {0.5 + 5.0 / 86400, "s", "5"},
+      {0.5 + 5.0 / 86400, "ss", "05"},
+      {0.5 + 5.25 / 86400, "ss.00", "05.25"},
+      {0.5 + 5.25 / 86400, "ss.0", "05.3"},
+      {0, "h:mm AM/PM", "12:00 AM"},
+      {0.5, "h:mm AM/PM", "12:00 PM"},
+      {0.75, "h:mm am/pm", "6:00 pm"},
+      {0.75, "h:mm A/P", "6:00 P"},
+      {0.25, "AM/PM h", "AM 6"},          // a marker before the hour leaves it at 24 hours
+      {0.75, "AM/PM h", "PM 18"},
+      {1.5, "[h]:mm:ss", "36:00:00"},
+      {0.0625, "[mm]:ss", "90:00"},
+      {0.0625, "[ss]", "5400"},
+      {3.0 + 1.0 / 24, "[hh]", "73"},
+      {1.0 / 1440, "[h]:mm", "0:01"},
+      {45000.75, "yyyy-mm-dd hh:mm:ss", "2023-03-15 18:00:00"},
+      {45000, "yyyy\\-mm", "2023-03"},
+      {45000, "dd.mm.yyyy", "15.03.2023"},
+  };
+  ExpectRendered(cases, fs);
+}
+
+// Rounding shown milliseconds carries into the seconds and up to the date,
+// instead of showing a two-digit tenth ("10").
+TEST(NumFormatRender, MillisecondRoundingCarries) {
+  const TFormatSettings fs = EnglishSettings();
+  const double noon = 0.5;
+  const TRenderCase cases[] = {
+      {noon + 0.95 / 86400, "hh:mm:ss.0", "12:00:01.0"},
+      {noon + 0.949 / 86400, "hh:mm:ss.0", "12:00:00.9"},
+      {noon + 0.996 / 86400, "hh:mm:ss.00", "12:00:01.00"},
+      {noon + 59.96 / 86400, "hh:mm:ss.0", "12:01:00.0"},
+      {noon + 0.9996 / 86400, "hh:mm:ss.000", "12:00:01.000"},
+      {45000 + 86399.97 / 86400, "yyyy-mm-dd hh:mm:ss.0", "2023-03-16 00:00:00.0"},
+      {1 + 86399.97 / 86400, "[h]:mm:ss.0", "48:00:00.0"},
+      {noon + 0.95 / 86400, "ss.0", "01.0"},
+      // Without shown milliseconds the seconds are not rounded up.
+      {noon + 0.95 / 86400, "hh:mm:ss", "12:00:00"},
+  };
+  ExpectRendered(cases, fs);
+}
+
+TEST(NumFormatRender, NumberFormats) {
+  const TFormatSettings fs = EnglishSettings();
+  const TRenderCase cases[] = {
+      {2.5, "0.00", "2.50"},
+      {1234.5678, "0.00", "1234.57"},
+      {-9876543, "#,##0", "-9,876,543"},
+      {-5, "#,##0;(#,##0)", "(5)"},
+      {-0.001, "0.00", "0.00"},
+      {0, "#", ""},
+      {0, "0;-0;\"zero\"", "zero"},
+      {0.256, "0%", "26%"},
+      {9876543, "0.0,,", "9.9"},
+      {3456, "0.00E+00", "3.46E+03"},
+      {3456, "0.00E-00", "3.46E03"},
+      {0.000123, "0.00E-00", "1.23E-04"},
+      {3456, "00E+0", "03E+3"},
+      {3456, "0.0#E+00", "3.5E+03"},
+      {1.25, "# ?/?", "1 1/4"},
+      {2, "# ?/?", "2     "},
+      {0.3, "# ?/8", "2/8"},
+      {0, "?/?", "0    "},
+      {0.75, "0/4", "3/4"},
+      {1.5, "?/?", "3/2"},
+      {-1.5, "# ?/?", "-1 1/2"},
+      {1234.5, "#,### ?/?", "1,234 1/2"},
+      {0.5, "# #/#", "1/2"},
+      {3, "# #/#", "3"},
+      {5, "0 \"items\"", "5 items"},
+      {5, "\\$0", "$5"},
+      {5, "0_)", "5 "},
+      {5, "*-0", "5"},
+      {-5, "\"Total: \"0", "-Total: 5"},
+      {-5, "0.00 \"EUR\"", "-5.00 EUR"},
+      {5, "+0;-0", "+5"},
+      {-5, "+0;-0", "-5"},
+      {0.5, "0.", "1."},
+      {7, "000", "007"},
+      {7.25, "??0.0", "  7.3"},
+      {1234567, "#,###", "1,234,567"},
+      {1234, "#,#00", "1,234"},
+      {12, "#,000", "012"},
+  };
+  ExpectRendered(cases, fs);
+}
+
+// Grouping commas anywhere in the integer placeholders group the one value,
+// and placeholders that begin after the decimal point still show the integer
+// part: no repeated digits, no dropped decimals.
+TEST(NumFormatRender, IrregularPlaceholderPatterns) {
+  const TFormatSettings fs = EnglishSettings();
+  const TRenderCase cases[] = {
+      {1234567, "##,##0", "1,234,567"},
+      {1234567.5, "##,##0.00", "1,234,567.50"},
+      {12, "0,000", "0,012"},
+      {1234567, "0,000", "1,234,567"},
+      {12345, "#,#0", "12,345"},
+      {12345, "#,####", "12,345"},
+      {-1234567, "##,##0;(##,##0)", "(1,234,567)"},
+      {12345678, "##,##0,", "12,346"},
+      {0.5, ".00", ".50"},
+      {12.5, ".00", "12.50"},
+      {-0.5, ".00", "-.50"},
+      {-0.001, ".00", ".00"},
+      {1234.5, ".0", "1234.5"},
+  };
+  ExpectRendered(cases, fs);
+}
+
+// A number too large for a format's digits still shows every integer digit.
+TEST(NumFormatRender, LargeNumbersKeepAllIntegerDigits) {
+  const TFormatSettings fs = EnglishSettings();
+  const TRenderCase cases[] = {
+      {1E20, "0", "100000000000000000000"},
+      {-1E20, "0", "-100000000000000000000"},
+      {1E20, "#,##0.00", "100,000,000,000,000,000,000.00"},
+      {1.5E19, "0.0", "15000000000000000000.0"},
+      {123456789012345678.0, "0", "123456789012346000"},
+      {1E25, "#,##0", "10,000,000,000,000,000,000,000,000"},
+      {9.3E18, "# ?/?", "9300000000000000000     "},
+      {1E300, "0", "1" + std::string(300, '0')},
+  };
+  ExpectRendered(cases, fs);
+  // A fraction of no possible size shows General instead of failing the text.
+  EXPECT_EQ(Render(1E20, "?/?", fs), "1E20");
+}
+
+// Sections with conditions are chosen by their conditions; the minus shows in
+// the first section unless its condition is "below zero".
+TEST(NumFormatRender, ConditionalSections) {
+  const TFormatSettings fs = EnglishSettings();
+  const TRenderCase cases[] = {
+      {150, "[>100]\"big\";0", "big"},
+      {3, "[>100]\"big\";0", "3"},
+      {-50, "[>100]\"big\";0", "50"},
+      {150, "[>100]0;[<0]0;0.00", "150"},
+      {-3, "[>100]0;[<0]0;0.00", "3"},
+      {3, "[>100]0;[<0]0;0.00", "3.00"},
+      {-3, "[<-1]0.0;0", "-3.0"},
+      {-0.5, "[<-1]0.0;0", "1"},
+      {3, "[>100]0;0.0;0.00", "3.00"},
+      {-3, "[>100]0;0.0;0.00", "3.0"},
+      {0, "[>100]0;0.0;0.00", "0.00"},
+      {-3, "[<0]\"neg\"0;0", "neg3"},
+      {0, "[=0]\"zero\";0.0", "zero"},
+      {-5, "[=0]\"zero\";0.0", "5.0"},
+      {5, "[<=0]0;0.0", "5.0"},
+      {-5, "[<=0]0;0.0", "5"},
+      {100, "[>=100]0;0.0", "100"},
+      {99, "[>=100]0;0.0", "99.0"},
+      {5, "[<>5]0;0.0", "5.0"},
+      {6, "[<>5]0;0.0", "6"},
+      {5, "[>100]0;[<0]0.0", "5"},
+      {1500, "[Red][>=1000]#,##0;[Blue]0", "1,500"},
+  };
+  ExpectRendered(cases, fs);
+}
+
+// A text section ('@') is for text cells: a number in a cell formatted as
+// text shows as General, and never lands in a text section.
+TEST(NumFormatRender, TextFormatShowsNumbersAsGeneral) {
+  const TFormatSettings fs = EnglishSettings();
+  const TRenderCase cases[] = {
+      {5, "@", "5"},
+      {-5, "@", "-5"},
+      {0.1, "@", "0.1"},
+      {1E20, "@", "1E20"},
+      {-5, "\"neg \"@", "-5"},
+      {-5, "0.00;@", "-5.00"},
+      {0, "0;0;@", "0"},
+      {-5, "0;0.0;0.00;@", "5.0"},
+  };
+  ExpectRendered(cases, fs);
+}
+
+TEST(NumFormatRender, CurrencyFormats) {
+  const TFormatSettings fs = EnglishSettings();
+  const std::string euro = "\xE2\x82\xAC";
+  const TRenderCase cases[] = {
+      {1234.5, "[$$]#,##0.00;[red]-[$$]#,##0.00;[$$]0.00", "$1,234.50"},
+      {-1234.5, "[$$]#,##0.00;[red]-[$$]#,##0.00;[$$]0.00", "-$1,234.50"},
+      {0, "[$$]#,##0.00;[red]-[$$]#,##0.00;[$$]0.00", "$0.00"},
+      {-5, "#,##0.00 [$" + euro + "-407];(#,##0.00 [$" + euro + "-407])", "(5.00 " + euro + ")"},
+      {1234.5, "[$USD] #,##0.00", "USD 1,234.50"},
+      {-1234.5, "\"USD\" #,##0.00", "-USD 1,234.50"},
+      {-5, "\"$\"#,##0.00_);(\"$\"#,##0.00)", "($5.00)"},
+      {-5, "#,##0.00 [$" + euro + "];#,##0.00- [$" + euro + "]", "5.00- " + euro},
+  };
+  ExpectRendered(cases, fs);
+}
+
+TEST(NumFormatRender, RoundAwayFromZero) {
+  const struct {
+    double Value;
+    int64_t Rounded;
+  } cases[] = {{2.5, 3}, {-2.5, -3}, {2.4999, 2}, {-2.4999, -2}, {0, 0}, {0.5, 1}, {-0.5, -1}, {1E15 + 0.5, 1000000000000001}};
+  for (const auto& c : cases) EXPECT_EQ(RoundAwayFromZero(c.Value), c.Rounded) << c.Value;
+}
+
+TEST(NumFormatRender, ApproximateFraction) {
+  const struct {
+    double Value;
+    int64_t MaxDenominator, Numerator, Denominator;
+  } cases[] = {
+      {0.25, 10, 1, 4},     {0.3333, 10, 1, 3},  {3.14159, 100, 22, 7}, {0.01, 10, 0, 10},
+      {0.5, 2, 0, 1},       {2.5, 10, 5, 2},     {0.1, 100, 1, 10},       {0.999, 10, 1, 1},
+  };
+  for (const auto& c : cases) {
+    int64_t n = -1, d = -1;
+    ApproximateFraction(c.Value, c.MaxDenominator, n, d);
+    EXPECT_EQ(n, c.Numerator) << c.Value;
+    EXPECT_EQ(d, c.Denominator) << c.Value;
+  }
+  int64_t n, d;
+  try {
+    ApproximateFraction(1E19, 10, n, d);
+    FAIL() << "no error";
+  } catch (const ESpreadsheetError& e) {
+    EXPECT_STREQ(e.what(), "Range error");
+  }
+}

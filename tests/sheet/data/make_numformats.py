@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Writes numformats.xlsx (one row per case of numformats-cases.txt: the value
+as exact text, the format code, and the value formatted by that code), lets
+LibreOffice export it "as shown" to numformats-Cases.csv, and turns that CSV
+into numformats-cases.inc, the table of expected texts the rendering test
+compiles in.
+
+Needs LibreOffice only here (Debian: libreoffice-calc-nogui); the tests use
+the committed table. Run from any folder:  python3 make_numformats.py
+"""
+import csv
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+from xml.sax.saxutils import escape
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CASES = os.path.join(HERE, "numformats-cases.txt")
+XLSX = os.path.join(HERE, "numformats.xlsx")
+CSV = os.path.join(HERE, "numformats-Cases.csv")
+INC = os.path.join(HERE, "numformats-cases.inc")
+
+
+def read_cases(path):
+    # One case a line: value<TAB>format code; '#' starts a comment line.
+    cases = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            value, code = line.split("\t", 1)
+            cases.append((value, code))
+    return cases
+
+
+def inline(ref, text):
+    return '<c r="%s" t="inlineStr"><is><t xml:space="preserve">%s</t></is></c>' % (ref, escape(text))
+
+
+def write_xlsx(cases, path):
+    codes = []
+    for _, code in cases:
+        if code not in codes:
+            codes.append(code)
+    numfmts = "".join('<numFmt numFmtId="%d" formatCode="%s"/>' % (164 + i, escape(c, {'"': "&quot;"}))
+                      for i, c in enumerate(codes))
+    xfs = '<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>' + "".join(
+        '<xf numFmtId="%d" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>' % (164 + i)
+        for i in range(len(codes)))
+    styles = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+              '<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+              '<numFmts count="%d">%s</numFmts>'
+              '<fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts>'
+              '<fills count="1"><fill><patternFill patternType="none"/></fill></fills>'
+              '<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>'
+              '<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>'
+              '<cellXfs count="%d">%s</cellXfs>'
+              '</styleSheet>') % (len(codes), numfmts, len(codes) + 1, xfs)
+    rows = []
+    for r, (value, code) in enumerate(cases, start=1):
+        style = 1 + codes.index(code)
+        rows.append('<row r="%d">%s%s<c r="C%d" s="%d"><v>%s</v></c></row>'
+                    % (r, inline("A%d" % r, value), inline("B%d" % r, code), r, style, value))
+    sheet = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+             '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+             '<sheetData>%s</sheetData></worksheet>') % "".join(rows)
+    parts = {
+        "[Content_Types].xml":
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+            '<Default Extension="xml" ContentType="application/xml"/>'
+            '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+            '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+            '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>'
+            '</Types>',
+        "_rels/.rels":
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>'
+            '</Relationships>',
+        "xl/workbook.xml":
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+            'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+            '<sheets><sheet name="Cases" sheetId="1" r:id="rId1"/></sheets></workbook>',
+        "xl/_rels/workbook.xml.rels":
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>'
+            '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>'
+            '</Relationships>',
+        "xl/worksheets/sheet1.xml": sheet,
+        "xl/styles.xml": styles,
+    }
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in parts.items():
+            info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, data)
+
+
+def export_csv(xlsx, csv_path):
+    work = tempfile.mkdtemp()
+    try:
+        env = dict(os.environ, HOME=work, LANG="en_US.UTF-8", LC_ALL="en_US.UTF-8")
+        subprocess.run(["soffice", "--headless", "--convert-to",
+                        "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1",
+                        "--outdir", work, xlsx], check=True, env=env, stdout=subprocess.DEVNULL)
+        shutil.copyfile(os.path.join(work, "numformats-Cases.csv"), csv_path)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def c_string(text):
+    # '?' escaped too: "??/" would read as a trigraph.
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("?", "\\?") + '"'
+
+
+def write_inc(csv_path, inc_path):
+    with open(csv_path, encoding="utf-8", newline="") as f:
+        rows = list(csv.reader(f))
+    with open(inc_path, "w", encoding="utf-8") as out:
+        out.write("// Made by make_numformats.py from LibreOffice's \"as shown\" export of\n"
+                  "// numformats.xlsx: value, format code, text shown.\n")
+        for value, code, shown in rows:
+            out.write("{%s, %s, %s},\n" % (value, c_string(code), c_string(shown)))
+
+
+def main():
+    cases = read_cases(sys.argv[1] if len(sys.argv) > 1 else CASES)
+    write_xlsx(cases, XLSX)
+    export_csv(XLSX, CSV)
+    write_inc(CSV, INC)
+    with open(CSV, encoding="utf-8", newline="") as f:
+        print(sum(1 for _ in csv.reader(f)), "rows written to", CSV, "and", INC)
+
+
+if __name__ == "__main__":
+    main()
