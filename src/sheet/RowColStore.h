@@ -232,6 +232,17 @@ public:
                                [](const TRowEntry& e, uint32_t v) { return e.Row < v; });
     return it - FRows.begin();
   }
+  // LowerRow, first trying the entry a walk in row order reaches next.
+  ptrdiff_t LowerRowNear(uint32_t row) const {
+    const size_t n = FRows.size();
+    for (size_t k = FLastRow; k < n && k <= FLastRow + 1; ++k) {
+      if (FRows[k].Row >= row && (k == 0 || FRows[k - 1].Row < row)) {
+        FLastRow = k;
+        return static_cast<ptrdiff_t>(k);
+      }
+    }
+    return LowerRow(row);
+  }
   // First record of row entry r whose column is >= col (RowCount when none).
   ptrdiff_t LowerCol(ptrdiff_t r, uint32_t col) const {
     ptrdiff_t lo = 0, hi = RowCount(r);
@@ -270,7 +281,7 @@ private:
   // Row entry of row, or -1; walks in row order hit the remembered entry.
   ptrdiff_t FindRow(uint32_t row) const {
     const size_t n = FRows.size();
-    if (n == 0) return -1;
+    if (n == 0 || FRows.back().Row < row) return -1;
     if (FLastRow < n) {
       if (FRows[FLastRow].Row == row) return static_cast<ptrdiff_t>(FLastRow);
       if (FLastRow + 1 < n && FRows[FLastRow + 1].Row == row) return static_cast<ptrdiff_t>(++FLastRow);
@@ -300,9 +311,10 @@ private:
   void Place(uint32_t n, uint32_t row, uint32_t col, bool next) {
     if (FRows.empty() || FRows.back().Row < row) {
       FRows.push_back({row, n, 1});
+      FLastRow = FRows.size() - 1;
       return;
     }
-    const ptrdiff_t r = LowerRow(row);
+    const ptrdiff_t r = FRows.back().Row == row ? static_cast<ptrdiff_t>(FRows.size()) - 1 : LowerRow(row);
     if (FRows[static_cast<size_t>(r)].Row != row) {
       FRows.insert(FRows.begin() + r, TRowEntry{row, n, 1});
       FLastRow = 0;
