@@ -381,6 +381,10 @@ TEST(Worksheet, MergedRanges) {
   EXPECT_FALSE(s->IsCellMerged(inner));
   EXPECT_TRUE(s->IsCellMerged(s->LookupCell(1, 2)));
   EXPECT_EQ(s->MergeBaseCell(inner), nullptr);
+  s->MergeCellRange(9, 9, 8, 8);  // corners in any order
+  ASSERT_NE(s->MergedCells().FindItem(8, 8), nullptr);
+  EXPECT_EQ(s->MergedCells().FindItem(8, 8)->Row2, 9u);
+  s->MergedCells().DeleteRange(8, 8);
   s->MergeCellRangeText("D5:E6");
   s->MergeCellRangeText("not a range");
   EXPECT_EQ(s->MergedCells().Count(), 2u);
