@@ -465,3 +465,18 @@ TEST(Worksheet, SheetSettingsAndRenamingRebuildsFormulaTexts) {
   EXPECT_EQ(s->Name(), "Again");
   EXPECT_EQ(other->Formulas().FormulaAt(0, 0)->Text, "=Renamed!A1");
 }
+
+TEST(Workbook, NumberFormatsAreRegisteredOnce) {
+  TsWorkbook book;
+  EXPECT_EQ(book.RegisterNumberFormat(""), -1);
+  const int fixed = book.RegisterNumberFormat("0.00");
+  EXPECT_EQ(fixed, 0);
+  EXPECT_EQ(book.RegisterNumberFormat("#,##0"), 1);
+  EXPECT_EQ(book.RegisterNumberFormat("0.00"), fixed);
+  ASSERT_NE(book.NumberFormatAt(fixed), nullptr);
+  EXPECT_EQ(book.NumberFormatAt(-1), nullptr);
+  EXPECT_EQ(book.NumberFormatAt(2), nullptr);
+  book.RemoveAllNumberFormats();
+  EXPECT_EQ(book.NumberFormatAt(0), nullptr);
+  EXPECT_EQ(book.RegisterNumberFormat("#,##0"), 0);
+}
