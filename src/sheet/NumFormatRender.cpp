@@ -128,6 +128,8 @@ size_t FormatGeneralNumberTo(char* buf, double value, char decimalSeparator) {
     buf[0] = '0';
     return 1;
   }
+  // Whole numbers below 10^15 show all their digits: no rounding to do.
+  if (v < 1E15 && v == std::trunc(v)) return static_cast<size_t>(std::to_chars(p, p + 16, static_cast<int64_t>(v)).ptr - buf);
   TDecimal d;
   ToDecimal(v, d);
   if (d.Exp > -6 && d.Exp < 15) {

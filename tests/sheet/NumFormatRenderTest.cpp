@@ -413,3 +413,29 @@ TEST(NumFormatRender, ApproximateFraction) {
     EXPECT_STREQ(e.what(), "Range error");
   }
 }
+
+// Any format text parses and renders without failing or reading out of
+// bounds, whatever its status.
+TEST(NumFormatRender, ArbitraryFormatsRenderSafely) {
+  const std::string alphabet = "#0?.,;:/%Ee+-()[]$<=>\"\\*_@ GgeneralAMPamphHmMsSdDyYnNzZ123459 \xE2\x82\xAC";
+  const double values[] = {0, -0.5, 1.25, -1234.5678, 45000.75, 1E20, -1E-7, 0.99999999, 9.3E18};
+  const TFormatSettings fs = EnglishSettings();
+  uint64_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<size_t>(seed >> 33);
+  };
+  for (int n = 0; n < 20000; ++n) {
+    std::string format;
+    size_t len = 1 + next() % 14;
+    for (size_t k = 0; k < len; ++k) format += alphabet[next() % alphabet.size()];
+    TsNumFormatParser parser(format, fs);
+    TsNumFormatParams params;
+    params.Sections = parser.Sections();
+    for (double v : values) {
+      std::string text = FormatNumberByParams(v, &params, fs);
+      ASSERT_LT(text.size(), 4000u) << format;
+    }
+    (void)parser.FormatString();
+  }
+}
