@@ -8,6 +8,7 @@
 #include "app/SysUtils.h"
 #include "sheet/NumFormatParser.h"
 #include "sheet/NumFormatRender.h"
+#include "sheet/NumFormatStrings.h"
 #include "sheet/SpreadsheetErrors.h"
 
 namespace {
@@ -381,6 +382,26 @@ TEST(NumFormatRender, CurrencyFormats) {
       {-5, "#,##0.00 [$" + euro + "];#,##0.00- [$" + euro + "]", "5.00- " + euro},
   };
   ExpectRendered(cases, fs);
+}
+
+// Every negative currency pattern of the settings, built and shown.
+TEST(NumFormatRender, CurrencyNegativePatterns) {
+  const TFormatSettings fs = EnglishSettings();
+  const char* const shown[] = {"($1,234.50)", "-$1,234.50",  "$-1,234.50",  "$1,234.50-",   "(1,234.50$)",  "-1,234.50$",
+                               "1,234.50-$",  "1,234.50$-",  "-1,234.50 $", "-$ 1,234.50",  "1,234.50 $-",  "$ 1,234.50-",
+                               "$ -1,234.50", "1,234.50- $", "($ 1,234.50)", "(1,234.50 $)"};
+  for (int q = 0; q < 16; ++q) {
+    std::string format = MakeCurrencyFormatString(nfCurrency, fs, 2, 0, q, "$", false);
+    EXPECT_EQ(Render(-1234.5, format, fs), shown[q]) << format;
+    EXPECT_EQ(Render(1234.5, format, fs), "$1,234.50") << format;
+    EXPECT_EQ(Render(0, format, fs), "$0.00") << format;
+  }
+  // Positive patterns, and the accounting space a negative bracket leaves.
+  const char* const positive[] = {"$7.00", "7.00$", "$ 7.00", "7.00 $"};
+  for (int p = 0; p < 4; ++p)
+    EXPECT_EQ(Render(7, MakeCurrencyFormatString(nfCurrency, fs, 2, p, 1, "$", false), fs), positive[p]);
+  EXPECT_EQ(Render(7, MakeCurrencyFormatString(nfCurrency, fs, 2, 0, 0, "$", true), fs), "$7.00 ");
+  EXPECT_EQ(Render(-7, MakeCurrencyFormatString(nfCurrency, fs, 0, 0, 0, "", false), fs), "(7)");
 }
 
 TEST(NumFormatRender, RoundAwayFromZero) {
