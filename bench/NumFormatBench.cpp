@@ -88,10 +88,15 @@ void BM_GeneralToBuffer(benchmark::State& state) {
   RunValues(state, Numbers(), [&](double v) { return FormatGeneralNumberTo(buf, v, '.'); });
 }
 
+// A format's text into one reused buffer, as a reader turns a column into text.
 void BM_Format(benchmark::State& state, const char* format, bool dates) {
   const TFormatSettings& fs = TFormatSettings::Iso();
   TsNumFormatParams params = ParamsOf(format);
-  RunValues(state, dates ? Dates() : Numbers(), [&](double v) { return FormatNumberByParams(v, &params, fs).size(); });
+  std::string text;
+  RunValues(state, dates ? Dates() : Numbers(), [&](double v) {
+    FormatNumberByParams(v, &params, fs, text);
+    return text.size();
+  });
 }
 
 }  // namespace

@@ -151,6 +151,21 @@ TEST(NumFormatRender, GeneralNumbers) {
   EXPECT_EQ(Render(std::nan(""), "0.00", fs), "");
 }
 
+// Rendering into a caller's text replaces what it held.
+TEST(NumFormatRender, IntoReusedText) {
+  const TFormatSettings fs = EnglishSettings();
+  TsNumFormatParser parser("#,##0.00;(#,##0.00)", fs);
+  TsNumFormatParams params;
+  params.Sections = parser.Sections();
+  std::string text = "old text that is longer than any result";
+  FormatNumberByParams(-1234.5, &params, fs, text);
+  EXPECT_EQ(text, "(1,234.50)");
+  FormatNumberByParams(2.5, nullptr, fs, text);
+  EXPECT_EQ(text, "2.5");
+  FormatNumberByParams(std::nan(""), &params, fs, text);
+  EXPECT_EQ(text, "");
+}
+
 TEST(NumFormatRender, GeneralNumberIntoBufferMatchesText) {
   char buf[GeneralNumberBufSize];
   for (double v : {-1.23456789012345E-100, -0.0000123456789012345, 123456789012345.0, 0.5, -7.0}) {
