@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <sys/mman.h>
 #include <utility>
 #include <vector>
 
@@ -82,7 +83,10 @@ public:
 
   // Drops every block; the caller has destroyed the live records.
   void ReleaseBlocks() {
-    for (auto* b : FBlocks) std::free(b);
+    for (size_t i = 0; i < FBlocks.size() && i < SingleBlocks; ++i) std::free(FBlocks[i]);
+    for (auto* c : FChunks) std::free(c);
+    FChunks.clear();
+    FChunkLeft = 0;
     FBlocks.clear();
     FFree.clear();
     FFree.shrink_to_fit();
@@ -90,18 +94,41 @@ public:
   }
 
   size_t MemoryUsed() const {
-    return FBlocks.size() * StoreBlockBytes + FBlocks.capacity() * sizeof(void*) + FFree.capacity() * 4;
+    return std::min(FBlocks.size(), SingleBlocks) * StoreBlockBytes + FChunks.size() * ChunkBytes +
+           FBlocks.capacity() * sizeof(void*) + FFree.capacity() * 4;
   }
 
 private:
+  // A small store takes its blocks one by one; a large one carves them from
+  // chunks the system may back with huge pages, which saves most of the page
+  // faults of filling a million rows.
+  static constexpr size_t SingleBlocks = 32;
+  static constexpr size_t ChunkBytes = size_t{2} << 20;
+  static constexpr size_t BlocksPerChunk = ChunkBytes / StoreBlockBytes;
+
   void NewBlock() {
-    void* p = std::aligned_alloc(StoreBlockBytes, StoreBlockBytes);
+    void* p;
+    if (FBlocks.size() < SingleBlocks) {
+      p = std::aligned_alloc(StoreBlockBytes, StoreBlockBytes);
+    } else {
+      if (FChunkLeft == 0) {
+        void* c = std::aligned_alloc(ChunkBytes, ChunkBytes);
+        if (!c) throw std::bad_alloc();
+        FChunks.push_back(static_cast<std::byte*>(c));
+        madvise(c, ChunkBytes, MADV_HUGEPAGE);
+        FChunkLeft = BlocksPerChunk;
+      }
+      p = FChunks.back() + (BlocksPerChunk - FChunkLeft) * StoreBlockBytes;
+      --FChunkLeft;
+    }
     if (!p) throw std::bad_alloc();
     *static_cast<TsStoreBlockHeader*>(p) = {FOwner, FExtra};
     FBlocks.push_back(static_cast<std::byte*>(p));
   }
 
   std::vector<std::byte*> FBlocks;
+  std::vector<std::byte*> FChunks;
+  size_t FChunkLeft = 0;
   std::vector<uint32_t> FFree;
   uint32_t FNext = 0;
   void* FOwner = nullptr;
