@@ -139,10 +139,10 @@ int RunCase(const std::string& kind) {
   const double textBytes = kind == "numbers" ? 0.0 : static_cast<double>(texts.MemoryUsed());
   std::printf("%-13s CPU: fill %.3f s (array %.3f s, x%.1f)  row walk %.3f s (array %.4f s)  lookup by position %.3f s\n",
               kind.c_str(), fillSec, refFill, fillSec / refFill, walkSec, refWalk, lookupSec);
-  std::printf("%-13s peak RSS growth %.1f MiB = %.2f bytes/cell; cell store %.2f bytes/cell; text table %.2f "
-              "bytes/cell; per cell without the text table %.2f bytes\n",
-              "", (peak - before) / 1024.0, perCell, sheet->CellMemoryUsed() / kCells, textBytes / kCells,
-              perCell - textBytes / kCells);
+  std::printf("%-13s peak RSS growth %.1f MiB = %.2f bytes/cell (whole program %.2f); cell store %.2f bytes/cell; "
+              "text table %.2f bytes/cell; per cell without the text table %.2f bytes\n",
+              "", (peak - before) / 1024.0, perCell, peak * 1024.0 / kCells, sheet->CellMemoryUsed() / kCells,
+              textBytes / kCells, perCell - textBytes / kCells);
   if (found != static_cast<size_t>(kCells) || (sum == 0 && bytes == 0) || refSum == 0) {
     std::printf("walk mismatch\n");
     return 1;
