@@ -326,6 +326,43 @@ TEST_P(DacCases, ScriptStopsAtTheFailingStatement) {
   EXPECT_EQ(Db->Count(Table), 1);
 }
 
+// Scripts as the servers' own tools write them: PostgreSQL transactions
+// begun with their modes, MySQL dumps' executable comments and "--" that is
+// arithmetic.
+TEST_P(DacCases, ScriptsInTheServersOwnHabits) {
+  std::string script;
+  std::vector<int> ids;
+  if (T().Name == "PostgreSQL") {
+    script = "BEGIN ISOLATION LEVEL SERIALIZABLE;\n"
+             "INSERT INTO " + Table + " (id, code) VALUES (:id, 'serializable');\n"
+             "COMMIT;\n"
+             "BEGIN READ WRITE, NOT DEFERRABLE;\n"
+             "INSERT INTO " + Table + " (id, code) VALUES (:id + 1, 'read write');\n"
+             "COMMIT;\n";
+    ids = {7, 8};
+  } else if (T().Name == "MySQL") {
+    script = "/*!40101 SET @tw_first := 5 */;\n"
+             "/*!40000 INSERT INTO " + Table + " (id, code) VALUES (@tw_first, 'executable comment') */;\n"
+             "INSERT INTO " + Table + " (id, code) VALUES (:id--1, 'arithmetic'); -- a comment\n";
+    ids = {5, 8};
+  } else {
+    GTEST_SKIP() << "no habits of its own";
+  }
+  CreateKeyedTable();
+  TDacScript s(&Conn());
+  s.SetSQL(script);
+  ASSERT_EQ(s.Params().Count(), 1);
+  s.Params().ParamByName("id").SetAsInteger(7);
+  s.Execute();
+  TDacQuery q(&Conn());
+  q.SetSQL("SELECT id FROM " + Table + " ORDER BY id");
+  q.Open();
+  std::vector<int> got;
+  for (; !q.Eof(); q.Next()) got.push_back(q.Fields(0).AsInteger());
+  EXPECT_EQ(got, ids);
+  EXPECT_FALSE(Conn().InTransaction());
+}
+
 TEST_P(DacCases, ScriptParametersAndResultSet) {
   CreateKeyedTable();
   TDacScript s(&Conn());
