@@ -50,6 +50,16 @@ void BM_NormalizeDetectPerRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_NormalizeDetectPerRecord);
 
+// A hostile cell: a digit, a long run of blanks, a letter. Its cost grows
+// with its length, linearly (state.range(0) blanks).
+void BM_DetectHostileValue(benchmark::State& state) {
+  TDateFormatDetector detector;
+  std::string value = "1" + std::string(static_cast<size_t>(state.range(0)), ' ') + "A";
+  for (auto _ : state) benchmark::DoNotOptimize(detector.Detect(value));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DetectHostileValue)->RangeMultiplier(4)->Range(512, 32767)->Complexity();
+
 void BM_DetectColumnOfTenSamples(benchmark::State& state) {
   TDateFormatParser parser(TFormatSettings::Iso());
   TSampleRows rows(10, TSampleRow{"2020-01-02 10:20:30"});

@@ -1,5 +1,6 @@
 #include "DBTypes.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "SysUtils.h"
@@ -94,12 +95,55 @@ std::string MakeParamName(std::string_view columnName) {
   return param + "_0";
 }
 
+std::string MaskConnectionPasswords(std::string_view text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    // An attribute starts the text or follows a ";" (blanks before its name allowed).
+    size_t name = i;
+    while (name < text.size() && (text[name] == ' ' || text[name] == '\t')) ++name;
+    size_t eq = text.find('=', name);
+    size_t semi = text.find(';', name);
+    if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
+      size_t end = semi == std::string_view::npos ? text.size() : semi + 1;
+      out.append(text.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    std::string key = Trim(text.substr(name, eq - name));
+    out.append(text.substr(i, eq + 1 - i));
+    // The value: braced (a "}}" inside stands for "}"), or up to the next ";".
+    size_t v = eq + 1;
+    size_t end = v;
+    while (end < text.size() && text[end] == ' ') ++end;
+    if (end < text.size() && text[end] == '{') {
+      ++end;
+      while (end < text.size()) {
+        if (text[end] == '}') {
+          if (end + 1 < text.size() && text[end + 1] == '}') {
+            end += 2;
+            continue;
+          }
+          ++end;
+          break;
+        }
+        ++end;
+      }
+    }
+    end = std::min(text.size(), text.find(';', end));
+    if (SameText(key, "PWD") || SameText(key, "Password")) out.append("***");
+    else out.append(text.substr(v, end - v));
+    i = end;
+  }
+  return out;
+}
+
 std::string ConnectionDisplayText(std::string_view user, std::string_view server, int port, std::string_view database) {
   std::string text;
   if (!user.empty()) text.append(user).append("@");
-  if (!server.empty()) text.append(server).append(":");
+  if (!server.empty()) text.append(MaskConnectionPasswords(server)).append(":");
   if (port > 0) text.append(std::to_string(port)).append(":");
-  text.append(database);
+  text.append(MaskConnectionPasswords(database));
   if (!text.empty() && text.back() == ':') text.pop_back();
   return text;
 }

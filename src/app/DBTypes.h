@@ -66,5 +66,11 @@ bool IsEmptyDateText(std::string_view value);
 std::string MakeParamName(std::string_view columnName);
 
 // user + "@" when set, server + ":" when set, port + ":" when above 0, then the
-// database when set; one trailing ":" removed. A password has no place here.
+// database when set; one trailing ":" removed. A password has no place here:
+// server and database go through MaskConnectionPasswords.
 std::string ConnectionDisplayText(std::string_view user, std::string_view server, int port, std::string_view database);
+
+// The text with the value of every password attribute of an ODBC-style
+// connection string ("PWD=...", "Password=...", any case, braced or not)
+// replaced by "***"; other text is unchanged.
+std::string MaskConnectionPasswords(std::string_view text);

@@ -150,7 +150,8 @@ std::string QuotedStr(std::string_view s, char quote) {
 
 std::string IntToStr(int64_t v) { return std::to_string(v); }
 
-bool TryStrToInt64(std::string_view s, int64_t& v) {
+namespace {
+bool ParseInt64(std::string_view s, int64_t& v, bool hexPrefixes) {
   std::string t = Trim(s);
   std::string_view d = t;
   bool neg = false;
@@ -160,10 +161,10 @@ bool TryStrToInt64(std::string_view s, int64_t& v) {
   }
   if (d.empty()) return false;
   int base = 10;
-  if (d[0] == '$') {
+  if (hexPrefixes && d[0] == '$') {
     base = 16;
     d.remove_prefix(1);
-  } else if (d.size() > 2 && d[0] == '0' && (d[1] == 'x' || d[1] == 'X')) {
+  } else if (hexPrefixes && d.size() > 2 && d[0] == '0' && (d[1] == 'x' || d[1] == 'X')) {
     base = 16;
     d.remove_prefix(2);
   }
@@ -180,6 +181,11 @@ bool TryStrToInt64(std::string_view s, int64_t& v) {
   }
   return true;
 }
+}  // namespace
+
+bool TryStrToInt64(std::string_view s, int64_t& v) { return ParseInt64(s, v, true); }
+
+bool TryDecimalStrToInt64(std::string_view s, int64_t& v) { return ParseInt64(s, v, false); }
 
 bool TryStrToInt(std::string_view s, int& v) {
   int64_t w;

@@ -70,7 +70,10 @@ std::string QuotedStr(std::string_view s, char quote = '\'');
 // --- numbers ---
 std::string IntToStr(int64_t v);
 bool TryStrToInt(std::string_view s, int& v);
+// Settings values: decimal, or hexadecimal after "$" or "0x"; blanks around allowed.
 bool TryStrToInt64(std::string_view s, int64_t& v);
+// Data values: decimal only ("$10" and "0x1F" are no numbers); blanks around allowed.
+bool TryDecimalStrToInt64(std::string_view s, int64_t& v);
 int StrToIntDef(std::string_view s, int def);
 int64_t StrToInt64Def(std::string_view s, int64_t def);
 int StrToInt(std::string_view s);  // raises EConvertError "'%s' is not a valid integer value"

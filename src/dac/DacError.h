@@ -21,3 +21,7 @@ private:
   std::string FSqlState;
   int FNativeCode;
 };
+
+// PostgreSQL's own error for a text holding a NUL character (what COPY
+// raises), for the roads that would otherwise cut the text there.
+inline EDacError PgNulTextError() { return EDacError("invalid byte sequence for encoding \"UTF8\": 0x00", "22021"); }

@@ -41,13 +41,17 @@ size_t SkipRegion(std::string_view s, size_t i, const TDacSqlDialect& d, bool& c
   comment = false;
   char c = s[i];
   char n = i + 1 < s.size() ? s[i + 1] : '\0';
-  if ((c == '-' && n == '-') || (c == '#' && d.HashComments)) {
+  bool dashes = c == '-' && n == '-' &&
+                (!d.HashComments || i + 2 >= s.size() || static_cast<unsigned char>(s[i + 2]) <= ' ');
+  if (dashes || (c == '#' && d.HashComments)) {
     comment = true;
     size_t e = s.find('\n', i);
     return e == npos ? s.size() : e;
   }
   if (c == '/' && n == '*') {
-    comment = true;
+    // MySQL runs the text of "/*! ... */" (what its dumps are made of).
+    comment = !(d.HashComments && i + 2 < s.size() &&
+                (s[i + 2] == '!' || (s[i + 2] == 'M' && i + 3 < s.size() && s[i + 3] == '!')));
     int depth = 0;
     for (size_t j = i; j + 1 < s.size(); ++j) {
       if (s[j] == '/' && s[j + 1] == '*' && (depth == 0 || d.NestedComments)) {
@@ -238,8 +242,13 @@ std::vector<TDacScriptStatement> SplitDacScript(std::string_view s, const TDacSq
   // Lines are counted as the statements go: position linePos is on line line.
   size_t linePos = 0;
   int line = 1;
-  bool block = false, declare = false, sawBegin = false;
-  int depth = 0;
+  bool block = false;
+  // The levels open in a block: 'D' a declaration section waiting for its
+  // BEGIN, 'B' a BEGIN (or CASE) waiting for its END.
+  std::string levels;
+  bool opened = false;   // the block opened a level
+  bool header = false;   // a subprogram or package name seen, its IS/AS not yet
+  int parens = 0;
   std::string prev;
 
   auto emit = [&](size_t endPos, size_t nextPos, size_t nextTok) {
@@ -261,10 +270,12 @@ std::vector<TDacScriptStatement> SplitDacScript(std::string_view s, const TDacSq
     }
     startPos = nextPos;
     first = nextTok;
-    block = declare = sawBegin = false;
-    depth = 0;
+    block = opened = header = false;
+    levels.clear();
+    parens = 0;
     prev.clear();
   };
+  auto isOther = [&](size_t k, char c) { return k < toks.size() && toks[k].Kind == TToken::Other && s[toks[k].B] == c; };
 
   for (size_t k = 0; k < toks.size(); ++k) {
     const TToken& t = toks[k];
@@ -274,15 +285,17 @@ std::vector<TDacScriptStatement> SplitDacScript(std::string_view s, const TDacSq
       if (w0 == "DECLARE") {
         // Not a block: "DECLARE @x INT" (a variable) and "DECLARE c
         // [INSENSITIVE] [NO] [SCROLL] CURSOR ..." (a cursor).
-        bool variable = k + 1 < toks.size() && toks[k + 1].Kind == TToken::Other && s[toks[k + 1].B] == '@';
         size_t j = k + 2;
         while (OneOf(word(j), {"BINARY", "INSENSITIVE", "ASENSITIVE", "SENSITIVE", "NO", "SCROLL"})) ++j;
         bool cursor = !word(k + 1).empty() && word(j) == "CURSOR";
-        block = declare = !variable && !cursor;
+        block = !isOther(k + 1, '@') && !cursor;
       } else if (w0 == "BEGIN") {
+        // BEGIN [TRANSACTION | WORK | ISOLATION LEVEL ... | READ ONLY ...]
+        // starts a transaction.
         std::string w1 = word(k + 1);
         bool txn = k + 1 >= toks.size() || toks[k + 1].Kind != TToken::Word ||
-                   OneOf(w1, {"TRANSACTION", "TRAN", "WORK", "DEFERRED", "IMMEDIATE", "EXCLUSIVE"});
+                   OneOf(w1, {"TRANSACTION", "TRAN", "WORK", "DEFERRED", "IMMEDIATE", "EXCLUSIVE", "ISOLATION", "READ",
+                              "NOT", "DEFERRABLE"});
         block = !txn;
       } else if (w0 == "CREATE") {
         size_t j = k + 1;
@@ -297,29 +310,54 @@ std::vector<TDacScriptStatement> SplitDacScript(std::string_view s, const TDacSq
         emit(t.B, t.E, k + 1);
         break;
       case TToken::Semi:
+        header = false;  // a forward declaration
         if (!block) {
           emit(t.B, t.E, k + 1);
         } else if (lastSlash != npos && lastSlash > k) {
           // PL/SQL habit: the block runs to its "/" line.
-        } else if (depth == 0 && (!declare || sawBegin)) {
-          emit(sawBegin ? t.E : t.B, t.E, k + 1);
+        } else if (levels.empty()) {
+          emit(opened ? t.E : t.B, t.E, k + 1);
         }
         break;
       case TToken::Word:
         if (block) {
           std::string w = word(k);
           if (w == "BEGIN") {
-            ++depth;
-            sawBegin = true;
+            if (!levels.empty() && levels.back() == 'D') levels.back() = 'B';
+            else levels.push_back('B');
+            opened = true;
+          } else if (w == "DECLARE") {
+            // A declaration section at the top (MySQL declares inside BEGIN).
+            if (levels.empty() && !isOther(k + 1, '@')) {
+              levels.push_back('D');
+              opened = true;
+            }
           } else if (w == "CASE") {
-            if (prev != "END") ++depth;
+            if (prev != "END") levels.push_back('B');
           } else if (w == "END") {
-            if (!OneOf(word(k + 1), {"IF", "LOOP", "WHILE", "REPEAT", "FOR"}) && depth > 0) --depth;
+            if (!OneOf(word(k + 1), {"IF", "LOOP", "WHILE", "REPEAT", "FOR"}) && !levels.empty()) levels.pop_back();
+          } else if (OneOf(w, {"PROCEDURE", "FUNCTION", "PACKAGE"}) || (w == "TYPE" && word(k + 1) == "BODY")) {
+            header = true;
+          } else if ((w == "IS" || w == "AS") && header && parens == 0) {
+            // Declarations follow, unless the body is a literal, an external
+            // routine or a single statement (SQL Server's AS SELECT ...).
+            header = false;
+            bool declarations =
+                !word(k + 1).empty() &&
+                !OneOf(word(k + 1), {"LANGUAGE", "EXTERNAL", "SELECT", "INSERT", "UPDATE", "DELETE", "MERGE", "WITH",
+                                     "SET", "EXEC", "EXECUTE", "RETURN", "DECLARE", "IF", "WHILE", "PRINT",
+                                     "RAISERROR", "THROW", "TRUNCATE", "CALL", "VALUES", "OBJECT", "TABLE", "VARRAY"});
+            if (declarations) {
+              levels.push_back('D');
+              opened = true;
+            }
           }
           prev = w;
         }
         break;
       case TToken::Other:
+        if (block && isOther(k, '(')) ++parens;
+        else if (block && isOther(k, ')') && parens > 0) --parens;
         break;
     }
   }

@@ -9,7 +9,9 @@
 // Lexical habits that differ between servers.
 struct TDacSqlDialect {
   bool BackslashEscapes = false;   // MySQL: \' inside a string literal
-  bool HashComments = false;       // MySQL: "#" starts a line comment
+  // MySQL's comment habits: "#" starts a line comment, "--" does only before a
+  // blank or control character, and "/*! ... */" (also "/*M! ... */") is code.
+  bool HashComments = false;
   bool BracketIdentifiers = true;  // SQL Server, Access, SQLite: [name]; elsewhere "[" is code (array subscripts)
   bool NestedComments = false;     // PostgreSQL: a "/*" inside a block comment opens another level
   bool operator==(const TDacSqlDialect&) const = default;
@@ -44,11 +46,14 @@ struct TDacScriptStatement {
 };
 
 // Splits a script on ";" outside quotes and comments, and on a line that
-// holds only "/". A procedural block (starting with BEGIN, or DECLARE other
-// than "DECLARE @variable" and "DECLARE name ... CURSOR", or CREATE [OR
-// REPLACE] FUNCTION/PROCEDURE/PACKAGE/TRIGGER/TYPE) keeps its
-// inner ";": it ends at the next "/" line when the script has one after it
-// (the PL/SQL habit), otherwise at the ";" after the END that closes its
-// outermost BEGIN, which stays in the text as the block's own.
-// Empty statements are dropped.
+// holds only "/". A procedural block (starting with BEGIN other than a
+// transaction's, or DECLARE other than "DECLARE @variable" and "DECLARE name
+// ... CURSOR", or CREATE [OR REPLACE] FUNCTION/PROCEDURE/PACKAGE/TRIGGER/TYPE)
+// keeps its inner ";": it ends at the next "/" line when the script has one
+// after it (the PL/SQL habit), otherwise at the ";" after the END that closes
+// its outermost level, which stays in the text as the block's own. A level
+// is a BEGIN, a DECLARE section with its BEGIN, and the IS/AS section of a
+// procedure, function, package (body) or type body with its BEGIN, if any.
+// A block that opens no level ends at its first ";" (a body in a string
+// literal, a one-statement trigger). Empty statements are dropped.
 std::vector<TDacScriptStatement> SplitDacScript(std::string_view script, const TDacSqlDialect& dialect);

@@ -98,7 +98,7 @@ int64_t TDacValue::AsInt64() const {
     case TKind::Text: {
       int64_t v = 0;
       std::string t = Trim(FText);
-      if (TryStrToInt64(t, v)) return v;
+      if (TryDecimalStrToInt64(t, v)) return v;
       // "12.0" from a decimal column is still a whole number.
       double d = 0;
       if (ParseIsoFloat(t, d) && std::trunc(d) == d && std::fabs(d) < 9.007199254740992e15)

@@ -5,16 +5,20 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "app/AppSettings.h"
+#include "app/DBTypes.h"
 #include "app/IniFile.h"
 #include "app/SysUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacError.h"
 #include "dac/DacProvider.h"
 #include "dac/DacSession.h"
+#include "dac/DacValue.h"
 
 static_assert(sizeof(SQLWCHAR) == 2, "the ODBC wide interface is UTF-16 here");
 
@@ -204,12 +208,19 @@ void ReadColumn(SQLHSTMT st, SQLUSMALLINT col, const TDacFieldDef& f, TDacValue&
     else if (TryEncodeDate(x.year, x.month, x.day, d)) v.SetDateTime(d);
     else v.SetText(Format("%04d-%02d-%02d", x.year, x.month, x.day));
   } else if (f.DataType == ftTime) {
-    SQL_TIME_STRUCT x{};
-    fail(SQLGetData(st, col, SQL_C_TYPE_TIME, &x, sizeof x, &ind));
+    // As text: the time structure has no fraction of a second.
+    SQLWCHAR buf[64];
+    SQLRETURN rc = SQLGetData(st, col, SQL_C_WCHAR, buf, sizeof buf, &ind);
+    fail(rc);
     TDateTime d = 0;
-    if (ind == SQL_NULL_DATA) v.Clear();
-    else if (TryEncodeTime(x.hour, x.minute, x.second, 0, d)) v.SetDateTime(d);
-    else v.SetText(Format("%02d:%02d:%02d", x.hour, x.minute, x.second));  // 24:00:00
+    if (ind == SQL_NULL_DATA) {
+      v.Clear();
+    } else {
+      size_t cap = sizeof buf / sizeof(SQLWCHAR) - 1;
+      std::string text = Trim(U(buf, ind < 0 || ind / 2 > static_cast<SQLLEN>(cap) ? cap : static_cast<size_t>(ind / 2)));
+      if (TryDacTextToDateTime(text, d) && d >= 0 && d < 1) v.SetDateTime(d);
+      else v.SetText(std::move(text));  // 24:00:00, intervals beyond a day
+    }
   } else if (f.DataType == ftDateTime || f.DataType == ftTimeStamp) {
     SQL_TIMESTAMP_STRUCT x{};
     fail(SQLGetData(st, col, SQL_C_TYPE_TIMESTAMP, &x, sizeof x, &ind));
@@ -217,30 +228,35 @@ void ReadColumn(SQLHSTMT st, SQLUSMALLINT col, const TDacFieldDef& f, TDacValue&
     else SetTimestamp(x, v);
   } else if (IsDacBytesKind(f.DataType)) {
     std::string bytes;
-    char buf[8192];
+    std::vector<char> buf(8192);
     for (;;) {
-      SQLRETURN rc = SQLGetData(st, col, SQL_C_BINARY, buf, sizeof buf, &ind);
+      SQLRETURN rc = SQLGetData(st, col, SQL_C_BINARY, buf.data(), static_cast<SQLLEN>(buf.size()), &ind);
       if (rc == SQL_NO_DATA) break;
       fail(rc);
       if (ind == SQL_NULL_DATA) break;
-      size_t got = (ind == SQL_NO_TOTAL || ind > static_cast<SQLLEN>(sizeof buf)) ? sizeof buf : static_cast<size_t>(ind);
-      bytes.append(buf, got);
+      size_t got = (ind == SQL_NO_TOTAL || ind > static_cast<SQLLEN>(buf.size())) ? buf.size() : static_cast<size_t>(ind);
+      bytes.append(buf.data(), got);
       if (rc == SQL_SUCCESS) break;
+      // The rest in one piece when its length is known: some drivers work
+      // through the whole value for every piece.
+      if (ind != SQL_NO_TOTAL && ind > static_cast<SQLLEN>(got)) buf.resize(static_cast<size_t>(ind) - got);
     }
     ind == SQL_NULL_DATA ? v.Clear() : v.SetBytes(std::move(bytes));
   } else {
     // Text, decimals (exact), and whatever else: as wide text in pieces.
     std::u16string text;
-    SQLWCHAR buf[4096];
+    std::vector<SQLWCHAR> buf(4096);
     for (;;) {
-      SQLRETURN rc = SQLGetData(st, col, SQL_C_WCHAR, buf, sizeof buf, &ind);
+      SQLRETURN rc =
+          SQLGetData(st, col, SQL_C_WCHAR, buf.data(), static_cast<SQLLEN>(buf.size() * sizeof(SQLWCHAR)), &ind);
       if (rc == SQL_NO_DATA) break;
       fail(rc);
       if (ind == SQL_NULL_DATA) break;
-      size_t cap = sizeof buf / sizeof(SQLWCHAR) - 1;
+      size_t cap = buf.size() - 1;
       size_t got = (ind == SQL_NO_TOTAL || ind / 2 > static_cast<SQLLEN>(cap)) ? cap : static_cast<size_t>(ind / 2);
-      for (size_t i = 0; i < got; ++i) text.push_back(static_cast<char16_t>(buf[i]));
+      text.append(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got));
       if (rc == SQL_SUCCESS) break;
+      if (ind != SQL_NO_TOTAL && ind / 2 > static_cast<SQLLEN>(got)) buf.resize(static_cast<size_t>(ind / 2) - got + 1);
     }
     if (ind == SQL_NULL_DATA) v.Clear();
     else v.SetText(Utf16ToUtf8(text));
@@ -344,6 +360,8 @@ void DescribeColumn(const TDacParam& p, int offset, int n, int slots, TBoundColu
                                  : TClass::Text;
   }
   if (cls == TClass::None) cls = ClassOfType(p.DataType());
+  // A time goes as its text: the time structure has no fraction of a second.
+  if (cls == TClass::DateTime && p.DataType() == ftTime) cls = TClass::Text;
   col.Class = cls;
   col.Digits = 0;
   col.Texts.clear();
@@ -362,8 +380,6 @@ void DescribeColumn(const TDacParam& p, int offset, int n, int slots, TBoundColu
     case TClass::DateTime:
       if (p.DataType() == ftDate) {
         kind(SQL_C_TYPE_DATE, SQL_TYPE_DATE, sizeof(SQL_DATE_STRUCT), 10);
-      } else if (p.DataType() == ftTime) {
-        kind(SQL_C_TYPE_TIME, SQL_TYPE_TIME, sizeof(SQL_TIME_STRUCT), 8);
       } else {
         kind(SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT), 23);
         col.Digits = 3;
@@ -431,9 +447,6 @@ void FillSlot(const TDacParam& p, int offset, int k, size_t slot, TBoundColumn& 
       if (col.CType == SQL_C_TYPE_DATE) {
         SQL_DATE_STRUCT x{static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(m), static_cast<SQLUSMALLINT>(d)};
         std::memcpy(at, &x, sizeof x);
-      } else if (col.CType == SQL_C_TYPE_TIME) {
-        SQL_TIME_STRUCT x{static_cast<SQLUSMALLINT>(h), static_cast<SQLUSMALLINT>(mi), static_cast<SQLUSMALLINT>(s)};
-        std::memcpy(at, &x, sizeof x);
       } else {
         SQL_TIMESTAMP_STRUCT x{static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(m), static_cast<SQLUSMALLINT>(d),
                                static_cast<SQLUSMALLINT>(h), static_cast<SQLUSMALLINT>(mi), static_cast<SQLUSMALLINT>(s),
@@ -461,7 +474,11 @@ void FillSlot(const TDacParam& p, int offset, int k, size_t slot, TBoundColumn& 
 
 class TOdbcSession : public TDacSession {
 public:
-  TOdbcSession(const std::string& connectionString, bool unicode) : FUnicode(unicode) {
+  // A connection string, or (dsn set) a data source name with the logon
+  // passed beside it, untouched by the attribute syntax.
+  TOdbcSession(const std::string& connectionString, bool unicode, const std::string* dsn = nullptr,
+               const std::string& user = std::string(), const std::string& password = std::string())
+      : FUnicode(unicode) {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &FEnv)))
       throw EDacError("The ODBC driver manager could not be started.");
     SQLSetEnvAttr(FEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
@@ -470,10 +487,17 @@ public:
       SQLFreeHandle(SQL_HANDLE_ENV, FEnv);
       throw e;
     }
-    TWide cs = W(connectionString);
-    SQLSMALLINT outLen = 0;
-    SQLRETURN rc = SQLDriverConnectW(FDbc, nullptr, cs.data(), static_cast<SQLSMALLINT>(cs.size() - 1), nullptr, 0,
-                                     &outLen, SQL_DRIVER_NOPROMPT);
+    SQLRETURN rc;
+    if (dsn) {
+      TWide d = W(*dsn), u = W(user), p = W(password);
+      rc = SQLConnectW(FDbc, d.data(), SQL_NTS, user.empty() ? nullptr : u.data(), user.empty() ? 0 : SQL_NTS,
+                       password.empty() ? nullptr : p.data(), password.empty() ? 0 : SQL_NTS);
+    } else {
+      TWide cs = W(connectionString);
+      SQLSMALLINT outLen = 0;
+      rc = SQLDriverConnectW(FDbc, nullptr, cs.data(), static_cast<SQLSMALLINT>(cs.size() - 1), nullptr, 0, &outLen,
+                             SQL_DRIVER_NOPROMPT);
+    }
     if (!SQL_SUCCEEDED(rc)) {
       EDacError e = DiagnosticError(SQL_HANDLE_DBC, FDbc, "The ODBC connection failed.");
       SQLFreeHandle(SQL_HANDLE_DBC, FDbc);
@@ -483,6 +507,7 @@ public:
     FDbmsName = Info(SQL_DBMS_NAME);
     FDbmsVersion = Info(SQL_DBMS_VER);
     FDialect = DialectOf(FDbmsName);
+    FPostgres = ContainsText(FDbmsName, "postgres");
     std::string q = Info(SQL_IDENTIFIER_QUOTE_CHAR);
     FQuote = Trim(q).empty() ? "" : Trim(q);
     FEscape = Info(SQL_SEARCH_PATTERN_ESCAPE);
@@ -501,6 +526,13 @@ public:
 
   SQLHDBC Dbc() const { return FDbc; }
   bool Unicode() const { return FUnicode; }
+  // Whether a text parameter may hold NUL characters: PostgreSQL takes none,
+  // and Debian's SQLite driver cuts the text at the first one.
+  bool TextsHoldNul() const { return !FPostgres && !ContainsText(FDbmsName, "sqlite"); }
+  EDacError NulTextError() const {
+    if (FPostgres) return PgNulTextError();
+    return EDacError("A text holding a NUL character cannot be passed to " + FDbmsName + " through its ODBC driver.");
+  }
 
   TDacSqlDialect Dialect() const override { return FDialect; }
   std::string ServerVersion() override { return Trim(FDbmsName + " " + FDbmsVersion); }
@@ -629,6 +661,7 @@ private:
   std::string FDbmsName, FDbmsVersion, FQuote, FEscape;
   TDacSqlDialect FDialect;
   bool FSchemas = true;  // the driver knows schemas
+  bool FPostgres = false;
 };
 
 class TOdbcStatement : public TDacStatement {
@@ -648,15 +681,18 @@ public:
     if (iters == 1) return Run(params, offset, 1);
     TDacAtomicScope work(FSession);
     int64_t total = 0;
-    constexpr int kChunk = 1000;
-    for (int start = offset; start < offset + iters; start += kChunk)
-      total += Run(params, start, std::min(kChunk, offset + iters - start));
+    for (int start = offset, end = offset + iters; start < end;) {
+      int n = ChunkRows(params, start, end);
+      total += Run(params, start, n);
+      start += n;
+    }
     work.Commit();
     return total;
   }
 
   std::unique_ptr<TDacCursor> Open(const TDacParams& params, int) override {
     SQLFreeStmt(FSt, SQL_CLOSE);
+    CheckTexts(params, 0, 1);
     Bind(params, 0, 1, 1);
     Fill(params, 0, 0, 0);
     SQLRETURN rc = SQLExecute(FSt);
@@ -674,6 +710,37 @@ public:
   }
 
 private:
+  // The rows from start on that one array execution takes: at most 1,000,
+  // and no more than fit kChunkBytes of buffers, where each row's slot of a
+  // parameter is as long as the parameter's longest value among the rows.
+  // A long value thus travels in a short chunk (alone, when it is longer
+  // than the budget) instead of making a thousand slots its size.
+  static int ChunkRows(const TDacParams& params, int start, int end) {
+    constexpr int kChunkRows = 1000;
+    constexpr size_t kChunkBytes = size_t(8) << 20;
+    std::vector<size_t> longest(static_cast<size_t>(params.Count()), 0);
+    int n = 0;
+    for (int k = start; k < end && n < kChunkRows; ++k, ++n) {
+      size_t rowBytes = 0;
+      for (int i = 0; i < params.Count(); ++i) {
+        size_t& l = longest[static_cast<size_t>(i)];
+        l = std::max(l, SlotBytes(params[i].Item(k)));
+        rowBytes += l;
+      }
+      if (n > 0 && rowBytes * static_cast<size_t>(n + 1) > kChunkBytes) break;
+    }
+    return std::max(n, 1);
+  }
+  // The buffer a value needs at most (a UTF-8 text has no more UTF-16
+  // units than bytes).
+  static size_t SlotBytes(const TDacValue& v) {
+    switch (v.Kind()) {
+      case TDacValue::TKind::Text: return (v.TextValue().size() + 1) * sizeof(SQLWCHAR);
+      case TDacValue::TKind::Bytes: return v.TextValue().size();
+      default: return 64;
+    }
+  }
+
   // Binds the parameters with the types their rows offset..offset+n-1 need,
   // with buffers for slots of those rows (filled by Fill).
   void Bind(const TDacParams& params, int offset, int n, int slots) {
@@ -696,6 +763,17 @@ private:
             SQL_HANDLE_STMT, FSt, "SQLBindParameter");
     }
   }
+  // A text with a NUL character, where the driver would cut it there
+  // without a word, is an error of its row.
+  void CheckTexts(const TDacParams& params, int offset, int n) const {
+    if (FSession.TextsHoldNul()) return;
+    for (int k = offset; k < offset + n; ++k)
+      for (int i = 0; i < params.Count(); ++i) {
+        const TDacValue& v = params[i].Item(k);
+        if (v.Kind() == TDacValue::TKind::Text && v.TextValue().find('\0') != std::string::npos)
+          throw FSession.NulTextError();
+      }
+  }
   // Row offset+k of every parameter into buffer slot slot.
   void Fill(const TDacParams& params, int offset, int k, size_t slot) {
     for (int i = 0; i < params.Count(); ++i) FillSlot(params[i], offset, k, slot, FColumns[static_cast<size_t>(i)]);
@@ -709,9 +787,13 @@ private:
     // Without arrays the rows take turns in one slot, bound once with the
     // types all of them fit, so the statement is not prepared again per row.
     try {
+      CheckTexts(params, offset, n);
       Bind(params, offset, n, n == 1 || arrays ? n : 1);
       if (n == 1 || arrays)
         for (int k = 0; k < n; ++k) Fill(params, offset, k, static_cast<size_t>(k));
+    } catch (const std::bad_alloc&) {
+      ResetArrays(arrays);
+      throw EDacError("There is not enough memory for the parameter values of the statement.");
     } catch (...) {
       ResetArrays(arrays);  // no later execution may read n rows of other buffers
       throw;
@@ -946,7 +1028,9 @@ std::unique_ptr<TDacSession> TODBCUniProvider::Connect(const TDacConnection& c) 
     if (!c.Username().empty() && !ContainsText(cs, "UID=")) cs += ";UID=" + Braced(c.Username());
     if (!c.Password().empty() && !ContainsText(cs, "PWD=")) cs += ";PWD=" + Braced(c.Password());
   } else {
-    cs = WithLogon("DSN=" + Braced(source), c);
+    // A data source name: the logon goes beside it, so that any character
+    // of a user name or password reaches the driver as it is.
+    return std::make_unique<TOdbcSession>(std::string(), c.UseUnicode(), &source, c.Username(), c.Password());
   }
   return std::make_unique<TOdbcSession>(cs, c.UseUnicode());
 }
@@ -975,7 +1059,7 @@ std::string TOracleUniProvider::ConnectionString(const TDacConnection& c, const 
     } else {
       // host:port:SID, the direct form; the port defaults to Oracle's own.
       if (host.empty() || server.find_first_of("()=") != std::string::npos)
-        throw EDacError(Format("The Oracle server text \"%s\" is not valid.", server));
+        throw EDacError(Format("The Oracle server text \"%s\" is not valid.", MaskConnectionPasswords(server)));
       if (port.empty()) port = "1521";
       server = "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=" + host + ")(PORT=" + port + "))(CONNECT_DATA=(SID=" + sid +
                ")))";

@@ -230,6 +230,8 @@ public:
     try {
       // Date-times are read back in ISO form; floats in their exact shortest form.
       ExecuteDirect("SET DateStyle TO ISO, YMD");
+      // Bytes come back in the hex form the reader takes, whatever the server's default.
+      if (!redshift) ExecuteDirect("SET bytea_output TO hex");
       if (!redshift && PQserverVersion(FConn) < 120000) ExecuteDirect("SET extra_float_digits TO 3");
     } catch (...) {
       PQfinish(FConn);  // no destructor runs for a session that never was
@@ -452,6 +454,7 @@ public:
   }
 
   int64_t Execute(const TDacParams& params, int iters, int offset) override {
+    CheckTexts(params, offset, iters);
     if (iters == 1) {
       Prepare(params, offset, 1);
       TResult r = Send(params, offset);
@@ -502,6 +505,7 @@ public:
   }
 
   std::unique_ptr<TDacCursor> Open(const TDacParams& params, int) override {
+    CheckTexts(params, 0, 1);
     Prepare(params, 0, 1);
     PGconn* c = FSession.Conn();
     if (!SendAsync(params, 0)) Fail(c, nullptr);
@@ -517,6 +521,17 @@ public:
   }
 
 private:
+  // Parameters travel as C strings, which would end at a NUL character; the
+  // server takes none in a text either (as COPY tells), so it is an error of
+  // the row, raised before anything is sent.
+  static void CheckTexts(const TDacParams& params, int offset, int n) {
+    for (int k = offset; k < offset + n; ++k)
+      for (int i = 0; i < params.Count(); ++i) {
+        const TDacValue& v = params[i].Item(k);
+        if (v.Kind() == TDacValue::TKind::Text && v.TextValue().find('\0') != std::string::npos)
+          throw PgNulTextError();
+      }
+  }
   // Makes the server's statement fit the parameters' types; frees the connection.
   void Prepare(const TDacParams& params, int offset, int n) {
     FSession.Free();

@@ -1,6 +1,9 @@
 // The SQLite provider over libsqlite3: the connection's Database is the file.
 #include <sqlite3.h>
 
+#include <cmath>
+
+#include "app/DateUtils.h"
 #include "app/SysUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacError.h"
@@ -79,6 +82,20 @@ std::string ColumnText(sqlite3_stmt* st, int i) {
   return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, i))) : std::string();
 }
 
+// A date held as a number, in one of the two forms SQLite's date functions
+// give besides text: a Julian day (REAL, julianday()) or Unix time in seconds
+// (INTEGER, unixepoch()). A number no date-time holds is an error, never a
+// wrong date.
+void SetNumericDate(double x, bool unixTime, const TDacFieldDef& f, TDacValue& v) {
+  constexpr double kUnixEpoch = 25569;       // 1970-01-01
+  constexpr double kJulianDelta = 2415018.5;  // Julian day of 1899-12-30
+  double d = unixTime ? kUnixEpoch + x / 86400 : x - kJulianDelta;
+  if (!std::isfinite(d) || !IsDateTimeInRange(d))
+    throw EDacError(Format("The %s %s of the date column \"%s\" is no date.", unixTime ? "Unix time" : "Julian day",
+                           unixTime ? IntToStr(static_cast<int64_t>(x)) : FloatToStr(x), f.Name));
+  v.SetDateTime(d);
+}
+
 void ReadValue(sqlite3_stmt* st, int i, const TDacFieldDef& f, TDacValue& v) {
   switch (sqlite3_column_type(st, i)) {
     case SQLITE_NULL: v.Clear(); return;
@@ -86,10 +103,14 @@ void ReadValue(sqlite3_stmt* st, int i, const TDacFieldDef& f, TDacValue& v) {
       sqlite3_int64 x = sqlite3_column_int64(st, i);
       if (f.DataType == ftBoolean) v.SetBoolean(x != 0);
       else if (IsDacDecimalKind(f.DataType)) v.SetText(IntToStr(x));
+      else if (IsDacDateTimeKind(f.DataType)) SetNumericDate(static_cast<double>(x), true, f, v);
       else v.SetInteger(x);
       return;
     }
-    case SQLITE_FLOAT: v.SetFloat(sqlite3_column_double(st, i)); return;
+    case SQLITE_FLOAT:
+      if (IsDacDateTimeKind(f.DataType)) SetNumericDate(sqlite3_column_double(st, i), false, f, v);
+      else v.SetFloat(sqlite3_column_double(st, i));
+      return;
     case SQLITE_BLOB: {
       auto p = static_cast<const char*>(sqlite3_column_blob(st, i));
       v.SetBytes(p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, i))) : std::string());

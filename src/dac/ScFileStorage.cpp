@@ -63,6 +63,10 @@ int BitsOfInteger(const std::string& mpint) {
 }
 }  // namespace
 
+std::string SshHostKeyName(const std::string& host, int port) {
+  return port <= 0 || port == 22 ? host : "[" + host + "]:" + std::to_string(port);
+}
+
 std::string TScKey::Fingerprint() const {
   TKey key = Import(*this);
   unsigned char* hash = nullptr;

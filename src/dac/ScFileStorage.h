@@ -1,7 +1,9 @@
 #pragma once
 // Server host keys accepted once and remembered between runs, in a folder
 // (the per-user configuration folder): the file "ssh_host_keys" there holds
-// one "host algorithm base64-key" line per host.
+// one "host algorithm base64-key" line per host, the host named as OpenSSH
+// names it (SshHostKeyName), so that servers on one host at different
+// ports keep keys of their own.
 #include <string>
 
 // An SSH public key as a server presents it.
@@ -24,13 +26,17 @@ private:
   std::string FAlgorithm, FBase64;
 };
 
+// The name a server's key is kept under: the host for port 22 (or none
+// given), "[host]:port" for any other port.
+std::string SshHostKeyName(const std::string& host, int port);
+
 class TScFileStorage {
 public:
   TScFileStorage() = default;
   const std::string& Path() const { return FPath; }
   void SetPath(std::string folder) { FPath = std::move(folder); }
 
-  // The key stored under the host name (exact), or an empty key.
+  // The key stored under the name (exact), or an empty key.
   TScKey FindKey(const std::string& hostName) const;
   // Stores (or replaces) the host's key and writes the file at once
   // (EInOutError when it cannot be written).

@@ -81,8 +81,9 @@ void TScSSHClient::Connect() {
   ssh_key_free(raw);
 
   bool accept = false;
-  if (OnServerKeyValidate) OnServerKeyValidate(*this, FHostName, key, accept);
-  TScKey stored = FKeyStorage ? FKeyStorage->FindKey(FHostName) : TScKey();
+  std::string keyName = SshHostKeyName(FHostName, static_cast<int>(port));
+  if (OnServerKeyValidate) OnServerKeyValidate(*this, keyName, key, accept);
+  TScKey stored = FKeyStorage ? FKeyStorage->FindKey(keyName) : TScKey();
   if (!stored.IsEmpty() ? !(stored == key) : !accept) {
     throw EDacError(stored.IsEmpty()
                         ? Format("The host key of the SSH server %s was not accepted.", FHostName)

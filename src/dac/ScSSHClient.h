@@ -17,8 +17,9 @@ public:
   // Runs at the start of every Connect, before anything is sent.
   using TBeforeConnectEvent = std::function<void(TScSSHClient& sender)>;
   // Runs for the server's host key: set accept to trust a key that the key
-  // storage does not know yet. A key stored for the host is compared by the
-  // client itself: the same key passes, another one is refused.
+  // storage does not know yet; the host comes as the storage names it
+  // (SshHostKeyName of host and port). A key stored for it is compared by
+  // the client itself: the same key passes, another one is refused.
   using TServerKeyValidateEvent =
       std::function<void(TScSSHClient& sender, const std::string& hostName, const TScKey& newServerKey, bool& accept)>;
 

@@ -114,12 +114,39 @@ std::string TDateFormatDetector::BuildExpression(const std::string& name) {
 }
 
 namespace {
+const std::vector<std::string>& SharedExpressions() {
+  static const std::vector<std::string> expressions = [] {
+    std::vector<std::string> list;
+    list.reserve(TDateFormatDetector::FormatNames().size());
+    for (const std::string& name : TDateFormatDetector::FormatNames())
+      list.push_back(TDateFormatDetector::BuildExpression(name));
+    return list;
+  }();
+  return expressions;
+}
+
+// The expression as it is matched: the same matches and groups, in time
+// linear in the text. Between two runs of blanks, a word that may be empty
+// (a month name, AM/PM) lets a long run of blanks split in every way
+// before a mismatch shows; taken apart here, the word is either not empty
+// (then the first run ends where it starts) or empty (then the two runs are
+// one of at least two blanks), and each case has one way only. The branch
+// reset keeps the word's group number.
+std::string MatchedForm(std::string expression) {
+  for (const char* word : {R"([^\d\s\-\\])", R"([^\d\s])"}) {
+    std::string from = std::string(R"(\s+()") + word + R"(*)\s+)";
+    std::string to = std::string(R"((?|(?>\s+)()") + word + R"(+)|\s()(?=\s))\s+)";
+    expression = ReplaceAll(expression, from, to);
+  }
+  return expression;
+}
+
 const std::vector<TRegex>& SharedPatterns() {
   static const std::vector<TRegex> patterns = [] {
     std::vector<TRegex> list;
-    list.reserve(TDateFormatDetector::FormatNames().size());
-    for (const std::string& name : TDateFormatDetector::FormatNames())
-      list.emplace_back(TDateFormatDetector::BuildExpression(name), TRegexMode::Bytes);
+    list.reserve(SharedExpressions().size());
+    for (const std::string& expression : SharedExpressions())
+      list.emplace_back(MatchedForm(expression), TRegexMode::Bytes);
     return list;
   }();
   return patterns;
@@ -142,6 +169,10 @@ std::string TDateFormatDetector::Detect(const std::string& value) const {
 int TDateFormatDetector::Count() const { return static_cast<int>(FPatterns.size()); }
 
 const std::string& TDateFormatDetector::GetExpression(int row) const {
+  return SharedExpressions().at(static_cast<size_t>(row));
+}
+
+std::string TDateFormatDetector::GetMatchedExpression(int row) const {
   return FPatterns.at(static_cast<size_t>(row)).Pattern();
 }
 

@@ -28,6 +28,10 @@ public:
   // The table in order: each row's expression and format name.
   int Count() const;
   const std::string& GetExpression(int row) const;
+  // The form of the row's expression that is matched: the same matches and
+  // groups, rewritten where the plain form would take time quadratic in the
+  // length of a text of many blanks.
+  std::string GetMatchedExpression(int row) const;
   const std::string& GetFormatName(int row) const { return FormatNames().at(static_cast<size_t>(row)); }
   // The row of a format name (ignoring case), -1 when absent.
   int IndexOfFormat(const std::string& formatName) const;

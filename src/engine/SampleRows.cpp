@@ -59,7 +59,7 @@ bool SampleColumnIsNumber(const TSampleRows& rows, int column, const TFormatSett
   return EveryUsableText(rows, column, [&fs](const std::string& s) {
     double d = 0;
     int64_t v = 0;
-    return TryStrToFloat(s, d, fs) || TryStrToInt64(s, v);
+    return TryStrToFloat(s, d, fs) || TryDecimalStrToInt64(s, v);
   });
 }
 

@@ -1,5 +1,9 @@
 #include "engine/TableStruct.h"
 
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include "app/DBTypes.h"
 #include "app/SysUtils.h"
 #include "engine/DateFormatParser.h"
@@ -14,6 +18,21 @@ bool IsUsefulFormat(const std::string& format) {
   std::string upper = UpperCase(format);
   return upper != CannotDetectColumn && upper.find("EXCEL") == std::string::npos && format != "yyyymm" &&
          format != "yymmdd";
+}
+
+// The key a list compares a name by: the name itself, or its ASCII lower
+// case when the list compares without case.
+std::string NameKey(const TStringList& list, std::string_view name) {
+  return list.CaseSensitive ? std::string(name) : LowerCase(name);
+}
+
+// Where each name first appears in a list of names: hashed, for the
+// lists of tens of thousands of fields a wide sheet gives.
+std::unordered_map<std::string, int> FirstIndexes(const TStringList& names) {
+  std::unordered_map<std::string, int> at;
+  at.reserve(static_cast<size_t>(names.Count()));
+  for (int i = 0; i < names.Count(); ++i) at.try_emplace(NameKey(names, names[i]), i);
+  return at;
 }
 
 void CheckColumn(const char* operation, const std::string& name, int index, int count, bool withPrefix) {
@@ -75,10 +94,12 @@ bool TTableStruct::HasAutoDetectDateFormat() const {
 void TTableStruct::ReadSourceSample(const TSampleRows& rows) {
   if (DateFormats.Empty() || rows.empty()) return;
   int count = SampleColumnCount(rows);
+  std::unordered_map<std::string, int> fieldIndexes = FirstIndexes(FieldNames);
   for (int k = 0; k < DateFormats.Count(); ++k) {
     if (LowerCase(DateFormats.ValueFromIndex(k)) != AutoDetectDateFormat) continue;
     std::string name = DateFormats.Names(k);
-    int index = FieldNames.IndexOf(name);
+    auto found = fieldIndexes.find(NameKey(FieldNames, name));
+    int index = found == fieldIndexes.end() ? -1 : found->second;
     CheckColumn("ReadSourceSample", name, index, count, false);
     DateFormats[k] = name + "=" + FDateFormatParser->DetectColumnDatabaseFormat(rows, index);
   }
@@ -89,15 +110,33 @@ void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& rows) {
   DateFormats.Clear();
   NumericFieldNames.Clear();
   int count = SampleColumnCount(rows);
+  // The date formats as name=value entries, set as SetValue would (a name
+  // set again keeps its place, an empty value removes it), with a hashed
+  // index instead of a search per field.
+  std::vector<std::pair<std::string, std::string>> formats;
+  std::unordered_map<std::string, size_t> formatAt;
   for (int i = 0; i < FieldNames.Count(); ++i) {
     const std::string& name = FieldNames[i];
     CheckColumn("ReadSourceSampleForToFile", name, i, count, true);
     std::string format = FDateFormatParser->DetectColumnFormat(rows, i);
-    if (IsUsefulFormat(format))
-      DateFormats.SetValue(name, FDateFormatParser->TranslateFormat(format));
-    else if (SampleColumnIsFloat(rows, i))
+    if (IsUsefulFormat(format)) {
+      std::string translated = FDateFormatParser->TranslateFormat(format);
+      std::string key = NameKey(DateFormats, name);
+      auto found = formatAt.find(key);
+      if (found != formatAt.end()) {
+        formats[found->second] = {translated.empty() ? std::string() : name, translated};
+        if (translated.empty()) formatAt.erase(found);
+      } else if (!translated.empty()) {
+        // A name holding "=" is never found again: each setting appends.
+        if (name.find('=') == std::string::npos) formatAt.emplace(std::move(key), formats.size());
+        formats.emplace_back(name, std::move(translated));
+      }
+    } else if (SampleColumnIsFloat(rows, i)) {
       NumericFieldNames.Add(name);
+    }
   }
+  for (auto& [name, format] : formats)
+    if (!format.empty()) DateFormats.Add(name + "=" + format);
 }
 
 void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {

@@ -130,8 +130,30 @@ TEST(DBTypes, ConnectionDisplayText) {
     {"scott", "", -1, "sales", "scott@sales"},
     {"", "", 0, "", ""},
     {"", "db:", 0, "", "db:"},  // only one trailing ":" goes
+    // A whole ODBC connection string as the server or database: no password shows.
+    {"scott", "Driver={PostgreSQL Unicode};Server=h;PWD={se;cr}}et};UID=u", 0, "",
+     "scott@Driver={PostgreSQL Unicode};Server=h;PWD=***;UID=u"},
+    {"", "", 0, "DSN=sales; password = open;sesame", "DSN=sales; password =***;sesame"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ConnectionDisplayText(c.user, c.server, c.port, c.database), c.text)
         << c.user << "|" << c.server << "|" << c.port << "|" << c.database;
+}
+
+TEST(DBTypes, MaskConnectionPasswords) {
+  struct Case { const char* text; const char* masked; };
+  const Case cases[] = {
+    {"DSN=x;UID=u;PWD=secret", "DSN=x;UID=u;PWD=***"},
+    {"pwd=secret;DSN=x", "pwd=***;DSN=x"},
+    {"Driver={SQLite3};Password={a;b=c}};d};Database=f.db", "Driver={SQLite3};Password=***;Database=f.db"},
+    {"Server=h; PassWord =s3;Port=5", "Server=h; PassWord =***;Port=5"},
+    {"PWD=", "PWD=***"},
+    {"PWD={never closed", "PWD=***"},
+    {"Driver={x;PWD=y};Server=h", "Driver={x;PWD=y};Server=h"},  // a braced value hides nothing
+    {"UserPWD=u;OldPassword=o", "UserPWD=u;OldPassword=o"},
+    {"mydb.sqlite", "mydb.sqlite"},
+    {"C:\\data;x", "C:\\data;x"},
+    {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskConnectionPasswords(c.text), c.masked) << c.text;
 }

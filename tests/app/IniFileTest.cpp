@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/IniFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -267,6 +268,56 @@ TEST(IniFile, AFailedWriteLeavesTheOldFileWhole) {
   ::chmod(folder.c_str(), 0755);
   EXPECT_EQ(ReadFileText(path), "[S]\nkeep=1\n");
   EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"s.ini"});
+}
+
+// Faults root cannot get past: a file that exists but cannot be opened (a
+// symbolic link loop in its place) and a folder where the file should be.
+TEST(IniFile, ASymlinkLoopOrAFolderInPlaceOfTheFileIsAnError) {
+  TempDir dir;
+  std::string loop = dir.File("loop.ini");
+  std::filesystem::create_symlink("loop.ini", loop);
+  std::string folder = dir.File("folder.ini");
+  std::filesystem::create_directory(folder);
+  for (const std::string& path : {loop, folder}) {
+    SCOPED_TRACE(path);
+    EXPECT_THROW(TIniFile(path).ReadString("S", "k", ""), EInOutError);
+    EXPECT_THROW(TIniFile(path).WriteString("S", "k", "v"), EInOutError);
+    EXPECT_THROW(TMemIniFile{path}, EInOutError);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(loop));
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"folder.ini", "loop.ini"}));
+}
+
+// A full disk midway through the write (a 4 KiB file-size limit in a child
+// process): the old file stays whole and no temporary file stays beside it.
+TEST(IniFile, AWriteThatFillsTheDiskLeavesTheOldFileWhole) {
+  TempDir dir;
+  std::string path = dir.File("s.ini");
+  WriteFileText(path, "[S]\nkeep=1\n");
+  int result = RunWithFileSizeLimit(4096, [&] {
+    try {
+      TMemIniFile mem(path);
+      for (int i = 0; i < 100; ++i) mem.WriteString("Big", "key" + std::to_string(i), std::string(100, 'v'));
+      mem.UpdateFile();
+      return 1;  // no error raised
+    } catch (const EInOutError& e) {
+      return std::string(e.what()).find("Cannot write the file \"" + path + "\": ") == std::string::npos ? 2 : 0;
+    }
+  });
+  EXPECT_EQ(result, 0) << "1: no error raised, 2: another message";
+  result = RunWithFileSizeLimit(4096, [&] {
+    try {
+      TIniFile ini(path);
+      ini.WriteString("S", "long", std::string(8192, 'x'));
+      return 1;
+    } catch (const EInOutError&) {
+      return 0;
+    }
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadFileText(path), "[S]\nkeep=1\n");
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"s.ini"});
 }
 
 TEST(IniFile, ReplacingKeepsModeAndLinksAndLeavesNoTemporaryFile) {

@@ -8,6 +8,7 @@
 
 #include "app/StringList.h"
 #include "app/SysUtils.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 TEST(StringListFile, SaveReplacesTheFileAndLoadReadsItBack) {
@@ -32,6 +33,31 @@ TEST(StringListFile, LoadSkipsAByteOrderMarkAndSplitsEveryLineEnd) {
   list.LoadFromFile(path);
   EXPECT_EQ(list.Items(), (std::vector<std::string>{"first", "second", "third", "fourth"}));
   EXPECT_THROW(list.LoadFromFile(dir.File("missing.txt")), EInOutError);
+}
+
+// Faults root cannot get past: a full disk midway through the save (a 4 KiB
+// file-size limit in a child process) and a folder where the file should be.
+TEST(StringListFile, ASaveThatFillsTheDiskOrMeetsAFolderLeavesTheOldFileWhole) {
+  TempDir dir;
+  std::string path = dir.File("recent.txt");
+  WriteFileText(path, "one\r\ntwo\r\n");
+  int result = RunWithFileSizeLimit(4096, [&] {
+    TStringList list;
+    for (int i = 0; i < 1000; ++i) list.Add("/data/file" + std::to_string(i) + ".xlsx");
+    try {
+      list.SaveToFile(path);
+      return 1;  // no error raised
+    } catch (const EInOutError& e) {
+      return StartsStr("Cannot write the file \"" + path + "\": ", e.what()) ? 0 : 2;
+    }
+  });
+  EXPECT_EQ(result, 0) << "1: no error raised, 2: another message";
+  EXPECT_EQ(ReadFileText(path), "one\r\ntwo\r\n");
+  std::string folder = dir.File("folder.txt");
+  std::filesystem::create_directory(folder);
+  EXPECT_THROW(TStringList{"x"}.SaveToFile(folder), EInOutError);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2) << "no temporary file stays";
 }
 
 TEST(StringListFile, AFailedSaveLeavesTheOldFileWhole) {

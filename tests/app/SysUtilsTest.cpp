@@ -49,6 +49,26 @@ TEST(SysUtils, IntegerTexts) {
   EXPECT_THROW(StrToInt("x"), EConvertError);
 }
 
+TEST(SysUtils, DecimalIntegerTextsOfData) {
+  struct Case { const char* text; bool ok; int64_t value; };
+  const Case cases[] = {
+      {" 42 ", true, 42}, {"-7", true, -7}, {"+7", true, 7}, {"-9223372036854775808", true, INT64_MIN},
+      {"9223372036854775807", true, INT64_MAX}, {"9223372036854775808", false, 0}, {"$10", false, 0},
+      {"-$5", false, 0}, {"0x1F", false, 0}, {"0X1f", false, 0}, {"1F", false, 0}, {"", false, 0}, {"-", false, 0},
+  };
+  for (const auto& c : cases) {
+    int64_t v = 0;
+    EXPECT_EQ(TryDecimalStrToInt64(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+  // Settings keep their hexadecimal forms.
+  int64_t w = 0;
+  EXPECT_TRUE(TryStrToInt64("0x1F", w));
+  EXPECT_EQ(w, 31);
+}
+
 TEST(SysUtils, TextHelpers) {
   EXPECT_EQ(Trim("\t a b \r\n"), "a b");
   EXPECT_TRUE(SameText("Global", "gLOBAL"));

@@ -326,6 +326,43 @@ TEST_P(DacCases, ScriptStopsAtTheFailingStatement) {
   EXPECT_EQ(Db->Count(Table), 1);
 }
 
+// Scripts as the servers' own tools write them: PostgreSQL transactions
+// begun with their modes, MySQL dumps' executable comments and "--" that is
+// arithmetic.
+TEST_P(DacCases, ScriptsInTheServersOwnHabits) {
+  std::string script;
+  std::vector<int> ids;
+  if (T().Name == "PostgreSQL") {
+    script = "BEGIN ISOLATION LEVEL SERIALIZABLE;\n"
+             "INSERT INTO " + Table + " (id, code) VALUES (:id, 'serializable');\n"
+             "COMMIT;\n"
+             "BEGIN READ WRITE, NOT DEFERRABLE;\n"
+             "INSERT INTO " + Table + " (id, code) VALUES (:id + 1, 'read write');\n"
+             "COMMIT;\n";
+    ids = {7, 8};
+  } else if (T().Name == "MySQL") {
+    script = "/*!40101 SET @tw_first := 5 */;\n"
+             "/*!40000 INSERT INTO " + Table + " (id, code) VALUES (@tw_first, 'executable comment') */;\n"
+             "INSERT INTO " + Table + " (id, code) VALUES (:id--1, 'arithmetic'); -- a comment\n";
+    ids = {5, 8};
+  } else {
+    GTEST_SKIP() << "no habits of its own";
+  }
+  CreateKeyedTable();
+  TDacScript s(&Conn());
+  s.SetSQL(script);
+  ASSERT_EQ(s.Params().Count(), 1);
+  s.Params().ParamByName("id").SetAsInteger(7);
+  s.Execute();
+  TDacQuery q(&Conn());
+  q.SetSQL("SELECT id FROM " + Table + " ORDER BY id");
+  q.Open();
+  std::vector<int> got;
+  for (; !q.Eof(); q.Next()) got.push_back(q.Fields(0).AsInteger());
+  EXPECT_EQ(got, ids);
+  EXPECT_FALSE(Conn().InTransaction());
+}
+
 TEST_P(DacCases, ScriptParametersAndResultSet) {
   CreateKeyedTable();
   TDacScript s(&Conn());
@@ -585,6 +622,147 @@ TEST_P(DacCases, ErrorsCarryTheServerMessageAndCodes) {
   q.SetSQL("SELECT no_such_column FROM " + Table);
   EXPECT_THROW(q.Open(), EDacError);
   EXPECT_FALSE(q.Active());
+}
+
+TEST_P(DacCases, TimesKeepTheirMilliseconds) {
+  Conn().ExecSQL("CREATE TABLE " + Table + " (id integer not null primary key, t time(3))");
+  TDacQuery q(&Conn());
+  q.SetSQL("INSERT INTO " + Table + " (id, t) VALUES (:id, :t)");
+  q.ParamByName("id").SetAsInteger(1);
+  q.ParamByName("t").SetAsTime(EncodeTime(13, 14, 15, 678));
+  q.Execute();
+  q.ParamByName("t").SetDataType(ftTime);
+  q.Params().SetArraySize(3);
+  for (int k = 0; k < 3; ++k) {
+    q.ParamByName("id").Item(k).SetInteger(k + 2);
+    q.ParamByName("t").Item(k).SetDateTime(EncodeTime(k, 0, 59, 1 + k * 400));
+  }
+  q.Execute(3);
+  q.SetSQL("SELECT t FROM " + Table + " ORDER BY id");
+  q.Open();
+  for (const char* expected : {"13:14:15.678", "00:00:59.001", "01:00:59.401", "02:00:59.801"}) {
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", q.Fields(0).AsDateTime()), expected);
+    q.Next();
+  }
+}
+
+// A text the target cannot hold whole is an error of its row on every road
+// (single, array, bulk load); where it can, it comes back whole. Never cut.
+TEST_P(DacCases, TextWithANulCharacterIsKeptWholeOrRefused) {
+  CreateKeyedTable();
+  const std::string nul("a\0b", 3);
+  bool holds = T().Name == "SQLite" || T().Name == "MySQL";
+  TDacQuery q(&Conn());
+  q.SetSQL("INSERT INTO " + Table + " (id, code, v) VALUES (:id, :code, :v)");
+  q.ParamByName("id").SetAsInteger(1);
+  q.ParamByName("code").SetAsString("single");
+  q.ParamByName("v").SetAsString(nul);
+  if (holds) {
+    q.Execute();
+  } else {
+    EXPECT_THROW(q.Execute(), EDacError);
+  }
+  q.Params().SetArraySize(3);
+  for (int k = 0; k < 3; ++k) {
+    q.ParamByName("id").Item(k).SetInteger(k + 10);
+    q.ParamByName("code").Item(k).SetText("array" + std::to_string(k));
+    q.ParamByName("v").Item(k).SetText(k == 1 ? nul : "plain");
+  }
+  if (holds) {
+    q.Execute(3);
+  } else {
+    EXPECT_THROW(q.Execute(3), EDacError);
+  }
+  TVirtualTable vt;
+  vt.AddField("id", ftInteger);
+  vt.AddField("code", ftString, 100);
+  vt.AddField("v", ftString, 100);
+  vt.Open();
+  for (int k = 0; k < 3; ++k) {
+    vt.Append();
+    vt.FieldByName("id").SetAsInteger(k + 20);
+    vt.FieldByName("code").SetAsString("load" + std::to_string(k));
+    vt.FieldByName("v").SetAsString(k == 2 ? nul : "plain");
+    vt.Post();
+  }
+  TDacLoader loader(&Conn());
+  loader.SetTableName(Table);
+  if (holds) {
+    loader.LoadFromDataSet(vt);
+  } else {
+    EXPECT_THROW(loader.LoadFromDataSet(vt), EDacError);
+  }
+  EXPECT_EQ(Db->Count(Table), holds ? 7 : 0);
+  TDacQuery check(&Conn());
+  check.SetSQL("SELECT v FROM " + Table + " WHERE id IN (1, 11, 22)");
+  check.Open();
+  for (; !check.Eof(); check.Next()) EXPECT_EQ(check.Fields(0).AsString(), nul);
+}
+
+// Columns typed from sample rows are integers, while later rows can be wider.
+TEST_P(DacCases, WideValuesInIntegerTypedParameters) {
+  CreateTypesTable();
+  TDacQuery q(&Conn());
+  q.SetSQL("INSERT INTO " + Table + " (id, i64) VALUES (:id, :i64)");
+  q.ParamByName("id").SetAsInteger(1);
+  q.ParamByName("i64").SetDataType(ftInteger);
+  q.ParamByName("i64").Item(0).SetInteger(-5000000000);
+  q.Execute();
+  q.Params().SetArraySize(3);
+  const int64_t values[] = {5000000000, 7, -5000000000};
+  for (int k = 0; k < 3; ++k) {
+    q.ParamByName("id").Item(k).SetInteger(k + 2);
+    q.ParamByName("i64").Item(k).SetInteger(values[k]);
+  }
+  ASSERT_EQ(q.ParamByName("i64").DataType(), ftInteger);
+  q.Execute(3);
+  q.SetSQL("SELECT i64 FROM " + Table + " ORDER BY id");
+  q.Open();
+  for (int64_t expected : {int64_t(-5000000000), values[0], values[1], values[2]}) {
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields(0).AsLargeInt(), expected);
+    q.Next();
+  }
+}
+
+// One long value among many rows: every row arrives whole, and a failing
+// row after it still undoes all of them.
+TEST_P(DacCases, ArrayWithOneLongValue) {
+  Conn().ExecSQL("CREATE TABLE " + Table + " (id integer not null primary key, memo " + T().Text + ", bin " +
+                 T().Blob + ")");
+  TDacQuery q(&Conn());
+  q.SetSQL("INSERT INTO " + Table + " (id, memo, bin) VALUES (:id, :memo, :bin)");
+  q.ParamByName("id").SetDataType(ftInteger);
+  q.ParamByName("memo").SetDataType(ftWideMemo);
+  q.ParamByName("bin").SetDataType(ftBlob);
+  const int n = 1000;
+  std::string longText(3 << 20, 'x');
+  longText += kUnicode;
+  std::string longBytes(2 << 20, '\xAB');
+  q.Params().SetArraySize(n);
+  for (int k = 0; k < n; ++k) {
+    q.ParamByName("id").Item(k).SetInteger(k + 1);
+    q.ParamByName("memo").Item(k).SetText(k == 400 ? longText : "short " + std::to_string(k));
+    q.ParamByName("bin").Item(k).SetBytes(k == 401 ? longBytes : std::string("\x01\x02", 2));
+  }
+  q.ParamByName("id").Item(900).SetInteger(5);  // a duplicate key well after the long values
+  EXPECT_THROW(q.Execute(n), EDacError);
+  EXPECT_EQ(Db->Count(Table), 0);
+  q.ParamByName("id").Item(900).SetInteger(901);
+  q.Execute(n);
+  EXPECT_EQ(q.RowsAffected(), n);
+  q.SetSQL("SELECT id, memo, bin FROM " + Table + " WHERE id IN (400, 401, 402, 1000) ORDER BY id");
+  q.Open();
+  for (int id : {400, 401, 402, 1000}) {
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields(0).AsInteger(), id);
+    std::string memo = q.Fields(1).AsString();
+    EXPECT_TRUE(id == 401 ? memo == longText : memo == "short " + std::to_string(id - 1)) << id << ": " << memo.size();
+    std::string bin = q.Fields(2).AsBytes();
+    EXPECT_TRUE(id == 402 ? bin == longBytes : bin == std::string("\x01\x02", 2)) << id << ": " << bin.size();
+    q.Next();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, DacCases, ::testing::ValuesIn(DacTargets()),

@@ -155,6 +155,13 @@ TEST(DacDataSets, GridHelpersFormatByFieldKind) {
   EXPECT_EQ(DateTimeFieldToText(vt.FieldByName("t")), "13:14:15");
   EXPECT_EQ(DateTimeFieldToText(vt.FieldByName("s")), "42");
   EXPECT_EQ(DateTimeFieldToText(vt.FieldByName("i")), "");
+  // NULL dates, times and date-times show blank, never as day zero (1899-12-30).
+  vt.Append();
+  vt.Post();
+  for (const char* name : {"d", "dt", "t"}) {
+    ASSERT_TRUE(vt.FieldByName(name).IsNull()) << name;
+    EXPECT_EQ(DateTimeFieldToText(vt.FieldByName(name)), "") << name;
+  }
   vt.Close();
 
   TVirtualTable sized;

@@ -6,6 +6,7 @@
 #include "app/AppSettings.h"
 #include "app/DateUtils.h"
 #include "app/IniFile.h"
+#include "app/ScopedEnv.h"
 #include "dac/DacDBTypes.h"
 #include "dac/DacError.h"
 #include "dac/DacProvider.h"
@@ -142,6 +143,97 @@ TEST(DacOdbc, OddPasswordsCannotAddAttributes) {
   admin.Connection.ExecSQL("DROP ROLE tw_odd_password");
 }
 
+// A user name of connection-string syntax logs on through a data source:
+// the logon goes beside the name, not into an attribute string.
+TEST(DacOdbc, UserNamesOfAnySyntaxLogOnThroughADataSource) {
+  TDacTestDb admin(DacTargetNamed("PostgreSQL"));
+  const std::string user = "tw;odd{user}=x";
+  const std::string password = "p;{w}=d";
+  try {
+    admin.Connection.ExecSQL("DROP ROLE \"" + user + "\"");
+  } catch (const EDacError&) {
+  }
+  admin.Connection.ExecSQL("CREATE ROLE \"" + user + "\" LOGIN PASSWORD 'p;{w}=d'");
+  TempDir folder;
+  const std::string ini = folder.Path() + "/odbc.ini";
+  WriteFileText(ini, "[TallowinPg]\nDriver=PostgreSQL Unicode\nServername=" + PgSetting("host") +
+                         "\nPort=" + PgSetting("port") + "\nDatabase=" + PgSetting("dbname") + "\n");
+  {
+    TDacConnection c;
+    DacTargetNamed("OdbcPostgreSQL").Setup(c, folder.Path());  // the drivers' configuration
+    ScopedEnv odbcIni("ODBCINI", ini.c_str());
+    c.SetServer("TallowinPg");
+    c.SetUsername(user);
+    c.SetPassword(password);
+    ASSERT_NO_THROW(c.Connect());
+    TDacQuery q(&c);
+    q.SetSQL("SELECT current_user");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), user);
+    c.Disconnect();
+    c.SetPassword("wrong");
+    try {
+      c.Connect();
+      ADD_FAILURE() << "a wrong password connected";
+    } catch (const EDacError& e) {
+      EXPECT_EQ(e.Message().find("wrong"), std::string::npos);
+    }
+  }
+  admin.Connection.ExecSQL("DROP ROLE \"" + user + "\"");
+}
+
+// A server (or role) set to the escape form of bytes still gives them whole.
+TEST(DacPostgreSQL, BytesReadWhateverFormTheServerPrefers) {
+  TDacTestDb admin(DacTargetNamed("PostgreSQL"));
+  try {
+    admin.Connection.ExecSQL("DROP ROLE tw_escape_bytes");
+  } catch (const EDacError&) {
+  }
+  admin.Connection.ExecSQL("CREATE ROLE tw_escape_bytes LOGIN PASSWORD 'x'");
+  admin.Connection.ExecSQL("ALTER ROLE tw_escape_bytes SET bytea_output = 'escape'");
+  {
+    TDacConnection c;
+    TempDir folder;
+    DacTargetNamed("PostgreSQL").Setup(c, folder.Path());
+    c.SetUsername("tw_escape_bytes");
+    c.SetPassword("x");
+    c.Connect();
+    TDacQuery q(&c);
+    q.SetSQL("SELECT '\\x00ff41'::bytea AS b, current_setting('bytea_output') AS form");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("b").AsBytes(), std::string("\x00\xff" "A", 3));
+    EXPECT_EQ(q.FieldByName("form").AsString(), "hex");
+  }
+  admin.Connection.ExecSQL("DROP ROLE tw_escape_bytes");
+}
+
+// The error of a failing array is the server's own, also inside the
+// caller's transaction, and no row of the array stays.
+TEST(DacPostgreSQL, AFailedArrayRaisesTheServersOwnError) {
+  TDacTestDb db(DacTargetNamed("PostgreSQL"));
+  TDacConnection& c = db.Connection;
+  db.DropTable("t_array_error");
+  c.ExecSQL("CREATE TABLE t_array_error (id integer constraint t_array_error_key primary key)");
+  for (bool ownTransaction : {false, true}) {
+    SCOPED_TRACE(ownTransaction);
+    if (ownTransaction) c.StartTransaction();
+    TDacQuery q(&c);
+    q.SetSQL("INSERT INTO t_array_error (id) VALUES (:id)");
+    q.Params().SetArraySize(600);
+    for (int k = 0; k < 600; ++k) q.ParamByName("id").Item(k).SetInteger(k == 450 ? 3 : k);
+    try {
+      q.Execute(600);
+      ADD_FAILURE() << "a duplicate key was accepted";
+    } catch (const EDacError& e) {
+      EXPECT_EQ(e.SqlState(), "23505");
+      EXPECT_NE(e.Message().find("t_array_error_key"), std::string::npos) << e.Message();
+    }
+    if (ownTransaction) c.Commit();
+    EXPECT_EQ(db.Count("t_array_error"), 0);
+  }
+  db.DropTable("t_array_error");
+}
+
 TEST(DacPostgreSQL, CommitAfterAFailedStatementIsAnError) {
   TDacTestDb db(DacTargetNamed("PostgreSQL"));
   TDacConnection& c = db.Connection;
@@ -251,6 +343,40 @@ TEST(DacPostgreSQL, ServerVersionAndSchema) {
 
 // A unit of work whose COMMIT fails (another connection is still reading)
 // is rolled back: later work does not land in it and vanish at disconnect.
+// Besides text, SQLite's date functions give Julian days (REAL) and Unix
+// times (INTEGER); a date column holding them reads the date they mean.
+TEST(DacSQLite, DatesHeldAsNumbers) {
+  TDacTestDb db(DacTargetNamed("SQLite"));
+  TDacConnection& c = db.Connection;
+  c.ExecSQL("CREATE TABLE t_numeric_dates (k integer, d date, dt datetime, ts timestamp)");
+  c.ExecSQL("INSERT INTO t_numeric_dates VALUES "
+            "(1, julianday('2024-01-01'), julianday('2024-01-01 12:34:56.789'), unixepoch('2024-01-01 12:34:56')), "
+            "(2, unixepoch('1999-12-31'), 2460311.25, '2024-01-02 03:04:05'), "
+            "(3, 0, 2451544.5, -86400)");
+  TDacQuery q(&c);
+  q.SetSQL("SELECT typeof(d) || typeof(dt) || typeof(ts), d, dt, ts FROM t_numeric_dates ORDER BY k");
+  q.Open();
+  const char* expected[][4] = {
+      {"realrealinteger", "2024-01-01 00:00:00.000", "2024-01-01 12:34:56.789", "2024-01-01 12:34:56.000"},
+      {"integerrealtext", "1999-12-31 00:00:00.000", "2024-01-01 18:00:00.000", "2024-01-02 03:04:05.000"},
+      {"integerrealinteger", "1970-01-01 00:00:00.000", "2000-01-01 00:00:00.000", "1969-12-31 00:00:00.000"}};
+  for (const auto& row : expected) {
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields(0).AsString(), row[0]);
+    for (int i = 1; i <= 3; ++i)
+      EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", q.Fields(i).AsDateTime()), row[i]) << row[0] << " " << i;
+    q.Next();
+  }
+  // Numbers no date-time holds are errors, not dates.
+  for (const char* value : {"1e300", "100000000000000", "12.5"}) {
+    c.ExecSQL(std::string("UPDATE t_numeric_dates SET d = ") + value + " WHERE k = 1");
+    TDacQuery bad(&c);
+    bad.SetSQL("SELECT d FROM t_numeric_dates WHERE k = 1");
+    EXPECT_THROW(bad.Open(), EDacError) << value;
+  }
+  db.DropTable("t_numeric_dates");
+}
+
 TEST(DacSQLite, AFailedCommitOfAUnitOfWorkRollsItBack) {
   TDacTestDb db(DacTargetNamed("SQLite"));
   TDacConnection& c = db.Connection;

@@ -136,7 +136,73 @@ INSTANTIATE_TEST_SUITE_P(
         TScriptCase{"UnnestedComments", "/* /* */ ; */ select 1;", {"*/ select 1"}},
         TScriptCase{"PostgreSQLArraysAreCode", "select ARRAY['a;b', 'c'][1]; select 2;", {"select ARRAY['a;b', 'c'][1]", "select 2"},
                     PostgreSQLDialect()},
-        TScriptCase{"BracketNames", "select [a;b] from t; select 2;", {"select [a;b] from t", "select 2"}}),
+        TScriptCase{"BracketNames", "select [a;b] from t; select 2;", {"select [a;b] from t", "select 2"}},
+        // PL/SQL units without a "/" line end at the END of their outermost level.
+        TScriptCase{"PlSqlProcedureWithDeclarations",
+                    "create or replace procedure p is\n  x number;\n  y varchar2(10);\nbegin\n  x := 1;\nend;\n"
+                    "select 1 from dual;",
+                    {"create or replace procedure p is\n  x number;\n  y varchar2(10);\nbegin\n  x := 1;\nend;",
+                     "select 1 from dual"}},
+        TScriptCase{"PlSqlFunctionAs",
+                    "CREATE FUNCTION f (a IN NUMBER DEFAULT CAST(1 AS NUMBER)) RETURN NUMBER AS y NUMBER := 2; "
+                    "BEGIN RETURN y; END f;\nselect 2 from dual;",
+                    {"CREATE FUNCTION f (a IN NUMBER DEFAULT CAST(1 AS NUMBER)) RETURN NUMBER AS y NUMBER := 2; "
+                     "BEGIN RETURN y; END f;",
+                     "select 2 from dual"}},
+        TScriptCase{"PlSqlPackageSpec",
+                    "CREATE OR REPLACE PACKAGE pk AS PROCEDURE a; FUNCTION b RETURN NUMBER; "
+                    "CURSOR c IS SELECT 1 FROM dual; TYPE t IS TABLE OF NUMBER; END pk;\nselect 3 from dual;",
+                    {"CREATE OR REPLACE PACKAGE pk AS PROCEDURE a; FUNCTION b RETURN NUMBER; "
+                     "CURSOR c IS SELECT 1 FROM dual; TYPE t IS TABLE OF NUMBER; END pk;",
+                     "select 3 from dual"}},
+        TScriptCase{"PlSqlPackageBody",
+                    "create package body pk as\n  procedure a is begin null; end;\n"
+                    "  function b return number is n number; begin n := 1; return n; end b;\n"
+                    "begin\n  a;\nend pk;\nselect 4 from dual;",
+                    {"create package body pk as\n  procedure a is begin null; end;\n"
+                     "  function b return number is n number; begin n := 1; return n; end b;\n"
+                     "begin\n  a;\nend pk;",
+                     "select 4 from dual"}},
+        TScriptCase{"PlSqlTriggerWithDeclarations",
+                    "create or replace trigger tr before insert on t referencing new as n for each row\n"
+                    "declare\n  v number;\nbegin\n  v := 1;\nend;\ninsert into t values (1);",
+                    {"create or replace trigger tr before insert on t referencing new as n for each row\n"
+                     "declare\n  v number;\nbegin\n  v := 1;\nend;",
+                     "insert into t values (1)"}},
+        TScriptCase{"PlSqlTypeBody",
+                    "CREATE TYPE BODY tp AS MEMBER FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; END; END;\n"
+                    "CREATE TYPE tq AS OBJECT (a NUMBER, MEMBER FUNCTION f RETURN NUMBER);\nselect 5 from dual;",
+                    {"CREATE TYPE BODY tp AS MEMBER FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; END; END;",
+                     "CREATE TYPE tq AS OBJECT (a NUMBER, MEMBER FUNCTION f RETURN NUMBER)", "select 5 from dual"}},
+        TScriptCase{"SingleStatementBodiesEndAtTheirSemicolon",
+                    "create procedure p as select 1; select 2;\n"
+                    "create function g() returns int as 'select 1' language sql; select 3;\n"
+                    "create trigger tg before insert on t for each row set new.a = case when 1 then 2 end; select 4;\n"
+                    "create procedure j as language java name 'J.run()'; select 5;",
+                    {"create procedure p as select 1", "select 2",
+                     "create function g() returns int as 'select 1' language sql", "select 3",
+                     "create trigger tg before insert on t for each row set new.a = case when 1 then 2 end", "select 4",
+                     "create procedure j as language java name 'J.run()'", "select 5"}},
+        TScriptCase{"TransactionModesAreNoBlock",
+                    "BEGIN ISOLATION LEVEL SERIALIZABLE;\ninsert into t values (:a);\nCOMMIT;\n"
+                    "begin read only; select 1; commit; begin not deferrable; select 2; commit;\n"
+                    "BEGIN READ WRITE, ISOLATION LEVEL READ COMMITTED; select 3; end;",
+                    {"BEGIN ISOLATION LEVEL SERIALIZABLE", "insert into t values (:a)", "COMMIT", "begin read only",
+                     "select 1", "commit", "begin not deferrable", "select 2", "commit",
+                     "BEGIN READ WRITE, ISOLATION LEVEL READ COMMITTED", "select 3", "end"},
+                    PostgreSQLDialect()},
+        TScriptCase{"MySqlExecutableCommentsAreStatements",
+                    "/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;\n"
+                    "/*!40014 SET FOREIGN_KEY_CHECKS=0 */;\n/*M!100616 SET NOTE_VERBOSITY=0 */;\n"
+                    "/* a plain comment; */ select 1;",
+                    {"/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */",
+                     "/*!40014 SET FOREIGN_KEY_CHECKS=0 */", "/*M!100616 SET NOTE_VERBOSITY=0 */", "select 1"},
+                    MySQLDialect()},
+        TScriptCase{"MySqlDoubleDashNeedsABlank",
+                    "select 5--1;\nselect 6 -- note; still a comment\n;select 7 --\tx;\nselect 8--",
+                    {"select 5--1", "select 6 -- note; still a comment", "select 7 --\tx;\nselect 8--"},
+                    MySQLDialect()},
+        TScriptCase{"DoubleDashElsewhere", "select 5--1;\nselect 2;", {"select 5--1;\nselect 2"}}),
     CaseName<TScriptCase>);
 
 TEST(DacScriptSplitLines, StatementsKnowTheirFirstLine) {

@@ -175,7 +175,7 @@ TEST_F(DacSsh, HostKeyIsAskedOnceThenRemembered) {
   EXPECT_TRUE(std::regex_match(Asked[0].Fingerprint(), std::regex("([0-9a-f]{2}:){15}[0-9a-f]{2}")))
       << Asked[0].Fingerprint();
   EXPECT_EQ(Asked[0].BitCount(), 256);
-  EXPECT_EQ(Storage.FindKey("127.0.0.1"), Asked[0]);
+  EXPECT_EQ(Storage.FindKey(SshHostKeyName("127.0.0.1", server.Port())), Asked[0]);
 
   TScSSHClient second;
   Prepare(second, server);
@@ -185,13 +185,15 @@ TEST_F(DacSsh, HostKeyIsAskedOnceThenRemembered) {
 }
 
 TEST_F(DacSsh, AChangedHostKeyIsRefused) {
+  int port = 0;
   {
     TSshTestServer original("tunnel", "s3cret");
+    port = original.Port();
     TScSSHClient c;
     Prepare(c, original);
     c.Connect();
   }
-  TSshTestServer impostor("tunnel", "s3cret");  // the same host name, another key
+  TSshTestServer impostor("tunnel", "s3cret", port);  // the same host and port, another key
   TScSSHClient c;
   Prepare(c, impostor);
   try {
@@ -203,6 +205,23 @@ TEST_F(DacSsh, AChangedHostKeyIsRefused) {
   EXPECT_FALSE(c.Connected());
 }
 
+TEST_F(DacSsh, ServersOnOneHostAtDifferentPortsKeepTheirOwnKeys) {
+  TSshTestServer first("tunnel", "s3cret"), second("tunnel", "s3cret");
+  for (TSshTestServer* server : {&first, &second, &first, &second}) {
+    TScSSHClient c;
+    Prepare(c, *server);
+    c.Connect();
+    EXPECT_TRUE(c.Connected()) << server->Port();
+  }
+  EXPECT_EQ(Asked.size(), 2u) << "each server's key is asked about once";
+  EXPECT_FALSE(Storage.FindKey(SshHostKeyName("127.0.0.1", first.Port())) ==
+               Storage.FindKey(SshHostKeyName("127.0.0.1", second.Port())));
+  EXPECT_TRUE(Storage.FindKey("127.0.0.1").IsEmpty());
+  EXPECT_EQ(SshHostKeyName("db.example", 22), "db.example");
+  EXPECT_EQ(SshHostKeyName("db.example", 0), "db.example");
+  EXPECT_EQ(SshHostKeyName("db.example", 2222), "[db.example]:2222");
+}
+
 TEST_F(DacSsh, RefusedKeyOrWrongPasswordLeaveItUnconnected) {
   TSshTestServer server("tunnel", "s3cret");
   TScSSHClient c;
@@ -210,7 +229,7 @@ TEST_F(DacSsh, RefusedKeyOrWrongPasswordLeaveItUnconnected) {
   Prepare(c, server);
   EXPECT_THROW(c.Connect(), EDacError);
   EXPECT_FALSE(c.Connected());
-  EXPECT_TRUE(Storage.FindKey("127.0.0.1").IsEmpty());
+  EXPECT_TRUE(Storage.FindKey(SshHostKeyName("127.0.0.1", server.Port())).IsEmpty());
 
   AcceptNewKeys = true;
   Prepare(c, server, "not-the-password");

@@ -14,11 +14,10 @@
 
 #include "dac/ScSSHLink.h"
 
-TSshTestServer::TSshTestServer(std::string user, std::string password)
+TSshTestServer::TSshTestServer(std::string user, std::string password, int port)
     : FUser(std::move(user)), FPassword(std::move(password)) {
   if (ssh_pki_generate(SSH_KEYTYPE_ED25519, 0, &FHostKey) != SSH_OK) throw std::runtime_error("host key");
   FBind = ssh_bind_new();
-  int port = 0;
   ssh_bind_options_set(FBind, SSH_BIND_OPTIONS_BINDADDR, "127.0.0.1");
   ssh_bind_options_set(FBind, SSH_BIND_OPTIONS_BINDPORT, &port);
   ssh_bind_options_set(FBind, SSH_BIND_OPTIONS_IMPORT_KEY, FHostKey);

@@ -13,7 +13,8 @@ struct ssh_key_struct;
 
 class TSshTestServer {
 public:
-  TSshTestServer(std::string user, std::string password);
+  // port 0: a free port of its own.
+  TSshTestServer(std::string user, std::string password, int port = 0);
   ~TSshTestServer();
   TSshTestServer(const TSshTestServer&) = delete;
   TSshTestServer& operator=(const TSshTestServer&) = delete;

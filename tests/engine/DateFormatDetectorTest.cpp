@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/Regex.h"
 #include "engine/DateFormatDetector.h"
 
 namespace {
@@ -310,4 +311,42 @@ TEST(DateFormatDetector, ValuesThatFitSeveralRowsOrNone) {
   };
   TDateFormatDetector detector;
   for (const Case& c : cases) EXPECT_EQ(detector.Detect(c.value), c.format) << c.value;
+}
+
+// Rows whose blanks around a month name or AM/PM are matched in a rewritten
+// form: that form matches exactly what the table's expression matches, with
+// the same groups, and answers a hostile text of many blanks.
+TEST(DateFormatDetector, RewrittenRowsMatchLikeTheirExpressions) {
+  const std::string blanks(32767, ' ');
+  const std::vector<std::string> texts = {
+      "02 JAN 2020", "02  2020", "02 2020", "02 JAN  2020", "2 JAN 20", "02   20", "02 JAN-X 20", "02 J/N 2020",
+      "THU JAN 02 2020 10:20:30 GMT+0800", "THU  02 2020 10:20:30 GMT+0800", "THU, 02 JAN 2020", "THU, 02  2020",
+      "2020/01/02 AM 10:20:30", "2020/01/02  10:20:30", "2020/01/02 PM10:20:30", "2020-01-02 AM  10:20:30",
+      "JAN 02 2020 10:20AM", "02 JAN 2020 10:20:30:123", "02  2020 10:20:30:123", "1" + blanks + "A",
+      "1" + blanks + "2020", "02 JAN" + blanks + "A", "THU" + blanks + "X", "2020/01/02" + blanks + "X",
+      "1 " + std::string(1000, 'J') + " 2020", "02\tJAN\t2020", "02\t\t2020"};
+  TDateFormatDetector detector;
+  int rewritten = 0;
+  TRegexMatch plain, matched;
+  for (int row = 0; row < detector.Count(); ++row) {
+    if (detector.GetMatchedExpression(row) == detector.GetExpression(row)) continue;
+    ++rewritten;
+    TRegex expression(detector.GetExpression(row), TRegexMode::Bytes);
+    for (const std::string& text : texts) {
+      if (text.size() > 100) continue;  // the plain form is slow there
+      bool found = expression.Search(text, 0, plain);
+      ASSERT_EQ(detector.MatchRow(row, text, matched), found) << detector.GetFormatName(row) << ": " << text;
+      if (!found) continue;
+      ASSERT_EQ(matched.GroupCount(), plain.GroupCount()) << detector.GetFormatName(row);
+      for (int g = 0; g <= plain.GroupCount(); ++g)
+        EXPECT_EQ(matched.GroupView(g), plain.GroupView(g)) << detector.GetFormatName(row) << ": " << text << " #" << g;
+    }
+  }
+  EXPECT_GT(rewritten, 0);
+  // The long texts, answered at once.
+  const std::pair<std::string, const char*> long_[] = {
+      {"1" + blanks + "A", "Cannot Detect"},         {"1" + blanks + "2020", "dd mon yyyy"},
+      {"02 JAN" + blanks + "A", "Cannot Detect"},    {"THU" + blanks + "X", "Cannot Detect"},
+      {"2020/01/02" + blanks + "X", "Cannot Detect"}, {"1 " + std::string(1000, 'J') + " 2020", "dd mon yyyy"}};
+  for (const auto& [text, format] : long_) EXPECT_EQ(detector.Detect(text), format) << text.substr(0, 12);
 }

@@ -361,6 +361,23 @@ TEST_F(ConverterTest, TotalFollowsTheRowsDelivered) {
   EXPECT_EQ(Converter.GetStatus().Total, 4);
 }
 
+// An exact count is trusted: a reader that delivers more rows than it said
+// gets none written beyond its count, and progress never passes the total.
+TEST_F(ConverterTest, AnExactCountBelowTheRowsDeliveredEndsTheLoop) {
+  TMemoryTable table = MakeTable(2, 5);
+  table.ReportedRowCount = 3;
+  MemoryFiles()["in/a.xls"] = table;
+  std::vector<std::pair<int, int>> progress;  // converted, total
+  Converter.GetStatus().OnProgress = [&](TConvertStatus& s) { progress.emplace_back(s.Converted, s.Total); };
+  auto session = Session();
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(DestOf(*session).Writer()->Rows, (TSampleRows{{"r1c1", "r1c2"}, {"r2c1", "r2c2"}, {"r3c1", "r3c2"}}));
+  EXPECT_EQ(Converter.GetStatus().Converted, 3);
+  ASSERT_FALSE(progress.empty());
+  for (const auto& [converted, total] : progress) EXPECT_LE(converted, total);
+  EXPECT_EQ(progress.back(), std::make_pair(3, 3));
+}
+
 TEST_F(ConverterTest, BatchFailuresCountTheWritersRejectedRows) {
   auto session = BatchSession();
   TTestTableWriter* writer = DestOf(*session).Writer();

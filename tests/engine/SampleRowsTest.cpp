@@ -34,6 +34,10 @@ TEST(SampleColumns, NumberTests) {
       {Column({"1", "x"}), false, false, false, false, false},
       {Column({"1e"}), false, false, false, false, false},
       {{}, false, false, false, false, false},
+      // Money and hexadecimal codes are texts: data numbers are decimal only.
+      {Column({"$10", "-$5"}), false, false, false, false, false},
+      {Column({"0x1F"}), false, false, false, false, false},
+      {Column({"$7FFFFFFFFFFFFFFF"}), false, false, false, false, false},
   };
   for (const Case& c : cases) {
     std::string first = c.rows.empty() ? "(no rows)" : c.rows.front().front();
