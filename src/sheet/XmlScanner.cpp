@@ -202,13 +202,18 @@ void TXmlScanner::CheckStart() {
 }
 
 TXmlToken TXmlScanner::Next() {
+  if (FPopPending) {
+    // The end of an empty element: its name was shown from the stack.
+    FPopPending = false;
+    FNames.resize(FNameStarts.back());
+    FNameStarts.pop_back();
+  }
   if (FPendingEnd) {
     FPendingEnd = false;
+    FPopPending = true;
     FEmpty = false;
     FAttrs.clear();
     FName = TopName();
-    FNames.resize(FNameStarts.back());  // keeps the bytes FName shows
-    FNameStarts.pop_back();
     FToken = TXmlToken::EndElement;
     return FToken;
   }
@@ -229,6 +234,9 @@ TXmlToken TXmlScanner::Next() {
       return FToken;
     }
     if (r == TScan::More && !Fill()) {
+      if (FData[FPos] != '<') {
+        continue;  // text running to the end of the part
+      }
       Fail(FNameStarts.empty() ? std::string("the part ends inside markup")
                                : Format("the part ends inside markup within <%s>", TopName()));
     }

@@ -52,7 +52,7 @@ public:
   bool IsEmptyElement() const { return FEmpty; }
   // Elements open: after a StartElement including it, after an EndElement
   // without it.
-  int Depth() const { return static_cast<int>(FNameStarts.size()); }
+  int Depth() const { return static_cast<int>(FNameStarts.size()) - (FPopPending ? 1 : 0); }
 
   // The attributes of the current StartElement.
   const std::vector<TXmlAttribute>& Attributes() const { return FAttrs; }
@@ -102,7 +102,8 @@ private:
   bool FEof = false;
   bool FStarted = false;
   bool FRootSeen = false;
-  bool FPendingEnd = false;
+  bool FPendingEnd = false;  // an empty element's EndElement comes next
+  bool FPopPending = false;  // its name leaves the stack at the next call
   bool FEmpty = false;
 
   TXmlToken FToken = TXmlToken::None;
