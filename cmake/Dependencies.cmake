@@ -22,6 +22,8 @@ if(TALLOWIN_TESTS)
 endif()
 if(TALLOWIN_BENCH)
   find_package(benchmark REQUIRED)
+  # The reference parser the XML scanner is measured against.
+  pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
 endif()
 if(TALLOWIN_UI)
   find_package(Qt6 REQUIRED COMPONENTS Widgets)

@@ -39,6 +39,19 @@ constexpr std::array<uint8_t, 256> kClass = MakeClasses();
 
 inline bool Is(char c, uint8_t what) { return (kClass[static_cast<unsigned char>(c)] & what) != 0; }
 
+// Names are a few bytes long: a plain loop beats a call of memcmp/memcpy.
+inline bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool IsBlank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return Is(c, kSpace); });
 }
@@ -157,15 +170,27 @@ bool TXmlScanner::Fill() {
 
 std::string_view TXmlScanner::TopName() const {
   size_t start = FNameStarts.back();
-  return std::string_view(FNames).substr(start);
+  return std::string_view(FNames.data() + start, FNamesUsed - start);
 }
 
 void TXmlScanner::PushName(std::string_view name) {
   if (static_cast<int>(FNameStarts.size()) >= FLimits.MaxXmlDepth) {
     Fail(Format("elements are nested deeper than %d levels", FLimits.MaxXmlDepth));
   }
-  FNameStarts.push_back(static_cast<uint32_t>(FNames.size()));
-  FNames.append(name);
+  if (FNamesUsed + name.size() > FNames.size()) {
+    FNames.resize(std::max<size_t>(FNames.size() * 2, FNamesUsed + name.size() + 256));
+  }
+  FNameStarts.push_back(static_cast<uint32_t>(FNamesUsed));
+  char* to = FNames.data() + FNamesUsed;
+  for (char c : name) {
+    *to++ = c;
+  }
+  FNamesUsed += name.size();
+}
+
+void TXmlScanner::PopName() {
+  FNamesUsed = FNameStarts.back();
+  FNameStarts.pop_back();
 }
 
 std::string_view TXmlScanner::LocalName() const {
@@ -175,7 +200,7 @@ std::string_view TXmlScanner::LocalName() const {
 
 bool TXmlScanner::FindAttribute(std::string_view name, std::string_view& value) const {
   for (const TXmlAttribute& a : FAttrs) {
-    if (a.Name == name) {
+    if (SameName(a.Name, name)) {
       value = a.Value;
       return true;
     }
@@ -205,8 +230,7 @@ TXmlToken TXmlScanner::Next() {
   if (FPopPending) {
     // The end of an empty element: its name was shown from the stack.
     FPopPending = false;
-    FNames.resize(FNameStarts.back());
-    FNameStarts.pop_back();
+    PopName();
   }
   if (FPendingEnd) {
     FPendingEnd = false;
@@ -278,7 +302,15 @@ TXmlScanner::TScan TXmlScanner::ScanText() {
     }
     return TScan::Skip;
   }
-  if (std::memchr(b, '&', text.size()) || std::memchr(b, '\r', text.size())) {
+  bool special = false;
+  if (text.size() <= 32) {
+    for (char c : text) {
+      special |= Is(c, kTextSpecial);
+    }
+  } else {
+    special = std::memchr(b, '&', text.size()) || std::memchr(b, '\r', text.size());
+  }
+  if (special) {
     FScratch.clear();
     DecodeInto(FScratch, b, lt, false);
     FText = FScratch;
@@ -391,7 +423,7 @@ TXmlScanner::TScan TXmlScanner::ScanStartTag() {
       return TScan::More;
     }
     for (const TXmlAttribute& a : FAttrs) {
-      if (a.Name == attr) {
+      if (SameName(a.Name, attr)) {
         Fail(Format("the attribute %s appears twice in <%s>", attr, name));
       }
     }
@@ -449,11 +481,10 @@ TXmlScanner::TScan TXmlScanner::ScanEndTag() {
   if (FNameStarts.empty()) {
     Fail(Format("the end tag </%s> has no start tag", name));
   }
-  if (TopName() != name) {
+  if (!SameName(TopName(), name)) {
     Fail(Format("the end tag </%s> does not match the start tag <%s>", name, TopName()));
   }
-  FNames.resize(FNameStarts.back());
-  FNameStarts.pop_back();
+  PopName();
   FAttrs.clear();
   FName = name;
   FPos = static_cast<size_t>(p + 1 - FData);

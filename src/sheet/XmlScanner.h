@@ -89,6 +89,7 @@ private:
   void DecodeInto(std::string& out, const char* b, const char* e, bool attribute) const;
   std::string_view TopName() const;
   void PushName(std::string_view name);
+  void PopName();
 
   TByteSource* FSource = nullptr;
   std::string FPartName;
@@ -114,6 +115,7 @@ private:
   std::vector<std::pair<size_t, size_t>> FFixups;  // attribute index, offset of its decoded value in FScratch
   std::string FScratch;                             // decoded texts of the current token
   std::string FElementText;
-  std::string FNames;                               // names of the open elements, one after another
+  std::vector<char> FNames;                         // names of the open elements, one after another
+  size_t FNamesUsed = 0;
   std::vector<uint32_t> FNameStarts;
 };
