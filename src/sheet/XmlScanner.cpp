@@ -229,7 +229,10 @@ TXmlToken TXmlScanner::Next() {
   if (!FStarted) {
     CheckStart();
   }
+  // Views of the last token may point into bytes a refill moves.
   FEmpty = false;
+  FAttrs.clear();
+  FName = {};
   for (;;) {
     if (FPos >= FLen && !Fill()) {
       return AtEnd();
@@ -467,7 +470,6 @@ TXmlScanner::TScan TXmlScanner::ScanEndTag() {
     Fail(Format("the end tag </%s> does not match the start tag <%s>", name, TopName()));
   }
   PopName();
-  FAttrs.clear();
   FName = name;
   FPos = static_cast<size_t>(p + 1 - FData);
   FToken = TXmlToken::EndElement;

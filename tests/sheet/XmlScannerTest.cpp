@@ -48,6 +48,9 @@ std::string Trace(TXmlScanner& x) {
       default:
         return out;
     }
+    if (x.Token() != TXmlToken::StartElement && !x.Attributes().empty()) {
+      out += "(attributes left from an earlier token)";
+    }
   }
 }
 
