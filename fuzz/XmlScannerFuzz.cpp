@@ -12,22 +12,6 @@
 
 namespace {
 
-class TPieceSource : public TByteSource {
-public:
-  TPieceSource(std::string_view text, size_t step) : FText(text), FStep(step) {}
-  size_t Read(char* dst, size_t size) override {
-    size_t n = std::min({size, FStep, FText.size() - FAt});
-    std::copy_n(FText.data() + FAt, n, dst);
-    FAt += n;
-    return n;
-  }
-
-private:
-  std::string_view FText;
-  size_t FStep;
-  size_t FAt = 0;
-};
-
 std::string Run(TXmlScanner& x) {
   std::string out;
   try {
@@ -60,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.MaxXmlDepth = 4 + data[0] / 16;
   std::string_view doc(reinterpret_cast<const char*>(data) + 1, size - 1);
   TXmlScanner whole(doc, "fuzz.xml", limits);
-  TPieceSource source(doc, step);
+  TMemoryByteSource source(doc, step);
   TXmlScanner pieces(source, "fuzz.xml", limits);
   if (Run(whole) != Run(pieces)) {
     std::abort();
