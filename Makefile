@@ -50,7 +50,7 @@ $(FUZZ)/build.ninja: | deps
 # Every fuzz target for FUZZ_SECONDS, from its seed corpus in fuzz/corpus/;
 # what it finds new stays in the build folder.
 fuzz: deps $(FUZZ)/build.ninja
-	cmake --build $(FUZZ) -j $(JOBS)
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_targets
 	set -e; for seeds in fuzz/corpus/*/; do \
 	  name=$$(basename $$seeds); mkdir -p $(FUZZ)/corpus/$$name; \
 	  $(FUZZ)/fuzz/$$name $(FUZZ)/corpus/$$name $$seeds -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1; \
