@@ -47,14 +47,14 @@ std::string MakeSheet(long long& expectedSum) {
   expectedSum = 0;
   for (int r = 1; r <= kRows; ++r) {
     s.append(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf,
-                                                    "<row r=\"%d\" spans=\"1:10\" x14ac:dyDescent=\"0.25\">", r)));
+                                                    "<row r=\"%d\" spans=\"1:10\" ht=\"15\" customHeight=\"1\" x14ac:dyDescent=\"0.25\">", r)));
     for (int c = 0; c < kCols; ++c) {
       uint32_t v = rnd.Next() % 1000000;
       expectedSum += v;
       int n = c % 2 == 0
                   ? std::snprintf(buf, sizeof buf, "<c r=\"%c%d\" s=\"1\" t=\"s\"><v>%u</v></c>", 'A' + c, r, v % 200000)
-                  : std::snprintf(buf, sizeof buf, "<c r=\"%c%d\" s=\"2\"><v>%u.%02u</v></c>", 'A' + c, r, v,
-                                  rnd.Next() % 100);
+                  : std::snprintf(buf, sizeof buf, "<c r=\"%c%d\" s=\"2\"><v>%u.%06u</v></c>", 'A' + c, r, v,
+                                  rnd.Next() % 1000000);
       if (c % 2 == 0) {
         expectedSum += static_cast<long long>(v % 200000) - v;
       }
