@@ -1,0 +1,14 @@
+#pragma once
+// Bounds on what one read of a package part may cost, so that a hostile or
+// damaged file fails with a message instead of exhausting memory or the stack.
+#include <cstdint>
+
+struct TsReadLimits {
+  // Uncompressed bytes of one ZIP member or one XML part.
+  uint64_t MaxPartSize = uint64_t(2) << 30;
+  // Uncompressed size over compressed size of a ZIP member (a zip bomb
+  // reaches deflate's ceiling of about 1032:1; real parts stay far below).
+  uint64_t MaxCompressionRatio = 1000;
+  // Elements open at once in an XML part.
+  int MaxXmlDepth = 256;
+};

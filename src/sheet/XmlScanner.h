@@ -1,0 +1,123 @@
+#pragma once
+// A pull scanner for XML parts too large for a document tree (worksheet data
+// of hundreds of megabytes): it reads its source through one buffer and hands
+// out elements, attributes and text as views into that buffer, decoding the
+// predefined and numeric character references. It checks that the part is
+// well-formed as far as the reading needs (tags match, attributes are quoted
+// and unique, references are known, one root) and raises
+// ESpreadsheetReadError with the part name and byte offset otherwise.
+// Entities declared in a DOCTYPE are never expanded, and nothing outside the
+// part is ever loaded.
+//
+//   TXmlScanner x(*zip.OpenMember("xl/worksheets/sheet1.xml"), "xl/worksheets/sheet1.xml");
+//   while (x.Next() != TXmlToken::EndDocument) {
+//     if (x.Token() == TXmlToken::StartElement && x.Name() == "c") { auto r = x.AttributeValue("r"); ... }
+//   }
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/ByteSource.h"
+#include "sheet/ReadLimits.h"
+
+enum class TXmlToken : uint8_t { None, StartElement, EndElement, Text, EndDocument };
+
+struct TXmlAttribute {
+  std::string_view Name;   // qualified, as written ("r", "table:name")
+  std::string_view Value;  // references decoded, white space normalised
+};
+
+class TXmlScanner {
+public:
+  // Pulls the part from the source (not owned) chunk by chunk.
+  explicit TXmlScanner(TByteSource& source, std::string partName = {}, const TsReadLimits& limits = {});
+  // Scans a part held whole in memory, without copying it; the bytes must
+  // outlive the scanner.
+  explicit TXmlScanner(std::string_view document, std::string partName = {}, const TsReadLimits& limits = {});
+
+  // Moves to the next token. An empty element (<a/>) gives a StartElement
+  // (IsEmptyElement true) and then its EndElement. Text is every run of
+  // character data inside the root element, white space included; a CDATA
+  // section is a text token of its own. After the root element's end only
+  // EndDocument follows. Every view handed out stays valid until the next
+  // call of Next, SkipElement or ElementText.
+  TXmlToken Next();
+  TXmlToken Token() const { return FToken; }
+
+  // The element's qualified name (StartElement, EndElement).
+  std::string_view Name() const { return FName; }
+  // The name after its namespace prefix.
+  std::string_view LocalName() const;
+  bool IsEmptyElement() const { return FEmpty; }
+  // Elements open: after a StartElement including it, after an EndElement
+  // without it.
+  int Depth() const { return static_cast<int>(FNameStarts.size()) - (FPopPending ? 1 : 0); }
+
+  // The attributes of the current StartElement.
+  const std::vector<TXmlAttribute>& Attributes() const { return FAttrs; }
+  bool FindAttribute(std::string_view name, std::string_view& value) const;
+  // "" when the element has no such attribute.
+  std::string_view AttributeValue(std::string_view name) const;
+
+  // The current Text token, references decoded and line ends made "\n".
+  std::string_view Text() const { return FText; }
+
+  // After a StartElement: moves to its EndElement, skipping what it holds.
+  void SkipElement();
+  // After a StartElement: the text directly inside it (text of child
+  // elements left out), moving to its EndElement.
+  std::string_view ElementText();
+
+  // Byte offset of the current token in the part.
+  uint64_t Offset() const { return FTokenOffset; }
+  // Raises ESpreadsheetReadError naming the part and the current offset.
+  [[noreturn]] void Fail(std::string_view what) const;
+
+private:
+  enum class TScan { Event, Skip, More };
+  bool Fill();
+  void CheckStart();
+  TXmlToken AtEnd();
+  TScan ScanText();
+  TScan ScanMarkup();
+  TScan ScanStartTag();
+  TScan ScanEndTag();
+  TScan ScanSpecial();
+  TScan ScanInstruction();
+  void CheckDeclaration(std::string_view declaration);
+  void DecodeInto(std::string& out, const char* b, const char* e, bool attribute) const;
+  std::string_view TopName() const;
+  void PushName(std::string_view name);
+  void PopName();
+
+  TByteSource* FSource = nullptr;
+  std::string FPartName;
+  TsReadLimits FLimits;
+  std::unique_ptr<char[]> FBuffer;  // stream mode, left uninitialised
+  size_t FCapacity = 0;
+  const char* FData = nullptr;
+  size_t FLen = 0;             // valid bytes at FData
+  size_t FPos = 0;             // start of the next token
+  size_t FTextSearched = 0;    // bytes after FPos known to hold no "<"
+  uint64_t FBase = 0;          // part offset of FData[0]
+  bool FEof = false;
+  bool FStarted = false;
+  bool FRootSeen = false;
+  bool FPendingEnd = false;  // an empty element's EndElement comes next
+  bool FPopPending = false;  // its name leaves the stack at the next call
+  bool FEmpty = false;
+
+  TXmlToken FToken = TXmlToken::None;
+  uint64_t FTokenOffset = 0;
+  std::string_view FName;
+  std::string_view FText;
+  std::vector<TXmlAttribute> FAttrs;
+  std::vector<std::pair<size_t, size_t>> FFixups;  // attribute index, offset of its decoded value in FScratch
+  std::string FScratch;                             // decoded texts of the current token
+  std::string FElementText;
+  std::vector<char> FNames;                         // names of the open elements, one after another
+  size_t FNamesUsed = 0;
+  std::vector<uint32_t> FNameStarts;
+};

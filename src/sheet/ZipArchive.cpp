@@ -1,0 +1,320 @@
+#include "sheet/ZipArchive.h"
+
+#include <isa-l/igzip_lib.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+#include "sheet/SpreadsheetErrors.h"
+
+namespace {
+
+constexpr size_t kInputChunk = 128 * 1024;
+constexpr size_t kOutputChunk = 256 * 1024;
+constexpr uint16_t kMethodStored = 0;
+constexpr uint16_t kMethodDeflated = 8;
+
+std::string ZipErrorText(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+std::string SizeText(uint64_t n) { return std::to_string(n); }
+
+}  // namespace
+
+// ISA-L's state is large (tens of kilobytes): one per open member.
+struct TZipMemberReader::TInflater {
+  inflate_state State;
+  std::vector<uint8_t> Input = std::vector<uint8_t>(kInputChunk);
+  bool InputEnd = false;
+};
+
+TZipMemberReader::TZipMemberReader(zip* archive, const TZipMemberInfo& info) : FInfo(info) {
+  // Deflated members go through ISA-L on their raw bytes; anything else
+  // (stored, or a method only libzip knows) through libzip, which checks the
+  // checksum itself.
+  const bool inflate = info.Method == kMethodDeflated;
+  FFile = zip_fopen_index(archive, info.Index, inflate ? ZIP_FL_COMPRESSED : 0);
+  if (!FFile) {
+    Damaged(zip_error_strerror(zip_get_error(archive)));
+  }
+  if (inflate) {
+    FInflater = std::make_unique<TInflater>();
+    isal_inflate_init(&FInflater->State);
+    FInflater->State.crc_flag = ISAL_GZIP_NO_HDR;  // the ZIP checksum is the gzip CRC-32
+  }
+}
+
+TZipMemberReader::~TZipMemberReader() {
+  if (FFile) {
+    zip_fclose(FFile);
+  }
+}
+
+void TZipMemberReader::Damaged(std::string_view why) const {
+  throw ESpreadsheetReadError(Format("The part \"%s\" of the ZIP package is damaged: %s", FInfo.Name, why));
+}
+
+size_t TZipMemberReader::Read(char* dst, size_t size) {
+  if (FDone || size == 0) {
+    return 0;
+  }
+  size_t n = FInflater ? ReadInflated(dst, size) : ReadPlain(dst, size);
+  FDelivered += n;
+  // The directory's size was checked against the limits; data beyond it is
+  // never handed out.
+  if (FDelivered > FInfo.Size) {
+    Damaged("it holds more data than its directory entry says");
+  }
+  if (n == 0) {
+    CheckEnd();
+  }
+  return n;
+}
+
+size_t TZipMemberReader::ReadPlain(char* dst, size_t size) {
+  zip_int64_t n = zip_fread(FFile, dst, size);
+  if (n < 0) {
+    Damaged(zip_error_strerror(zip_file_get_error(FFile)));
+  }
+  return static_cast<size_t>(n);
+}
+
+size_t TZipMemberReader::ReadInflated(char* dst, size_t size) {
+  inflate_state& s = FInflater->State;
+  size_t produced = 0;
+  while (produced == 0) {
+    if (s.block_state == ISAL_BLOCK_FINISH) {
+      return 0;
+    }
+    if (s.avail_in == 0 && !FInflater->InputEnd) {
+      zip_int64_t got = zip_fread(FFile, FInflater->Input.data(), FInflater->Input.size());
+      if (got < 0) {
+        Damaged(zip_error_strerror(zip_file_get_error(FFile)));
+      }
+      FInflater->InputEnd = got == 0;
+      s.next_in = FInflater->Input.data();
+      s.avail_in = static_cast<uint32_t>(got);
+    }
+    size_t room = std::min<size_t>(size, std::numeric_limits<uint32_t>::max());
+    s.next_out = reinterpret_cast<uint8_t*>(dst);
+    s.avail_out = static_cast<uint32_t>(room);
+    int rc = isal_inflate(&s);
+    if (rc < 0) {
+      Damaged("the compressed data is invalid");
+    }
+    produced = room - s.avail_out;
+    if (produced == 0 && s.block_state != ISAL_BLOCK_FINISH && FInflater->InputEnd && s.avail_in == 0) {
+      Damaged("the compressed data ends early");
+    }
+  }
+  return produced;
+}
+
+void TZipMemberReader::CheckEnd() {
+  FDone = true;
+  if (FDelivered != FInfo.Size) {
+    Damaged("it holds less data than its directory entry says");
+  }
+  if (FInflater && FInflater->State.crc != FInfo.Crc) {
+    Damaged("its checksum does not match");
+  }
+}
+
+TZipArchive::TZipArchive(const TsReadLimits& limits) : FLimits(limits) {}
+
+TZipArchive::~TZipArchive() { Close(); }
+
+void TZipArchive::Close() {
+  if (FZip) {
+    zip_discard(FZip);
+    FZip = nullptr;
+  }
+  FOwnedBytes.clear();
+}
+
+void TZipArchive::OpenFile(const std::string& path) {
+  Close();
+  int code = 0;
+  FZip = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  if (!FZip) {
+    throw ESpreadsheetReadError(Format("Cannot open the ZIP package \"%s\": %s", path, ZipErrorText(code)));
+  }
+}
+
+void TZipArchive::OpenSource(void* source, const std::string& what) {
+  zip_error_t error;
+  zip_error_init(&error);
+  auto* src = static_cast<zip_source_t*>(source);
+  if (src) {
+    FZip = zip_open_from_source(src, ZIP_RDONLY, &error);
+    if (!FZip) {
+      zip_source_free(src);
+    }
+  }
+  if (!FZip) {
+    std::string reason = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw ESpreadsheetReadError(Format("Cannot open the ZIP package %s: %s", what, reason));
+  }
+  zip_error_fini(&error);
+}
+
+void TZipArchive::OpenMemory(std::string_view bytes) {
+  Close();
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip_error_fini(&error);
+  OpenSource(src, "in memory");
+}
+
+void TZipArchive::OpenStream(std::istream& stream) {
+  Close();
+  std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+  FOwnedBytes = std::move(bytes);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* src = zip_source_buffer_create(FOwnedBytes.data(), FOwnedBytes.size(), 0, &error);
+  zip_error_fini(&error);
+  OpenSource(src, "of the stream");
+}
+
+uint64_t TZipArchive::MemberCount() const {
+  zip_int64_t n = FZip ? zip_get_num_entries(FZip, 0) : 0;
+  return n > 0 ? static_cast<uint64_t>(n) : 0;
+}
+
+std::string TZipArchive::MemberName(uint64_t index) const {
+  const char* name = FZip ? zip_get_name(FZip, index, ZIP_FL_ENC_RAW) : nullptr;
+  return name ? name : "";
+}
+
+bool TZipArchive::FindMember(std::string_view name, TZipMemberInfo& info) const {
+  if (!FZip) {
+    return false;
+  }
+  std::string key(name);
+  zip_int64_t index = zip_name_locate(FZip, key.c_str(), ZIP_FL_ENC_RAW);
+  if (index < 0) {
+    return false;
+  }
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(FZip, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW, &st) != 0) {
+    throw ESpreadsheetReadError(
+        Format("The part \"%s\" of the ZIP package is damaged: %s", key, zip_error_strerror(zip_get_error(FZip))));
+  }
+  info.Name = std::move(key);
+  info.Index = static_cast<uint64_t>(index);
+  info.Size = st.size;
+  info.CompressedSize = st.comp_size;
+  info.Method = st.comp_method;
+  info.Crc = st.crc;
+  if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+    throw ESpreadsheetReadError(Format("The part \"%s\" of the ZIP package is encrypted.", info.Name));
+  }
+  return true;
+}
+
+bool TZipArchive::HasMember(std::string_view name) const {
+  std::string key(name);
+  return FZip && zip_name_locate(FZip, key.c_str(), ZIP_FL_ENC_RAW) >= 0;
+}
+
+void TZipArchive::CheckLimits(const TZipMemberInfo& info) const {
+  if (info.Size > FLimits.MaxPartSize) {
+    throw ESpreadsheetReadError(
+        Format("The part \"%s\" of the ZIP package is %s bytes unpacked, more than the limit of %s bytes.", info.Name,
+               SizeText(info.Size), SizeText(FLimits.MaxPartSize)));
+  }
+  const uint64_t ratio = FLimits.MaxCompressionRatio;
+  const bool overRatio = info.CompressedSize == 0
+                             ? info.Size > 0
+                             : info.CompressedSize <= std::numeric_limits<uint64_t>::max() / ratio &&
+                                   info.Size > info.CompressedSize * ratio;
+  if (overRatio) {
+    throw ESpreadsheetReadError(
+        Format("The part \"%s\" of the ZIP package unpacks to more than %s times its packed size (%s bytes from %s).",
+               info.Name, SizeText(ratio), SizeText(info.Size), SizeText(info.CompressedSize)));
+  }
+  if (info.Method != kMethodStored && info.Method != kMethodDeflated &&
+      !zip_compression_method_supported(static_cast<zip_int32_t>(info.Method), 0)) {
+    throw ESpreadsheetReadError(Format("The part \"%s\" of the ZIP package uses the unsupported compression method %d.",
+                                       info.Name, static_cast<int>(info.Method)));
+  }
+}
+
+std::unique_ptr<TZipMemberReader> TZipArchive::OpenMember(std::string_view name) const {
+  TZipMemberInfo info;
+  if (!FindMember(name, info)) {
+    return nullptr;
+  }
+  CheckLimits(info);
+  return std::unique_ptr<TZipMemberReader>(new TZipMemberReader(FZip, info));
+}
+
+bool TZipArchive::ReadMemberChunks(std::string_view name,
+                                   const std::function<void(std::string_view)>& consumer) const {
+  auto reader = OpenMember(name);
+  if (!reader) {
+    return false;
+  }
+  std::vector<char> chunk(kOutputChunk);
+  while (size_t n = reader->Read(chunk.data(), chunk.size())) {
+    consumer(std::string_view(chunk.data(), n));
+  }
+  return true;
+}
+
+bool TZipArchive::ReadMember(std::string_view name, std::string& out) const {
+  auto reader = OpenMember(name);
+  if (!reader) {
+    return false;
+  }
+  // The size was checked against the limits; the reader refuses anything
+  // longer than it. One byte more than the size gives the last read room to
+  // find the end, where the checksum is checked.
+  const size_t start = out.size();
+  out.resize(start + reader->Info().Size + 1);
+  size_t filled = start;
+  while (size_t n = reader->Read(out.data() + filled, out.size() - filled)) {
+    filled += n;
+  }
+  out.resize(filled);
+  return true;
+}
+
+TStreamUnzipper::TStreamUnzipper(std::istream& input, const TsReadLimits& limits)
+    : FInput(input), FArchive(limits) {}
+
+bool TStreamUnzipper::ExtractMember(std::string_view memberName, std::ostream& output) {
+  if (!FArchive.IsOpen()) {
+    FArchive.OpenStream(FInput);
+  }
+  // Unpacked in full first, so that a damaged member leaves the output
+  // untouched.
+  std::string bytes;
+  if (!FArchive.ReadMember(memberName, bytes)) {
+    return false;
+  }
+  output.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return true;
+}
+
+bool ExtractZipMember(std::istream& package, std::string_view memberName, std::iostream& output,
+                      const TsReadLimits& limits) {
+  const std::streampos start = output.tellp();
+  TStreamUnzipper unzipper(package, limits);
+  bool found = unzipper.ExtractMember(memberName, output);
+  output.seekp(start);
+  output.seekg(start);
+  return found;
+}

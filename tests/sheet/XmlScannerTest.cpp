@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "sheet/SpreadsheetErrors.h"
+#include "sheet/XmlScanner.h"
+#include "sheet/ZipArchive.h"
+#include "sheet/ZipTestSupport.h"
+
+namespace {
+
+// The tokens in a compact form: <name a=v> </name> 'text'.
+std::string Trace(TXmlScanner& x) {
+  std::string out;
+  for (;;) {
+    switch (x.Next()) {
+      case TXmlToken::StartElement:
+        out += "<" + std::string(x.Name());
+        for (const auto& a : x.Attributes()) {
+          out += " " + std::string(a.Name) + "=" + std::string(a.Value);
+        }
+        out += x.IsEmptyElement() ? "/>" : ">";
+        break;
+      case TXmlToken::EndElement:
+        out += "</" + std::string(x.Name()) + ">";
+        break;
+      case TXmlToken::Text:
+        out += "'" + std::string(x.Text()) + "'";
+        break;
+      default:
+        return out;
+    }
+    if (x.Token() != TXmlToken::StartElement && !x.Attributes().empty()) {
+      out += "(attributes left from an earlier token)";
+    }
+  }
+}
+
+// The trace read from memory, and from sources of 1, 2, 3 and 7 bytes a read
+// (so that every token meets a chunk boundary somewhere); all must agree.
+std::string TraceEveryWay(std::string_view doc, const TsReadLimits& limits = {}) {
+  TXmlScanner whole(doc, "", limits);
+  std::string expected = Trace(whole);
+  for (size_t step : {1, 2, 3, 7}) {
+    TMemoryByteSource source(doc, step);
+    TXmlScanner x(source, "", limits);
+    std::string got = Trace(x);
+    EXPECT_EQ(got, expected) << "step " << step << " of " << doc;
+  }
+  return expected;
+}
+
+std::string ErrorEveryWay(std::string_view doc, const TsReadLimits& limits = {}) {
+  std::string first;
+  for (size_t step : {0, 1, 5}) {
+    std::string message = "(nothing raised)";
+    try {
+      TMemoryByteSource source(doc, step);
+      if (step == 0) {
+        TXmlScanner x(doc, "sheet.xml", limits);
+        Trace(x);
+      } else {
+        TXmlScanner x(source, "sheet.xml", limits);
+        Trace(x);
+      }
+    } catch (const ESpreadsheetReadError& e) {
+      message = e.Message();
+    }
+    if (step == 0) {
+      first = message;
+    } else {
+      EXPECT_EQ(message, first) << "step " << step << " of " << doc;
+    }
+  }
+  return first;
+}
+
+}  // namespace
+
+TEST(XmlScanner, TokensOfWellFormedParts) {
+  struct Case { const char* doc; const char* trace; };
+  const Case cases[] = {
+      {"<worksheet><row r=\"1\"><c r=\"A1\" t=\"s\"><v>12</v></c></row></worksheet>",
+       "<worksheet><row r=1><c r=A1 t=s><v>'12'</v></c></row></worksheet>"},
+      {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<a x='1' y = \"2\"/>",
+       "<a x=1 y=2/></a>"},
+      {"<a>&lt;&gt;&amp;&quot;&apos;&#65;&#x20AC;&#x20ac;&#128512;</a>", "<a>'<>&\"'A\xE2\x82\xAC\xE2\x82\xAC\xF0\x9F\x98\x80'</a>"},
+      {"<a v=\"x&amp;y&#10;z\tw\r\nq\"/>", "<a v=x&y\nz w q/></a>"},
+      {"<a>  one\r\ntwo\rthree  </a>", "<a>'  one\ntwo\nthree  '</a>"},
+      {"<a><![CDATA[<b>&amp;]]></a>", "<a>'<b>&amp;'</a>"},
+      {"<!-- lead --><?pi data?><a><!-- in --><b/>tail<?x?></a><!-- after -->  ", "<a><b/></b>'tail'</a>"},
+      {"<!DOCTYPE a [<!ENTITY e \"boom\"> <!ATTLIST a x CDATA \">\">]><a>text</a>", "<a>'text'</a>"},
+      {"<x:sheet xmlns:x=\"urn:x\"><x:c/></x:sheet>", "<x:sheet xmlns:x=urn:x><x:c/></x:c></x:sheet>"},
+      {"<a b=\"&#x3C;\">&gt;]</a>", "<a b=<>'>]'</a>"},
+      {"<a>\xC3\xA9t\xC3\xA9</a>", "<a>'\xC3\xA9t\xC3\xA9'</a>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TraceEveryWay(c.doc), c.trace) << c.doc;
+  }
+}
+
+TEST(XmlScanner, PartsThatAreNotWellFormedFailWithTheirReason) {
+  struct Case { const char* doc; const char* message; };
+  const Case cases[] = {
+      {"<a><b></a>", "XML error in the part \"sheet.xml\" at byte 6: the end tag </a> does not match the start tag <b>."},
+      {"<a></a></b>", "at byte 7: the end tag </b> has no start tag."},
+      {"<a><b>text", "the part ends before the end tag of <b>."},
+      {"<a><b x=\"1", "the part ends inside markup within <a>."},
+      {"", "the part holds no element."},
+      {"  \n ", "the part holds no element."},
+      {"<a>&nbsp;</a>", "the entity &nbsp; is not defined."},
+      {"<!DOCTYPE a [<!ENTITY e \"boom\">]><a>&e;</a>", "the entity &e; is not defined."},
+      {"<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>&e;</a>", "the entity &e; is not defined."},
+      {"<a>&amp</a>", "the reference \"&amp\" has no \";\"."},
+      {"<a>&#0;</a>", "the character reference &#0; names no character."},
+      {"<a>&#xD800;</a>", "the character reference &#xD800; names no character."},
+      {"<a>&#x110000;</a>", "the character reference &#x110000; names no character."},
+      {"<a>&#12a;</a>", "the character reference &#12a; names no character."},
+      {"<a x=1/>", "the value of the attribute x of <a> is not quoted."},
+      {"<a x=\"1\" x=\"2\"/>", "the attribute x appears twice in <a>."},
+      {"<a x=\"1\"y=\"2\"/>", "unexpected character \"y\" in the tag <a>."},
+      {"<a x/>", "the attribute x of <a> has no value."},
+      {"<a x=\"<\"/>", "\"<\" in the value of the attribute x of <a>."},
+      {"<a/><b/>", "a second root element <b>."},
+      {"<a/>text", "text after the root element."},
+      {"text<a/>", "text before the root element."},
+      {"< a/>", "\"< \" starts no element."},
+      {"<a></ a>", "\"</ \" starts no end tag."},
+      {"<a/ >", "\"/\" without \">\" in the tag <a>."},
+      {"<a><!ELEMENT x></a>", "unknown markup after \"<!\"."},
+      {"<a><!-- never closed</a>", "the part ends inside markup within <a>."},
+      {"<a/><?xml version=\"1.0\"?>", "an XML declaration that is not at the start of the part."},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", "the encoding ISO-8859-1 is not supported (only UTF-8)."},
+      {"\xFF\xFE<\0a\0/\0>\0", "the part is not encoded in UTF-8."},
+      {"<![CDATA[x]]><a/>", "a CDATA section outside the root element."},
+  };
+  for (const auto& c : cases) {
+    std::string message = ErrorEveryWay(c.doc);
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.doc << " gave " << message;
+    EXPECT_TRUE(message.starts_with("XML error in the part \"sheet.xml\" at byte ")) << message;
+  }
+}
+
+TEST(XmlScanner, NestingAndSizeLimits) {
+  TsReadLimits limits;
+  limits.MaxXmlDepth = 3;
+  EXPECT_EQ(TraceEveryWay("<a><b><c/></b></a>", limits), "<a><b><c/></c></b></a>");
+  EXPECT_NE(ErrorEveryWay("<a><b><c><d/></c></b></a>", limits).find("at byte 9: elements are nested deeper than 3 levels."),
+            std::string::npos);
+
+  // The default limit holds against a deep document long before the stack
+  // would.
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  EXPECT_NE(ErrorEveryWay(deep).find("elements are nested deeper than 256 levels."), std::string::npos);
+
+  limits = {};
+  limits.MaxPartSize = 20;
+  const std::string_view doc = "<a>0123456789ABCDEFGHIJ</a>";
+  for (size_t step : {1, 5, 100}) {
+    TMemoryByteSource source(doc, step);
+    TXmlScanner streamed(source, "p.xml", limits);
+    EXPECT_THROW(
+        {
+          try {
+            Trace(streamed);
+          } catch (const ESpreadsheetReadError& e) {
+            EXPECT_NE(std::string(e.Message()).find("the part is larger than the limit of 20 bytes."), std::string::npos)
+                << e.Message();
+            throw;
+          }
+        },
+        ESpreadsheetReadError);
+  }
+  // Held whole, it is refused at once.
+  EXPECT_THROW(TXmlScanner(doc, "p.xml", limits), ESpreadsheetReadError);
+  limits.MaxPartSize = doc.size();
+  EXPECT_EQ(TraceEveryWay(doc, limits), "<a>'0123456789ABCDEFGHIJ'</a>");
+}
+
+TEST(XmlScanner, ReaderConveniences) {
+  const char* doc =
+      "<sheetData><row r=\"1\" spans=\"1:2\"><c r=\"A1\"><f>SUM(B1)</f><v>3</v><extLst><x>deep</x></extLst></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><is>a<!-- --><b>skip</b>&amp;b</is></c></row></sheetData>";
+  TXmlScanner x{std::string_view(doc)};
+  std::string seen;
+  while (x.Next() != TXmlToken::EndDocument) {
+    if (x.Token() != TXmlToken::StartElement) {
+      continue;
+    }
+    if (x.Name() == "row") {
+      EXPECT_EQ(x.AttributeValue("spans"), "1:2");
+      EXPECT_EQ(x.AttributeValue("missing"), "");
+      std::string_view v;
+      EXPECT_FALSE(x.FindAttribute("R", v));
+      EXPECT_EQ(x.Depth(), 2);
+    } else if (x.Name() == "c") {
+      seen += "[" + std::string(x.AttributeValue("r")) + "]";
+    } else if (x.Name() == "f" || x.Name() == "v" || x.Name() == "is") {
+      seen += std::string(x.Name()) + "=" + std::string(x.ElementText()) + ";";
+      EXPECT_EQ(x.Token(), TXmlToken::EndElement);
+    } else if (x.Name() == "extLst") {
+      x.SkipElement();
+      EXPECT_EQ(x.Token(), TXmlToken::EndElement);
+      EXPECT_EQ(x.Name(), "extLst");
+      EXPECT_EQ(x.Depth(), 3);
+    }
+  }
+  EXPECT_EQ(seen, "[A1]f=SUM(B1);v=3;[B1]is=a&b;");
+  EXPECT_EQ(x.Next(), TXmlToken::EndDocument);
+
+  TXmlScanner ns{std::string_view("<x:a/>")};
+  ns.Next();
+  EXPECT_EQ(ns.LocalName(), "a");
+}
+
+TEST(XmlScanner, StreamsAZippedPartWithoutHoldingIt) {
+  std::string sheet = "<worksheet><sheetData>";
+  const int rows = 20000;
+  for (int r = 1; r <= rows; ++r) {
+    sheet += "<row r=\"" + std::to_string(r) + "\">";
+    for (char col = 'A'; col <= 'E'; ++col) {
+      sheet += std::string("<c r=\"") + col + std::to_string(r) + "\" t=\"s\"><v>" + std::to_string(r % 97) + "</v></c>";
+    }
+    sheet += "</row>";
+  }
+  sheet += "</sheetData></worksheet>";
+  const std::string package = MakeZipPackage({{"xl/worksheets/sheet1.xml", sheet}});
+  TZipArchive zip;
+  zip.OpenMemory(package);
+  auto member = zip.OpenMember("xl/worksheets/sheet1.xml");
+  ASSERT_TRUE(member);
+  TXmlScanner x(*member, "xl/worksheets/sheet1.xml");
+  long cells = 0, sum = 0;
+  std::string lastRef;
+  while (x.Next() != TXmlToken::EndDocument) {
+    if (x.Token() == TXmlToken::StartElement && x.Name() == "c") {
+      ++cells;
+      lastRef = x.AttributeValue("r");
+    } else if (x.Token() == TXmlToken::Text) {
+      sum += std::stol(std::string(x.Text()));
+    }
+  }
+  EXPECT_EQ(cells, 5L * rows);
+  EXPECT_EQ(lastRef, "E20000");
+  long expectedSum = 0;
+  for (int r = 1; r <= rows; ++r) expectedSum += 5 * (r % 97);
+  EXPECT_EQ(sum, expectedSum);
+  EXPECT_EQ(member->Position(), sheet.size());
+}

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "sheet/SpreadsheetErrors.h"
+#include "sheet/ZipArchive.h"
+#include "sheet/ZipTestSupport.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// Text that deflates to about a fifth of its size, so that several input
+// chunks and many output chunks are involved.
+std::string SheetLikeText(size_t bytes) {
+  std::string s;
+  std::mt19937 rng(7);
+  while (s.size() < bytes) {
+    s += "<c r=\"A" + std::to_string(rng() % 100000) + "\"><v>" + std::to_string(rng() % 1000) + "</v></c>";
+  }
+  s.resize(bytes);
+  return s;
+}
+
+std::string ThrownMessage(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ESpreadsheetReadError& e) {
+    return e.Message();
+  }
+  return "(nothing raised)";
+}
+
+}  // namespace
+
+TEST(ZipArchive, ReadsStoredAndDeflatedMembersWholeInChunksAndPulled) {
+  const std::string big = SheetLikeText(3 * 1024 * 1024 + 17);
+  const std::string package = MakeZipPackage({{"xl/worksheets/sheet1.xml", big},
+                                              {"stored.bin", std::string("a\0b", 3), true},
+                                              {"empty.xml", ""},
+                                              {"[Content_Types].xml", "<Types/>"}});
+  TZipArchive zip;
+  zip.OpenMemory(package);
+  EXPECT_EQ(zip.MemberCount(), 4u);
+  EXPECT_EQ(zip.MemberName(3), "[Content_Types].xml");
+  for (std::string name : {"xl/worksheets/sheet1.xml", "stored.bin", "empty.xml", "[Content_Types].xml"}) {
+    std::string expected = name == "stored.bin" ? std::string("a\0b", 3)
+                           : name == "empty.xml" ? ""
+                           : name == "[Content_Types].xml" ? "<Types/>" : big;
+    std::string whole = "kept:";
+    ASSERT_TRUE(zip.ReadMember(name, whole)) << name;
+    EXPECT_EQ(whole, "kept:" + expected) << name;
+
+    std::string joined;
+    size_t chunks = 0;
+    ASSERT_TRUE(zip.ReadMemberChunks(name, [&](std::string_view c) {
+      joined.append(c);
+      ++chunks;
+    }));
+    EXPECT_EQ(joined, expected) << name;
+    if (name == "xl/worksheets/sheet1.xml") {
+      EXPECT_GT(chunks, 10u);  // never handed out whole
+    }
+
+    // Pulled through an odd small buffer.
+    auto reader = zip.OpenMember(name);
+    ASSERT_TRUE(reader);
+    std::string pulled;
+    char buf[1000];
+    while (size_t n = reader->Read(buf, sizeof buf)) {
+      pulled.append(buf, n);
+    }
+    EXPECT_EQ(pulled, expected) << name;
+    EXPECT_EQ(reader->Position(), expected.size());
+  }
+  std::string out = "untouched";
+  EXPECT_FALSE(zip.ReadMember("XL/worksheets/sheet1.xml", out));  // names are exact
+  EXPECT_EQ(out, "untouched");
+  EXPECT_EQ(zip.OpenMember("missing"), nullptr);
+  EXPECT_FALSE(zip.HasMember("missing"));
+  EXPECT_TRUE(zip.HasMember("stored.bin"));
+}
+
+TEST(ZipArchive, OpensFilesAndStreams) {
+  TempDir dir;
+  const std::string package = MakeZipPackage({{"a.txt", "alpha"}});
+  WriteFileText(dir.File("p.zip"), package);
+  TZipArchive zip;
+  zip.OpenFile(dir.File("p.zip"));
+  std::string text;
+  EXPECT_TRUE(zip.ReadMember("a.txt", text));
+  EXPECT_EQ(text, "alpha");
+
+  std::istringstream in(package);
+  TZipArchive fromStream;
+  fromStream.OpenStream(in);
+  text.clear();
+  EXPECT_TRUE(fromStream.ReadMember("a.txt", text));
+  EXPECT_EQ(text, "alpha");
+
+  EXPECT_NE(ThrownMessage([&] { zip.OpenFile(dir.File("none.zip")); }).find("Cannot open the ZIP package"),
+            std::string::npos);
+  EXPECT_NE(ThrownMessage([&] { zip.OpenMemory("this is no zip package at all"); }).find("Cannot open the ZIP package"),
+            std::string::npos);
+}
+
+TEST(ZipArchive, DamagedMembersFailWithAMessage) {
+  const std::string text = SheetLikeText(200000);
+  const std::string good = MakeZipPackage({{"m.xml", text}});
+  const size_t central = CentralDirectoryOffset(good);
+  const uint32_t size = GetLittleEndian32(good, central + 24);
+  const uint32_t crc = GetLittleEndian32(good, central + 16);
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"directory says less", [&](std::string& p) { PutLittleEndian32(p, central + 24, size - 10); },
+       "holds more data than its directory entry says"},
+      {"directory says more", [&](std::string& p) { PutLittleEndian32(p, central + 24, size + 10); },
+       "holds less data than its directory entry says"},
+      {"wrong checksum", [&](std::string& p) { PutLittleEndian32(p, central + 16, crc ^ 1); },
+       "its checksum does not match"},
+      {"garbage data", [&](std::string& p) { for (size_t i = 40; i < 2000; ++i) p[i] = static_cast<char>(i * 7); },
+       "is damaged"},
+  };
+  for (const auto& c : cases) {
+    std::string damaged = good;
+    c.damage(damaged);
+    TZipArchive zip;
+    zip.OpenMemory(damaged);
+    std::string out;
+    std::string message = ThrownMessage([&] { zip.ReadMember("m.xml", out); });
+    EXPECT_NE(message.find("The part \"m.xml\" of the ZIP package is damaged"), std::string::npos) << c.what << ": "
+                                                                                                    << message;
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+  }
+}
+
+TEST(ZipArchive, MembersBeyondTheLimitsAreRefusedBeforeReading) {
+  const std::string zeros(4 * 1024 * 1024, '\0');  // deflates above 1000:1
+  const std::string text = SheetLikeText(100000);
+  const std::string package = MakeZipPackage({{"bomb.bin", zeros}, {"sheet.xml", text}, {"plain.bin", text, true}});
+  TZipArchive zip;
+  zip.OpenMemory(package);
+  std::string out;
+  EXPECT_NE(ThrownMessage([&] { zip.ReadMember("bomb.bin", out); })
+                .find("The part \"bomb.bin\" of the ZIP package unpacks to more than 1000 times its packed size"),
+            std::string::npos);
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(zip.ReadMember("sheet.xml", out));
+
+  TsReadLimits small;
+  small.MaxPartSize = 99999;
+  TZipArchive limited(small);
+  limited.OpenMemory(package);
+  for (const char* name : {"sheet.xml", "plain.bin"}) {
+    EXPECT_EQ(ThrownMessage([&] { limited.OpenMember(name); }),
+              Format("The part \"%s\" of the ZIP package is 100000 bytes unpacked, more than the limit of 99999 bytes.",
+                     name));
+  }
+  TsReadLimits ratio;
+  ratio.MaxCompressionRatio = 2;
+  TZipArchive strict(ratio);
+  strict.OpenMemory(package);
+  EXPECT_NE(ThrownMessage([&] { strict.OpenMember("sheet.xml"); }).find("unpacks to more than 2 times"),
+            std::string::npos);
+  EXPECT_TRUE(strict.OpenMember("plain.bin"));
+}
+
+TEST(ZipArchive, ExtractZipMemberPutsTheOutputBackWhereItWas) {
+  const std::string package = MakeZipPackage({{"content.xml", "<office:document-content/>"}});
+  std::istringstream in(package);
+  std::stringstream out;
+  out << "head:";
+  EXPECT_TRUE(ExtractZipMember(in, "content.xml", out));
+  EXPECT_EQ(out.tellp(), 5);
+  std::string read;
+  std::getline(out, read);
+  EXPECT_EQ(read, "<office:document-content/>");
+
+  std::istringstream again(package);
+  std::stringstream empty;
+  EXPECT_FALSE(ExtractZipMember(again, "styles.xml", empty));
+  EXPECT_EQ(empty.str(), "");
+  EXPECT_EQ(empty.tellp(), 0);
+
+  std::istringstream twice(package);
+  TStreamUnzipper unzipper(twice);
+  std::ostringstream sink;
+  EXPECT_TRUE(unzipper.ExtractMember("content.xml", sink));
+  EXPECT_TRUE(unzipper.ExtractMember("content.xml", sink));
+  EXPECT_FALSE(unzipper.ExtractMember("missing.xml", sink));
+  EXPECT_EQ(sink.str(), "<office:document-content/><office:document-content/>");
+}
