@@ -1,0 +1,4 @@
+#include "db/DBFDateFormatParser.h"
+
+void TDBFDateFormatParser::AddDatabaseFormats() { TAccessDateFormatParser::AddDatabaseFormats(); }
+
