@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/DBTypes.h"
+#include "app/SysUtils.h"
 #include "db/AccessDateFormatParser.h"
 #include "db/DB2DateFormatParser.h"
 #include "db/DBFDateFormatParser.h"
@@ -31,6 +32,29 @@ std::unique_ptr<TDateFormatParser> NewDBDateFormatParser(const std::string& dbTy
   for (const auto& [name, make] : makers)
     if (name == dbType) return make();
   return std::make_unique<TDateFormatParser>();
+}
+
+std::string ReplaceFractionRuns(const std::string& format, const std::function<std::string(int)>& replacement) {
+  std::string result = format;
+  for (int n = 12; n >= 1; --n) {
+    size_t at = result.find(std::string(static_cast<size_t>(n), 'f'));
+    if (at != std::string::npos) result.replace(at, static_cast<size_t>(n), replacement(n));
+  }
+  return result;
+}
+
+std::string DatePartsText(const TDateParts& parts, bool twoDigitYear) {
+  std::string date;
+  if (parts.HasYear) date = twoDigitYear ? Format("%02d", parts.Year % 100) : Format("%04d", parts.Year);
+  if (parts.HasMonth) date += (date.empty() ? "" : "-") + Format("%02d", parts.Month);
+  if (parts.HasDay || (parts.HasYear && parts.HasMonth)) date += (date.empty() ? "" : "-") + Format("%02d", parts.Day);
+  std::string time;
+  if (parts.HasHour) time = Format("%02d", parts.Hour);
+  if (parts.HasMinute) time += (time.empty() ? "" : ":") + Format("%02d", parts.Minute);
+  if (parts.HasSecond) time += (time.empty() ? "" : ":") + Format("%02d", parts.Second);
+  if (!parts.Fraction.empty() && !time.empty()) time += "." + parts.Fraction;
+  if (date.empty()) return time;
+  return time.empty() ? date : date + " " + time;
 }
 
 void RegisterDBDateFormatParsers() { RegisterDateFormatParserMaker(NewDBDateFormatParser); }

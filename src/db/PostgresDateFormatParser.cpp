@@ -1,7 +1,27 @@
 #include "db/PostgresDateFormatParser.h"
 
-void TPostgresDateFormatParser::CleanValueText() {}
+#include "app/SysUtils.h"
+#include "db/DBDateFormatParser.h"
 
-std::string TPostgresDateFormatParser::TranslateFormat(const std::string& format) { return format; }
+std::string TPostgresDateFormatParser::TranslateFormat(const std::string& format) {
+  std::string result = ReplaceFractionRuns(format, [](int n) { return std::string(n > 3 ? "US" : "MS"); });
+  result = ReplaceAll(ReplaceAll(result, "TZ", "tz"), "Time", "time");
+  if (!ContainsText(format, "DETECT")) result = ReplaceAll(result, "T", "\"T\"");
+  return UpperCase(result);
+}
 
-std::string TPostgresDateFormatParser::GetSqlDateFormat(const std::string& format, TFieldType /*fieldType*/) { return format; }
+void TPostgresDateFormatParser::CleanValueText() {
+  TranslateAmPmIfNeeded();
+  TranslateMonthNamesIfNeeded();
+  UnwrapIsoDateLiteral();
+  RemoveTimeZoneSuffix();
+}
+
+std::string TPostgresDateFormatParser::GetSqlDateFormat(const std::string& format, TFieldType /*fieldType*/) {
+  std::string result = format;
+  if (UpperCase(format).find("EXCEL") == std::string::npos) result = TranslateFormatName(format);
+  result = ReplaceAll(result, "EXCEL DATETIME", "YYYY-MM-DD HH24:MI:SS", true);
+  result = ReplaceAll(result, "EXCEL DATE", "YYYY-MM-DD", true);
+  result = ReplaceAll(result, "EXCEL TIME", "HH24:MI:SS", true);
+  return ReplaceAll(ReplaceAll(result, " TZR", ""), "TZR", "");
+}
