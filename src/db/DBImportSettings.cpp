@@ -1,8 +1,8 @@
 #include "db/DBImportSettings.h"
 
-#include "app/AppSettings.h"
 #include <filesystem>
 
+#include "app/AppSettings.h"
 #include "app/IniFile.h"
 #include "app/Utils.h"
 

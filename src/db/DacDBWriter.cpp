@@ -1,0 +1,100 @@
+#include "db/DacDBWriter.h"
+
+#include "app/SysUtils.h"
+#include "db/BatchOperateExecutor.h"
+#include "db/DBWriteExecutor.h"
+#include "db/OneByOneExecutor.h"
+#include "db/SqlCreator.h"
+#include "engine/TableStruct.h"
+
+TDacDBWriter::TDacDBWriter() : TDBWriter(std::make_unique<TSqlCreator>()) {}
+
+TDacDBWriter::~TDacDBWriter() = default;
+
+void TDacDBWriter::SetConnection(TDacConnection* connection) { FQuery.SetConnection(connection); }
+
+TSqlCreator* TDacDBWriter::SqlCreator() const { return static_cast<TSqlCreator*>(FSqlCreator.get()); }
+
+void TDacDBWriter::DetermineWriteMode() { FWriteMode = "one_by_one"; }
+
+std::unique_ptr<TDBWriteExecutor> TDacDBWriter::NewExecutor(const std::string& writeMode) {
+  if (writeMode == "batch_operate") return std::make_unique<TBatchOperateExecutor>();
+  if (writeMode == "loader" || writeMode == "values_array" || writeMode == "simple_upsert")
+    throw Exception("The write mode \"" + writeMode + "\" is not available.");
+  return std::make_unique<TOneByOneExecutor>();
+}
+
+void TDacDBWriter::BeforeWork() {
+  FRowIndex = 0;
+  FRefused = false;
+  FFieldNames = GetFieldNames();
+  if (FFieldNames.Empty()) throw Exception("FieldNames is not init.");
+  CheckColumnTypes();
+  if (FRefused) return;
+  BeforeCreateExecutor();
+  DetermineWriteMode();
+  FExecutor = NewExecutor(FWriteMode);
+  FExecutor->SetSqlCreator(SqlCreator());
+  FExecutor->SetFieldNames(&FFieldNames);
+  FExecutor->SetQuery(&FQuery);
+  FExecutor->Prepare();
+  // Only a load that can start clears the table.
+  ClearTableForReplace();
+}
+
+void TDacDBWriter::ClearTableForReplace() {
+  if (LowerCase(GetLoadType()) != "replace") return;
+  // The executor's query keeps its prepared statement; the clearing runs apart.
+  TDacQuery query(FQuery.Connection());
+  query.SetParamCheck(false);
+  query.SetSQL(SqlCreator()->BuildTruncateSql());
+  try {
+    query.Execute();
+    return;
+  } catch (const std::exception&) {
+    // Not allowed or not known here: delete the rows instead.
+  }
+  query.SetSQL(SqlCreator()->BuildDeleteSql());
+  try {
+    query.Execute();
+  } catch (const std::exception& e) {
+    std::string message = e.what();
+    TDacConnection* c = FQuery.Connection();
+    if (c && c->ProviderName() == "DBF" && message.find("Cannot open file") != std::string::npos) return;
+    throw Exception(query.SQL() + "\r\n" + message);
+  }
+}
+
+void TDacDBWriter::AfterWork() {
+  if (!FExecutor) return;
+  std::unique_ptr<TDBWriteExecutor> executor = std::move(FExecutor);
+  executor->Finish();
+  executor.reset();
+  AfterFreeExecutor();
+}
+
+void TDacDBWriter::BeginRow() { FExecutor->BeginRow(); }
+
+void TDacDBWriter::SetValue(int columnIndex, const std::string& value) {
+  FExecutor->SetValue(FRowIndex, columnIndex, value);
+}
+
+void TDacDBWriter::Write() {
+  FExecutor->EndRow(FRowIndex);
+  ++FRowIndex;
+}
+
+void TDacDBWriter::FlushBatch() {
+  FExecutor->Flush();
+  FRowIndex = 0;
+}
+
+bool TDacDBWriter::IsBatchMode() { return FWriteMode != "one_by_one" && FWriteMode != "simple_upsert"; }
+
+std::string TDacDBWriter::GetErrorText() { return FExecutor ? FExecutor->GetErrorText() : std::string(); }
+
+int TDacDBWriter::GetErrorCount() { return FExecutor ? FExecutor->GetErrorCount() : 0; }
+
+std::string TDacDBWriter::GetBadRowsText() { return FExecutor ? FExecutor->GetBadRowsText() : std::string(); }
+
+std::string TDacDBWriter::GetDesc() { return "To Table: " + SqlCreator()->GetQualifiedTableName(); }

@@ -1,0 +1,28 @@
+#include "db/OracleWriter.h"
+
+#include "app/SysUtils.h"
+#include "db/OracleSettings.h"
+#include "db/SqlCreator.h"
+
+void TOracleWriter::DetermineWriteMode() {
+  SqlCreator()->Prepare();
+  if (SqlCreator()->HasBlobFields()) {
+    FWriteMode = "one_by_one";
+    return;
+  }
+  std::string loadType = LowerCase(GetLoadType());
+  FWriteMode = loadType == "append" || loadType == "replace" ? "batch_operate" : "one_by_one";
+}
+
+void TOracleWriter::CheckColumnTypes() {
+  if (SqlCreator()->HasNativeType("BFILE")) {
+    FRefused = true;
+    throw Exception("BFILE is not supported now.");
+  }
+}
+
+void TOracleWriter::BeforeCreateExecutor() {
+  std::string sql = TOracleSettings::DateLanguageSql();
+  if (sql.empty() || !FQuery.Connection()) return;
+  FQuery.Connection()->ExecSQL(sql);
+}
