@@ -7,7 +7,7 @@ std::string TDB2DBHelper::QuoteName(std::string_view name) const { return QuoteW
 
 std::string TDB2DBHelper::BuildUpsertSql(std::string_view schema, std::string_view table, std::string_view key,
                                          const TStringList& fieldNames, const TStringList& valueExprs) const {
-  KeyFieldIndex(schema, table, key, fieldNames, valueExprs);
+  int keyIndex = KeyFieldIndex(schema, table, key, fieldNames, valueExprs);
   std::string columns = ColumnList(fieldNames);
   std::string updates, merged;
   for (int i = 0; i < fieldNames.Count(); ++i) {
@@ -16,7 +16,7 @@ std::string TDB2DBHelper::BuildUpsertSql(std::string_view schema, std::string_vi
     updates += "tab." + n + "=merge." + n;
     merged += "merge." + n;
   }
-  std::string k = QuoteName(key);
+  std::string k = QuoteName(fieldNames[keyIndex]);
   return "MERGE INTO " + QualifiedName(schema, table) + " AS tab\r\nUSING (VALUES\r\n\t(" + ValueList(valueExprs) +
          ")\r\n) AS merge (" + columns + ")\r\nON tab." + k + " = merge." + k +
          "\r\nWHEN MATCHED THEN\r\n\tUPDATE SET " + updates + "\r\nWHEN NOT MATCHED THEN\r\n\tINSERT (" + columns +

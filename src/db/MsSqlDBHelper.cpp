@@ -10,7 +10,7 @@ std::string TMsSqlDBHelper::BuildUpsertSql(std::string_view schema, std::string_
                                            const TStringList& fieldNames, const TStringList& valueExprs) const {
   int k = KeyFieldIndex(schema, table, key, fieldNames, valueExprs);
   std::string t = QualifiedName(schema, table);
-  std::string kc = QuoteName(key) + "=" + valueExprs[k];
+  std::string kc = QuoteName(fieldNames[k]) + "=" + valueExprs[k];
   return "if not exists (select 1 from " + t + " where " + kc + ")\r\n\tinsert into " + t + " (" +
          ColumnList(fieldNames) + ") values (" + ValueList(valueExprs) + ")\r\nelse\r\n\tupdate " + t + " set " +
          AssignmentList(fieldNames, valueExprs) + " where " + kc;

@@ -7,7 +7,7 @@ std::string TOracleDBHelper::QuoteName(std::string_view name) const { return Quo
 std::string TOracleDBHelper::BuildUpsertSql(std::string_view schema, std::string_view table, std::string_view key,
                                             const TStringList& fieldNames, const TStringList& valueExprs) const {
   int k = KeyFieldIndex(schema, table, key, fieldNames, valueExprs);
-  std::string sql = "MERGE INTO " + QualifiedName(schema, table) + " USING dual ON (" + QuoteName(key) + "=" +
+  std::string sql = "MERGE INTO " + QualifiedName(schema, table) + " USING dual ON (" + QuoteName(fieldNames[k]) + "=" +
                     valueExprs[k] + ")\r\n";
   // With the key as the only field there is nothing to update.
   std::string updates = AssignmentList(fieldNames, valueExprs, fieldNames[k]);

@@ -10,7 +10,7 @@ std::string TPostgresDBHelper::BuildUpsertSql(std::string_view schema, std::stri
                                               const TStringList& fieldNames, const TStringList& valueExprs) const {
   int k = KeyFieldIndex(schema, table, key, fieldNames, valueExprs);
   std::string t = QualifiedName(schema, table);
-  std::string kc = QuoteName(key) + "=" + valueExprs[k];
+  std::string kc = QuoteName(fieldNames[k]) + "=" + valueExprs[k];
   std::string updates = AssignmentList(fieldNames, valueExprs, fieldNames[k]);
   // With the key as the only field there is nothing to update: the row is only looked for.
   std::string found = updates.empty() ? "SELECT 1 FROM " + t + " WHERE " + kc

@@ -18,8 +18,11 @@ std::string TSqliteDBHelper::QualifiedName(std::string_view /*schema*/, std::str
 std::string TSqliteDBHelper::BuildUpsertSql(std::string_view schema, std::string_view table, std::string_view key,
                                             const TStringList& fieldNames, const TStringList& valueExprs) const {
   KeyFieldIndex(schema, table, key, fieldNames, valueExprs);
-  return "INSERT OR REPLACE INTO " + QualifiedName(schema, table) + " (" + ColumnList(fieldNames) + ")\r\nVALUES (" +
-         ValueList(valueExprs) + ")";
+  std::string columns = " (" + ColumnList(fieldNames) + ")\r\nVALUES (" + ValueList(valueExprs) + ")";
+  // A replace with the key alone would empty the other columns of an existing
+  // row: with nothing to update, the row is only added when it is missing.
+  if (fieldNames.Count() == 1) return "INSERT INTO " + QualifiedName(schema, table) + columns + " ON CONFLICT DO NOTHING";
+  return "INSERT OR REPLACE INTO " + QualifiedName(schema, table) + columns;
 }
 
 std::string TSqliteDBHelper::LimitSelect(std::string_view selectText, int rowCount) const {
