@@ -21,6 +21,8 @@ std::unique_ptr<TDataWriter> TDBConvertObjectFactory::NewDataWriter() {
     writer = std::make_unique<TOracleWriter>();
   else
     writer = std::make_unique<TDacDBWriter>();
+  // Every target is written as the product writes its Oracle target.
+  writer->SetModeByLoadType(true);
   writer->SetConnection(FConnection);
   return writer;
 }

@@ -2,6 +2,7 @@
 
 #include "app/SysUtils.h"
 #include "db/BatchOperateExecutor.h"
+#include "db/DBHelper.h"
 #include "db/DBWriteExecutor.h"
 #include "db/OneByOneExecutor.h"
 #include "db/SqlCreator.h"
@@ -15,7 +16,14 @@ void TDacDBWriter::SetConnection(TDacConnection* connection) { FQuery.SetConnect
 
 TSqlCreator* TDacDBWriter::SqlCreator() const { return static_cast<TSqlCreator*>(FSqlCreator.get()); }
 
-void TDacDBWriter::DetermineWriteMode() { FWriteMode = "one_by_one"; }
+void TDacDBWriter::DetermineWriteMode() { FWriteMode = FModeByLoadType ? ModeForLoadType() : "one_by_one"; }
+
+std::string TDacDBWriter::ModeForLoadType() {
+  SqlCreator()->Prepare();
+  if (SqlCreator()->HasBlobFields()) return "one_by_one";
+  std::string loadType = LowerCase(GetLoadType());
+  return loadType == "append" || loadType == "replace" ? "batch_operate" : "one_by_one";
+}
 
 std::unique_ptr<TDBWriteExecutor> TDacDBWriter::NewExecutor(const std::string& writeMode) {
   if (writeMode == "batch_operate") return std::make_unique<TBatchOperateExecutor>();
@@ -47,6 +55,14 @@ void TDacDBWriter::ClearTableForReplace() {
   // The executor's query keeps its prepared statement; the clearing runs apart.
   TDacQuery query(FQuery.Connection());
   query.SetParamCheck(false);
+  // Not every server checks a statement when it is prepared: the table and
+  // its fields are read once before anything is removed.
+  std::string fields;
+  TDBHelper* helper = SqlCreator()->GetDBHelper();
+  for (const auto& name : FFieldNames) fields += (fields.empty() ? "" : ",") + (helper ? helper->QuoteName(name) : name);
+  query.SetSQL("select " + fields + " from " + SqlCreator()->GetQualifiedTableName() + " where 1=0");
+  query.Open();
+  query.Close();
   query.SetSQL(SqlCreator()->BuildTruncateSql());
   try {
     query.Execute();

@@ -33,7 +33,12 @@ public:
 
   // "one_by_one", "batch_operate", "values_array", "loader", "simple_upsert".
   const std::string& GetWriteMode() const { return FWriteMode; }
-  void SetWriteMode(const std::string& mode) { FWriteMode = mode; }
+  // The write mode follows the load type as on the product's Oracle target
+  // (see ModeForLoadType); otherwise every row goes alone.
+  void SetModeByLoadType(bool on) { FModeByLoadType = on; }
+  // Binary LOB columns: "one_by_one"; else "batch_operate" for Append and
+  // Replace and "one_by_one" for the other load types.
+  std::string ModeForLoadType();
   TSqlCreator* SqlCreator() const;
   TDBWriteExecutor* GetExecutor() const { return FExecutor.get(); }
   // The executor of a write mode (exact comparison; unknown: row by row).
@@ -41,7 +46,7 @@ public:
   static std::unique_ptr<TDBWriteExecutor> NewExecutor(const std::string& writeMode);
 
 protected:
-  virtual void DetermineWriteMode();  // "one_by_one"
+  virtual void DetermineWriteMode();  // "one_by_one", or ModeForLoadType when set so
   virtual void CheckColumnTypes() {}
   virtual void BeforeCreateExecutor() {}
   virtual void AfterFreeExecutor() {}
@@ -51,6 +56,7 @@ protected:
   TDacQuery FQuery;
   int FRowIndex = 0;
   bool FRefused = false;
+  bool FModeByLoadType = false;
   std::string FWriteMode = "one_by_one";
   TStringList FFieldNames;  // the executor's field names during a run
 };

@@ -4,15 +4,7 @@
 #include "db/OracleSettings.h"
 #include "db/SqlCreator.h"
 
-void TOracleWriter::DetermineWriteMode() {
-  SqlCreator()->Prepare();
-  if (SqlCreator()->HasBlobFields()) {
-    FWriteMode = "one_by_one";
-    return;
-  }
-  std::string loadType = LowerCase(GetLoadType());
-  FWriteMode = loadType == "append" || loadType == "replace" ? "batch_operate" : "one_by_one";
-}
+void TOracleWriter::DetermineWriteMode() { FWriteMode = ModeForLoadType(); }
 
 void TOracleWriter::CheckColumnTypes() {
   if (SqlCreator()->HasNativeType("BFILE")) {
