@@ -1,6 +1,9 @@
 #include "db/DBFDBHelper.h"
 
+#include "app/AppGlobals.h"
 #include "app/SysUtils.h"
+#include "dac/DacConnection.h"
+#include "db/DBObjectFactory.h"
 
 std::string TDBFDBHelper::QuoteName(std::string_view name) const { return QuoteWith(name, '[', ']'); }
 
@@ -16,7 +19,11 @@ bool TDBFDBHelper::CanCountRecords(TDacConnection* /*connection*/, std::string_v
   return LowerCase(selectText).find("where ") == std::string::npos;
 }
 
-void TDBFDBHelper::AdjustColumnTypes(TStringList& /*columnTypes*/) const {}
+void TDBFDBHelper::AdjustColumnTypes(TStringList& columnTypes) const {
+  TDBObjectFactory* target = DestDBObjectFactory();
+  if (!target || !target->GetConnection()) return;
+  AdjustColumnTypesForFormat(columnTypes, target->GetConnection()->SpecificOptions().Values("DBFFormat"));
+}
 
 void TDBFDBHelper::AdjustColumnTypesForFormat(TStringList& columnTypes, std::string_view dbfFormat) {
   if (dbfFormat != "dfVisualFoxPro" && dbfFormat != "dfAuto") return;

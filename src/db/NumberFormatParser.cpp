@@ -51,10 +51,15 @@ TNumberFormatParser::TNumberFormatParser(char systemSeparator, char importSepara
     : FSystemSeparator(systemSeparator), FImportSeparator(importSeparator) {}
 
 TNumberFormat TNumberFormatParser::GetNumberFormat(std::string_view text) const {
+  std::string trimmed = Trim(text);
+  // A dollar amount writes its thousands with "," whatever the locale.
+  if (StartsStr("$", trimmed) || StartsStr("US$", trimmed)) return nfDollar;
   // A decimal comma, or a trailing minus sign.
   if (EndsStr("-", text)) return nfNethedland;
   size_t comma = text.find(',');
-  if (comma != std::string_view::npos && comma + 1 < text.size()) {
+  // A comma followed by a point is a thousands separator ("1,234.56").
+  if (comma != std::string_view::npos && comma + 1 < text.size() &&
+      text.find('.', comma) == std::string_view::npos) {
     std::string_view after = text.substr(comma + 1);
     // Three digits after a comma read as a thousands group, unless the number
     // starts with "0," or the system writes decimals with a comma.
@@ -69,8 +74,6 @@ TNumberFormat TNumberFormatParser::GetNumberFormat(std::string_view text) const 
       text == CjkYes || text == CjkNo)
     return nfBoolean;
   if (IsUpperHexText(text)) return nfHex;
-  std::string trimmed = Trim(text);
-  if (StartsStr("$", trimmed) || StartsStr("US$", trimmed)) return nfDollar;
   if (StartsStr("NumberInt", trimmed)) return nfNumberInt;
   if (StartsStr("NumberLong", trimmed)) return nfNumberLong;
   return nfNormal;
