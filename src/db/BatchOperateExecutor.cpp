@@ -99,7 +99,10 @@ void TBatchOperateExecutor::SetItem(int slot, int c, const std::string& v) {
     return;
   }
   if (IsDateTimeFieldType(t)) {
-    if (IsEmptyDateText(v)) return;
+    // The same texts stand for no date as in a row-by-row write (and in the
+    // replay of a failed batch), so a load's result does not depend on
+    // whether a batch failed.
+    if (TSqlCreator::IsNullDateText(Trim(v))) return;
     item.SetText(FSqlCreator->NormalizeDateValue(FieldName(c), v));
     return;
   }
