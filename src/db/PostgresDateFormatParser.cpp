@@ -7,7 +7,8 @@ std::string TPostgresDateFormatParser::TranslateFormat(const std::string& format
   std::string result = ReplaceFractionRuns(format, [](int n) { return std::string(n > 3 ? "US" : "MS"); });
   result = ReplaceAll(ReplaceAll(result, "TZ", "tz"), "Time", "time");
   if (!ContainsText(format, "DETECT")) result = ReplaceAll(result, "T", "\"T\"");
-  return UpperCase(result);
+  // A mask that already held a quoted "T" keeps one pair.
+  return UpperCase(ReplaceAll(result, "\"\"T\"\"", "\"T\""));
 }
 
 void TPostgresDateFormatParser::CleanValueText() {

@@ -6,12 +6,15 @@
 #include <memory>
 #include <string>
 
+#include "app/AppGlobals.h"
 #include "app/SysUtils.h"
+#include "dac/DacConnection.h"
 #include "dac/DacError.h"
 #include "dac/DacQuery.h"
 #include "dac/DacTestSupport.h"
 #include "db/DBFDBHelper.h"
 #include "db/DBHelper.h"
+#include "db/DBObjectFactory.h"
 
 namespace {
 
@@ -344,6 +347,21 @@ TEST(DBHelper, DbfColumnTypesForVisualFoxPro) {
     TDBFDBHelper::AdjustColumnTypesForFormat(list, format);
     EXPECT_EQ(list, types) << format;
   }
+}
+
+TEST(DBHelper, DbfColumnTypesFollowTheTargetConnectionsFormat) {
+  const TStringList types{"a=varchar(40)", "b=datetime"};
+  TStringList list = types;
+  Helper("DBF")->AdjustColumnTypes(list);  // no target side: nothing changes
+  EXPECT_EQ(list, types);
+  TDBObjectFactory target("DBF");
+  PublishDBFactories(nullptr, &target, nullptr, nullptr);
+  Helper("DBF")->AdjustColumnTypes(list);  // no format set
+  EXPECT_EQ(list, types);
+  target.GetConnection()->SpecificOptions().SetValue("DBFFormat", "dfAuto");
+  Helper("DBF")->AdjustColumnTypes(list);
+  PublishDBFactories(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(list, (TStringList{"a=char(40)", "b=date"}));
 }
 
 // The quoting and the upsert statements on the real servers.
