@@ -10,8 +10,11 @@
 
 #include "app/DateUtils.h"
 #include "app/SysUtils.h"
+#include "dac/DacQuery.h"
+#include "dac/DacTestSupport.h"
 #include "db/DBDateFormatParser.h"
 #include "db/OracleDateFormatParser.h"
+#include "db/SqlCreator.h"
 #include "db/TableDateFormatMatcher.h"
 #include "engine/TableStruct.h"
 
@@ -243,5 +246,73 @@ TEST_F(TableStructParsers, TableMatcherAsksTheStructure) {
   EXPECT_EQ(matcher.GetParser(), ts.GetDateFormatParser());
   EXPECT_EQ(matcher.MatchColumnFormat("BORN", 1, rows), "%d.%m.%Y");
 }
+
+// Date texts of several layouts through the kind's parser, the statement
+// builder's conversion and the server's own date reading.
+class DateTextsOnServer : public ::testing::TestWithParam<TDacTarget> {
+protected:
+  void SetUp() override {
+    std::string missing = DacTargetMissing(GetParam());
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    RegisterDBDateFormatParsers();
+    Db = std::make_unique<TDacTestDb>(GetParam());
+    Db->DropTable("date_case");
+    Db->Connection.ExecSQL("CREATE TABLE date_case (d " + GetParam().DateTime + ")");
+  }
+  void TearDown() override {
+    RegisterDateFormatParserMaker(nullptr);
+    if (Db) Db->DropTable("date_case");
+  }
+  std::unique_ptr<TDacTestDb> Db;
+};
+
+TEST_P(DateTextsOnServer, EachLayoutReadsAsItsDate) {
+  struct TCase {
+    const char* Format;
+    const char* Value;
+    const char* Server;  // the date read back
+    const char* Text;    // the text SQLite keeps
+  };
+  const TCase cases[] = {
+      {"dd.mm.yyyy", "06.05.2024", "2024-05-06 00:00:00.000", "2024-05-06"},
+      {"mm/dd/yyyy hh:mi:ss AM", "05/06/2024 01:45:10 PM", "2024-05-06 13:45:10.000", "2024-05-06 13:45:10"},
+      {"yyyy-mm-dd hh24:mi:ss.fff", "2024-05-06 13:45:10.123", "2024-05-06 13:45:10.123", "2024-05-06 13:45:10.123"},
+      {"dd mon yyyy", "06 May 2024", "2024-05-06 00:00:00.000", "2024-05-06"},
+      {"yyyymmdd", "20240506", "2024-05-06 00:00:00.000", "2024-05-06"},
+      {"yyyy-mm-ddThh24:mi:ss", "2024-05-06T13:45:10", "2024-05-06 13:45:10.000", "2024-05-06 13:45:10"},
+  };
+  const bool sqlite = GetParam().Name == "SQLite";
+  for (const TCase& c : cases) {
+    TTableStruct ts;
+    ts.SetDBType(GetParam().Name);
+    ts.TableName = "date_case";
+    ts.FieldNames.Add("d");
+    ts.FieldTypes["d"] = ftDateTime;
+    ts.DateFormats.SetValue("d", ts.GetDateFormatParser()->TranslateFormat(c.Format));
+    TSqlCreator creator;
+    creator.SetTableStruct(&ts);
+    Db->Connection.ExecSQL("DELETE FROM date_case");
+    Db->Connection.ExecSQL(creator.BuildValue(creator.BuildSql(), 0, c.Value));
+    TDacQuery q(&Db->Connection);
+    // SQLite's own text, not the date the column type reads it as.
+    q.SetSQL(sqlite ? "SELECT d || '' FROM date_case" : "SELECT d FROM date_case");
+    q.Open();
+    ASSERT_FALSE(q.Eof()) << c.Format;
+    if (sqlite)
+      EXPECT_EQ(q.Fields(0).AsString(), c.Text) << c.Format;
+    else
+      EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", q.Fields(0).AsDateTime()), c.Server) << c.Format;
+  }
+}
+
+std::vector<TDacTarget> ServerTargets() {
+  std::vector<TDacTarget> targets;
+  for (const TDacTarget& t : DacTargets())
+    if (t.Name == "SQLite" || t.Name == "PostgreSQL" || t.Name == "MySQL") targets.push_back(t);
+  return targets;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, DateTextsOnServer, ::testing::ValuesIn(ServerTargets()),
+                         [](const ::testing::TestParamInfo<TDacTarget>& info) { return info.param.Name; });
 
 }  // namespace

@@ -17,6 +17,15 @@ struct TNumberCase {
   const char* DB;   // target "DB"
 };
 
+template <size_t N>
+void ExpectCases(const TNumberFormatParser& parser, const TNumberCase (&cases)[N]) {
+  for (const TNumberCase& c : cases) {
+    EXPECT_EQ(parser.GetNumberFormat(c.Text), c.Format) << c.Text;
+    EXPECT_EQ(parser.ToNumberText(c.Text, c.Format, "SQL"), c.Sql) << c.Text;
+    EXPECT_EQ(parser.ToNumberText(c.Text, c.Format, "DB"), c.DB) << c.Text;
+  }
+}
+
 // A point system with a point import separator.
 TEST(NumberFormatParser, PointSystem) {
   const TNumberCase cases[] = {
@@ -51,12 +60,7 @@ TEST(NumberFormatParser, PointSystem) {
       {"12345678901234567890.12", nfNormal, "12345678901234567890.12", "12345678901234567890.12"},
       {"", nfNormal, "", ""},
   };
-  TNumberFormatParser parser('.', '.');
-  for (const TNumberCase& c : cases) {
-    EXPECT_EQ(parser.GetNumberFormat(c.Text), c.Format) << c.Text;
-    EXPECT_EQ(parser.ToNumberText(c.Text, c.Format, "SQL"), c.Sql) << c.Text;
-    EXPECT_EQ(parser.ToNumberText(c.Text, c.Format, "DB"), c.DB) << c.Text;
-  }
+  ExpectCases(TNumberFormatParser('.', '.'), cases);
 }
 
 // A comma system reads three digits after a comma as decimals, and a bound
@@ -69,12 +73,7 @@ TEST(NumberFormatParser, CommaSystem) {
       {"12.5", nfNormal, "12.5", "12,5"},
       {"$1,234.50", nfDollar, "1234.50", "1234,50"},
   };
-  TNumberFormatParser parser(',', ',');
-  for (const TNumberCase& c : cases) {
-    EXPECT_EQ(parser.GetNumberFormat(c.Text), c.Format) << c.Text;
-    EXPECT_EQ(parser.ToNumberText(c.Text, c.Format, "SQL"), c.Sql) << c.Text;
-    EXPECT_EQ(parser.ToNumberText(c.Text, c.Format, "DB"), c.DB) << c.Text;
-  }
+  ExpectCases(TNumberFormatParser(',', ','), cases);
 }
 
 TEST(NumberFormatParser, ImportSeparatorDecidesWhatACommaIs) {
