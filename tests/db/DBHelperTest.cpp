@@ -11,7 +11,7 @@
 #include "dac/DacConnection.h"
 #include "dac/DacError.h"
 #include "dac/DacQuery.h"
-#include "dac/DacTestSupport.h"
+#include "db/ServerTargets.h"
 #include "db/DBFDBHelper.h"
 #include "db/DBHelper.h"
 #include "db/DBObjectFactory.h"
@@ -458,14 +458,6 @@ TEST_P(DBHelperOnServer, LimitSelectAndServerTimeRun) {
   Drop(table);
 }
 
-std::vector<TDacTarget> ServerTargets() {
-  std::vector<TDacTarget> targets;
-  for (const TDacTarget& t : DacTargets())
-    if (t.Name == "SQLite" || t.Name == "PostgreSQL" || t.Name == "MySQL") targets.push_back(t);
-  return targets;
-}
-
-INSTANTIATE_TEST_SUITE_P(Servers, DBHelperOnServer, ::testing::ValuesIn(ServerTargets()),
-                         [](const ::testing::TestParamInfo<TDacTarget>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Servers, DBHelperOnServer, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "app/DateUtils.h"
 #include "app/SysUtils.h"
 #include "dac/DacQuery.h"
-#include "dac/DacTestSupport.h"
+#include "db/ServerTargets.h"
 #include "db/DBDateFormatParser.h"
 #include "db/OracleDateFormatParser.h"
 #include "db/SqlCreator.h"
@@ -305,14 +305,6 @@ TEST_P(DateTextsOnServer, EachLayoutReadsAsItsDate) {
   }
 }
 
-std::vector<TDacTarget> ServerTargets() {
-  std::vector<TDacTarget> targets;
-  for (const TDacTarget& t : DacTargets())
-    if (t.Name == "SQLite" || t.Name == "PostgreSQL" || t.Name == "MySQL") targets.push_back(t);
-  return targets;
-}
-
-INSTANTIATE_TEST_SUITE_P(Servers, DateTextsOnServer, ::testing::ValuesIn(ServerTargets()),
-                         [](const ::testing::TestParamInfo<TDacTarget>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Servers, DateTextsOnServer, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);
 
 }  // namespace

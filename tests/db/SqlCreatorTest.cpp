@@ -13,7 +13,7 @@
 #include "app/SysUtils.h"
 #include "dac/DacError.h"
 #include "dac/DacQuery.h"
-#include "dac/DacTestSupport.h"
+#include "db/ServerTargets.h"
 #include "db/DBDateFormatParser.h"
 #include "db/DBHelper.h"
 #include "db/SqlCreator.h"
@@ -396,14 +396,6 @@ TEST_P(SqlCreatorOnServer, FieldsWhoseParameterNamesCollideGetTheirOwnValues) {
             "u0|u1|u2|7\n");
 }
 
-std::vector<TDacTarget> ServerTargets() {
-  std::vector<TDacTarget> targets;
-  for (const TDacTarget& t : DacTargets())
-    if (t.Name == "SQLite" || t.Name == "PostgreSQL" || t.Name == "MySQL") targets.push_back(t);
-  return targets;
-}
-
-INSTANTIATE_TEST_SUITE_P(Servers, SqlCreatorOnServer, ::testing::ValuesIn(ServerTargets()),
-                         [](const ::testing::TestParamInfo<TDacTarget>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Servers, SqlCreatorOnServer, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);
 
 }  // namespace
