@@ -349,6 +349,22 @@ TEST(DBHelper, DbfColumnTypesForVisualFoxPro) {
   }
 }
 
+// DB2 asks the server's version table; an SQLite database attached as
+// "sysibm" stands in for the server.
+TEST(DBHelper, Db2CountsRecordsUnlessTheServerIsVersion6) {
+  TDacTestDb db(DacTargetNamed("SQLite"));
+  std::unique_ptr<TDBHelper> db2 = Helper("DB2");
+  // Without the table the query's error reaches the caller.
+  EXPECT_THROW(db2->CanCountRecords(&db.Connection, "select 1"), EDacError);
+  db.Connection.ExecSQL("ATTACH DATABASE ':memory:' AS sysibm");
+  db.Connection.ExecSQL("CREATE TABLE sysibm.sysversions (VERSIONNUMBER varchar(20))");
+  EXPECT_TRUE(db2->CanCountRecords(&db.Connection, "select 1"));  // no row
+  db.Connection.ExecSQL("INSERT INTO sysibm.sysversions VALUES ('6010500')");
+  EXPECT_FALSE(db2->CanCountRecords(&db.Connection, "select 1"));
+  db.Connection.ExecSQL("UPDATE sysibm.sysversions SET VERSIONNUMBER = '11050700'");
+  EXPECT_TRUE(db2->CanCountRecords(&db.Connection, "select 1"));
+}
+
 TEST(DBHelper, DbfColumnTypesFollowTheTargetConnectionsFormat) {
   const TStringList types{"a=varchar(40)", "b=datetime"};
   TStringList list = types;
