@@ -96,8 +96,10 @@ void TDacDBWriter::SetValue(int columnIndex, const std::string& value) {
 }
 
 void TDacDBWriter::Write() {
-  FExecutor->EndRow(FRowIndex);
-  ++FRowIndex;
+  // The row is handed over even when its batch fails: the next row takes the
+  // next array row, never one of the batch that was just written or replayed.
+  int row = FRowIndex++;
+  FExecutor->EndRow(row);
 }
 
 void TDacDBWriter::FlushBatch() {

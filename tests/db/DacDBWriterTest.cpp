@@ -144,6 +144,20 @@ TEST_P(DacDBWriterTest, AFailedBatchIsReplayedRowByRowAndOnlyItsBadRowsAreReport
             (std::vector<std::string>{"there", "there", "n1999", "n2499"}));
 }
 
+TEST_P(DacDBWriterTest, EveryFailedBatchHandsOverItsOwnRejectedRows) {
+  // Two batches fail one after the other: the rows rejected by the second
+  // are reported as those of the first were, and only they.
+  Db->Exec("insert into t10 (id, name) values (5, 'there')");
+  Db->Exec("insert into t10 (id, name) values (1500, 'there')");
+  auto writer = Writer("Append", true);
+  TWriteResult r = WriteRows(*writer, Numbered(0, 2000));
+  EXPECT_EQ(r.Errors, (std::vector<std::string>{"Write error at index:  5", "Write error at index:  1500"}));
+  EXPECT_EQ(r.FailedRows, 2);
+  EXPECT_EQ(r.BadRows, "\"5\",\"n5\",\"1.50\",\"2\",\"x\"\r\n\"1500\",\"n1500\",\"1.50\",\"2\",\"x\"\r\n");
+  EXPECT_TRUE(StartsStr("At: 1500, ", r.ErrorText)) << r.ErrorText;
+  EXPECT_EQ(Db->Count("t10"), 2000);
+}
+
 TEST_P(DacDBWriterTest, DetailedErrorsStopAtFiftyInARun) {
   for (int id = 100; id < 160; ++id) Db->Exec("insert into t10 (id) values (" + IntToStr(id) + ")");
   auto writer = Writer("Append", true);
