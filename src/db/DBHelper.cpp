@@ -111,8 +111,9 @@ int TDBHelper::KeyFieldIndex(std::string_view schema, std::string_view table, st
                              const TStringList& fieldNames, const TStringList& valueExprs) const {
   if (valueExprs.Count() != fieldNames.Count())
     throw EListError(Format("%d value expressions for %d fields", valueExprs.Count(), fieldNames.Count()));
-  int index = key.empty() ? -1 : fieldNames.IndexOf(key);
   // Without the key the statement could not pick the row and would change every row.
+  if (key.empty()) throw Exception("No key field is set for " + QualifiedName(schema, table));
+  int index = fieldNames.IndexOf(key);
   if (index < 0)
     throw Exception(Format("The key field \"%s\" is not one of the fields written to %s", std::string(key),
                            QualifiedName(schema, table)));

@@ -203,6 +203,7 @@ std::string TSqlCreator::BuildUpdateSql() {
       assignments += assignment + ",";
   }
   // Without a condition the statement would change every row of the table.
+  if (ts.Key.empty()) throw Exception("No key field is set for " + GetQualifiedTableName());
   if (condition.empty())
     throw Exception(Format("The key field \"%s\" is not one of the fields written to %s", ts.Key,
                            GetQualifiedTableName()));

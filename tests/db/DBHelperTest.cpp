@@ -165,12 +165,15 @@ TEST(DBHelper, UpsertStatementOfEachKind) {
 
 TEST(DBHelper, UpsertRefusesAKeyThatIsNotAField) {
   for (const char* kind : {"Oracle", "DB2", "SQL Server", "MySQL", "PostgreSQL", "Redshift", "SQLite"}) {
-    for (const char* key : {"ID", ""}) {
+    const std::pair<const char*, std::string> keys[] = {
+        {"ID", "The key field \"ID\" is not one of the fields written to "}, {"", "No key field is set for "}};
+    for (const auto& [key, message] : keys) {
       try {
         Helper(kind)->BuildUpsertSql("s", "t", key, UpsertFields, UpsertValues);
         ADD_FAILURE() << kind << " built an upsert without its key field";
       } catch (const Exception& e) {
-        EXPECT_NE(std::string(e.what()).find("is not one of the fields written to"), std::string::npos) << e.what();
+        EXPECT_TRUE(StartsStr(message, e.what())) << e.what();
+        EXPECT_TRUE(EndsStr(Helper(kind)->QualifiedName("s", "t"), e.what())) << e.what();
       }
     }
   }

@@ -160,7 +160,13 @@ TEST_F(SqlCreatorTest, FieldClassesWithoutFieldTypes) {
 TEST_F(SqlCreatorTest, UpdateAndUpsertRefuseAKeyThatIsNotAField) {
   for (const char* key : {"MISSING", ""}) {
     TSqlCreator& c = Make("Oracle", {{"ID", ftInteger}, {"NAME", ftString}}, key, "Update");
-    EXPECT_THROW(c.BuildUpdateSql(), Exception) << key;
+    try {
+      c.BuildUpdateSql();
+      ADD_FAILURE() << "an update without its key field";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), *key ? "The key field \"MISSING\" is not one of the fields written to \"T\""
+                                  : "No key field is set for \"T\"");
+    }
     EXPECT_THROW(c.BuildSql(), Exception) << key;
     Struct->LoadType = "Upsert";
     EXPECT_THROW(c.BuildSql(), Exception) << key;
