@@ -157,6 +157,19 @@ TEST_F(SqlCreatorTest, FieldClassesWithoutFieldTypes) {
   EXPECT_FALSE(c.IsNumberField("N"));
 }
 
+TEST_F(SqlCreatorTest, SamplesOfAFileTargetDecideDateAndNumberFields) {
+  TSqlCreator& c = Make("Oracle", {{"D"}, {"N"}, {"S"}});
+  c.ReadSourceSample({{"2024-05-06", "12.5", "x"}, {"2024-05-07", "3", "y"}});
+  EXPECT_TRUE(c.IsDateField("D"));
+  EXPECT_EQ(Struct->DateFormats.Values("D"), "YYYY-MM-DD");
+  c.Prepare();
+  EXPECT_EQ(c.GetValueExpr(0), "to_date(:p_D_0,'YYYY-MM-DD')");
+  EXPECT_TRUE(c.IsNumberField("N"));
+  EXPECT_FALSE(c.IsNumberField("S"));
+  EXPECT_EQ(c.BuildValue(c.BuildInsertSql(), 1, "1,5"), "insert into \"T\" (\"D\",\"N\",\"S\") \r\n  values "
+                                                        "(to_date(:p_D_0,'YYYY-MM-DD'),1.5,:p_S_0) ");
+}
+
 TEST_F(SqlCreatorTest, UpdateAndUpsertRefuseAKeyThatIsNotAField) {
   for (const char* key : {"MISSING", ""}) {
     TSqlCreator& c = Make("Oracle", {{"ID", ftInteger}, {"NAME", ftString}}, key, "Update");
