@@ -23,6 +23,19 @@ int TBatchOperateExecutor::BatchSizeFor(const std::vector<TFieldType>& columnTyp
 
 bool TBatchOperateExecutor::OwnTransaction() const { return FProvider == "SQL Server" || FProvider == "Oracle"; }
 
+bool TBatchOperateExecutor::SharesTransaction() const {
+  return FProvider == "SQLite" || FProvider == "PostgreSQL" || FProvider == "Redshift" || FProvider == "MySQL";
+}
+
+void TBatchOperateExecutor::CommitShared() {
+  if (!FSharedOpen) return;
+  FSharedOpen = false;
+  FUncommittedRows = 0;
+  FQuery->Connection()->Commit();
+}
+
+void TBatchOperateExecutor::Finish() { CommitShared(); }
+
 void TBatchOperateExecutor::Prepare() {
   FWideText = ReadWideTextFlag();
   TDacConnection* connection = FQuery->Connection();
@@ -49,6 +62,7 @@ void TBatchOperateExecutor::Prepare() {
   FBatchSize = BatchSizeFor(FColumnTypes);
   for (TDacParam* p : FParams) p->SetArraySize(FBatchSize);
   FQuery->Prepare();
+  PrepareColumns();
   FRecordList.SetFieldCount(fieldCount);
   FRecordList.Clear();
   FOwnQuery.SetConnection(connection);
@@ -59,6 +73,8 @@ void TBatchOperateExecutor::Prepare() {
   FNextSlot = 0;
   FRowOpen = false;
   FDoneRows = 0;
+  FUncommittedRows = 0;
+  FSharedOpen = false;
 }
 
 void TBatchOperateExecutor::BeginRow() {
@@ -85,7 +101,7 @@ void TBatchOperateExecutor::SetItem(int slot, int c, const std::string& v) {
   TDacValue& item = FParams[static_cast<size_t>(c)]->Item(slot);
   item.Clear();
   TFieldType t = FColumnTypes[static_cast<size_t>(c)];
-  if (IsNullText(v) || FSqlCreator->IsNullIfValue(FieldName(c), v)) return;
+  if (IsNullText(v) || IsNullIf(c, v)) return;
   if (t == ftBoolean) {
     bool b = false;
     TryStrToBool(Trim(v), b);
@@ -93,17 +109,17 @@ void TBatchOperateExecutor::SetItem(int slot, int c, const std::string& v) {
     return;
   }
   if (IsIntegerColumnType(t) || IsFloatColumnType(t)) {
-    std::string trimmed = Trim(v);
+    std::string_view trimmed = TrimmedView(v);
     if (IsEmptyNumberText(trimmed)) return;
-    SetNumberValue(item, FParamTypes[static_cast<size_t>(c)], NumberText(c, std::move(trimmed)), true);
+    SetNumberValue(item, FParamTypes[static_cast<size_t>(c)], NumberText(c, trimmed), true);
     return;
   }
   if (IsDateTimeFieldType(t)) {
     // The same texts stand for no date as in a row-by-row write (and in the
     // replay of a failed batch), so a load's result does not depend on
     // whether a batch failed.
-    if (TSqlCreator::IsNullDateText(Trim(v))) return;
-    item.SetText(FSqlCreator->NormalizeDateValue(FieldName(c), v));
+    if (TSqlCreator::IsNullDateText(TrimmedView(v))) return;
+    item.SetText(DateText(c, v));
     return;
   }
   if (t == ftBlob || t == ftGraphic || t == ftOraBlob || t == ftVarBytes)
@@ -123,6 +139,7 @@ void TBatchOperateExecutor::EndRow(int rowIndex) {
 void TBatchOperateExecutor::Flush() {
   int k = (FRowIndex + 1) % FBatchSize;
   if (FPending > 0 && k > 0) ExecureBatch(k);
+  CommitShared();
   FPending = 0;
   FNextSlot = 0;
   FRowIndex = -1;
@@ -134,10 +151,16 @@ void TBatchOperateExecutor::ExecureBatch(int n) {
   FPending = 0;
   TDacConnection* connection = FQuery->Connection();
   try {
+    if (SharesTransaction() && !FSharedOpen && !connection->InTransaction()) {
+      connection->StartTransaction();
+      FSharedOpen = true;
+    }
     if (OwnTransaction()) connection->StartTransaction();
     FQuery->Execute(n, 0);
     if (OwnTransaction()) connection->Commit();
     FRecordList.Clear();
+    FUncommittedRows += n;
+    if (FUncommittedRows >= SharedCommitRows) CommitShared();
     return;
   } catch (const std::exception& e) {
     TLog::GetGlobalLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
@@ -145,6 +168,8 @@ void TBatchOperateExecutor::ExecureBatch(int n) {
   }
   try {
     if (OwnTransaction()) connection->Rollback();
+    // The batches before this one are good: they stay, whatever the replay meets.
+    CommitShared();
     ReplayBatch(firstRow);
   } catch (...) {
     FRecordList.Clear();

@@ -22,7 +22,8 @@ public:
   void SetValue(int rowIndex, int columnIndex, const std::string& value) override;
   void EndRow(int rowIndex) override;
   void Flush() override;
-  void Finish() override {}
+  // Commits what the batches wrote, where they share a transaction.
+  void Finish() override;
 
   // Rows per array execution for the column types: date-time columns weigh
   // 2, LOB columns 5, others 1; the heavier the row, the smaller the batch.
@@ -36,6 +37,13 @@ private:
   void SetItem(int slot, int columnIndex, const std::string& value);
   void ReplayBatch(int firstRowNumber);
   bool OwnTransaction() const;
+  // Batches share one transaction, committed every SharedCommitRows rows, at
+  // a flush and at the end, on the kinds whose array execution undoes only
+  // its own rows inside a transaction (not through ODBC, which has no
+  // savepoints; Oracle and SQL Server commit every batch).
+  bool SharesTransaction() const;
+  void CommitShared();
+  static constexpr int SharedCommitRows = 100000;
 
   std::vector<TFieldType> FColumnTypes;
   std::vector<TFieldType> FParamTypes;
@@ -48,4 +56,6 @@ private:
   int FNextSlot = 0;      // the array row the next row fills
   bool FRowOpen = false;  // a row was begun and not ended
   int FDoneRows = 0;      // rows of the load before the current batch
+  int FUncommittedRows = 0;
+  bool FSharedOpen = false;  // the shared transaction was started here
 };

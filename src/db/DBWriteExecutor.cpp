@@ -1,10 +1,13 @@
 #include "db/DBWriteExecutor.h"
 
+#include "app/DBTypes.h"
 #include "app/Log.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
 #include "dac/DacQuery.h"
 #include "db/SqlCreator.h"
+#include "engine/DateFormatParser.h"
+#include "engine/TableStruct.h"
 
 namespace {
 constexpr int MaxDetailedErrors = 50;
@@ -19,6 +22,9 @@ const TFormatSettings& PointSettings() {
   return settings;
 }
 }  // namespace
+
+TDBWriteExecutor::TDBWriteExecutor() = default;
+TDBWriteExecutor::~TDBWriteExecutor() = default;
 
 bool IsIntegerColumnType(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc; }
 
@@ -52,7 +58,7 @@ TFieldType TDBWriteExecutor::NumberParamType(TFieldType columnType) {
   return ftFloat;
 }
 
-void TDBWriteExecutor::SetNumberValue(TDacValue& value, TFieldType paramType, const std::string& text,
+void TDBWriteExecutor::SetNumberValue(TDacValue& value, TFieldType paramType, std::string_view text,
                                       bool strictInteger) {
   switch (paramType) {
     case ftInteger: {
@@ -60,9 +66,9 @@ void TDBWriteExecutor::SetNumberValue(TDacValue& value, TFieldType paramType, co
       if (TryStrToInt(text, n)) {
         value.SetInteger(n);
       } else if (strictInteger) {
-        throw EConvertError("'" + text + "' is not a valid integer value");
+        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
       } else {
-        value.SetText(text);
+        value.SetText(std::string(text));
       }
       return;
     }
@@ -71,28 +77,92 @@ void TDBWriteExecutor::SetNumberValue(TDacValue& value, TFieldType paramType, co
       if (TryStrToInt64(text, n))
         value.SetInteger(n);
       else
-        value.SetText(text);
+        value.SetText(std::string(text));
       return;
     }
     case ftFMTBcd: {
       double check = 0;
-      if (!TryStrToFloat(text, check, PointSettings())) throw EConvertError("'" + text + "' is not a valid number");
-      value.SetText(text);
+      if (!TryStrToFloat(text, check, PointSettings()))
+        throw EConvertError("'" + std::string(text) + "' is not a valid number");
+      value.SetText(std::string(text));
       return;
     }
     default: {
       double d = 0;
       if (!TryStrToFloat(text, d, PointSettings()))
-        throw EConvertError("'" + text + "' is not a valid floating point value");
+        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
       value.SetFloat(d);
     }
   }
 }
 
-std::string TDBWriteExecutor::NumberText(int columnIndex, std::string value) {
-  value = Trim(value);
-  if (value.find('(') != std::string::npos) value = TextBetween(value, "(", ")");
-  std::string s = FSqlCreator->ParseNumber(columnIndex, value, "DB");
+std::string_view TrimmedView(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+namespace {
+// [-]digits[.digits]: what every notation of the number parser leaves as it is.
+bool IsPlainDecimal(std::string_view s) {
+  size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+  size_t digits = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9')
+      ++digits;
+    else if (s[i] == '.' && !point && digits > 0)
+      point = true;
+    else
+      return false;
+  }
+  return digits > 0 && s.back() != '.';
+}
+}  // namespace
+
+void TDBWriteExecutor::PrepareColumns() {
+  int n = FFieldNames ? FFieldNames->Count() : 0;
+  FNullIfs.assign(static_cast<size_t>(n), std::nullopt);
+  FNumberFormats.assign(static_cast<size_t>(n), nfUndefined);
+  FDateColumns.clear();
+  FDateColumns.resize(static_cast<size_t>(n));
+  TTableStruct* st = FSqlCreator ? FSqlCreator->GetTableStruct() : nullptr;
+  if (!st) return;
+  for (int i = 0; i < n; ++i) {
+    const std::string& name = (*FFieldNames)[i];
+    int at = st->NullIfs.IndexOfName(name);
+    if (at >= 0) FNullIfs[static_cast<size_t>(i)] = st->NullIfs.ValueFromIndex(at);
+    if (IsDateTimeFieldType(FSqlCreator->GetFieldType(i))) {
+      FDateColumns[static_cast<size_t>(i)].Parser = NewDateFormatParser(st->GetDBType());
+      FDateColumns[static_cast<size_t>(i)].Format = st->DateFormats.Values(name);
+    }
+  }
+}
+
+std::string TDBWriteExecutor::DateText(int columnIndex, const std::string& value) {
+  TDateColumn& column = FDateColumns[static_cast<size_t>(columnIndex)];
+  if (!column.Parser) return FSqlCreator->NormalizeDateValue(FieldName(columnIndex), value);
+  return column.Parser->NormalizeDateText(value, column.Format);
+}
+
+bool TDBWriteExecutor::IsNullIf(int columnIndex, std::string_view value) const {
+  const auto& nullIf = FNullIfs[static_cast<size_t>(columnIndex)];
+  return nullIf && SameText(*nullIf, value);
+}
+
+std::string TDBWriteExecutor::NumberText(int columnIndex, std::string_view value) {
+  std::string inner;
+  if (value.find('(') != std::string_view::npos) {
+    inner = TextBetween(value, "(", ")");
+    value = inner;
+  }
+  TNumberFormat& format = FNumberFormats[static_cast<size_t>(columnIndex)];
+  if (format == nfUndefined)
+    format = FNumberParser.GetNumberFormat(value);
+  else if (format == nfNormal && IsPlainDecimal(value))
+    return std::string(value);
+  std::string s = FSqlCreator->ParseNumber(columnIndex, std::string(value), "DB");
   char separator = GetLocaleDecimalSeparator();
   if (separator != '.') {
     for (char& c : s)

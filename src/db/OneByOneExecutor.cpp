@@ -32,6 +32,7 @@ void TOneByOneExecutor::Prepare() {
     FQuery->SetSQL(FSqlCreator->BuildSql());
     if (!FSqlCreator->HasLobFields()) FQuery->Prepare();
     if (UseTransaction()) connection->StartTransaction();
+    PrepareColumns();
     FParams.clear();
     FColumnTypes.clear();
     for (int i = 0; i < FFieldNames->Count(); ++i) {
@@ -56,7 +57,7 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
   TFieldType t = FColumnTypes[static_cast<size_t>(c)];
   const std::string& n = FieldName(c);
   p.Clear();
-  if (IsNullText(v) || FSqlCreator->IsNullIfValue(n, v)) {
+  if (IsNullText(v) || IsNullIf(c, v)) {
     p.SetDataType(t);
     if (IsLobFieldType(t)) p.SetParamType(ptInput);
     return;
@@ -97,7 +98,7 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
     return;
   }
   if (IsIntegerColumnType(t) || IsFloatColumnType(t)) {
-    std::string trimmed = Trim(v);
+    std::string_view trimmed = TrimmedView(v);
     if (IsEmptyNumberText(trimmed)) {
       p.SetDataType(t);
       return;
@@ -120,7 +121,7 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
       p.SetDataType(t);
       return;
     }
-    p.SetAsString(FSqlCreator->NormalizeDateValue(n, trimmed));
+    p.SetAsString(DateText(c, trimmed));
     return;
   }
   std::string text = FProvider == "sql server" && v.size() > 4000 ? v.substr(0, Utf8PrefixBytes(v, 4000)) : v;

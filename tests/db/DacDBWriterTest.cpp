@@ -87,9 +87,10 @@ TEST_P(DacDBWriterTest, LoadTypesWriteTheTableAsTheyShould) {
 }
 
 TEST_P(DacDBWriterTest, CommitsComeEveryIntervalOfRows) {
-  // Rows become visible to another session when they are committed: batches
-  // at every batch, row by row at the kind's commit interval (PostgreSQL
-  // works without a transaction, so every row at once).
+  // Rows become visible to another session when they are committed. Row by
+  // row: at the kind's commit interval (PostgreSQL works without a
+  // transaction, so every row at once). Batches share a transaction up to
+  // the flush, except through ODBC, where each batch commits on its own.
   auto other = Db->OtherConnection();
   auto visible = [&] {
     TDacQuery q(other.get());
@@ -116,8 +117,10 @@ TEST_P(DacDBWriterTest, CommitsComeEveryIntervalOfRows) {
     writer->AfterWork();
     seen.push_back(visible());
     std::vector<int64_t> expected;
-    if (batch)
+    if (batch && kind == "ODBC")
       expected = {0, 1000, 1000, 1200};
+    else if (batch)
+      expected = {0, 0, 0, 1200};
     else if (kind == "PostgreSQL")
       expected = {999, 1000, 1170, 1200};
     else
