@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPgServer.h"
 #include "app/StringList.h"
 #include "app/SysUtils.h"
 #include "dac/DacConnection.h"
@@ -179,16 +180,6 @@ double HandWrittenCopy(const TStringList& s) {
   return rate;
 }
 
-std::string PgEnvFile(bool& started, std::string& stateDir) {
-  if (const char* e = std::getenv("TALLOWIN_PG_ENV")) return e;
-  if (!std::filesystem::exists("tests/support/pg-server")) return std::string();
-  stateDir = std::filesystem::temp_directory_path().string() + "/tallowin-bench-pg-writer";
-  std::string cmd = "tests/support/pg-server start " + stateDir + " >/dev/null";
-  if (std::system(cmd.c_str()) != 0) return std::string();
-  started = true;
-  return stateDir + "/pg.env";
-}
-
 void Report(const char* target, const char* reference, double bestRef, double bestWriter, double target_) {
   std::printf("%s, %s: %10.0f rows/s (best of %d)\n", target, reference, bestRef, kRounds);
   std::printf("%s, TDacDBWriter batch_operate: %10.0f rows/s (best of %d; %.0f%% of the reference, target %.0f%%)\n",
@@ -264,7 +255,7 @@ int main() {
 
   bool started = false;
   std::string stateDir;
-  std::string env = PgEnvFile(started, stateDir);
+  std::string env = BenchPgEnvFile(started, stateDir, "tallowin-bench-pg-writer");
   if (env.empty()) {
     std::printf("PostgreSQL: skipped (no server: set TALLOWIN_PG_ENV or run from the top folder)\n");
     return 0;
