@@ -63,10 +63,11 @@ TEST_F(OracleRecorded, AppendSendsOneArrayInsertInATransaction) {
 
 TEST_F(OracleRecorded, AFailedArrayIsRolledBackAndItsRowsSentOneByOne) {
   auto writer = Writer("Replace");
-  TWriteResult r = WriteRows(*writer, {{"1", "a"}, {"2", "FAIL"}, {"3", "c"}});
+  TWriteResult r = WriteRows(*writer, {{"1", "a"}, {"2", "FAIL\"q"}, {"3", "c"}});
   ASSERT_EQ(r.Errors.size(), 1u);
   EXPECT_EQ(r.Errors[0], "Write error at index:  1");
-  EXPECT_EQ(r.BadRows, "\"2\",\"FAIL\"\r\n");
+  // A quote inside a value is doubled, so the line stays one CSV row.
+  EXPECT_EQ(r.BadRows, "\"2\",\"FAIL\"\"q\"\r\n");
   // The error of an ORA-12899 would come without the value; this one has it (empty).
   EXPECT_TRUE(StartsStr("At: 1, " + std::string(Insert), r.ErrorText)) << r.ErrorText;
   EXPECT_NE(r.ErrorText.find("ORA-00001"), std::string::npos);
@@ -75,9 +76,9 @@ TEST_F(OracleRecorded, AFailedArrayIsRolledBackAndItsRowsSentOneByOne) {
               StartsStr("OPEN select \"ID\",\"NAME\" from \"S\".\"T\" where 1=0\n", text))
       << text;
   const std::string expectedTail = "START\nEXEC 3 " + std::string(Insert) +
-                                   "\n  T1|Ta\n  T2|TFAIL\n  T3|Tc\nROLLBACK\nSTART\n"
+                                   "\n  T1|Ta\n  T2|TFAIL\"q\n  T3|Tc\nROLLBACK\nSTART\n"
                                    "EXEC 1 " + Insert + "\n  T1|Ta\n"
-                                   "EXEC 1 " + Insert + "\n  T2|TFAIL\n"
+                                   "EXEC 1 " + Insert + "\n  T2|TFAIL\"q\n"
                                    "EXEC 1 " + Insert + "\n  T3|Tc\nCOMMIT\n";
   EXPECT_TRUE(EndsStr(expectedTail, text)) << text;
   EXPECT_NE(text.find("EXEC 1 truncate table \"S\".\"T\"\n"), std::string::npos) << text;
