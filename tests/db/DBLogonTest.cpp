@@ -11,6 +11,7 @@
 #include "dac/DacQuery.h"
 #include "dac/DacTestSupport.h"
 #include "db/DBLogon.h"
+#include "db/ServerDBLogonOption.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -204,6 +205,34 @@ TEST(DBLogonKindTest, FailureMessagesMaskConnectionStringPasswords) {
     EXPECT_EQ(std::string(e.what()).find("hush"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("PWD=***"), std::string::npos) << e.what();
   }
+}
+
+// The logon window's connect: a logon that works is saved at the top of the
+// recent list; one that fails raises and saves nothing.
+TEST(DBLogonKindTest, WindowConnectSavesWorkingLogonsOnly) {
+  TempDir home("tallowin-window-home"), data("tallowin-window-data");
+  std::string oldHome = std::getenv("TALLOWIN_HOME");
+  setenv("TALLOWIN_HOME", (home.Path() + "/").c_str(), 1);
+  {
+    TDBLogon logon("SQLite");
+    auto* option = dynamic_cast<TSQLiteDBLogonOption*>(logon.GetLogonOption());
+    ASSERT_TRUE(option);
+    option->CreateRecentList("Dest");
+    option->Database = data.File("no/such/folder.db");
+    EXPECT_THROW(logon.ConnectWithOption(), Exception);
+    EXPECT_EQ(option->RecentList()->Count(), 0);
+    option->Database = data.File("window.db");
+    ASSERT_TRUE(logon.ConnectWithOption());
+    EXPECT_TRUE(logon.Connection()->Connected());
+    ASSERT_EQ(option->RecentList()->Count(), 1);
+    EXPECT_EQ(option->RecentList()->GetItem(0).Description, data.File("window.db"));
+    EXPECT_EQ(option->RecentList()->FileName(), home.File("recent_dest_sqlite_list.txt"));
+  }
+  TSQLiteDBLogonOption later;
+  later.CreateRecentList("Dest");
+  later.LoadRecent(data.File("window.db"));
+  EXPECT_EQ(later.Database, data.File("window.db"));
+  setenv("TALLOWIN_HOME", oldHome.c_str(), 1);
 }
 
 }  // namespace
