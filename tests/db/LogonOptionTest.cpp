@@ -204,6 +204,36 @@ TEST(LogonOptionTest, ServerKindsTakeTheSharedParameterNames) {
   EXPECT_EQ(back.ToParams(), o.ToParams());
 }
 
+TEST(LogonOptionTest, TunnelSettingsGoWithTheConnectionSettings) {
+  TServerDBLogonOption o("PostgreSQL");
+  o.LoadFromParams(Params({"server=db", "username=u", "database=d"}));
+  o.SSHOption.Host = "gate";
+  o.SSHOption.Port = 2200;
+  o.SSHOption.UserName = "me";
+  o.SSHOption.Password = "pw";
+  TDacConnection c;
+  TSSHConnection ssh;
+  o.WriteToConnection(c, ssh);
+  EXPECT_EQ(ssh.HostName, "gate");
+  EXPECT_EQ(ssh.Port, 2200);
+  EXPECT_EQ(ssh.UserName, "me");
+  EXPECT_EQ(ssh.Password, "pw");
+  EXPECT_EQ(c.Server(), "db");
+  // Without an open tunnel the option reads back UseSSH off.
+  TServerDBLogonOption back("PostgreSQL");
+  back.UseSSH = true;
+  back.ReadFromConnection(c, ssh);
+  EXPECT_FALSE(back.UseSSH);
+  EXPECT_EQ(back.SSHOption.Host, "gate");
+  EXPECT_EQ(back.Server, "db");
+  // The tunnel leads to the kind's port when the logon names none.
+  o.PrepareTunnel(c, ssh);
+  EXPECT_EQ(ssh.RemotePort, 5432);
+  EXPECT_EQ(ssh.RemoteHost, "");
+  TSQLiteDBLogonOption file;
+  EXPECT_THROW(file.PrepareTunnel(c, ssh), Exception);
+}
+
 // ---- Oracle ----
 
 TEST(OracleLogonOptionTest, IniKeysRoundTrip) {
