@@ -1,19 +1,17 @@
 #include "db/DBFacade.h"
 
 #include "dac/DacConnection.h"
+#include "db/DBLogon.h"
 #include "db/DBObjectFactory.h"
 
 bool TDBFacade::Logoff() {
-  TDacConnection* c = FFactory ? FFactory->GetConnection() : nullptr;
-  if (c) c->Disconnect();
+  if (FFactory) FFactory->GetLogon()->Logoff();
   return !IsConnected();
 }
 
 bool TDBFacade::Logon() {
   Logoff();
-  TDacConnection* c = FFactory ? FFactory->GetConnection() : nullptr;
-  if (c) c->Connect();
-  return IsConnected();
+  return FFactory && FFactory->GetLogon()->Logon();
 }
 
 bool TDBFacade::IsConnected() const {

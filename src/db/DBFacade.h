@@ -5,7 +5,7 @@ class TDBObjectFactory;
 class TDBFacade {
 public:
   void SetDBObjectFactory(TDBObjectFactory* factory) { FFactory = factory; }  // not owned
-  // Logs off, then connects with the connection's logon settings; true when connected.
+  // Logs off (closing the tunnel too), then runs the side's logon; true when connected.
   bool Logon();
   // Disconnects; true when no longer connected.
   bool Logoff();

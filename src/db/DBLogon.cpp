@@ -6,19 +6,9 @@
 #include "app/SysUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacProvider.h"
+#include "db/DBObjectFactory.h"
 #include "db/OracleDBLogonOption.h"
 #include "db/ServerDBLogonOption.h"
-
-namespace {
-// MERGE: the side's connection comes from TDBObjectFactory::NewConnection once
-// the database object factory is in; this is the only place that makes it.
-std::unique_ptr<TDacConnection> NewLogonConnection(const std::string& dbType) {
-  auto c = std::make_unique<TDacConnection>();
-  c->SetLoginPrompt(false);
-  c->SetProviderName(dbType == DBTypeAzureSql ? std::string(DBTypeSqlServer) : dbType);
-  return c;
-}
-}  // namespace
 
 std::unique_ptr<TDBLogonOption> NewDBLogonOption(const std::string& dbType) {
   if (dbType == DBTypeOracle) return std::make_unique<TOracleDBLogonOption>();
@@ -31,9 +21,9 @@ std::unique_ptr<TDBLogonOption> NewDBLogonOption(const std::string& dbType) {
 
 TDBLogon::TDBLogon(std::string dbType) : FDBType(std::move(dbType)) {
   FProvider = NewDacProvider(FDBType);
-  FConnection = NewLogonConnection(FDBType);
+  FConnection = TDBObjectFactory::NewConnection(FDBType);
   FSSHConnection = std::make_unique<TSSHConnection>();
-  FLogonOption = NewDBLogonOption(FDBType);
+  FLogonOption = TDBObjectFactory::NewLogonOption(FDBType);
   if (FLogonOption) FLogonOption->AttachConnection(*FConnection);
 }
 
@@ -47,6 +37,13 @@ TDBLogon::~TDBLogon() {
 
 std::string TDBLogon::GetConnectionDescription() const {
   return FLogonOption ? FLogonOption->GetConnectionDescription(*FConnection) : std::string();
+}
+
+bool TDBLogon::Logon() {
+  FConnection->Connect();
+  bool connected = FConnection->Connected();
+  if (FLogonOption) FLogonOption->AfterConnect(*FConnection);
+  return connected;
 }
 
 void TDBLogon::Logoff() {

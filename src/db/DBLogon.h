@@ -29,6 +29,9 @@ public:
   TDBLogonOption* GetLogonOption() const { return FLogonOption.get(); }
   std::string GetConnectionDescription() const;
 
+  // Connects with the settings the connection holds (the logon window puts
+  // them there first), lets the option finish the session; true when connected.
+  bool Logon();
   // Disconnects and closes the tunnel.
   void Logoff();
   // Loads the option from the section, writes it into the connection, opens

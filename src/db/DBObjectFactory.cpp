@@ -5,22 +5,25 @@
 #include "dac/DacConnection.h"
 #include "db/DBDictionary.h"
 #include "db/DBHelper.h"
+#include "db/DBLogon.h"
 #include "db/DacSqlExecutor.h"
 #include "db/OracleDBDictionary.h"
 #include "db/OracleTableCreator.h"
 #include "db/DacTableCreator.h"
 
 TDBObjectFactory::TDBObjectFactory(std::string dbType) : FDBType(std::move(dbType)) {
-  FConnection = NewConnection(FDBType);
-  FDictionary = NewDictionary(FConnection.get());
-  FSqlExecutor = NewSqlExecutor(FConnection.get());
+  FLogon = NewLogon(FDBType);
+  FDictionary = NewDictionary(FLogon->Connection());
+  FSqlExecutor = NewSqlExecutor(FLogon->Connection());
 }
 
 TDBObjectFactory::~TDBObjectFactory() {
   FSqlExecutor.reset();
   FDictionary.reset();
-  FConnection.reset();
+  FLogon.reset();  // disconnects, closes the tunnel and frees the connection
 }
+
+TDacConnection* TDBObjectFactory::GetConnection() const { return FLogon->Connection(); }
 
 std::unique_ptr<TDacConnection> TDBObjectFactory::NewConnection(const std::string& dbType) {
   auto connection = std::make_unique<TDacConnection>();
@@ -30,6 +33,14 @@ std::unique_ptr<TDacConnection> TDBObjectFactory::NewConnection(const std::strin
 }
 
 std::unique_ptr<TDBHelper> TDBObjectFactory::NewDBHelper(std::string_view dbType) { return ::NewDBHelper(dbType); }
+
+std::unique_ptr<TDBLogon> TDBObjectFactory::NewLogon(const std::string& dbType) {
+  return std::make_unique<TDBLogon>(dbType);
+}
+
+std::unique_ptr<TDBLogonOption> TDBObjectFactory::NewLogonOption(const std::string& dbType) {
+  return NewDBLogonOption(dbType);
+}
 
 std::unique_ptr<TTableCreator> TDBObjectFactory::NewTableCreator(const std::string& dbType) {
   if (dbType == DBTypeOracle) return std::make_unique<TOracleTableCreator>();

@@ -10,7 +10,9 @@
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
 #include "dac/DacTestSupport.h"
+#include "db/DBFacade.h"
 #include "db/DBLogon.h"
+#include "db/DBObjectFactory.h"
 #include "db/ServerDBLogonOption.h"
 #include "support/TempDir.h"
 
@@ -190,6 +192,35 @@ TEST(DBLogonKindTest, ConnectionsAndOptionsByKind) {
   }
   TDBLogon none("DBF");
   EXPECT_THROW(none.LogonViaCmd(TStringList{"database=x"}), Exception);
+}
+
+// A side's connection is its logon's: a session-file logon through the side's
+// logon shows as connected through the factory and the facade, the facade's
+// log-on reconnects with the same settings and its log-off disconnects.
+TEST(DBLogonKindTest, SideConnectionIsTheLogonsConnection) {
+  TempDir folder;
+  TDBObjectFactory side("SQLite");
+  ASSERT_TRUE(side.GetLogon());
+  EXPECT_EQ(side.GetConnection(), side.GetLogon()->Connection());
+  EXPECT_EQ(side.GetLogon()->DBType(), "SQLite");
+  auto option = TDBObjectFactory::NewLogonOption("SQLite");
+  ASSERT_TRUE(option);
+  EXPECT_EQ(option->GetDBType(), "SQLite");
+  EXPECT_FALSE(TDBObjectFactory::NewLogonOption("DBF"));
+
+  TDBFacade facade;
+  facade.SetDBObjectFactory(&side);
+  ASSERT_TRUE(side.GetLogon()->LogonViaCmd(TStringList{"database=" + folder.File("side.db")}));
+  EXPECT_TRUE(facade.IsConnected());
+  EXPECT_TRUE(facade.Logoff());
+  EXPECT_FALSE(side.GetConnection()->Connected());
+  EXPECT_TRUE(facade.Logon());
+  EXPECT_TRUE(side.GetConnection()->Connected());
+  EXPECT_EQ(side.GetConnection()->Database(), folder.File("side.db"));
+
+  TDBFacade unbound;
+  EXPECT_FALSE(unbound.Logon());
+  EXPECT_TRUE(unbound.Logoff());
 }
 
 // A database path whose text carries an ODBC password: the failure message
