@@ -1,0 +1,62 @@
+#pragma once
+// The objects of one database side (source or target): its logon (which owns
+// the connection), its dictionary and its SQL executor, and the makers that turn a database kind
+// name into the right classes. Kind names compare exactly.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/StringList.h"
+
+class TDacConnection;
+class TDBDictionary;
+class TDBHelper;
+class TDBLogon;
+class TDBLogonOption;
+class TSqlExecutor;
+class TTableCreator;
+
+class TDBObjectFactory {
+public:
+  // Makes the side's logon with its connection (not yet connected), the
+  // dictionary and the executor.
+  explicit TDBObjectFactory(std::string dbType);
+  virtual ~TDBObjectFactory();
+  TDBObjectFactory(const TDBObjectFactory&) = delete;
+  TDBObjectFactory& operator=(const TDBObjectFactory&) = delete;
+
+  virtual std::string GetDBType() const { return FDBType; }
+  virtual TDBDictionary* GetDictionary() const { return FDictionary.get(); }
+  virtual TDBLogon* GetLogon() const { return FLogon.get(); }
+  virtual TSqlExecutor* GetSqlExecutor() const { return FSqlExecutor.get(); }
+  // The logon's connection: the one way the rest of the program reaches a side's connection.
+  TDacConnection* GetConnection() const;
+
+  // Makers; the caller owns what they return.
+  // LoginPrompt off; the provider is the kind ("Azure SQL": "SQL Server").
+  static std::unique_ptr<TDacConnection> NewConnection(const std::string& dbType);
+  static std::unique_ptr<TDBHelper> NewDBHelper(std::string_view dbType);
+  static std::unique_ptr<TDBLogon> NewLogon(const std::string& dbType);
+  // The kind's logon option; none for a kind without a logon.
+  static std::unique_ptr<TDBLogonOption> NewLogonOption(const std::string& dbType);
+  // Oracle's creator for "Oracle"; for every other kind the target can be, a
+  // creator with that kind's column types; none for an unknown kind.
+  static std::unique_ptr<TTableCreator> NewTableCreator(const std::string& dbType);
+  // The Oracle dictionary for an Oracle connection, the catalog-read
+  // dictionary for any other provider; none without a provider.
+  static std::unique_ptr<TDBDictionary> NewDictionary(TDacConnection* connection);
+  static std::unique_ptr<TSqlExecutor> NewSqlExecutor(TDacConnection* connection);
+
+  // The kinds a side can be made for: the ten kind names and "Azure SQL".
+  static bool IsKnownDBType(std::string_view dbType);
+  // "Oracle, SQL Server, ..., Azure SQL".
+  static std::string KnownDBTypesText();
+  // Raises Exception naming the accepted kinds when the kind is not one of them.
+  static void CheckDBType(const std::string& dbType);
+
+private:
+  std::string FDBType;
+  std::unique_ptr<TDBDictionary> FDictionary;
+  std::unique_ptr<TDBLogon> FLogon;
+  std::unique_ptr<TSqlExecutor> FSqlExecutor;
+};
