@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "sheet/SpreadsheetErrors.h"
+#include "support/ErrorOf.h"
 #include "sheet/formats/ole/CompoundFileBuilder.h"
 #include "sheet/formats/ole/OLEStorage.h"
 #include "sheet/formats/ole/VirtualLayerOLE.h"
@@ -24,15 +25,6 @@ std::string ReadNamed(const std::string& file, const std::string& name) {
   std::string out = "stale";
   TOLEStorage::ReadNamedStream(file, out, name);
   return out;
-}
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ESpreadsheetReadError& e) {
-    return e.Message();
-  }
-  return "(no error)";
 }
 
 struct TLayoutCase {
@@ -162,7 +154,7 @@ TEST(VirtualLayerOLETest, NoCompoundFileAndMissingStreams) {
     TVirtualLayer_OLE layer(c.File);
     EXPECT_EQ(layer.Initialize(), c.File == good);
     EXPECT_FALSE(layer.FileExists("/Workbook"));
-    EXPECT_EQ(ErrorOf([&] { ReadNamed(c.File, "Workbook"); }), "Unable to open /Workbook");
+    EXPECT_EQ(ErrorOf<ESpreadsheetReadError>([&] { ReadNamed(c.File, "Workbook"); }), "Unable to open /Workbook");
   }
 }
 
@@ -221,7 +213,7 @@ TEST(VirtualLayerOLETest, DamagedContainersFailWithAMessage) {
     std::string file = b.Build();
     ASSERT_EQ(ReadNamed(file, "Workbook"), data);
     c.Damage(b, file);
-    EXPECT_EQ(ErrorOf([&] { ReadNamed(file, "Workbook"); }), c.Message);
+    EXPECT_EQ(ErrorOf<ESpreadsheetReadError>([&] { ReadNamed(file, "Workbook"); }), c.Message);
   }
 }
 
@@ -234,7 +226,7 @@ TEST(VirtualLayerOLETest, LoopingDifatChainFails) {
   const uint32_t last = b.DifatSectors()[1];
   PutU32(file, b.SectorOffset(last) + b.SectorSize() - 4, b.DifatSectors()[0]);
   TVirtualLayer_OLE layer(file);
-  EXPECT_EQ(ErrorOf([&] { layer.Initialize(); }), "Damaged stream: a sector chain loops");
+  EXPECT_EQ(ErrorOf<ESpreadsheetReadError>([&] { layer.Initialize(); }), "Damaged stream: a sector chain loops");
 }
 
 TEST(VirtualLayerOLETest, DamagedMiniStreams) {
@@ -271,7 +263,7 @@ TEST(VirtualLayerOLETest, DamagedMiniStreams) {
     ASSERT_EQ(ReadNamed(file, "Workbook"), Pattern(1000));
     c.Damage(b, file);
     if (c.Message)
-      EXPECT_EQ(ErrorOf([&] { ReadNamed(file, "Workbook"); }), c.Message);
+      EXPECT_EQ(ErrorOf<ESpreadsheetReadError>([&] { ReadNamed(file, "Workbook"); }), c.Message);
     else
       EXPECT_EQ(ReadNamed(file, "Workbook"), "");
   }
