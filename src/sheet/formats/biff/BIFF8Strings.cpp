@@ -53,11 +53,15 @@ void TsBIFF8StringReader::ReadCharacters(uint32_t count, bool wide, std::u16stri
     if (wide) {
       const std::string_view bytes = FStream.ReadBytes(size_t(n) * 2);
       const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-      for (uint32_t i = 0; i < n; ++i) text.push_back(static_cast<char16_t>(U16(p + 2 * i)));
+      const size_t at = text.size();
+      text.resize(at + n);
+      for (uint32_t i = 0; i < n; ++i) text[at + i] = static_cast<char16_t>(U16(p + 2 * i));
       Remaining -= int64_t(n) * 2;
     } else {
       const std::string_view bytes = FStream.ReadBytes(n);
-      for (char c : bytes) text.push_back(static_cast<unsigned char>(c));
+      const size_t at = text.size();
+      text.resize(at + n);
+      for (uint32_t i = 0; i < n; ++i) text[at + i] = static_cast<unsigned char>(bytes[i]);
       Remaining -= n;
     }
     count -= n;
@@ -123,6 +127,8 @@ std::u16string TsBIFF8StringReader::ReadShortWideString(uint32_t count) {
 void TsBIFF8StringReader::ReadSST(std::vector<TsBIFFSharedString>& table) {
   ReadDWordHere();  // total count of string uses: not needed
   uint32_t unique = ReadDWordHere();
+  // Each string takes at least 3 bytes, so the stream bounds the claimed count.
+  table.reserve(table.size() + std::min<size_t>(unique, FStream.Available() / 3));
   std::u16string text;
   while (unique > 0) {
     // A string never starts with its count split off from the rest.

@@ -234,15 +234,13 @@ void TVirtualLayer_OLE::ReadRegular(uint32_t first, uint32_t size, std::string& 
   if (chain.size() < needed) Fail(IsSpecial(end) && end != EndOfChain ? DamagedStream : StreamReadError);
   // The chain has distinct sectors inside the file, so the size is bounded
   // by the file's own size before anything is allocated.
-  dest.resize(size);
-  size_t done = 0;
+  dest.reserve(size);
   for (uint32_t sector : chain) {
-    if (done == size) break;
-    const size_t chunk = std::min<size_t>(FSectorSize, size - done);
+    if (dest.size() == size) break;
+    const size_t chunk = std::min<size_t>(FSectorSize, size - dest.size());
     std::string_view bytes = SectorBytes(sector);
     if (bytes.size() < chunk) Fail(StreamReadError);
-    std::memcpy(dest.data() + done, bytes.data(), chunk);
-    done += chunk;
+    dest.append(bytes.data(), chunk);
   }
 }
 
