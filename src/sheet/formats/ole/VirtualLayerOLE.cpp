@@ -38,17 +38,18 @@ const unsigned char* Bytes(std::string_view s) { return reinterpret_cast<const u
 
 [[noreturn]] void Fail(const std::string& message) { throw ESpreadsheetReadError(message); }
 
-// The parts of a folder path, "." dropped and ".." removing the part before.
-std::vector<std::string_view> PathParts(std::string_view path) {
+// The non-empty parts of a path. A folder path is normalised too: "."
+// dropped and ".." removing the part before it.
+std::vector<std::string_view> PathParts(std::string_view path, bool normalise) {
   std::vector<std::string_view> parts;
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find('/', start);
     if (end == std::string_view::npos) end = path.size();
     std::string_view part = path.substr(start, end - start);
-    if (part == "..") {
+    if (normalise && part == "..") {
       if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
+    } else if (!part.empty() && !(normalise && part == ".")) {
       parts.push_back(part);
     }
     start = end + 1;
@@ -194,7 +195,7 @@ int TVirtualLayer_OLE::SearchTree(uint32_t start, std::string_view name, bool ex
 int TVirtualLayer_OLE::FindEntry(std::string_view path) const {
   if (FEntries.size() < 2) return -1;
   int current = 0;
-  for (std::string_view part : PathParts(path)) {
+  for (std::string_view part : PathParts(path, false)) {
     current = SearchTree(FEntries[current].Child, part, false);
     if (current < 0) return -1;
   }
@@ -207,7 +208,7 @@ bool TVirtualLayer_OLE::FileExists(std::string_view path) const {
   const std::string_view name = path.substr(slash + 1);
   if (name.empty() || FEntries.size() < 2) return false;
   uint32_t folder = FEntries[0].Child;
-  for (std::string_view part : PathParts(path.substr(0, slash + 1))) {
+  for (std::string_view part : PathParts(path.substr(0, slash + 1), true)) {
     const int found = SearchTree(folder, part, false);
     if (found < 0) return false;
     folder = FEntries[found].Child;

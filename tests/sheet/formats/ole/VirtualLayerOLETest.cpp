@@ -103,6 +103,10 @@ TEST(VirtualLayerOLETest, ProbeNeedsTheExactNameWhileTheCopyIgnoresCase) {
   EXPECT_FALSE(layer.FileExists("/"));
   EXPECT_FALSE(layer.FileExists(""));
   EXPECT_FALSE(layer.FileExists("Book"));
+  // The folder of a path is normalised; a path to open is taken part by part.
+  EXPECT_TRUE(layer.FileExists("/./Book"));
+  EXPECT_TRUE(layer.FileExists("/Sub/../Book"));
+  EXPECT_EQ(layer.FindEntry("/Sub/../Book"), -1);
   EXPECT_EQ(layer.FindEntry("/workbook"), 1);
   EXPECT_EQ(layer.FindEntry("//Book//"), 2);
   EXPECT_EQ(layer.FindEntry("/"), 0);
