@@ -4,7 +4,7 @@ RELEASE := build/release
 ASAN := build/asan
 BENCH := build/bench
 
-.PHONY: all deps release demo test asan bench clean
+.PHONY: all deps release demo test asan bench fuzz clean
 
 # The configure rules below wait for deps (order-only: "| deps"), so that
 # even under make -j no build folder is configured before the libraries are in.
@@ -41,6 +41,12 @@ $(BENCH)/build.ninja: | deps
 bench: deps $(BENCH)/build.ninja
 	cmake --build $(BENCH) -j $(JOBS)
 	./scripts/bench $(BENCH)
+
+# Every fuzz target with libFuzzer (clang, AddressSanitizer) in build/fuzz,
+# FUZZ_SECONDS each (the test run only replays the seed corpora once).
+FUZZ_SECONDS ?= 300
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) ./scripts/fuzz
 
 clean:
 	rm -rf build

@@ -369,7 +369,9 @@ void TSQLiteSession::ReadMetaData(const std::string& kind, const TStringList& r,
              tables.emplace_back(row[0], type);
          });
     for (const auto& [table, type] : tables) {
-      auto head = [&](std::vector<TDacValue>& v) {
+      // Structured bindings are captured by name so that clang 14 (the fuzz
+      // build) compiles this too.
+      auto head = [&, &table = table](std::vector<TDacValue>& v) {
         v[1].SetText(schema);
         v[2].SetText(table);
       };
@@ -411,7 +413,7 @@ void TSQLiteSession::ReadMetaData(const std::string& kind, const TStringList& r,
             continue;
           }
           Each("SELECT seqno, name, \"desc\" FROM pragma_index_xinfo(?1, ?2) WHERE key = 1 ORDER BY seqno",
-               {index, schema}, [&](auto& row, auto&) {
+               {index, schema}, [&, &index = index](auto& row, auto&) {
                  auto& v = out.AddRow();
                  head(v);
                  v[4].SetText(schema);
