@@ -33,6 +33,8 @@ constexpr double PaperSizes[91][2] = {
 
 }  // namespace
 
+// Palette references are kept in colour values until the palette is final:
+// a flag byte no real colour has, and the index in the low bits.
 TsColor TsSpreadBIFFReader::PaletteReference(uint32_t index) { return 0x80000000u | (index & 0xFFFF); }
 bool TsSpreadBIFFReader::IsPaletteReference(TsColor color) { return (color & 0xFF000000u) == 0x80000000u; }
 

@@ -15,9 +15,21 @@
 
 namespace {
 
-// Palette references are kept in colour values until the palette is final:
-// a flag byte no real colour has, and the index in the low bits.
-constexpr TsColor PaletteFlag = 0x80000000;
+// No unpaired surrogate in the UTF-16LE bytes (even length).
+bool IsSoundUtf16LE(std::string_view bytes) {
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned unit = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    if (unit >= 0xDC00 && unit <= 0xDFFF) return false;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 3 >= bytes.size()) return false;
+      const unsigned next = static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
+      if (next < 0xDC00 || next > 0xDFFF) return false;
+      i += 2;
+    }
+  }
+  return true;
+}
+
 
 }  // namespace
 
@@ -339,11 +351,15 @@ void TsSpreadBIFFReader::AttachNumberFormat(TsCellFormat& format, const std::str
 std::string TsSpreadBIFFReader::ConvertBytes(std::string_view bytes) {
   if (FCodePage.empty()) return std::string(bytes);
   if (FCodePage == "ucs2le") {
-    // Byte strings cannot hold UTF-16 throughout: writers that declare code
+    // Byte strings cannot be UTF-16 throughout: writers that declare code
     // page 1200 store ASCII texts as 8-bit bytes and other texts as UTF-16LE
-    // bytes. A text of even length holding a zero byte is taken as UTF-16LE,
-    // any other as 8-bit Windows Latin-1.
-    const bool utf16 = bytes.size() % 2 == 0 && bytes.find('\0') != std::string_view::npos;
+    // bytes. So printable ASCII stays as it is, a text of even length that
+    // is sound UTF-16LE is taken as such, and any other as 8-bit Windows
+    // Latin-1.
+    bool ascii = true;
+    for (char c : bytes) ascii = ascii && ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n');
+    if (ascii) return std::string(bytes);
+    const bool utf16 = bytes.size() % 2 == 0 && IsSoundUtf16LE(bytes);
     return ConvertEncodingToUtf8(utf16 ? "ucs2le" : "cp1252", bytes);
   }
   if (!FConverter) FConverter = std::make_unique<TEncodingConverter>(FCodePage);
