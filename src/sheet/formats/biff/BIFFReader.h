@@ -36,6 +36,10 @@ public:
   static constexpr std::string_view ClassName = "TsSpreadBIFFReader";
   static constexpr bool ReadsText = false;
 
+  // Reads a workbook stream already copied out of its compound file (the
+  // version readers' ReadFromStream copies it first).
+  void ReadFromWorkbookStream(std::string_view workbookStream) { InternalReadFromStream(workbookStream); }
+
   int DateMode() const { return FDateMode; }
   const std::string& CodePage() const { return FCodePage; }
   const TsPalette& Palette() const { return FPalette; }
