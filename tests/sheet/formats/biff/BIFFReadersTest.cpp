@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BIFFTestSupport.h"
+#include "sheet/PageLayout.h"
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/formats/biff/BIFF2Reader.h"
 #include "sheet/formats/biff/BIFF5Reader.h"
@@ -389,4 +390,55 @@ TEST(BIFFFormatsTest, ReadPathFindsTheReaderOfEachVersion) {
     EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 0), c.A1);
   }
   ExchangeSpreadFormatRegistry(std::move(saved));
+}
+
+// Sheet layout, page setup, protection and palette records land in the
+// model's settings.
+TEST(BIFF8ReaderTest, LayoutPageSetupProtectionAndPaletteRecords) {
+  std::string palette = LE16(56);
+  for (int i = 8; i < 64; ++i) palette += LE32(i == 10 ? 0x00123456 : 0);
+  const std::string font = Record(0x0031, LE16(200) + LE16(0) + LE16(10) + LE16(400) + LE16(0) +
+                                              Bytes({0, 0, 0, 0, 5, 0}) + "Arial");
+  const std::string globals = font + XF8(0) + Record(0x0092, palette) + Record(0x0012, LE16(1)) + Record(0x0013, LE16(0xBEEF));
+  std::string setup = LE16(9) + LE16(80) + LE16(1) + LE16(1) + LE16(1) + LE16(0x0002) + LE16(600) + LE16(600) +
+                      LEDouble(0.5) + LEDouble(0.25) + LE16(2);
+  const std::string sheet =
+      Record(0x0208, LE16(3) + LE16(0) + LE16(1) + LE16(600) + LE32(0) + LE32(0x0100 | 0x40 | 0x20)) +
+      Record(0x007D, LE16(250) + LE16(256) + LE16(20 * 256) + LE16(0) + LE16(1)) + Record(0x00A1, setup) +
+      Record(0x0026, LEDouble(1.0)) + Record(0x0012, LE16(1)) + Record(0x00A0, LE16(3) + LE16(2)) +
+      Record(0x023E, LE16(0x0004)) + Record(0x0862, LE16(0x0862) + std::string(14, '\0') + LE16(10)) +
+      Record(0x001B, LE16(1) + LE16(7) + LE16(0) + LE16(255)) + Label8(0, 0, "x");
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(globals, {sheet})));
+  TsWorksheet* s = workbook.WorksheetAt(0);
+  const TRow* row = s->LookupRow(3);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->Options.Contains(crfHidden));
+  EXPECT_EQ(row->RowHeightType, rhtCustom);
+  EXPECT_NEAR(workbook.ConvertSizeUnits(row->Height, workbook.Units(), suPoints), 30.0, 0.01);
+  ASSERT_NE(s->LookupCol(255), nullptr);  // a last column of 256 is the 256th column
+  EXPECT_EQ(s->LookupCol(255)->ColWidthType, cwtCustom);
+  EXPECT_TRUE(s->LookupCol(250)->Options.Contains(crfHidden));
+  EXPECT_EQ(s->LookupCol(249), nullptr);
+  EXPECT_EQ(s->LookupCol(256), nullptr);
+  const TsPageLayout& page = s->PageLayout();
+  EXPECT_DOUBLE_EQ(page.PageWidth, 210);
+  EXPECT_DOUBLE_EQ(page.PageHeight, 297);
+  EXPECT_EQ(page.ScalingFactor, 80);
+  EXPECT_EQ(page.Orientation, spoPortrait);
+  EXPECT_DOUBLE_EQ(page.HeaderMargin, 12.7);
+  EXPECT_DOUBLE_EQ(page.LeftMargin, 25.4);
+  EXPECT_EQ(page.Copies, 2);
+  EXPECT_TRUE(s->LookupRow(7) && s->LookupRow(7)->Options.Contains(crfPageBreak));
+  EXPECT_TRUE(workbook.Protection.Contains(bpLockStructure));
+  EXPECT_EQ(workbook.CryptoInfo.PasswordHash, "beef");
+  EXPECT_TRUE(s->Options.Contains(soProtected));
+  EXPECT_DOUBLE_EQ(s->ZoomFactor(), 1.5);
+  EXPECT_FALSE(s->Options.Contains(soGridLines));
+  EXPECT_TRUE(s->Options.Contains(soHeaders));
+  // Colour 10 of the file's palette, as stored (red in the low byte).
+  EXPECT_EQ(s->TabColor(), 0x00123456u);
+  bool found = false;
+  for (const auto& f : workbook.FontList()) found = found || (f && f->FontName == "Arial" && f->Color == 0x00123456u);
+  EXPECT_TRUE(found) << "the font's palette reference resolves after the PALETTE record";
 }
