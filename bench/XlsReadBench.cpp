@@ -116,17 +116,18 @@ std::string WorkbookStream() {
   return s;
 }
 
-// A version 3 compound file (512-byte sectors) holding one stream
+// A version 4 compound file (4096-byte sectors) holding one stream
 // "Workbook" of at least 4096 bytes, so no mini stream is needed.
 std::string CompoundFile(const std::string& stream) {
   constexpr uint32_t Free = 0xFFFFFFFF, End = 0xFFFFFFFE, FatSect = 0xFFFFFFFD;
-  const uint32_t dataSectors = static_cast<uint32_t>((stream.size() + 511) / 512);
+  constexpr uint32_t Sector = 4096, PerFat = Sector / 4;
+  const uint32_t dataSectors = static_cast<uint32_t>((stream.size() + Sector - 1) / Sector);
   const uint32_t used = dataSectors + 1;  // data and the directory
   uint32_t fatSectors = 1;
-  while (fatSectors * 128 < used + fatSectors) ++fatSectors;
+  while (fatSectors * PerFat < used + fatSectors) ++fatSectors;
   if (fatSectors > 109) std::abort();  // the header holds 109 FAT sector numbers
   // Layout: FAT sectors, directory sector, data sectors.
-  std::vector<uint32_t> fat(fatSectors * 128, Free);
+  std::vector<uint32_t> fat(fatSectors * PerFat, Free);
   for (uint32_t i = 0; i < fatSectors; ++i) fat[i] = FatSect;
   const uint32_t dir = fatSectors, first = fatSectors + 1;
   fat[dir] = End;
@@ -135,9 +136,9 @@ std::string CompoundFile(const std::string& stream) {
   h.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
   h.append(16, '\0');
   Put16(h, 0x003E);
-  Put16(h, 3);
+  Put16(h, 4);
   Put16(h, 0xFFFE);
-  Put16(h, 9);
+  Put16(h, 12);
   Put16(h, 6);
   h.append(6, '\0');
   Put32(h, 0);
@@ -150,6 +151,7 @@ std::string CompoundFile(const std::string& stream) {
   Put32(h, End);
   Put32(h, 0);
   for (uint32_t i = 0; i < 109; ++i) Put32(h, i < fatSectors ? i : Free);
+  h.resize(Sector, '\0');
   std::string file = h;
   for (uint32_t v : fat) Put32(file, v);
   const auto entry = [](const std::u16string& name, uint8_t type, uint32_t child, uint32_t start, uint32_t size) {
@@ -171,13 +173,13 @@ std::string CompoundFile(const std::string& stream) {
   };
   std::string dirSector = entry(u"Root Entry", 5, 1, End, 0) +
                           entry(u"Workbook", 2, Free, first, static_cast<uint32_t>(stream.size()));
-  dirSector.resize(512, '\0');
-  for (size_t i = 256; i < 512; i += 128) {  // unused entries
+  dirSector.resize(Sector, '\0');
+  for (size_t i = 256; i < Sector; i += 128) {  // unused entries
     std::memset(&dirSector[i + 68], 0xFF, 12);
   }
   file += dirSector;
   file += stream;
-  file.resize(512 + (static_cast<size_t>(first) + dataSectors) * 512, '\0');
+  file.resize(Sector + (static_cast<size_t>(first) + dataSectors) * Sector, '\0');
   return file;
 }
 

@@ -57,6 +57,12 @@ protected:
   size_t RecordEnd() const { return FRecordStart + FRecordLength; }
 
   // --- cell values ---
+  // The record handlers read from the reader's record stream; the stream
+  // forms of the base stay visible beside them.
+  using TsCustomSpreadReader::ReadBlankCell;
+  using TsCustomSpreadReader::ReadBooleanCell;
+  using TsCustomSpreadReader::ReadFormulaCell;
+  using TsCustomSpreadReader::ReadNumberCell;
   virtual void ReadRowColXF(uint32_t& row, uint32_t& col, uint32_t& xf);
   void ReadBlankCell();
   void ReadBooleanCell();
