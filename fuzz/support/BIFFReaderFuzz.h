@@ -12,7 +12,9 @@
 
 template <class TReader, class TRead>
 int FuzzBIFFReader(const uint8_t* data, size_t size, TRead read) {
-  TsWorkbook workbook;
+  // One workbook for every run, reset before each read as the read path
+  // resets it: making a workbook costs more than reading a small input.
+  static TsWorkbook workbook;
   workbook.PrepareBeforeReading();
   workbook.BeginReading();
   bool ok = false;
