@@ -37,16 +37,19 @@ TsWorkbook& Book() {
   return *book;
 }
 
+// The columns walked: all, or (with two arguments) the range [first, last).
 template <typename F>
 void WalkCells(benchmark::State& state, F shown) {
   TsWorksheet& s = *Book().WorksheetAt(0);
+  const auto first = static_cast<uint32_t>(state.range(0));
+  const auto last = static_cast<uint32_t>(state.range(1));
   size_t bytes = 0;
   for (auto _ : state) {
     for (uint32_t r = 0; r < Rows; ++r)
-      for (uint32_t c = 0; c < Cols; ++c) bytes += shown(s, s.LookupCell(r, c));
+      for (uint32_t c = first; c < last; ++c) bytes += shown(s, s.LookupCell(r, c));
   }
   benchmark::DoNotOptimize(bytes);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * Rows * Cols);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * Rows * (last - first));
 }
 
 void BM_DisplayTextView(benchmark::State& state) {
@@ -66,9 +69,17 @@ void BM_LookupAndSnprintf(benchmark::State& state) {
   });
 }
 
+// The cell lookups alone.
+void BM_LookupOnly(benchmark::State& state) {
+  WalkCells(state, [](TsWorksheet&, const TCell* cell) { return static_cast<size_t>(cell->ContentKind); });
+}
+
 }  // namespace
 
-BENCHMARK(BM_DisplayTextView)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetDisplayText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LookupAndSnprintf)->Unit(benchmark::kMillisecond);
+// Whole sheet, then General numbers, texts, formatted dates, formatted amounts.
+BENCHMARK(BM_DisplayTextView)->Args({0, 10})->Args({0, 6})->Args({6, 8})->Args({8, 9})->Args({9, 10})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetDisplayText)->Args({0, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookupAndSnprintf)->Args({0, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookupOnly)->Args({0, 10})->Args({0, 6})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
