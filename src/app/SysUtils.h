@@ -99,6 +99,8 @@ size_t Utf8PrefixBytes(std::string_view s, size_t n);
 // UTF-8 bytes and unpaired surrogates become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view s);
 std::string Utf16ToUtf8(std::u16string_view s);
+// Appends the UTF-8 bytes of a code point (at most U+10FFFF).
+void AppendUtf8(std::string& out, uint32_t codePoint);
 
 // --- objects ---
 // The class name of a dynamic type without namespaces ("TExcelReader"), as

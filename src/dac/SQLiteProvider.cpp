@@ -368,10 +368,12 @@ void TSQLiteSession::ReadMetaData(const std::string& kind, const TStringList& r,
            if (match("TABLE_NAME", row[0]) && (kind != kDacMetaTables || match("TABLE_TYPE", type)))
              tables.emplace_back(row[0], type);
          });
-    for (const auto& [table, type] : tables) {
-      // Structured bindings are captured by name so that clang 14 (the fuzz
-      // build) compiles this too.
-      auto head = [&, &table = table](std::vector<TDacValue>& v) {
+    for (const auto& entry : tables) {
+      // Named references, not structured bindings: lambdas below capture
+      // them, which clang before 16 refuses.
+      const std::string& table = entry.first;
+      const std::string& type = entry.second;
+      auto head = [&](std::vector<TDacValue>& v) {
         v[1].SetText(schema);
         v[2].SetText(table);
       };
@@ -403,7 +405,9 @@ void TSQLiteSession::ReadMetaData(const std::string& kind, const TStringList& r,
              [&](auto& row, auto&) {
                if (match("INDEX_NAME", row[0])) indexes.emplace_back(row[0], row[1] != "0");
              });
-        for (const auto& [index, unique] : indexes) {
+        for (const auto& indexEntry : indexes) {
+          const std::string& index = indexEntry.first;
+          const bool unique = indexEntry.second;
           if (kind == kDacMetaIndexes) {
             auto& v = out.AddRow();
             head(v);
@@ -413,7 +417,7 @@ void TSQLiteSession::ReadMetaData(const std::string& kind, const TStringList& r,
             continue;
           }
           Each("SELECT seqno, name, \"desc\" FROM pragma_index_xinfo(?1, ?2) WHERE key = 1 ORDER BY seqno",
-               {index, schema}, [&, &index = index](auto& row, auto&) {
+               {index, schema}, [&](auto& row, auto&) {
                  auto& v = out.AddRow();
                  head(v);
                  v[4].SetText(schema);

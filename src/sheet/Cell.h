@@ -24,7 +24,8 @@ struct TCell {
   uint8_t Reserved = 0;
   // The value of the content kind: ckNumber and ckDateTime use NumberValue
   // (a date-time is days since 1899-12-30 plus the fraction of the day),
-  // ckText uses TextRef.
+  // ckText uses TextRef, a reference into the text table of the cell's own
+  // workbook (a copy into another workbook stores the text there anew).
   union {
     double NumberValue = 0;
     bool BoolValue;

@@ -1,8 +1,7 @@
 #include "sheet/CellTrees.h"
 
-#include <cmath>
-
 #include "app/SysUtils.h"
+#include "sheet/SheetUtils.h"
 
 // --- cells ---
 
@@ -145,11 +144,7 @@ int32_t TsIntegerStack::Pop() {
 
 int LocateFontInList(const std::vector<std::unique_ptr<TsFont>>& list, std::string_view name, double size,
                      TsFontStyles style, TsColor color, int32_t position) {
-  for (size_t i = 0; i < list.size(); ++i) {
-    const TsFont* f = list[i].get();
-    if (f && SameText(f->FontName, name) && std::fabs(f->Size - size) < 0.001 && f->Style == style &&
-        f->Color == color && f->Position == position)
-      return static_cast<int>(i);
-  }
+  for (size_t i = 0; i < list.size(); ++i)
+    if (SameFont(list[i].get(), name, size, style, color, position)) return static_cast<int>(i);
   return -1;
 }

@@ -116,7 +116,7 @@ public:
     if (!FStarted) {
       FStarted = true;
       if (!FReverse) {
-        FPos.RowIdx = s.LowerRow(FStartRow);
+        FPos.RowIdx = s.LowerRowNear(FStartRow);
         FPos.Idx = FPos.RowIdx < s.RowEntryCount() ? s.LowerCol(FPos.RowIdx, FStartCol) : 0;
       } else {
         FPos.RowIdx = s.LowerRow(FEndRow + 1) - 1;

@@ -60,30 +60,13 @@ constexpr TEntitySource kOthers[] = {
     {"loz", 9674}, {"spades", 9824}, {"clubs", 9827}, {"hearts", 9829}, {"diams", 9830},
 };
 
-void EncodeUtf8(uint32_t cp, char (&out)[5]) {
-  std::fill(std::begin(out), std::end(out), '\0');
-  if (cp < 0x80) {
-    out[0] = static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (cp >> 6));
-    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (cp >> 12));
-    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out[0] = static_cast<char>(0xF0 | (cp >> 18));
-    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 TsHTMLEntity MakeEntity(std::string_view name, uint32_t cp) {
   TsHTMLEntity e;
   e.Name = name;
   e.CodePoint = cp;
-  EncodeUtf8(cp, e.Utf8);
+  std::string bytes;
+  AppendUtf8(bytes, cp);
+  std::copy(bytes.begin(), bytes.end(), e.Utf8);
   return e;
 }
 

@@ -82,6 +82,24 @@ void RoundDecimalAt(TDecimal& d, int lowestExp) {
   while (d.Count > 0 && d.Digits[d.Count - 1] == '0') --d.Count;
 }
 
+// The digits of v (positive, finite) rounded half up at position
+// 10^lowestExp, or with significant > 0 to that many significant digits. As
+// spreadsheet programs show it, the rounding works on the shortest text that
+// reads back as v ('1.005' gives '1.01'); digits from the 16th significant
+// one on are those of v rounded to 15 digits (zeros).
+void RoundedDecimal(double v, int lowestExp, int significant, TDecimal& d) {
+  char buf[40];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  ParseScientific(buf, r.ptr, d);
+  if (significant > 0) lowestExp = d.Exp - significant + 1;
+  if (d.Exp - lowestExp + 1 >= 15 && (d.Count > 15 || v < std::numeric_limits<double>::min())) {
+    r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    ParseScientific(buf, r.ptr, d);
+    if (significant > 0) lowestExp = d.Exp - significant + 1;
+  }
+  RoundDecimalAt(d, lowestExp);
+}
+
 char DigitAt(const TDecimal& d, int exp) {
   int idx = d.Exp - exp;
   return idx >= 0 && idx < d.Count ? d.Digits[idx] : '0';
@@ -96,8 +114,7 @@ void FixedDigits(double v, int n, std::string& intPart, std::string& frac) {
   if (v == 0 || !std::isfinite(v)) {
     d.Count = 0;
   } else {
-    ToDecimal(v, d);
-    RoundDecimalAt(d, -n);
+    RoundedDecimal(v, -n, 0, d);
   }
   if (d.Count == 0 || d.Exp < 0) {
     intPart = "0";
@@ -128,6 +145,8 @@ size_t FormatGeneralNumberTo(char* buf, double value, char decimalSeparator) {
     buf[0] = '0';
     return 1;
   }
+  // Whole numbers below 10^15 show all their digits: no rounding to do.
+  if (v < 1E15 && v == std::trunc(v)) return static_cast<size_t>(std::to_chars(p, p + 16, static_cast<int64_t>(v)).ptr - buf);
   TDecimal d;
   ToDecimal(v, d);
   if (d.Exp > -6 && d.Exp < 15) {
@@ -224,7 +243,7 @@ class TSectionRenderer {
 public:
   TSectionRenderer(const TsNumFormatSection& section, const TFormatSettings& fs) : S(section), El(section.Elements), FS(fs) {}
 
-  std::string Render(double v, bool negative);
+  void Render(double v, bool negative, std::string& out);
 
 private:
   const TsNumFormatSection& S;
@@ -376,8 +395,7 @@ std::string TSectionRenderer::ExponentRun(size_t& i) {
   if (V == 0 || !std::isfinite(V)) {
     d.Count = 0;
   } else {
-    ToDecimal(V, d);
-    RoundDecimalAt(d, d.Exp - n);
+    RoundedDecimal(V, 0, n + 1, d);
     exp10 = d.Exp;
   }
   std::string mantInt(1, d.Count > 0 ? d.Digits[0] : '0');
@@ -564,13 +582,13 @@ bool ShowsOnlyZeros(std::string_view t) {
   return true;
 }
 
-std::string TSectionRenderer::Render(double v, bool negative) {
+void TSectionRenderer::Render(double v, bool negative, std::string& out) {
   V = v;
   if (S.Kinds.Contains(skPercent)) V *= 100;
   if (S.Kinds.Contains(skScale)) V *= S.Factor;
   if (S.Kinds.Contains(skTime) || S.Kinds.Contains(skDate)) SplitDateTime();
 
-  std::string out;
+  out.clear();
   bool minusDone = !negative;
   // The minus of a negative value leads the whole text ('-$5.00').
   auto minus = [&](const std::string& runText, bool unlessZeros) {
@@ -643,7 +661,6 @@ std::string TSectionRenderer::Render(double v, bool negative) {
         break;
     }
   }
-  return out;
 }
 
 // A condition element of a section, or none.
@@ -667,19 +684,33 @@ bool Satisfies(const TsNumFormatElement& c, double v) {
 }  // namespace
 
 std::string FormatNumberByParams(double value, const TsNumFormatParams* params, const TFormatSettings& settings) {
-  if (std::isnan(value)) return {};
-  if (!params || params->Sections.empty() || std::isinf(value)) return FormatGeneralNumber(value, settings);
+  std::string out;
+  FormatNumberByParams(value, params, settings, out);
+  return out;
+}
+
+void FormatNumberByParams(double value, const TsNumFormatParams* params, const TFormatSettings& settings,
+                          std::string& out) {
+  auto general = [&] {
+    char buf[GeneralNumberBufSize];
+    out.assign(buf, FormatGeneralNumberTo(buf, value, settings.DecimalSeparator));
+  };
+  if (std::isnan(value)) {
+    out.clear();
+    return;
+  }
+  if (!params || params->Sections.empty() || std::isinf(value)) return general();
   const auto& sections = params->Sections;
   // A General-only format: the common case, kept free of the walk.
   if (sections.size() == 1 && sections[0].Elements.size() == 1 && sections[0].Elements[0].Kind == feGeneral)
-    return FormatGeneralNumber(value, settings);
+    return general();
 
   // Text sections ('@') show text cells; numbers take the sections before the
   // first of them, and a format of text sections only shows the number as
   // General.
   size_t n = 0;
   while (n < sections.size() && !sections[n].Kinds.Contains(skText)) ++n;
-  if (n == 0) return FormatGeneralNumber(value, settings);
+  if (n == 0) return general();
 
   // Sections with conditions ('[>100]') are chosen by them; a second section
   // without one takes the negative values when a third follows.
@@ -698,5 +729,5 @@ std::string FormatNumberByParams(double value, const TsNumFormatParams* params, 
   bool negative = index == 0 && value < 0 &&
                   !(c1 && c1->FloatValue == 0 && (c1->TextValue == "<" || c1->TextValue == "<=" || c1->TextValue == "=<"));
   TSectionRenderer renderer(sections[index], settings);
-  return renderer.Render(std::fabs(value), negative);
+  renderer.Render(std::fabs(value), negative, out);
 }

@@ -10,6 +10,10 @@
 
 // The value by the format's sections (none: General). NaN gives empty text.
 std::string FormatNumberByParams(double value, const TsNumFormatParams* params, const TFormatSettings& settings);
+// The same into out (replacing its text, reusing its capacity): for callers
+// that turn many cells into text one after the other.
+void FormatNumberByParams(double value, const TsNumFormatParams* params, const TFormatSettings& settings,
+                          std::string& out);
 
 // General: at most 15 significant digits, positional for exponents -5..14,
 // else scientific ('1E20', '1.5E-7'); the settings' decimal separator.

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <sys/mman.h>
 #include <utility>
 #include <vector>
 
@@ -82,7 +83,10 @@ public:
 
   // Drops every block; the caller has destroyed the live records.
   void ReleaseBlocks() {
-    for (auto* b : FBlocks) std::free(b);
+    for (size_t i = 0; i < FBlocks.size() && i < SingleBlocks; ++i) std::free(FBlocks[i]);
+    for (auto* c : FChunks) std::free(c);
+    FChunks.clear();
+    FChunkLeft = 0;
     FBlocks.clear();
     FFree.clear();
     FFree.shrink_to_fit();
@@ -90,18 +94,41 @@ public:
   }
 
   size_t MemoryUsed() const {
-    return FBlocks.size() * StoreBlockBytes + FBlocks.capacity() * sizeof(void*) + FFree.capacity() * 4;
+    return std::min(FBlocks.size(), SingleBlocks) * StoreBlockBytes + FChunks.size() * ChunkBytes +
+           FBlocks.capacity() * sizeof(void*) + FFree.capacity() * 4;
   }
 
 private:
+  // A small store takes its blocks one by one; a large one carves them from
+  // chunks the system may back with huge pages, which saves most of the page
+  // faults of filling a million rows.
+  static constexpr size_t SingleBlocks = 32;
+  static constexpr size_t ChunkBytes = size_t{2} << 20;
+  static constexpr size_t BlocksPerChunk = ChunkBytes / StoreBlockBytes;
+
   void NewBlock() {
-    void* p = std::aligned_alloc(StoreBlockBytes, StoreBlockBytes);
+    void* p;
+    if (FBlocks.size() < SingleBlocks) {
+      p = std::aligned_alloc(StoreBlockBytes, StoreBlockBytes);
+    } else {
+      if (FChunkLeft == 0) {
+        void* c = std::aligned_alloc(ChunkBytes, ChunkBytes);
+        if (!c) throw std::bad_alloc();
+        FChunks.push_back(static_cast<std::byte*>(c));
+        madvise(c, ChunkBytes, MADV_HUGEPAGE);
+        FChunkLeft = BlocksPerChunk;
+      }
+      p = FChunks.back() + (BlocksPerChunk - FChunkLeft) * StoreBlockBytes;
+      --FChunkLeft;
+    }
     if (!p) throw std::bad_alloc();
     *static_cast<TsStoreBlockHeader*>(p) = {FOwner, FExtra};
     FBlocks.push_back(static_cast<std::byte*>(p));
   }
 
   std::vector<std::byte*> FBlocks;
+  std::vector<std::byte*> FChunks;
+  size_t FChunkLeft = 0;
   std::vector<uint32_t> FFree;
   uint32_t FNext = 0;
   void* FOwner = nullptr;
@@ -232,6 +259,17 @@ public:
                                [](const TRowEntry& e, uint32_t v) { return e.Row < v; });
     return it - FRows.begin();
   }
+  // LowerRow, first trying the entry a walk in row order reaches next.
+  ptrdiff_t LowerRowNear(uint32_t row) const {
+    const size_t n = FRows.size();
+    for (size_t k = FLastRow; k < n && k <= FLastRow + 1; ++k) {
+      if (FRows[k].Row >= row && (k == 0 || FRows[k - 1].Row < row)) {
+        FLastRow = k;
+        return static_cast<ptrdiff_t>(k);
+      }
+    }
+    return LowerRow(row);
+  }
   // First record of row entry r whose column is >= col (RowCount when none).
   ptrdiff_t LowerCol(ptrdiff_t r, uint32_t col) const {
     ptrdiff_t lo = 0, hi = RowCount(r);
@@ -270,7 +308,7 @@ private:
   // Row entry of row, or -1; walks in row order hit the remembered entry.
   ptrdiff_t FindRow(uint32_t row) const {
     const size_t n = FRows.size();
-    if (n == 0) return -1;
+    if (n == 0 || FRows.back().Row < row) return -1;
     if (FLastRow < n) {
       if (FRows[FLastRow].Row == row) return static_cast<ptrdiff_t>(FLastRow);
       if (FLastRow + 1 < n && FRows[FLastRow + 1].Row == row) return static_cast<ptrdiff_t>(++FLastRow);
@@ -300,9 +338,10 @@ private:
   void Place(uint32_t n, uint32_t row, uint32_t col, bool next) {
     if (FRows.empty() || FRows.back().Row < row) {
       FRows.push_back({row, n, 1});
+      FLastRow = FRows.size() - 1;
       return;
     }
-    const ptrdiff_t r = LowerRow(row);
+    const ptrdiff_t r = FRows.back().Row == row ? static_cast<ptrdiff_t>(FRows.size()) - 1 : LowerRow(row);
     if (FRows[static_cast<size_t>(r)].Row != row) {
       FRows.insert(FRows.begin() + r, TRowEntry{row, n, 1});
       FLastRow = 0;

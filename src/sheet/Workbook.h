@@ -17,6 +17,7 @@
 #include "sheet/NumFormat.h"
 #include "sheet/SharedStrings.h"
 #include "sheet/SheetTypes.h"
+#include "sheet/SpreadReader.h"
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/Worksheet.h"
 
@@ -136,6 +137,20 @@ public:
   void EndReading(bool succeeded);
   // Resets the workbook to its just-created content before a read attempt.
   void PrepareBeforeReading();
+
+  // --- reading a file (WorkbookRead.cpp) ---
+  // Finds the readers of the file by content and extension and tries them in
+  // turn until one reads it; raises ESpreadsheetReadError when none does.
+  void LoadFromFileAutoDetect(const std::string& fileName, std::string_view password = {},
+                              const TsStreamParams& params = {});
+  // One read attempt with the reader of the format (sfidUnknown: detect).
+  void LoadFromFileAsFormat(const std::string& fileName, TsSpreadFormatID formatID, std::string_view password = {},
+                            const TsStreamParams& params = {});
+  // The readable formats whose content check accepts the file, in registry
+  // order after the Excel 97-2003 format.
+  std::vector<TsSpreadFormatID> FormatsAcceptingFile(const std::string& fileName);
+  std::vector<TsSpreadFormatID> FormatsAcceptingStream(std::istream* stream);
+  std::unique_ptr<TsCustomSpreadReader> CreateReaderForFormat(TsSpreadFormatID formatID);
   TsCryptoInfo CryptoInfo;
 
   TWorkbookEvent OnOpenWorkbook;

@@ -14,6 +14,7 @@
 
 class TsWorkbook;
 class TsPageLayout;
+struct TFormatSettings;
 
 // The part of a worksheet that readers and the file source see without the
 // rest of the model.
@@ -107,6 +108,8 @@ public:
   double GetColWidth(uint32_t col, TsSizeUnits units) const;
   size_t RowRecordCount() const { return FRows.Count(); }
   size_t ColRecordCount() const { return FCols.Count(); }
+  const TsIndexRecords<TRow>& RowRecords() const { return FRows; }
+  const TsIndexRecords<TCol>& ColRecords() const { return FCols; }
 
   // --- comments, hyperlinks, merged ranges ---
   TCell* SetCellCommentAt(uint32_t row, uint32_t col, std::string_view text);
@@ -134,6 +137,72 @@ public:
   // given position and size (workbook units); false for an unknown object.
   bool CalcImageAnchor(int embeddedIndex, double x, double y, double width, double height, uint32_t& row,
                        uint32_t& col, double& offsetX, double& offsetY, double& scaleX, double& scaleY) const;
+
+  // --- cell values, formulas and display text (WorksheetValues.cpp) ---
+  // Each writer does nothing for no cell; the "At" variants obtain the cell
+  // first. Writing a value removes the cell's formula unless the workbook
+  // holds formulas (HoldFormulas), as readers do around a cached result.
+  void SetCellText(TCell* cell, std::string_view text, const TsRichTextParams& runs = {});
+  TCell* SetCellTextAt(uint32_t row, uint32_t col, std::string_view text, const TsRichTextParams& runs = {});
+  void SetCellNumber(TCell* cell, double value);
+  TCell* SetCellNumberAt(uint32_t row, uint32_t col, double value);
+  void SetCellNumberWithFormatKind(TCell* cell, double value, TsNumberFormat kind, int decimals = 2,
+                                   int minIntDigits = 1);
+  void SetCellNumberWithFormatString(TCell* cell, double value, TsNumberFormat kind, std::string_view formatString);
+  void SetCellDateTime(TCell* cell, double value);
+  TCell* SetCellDateTimeAt(uint32_t row, uint32_t col, double value);
+  void SetCellDateTimeWithFormat(TCell* cell, double value, TsNumberFormat kind = nfGeneral,
+                                 std::string_view formatString = {});
+  void SetCellBoolean(TCell* cell, bool value);
+  TCell* SetCellBooleanAt(uint32_t row, uint32_t col, bool value);
+  void SetCellError(TCell* cell, TsErrorValue value);
+  TCell* SetCellErrorAt(uint32_t row, uint32_t col, TsErrorValue value);
+  void SetCellBlank(TCell* cell, bool keepFormula = false);
+  TCell* SetCellBlankAt(uint32_t row, uint32_t col, bool keepFormula = false);
+  void WriteCurrency(TCell* cell, double value, TsNumberFormat kind, std::string_view formatString);
+  // decimals, codes -1 and the symbol "?" take the workbook's settings.
+  void WriteCurrencyWithSymbol(TCell* cell, double value, TsNumberFormat kind, int decimals,
+                               std::string_view symbol, int positiveCode = -1, int negativeCode = -1);
+  void SetCellNumberFormat(TCell* cell, TsNumberFormat kind, std::string_view formatString = {});
+  void SetCellFractionFormat(TCell* cell, bool mixed, int numeratorDigits, int denominatorDigits);
+  void SetCellFontIndex(TCell* cell, int fontIndex);
+  int SetCellFont(TCell* cell, std::string_view name, float size, TsFontStyles style, TsColor color,
+                  int32_t position = fpNormal);
+  int SetCellFontStyle(TCell* cell, TsFontStyles style);
+  int SetCellFontStyleAt(uint32_t row, uint32_t col, TsFontStyles style);
+  void SetCellBackground(TCell* cell, TsFillStyle style, TsColor fgColor, TsColor bgColor);
+  void SetCellBackgroundColor(TCell* cell, TsColor color);
+  TCell* SetCellBackgroundColorAt(uint32_t row, uint32_t col, TsColor color);
+  void WriteCellFormat(TCell* cell, int formatIndex);
+  void WriteCellFormat(TCell* cell, const TsCellFormat& format);
+  // Typed entry: numbers, percentages, currency amounts, fractions, dates and
+  // times are recognised, anything else is stored as text.
+  void SetCellFromText(TCell* cell, std::string_view text);
+  void SetCellFromText(TCell* cell, std::string_view text, const TFormatSettings& settings);
+
+  TCell* CloneCellAt(uint32_t srcRow, uint32_t srcCol, uint32_t destRow, uint32_t destCol,
+                     TsWorksheet* srcSheet = nullptr);
+  void CopyCellContents(const TCell* src, TCell* dest);
+  void CopyCellFormat(const TCell* src, TCell* dest);
+
+  void SetCellFormula(TCell* cell, std::string_view formula, bool alternativeDialect = false, bool r1c1 = false);
+  TCell* SetCellFormulaAt(uint32_t row, uint32_t col, std::string_view formula, bool alternativeDialect = false,
+                          bool r1c1 = false);
+  void AttachFormula(TCell* cell, TsFormula* formula);
+  void RemoveCellFormula(TCell* cell);
+  void CopyCellFormula(const TCell* src, TCell* dest);
+  TCell* CopyCellFormulaAt(const TCell* src, uint32_t row, uint32_t col);
+  // The stored formula text of a cell, empty when it has none.
+  std::string ReadFormula(const TCell* cell) const;
+
+  std::string GetDisplayText(const TCell* cell) const;
+  std::string GetDisplayTextUsing(const TCell* cell, const TFormatSettings& settings) const;
+  // The display text without allocating per cell: a text cell's text is
+  // returned in place, other texts are built in the caller's buffer (reused
+  // from cell to cell). Valid until the buffer or the cell changes.
+  std::string_view DisplayTextView(const TCell* cell, std::string& buffer) const;
+  std::string_view DisplayTextViewUsing(const TCell* cell, const TFormatSettings& settings,
+                                        std::string& buffer) const;
 
   // --- view settings ---
   void ChangeName(const std::string& name) override;
@@ -176,6 +245,10 @@ private:
   void SetActiveCellDirect(int64_t row, int64_t col);
   void GrowCaches(uint32_t row, uint32_t col);
   void RegisterFontIndex(TCell& cell, int fontIndex);
+  void AttachNumberFormat(TCell& cell, std::string_view formatString, TsNumberFormat kind, bool setKindAndString);
+  void ClearNumberFormat(TCell& cell, bool setKind = false);
+  void TypedEntry(TCell& cell, std::string_view text, const TFormatSettings& settings);
+  void SetFormulaFlags(TCell& cell, const TsFormula& formula);
 
   TsWorkbook* FWorkbook;
   TsCells FCells;

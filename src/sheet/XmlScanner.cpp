@@ -61,24 +61,6 @@ bool IsXmlChar(uint32_t cp) {
          (cp >= 0x10000 && cp <= 0x10FFFF);
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // The code point of "#65" or "#x41"; false when it is no valid character.
 bool ParseCharRef(std::string_view ref, uint32_t& cp) {
   ref.remove_prefix(1);
@@ -247,7 +229,10 @@ TXmlToken TXmlScanner::Next() {
   if (!FStarted) {
     CheckStart();
   }
+  // Views of the last token may point into bytes a refill moves.
   FEmpty = false;
+  FAttrs.clear();
+  FName = {};
   for (;;) {
     if (FPos >= FLen && !Fill()) {
       return AtEnd();
@@ -485,7 +470,6 @@ TXmlScanner::TScan TXmlScanner::ScanEndTag() {
     Fail(Format("the end tag </%s> does not match the start tag <%s>", name, TopName()));
   }
   PopName();
-  FAttrs.clear();
   FName = name;
   FPos = static_cast<size_t>(p + 1 - FData);
   FToken = TXmlToken::EndElement;

@@ -45,6 +45,32 @@ TEST(CellStore, CellRecordIsSmallAndKnowsItsSheetAndTexts) {
   EXPECT_EQ(sheet->LookupCell(3, 4)->Worksheet(), sheet);
 }
 
+// Enough cells for the store to take its blocks from large chunks.
+TEST(CellStore, ManyCellsInRowOrder) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AppendWorksheet("S");
+  const uint32_t rows = 40000, cols = 8;
+  for (uint32_t r = 0; r < rows; ++r)
+    for (uint32_t c = 0; c < cols; ++c) {
+      TCell* cell = sheet->ObtainCell(r, c);
+      cell->ContentKind = ckNumber;
+      cell->NumberValue = r * 10.0 + c;
+    }
+  EXPECT_EQ(sheet->Cells().Count(), size_t{rows} * cols);
+  double sum = 0;
+  size_t n = 0;
+  for (TCell* cell : sheet->Cells().WholeEnumerator()) {
+    sum += cell->NumberValue;
+    ++n;
+    ASSERT_EQ(cell->Worksheet(), sheet);
+  }
+  EXPECT_EQ(n, size_t{rows} * cols);
+  EXPECT_EQ(sheet->LookupCell(rows - 1, cols - 1)->NumberValue, (rows - 1) * 10.0 + cols - 1);
+  EXPECT_EQ(sheet->MaxRowIndex(), rows - 1);
+  EXPECT_EQ(sheet->MaxColumnIndex(), cols - 1);
+  EXPECT_GT(sum, 0);
+}
+
 TEST(CellStore, EmptyTreeFindsNothing) {
   Sheet s;
   EXPECT_EQ(s.cells.FindCell(0, 0), nullptr);

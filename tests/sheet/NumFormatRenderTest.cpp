@@ -8,6 +8,7 @@
 #include "app/SysUtils.h"
 #include "sheet/NumFormatParser.h"
 #include "sheet/NumFormatRender.h"
+#include "sheet/NumFormatStrings.h"
 #include "sheet/SpreadsheetErrors.h"
 
 namespace {
@@ -148,6 +149,21 @@ TEST(NumFormatRender, GeneralNumbers) {
   EXPECT_EQ(FormatGeneralNumber(1.5E-7, GermanSettings()), "1,5E-7");
   EXPECT_EQ(FormatNumberByParams(std::nan(""), nullptr, fs), "");
   EXPECT_EQ(Render(std::nan(""), "0.00", fs), "");
+}
+
+// Rendering into a caller's text replaces what it held.
+TEST(NumFormatRender, IntoReusedText) {
+  const TFormatSettings fs = EnglishSettings();
+  TsNumFormatParser parser("#,##0.00;(#,##0.00)", fs);
+  TsNumFormatParams params;
+  params.Sections = parser.Sections();
+  std::string text = "old text that is longer than any result";
+  FormatNumberByParams(-1234.5, &params, fs, text);
+  EXPECT_EQ(text, "(1,234.50)");
+  FormatNumberByParams(2.5, nullptr, fs, text);
+  EXPECT_EQ(text, "2.5");
+  FormatNumberByParams(std::nan(""), &params, fs, text);
+  EXPECT_EQ(text, "");
 }
 
 TEST(NumFormatRender, GeneralNumberIntoBufferMatchesText) {
@@ -383,6 +399,26 @@ TEST(NumFormatRender, CurrencyFormats) {
   ExpectRendered(cases, fs);
 }
 
+// Every negative currency pattern of the settings, built and shown.
+TEST(NumFormatRender, CurrencyNegativePatterns) {
+  const TFormatSettings fs = EnglishSettings();
+  const char* const shown[] = {"($1,234.50)", "-$1,234.50",  "$-1,234.50",  "$1,234.50-",   "(1,234.50$)",  "-1,234.50$",
+                               "1,234.50-$",  "1,234.50$-",  "-1,234.50 $", "-$ 1,234.50",  "1,234.50 $-",  "$ 1,234.50-",
+                               "$ -1,234.50", "1,234.50- $", "($ 1,234.50)", "(1,234.50 $)"};
+  for (int q = 0; q < 16; ++q) {
+    std::string format = MakeCurrencyFormatString(nfCurrency, fs, 2, 0, q, "$", false);
+    EXPECT_EQ(Render(-1234.5, format, fs), shown[q]) << format;
+    EXPECT_EQ(Render(1234.5, format, fs), "$1,234.50") << format;
+    EXPECT_EQ(Render(0, format, fs), "$0.00") << format;
+  }
+  // Positive patterns, and the accounting space a negative bracket leaves.
+  const char* const positive[] = {"$7.00", "7.00$", "$ 7.00", "7.00 $"};
+  for (int p = 0; p < 4; ++p)
+    EXPECT_EQ(Render(7, MakeCurrencyFormatString(nfCurrency, fs, 2, p, 1, "$", false), fs), positive[p]);
+  EXPECT_EQ(Render(7, MakeCurrencyFormatString(nfCurrency, fs, 2, 0, 0, "$", true), fs), "$7.00 ");
+  EXPECT_EQ(Render(-7, MakeCurrencyFormatString(nfCurrency, fs, 0, 0, 0, "", false), fs), "(7)");
+}
+
 TEST(NumFormatRender, RoundAwayFromZero) {
   const struct {
     double Value;
@@ -411,5 +447,31 @@ TEST(NumFormatRender, ApproximateFraction) {
     FAIL() << "no error";
   } catch (const ESpreadsheetError& e) {
     EXPECT_STREQ(e.what(), "Range error");
+  }
+}
+
+// Any format text parses and renders without failing or reading out of
+// bounds, whatever its status.
+TEST(NumFormatRender, ArbitraryFormatsRenderSafely) {
+  const std::string alphabet = "#0?.,;:/%Ee+-()[]$<=>\"\\*_@ GgeneralAMPamphHmMsSdDyYnNzZ123459 \xE2\x82\xAC";
+  const double values[] = {0, -0.5, 1.25, -1234.5678, 45000.75, 1E20, -1E-7, 0.99999999, 9.3E18};
+  const TFormatSettings fs = EnglishSettings();
+  uint64_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<size_t>(seed >> 33);
+  };
+  for (int n = 0; n < 20000; ++n) {
+    std::string format;
+    size_t len = 1 + next() % 14;
+    for (size_t k = 0; k < len; ++k) format += alphabet[next() % alphabet.size()];
+    TsNumFormatParser parser(format, fs);
+    TsNumFormatParams params;
+    params.Sections = parser.Sections();
+    for (double v : values) {
+      std::string text = FormatNumberByParams(v, &params, fs);
+      ASSERT_LT(text.size(), 4000u) << format;
+    }
+    (void)parser.FormatString();
   }
 }

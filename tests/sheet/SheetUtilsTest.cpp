@@ -303,6 +303,26 @@ TEST(SheetUtils, ComparePrefixHyperlinkSplitAndSmallHelpers) {
   EXPECT_EQ(LEToN<uint16_t>(0x1234), 0x1234);
 }
 
+TEST(SheetUtils, ClearCellKeepsTheCellsPlace) {
+  TsWorkbook book;
+  TsWorksheet* s = book.AppendWorksheet("S");
+  TCell* cell = s->ObtainCell(4, 2);
+  s->ObtainCell(4, 3);
+  s->StoreCellText(*cell, "x");
+  cell->FormatIndex = 3;
+  cell->Flags.Include(flFormula);
+  EXPECT_TRUE(HasFormula(cell));
+  ClearCell(*cell);
+  EXPECT_FALSE(HasFormula(cell));
+  EXPECT_FALSE(HasFormula(nullptr));
+  EXPECT_EQ(cell->ContentKind, ckEmpty);
+  EXPECT_EQ(cell->FormatIndex, 0);
+  EXPECT_EQ(cell->Text(), "");
+  EXPECT_EQ(s->LookupCell(4, 2), cell);  // still found where it was
+  EXPECT_EQ(cell->Row, 4u);
+  EXPECT_EQ(cell->Col, 2u);
+}
+
 TEST(SheetUtils, ZipSignatureKeepsThePosition) {
   struct Case { std::string bytes; bool zip; };
   const Case cases[] = {{std::string("PK\x03\x04rest", 8), true}, {std::string("PK\x03", 3), false},

@@ -381,6 +381,10 @@ TEST(Worksheet, MergedRanges) {
   EXPECT_FALSE(s->IsCellMerged(inner));
   EXPECT_TRUE(s->IsCellMerged(s->LookupCell(1, 2)));
   EXPECT_EQ(s->MergeBaseCell(inner), nullptr);
+  s->MergeCellRange(9, 9, 8, 8);  // corners in any order
+  ASSERT_NE(s->MergedCells().FindItem(8, 8), nullptr);
+  EXPECT_EQ(s->MergedCells().FindItem(8, 8)->Row2, 9u);
+  s->MergedCells().DeleteRange(8, 8);
   s->MergeCellRangeText("D5:E6");
   s->MergeCellRangeText("not a range");
   EXPECT_EQ(s->MergedCells().Count(), 2u);
@@ -460,4 +464,19 @@ TEST(Worksheet, SheetSettingsAndRenamingRebuildsFormulaTexts) {
   book.EndReading(true);
   EXPECT_EQ(s->Name(), "Again");
   EXPECT_EQ(other->Formulas().FormulaAt(0, 0)->Text, "=Renamed!A1");
+}
+
+TEST(Workbook, NumberFormatsAreRegisteredOnce) {
+  TsWorkbook book;
+  EXPECT_EQ(book.RegisterNumberFormat(""), -1);
+  const int fixed = book.RegisterNumberFormat("0.00");
+  EXPECT_EQ(fixed, 0);
+  EXPECT_EQ(book.RegisterNumberFormat("#,##0"), 1);
+  EXPECT_EQ(book.RegisterNumberFormat("0.00"), fixed);
+  ASSERT_NE(book.NumberFormatAt(fixed), nullptr);
+  EXPECT_EQ(book.NumberFormatAt(-1), nullptr);
+  EXPECT_EQ(book.NumberFormatAt(2), nullptr);
+  book.RemoveAllNumberFormats();
+  EXPECT_EQ(book.NumberFormatAt(0), nullptr);
+  EXPECT_EQ(book.RegisterNumberFormat("#,##0"), 0);
 }

@@ -9,24 +9,6 @@
 
 namespace {
 
-// Hands out its text a few bytes per read, so that every token of a test
-// document meets a chunk boundary somewhere.
-class TDripSource : public TByteSource {
-public:
-  TDripSource(std::string_view text, size_t step) : FText(text), FStep(step) {}
-  size_t Read(char* dst, size_t size) override {
-    size_t n = std::min({size, FStep, FText.size() - FAt});
-    std::copy_n(FText.data() + FAt, n, dst);
-    FAt += n;
-    return n;
-  }
-
-private:
-  std::string_view FText;
-  size_t FStep;
-  size_t FAt = 0;
-};
-
 // The tokens in a compact form: <name a=v> </name> 'text'.
 std::string Trace(TXmlScanner& x) {
   std::string out;
@@ -48,16 +30,19 @@ std::string Trace(TXmlScanner& x) {
       default:
         return out;
     }
+    if (x.Token() != TXmlToken::StartElement && !x.Attributes().empty()) {
+      out += "(attributes left from an earlier token)";
+    }
   }
 }
 
-// The trace read from memory, and from sources of 1, 2, 3 and 7 bytes a read;
-// all must agree.
+// The trace read from memory, and from sources of 1, 2, 3 and 7 bytes a read
+// (so that every token meets a chunk boundary somewhere); all must agree.
 std::string TraceEveryWay(std::string_view doc, const TsReadLimits& limits = {}) {
   TXmlScanner whole(doc, "", limits);
   std::string expected = Trace(whole);
   for (size_t step : {1, 2, 3, 7}) {
-    TDripSource source(doc, step);
+    TMemoryByteSource source(doc, step);
     TXmlScanner x(source, "", limits);
     std::string got = Trace(x);
     EXPECT_EQ(got, expected) << "step " << step << " of " << doc;
@@ -70,7 +55,7 @@ std::string ErrorEveryWay(std::string_view doc, const TsReadLimits& limits = {})
   for (size_t step : {0, 1, 5}) {
     std::string message = "(nothing raised)";
     try {
-      TDripSource source(doc, step);
+      TMemoryByteSource source(doc, step);
       if (step == 0) {
         TXmlScanner x(doc, "sheet.xml", limits);
         Trace(x);
@@ -173,7 +158,7 @@ TEST(XmlScanner, NestingAndSizeLimits) {
   limits.MaxPartSize = 20;
   const std::string_view doc = "<a>0123456789ABCDEFGHIJ</a>";
   for (size_t step : {1, 5, 100}) {
-    TDripSource source(doc, step);
+    TMemoryByteSource source(doc, step);
     TXmlScanner streamed(source, "p.xml", limits);
     EXPECT_THROW(
         {

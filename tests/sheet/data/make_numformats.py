@@ -128,7 +128,8 @@ def write_inc(csv_path, inc_path):
         out.write("// Made by make_numformats.py from LibreOffice's \"as shown\" export of\n"
                   "// numformats.xlsx: value, format code, text shown.\n")
         for value, code, shown in rows:
-            out.write("{%s, %s, %s},\n" % (value, c_string(code), c_string(shown)))
+            literal = value if any(c in value for c in ".eE") else value + ".0"  # a double
+            out.write("{%s, %s, %s},\n" % (literal, c_string(code), c_string(shown)))
 
 
 def main():

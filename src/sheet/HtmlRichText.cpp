@@ -1,0 +1,156 @@
+#include "sheet/HtmlRichText.h"
+
+#include <algorithm>
+
+#include "sheet/SheetUtils.h"
+#include "sheet/SpreadsheetErrors.h"
+#include "sheet/Workbook.h"
+
+namespace {
+
+size_t CodePointCount(std::string_view text) {
+  size_t n = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// Stops at the first tag that formats.
+class TTagFinder : public THtmlTokenizer {
+public:
+  bool Found = false;
+
+protected:
+  void FoundTag(std::string_view upperTag, std::string_view) override {
+    if (ClassifyHtmlTag(upperTag) != THtmlFormatTag::None) Found = true;
+  }
+  void FoundText(std::string_view) override {}
+};
+
+}  // namespace
+
+TsHTMLAnalyzer::TsHTMLAnalyzer(TsWorkbook* workbook, const TsFont* font, std::string_view html)
+    : FWorkbook(workbook), FHtml(html) {
+  if (!workbook) throw ESpreadsheetError("[TsHTMLAnalyzer.Create] Workbook required.");
+  if (!font) throw ESpreadsheetError("[TsHTMLAnalyzer.Create] Font required.");
+  FCurrFont = *font;
+}
+
+void TsHTMLAnalyzer::Run() { Exec(FHtml); }
+
+int TsHTMLAnalyzer::CurrentFontIndex() {
+  const TsFont& f = FCurrFont;
+  const int index = FWorkbook->IndexOfFont(f.FontName, f.Size, f.Style, f.Color, f.Position);
+  return index >= 0 ? index : FWorkbook->AppendFont(f.FontName, f.Size, f.Style, f.Color, f.Position);
+}
+
+void TsHTMLAnalyzer::AddRun() {
+  const auto first = static_cast<int32_t>(FPlainLength + 1);
+  const int32_t font = CurrentFontIndex();
+  if (!FRuns.empty() && FRuns.back().FirstIndex == first) {
+    FRuns.back().FontIndex = font;
+    FRuns.back().HyperlinkIndex = -1;
+    return;
+  }
+  FRuns.push_back({first, font, -1});
+}
+
+void TsHTMLAnalyzer::AppendPlain(std::string_view text) {
+  FPlainText.append(text);
+  FPlainLength += CodePointCount(text);
+}
+
+void TsHTMLAnalyzer::FoundText(std::string_view text) {
+  AppendPlain(KeepWhiteSpace ? DecodeHtmlEntities(text) : CleanHtmlText(text));
+}
+
+void TsHTMLAnalyzer::FoundTag(std::string_view upperTag, std::string_view actualTag) {
+  const THtmlFormatTag kind = ClassifyHtmlTag(upperTag);
+  switch (kind) {
+    case THtmlFormatTag::None:
+      return;
+    case THtmlFormatTag::LineBreak:
+      AppendPlain("\n");
+      return;
+    case THtmlFormatTag::Close: {
+      const int32_t index = FFontStack.Pop();
+      if (index < 0) return;
+      if (const TsFont* f = FWorkbook->FontAt(index)) FCurrFont = *f;
+      AddRun();
+      return;
+    }
+    default:
+      break;
+  }
+  FFontStack.Push(CurrentFontIndex());
+  switch (kind) {
+    case THtmlFormatTag::Bold: FCurrFont.Style.Include(fssBold); break;
+    case THtmlFormatTag::Italic: FCurrFont.Style.Include(fssItalic); break;
+    case THtmlFormatTag::Underline: FCurrFont.Style.Include(fssUnderline); break;
+    case THtmlFormatTag::StrikeOut: FCurrFont.Style.Include(fssStrikeOut); break;
+    case THtmlFormatTag::Subscript: FCurrFont.Position = fpSubscript; break;
+    case THtmlFormatTag::Superscript: FCurrFont.Position = fpSuperscript; break;
+    case THtmlFormatTag::Font: ApplyFontAttributes(actualTag); break;
+    default: break;
+  }
+  AddRun();
+}
+
+const TsHTMLAttr* TsHTMLAnalyzer::Attribute(std::string_view name) const {
+  const int i = FAttrList.IndexOfAttribute(AttrPrefix + std::string(name));
+  return i >= 0 ? &FAttrList.ItemAt(i) : nullptr;
+}
+
+void TsHTMLAnalyzer::ApplyFontAttributes(std::string_view tag) {
+  FAttrList.Parse(tag);
+  const TsHTMLAttr* a = Attribute("font-family");
+  if (!a) a = Attribute("face");
+  if (a) FCurrFont.FontName = HtmlFontFamilyName(a->Value);
+
+  a = Attribute("font-size");
+  if (!a) a = Attribute("size");
+  if (a) {
+    const double base = FWorkbook->DefaultFontObject() ? FWorkbook->DefaultFontObject()->Size : FCurrFont.Size;
+    double size = FCurrFont.Size;
+    if (!HtmlFontSizeFromText(a->Value, base, FCurrFont.Size, size))
+      size = std::max(LengthTextToPoints(a->Value, "pt"), 6.0);
+    FCurrFont.Size = static_cast<float>(size);
+  }
+
+  if ((a = Attribute("font-style"))) {
+    if (a->Value == "normal") FCurrFont.Style.Exclude(fssItalic);
+    else if (a->Value == "italic" || a->Value == "oblique") FCurrFont.Style.Include(fssItalic);
+  }
+  if ((a = Attribute("font-weight"))) {
+    int weight = 0;
+    if (TryStrToInt(a->Value, weight) && weight > 699) FCurrFont.Style.Include(fssBold);
+  }
+  if ((a = Attribute("text-decoration"))) {
+    if (a->Value.find("underline") != std::string::npos) FCurrFont.Style.Include(fssUnderline);
+    if (a->Value.find("line-through") != std::string::npos) FCurrFont.Style.Include(fssStrikeOut);
+  }
+  if ((a = Attribute("color"))) FCurrFont.Color = ColorTextToColor(a->Value);
+}
+
+TsRichTextParams TsHTMLAnalyzer::RichTextParams() const {
+  TsRichTextParams runs = FRuns;
+  if (!runs.empty() && static_cast<size_t>(runs.back().FirstIndex) > FPlainLength) runs.pop_back();
+  return runs;
+}
+
+void ConvertHtmlToRichText(TsWorkbook* workbook, const TsFont* baseFont, std::string_view html,
+                           std::string& plainText, TsRichTextParams& runs, std::string_view attrPrefix) {
+  TsHTMLAnalyzer analyzer(workbook, baseFont, html);
+  analyzer.KeepWhiteSpace = true;
+  analyzer.AttrPrefix = attrPrefix;
+  analyzer.Run();
+  plainText = analyzer.PlainText();
+  runs = analyzer.RichTextParams();
+}
+
+bool HoldsRichTextTags(std::string_view text) {
+  if (text.find('<') == std::string_view::npos) return false;
+  TTagFinder finder;
+  finder.Exec(text);
+  return finder.Found;
+}

@@ -1,0 +1,168 @@
+#include "sheet/SpreadReader.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "app/FileUtils.h"
+#include "sheet/MemoryStream.h"
+#include "sheet/SheetUtils.h"
+#include "sheet/SpreadsheetErrors.h"
+#include "sheet/Workbook.h"
+
+namespace {
+
+TsReadLimits& ReadLimitsSlot() {
+  static TsReadLimits limits;
+  return limits;
+}
+
+// Reads up to size bytes from the start of the stream, restoring its position.
+size_t PeekStart(std::istream& stream, char* buf, size_t size) {
+  stream.clear();
+  const auto pos = stream.tellg();
+  stream.seekg(0);
+  stream.read(buf, static_cast<std::streamsize>(size));
+  const auto n = static_cast<size_t>(stream.gcount());
+  stream.clear();
+  stream.seekg(pos < 0 ? std::streampos(0) : pos);
+  return n;
+}
+
+// Equality of single-precision sizes: 0.0001 relative to the smaller
+// magnitude, at least 0.0001.
+bool SameSingle(double a, double b) {
+  const double eps = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-4, 1e-4);
+  return std::fabs(a - b) <= eps;
+}
+
+bool IsPlainRecord(int32_t formatIndex, TsColRowFlags flags) {
+  return formatIndex == 0 && !flags.Contains(crfHidden) && !flags.Contains(crfPageBreak);
+}
+
+// First block a text reader's check looks into for NUL bytes.
+constexpr uint64_t NulCheckBytes = 65536;
+
+}  // namespace
+
+const TsReadLimits& DefaultReadLimits() { return ReadLimitsSlot(); }
+void SetDefaultReadLimits(const TsReadLimits& limits) { ReadLimitsSlot() = limits; }
+
+bool StreamStartsWithOleSignature(std::istream& stream) {
+  static constexpr unsigned char Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  char buf[8];
+  return PeekStart(stream, buf, sizeof buf) == sizeof buf && std::memcmp(buf, Signature, sizeof buf) == 0;
+}
+
+bool StreamHoldsNulByte(std::istream& stream, uint64_t maxBytes) {
+  stream.clear();
+  const auto pos = stream.tellg();
+  stream.seekg(0);
+  char buf[16384];
+  uint64_t seen = 0;
+  bool found = false;
+  while (!found && (maxBytes == 0 || seen < maxBytes)) {
+    size_t want = sizeof buf;
+    if (maxBytes != 0) want = static_cast<size_t>(std::min<uint64_t>(want, maxBytes - seen));
+    stream.read(buf, static_cast<std::streamsize>(want));
+    const auto n = static_cast<size_t>(stream.gcount());
+    if (n == 0) break;
+    found = std::memchr(buf, 0, n) != nullptr;
+    seen += n;
+  }
+  stream.clear();
+  stream.seekg(pos < 0 ? std::streampos(0) : pos);
+  return found;
+}
+
+// --- TsBasicSpreadReader ---
+
+bool TsBasicSpreadReader::AcceptsStream(std::istream& stream) {
+  return !StreamStartsWithZipSignature(stream) && !StreamStartsWithOleSignature(stream) &&
+         !StreamHoldsNulByte(stream, NulCheckBytes);
+}
+
+void TsBasicSpreadReader::ReadFile(const std::string& fileName, std::string_view password,
+                                   const TsStreamParams& params) {
+  if (FWorkbook.Options.Contains(woFileStream)) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) throw EInOutError(Format("Cannot open file \"%s\"", fileName));
+    ReadFromStream(in, password, params);
+    return;
+  }
+  // The whole file in memory: readers seek freely and the file is closed
+  // before reading starts.
+  TsMemoryStream stream(LoadFileText(fileName));
+  ReadFromStream(stream, password, params);
+}
+
+void TsBasicSpreadReader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams& params) {
+  std::string storage;
+  TStringList lines;
+  lines.SetText(StreamRemainder(stream, storage));
+  ReadStrings(lines, params);
+}
+
+void TsBasicSpreadReader::ReadStrings(const TStringList&, const TsStreamParams&) {
+  throw Exception("Tried to read a spreadsheet using an unsupported format");
+}
+
+// --- TsCustomSpreadReader ---
+
+TsCustomSpreadReader::TsCustomSpreadReader(TsWorkbook& workbook)
+    : TsBasicSpreadReader(workbook), ReadLimits(DefaultReadLimits()) {
+  FIsVirtualMode = workbook.Options.Contains(woVirtualMode) && static_cast<bool>(workbook.OnReadCellData);
+}
+
+TsCustomSpreadReader::~TsCustomSpreadReader() = default;
+
+bool TsCustomSpreadReader::ConfirmFormat(std::istream&) { return true; }
+
+void TsCustomSpreadReader::NormalizeColumns(TsWorksheet& sheet) {
+  std::vector<TCol> cols;
+  sheet.ColRecords().ForEach([&](const TCol& c) { cols.push_back(c); });
+  // A format that writes a record for every column: trailing records of the
+  // last record's width over empty columns say nothing.
+  if (!cols.empty() && cols.size() == FLimits.MaxColCount) {
+    const double lastWidth = cols.back().Width;
+    const int64_t lastRow = sheet.MaxRowIndex();
+    while (!cols.empty()) {
+      const TCol& c = cols.back();
+      if (std::fabs(c.Width - lastWidth) >= 0.001 || !c.Options.Empty()) break;
+      bool used = false;
+      if (lastRow >= 1) {
+        for (TCell* cell : sheet.Cells().RangeEnumerator(1, c.Col, lastRow, c.Col)) {
+          used = cell != nullptr;
+          break;
+        }
+      }
+      if (used) break;
+      sheet.RemoveColRecord(c.Col);
+      cols.pop_back();
+    }
+  }
+  if (cols.size() < 2) return;
+  auto effective = [&](const TCol& c) {
+    return c.ColWidthType == cwtCustom ? double(c.Width) : double(sheet.DefaultColWidth());
+  };
+  const double w = effective(cols.front());
+  for (const TCol& c : cols)
+    if (!SameSingle(effective(c), w)) return;
+  sheet.SetDefaultColWidth(static_cast<float>(w), FWorkbook.Units());
+  for (auto it = cols.rbegin(); it != cols.rend(); ++it)
+    if (IsPlainRecord(it->FormatIndex, it->Options)) sheet.RemoveColRecord(it->Col);
+}
+
+void TsCustomSpreadReader::NormalizeRows(TsWorksheet& sheet) {
+  std::vector<TRow> rows;
+  sheet.RowRecords().ForEach([&](const TRow& r) { rows.push_back(r); });
+  if (rows.size() < 2) return;
+  const double h = rows.front().Height;
+  for (const TRow& r : rows)
+    if (std::fabs(r.Height - h) >= 0.001) return;
+  const double defaultHeight = sheet.GetDefaultRowHeightInUnits(FWorkbook.Units());
+  if (sheet.MaxRowIndex() != int64_t{rows.back().Row} && std::fabs(h - defaultHeight) >= 0.001) return;
+  sheet.SetDefaultRowHeight(static_cast<float>(h), FWorkbook.Units());
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+    if (IsPlainRecord(it->FormatIndex, it->Options)) sheet.RemoveRowRecord(it->Row);
+}

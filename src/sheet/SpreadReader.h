@@ -1,0 +1,124 @@
+#pragma once
+// Base classes of the format readers. A reader lives for one read attempt:
+// the read path makes it for the workbook, calls ReadFile and frees it. A
+// reader fills the workbook through the worksheet writers and raises when
+// the input is not a file of its format or is damaged.
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/StringList.h"
+#include "sheet/NumFormat.h"
+#include "sheet/ReadLimits.h"
+#include "sheet/SpreadFormatRegistry.h"
+
+class TsWorkbook;
+class TsWorksheet;
+
+// Parameters handed unchanged from the caller of the read path to the
+// reader, as name=value pairs; the program passes none.
+struct TsStreamParams {
+  std::vector<std::pair<std::string, std::string>> Values;
+};
+
+struct TsSpreadsheetFormatLimits {
+  uint32_t MaxRowCount = 65536;
+  uint32_t MaxColCount = 256;
+  uint32_t MaxPaletteSize = 2147483647;
+  uint32_t MaxSheetNameLength = 2147483647;
+};
+
+// The caps every reader of packages and XML parts gets (see TsReadLimits);
+// set once at start-up.
+const TsReadLimits& DefaultReadLimits();
+void SetDefaultReadLimits(const TsReadLimits& limits);
+
+class TsBasicSpreadReaderWriter {
+public:
+  explicit TsBasicSpreadReaderWriter(TsWorkbook& workbook) : FWorkbook(workbook) {}
+  virtual ~TsBasicSpreadReaderWriter() = default;
+  TsBasicSpreadReaderWriter(const TsBasicSpreadReaderWriter&) = delete;
+  TsBasicSpreadReaderWriter& operator=(const TsBasicSpreadReaderWriter&) = delete;
+
+  TsWorkbook& Workbook() const { return FWorkbook; }
+  const TsSpreadsheetFormatLimits& Limits() const { return FLimits; }
+
+protected:
+  TsWorkbook& FWorkbook;
+  TsSpreadsheetFormatLimits FLimits;
+};
+
+class TsBasicSpreadReader : public TsBasicSpreadReaderWriter {
+public:
+  using TsBasicSpreadReaderWriter::TsBasicSpreadReaderWriter;
+
+  // The content check of the text readers: not a ZIP package, not an OLE
+  // compound file, and no NUL byte in the first block.
+  static bool AcceptsStream(std::istream& stream);
+
+  // Opens the file by the workbook's options (by default the whole file in a
+  // TsMemoryStream, the file closed before reading) and reads the stream.
+  virtual void ReadFile(const std::string& fileName, std::string_view password, const TsStreamParams& params);
+  // The base splits the text into lines and calls ReadStrings.
+  virtual void ReadFromStream(std::istream& stream, std::string_view password, const TsStreamParams& params);
+  // The base raises Exception "Tried to read a spreadsheet using an unsupported format".
+  virtual void ReadStrings(const TStringList& lines, const TsStreamParams& params);
+};
+
+class TsCustomSpreadReader : public TsBasicSpreadReader {
+public:
+  explicit TsCustomSpreadReader(TsWorkbook& workbook);
+  ~TsCustomSpreadReader() override;
+
+  // A second-level content check a reader's AcceptsStream may call.
+  static bool ConfirmFormat(std::istream& stream);
+
+  // Called once after construction: the format's built-in number formats.
+  virtual void RegisterStandardNumberFormats() {}
+
+  // Record handlers of the record-based formats.
+  virtual void ReadBlankCell(std::istream&) {}
+  virtual void ReadBooleanCell(std::istream&) {}
+  virtual void ReadFormulaCell(std::istream&) {}
+  virtual void ReadLabelCell(std::istream&) {}
+  virtual void ReadNumberCell(std::istream&) {}
+
+  // Called by a reader after a sheet: a column or row default that all
+  // records share replaces those records.
+  void NormalizeColumns(TsWorksheet& sheet);
+  void NormalizeRows(TsWorksheet& sheet);
+
+  bool IsVirtualMode() const { return FIsVirtualMode; }
+  // Caps on package members and XML parts (from DefaultReadLimits).
+  TsReadLimits ReadLimits;
+
+protected:
+  std::unique_ptr<TsNumFormatList> FNumFormatList;  // made by the format readers
+  std::vector<std::shared_ptr<void>> FObjectList;  // objects the reader owns
+  TStringList FStringList;
+  bool FIsVirtualMode = false;
+};
+
+// The registry's description of a reader class T. T declares
+//   static constexpr std::string_view ClassName = "TsCSVReader";
+//   static constexpr bool ReadsText = true;   // false for binary formats
+// and may hide AcceptsStream (and ConfirmFormat) with its own content check.
+template <class T>
+const TsSpreadReaderClass* SpreadReaderClassOf() {
+  static const TsSpreadReaderClass readerClass{
+      T::ClassName, &T::AcceptsStream, T::ReadsText, [](TsWorkbook& workbook) -> std::unique_ptr<TsCustomSpreadReader> {
+        auto reader = std::make_unique<T>(workbook);
+        reader->RegisterStandardNumberFormats();
+        return reader;
+      }};
+  return &readerClass;
+}
+
+// Content signatures the checks share; each restores the stream's position.
+bool StreamStartsWithOleSignature(std::istream& stream);
+// Whether the stream holds a NUL byte in its first maxBytes (0: to its end).
+bool StreamHoldsNulByte(std::istream& stream, uint64_t maxBytes);

@@ -1,0 +1,399 @@
+// The read path over small fake readers registered like the real ones: which
+// readers a file reaches, in which order, and what the caller is told.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sheet/MemoryStream.h"
+#include "sheet/SheetTestSupport.h"
+#include "sheet/SheetUtils.h"
+#include "sheet/SpreadReader.h"
+#include "sheet/Workbook.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// What the fake readers did, and which of them succeed.
+struct TFakeLog {
+  std::vector<std::string> Tried;
+  std::set<std::string> Succeeding;
+  std::string FailureText = "cannot read this";
+  TsReadLimits LimitsSeen;
+};
+TFakeLog& Log() {
+  static TFakeLog log;
+  return log;
+}
+
+const std::string_view OleSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+
+bool Contains(std::istream& s, std::string_view marker) {
+  std::string storage;
+  s.seekg(0);
+  return StreamRemainder(s, storage).find(marker) != std::string_view::npos;
+}
+
+bool StartsWith(std::istream& s, std::string_view prefix) {
+  std::string head(prefix.size(), '\0');
+  s.seekg(0);
+  s.read(head.data(), static_cast<std::streamsize>(head.size()));
+  return static_cast<size_t>(s.gcount()) == prefix.size() && head == prefix;
+}
+
+// A fake of each registered reader; the OLE fakes look for the stream name
+// as a marker "|Workbook|" or "|Book|" behind the compound-file signature.
+template <int Kind>
+class TFakeReader : public TsCustomSpreadReader {
+public:
+  static constexpr std::string_view Names[] = {"BIFF2", "BIFF5", "BIFF8", "ExcelXML", "OOXML", "ODS", "CSV",
+                                               "HTML", "WIKITABLE_PIPES"};
+  static constexpr std::string_view ClassName = Names[Kind];
+  static constexpr bool ReadsText = Kind == sfExcelXML || Kind == sfCSV || Kind == sfHTML || Kind == sfWikiTable_Pipes;
+
+  explicit TFakeReader(TsWorkbook& workbook) : TsCustomSpreadReader(workbook) {}
+
+  static bool AcceptsStream(std::istream& s) {
+    switch (Kind) {
+      case sfExcel2: return StartsWith(s, std::string_view("\x09\x00\x04\x00", 4));
+      case sfExcel5: return StartsWith(s, OleSignature) && Contains(s, "|Book|");
+      case sfExcel8: return StartsWith(s, OleSignature) && Contains(s, "|Workbook|");
+      case sfOOXML: case sfOpenDocument: return StartsWith(s, "PK\x03\x04");
+      default: return TsCustomSpreadReader::AcceptsStream(s);
+    }
+  }
+
+  void ReadFromStream(std::istream&, std::string_view, const TsStreamParams&) override {
+    Log().Tried.emplace_back(ClassName);
+    Log().LimitsSeen = ReadLimits;
+    Workbook().LogErrorText(std::string("read by ") + std::string(ClassName));
+    TsWorksheet* sheet = Workbook().AppendWorksheet("Sheet");
+    sheet->SetCellTextAt(0, 0, ClassName);
+    if (!Log().Succeeding.contains(std::string(ClassName))) throw ESpreadsheetReadError(Log().FailureText);
+  }
+};
+
+// A line reader that keeps the base stream handling.
+class TLineReader : public TsCustomSpreadReader {
+public:
+  static constexpr std::string_view ClassName = "TLineReader";
+  static constexpr bool ReadsText = true;
+  using TsCustomSpreadReader::TsCustomSpreadReader;
+  static std::vector<std::string> Lines;
+  void ReadStrings(const TStringList& lines, const TsStreamParams&) override {
+    Lines.clear();
+    for (int i = 0; i < lines.Count(); ++i) Lines.push_back(lines[i]);
+    Workbook().AppendWorksheet("Lines");
+  }
+};
+std::vector<std::string> TLineReader::Lines;
+
+class TBaseOnlyReader : public TsCustomSpreadReader {
+public:
+  static constexpr std::string_view ClassName = "TBaseOnlyReader";
+  static constexpr bool ReadsText = true;
+  using TsCustomSpreadReader::TsCustomSpreadReader;
+};
+
+class ReadPath : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FSaved = ExchangeSpreadFormatRegistry(nullptr);
+    Log() = TFakeLog();
+    RegisterSpreadFormat(sfExcel2, SpreadReaderClassOf<TFakeReader<0>>(), true, "Excel 2.1", "BIFF2", {".xls"});
+    RegisterSpreadFormat(sfExcel5, SpreadReaderClassOf<TFakeReader<1>>(), true, "Excel 5", "BIFF5", {".xls"});
+    RegisterSpreadFormat(sfExcel8, SpreadReaderClassOf<TFakeReader<2>>(), true, "Excel 97-2003", "BIFF8", {".xls"});
+    RegisterSpreadFormat(sfOOXML, SpreadReaderClassOf<TFakeReader<4>>(), true, "Excel 2007+ XML", "OOXML",
+                         {".xlsx", ".xlsm"});
+    RegisterSpreadFormat(sfExcelXML, SpreadReaderClassOf<TFakeReader<3>>(), true, "Excel XP/2003 XML", "ExcelXML",
+                         {".xml"});
+    RegisterSpreadFormat(sfOpenDocument, SpreadReaderClassOf<TFakeReader<5>>(), true, "OpenDocument", "ODS", {".ods"});
+    RegisterSpreadFormat(sfCSV, SpreadReaderClassOf<TFakeReader<6>>(), true, "CSV", "CSV", {".csv", ".txt"});
+    RegisterSpreadFormat(sfHTML, SpreadReaderClassOf<TFakeReader<7>>(), true, "HTML", "HTML", {".html", ".htm"});
+    RegisterSpreadFormat(sfWikiTable_Pipes, SpreadReaderClassOf<TFakeReader<8>>(), false, "WikiTable (Pipes)",
+                         "WIKITABLE_PIPES", {".wikitable_pipes"});
+    RegisterSpreadFormat(sfWikiTable_WikiMedia, nullptr, true, "WikiTable (WikiMedia)", "WIKITABLE_WIKIMEDIA",
+                         {".wikitable_wikimedia"});
+  }
+  void TearDown() override { ExchangeSpreadFormatRegistry(std::move(FSaved)); }
+
+  std::string MakeFile(const std::string& name, const std::string& bytes) {
+    const std::string path = FDir.File(name);
+    WriteFileText(path, bytes);
+    return path;
+  }
+  // The readers a failing detection tried, in order, and its message.
+  std::vector<std::string> TriedOrder(const std::string& path, std::string* message = nullptr) {
+    Log().Tried.clear();
+    TsWorkbook book;
+    const std::string error = ErrorOf([&] { book.LoadFromFileAutoDetect(path); });
+    if (message) *message = error;
+    return Log().Tried;
+  }
+
+  TempDir FDir;
+  std::unique_ptr<TsSpreadFormatRegistry> FSaved;
+};
+
+using TNames = std::vector<std::string>;
+
+const std::string OleWorkbook = std::string(OleSignature) + std::string("\0\0|Workbook|", 12);
+const std::string OleBook = std::string(OleSignature) + std::string("\0\0|Book|", 8);
+const std::string OleBoth = std::string(OleSignature) + std::string("\0\0|Workbook|Book|", 17);
+const std::string OleNeither = std::string(OleSignature) + std::string("\0\0|EncryptedPackage|", 20);
+const std::string Biff2 = std::string("\x09\x00\x04\x00\x00\x00\x10\x00", 8);
+const std::string Zip = std::string("PK\x03\x04\x14\x00", 6);
+const std::string Text = "a,b\n1,2\n";
+
+}  // namespace
+
+TEST_F(ReadPath, RegistrationIdsAndFailures) {
+  const TsSpreadFormatRegistry& reg = SpreadFormatRegistry();
+  ASSERT_EQ(reg.Count(), 10);
+  EXPECT_EQ(reg.At(3).FormatID, sfOOXML);
+  EXPECT_EQ(reg.At(4).FormatID, sfExcelXML);
+  EXPECT_EQ(DefaultExtensionOfFormat(sfOOXML), ".xlsx");
+  EXPECT_EQ(DefaultExtensionOfFormat(42), "");
+  EXPECT_EQ(ReaderClassOfFormat(sfWikiTable_WikiMedia), nullptr);
+  EXPECT_EQ(ReaderClassOfFormat(sfCSV)->ClassName, "CSV");
+  EXPECT_EQ(FormatEntryOfId(sfHTML)->TechnicalName, "HTML");
+  EXPECT_EQ(FormatEntryOfId(sfHTML), FormatEntryOfId(sfHTML));  // served from the cache
+  EXPECT_EQ(FormatEntryOfId(77), nullptr);
+
+  const struct {
+    TsSpreadsheetFormat kind;
+    std::string name;
+    std::vector<std::string> extensions;
+    std::string error;
+  } failures[] = {
+      {sfCSV, "CSV again", {".csv"}, "[RegisterSpreadFormat] Spreadsheet format is already registered."},
+      {sfUser, "Mine", {}, "[RegisterSpreadFormat] File extensions needed for registering a file format."},
+      {sfUser, "", {".mine"}, "[RegisterSpreadFormat] File format name is not specified."},
+  };
+  for (const auto& f : failures) {
+    EXPECT_EQ(ErrorOf([&] { RegisterSpreadFormat(f.kind, nullptr, false, f.name, "X", f.extensions); }), f.error)
+        << f.name;
+  }
+  EXPECT_EQ(reg.Count(), 10);
+  EXPECT_EQ(FormatEntryOfId(sfCSV)->FormatName, "CSV");
+  // A user format's id is minus its list position raised by 11.
+  EXPECT_EQ(RegisterSpreadFormat(sfUser, nullptr, true, "Mine", "MINE", {".MINE"}), -21);
+  EXPECT_EQ(DefaultExtensionOfFormat(-21), ".mine");
+}
+
+TEST_F(ReadPath, PriorityMoveLastsAndExtensionListsSwapOnlyDuringTheCall) {
+  const std::vector<TsSpreadFormatID> registration = {0, 1, 2, 4, 3, 5, 6, 7, 8};
+  EXPECT_EQ(FormatsByAccess(faRead), registration);
+  EXPECT_EQ(FormatsForFileName(faRead, "/data/REPORT.XLS"), (std::vector<TsSpreadFormatID>{0, 1, 2}));
+  EXPECT_EQ(FormatsForFileName(faRead, "/data/REPORT.XLS", sfExcel8), (std::vector<TsSpreadFormatID>{2, 1, 0}));
+  EXPECT_EQ(FormatsByAccess(faRead), registration);
+  EXPECT_EQ(FormatsForFileName(faRead, "/data.xls/report"), std::vector<TsSpreadFormatID>{});
+  EXPECT_EQ(FormatsForFileName(faRead, "x.wikitable_wikimedia"), std::vector<TsSpreadFormatID>{});
+  EXPECT_EQ(FormatsForFileName(faWrite, "x.wikitable_wikimedia"), std::vector<TsSpreadFormatID>{9});
+
+  // The read path lists with Excel 97-2003 first, and the registry keeps it.
+  const std::vector<TsSpreadFormatID> afterRead = {2, 0, 1, 4, 3, 5, 6, 7, 8};
+  TsWorkbook book;
+  EXPECT_EQ(book.FormatsAcceptingFile(MakeFile("a.csv", Text)), (std::vector<TsSpreadFormatID>{3, 6, 7, 8}));
+  EXPECT_EQ(FormatsByAccess(faRead), afterRead);
+  EXPECT_EQ(FormatsByAccess(faWrite), (std::vector<TsSpreadFormatID>{2, 0, 1, 4, 3, 5, 6, 7, 9}));
+  EXPECT_EQ(FormatsByAccess(faRead, {sfCSV, sfHTML}), (std::vector<TsSpreadFormatID>{6, 7, 2, 0, 1, 4, 3, 5, 8}));
+  EXPECT_EQ(book.FormatsAcceptingStream(nullptr), std::vector<TsSpreadFormatID>{});
+}
+
+TEST_F(ReadPath, DetectionOrderByContentAndExtension) {
+  const struct {
+    std::string name;
+    std::string bytes;
+    TNames order;
+  } cases[] = {
+      // Binary content never reaches a text reader.
+      {"a.xls", OleWorkbook, {"BIFF8"}},
+      {"a.xls", OleBook, {"BIFF5"}},
+      {"a.xls", OleBoth, {"BIFF8", "BIFF5"}},
+      {"a.csv", OleWorkbook, {"BIFF8"}},
+      {"a.xls", Biff2, {"BIFF2"}},
+      {"a.xlsx", Zip, {"OOXML", "ODS"}},
+      {"a.xlsm", Zip, {"OOXML", "ODS"}},
+      {"a.ods", Zip, {"ODS", "OOXML"}},
+      {"a.xlsb", Zip, {"OOXML", "ODS"}},
+      // Text: content order, the default extension's reader moved to the front.
+      {"a.xml", Text, {"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"}},
+      {"a.csv", Text, {"CSV", "ExcelXML", "HTML", "WIKITABLE_PIPES"}},
+      {"a.html", Text, {"HTML", "CSV", "ExcelXML", "WIKITABLE_PIPES"}},
+      {"a.HTML", Text, {"HTML", "CSV", "ExcelXML", "WIKITABLE_PIPES"}},
+      {"a.txt", Text, {"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"}},
+      {"a.htm", Text, {"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"}},
+      {"a.xls", Text, {"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"}},
+      {"empty.dat", "", {"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"}},
+      // No content check accepts: the formats of the extension, then all
+      // formats, text readers left out for binary content.
+      {"a.xls", OleNeither, {"BIFF8", "BIFF2", "BIFF5"}},
+      {"a.dat", OleNeither, {"BIFF8", "BIFF2", "BIFF5", "OOXML", "ODS"}},
+      {"a.csv", "a,b\n" + std::string(70000, 'x') + std::string("\0", 1), {"BIFF8", "BIFF2", "BIFF5", "OOXML", "ODS"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TriedOrder(MakeFile(c.name, c.bytes)), c.order) << c.name << " " << c.bytes.size();
+  }
+}
+
+TEST_F(ReadPath, FailureMessagesNameTheReaderThatRecognisedTheContent) {
+  Log().FailureText = "The file is encrypted";
+  std::string message;
+  const std::string xls = MakeFile("enc.xls", OleWorkbook);
+  TriedOrder(xls, &message);
+  EXPECT_EQ(message, "\"" + xls + "\" is not a valid spreadsheet file (Excel 97-2003: The file is encrypted)");
+
+  // No content check recognised it: the first reader tried is named.
+  const std::string dat = MakeFile("enc.dat", OleNeither);
+  TriedOrder(dat, &message);
+  EXPECT_EQ(message, "\"" + dat + "\" is not a valid spreadsheet file (Excel 97-2003: The file is encrypted)");
+
+  const std::string missing = FDir.File("missing.xls");
+  EXPECT_EQ(TriedOrder(missing, &message), TNames{});
+  EXPECT_EQ(message, "File \"" + missing + "\" not found.");
+  TsWorkbook book;
+  EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAsFormat(missing, sfCSV); }), "File \"" + missing + "\" not found.");
+  EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAsFormat(xls, sfWikiTable_WikiMedia); }),
+            "Tried to read a spreadsheet using an unsupported format");
+  EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAsFormat(xls, 55); }),
+            "Tried to read a spreadsheet using an unsupported format");
+  EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(FDir.Path()); }), "File \"" + FDir.Path() + "\" not found.");
+
+  // Without any reader of the file's kind nothing is tried.
+  ExchangeSpreadFormatRegistry(nullptr);
+  RegisterSpreadFormat(sfCSV, SpreadReaderClassOf<TFakeReader<6>>(), false, "CSV", "CSV", {".csv"});
+  EXPECT_EQ(TriedOrder(xls, &message), TNames{});
+  EXPECT_EQ(message, "Reader not found for file \"" + xls + "\"");
+}
+
+TEST_F(ReadPath, ASuccessfulAttemptStartsFromAnEmptiedWorkbook) {
+  Log().Succeeding = {"CSV"};
+  SetDefaultReadLimits(TsReadLimits{1000, 10, 8});
+  TsWorkbook book;
+  int opened = 0;
+  book.OnOpenWorkbook = [&](TsWorkbook&) { ++opened; };
+  const std::string path = MakeFile("data.xml", Text);
+  book.LoadFromFileAutoDetect(path);
+  SetDefaultReadLimits(TsReadLimits());
+  EXPECT_EQ(Log().Tried, (TNames{"ExcelXML", "CSV"}));
+  EXPECT_EQ(book.FormatID, sfCSV);
+  EXPECT_EQ(book.FileName, path);
+  EXPECT_EQ(opened, 1);
+  ASSERT_EQ(book.SheetCount(), 1);
+  EXPECT_EQ(book.WorksheetAt(0)->GetDisplayText(book.WorksheetAt(0)->LookupCell(0, 0)), "CSV");
+  EXPECT_EQ(book.ErrorMsg().Count(), 1);
+  EXPECT_EQ(book.ErrorMsg()[0], "read by CSV");
+  EXPECT_FALSE(book.Reading());
+  EXPECT_TRUE(book.NotificationsActive());
+  // Readers get the configured caps of packages and XML parts.
+  EXPECT_EQ(Log().LimitsSeen.MaxPartSize, 1000u);
+  EXPECT_EQ(Log().LimitsSeen.MaxXmlDepth, 8);
+
+  // A failed attempt keeps the format id of the last success and leaves the
+  // workbook usable.
+  Log().Succeeding.clear();
+  EXPECT_NE(ErrorOf([&] { book.LoadFromFileAsFormat(path, sfHTML); }), "(no error)");
+  EXPECT_EQ(book.FormatID, sfCSV);
+  EXPECT_FALSE(book.Reading());
+  EXPECT_TRUE(book.NotificationsActive());
+  EXPECT_EQ(opened, 1);
+}
+
+TEST_F(ReadPath, BaseReaderSplitsLinesOrRefuses) {
+  ExchangeSpreadFormatRegistry(nullptr);
+  RegisterSpreadFormat(sfCSV, SpreadReaderClassOf<TLineReader>(), false, "Lines", "LINES", {".csv"});
+  RegisterSpreadFormat(sfHTML, SpreadReaderClassOf<TBaseOnlyReader>(), false, "Base", "BASE", {".html"});
+  TsWorkbook book;
+  const std::string path = MakeFile("l.csv", "one\r\ntwo\nthree");
+  book.LoadFromFileAsFormat(path, sfCSV);
+  EXPECT_EQ(TLineReader::Lines, (TNames{"one", "two", "three"}));
+  book.Options.Include(woFileStream);
+  TLineReader::Lines.clear();
+  book.LoadFromFileAsFormat(path, sfCSV);
+  EXPECT_EQ(TLineReader::Lines, (TNames{"one", "two", "three"}));
+  EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAsFormat(path, sfHTML); }),
+            "Tried to read a spreadsheet using an unsupported format");
+}
+
+TEST(ReadPathHelpers, ContentSignaturesKeepTheStreamPosition) {
+  const struct {
+    std::string bytes;
+    bool zip, ole, nul, text;
+  } cases[] = {
+      {Zip, true, false, true, false},
+      {OleWorkbook, false, true, true, false},
+      {Biff2, false, false, true, false},
+      {Text, false, false, false, true},
+      {"", false, false, false, true},
+      {"PK\x03", false, false, false, true},
+  };
+  for (const auto& c : cases) {
+    TsMemoryStream s(c.bytes);
+    s.seekg(static_cast<std::streamoff>(c.bytes.size() / 2));
+    const auto pos = s.tellg();
+    EXPECT_EQ(StreamStartsWithZipSignature(s), c.zip) << c.bytes;
+    EXPECT_EQ(StreamStartsWithOleSignature(s), c.ole) << c.bytes;
+    EXPECT_EQ(StreamHoldsNulByte(s, 0), c.nul) << c.bytes;
+    EXPECT_EQ(TsBasicSpreadReader::AcceptsStream(s), c.text) << c.bytes;
+    EXPECT_EQ(s.tellg(), pos);
+  }
+  EXPECT_EQ(LowerFileExtension("/a.b/C.XlS"), ".xls");
+  EXPECT_EQ(LowerFileExtension("/a.b/noext"), "");
+}
+
+TEST(ReaderNormalize, ColumnAndRowDefaults) {
+  class TReader : public TsCustomSpreadReader {
+  public:
+    explicit TReader(TsWorkbook& wb) : TsCustomSpreadReader(wb) { FLimits.MaxColCount = 4; }
+  };
+  TsWorkbook book;
+  TReader reader(book);
+
+  // Every column record written (the format's maximum): trailing records of
+  // the last width over empty columns go, then the equal rest becomes the
+  // default width.
+  TsWorksheet* full = book.AppendWorksheet("Full");
+  for (uint32_t c = 0; c < 4; ++c) full->SetColWidth(c, 20, suMillimeters);
+  full->SetCellNumberAt(3, 1, 1);
+  reader.NormalizeColumns(*full);
+  EXPECT_EQ(full->ColRecordCount(), 0u);
+  EXPECT_FLOAT_EQ(full->DefaultColWidth(), 20);
+
+  // Different widths: nothing changes.
+  TsWorksheet* mixed = book.AppendWorksheet("Mixed");
+  mixed->SetColWidth(0, 20, suMillimeters);
+  mixed->SetColWidth(1, 30, suMillimeters);
+  const float defaultWidth = mixed->DefaultColWidth();
+  reader.NormalizeColumns(*mixed);
+  EXPECT_EQ(mixed->ColRecordCount(), 2u);
+  EXPECT_FLOAT_EQ(mixed->DefaultColWidth(), defaultWidth);
+
+  // Equal widths: hidden and formatted records stay.
+  TsWorksheet* kept = book.AppendWorksheet("Kept");
+  for (uint32_t c = 0; c < 3; ++c) kept->SetColWidth(c, 25, suMillimeters);
+  kept->MarkColumnHidden(1);
+  kept->SetColFormatIndex(2, 1);
+  reader.NormalizeColumns(*kept);
+  EXPECT_EQ(kept->ColRecordCount(), 2u);
+  EXPECT_EQ(kept->LookupCol(0), nullptr);
+  EXPECT_FLOAT_EQ(kept->DefaultColWidth(), 25);
+
+  // Rows: equal heights reaching the last row become the default height.
+  TsWorksheet* rows = book.AppendWorksheet("Rows");
+  for (uint32_t r = 0; r < 3; ++r) rows->SetRowHeight(r, 7, suMillimeters);
+  rows->SetCellNumberAt(2, 0, 1);
+  reader.NormalizeRows(*rows);
+  EXPECT_EQ(rows->RowRecordCount(), 0u);
+  EXPECT_FLOAT_EQ(rows->DefaultRowHeight(), 7);
+
+  // Records that end before the last row keep a differing default.
+  TsWorksheet* shortRows = book.AppendWorksheet("Short");
+  for (uint32_t r = 0; r < 2; ++r) shortRows->SetRowHeight(r, 7, suMillimeters);
+  shortRows->SetCellNumberAt(9, 0, 1);
+  const float defaultHeight = shortRows->DefaultRowHeight();
+  reader.NormalizeRows(*shortRows);
+  EXPECT_EQ(shortRows->RowRecordCount(), 2u);
+  EXPECT_FLOAT_EQ(shortRows->DefaultRowHeight(), defaultHeight);
+}
