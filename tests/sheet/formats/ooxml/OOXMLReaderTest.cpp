@@ -418,3 +418,89 @@ TEST(XlsxPackage, LinksCommentsViewsAndPageSetup) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* ThemeXml =
+    R"(<?xml version="1.0"?><a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><a:themeElements>)"
+    R"(<a:clrScheme name="x"><a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1>)"
+    R"(<a:lt1><a:sysClr val="window" lastClr="FFFFFF"/></a:lt1><a:dk2><a:srgbClr val="1F497D"/></a:dk2>)"
+    R"(<a:lt2><a:srgbClr val="EEECE1"/></a:lt2><a:accent1><a:srgbClr val="4F81BD"/></a:accent1></a:clrScheme>)"
+    R"(</a:themeElements></a:theme>)";
+
+// Fonts 0-5 with colours given every way (white space between the font
+// elements, which must not shift their indexes); fills none, gray125, a solid red,
+// a pattern outside the list and a gradient; one border.
+const char* ColourStylesXml =
+    R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><fonts>)"
+    R"(<font><sz val="11"/><name val="Calibri"/></font>
+       <font><b/><u val="none"/><sz val="12"/><color theme="1"/><name val="Arial"/></font>
+       <font><i val="0"/><sz val="10"/><color theme="0"/><name val="Arial"/></font>
+       <font><sz val="10"/><color indexed="10"/><name val="Arial"/></font>
+       <font><sz val="10"/><color rgb="FF00B050"/><name val="Arial"/></font>
+       <font><sz val="10"/><color theme="4" tint="-0.25"/><name val="Arial"/><vertAlign val="superscript"/></font>)"
+    R"(</fonts><fills><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill>)"
+    R"(<fill><patternFill patternType="solid"><fgColor rgb="FFFF0000"/><bgColor indexed="64"/></patternFill></fill>)"
+    R"(<fill><patternFill patternType="darkGrid"><fgColor indexed="65"/></patternFill></fill>)"
+    R"(<fill><gradientFill><stop position="0"><color rgb="FF0000FF"/></stop></gradientFill></fill></fills>)"
+    R"(<borders><border/><border diagonalUp="1"><left style="thick"><color rgb="FF00FF00"/></left><right style="none"/>)"
+    R"(<diagonal style="dashDot"/></border></borders><cellXfs>)"
+    R"(<xf fontId="0" fillId="0" borderId="0"/><xf fontId="1" fillId="1" borderId="1"/>)"
+    R"(<xf fontId="2" fillId="2" borderId="0" applyAlignment="1"><alignment horizontal="center" vertical="top" wrapText="1" textRotation="90"/></xf>)"
+    R"(<xf fontId="3" fillId="3" borderId="0" applyProtection="1"><protection locked="0" hidden="1"/></xf>)"
+    R"(<xf fontId="4" fillId="4" borderId="0"/><xf fontId="5" fillId="0" borderId="0"/></cellXfs></styleSheet>)";
+
+TEST(XlsxStyles, FontsFillsBordersAlignmentAndColours) {
+  std::string row = "<row r=\"1\">";
+  for (int i = 0; i < 6; ++i)
+    row += "<c r=\"" + std::string(1, static_cast<char>('A' + i)) + "1\" s=\"" + std::to_string(i) + "\"><v>1</v></c>";
+  row += "</row>";
+  const std::string pkg = MakeZipPackage(
+      {{"xl/workbook.xml", WorkbookXml(R"(<sheet name="S" sheetId="1" r:id="rId1"/>)")},
+       {"xl/_rels/workbook.xml.rels", Rels(Rel("rId1", "worksheet", "worksheets/sheet1.xml"))},
+       {"xl/theme/theme1.xml", ThemeXml},
+       {"xl/styles.xml", ColourStylesXml},
+       {"xl/worksheets/sheet1.xml", SheetXml("<sheetData>" + row + "</sheetData>")}});
+  TsWorkbook wb;
+  LoadXlsx(wb, pkg);
+  TsWorksheet* s = wb.WorksheetAt(0);
+  auto fmt = [&](uint32_t col) { return wb.CellFormatAt(s->LookupCell(0, col)->FormatIndex); };
+  auto font = [&](uint32_t col) { return *wb.FontAt(fmt(col).FontIndex); };
+
+  EXPECT_EQ(wb.DefaultFontObject()->FontName, "Calibri");
+  // theme 1 is dk1 (the first four swap in pairs), theme 0 lt1.
+  EXPECT_EQ(font(1).Color, 0x000000u);
+  EXPECT_EQ(font(1).Style, (TsFontStyles{fssBold, fssUnderline}));
+  EXPECT_EQ(font(1).Size, 12.0f);
+  EXPECT_EQ(font(2).Color, 0xFFFFFFu);
+  EXPECT_FALSE(font(2).Style.Contains(fssItalic));
+  TsPalette palette;
+  palette.AddBuiltinColors();
+  palette.AppendStandardExcelColors();
+  EXPECT_EQ(font(3).Color, palette.ColorAt(10));
+  EXPECT_EQ(font(4).Color, 0x50B000u);
+  EXPECT_EQ(font(5).Color, ApplyColorTint(RGBToColor(0x4F81BD), -0.25));
+  EXPECT_EQ(font(5).Position, fpSuperscript);
+
+  EXPECT_EQ(fmt(1).Background.Style, fsGray12);
+  EXPECT_TRUE(fmt(1).Border.Contains(cbWest));
+  EXPECT_TRUE(fmt(1).Border.Contains(cbDiagUp));
+  EXPECT_FALSE(fmt(1).Border.Contains(cbEast));
+  EXPECT_EQ(fmt(1).BorderStyles[cbWest].LineStyle, lsThick);
+  EXPECT_EQ(fmt(1).BorderStyles[cbWest].Color, 0x00FF00u);
+  EXPECT_EQ(fmt(1).BorderStyles[cbDiagUp].LineStyle, lsDashDot);
+
+  EXPECT_EQ(fmt(2).Background.Style, fsSolidFill);
+  EXPECT_EQ(fmt(2).Background.FgColor, 0x0000FFu);
+  EXPECT_EQ(fmt(2).HorAlignment, haCenter);
+  EXPECT_EQ(fmt(2).VertAlignment, vaTop);
+  EXPECT_EQ(fmt(2).TextRotation, rt90DegreeCounterClockwiseRotation);
+  EXPECT_TRUE(fmt(2).UsedFormattingFields.Contains(uffWordWrap));
+
+  // A pattern outside the list gives colours but no style.
+  EXPECT_FALSE(fmt(3).UsedFormattingFields.Contains(uffBackground));
+  EXPECT_EQ(fmt(3).Protection, TsCellProtections{cpHideFormulas});
+  EXPECT_FALSE(fmt(4).UsedFormattingFields.Contains(uffBackground));
+}
+
+}  // namespace
