@@ -21,7 +21,6 @@ TsSpreadFormatID RegisterCSVFormat() {
 }
 
 namespace {
-[[maybe_unused]] const bool registered = (RegisterCSVFormat(), true);
 
 // Whether the bytes are UTF-8, a character cut off at the end included.
 bool ValidUtf8Sample(std::string_view s) {

@@ -21,10 +21,6 @@ TsSpreadFormatID RegisterOOXMLFormat() {
   return sfidOOXML;
 }
 
-namespace {
-[[maybe_unused]] const bool registered = (RegisterOOXMLFormat(), true);
-}  // namespace
-
 bool TXmlAttrs::Find(std::string_view name, std::string_view& value) const {
   if (FScanner) return FScanner->FindAttribute(name, value);
   for (pugi::xml_attribute a = FNode.first_attribute(); a; a = a.next_attribute()) {

@@ -173,6 +173,7 @@ private:
   uint32_t FLastRow = 0x7FFFFFFF;
   uint32_t FLastCol = 0x7FFFFFFF;
   std::string FValueText;  // reused for every cell
+  int FDefaultValueKind = -1;  // of cells without a format, found once
 };
 
 // The format id of the registration; sfidUnknown before it.

@@ -400,9 +400,12 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
   uint8_t kind = 0;
   cell->FormatIndex = xf >= 0 ? XfToWorkbookIndex(xf, kind) : 0;
   if (xf < 0) {
-    const TsNumFormatParams* params =
-        FWorkbook.NumberFormatAt(FWorkbook.GetPointerToCellFormat(0)->NumberFormatIndex);
-    kind = IsTimeIntervalFormat(params) ? 2 : IsDateOrTimeFormat(params) ? 1 : IsTextFormat(params) ? 3 : 0;
+    if (FDefaultValueKind < 0) {
+      const TsNumFormatParams* params =
+          FWorkbook.NumberFormatAt(FWorkbook.GetPointerToCellFormat(0)->NumberFormatIndex);
+      FDefaultValueKind = IsTimeIntervalFormat(params) ? 2 : IsDateOrTimeFormat(params) ? 1 : IsTextFormat(params) ? 3 : 0;
+    }
+    kind = static_cast<uint8_t>(FDefaultValueKind);
   }
   // --- value text ---
   FValueText.clear();

@@ -11,6 +11,7 @@
 #include "sheet/Workbook.h"
 #include "sheet/formats/csv/CSVParser.h"
 #include "sheet/formats/csv/CSVReader.h"
+#include "sheet/formats/ooxml/OOXMLReader.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ TEST(CsvEncoding, Guess) {
 }
 
 TEST(CsvFile, SheetIsNamedAfterTheFileAndUtf16IsOfferedToTheReader) {
+  RegisterOOXMLFormat();
+  RegisterCSVFormat();
   TempDir dir;
   const std::string path = dir.Path() + "/data.csv";
   {

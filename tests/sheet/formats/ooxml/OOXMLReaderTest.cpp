@@ -74,6 +74,7 @@ struct TFixtureSheet {
 class XlsxFixture : public ::testing::TestWithParam<TFixtureSheet> {};
 
 TEST_P(XlsxFixture, ShowsWhatTheProducingProgramShows) {
+  RegisterOOXMLFormat();
   const TFixtureSheet& f = GetParam();
   TsWorkbook wb;
   wb.LoadFromFileAutoDetect(DataDir + f.File);
@@ -117,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFixtureSheet{"special.xlsx", "More", "special-More.csv"}));
 
 TEST(XlsxFixtures, SheetsMergedCellsCommentsLinksAndHiddenSheets) {
+  RegisterOOXMLFormat();
   TsWorkbook wb;
   wb.LoadFromFileAutoDetect(DataDir + "book.xlsx");
   ASSERT_EQ(wb.SheetCount(), 4);
@@ -133,6 +135,7 @@ TEST(XlsxFixtures, SheetsMergedCellsCommentsLinksAndHiddenSheets) {
 }
 
 TEST(XlsxFixtures, ChartSheetAndRenumberedPartsKeepEachSheetsCells) {
+  RegisterOOXMLFormat();
   TsWorkbook wb;
   wb.LoadFromFileAutoDetect(DataDir + "special.xlsx");
   ASSERT_EQ(wb.SheetCount(), 3);
@@ -142,6 +145,7 @@ TEST(XlsxFixtures, ChartSheetAndRenumberedPartsKeepEachSheetsCells) {
 }
 
 TEST(XlsxFixtures, WideSheetReachesTheLastColumn) {
+  RegisterOOXMLFormat();
   TsWorkbook wb;
   wb.LoadFromFileAutoDetect(DataDir + "wide.xlsx");
   TsWorksheet* sheet = wb.WorksheetAt(0);
