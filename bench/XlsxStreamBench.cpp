@@ -7,6 +7,8 @@
 #include <expat.h>
 #include <zip.h>
 
+#include <sys/resource.h>
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -47,14 +49,14 @@ std::string MakeSheet(long long& expectedSum) {
   expectedSum = 0;
   for (int r = 1; r <= kRows; ++r) {
     s.append(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf,
-                                                    "<row r=\"%d\" spans=\"1:10\" x14ac:dyDescent=\"0.25\">", r)));
+                                                    "<row r=\"%d\" spans=\"1:10\" ht=\"15\" customHeight=\"1\" x14ac:dyDescent=\"0.25\">", r)));
     for (int c = 0; c < kCols; ++c) {
       uint32_t v = rnd.Next() % 1000000;
       expectedSum += v;
       int n = c % 2 == 0
                   ? std::snprintf(buf, sizeof buf, "<c r=\"%c%d\" s=\"1\" t=\"s\"><v>%u</v></c>", 'A' + c, r, v % 200000)
-                  : std::snprintf(buf, sizeof buf, "<c r=\"%c%d\" s=\"2\"><v>%u.%02u</v></c>", 'A' + c, r, v,
-                                  rnd.Next() % 100);
+                  : std::snprintf(buf, sizeof buf, "<c r=\"%c%d\" s=\"2\"><v>%u.%06u</v></c>", 'A' + c, r, v,
+                                  rnd.Next() % 1000000);
       if (c % 2 == 0) {
         expectedSum += static_cast<long long>(v % 200000) - v;
       }
@@ -137,7 +139,26 @@ void Check(const TCellTally& t, long long expectedSum, const char* who) {
 
 }  // namespace
 
-int main() {
+// Peak memory of a process that only streams the part: run as a program of
+// its own, so that the sheet the main run holds does not count.
+int StreamOnly(const char* path) {
+  TZipArchive zip;
+  zip.OpenFile(path);
+  auto m = zip.OpenMember(kMember);
+  TXmlScanner x(*m, kMember, zip.Limits());
+  TCellTally t;
+  ScanInto(x, t);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("  peak memory of a process streaming the part: %.1f MB (%ld cells read)\n",
+              static_cast<double>(usage.ru_maxrss) / 1024, t.Cells);
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--stream-only") {
+    return StreamOnly(argv[2]);
+  }
   long long expectedSum = 0;
   const std::string sheet = MakeSheet(expectedSum);
   const std::string path = (std::filesystem::temp_directory_path() / "tallowin-xlsx-bench.xlsx").string();
@@ -218,6 +239,10 @@ int main() {
   });
   Print("ISA-L + TXmlScanner", tStream, sheet.size());
   Print("(zlib inflate + expat scan, summed)", tZlib + tExpat, sheet.size());
+  std::fflush(stdout);
+  if (std::system((std::string(argv[0]) + " --stream-only " + path).c_str()) != 0) {
+    return 1;
+  }
   std::filesystem::remove(path);
   return 0;
 }

@@ -444,3 +444,56 @@ std::string HtmlFontFamilyName(std::string_view value) {
   }
   return first;
 }
+
+void THtmlRichTextBuilder::FoundText(std::string_view text) {
+  FPlainText += FKeepWhiteSpace ? DecodeHtmlEntities(text) : CleanHtmlText(text);
+}
+
+void THtmlRichTextBuilder::FoundTag(std::string_view upperTag, std::string_view actualTag) {
+  const THtmlFormatTag tag = ClassifyHtmlTag(upperTag);
+  switch (tag) {
+    case THtmlFormatTag::None:
+      return;
+    case THtmlFormatTag::LineBreak:
+      FPlainText += '\n';
+      return;
+    case THtmlFormatTag::Close:
+      // An end tag without its opening tag changes nothing.
+      if (!FFontStack.empty()) {
+        const int font = FFontStack.back();
+        FFontStack.pop_back();
+        RestoreFont(font);
+        AddRun();
+      }
+      return;
+    case THtmlFormatTag::Font:
+      FAttrs.Parse(actualTag);
+      [[fallthrough]];
+    default:
+      FFontStack.push_back(CurrentFontIndex());
+      ApplyFormatTag(tag, FAttrs);
+      AddRun();
+      if (tag == THtmlFormatTag::Font) {
+        FAttrs.Clear();
+      }
+  }
+}
+
+void THtmlRichTextBuilder::AddRun() {
+  const int first = static_cast<int>(Utf8Length(FPlainText)) + 1;
+  const int font = CurrentFontIndex();
+  if (!FRuns.empty() && FRuns.back().FirstIndex == first) {
+    FRuns.back().FontIndex = font;
+    FRuns.back().Unused = -1;
+  } else {
+    FRuns.push_back({first, font, -1});
+  }
+}
+
+std::vector<THtmlTextRun> THtmlRichTextBuilder::Runs() const {
+  std::vector<THtmlTextRun> runs = FRuns;
+  if (!runs.empty() && runs.back().FirstIndex > static_cast<int>(Utf8Length(FPlainText))) {
+    runs.pop_back();
+  }
+  return runs;
+}

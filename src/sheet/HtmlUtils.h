@@ -98,3 +98,52 @@ THtmlFormatTag ClassifyHtmlTag(std::string_view upperTag);
 bool HtmlFontSizeFromText(std::string_view value, double baseSize, double currentSize, double& size);
 // The first entry of a CSS font-family or HTML face list, without quotes.
 std::string HtmlFontFamilyName(std::string_view value);
+
+// A run of rich text: from character FirstIndex on (1-based, in code points)
+// the workbook font FontIndex applies; the third value is always -1 here.
+struct THtmlTextRun {
+  int FirstIndex = 0;
+  int FontIndex = 0;
+  int Unused = -1;
+};
+
+// The part of the HTML-to-rich-text conversion that needs no workbook: it
+// builds the plain text (entities decoded, line breaks from <BR>), keeps the
+// stack of fonts that formatting tags open, and records a run at every font
+// change. The workbook side (finding or adding fonts, changing the current
+// font by a tag) comes from the subclass.
+class THtmlRichTextBuilder : public THtmlTokenizer {
+public:
+  // On (as the conversion runs it): text runs are only decoded; off: they are
+  // cleaned as the HTML table reader cleans cell texts.
+  void SetKeepWhiteSpace(bool keep) { FKeepWhiteSpace = keep; }
+  // Prefix of the attribute names the font attributes carry ("html:").
+  void SetAttrPrefix(std::string prefix) { FAttrPrefix = std::move(prefix); }
+  const std::string& AttrPrefix() const { return FAttrPrefix; }
+  const std::string& PlainText() const { return FPlainText; }
+  // The runs in order, without a last run that starts after the text.
+  std::vector<THtmlTextRun> Runs() const;
+
+protected:
+  // The workbook index of the current font, adding it when no equal font is
+  // there.
+  virtual int CurrentFontIndex() = 0;
+  // Changes the current font as an opening formatting tag asks (attributes
+  // holds the parsed attributes of a <FONT ...> tag).
+  virtual void ApplyFormatTag(THtmlFormatTag tag, const TsHTMLAttrList& attributes) = 0;
+  // The current font becomes a copy of the workbook font.
+  virtual void RestoreFont(int fontIndex) = 0;
+
+  void FoundTag(std::string_view upperTag, std::string_view actualTag) override;
+  void FoundText(std::string_view text) override;
+
+private:
+  void AddRun();
+
+  std::string FPlainText;
+  std::vector<THtmlTextRun> FRuns;
+  std::vector<int> FFontStack;
+  TsHTMLAttrList FAttrs;
+  bool FKeepWhiteSpace = false;
+  std::string FAttrPrefix;
+};

@@ -257,6 +257,7 @@ private:
 
   std::string Fit(std::string t, size_t& i, TGroup group, bool decimal, bool grouping) const;
   std::string TextsOf(size_t& i) const;
+  std::string IntegerRuns(std::string t, size_t& i, bool grouping);
   std::string FixedRun(size_t& i);
   std::string DecimalOnlyRun(size_t& i);
   bool StartsExponentRun(size_t i) const;
@@ -322,6 +323,57 @@ int SumRunLengths(const TsNumFormatElements& el, size_t i, TGroup group) {
   return n;
 }
 
+// Literal elements that may stand between integer placeholders ('000-0000').
+bool IsPlaceholderLiteral(TsNumFormatToken k) {
+  return k == feText || k == feSign || k == feSignBracket || k == feSpace || k == feEscaped || k == feCharWidth;
+}
+
+std::string LiteralText(const TsNumFormatElement& e) { return e.Kind == feCharWidth ? std::string(" ") : e.TextValue; }
+
+// The integer digits t over the integer placeholders from i. Placeholder runs
+// split by literal text ('00000-0000', '(###) ###-####') share the one
+// number: the digits fill the runs from the right and the first run takes
+// what is left, so no digit is printed twice.
+std::string TSectionRenderer::IntegerRuns(std::string t, size_t& i, bool grouping) {
+  struct TRun {
+    size_t Start, End;
+  };
+  TRun runs[8];
+  size_t count = 0;
+  size_t j = i;
+  for (;;) {
+    size_t start = j;
+    while (j < El.size() && IsIntDigitOrGrouped(El[j].Kind)) ++j;
+    runs[count++] = {start, j};
+    size_t k = j;
+    while (k < El.size() && IsPlaceholderLiteral(El[k].Kind)) ++k;
+    if (k == j || k >= El.size() || !IsIntDigit(El[k].Kind) || count == std::size(runs)) break;
+    j = k;
+  }
+  if (count == 1) return Fit(std::move(t), i, IsIntDigitOrGrouped, false, grouping);
+
+  std::string pieces[std::size(runs)];
+  size_t left = t.size();
+  for (size_t r = count; r-- > 0;) {
+    size_t take = left;
+    if (r > 0) take = std::min(left, static_cast<size_t>(SumRunLengths(El, runs[r].Start, IsIntDigitOrGrouped)));
+    size_t at = runs[r].Start;
+    std::string piece = t.substr(left - take, take);
+    // A run left without digits shows only its '0' and '?' fill.
+    if (piece.empty()) piece = "0";
+    pieces[r] = Fit(std::move(piece), at, IsIntDigitOrGrouped, false, r == 0 && grouping);
+    left -= take;
+  }
+  std::string out;
+  for (size_t r = 0; r < count; ++r) {
+    out += pieces[r];
+    if (r + 1 < count)
+      for (size_t k = runs[r].End; k < runs[r + 1].Start; ++k) out += LiteralText(El[k]);
+  }
+  i = runs[count - 1].End;
+  return out;
+}
+
 std::string TSectionRenderer::FixedRun(size_t& i) {
   bool grouping = El[i].Kind == feIntGrouped;
   size_t p = i;
@@ -330,7 +382,7 @@ std::string TSectionRenderer::FixedRun(size_t& i) {
   if (p < El.size()) {
     int n = std::min(SumRunLengths(El, p + 1, IsDecDigit), 18);
     FixedDigits(V, n, intPart, frac);
-    std::string result = Fit(intPart, i, IsIntDigitOrGrouped, false, grouping);
+    std::string result = IntegerRuns(std::move(intPart), i, grouping);
     if (n > 0) {
       i = p + 1;
       std::string f = Fit(frac, i, IsDecDigit, true, false);
@@ -341,7 +393,7 @@ std::string TSectionRenderer::FixedRun(size_t& i) {
     }
     return result;
   }
-  return Fit(IntegerText(V), i, IsIntDigitOrGrouped, false, grouping);
+  return IntegerRuns(IntegerText(V), i, grouping);
 }
 
 // A number whose placeholders start at the decimal separator ('.00'): the

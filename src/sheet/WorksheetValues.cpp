@@ -464,8 +464,10 @@ void TsWorksheet::TypedEntry(TCell& cell, std::string_view text, const TFormatSe
     return;
   }
 
-  // Texts a number would change are kept as written.
-  if (!NumberWouldLoseDigits(text, settings.DecimalSeparator)) {
+  // Without a digit nothing below can match (most texts of a delimited
+  // file); texts a number would change are kept as written.
+  if (text.find_first_of("0123456789") != std::string_view::npos &&
+      !NumberWouldLoseDigits(text, settings.DecimalSeparator)) {
     std::string_view t = text;
     const bool percent = t.find('%') == t.size() - 1;
     if (percent) t.remove_suffix(1);

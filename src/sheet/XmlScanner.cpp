@@ -101,8 +101,12 @@ std::string Shown(std::string_view s) {
 }  // namespace
 
 TXmlScanner::TXmlScanner(TByteSource& source, std::string partName, const TsReadLimits& limits)
-    : FSource(&source), FPartName(std::move(partName)), FLimits(limits), FBuffer(kChunk) {
-  FData = FBuffer.data();
+    : FSource(&source),
+      FPartName(std::move(partName)),
+      FLimits(limits),
+      FBuffer(std::make_unique_for_overwrite<char[]>(kChunk)),
+      FCapacity(kChunk) {
+  FData = FBuffer.get();
 }
 
 TXmlScanner::TXmlScanner(std::string_view document, std::string partName, const TsReadLimits& limits)
@@ -127,17 +131,20 @@ bool TXmlScanner::Fill() {
     return false;
   }
   if (FPos > 0) {
-    std::memmove(FBuffer.data(), FBuffer.data() + FPos, FLen - FPos);
+    std::memmove(FBuffer.get(), FBuffer.get() + FPos, FLen - FPos);
     FBase += FPos;
     FLen -= FPos;
     FPos = 0;
   }
-  if (FLen == FBuffer.size()) {
+  if (FLen == FCapacity) {
     // One token longer than the buffer.
-    FBuffer.resize(FBuffer.size() * 2);
+    auto larger = std::make_unique_for_overwrite<char[]>(FCapacity * 2);
+    std::memcpy(larger.get(), FBuffer.get(), FLen);
+    FBuffer = std::move(larger);
+    FCapacity *= 2;
   }
-  FData = FBuffer.data();
-  size_t n = FSource->Read(FBuffer.data() + FLen, FBuffer.size() - FLen);
+  FData = FBuffer.get();
+  size_t n = FSource->Read(FBuffer.get() + FLen, FCapacity - FLen);
   if (n == 0) {
     FEof = true;
     return false;

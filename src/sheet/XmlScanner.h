@@ -14,6 +14,7 @@
 //     if (x.Token() == TXmlToken::StartElement && x.Name() == "c") { auto r = x.AttributeValue("r"); ... }
 //   }
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,7 +95,8 @@ private:
   TByteSource* FSource = nullptr;
   std::string FPartName;
   TsReadLimits FLimits;
-  std::vector<char> FBuffer;   // stream mode
+  std::unique_ptr<char[]> FBuffer;  // stream mode, left uninitialised
+  size_t FCapacity = 0;
   const char* FData = nullptr;
   size_t FLen = 0;             // valid bytes at FData
   size_t FPos = 0;             // start of the next token

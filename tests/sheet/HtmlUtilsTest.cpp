@@ -173,3 +173,73 @@ TEST(HtmlFontSize, KeywordsSizesAndRelativeValues) {
   EXPECT_EQ(HtmlFontFamilyName(" 'Courier New' ,mono"), "Courier New");
   EXPECT_EQ(HtmlFontFamilyName("Arial"), "Arial");
 }
+
+namespace {
+
+// A font side with fonts as texts ("10", "10 B", "14.4 color=#FF0000"), held
+// in a list as a workbook holds its fonts.
+class TTextFontBuilder : public THtmlRichTextBuilder {
+public:
+  std::vector<std::string> Fonts;
+  std::string Current = "10";
+  std::vector<std::string> Flags;
+
+protected:
+  int CurrentFontIndex() override {
+    auto it = std::find(Fonts.begin(), Fonts.end(), Current);
+    if (it != Fonts.end()) {
+      return static_cast<int>(it - Fonts.begin());
+    }
+    Fonts.push_back(Current);
+    return static_cast<int>(Fonts.size()) - 1;
+  }
+  void ApplyFormatTag(THtmlFormatTag tag, const TsHTMLAttrList& attrs) override {
+    if (tag == THtmlFormatTag::Font) {
+      for (int i = 0; i < attrs.Count(); ++i) {
+        const TsHTMLAttr& a = attrs.ItemAt(i);
+        double size = 0;
+        if (a.Name == AttrPrefix() + "size" && HtmlFontSizeFromText(a.Value, 10, 10, size)) {
+          Current = Format("%g", size) + Current.substr(Current.find(' ') == std::string::npos ? Current.size()
+                                                                                                  : Current.find(' '));
+        } else {
+          Current += " " + a.Name + "=" + a.Value;
+        }
+      }
+    } else {
+      Current += " " + std::to_string(static_cast<int>(tag));
+    }
+  }
+  void RestoreFont(int index) override { Current = Fonts.at(static_cast<size_t>(index)); }
+};
+
+}  // namespace
+
+TEST(HtmlRichText, PlainTextAndRunsOfFormattingTags) {
+  struct Case { const char* html; bool keepWhiteSpace; const char* text; const char* runs; };
+  const Case cases[] = {
+      {"Hello <B>world</B>!", true, "Hello world!", "7:10 1|12:10|"},
+      {"<b>x</b>", true, "x", "1:10 1|"},
+      {"<B CLASS=a>x</B>", true, "x", ""},
+      {"a<BR>b<br/>c<BR CLEAR=all>", true, "a\nb\nc\n", ""},
+      {"<FONT color=#FF0000 size=5>x</FONT>", true, "x", "1:14.4 color=#FF0000|"},
+      {"<font size=\"+1\" face=Arial>x</font>y", true, "xy", "1:12 face=Arial|2:10|"},
+      {"x<B>", true, "x", ""},
+      {"\xC3\xA9<I>x</I>y", true, "\xC3\xA9xy", "2:10 2|3:10|"},
+      {"<B><I>x</I></B>", true, "x", "1:10 1 2|"},
+      {"</B>x", true, "x", ""},
+      {"&lt;b&gt; &amp;&euro;", true, "<b> &\xE2\x82\xAC", ""},
+      {"  a   b  <B>c</B>", false, " a b c", "6:10 1|"},
+  };
+  for (const auto& c : cases) {
+    TTextFontBuilder b;
+    b.SetKeepWhiteSpace(c.keepWhiteSpace);
+    b.Exec(std::string(c.html) + "<end>");
+    EXPECT_EQ(b.PlainText(), c.text) << c.html;
+    std::string runs;
+    for (const THtmlTextRun& r : b.Runs()) {
+      runs += std::to_string(r.FirstIndex) + ":" + b.Fonts.at(static_cast<size_t>(r.FontIndex)) + "|";
+      EXPECT_EQ(r.Unused, -1);
+    }
+    EXPECT_EQ(runs, c.runs) << c.html;
+  }
+}

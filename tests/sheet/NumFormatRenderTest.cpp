@@ -86,6 +86,10 @@ const TDifference Differences[] = {
     {"hh:mm:ss.0", 0.5000109953703704, "12:00:01.0"},
     // An 'A/P' marker shows its own letters.
     {"hh:mm A/P", 0.6, "02:24 P"},
+    // '[$-F400]' asks for the program's own long time format: the format as written holds here.
+    {"[$-F400]h:mm:ss\\ AM/PM", 45000.25, "6:00:00 AM"},
+    // The thousands separator of a grouped run stays in that run.
+    {"#,##0 \"and\" 000.00", 1234567.891, "1,234 and 567.89"},
     // Fractions are continued-fraction convergents: 1/7, not the closer 14/99.
     {"# ?\?/??", 3.14159, "3  1/ 7"},
 };
@@ -295,8 +299,9 @@ TEST(NumFormatRender, NumberFormats) {
 }
 
 // Grouping commas anywhere in the integer placeholders group the one value,
-// and placeholders that begin after the decimal point still show the integer
-// part: no repeated digits, no dropped decimals.
+// placeholder runs split by literal text share it, and placeholders that
+// begin after the decimal point still show the integer part: no repeated
+// digits, no dropped decimals.
 TEST(NumFormatRender, IrregularPlaceholderPatterns) {
   const TFormatSettings fs = EnglishSettings();
   const TRenderCase cases[] = {
@@ -313,6 +318,13 @@ TEST(NumFormatRender, IrregularPlaceholderPatterns) {
       {-0.5, ".00", "-.50"},
       {-0.001, ".00", ".00"},
       {1234.5, ".0", "1234.5"},
+      // Placeholder runs split by literal text share the one number.
+      {123456789, "00000-0000", "12345-6789"},
+      {42, "00000-0000", "00000-0042"},
+      {5551234, "###-####", "555-1234"},
+      {5105551234, "(###) ###-####", "(510) 555-1234"},
+      {1234.5, "0 000.00", "1 234.50"},
+      {-1234567, "0\\.000\\.000", "-1.234.567"},
   };
   ExpectRendered(cases, fs);
 }
