@@ -17,6 +17,7 @@
 #include <string>
 
 #include "sheet/Workbook.h"
+#include "sheet/formats/csv/CSVParser.h"
 #include "sheet/formats/csv/CSVReader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
 
@@ -151,6 +152,26 @@ void Measure(const char* what, const std::string& path) {
               cells, secs, cells / secs / 1e6, peak / cells, (peak - before * 1024.0) / cells);
 }
 
+// The CSV tokenizer alone over the file's bytes (held in memory), as the
+// reference for the whole CSV read, whose typed entry of each cell costs the
+// most.
+void MeasureCsvCutting(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto t0 = std::chrono::steady_clock::now();
+  TCSVParser parser;
+  parser.ChangeDelimiter(';');
+  parser.AttachBytes(bytes);
+  size_t cells = 0, chars = 0;
+  while (parser.ReadNextCell()) {
+    ++cells;
+    chars += parser.CurrentCellText().size();
+  }
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("csv cutting only: %zu cells (%zu bytes) in %.2f s: %.2f M cells/s\n", cells, chars, secs,
+              static_cast<double>(cells) / secs / 1e6);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +203,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (onlyXlsx) Measure<TsSpreadOOXMLReader>("xlsx", xlsx);
-  else Measure<TsCSVReader>("csv", csv);
+  else {
+    Measure<TsCSVReader>("csv", csv);
+    MeasureCsvCutting(csv);
+  }
   return 0;
 }
