@@ -73,7 +73,6 @@ styles() {
  <number:text-style style:name="Ntextq"><number:text>[</number:text><number:text-content/><number:text>]</number:text></number:text-style>
 EOF
   for s in iso de mmm long dt time hmm ampm elapsed frac pct0 pct2 usd eur usdN frac1 frac2 frac16 sci group0 group2 thousands fixed3 zero5 unit bool text textq; do
-    n=$(printf %s "$s" | sed 's/^./\U&/')
     printf ' <style:style style:name="C%s" style:family="table-cell" style:data-style-name="N%s"/>\n' "$s" "$s"
   done
   cat <<'EOF'

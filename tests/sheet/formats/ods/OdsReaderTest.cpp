@@ -100,6 +100,7 @@ void ReadOds(TsWorkbook& workbook, const std::string& bytes) {
 // Cells where this program shows another text than the exporting program,
 // by decision of the model's renderer, not of the reader.
 struct TKnownDifference {
+  const char* File;  // nullptr: every file
   const char* Sheet;
   size_t Row, Col;
   const char* Shown;
@@ -107,17 +108,24 @@ struct TKnownDifference {
 const TKnownDifference KnownDifferences[] = {
     // General numbers in exponent form show the exponent without sign and
     // padding.
-    {"Values", 3, 2, "1.5E20"},
-    {"Formats", 27, 2, "1E17"},
+    {nullptr, "Values", 3, 2, "1.5E20"},
+    {nullptr, "Formats", 27, 2, "1E17"},
     // "?" placeholders of a fraction pad the numerator and denominator in
     // place, and a minus sign stands at the number.
-    {"Formats", 16, 2, "-1/2"},
-    {"Formats", 17, 1, "1/ 3"},
-    {"Formats", 17, 2, "2  1/ 8"},
+    {nullptr, "Formats", 16, 2, "-1/2"},
+    {nullptr, "Formats", 17, 1, "1/ 3"},
+    {nullptr, "Formats", 17, 2, "2  1/ 8"},
     // The export shows this currency style's values as General numbers,
     // while the file's own shown texts ("$1,234.50") are these.
-    {"Formats", 13, 1, "$1,234.50"},
-    {"Formats", 13, 2, "-$0.25"},
+    {nullptr, "Formats", 13, 1, "$1,234.50"},
+    {nullptr, "Formats", 13, 2, "-$0.25"},
+    // The Gnumeric file names a number style "General" that it does not
+    // declare, which LibreOffice shows in a fixed notation of its own.
+    {"values-gnumeric", "Values", 4, 2, "1E-10"},
+    // LibreOffice leaves out the line break of Gnumeric's text.
+    {"values-gnumeric", "Values", 7, 2, "one\ntwothree"},
+    // A text format's literal text is not put around a text cell's text.
+    {"values-gnumeric", "Formats", 26, 2, "[[abc]]"},
 };
 
 void ExpectSheetsMatchExports(const std::string& file) {
@@ -132,7 +140,7 @@ void ExpectSheetsMatchExports(const std::string& file) {
     EXPECT_EQ(sheet->Name(), sheets[i]);
     TTable expected = Trimmed(ParseCsv(ReadFileText(Dir + file + "-" + sheets[i] + ".csv")));
     for (const TKnownDifference& d : KnownDifferences)
-      if (sheets[i] == d.Sheet && d.Row < expected.size() && d.Col < expected[d.Row].size())
+      if ((!d.File || file == d.File) && sheets[i] == d.Sheet && d.Row < expected.size() && d.Col < expected[d.Row].size())
         expected[d.Row][d.Col] = d.Shown;
     ASSERT_FALSE(expected.empty());
     const TTable actual = Trimmed(DisplayTexts(*sheet));
@@ -250,7 +258,7 @@ TEST(OdsReader, ValueTypes) {
       {R"(<table:table-cell office:value-type="boolean" office:boolean-value="TRUE"/>)", "TRUE"},
       {R"(<table:table-cell office:value-type="boolean" office:boolean-value="false"/>)", "FALSE"},
       {R"(<table:table-cell office:value-type="void"/>)", "(none)"},
-      {R"(<table:table-cell table:formula="of:=1/0" office:value-type="float" office:value="0" calcext:value-type="error"><text:p>#DIV/0!</text:p></table:table-cell>)",
+      {R"(<table:table-cell table:formula="of:=1/0" office:value-type="string" office:string-value="" calcext:value-type="error"><text:p>#DIV/0!</text:p></table:table-cell>)",
        "#DIV/0!"},
       {R"(<table:table-cell table:formula="of:=#N/A" calcext:value-type="error"><text:p>x</text:p></table:table-cell>)",
        "#N/A"},
@@ -347,7 +355,7 @@ TEST(OdsReader, NumberStylesBecomeFormatStrings) {
       {R"(<number:date-style style:name="A"><number:day/><number:text>;</number:text><number:month number:textual="true" number:style="long"/></number:date-style>)",
        "d\";\"mmmm"},
       {R"(<number:number-style style:name="P"><number:number number:decimal-places="0" number:min-integer-digits="1"/></number:number-style><number:number-style style:name="M"><number:text>-</number:text><number:number number:decimal-places="0" number:min-integer-digits="1"/></number:number-style><number:number-style style:name="A"><style:text-properties fo:color="#ff0000"/><number:text>z</number:text><style:map style:condition="value()&gt;0" style:apply-style-name="P"/><style:map style:condition="value()&lt;0" style:apply-style-name="M"/></number:number-style>)",
-       "0;-0;[red]z"},
+       "0;\"-\"0;[red]\"z\""},
       {R"(<number:number-style style:name="A"><number:text>z</number:text><style:map style:condition="value()&gt;=0" style:apply-style-name="later"/></number:number-style>)",
        ""},
   };
