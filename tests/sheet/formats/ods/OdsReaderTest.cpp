@@ -317,6 +317,20 @@ TEST(OdsReader, DatesTimesAndNullDates) {
   }
 }
 
+TEST(OdsReader, PercentageAndCurrencyFormulaResultsAreShownByTheirFormat) {
+  const std::string styles =
+      R"(<number:percentage-style style:name="N1"><number:number number:decimal-places="0" )"
+      R"(number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>)"
+      R"(<style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>)";
+  const auto l = Load(Content(
+      Sheet(R"(<table:table-row><table:table-cell table:style-name="ce1" table:formula="of:=1/2" )"
+            R"(office:value-type="percentage" office:value="0.5"/><table:table-cell table:formula="of:=2" )"
+            R"(office:value-type="currency" office:currency="EUR" office:value="2"/></table:table-row>)"),
+      styles));
+  EXPECT_EQ(l->Text(0, 0), "50%");
+  EXPECT_EQ(l->Sheet->LookupCell(0, 1)->ContentKind, ckNumber);
+}
+
 TEST(OdsReader, TextLinksCommentsAndMerges) {
   const auto l = Load(Content(Sheet(
       "<table:table-row>" +
@@ -356,6 +370,10 @@ TEST(OdsReader, NumberStylesBecomeFormatStrings) {
        "d\";\"mmmm"},
       {R"(<number:number-style style:name="P"><number:number number:decimal-places="0" number:min-integer-digits="1"/></number:number-style><number:number-style style:name="M"><number:text>-</number:text><number:number number:decimal-places="0" number:min-integer-digits="1"/></number:number-style><number:number-style style:name="A"><style:text-properties fo:color="#ff0000"/><number:text>z</number:text><style:map style:condition="value()&gt;0" style:apply-style-name="P"/><style:map style:condition="value()&lt;0" style:apply-style-name="M"/></number:number-style>)",
        "0;\"-\"0;[red]\"z\""},
+      {R"(<number:number-style style:name="A"><number:number number:decimal-places="1" number:min-integer-digits="1"/><number:text> kg 1,5 "</number:text></number:number-style>)",
+       "0.0\" kg 1,5 \"\\\""},
+      {R"(<number:percentage-style style:name="A"><number:number number:decimal-places="2" number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>)",
+       "0.00%"},
       {R"(<number:number-style style:name="A"><number:text>z</number:text><style:map style:condition="value()&gt;=0" style:apply-style-name="later"/></number:number-style>)",
        ""},
   };
