@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 #include "app/DateUtils.h"
 #include "app/SysUtils.h"
+#include "sheet/EmbeddedObj.h"
 #include "sheet/HashAlgorithm.h"
 #include "sheet/NumFormat.h"
 #include "sheet/PageLayout.h"
@@ -176,6 +178,7 @@ double TsSpreadOpenDocReader::DateOffset() const {
 void TsSpreadOpenDocReader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
   TZipArchive zip(ReadLimits);
   zip.OpenStream(stream);
+  ReadPictures(zip);
 
   pugi::xml_document styles;
   if (LoadXmlMember(styles, zip, "styles.xml")) {
@@ -199,6 +202,21 @@ void TsSpreadOpenDocReader::ReadFromStream(std::istream& stream, std::string_vie
 
   TsWorksheet* active = FActiveSheet.empty() ? FWorkbook.WorksheetAt(0) : FWorkbook.WorksheetNamed(FActiveSheet);
   FWorkbook.SelectSheet(active);
+}
+
+// Members directly in "Pictures" become the workbook's embedded objects.
+void TsSpreadOpenDocReader::ReadPictures(const TZipArchive& zip) {
+  for (uint64_t i = 0; i < zip.MemberCount(); ++i) {
+    const std::string name = zip.MemberName(i);
+    const size_t slash = name.find_last_of('/');
+    if (slash == std::string::npos || std::string_view(name).substr(0, slash) != "Pictures") continue;
+    std::string bytes;
+    if (!zip.ReadMember(name, bytes)) continue;
+    std::istringstream in(std::move(bytes));
+    auto object = std::make_unique<TsEmbeddedObj>();
+    if (object->LoadFromStream(in, name.substr(slash + 1))) FWorkbook.AddEmbeddedObject(std::move(object));
+    else FWorkbook.LogErrorText("Image format not supported.");
+  }
 }
 
 // Copies the element the scanner stands on, with all it holds, into the tree.

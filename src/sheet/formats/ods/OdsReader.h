@@ -116,6 +116,7 @@ private:
   void StoreNumber(TCell* cell, const TCellAttrs& a, const TCellContent& content);
   double NumberValue(std::string_view text) const;
   int StyleFormatIndex(int styleIndex);
+  void ReadPictures(const TZipArchive& zip);
   void StoreText(TCell* cell, const TCellContent& content);
   void StoreFormulaResult(TCell* cell, const TCellAttrs& a, const TCellContent& content);
   double ReadDateTimeValue(const TCellAttrs& a, bool interval) const;

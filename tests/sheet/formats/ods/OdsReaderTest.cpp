@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "sheet/EmbeddedObj.h"
 #include "sheet/PageLayout.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/SpreadsheetErrors.h"
@@ -413,6 +414,20 @@ TEST(OdsReader, DamagedPackagesFailWithTheirMessages) {
     }
     EXPECT_EQ(message, c.Message);
   }
+}
+
+TEST(OdsReader, PicturesOfThePackageBecomeEmbeddedObjects) {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x60\0\0\0\x30", 24);
+  png += std::string(20, '\0');
+  TsWorkbook workbook;
+  ReadOds(workbook, MakeZipPackage({{"content.xml", Content(Sheet(""))},
+                                    {"Pictures/a.png", png},
+                                    {"Pictures/sub/b.png", png},
+                                    {"Pictures/c.png", "no picture"}}));
+  ASSERT_EQ(workbook.GetEmbeddedObjCount(), 1);
+  EXPECT_EQ(workbook.GetEmbeddedObj(0)->FileName, "a.png");
+  EXPECT_DOUBLE_EQ(workbook.GetEmbeddedObj(0)->ImageWidth, 1.0);
+  EXPECT_EQ(workbook.ErrorMsg().Count(), 1);
 }
 
 TEST(OdsReader, RegisteredAndChosenByContent) {
