@@ -670,7 +670,12 @@ void TsSpreadOpenDocReader::StoreCell(uint32_t row, uint32_t col, int style, con
     ApplyStyleToCell(cell, style);
     const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
     const double v = ReadDateTimeValue(a, fmt->NumberFormat == nfTimeInterval);
-    FSheet->SetCellDateTimeWithFormat(cell, v, fmt->NumberFormat, fmt->NumberFormatStr);
+    // A style's date or time format is the cell's already; only a cell
+    // without one (or with an interval format) gets its format made here.
+    if (fmt->NumberFormat != nfTimeInterval && IsDateOrTimeFormat(FWorkbook.NumberFormatAt(fmt->NumberFormatIndex)))
+      FSheet->SetCellDateTime(cell, v);
+    else
+      FSheet->SetCellDateTimeWithFormat(cell, v, fmt->NumberFormat, fmt->NumberFormatStr);
   } else if (type == "boolean") {
     cell = FSheet->ObtainCell(row, col);
     FSheet->SetCellBoolean(cell, LowerCase(a.BooleanValue) == "true");
