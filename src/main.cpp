@@ -16,7 +16,9 @@
 #include "db/DBReadSettings.h"
 #include "db/OracleSettings.h"
 #include "engine/DBExportSettings.h"
+#include "sheet/formats/biff/BIFFFormats.h"
 #include "sheet/formats/csv/CSVReader.h"
+#include "sheet/formats/ods/OdsReader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
 
 int main(int argc, char** argv) {
@@ -31,7 +33,9 @@ int main(int argc, char** argv) {
   InitUtilsUnit();
   InitLogUnit();
   // The spreadsheet formats, in the order the format registry lists them.
+  RegisterBIFFFormats();
   RegisterOOXMLFormat();
+  RegisterOpenDocumentFormat();
   RegisterCSVFormat();
 
   int status = 1;

@@ -1,0 +1,821 @@
+#include "sheet/formats/ods/OdsReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "app/DateUtils.h"
+#include "app/SysUtils.h"
+#include "sheet/EmbeddedObj.h"
+#include "sheet/HashAlgorithm.h"
+#include "sheet/NumFormat.h"
+#include "sheet/PageLayout.h"
+#include "sheet/SheetUtils.h"
+#include "sheet/SpreadsheetErrors.h"
+#include "sheet/Workbook.h"
+#include "sheet/Worksheet.h"
+#include "sheet/XmlScanner.h"
+#include "sheet/XmlUtils.h"
+#include "sheet/ZipArchive.h"
+
+TsSpreadFormatID sfidOpenDocument = sfidUnknown;
+
+TsSpreadFormatID RegisterOpenDocumentFormat() {
+  if (sfidOpenDocument == sfidUnknown || !FormatEntryOfId(sfidOpenDocument))
+    sfidOpenDocument = RegisterSpreadFormat(sfOpenDocument, SpreadReaderClassOf<TsSpreadOpenDocReader>(), false,
+                                            "OpenDocument", "ODS", {".ods"});
+  return sfidOpenDocument;
+}
+
+namespace {
+
+[[maybe_unused]] const bool registered = (RegisterOpenDocumentFormat(), true);
+
+int64_t IntPart(std::string_view text) {
+  int64_t v = 0;
+  if (!TryStrToInt64(text, v)) throw EConvertError(Format("\"%s\" is an invalid integer", std::string(text)));
+  return v;
+}
+
+// A repeat or span count of the file, held to [1, cap]: a count from the
+// file never makes more work than the sheet has places.
+uint32_t CountAttr(std::string_view text, uint32_t cap) {
+  if (text.empty()) return 1;
+  return static_cast<uint32_t>(std::clamp<int64_t>(IntPart(text), 1, cap));
+}
+
+
+// Appends the spaces of a space element, as many as it stands for (capped).
+void AppendSpaces(std::string& out, std::string_view count) {
+  out.append(CountAttr(count, TsSpreadOpenDocReader::MaxCellTextLength), ' ');
+}
+
+constexpr int CellFontMarker = -2;  // a run in the cell's own font
+
+}  // namespace
+
+struct TsSpreadOpenDocReader::TCellAttrs {
+  std::string StyleName, ValueType, Value, DateValue, TimeValue, BooleanValue, Formula, CalcValueType;
+  uint32_t Repeat = 1;
+  uint32_t ColSpan = 0;  // columns beyond the first
+  uint32_t RowSpan = 0;
+
+  void Read(const TXmlScanner& x) {
+    StyleName.clear(), ValueType.clear(), Value.clear(), DateValue.clear(), TimeValue.clear();
+    BooleanValue.clear(), Formula.clear(), CalcValueType.clear();
+    Repeat = 1, ColSpan = 0, RowSpan = 0;
+    for (const TXmlAttribute& a : x.Attributes()) {
+      const std::string_view n = a.Name;
+      if (n == "table:style-name") StyleName = a.Value;
+      else if (n == "office:value-type") ValueType = a.Value;
+      else if (n == "office:value") Value = a.Value;
+      else if (n == "office:date-value") DateValue = a.Value;
+      else if (n == "office:time-value") TimeValue = a.Value;
+      else if (n == "office:boolean-value") BooleanValue = a.Value;
+      else if (n == "table:formula") Formula = a.Value;
+      else if (n == "calcext:value-type") CalcValueType = a.Value;
+      else if (n == "table:number-columns-repeated") Repeat = CountAttr(a.Value, MaxCols);
+      else if (n == "table:number-columns-spanned") ColSpan = CountAttr(a.Value, MaxCols) - 1;
+      else if (n == "table:number-rows-spanned") RowSpan = CountAttr(a.Value, MaxRows) - 1;
+    }
+  }
+};
+
+struct TsSpreadOpenDocReader::TCellContent {
+  struct TSpan {
+    int32_t FirstIndex;
+    int32_t Style;  // text style in the style list, CellFontMarker for plain text after a span
+  };
+  std::string Text;
+  std::vector<TSpan> Spans;
+  std::string Link;
+  std::string FirstParaText;  // the first text node of the first paragraph
+  bool HasFirstPara = false;
+  std::string Comment;
+  bool HasComment = false;
+
+  void Clear() {
+    Text.clear(), Spans.clear(), Link.clear(), FirstParaText.clear(), Comment.clear();
+    HasFirstPara = HasComment = false;
+  }
+};
+
+struct TsSpreadOpenDocReader::TRowState {
+  uint64_t Row = 0;
+  bool FirstRow = true;
+  bool HeaderRows = false;
+  std::vector<int> ColFormats;
+  size_t LiveColFormats = 0;  // entries not yet -1
+};
+
+TsSpreadOpenDocReader::TsSpreadOpenDocReader(TsWorkbook& workbook)
+    : TsCustomSpreadReader(workbook), FAttrs(std::make_unique<TCellAttrs>()),
+      FContent(std::make_unique<TCellContent>()) {
+  FLimits.MaxRowCount = MaxRows;
+  FLimits.MaxColCount = MaxCols;
+  FPointSettings = DefaultFormatSettings();
+  FPointSettings.DecimalSeparator = '.';
+  FPointSettings.ListSeparator = ';';
+}
+
+TsSpreadOpenDocReader::~TsSpreadOpenDocReader() = default;
+
+bool TsSpreadOpenDocReader::AcceptsStream(std::istream& stream) { return StreamStartsWithZipSignature(stream); }
+
+void TsSpreadOpenDocReader::RegisterStandardNumberFormats() {
+  FNumFormats.clear();
+  FNumFormats.emplace_back("N0:");
+}
+
+int TsSpreadOpenDocReader::FindCellStyleIndex(std::string_view name, uint32_t col) const {
+  if (!name.empty()) {
+    if (name == FLastStyleName) return FLastStyleIndex;
+    auto it = FStyleIndexByName.find(name);
+    int idx;
+    if (it != FStyleIndexByName.end()) {
+      idx = it->second;
+    } else {
+      idx = FCellStyles.IndexOfFormatName(name);
+      FStyleIndexByName.emplace(std::string(name), idx);
+    }
+    FLastStyleName = name;
+    FLastStyleIndex = idx;
+    if (idx >= 0) return idx;
+  }
+  if (col < FColumnDefaultStyle.size() && FColumnDefaultStyle[col] != -1) return FColumnDefaultStyle[col];
+  return 0;
+}
+
+int TsSpreadOpenDocReader::StyleFormatIndex(int styleIndex) {
+  if (styleIndex < 0 || styleIndex >= FCellStyles.Count()) return -1;
+  if (FStyleFormatCache.size() < static_cast<size_t>(FCellStyles.Count()))
+    FStyleFormatCache.resize(static_cast<size_t>(FCellStyles.Count()), -1);
+  int& idx = FStyleFormatCache[static_cast<size_t>(styleIndex)];
+  if (idx < 0) idx = FWorkbook.RegisterCellFormat(*FCellStyles.ItemPointer(styleIndex));
+  return idx;
+}
+
+void TsSpreadOpenDocReader::ApplyStyleToCell(TCell* cell, int styleIndex) {
+  if (!cell || styleIndex < 0 || styleIndex >= FCellStyles.Count()) return;
+  if (styleIndex == 0 && cell->Flags.Contains(flHyperlink)) {
+    TsCellFormat fmt = *FCellStyles.ItemPointer(0);
+    fmt.FontIndex = 1;
+    fmt.UsedFormattingFields.Include(uffFont);
+    FSheet->WriteCellFormat(cell, fmt);
+    return;
+  }
+  FSheet->WriteCellFormat(cell, StyleFormatIndex(styleIndex));
+}
+
+double TsSpreadOpenDocReader::DateOffset() const {
+  static constexpr double offsets[] = {0, 2, 1462};
+  return offsets[FDateMode];
+}
+
+// --- the package ---
+
+void TsSpreadOpenDocReader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
+  TZipArchive zip(ReadLimits);
+  zip.OpenStream(stream);
+  ReadPictures(zip);
+
+  pugi::xml_document styles;
+  if (LoadXmlMember(styles, zip, "styles.xml")) {
+    const pugi::xml_node root = styles.document_element();
+    ReadFontFaces(root.child("office:font-face-decls"));
+    const pugi::xml_node s = root.child("office:styles");
+    ReadNumFormats(s);
+    ReadStyles(s);
+  }
+
+  std::unique_ptr<TZipMemberReader> content = zip.OpenMember("content.xml");
+  if (!content) throw ESpreadsheetReadError(Format("Defective internal structure of %s file.", "ods"));
+  {
+    TXmlScanner x(*content, "content.xml", ReadLimits);
+    ReadContent(x);
+  }
+  content.reset();
+
+  pugi::xml_document settings;
+  if (LoadXmlMember(settings, zip, "settings.xml")) ReadSettings(settings.document_element().child("office:settings"));
+
+  TsWorksheet* active = FActiveSheet.empty() ? FWorkbook.WorksheetAt(0) : FWorkbook.WorksheetNamed(FActiveSheet);
+  FWorkbook.SelectSheet(active);
+}
+
+// Members directly in "Pictures" become the workbook's embedded objects.
+void TsSpreadOpenDocReader::ReadPictures(const TZipArchive& zip) {
+  for (uint64_t i = 0; i < zip.MemberCount(); ++i) {
+    const std::string name = zip.MemberName(i);
+    const size_t slash = name.find_last_of('/');
+    if (slash == std::string::npos || std::string_view(name).substr(0, slash) != "Pictures") continue;
+    std::string bytes;
+    if (!zip.ReadMember(name, bytes)) continue;
+    std::istringstream in(std::move(bytes));
+    auto object = std::make_unique<TsEmbeddedObj>();
+    if (object->LoadFromStream(in, name.substr(slash + 1))) FWorkbook.AddEmbeddedObject(std::move(object));
+    else FWorkbook.LogErrorText("Image format not supported.");
+  }
+}
+
+// Copies the element the scanner stands on, with all it holds, into the tree.
+static void CopyElement(TXmlScanner& x, pugi::xml_node parent) {
+  pugi::xml_node node = parent.append_child(std::string(x.Name()).c_str());
+  for (const TXmlAttribute& a : x.Attributes())
+    node.append_attribute(std::string(a.Name).c_str()).set_value(std::string(a.Value).c_str());
+  if (x.IsEmptyElement()) {
+    x.Next();
+    return;
+  }
+  for (;;) {
+    switch (x.Next()) {
+      case TXmlToken::StartElement: CopyElement(x, node); break;
+      case TXmlToken::Text: node.append_child(pugi::node_pcdata).set_value(std::string(x.Text()).c_str()); break;
+      case TXmlToken::EndElement: return;
+      default: return;
+    }
+  }
+}
+
+void TsSpreadOpenDocReader::ReadContent(TXmlScanner& x) {
+  bool body = false, spreadsheet = false;
+  while (x.Next() != TXmlToken::EndDocument) {
+    if (x.Token() != TXmlToken::StartElement) continue;
+    const int depth = x.Depth();
+    const std::string_view name = x.Name();
+    if (depth == 1) continue;
+    if (depth == 2) {
+      if (name == "office:font-face-decls") {
+        pugi::xml_document doc;
+        CopyElement(x, doc);
+        ReadFontFaces(doc.first_child());
+      } else if (name == "office:automatic-styles") {
+        FContentStyles.reset();
+        CopyElement(x, FContentStyles);
+        const pugi::xml_node s = FContentStyles.first_child();
+        ReadNumFormats(s);
+        ReadStyles(s);
+      } else if (name == "office:body") {
+        body = true;
+      } else {
+        x.SkipElement();
+      }
+    } else if (depth == 3 && name == "office:spreadsheet") {
+      spreadsheet = true;
+      ReadDocumentProtection(x);
+    } else if (depth == 4 && name == "table:calculation-settings") {
+      ReadNullDate(x);
+    } else if (depth == 4 && name == "table:table") {
+      ReadTable(x);
+    } else {
+      x.SkipElement();
+    }
+  }
+  if (!body) throw ESpreadsheetReadError("[TsSpreadOpenDocReader.ReadFromStream] Node \"office:body\" not found.");
+  if (!spreadsheet)
+    throw ESpreadsheetReadError("[TsSpreadOpenDocReader.ReadFromStream] Node \"office:spreadsheet\" not found.");
+}
+
+void TsSpreadOpenDocReader::ReadNullDate(TXmlScanner& x) {
+  std::string text = "1899-12-30";
+  if (!x.IsEmptyElement()) {
+    const int depth = x.Depth();
+    while (x.Next() != TXmlToken::EndDocument) {
+      if (x.Token() == TXmlToken::EndElement && x.Depth() < depth) break;
+      if (x.Token() != TXmlToken::StartElement) continue;
+      if (x.Depth() == depth + 1 && x.Name() == "table:null-date") text = x.AttributeValue("table:date-value");
+      x.SkipElement();
+    }
+  } else {
+    x.SkipElement();
+  }
+  if (text == "1899-12-30") FDateMode = 0;
+  else if (text == "1900-01-01") FDateMode = 1;
+  else if (text == "1904-01-01") FDateMode = 2;
+  else throw ESpreadsheetReadError(Format("Spreadsheet file corrupt: cannot handle null-date format %s", text));
+}
+
+void TsSpreadOpenDocReader::ReadDocumentProtection(const TXmlScanner& x) {
+  if (x.AttributeValue("table:structure-protected") != "true") return;
+  FWorkbook.Protection.Include(bpLockStructure);
+  FWorkbook.CryptoInfo.PasswordHash = std::string(x.AttributeValue("table:protection-key"));
+  FWorkbook.CryptoInfo.Algorithm =
+      HashAlgorithmFromName(std::string(x.AttributeValue("table:protection-key-digest-algorithm")).substr(0, 255));
+}
+
+// --- tables ---
+
+void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
+  const std::string name(x.AttributeValue("table:name"));
+  const std::string styleName(x.AttributeValue("table:style-name"));
+  const bool isProtected = x.AttributeValue("table:protected") == "true";
+  const std::string protectionKey(x.AttributeValue("table:protection-key"));
+  const std::string protectionAlgorithm(x.AttributeValue("table:protection-key-digest-algorithm"));
+  FSheet = nullptr;
+  if (!name.empty()) {
+    FWorkbook.AppendWorksheet(name, true);
+    FSheet = FWorkbook.WorksheetNamed(name);
+  }
+  if (!FSheet || x.IsEmptyElement()) {
+    x.SkipElement();
+    return;
+  }
+  FColumns.clear();
+  FColumnDefaultStyle.clear();
+  FRepeatedRows[0] = FRepeatedRows[1] = FRepeatedCols[0] = FRepeatedCols[1] = -1;
+  if (isProtected) FSheet->ChangeProtection(true);
+  uint32_t sheetProtection = isProtected ? 0x7FF : 0;
+
+  TRowState rows;
+  uint32_t col = 0;
+  bool linked = false;
+  ReadTableChildren(x, rows, col, linked, sheetProtection);
+  if (linked) return;
+  if (isProtected) {
+    FSheet->Protection = TsWorksheetProtections::FromBits(static_cast<uint16_t>(sheetProtection));
+    FSheet->CryptoInfo.PasswordHash = protectionKey;
+    FSheet->CryptoInfo.Algorithm = HashAlgorithmFromName(protectionAlgorithm.substr(0, 255));
+  }
+
+  if (!rows.HeaderRows && rows.Row > LastRow) {
+    for (size_t c = 0; c < rows.ColFormats.size(); ++c)
+      if (rows.ColFormats[c] > 0) FSheet->SetColFormatIndex(static_cast<int64_t>(c), rows.ColFormats[c]);
+  }
+  FSheet->PageLayout().ChangeRepeatedRows(FRepeatedRows[0], FRepeatedRows[1]);
+  FSheet->PageLayout().ChangeRepeatedCols(FRepeatedCols[0], FRepeatedCols[1]);
+  ApplyTableStyle(styleName);
+  ApplyColWidths();
+  NormalizeColumns(*FSheet);
+  NormalizeRows(*FSheet);
+}
+
+// The children of a table or of a group in it. Rows and columns inside row
+// and column groups are read like any other, so that later rows keep their
+// place.
+void TsSpreadOpenDocReader::ReadTableChildren(TXmlScanner& x, TRowState& rows, uint32_t& col, bool& linked,
+                                              uint32_t& sheetProtection) {
+  const int depth = x.Depth();
+  while (x.Next() != TXmlToken::EndDocument) {
+    if (x.Token() == TXmlToken::EndElement && x.Depth() < depth) return;
+    if (x.Token() != TXmlToken::StartElement) continue;
+    const std::string_view name = x.Name();
+    if (linked) {
+      x.SkipElement();
+    } else if (name == "table:table-source") {
+      linked = true;
+      x.SkipElement();
+    } else if (name == "table:table-column") {
+      ReadColumnElement(x, col);
+    } else if (name == "table:table-header-columns") {
+      if (FRepeatedCols[0] == -1) FRepeatedCols[0] = static_cast<int32_t>(col);
+      ReadTableChildren(x, rows, col, linked, sheetProtection);
+      FRepeatedCols[1] = static_cast<int32_t>(col) - 1;
+    } else if (name == "table:table-row") {
+      ReadRow(x, rows, true);
+    } else if (name == "table:table-header-rows") {
+      if (FRepeatedRows[0] == -1) FRepeatedRows[0] = static_cast<int32_t>(std::min<uint64_t>(rows.Row, MaxRows));
+      rows.HeaderRows = true;
+      const int d = x.Depth();
+      while (x.Next() != TXmlToken::EndDocument) {
+        if (x.Token() == TXmlToken::EndElement && x.Depth() < d) break;
+        if (x.Token() != TXmlToken::StartElement) continue;
+        if (x.Name() == "table:table-row") ReadRow(x, rows, false);
+        else x.SkipElement();
+      }
+      FRepeatedRows[1] = static_cast<int32_t>(std::min<uint64_t>(rows.Row, MaxRows)) - 1;
+    } else if (name == "table:table-row-group" || name == "table:table-rows" ||
+               name == "table:table-column-group" || name == "table:table-columns") {
+      ReadTableChildren(x, rows, col, linked, sheetProtection);
+    } else if (name == "loext:table-protection") {
+      if (x.AttributeValue("loext:select-protected-cells") != "true") sheetProtection |= 0x800;
+      if (x.AttributeValue("loext:select-unprotected-cells") != "true") sheetProtection |= 0x1000;
+      x.SkipElement();
+    } else {
+      x.SkipElement();
+    }
+  }
+}
+
+void TsSpreadOpenDocReader::ReadColumnElement(TXmlScanner& x, uint32_t& col) {
+  const uint32_t n = CountAttr(x.AttributeValue("table:number-columns-repeated"), MaxCols);
+  const std::string_view styleName = x.AttributeValue("table:style-name");
+  int styleIndex = -1;
+  for (size_t i = 0; i < FColumnStyles.size() && styleIndex < 0; ++i)
+    if (FColumnStyles[i].Name == styleName) styleIndex = static_cast<int>(i);
+  if (styleIndex >= 0) {
+    TColumnData d;
+    d.ColStyleIndex = styleIndex;
+    d.Hidden = x.AttributeValue("table:visibility") == "collapse";
+    d.PageBreak = FColumnStyles[static_cast<size_t>(styleIndex)].PageBreak;
+    const std::string_view defaultStyle = x.AttributeValue("table:default-cell-style-name");
+    d.DefaultCellStyleIndex = defaultStyle.empty() ? -1 : FCellStyles.IndexOfFormatName(defaultStyle);
+    if (!defaultStyle.empty() || d.Hidden || d.PageBreak) {
+      const uint32_t count = d.DefaultCellStyleIndex != -1 || d.Hidden ? n : 1;
+      for (uint32_t k = 0; k < count && col + k < MaxCols; ++k) {
+        d.Col = static_cast<int32_t>(col + k);
+        FColumns.push_back(d);
+        if (FColumnDefaultStyle.size() <= col + k) FColumnDefaultStyle.resize(col + k + 1, -1);
+        int& def = FColumnDefaultStyle[col + k];
+        if (def == -1) def = d.DefaultCellStyleIndex;
+      }
+    }
+  }
+  col = std::min<uint32_t>(col + n, MaxCols);
+  x.SkipElement();
+}
+
+void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body) {
+  const uint64_t r64 = state.Row;
+  const uint32_t m = CountAttr(x.AttributeValue("table:number-rows-repeated"), MaxRows);
+  const bool hidden = x.AttributeValue("table:visibility") == "collapse";
+  const std::string_view rowStyle = x.AttributeValue("table:style-name");
+  const TRowStyleData* style = nullptr;
+  for (const TRowStyleData& s : FRowStyles)
+    if (s.Name == rowStyle) {
+      style = &s;
+      break;
+    }
+  const bool firstRow = state.FirstRow;
+  state.Row += m;
+  state.FirstRow = false;
+  if (r64 > LastRow) {
+    // Beyond the rows a sheet is read to: the empty rows office programs
+    // write to the sheet's end.
+    x.SkipElement();
+    return;
+  }
+  const uint32_t r = static_cast<uint32_t>(r64);
+  const float height = style ? static_cast<float>(style->RowHeight)
+                             : FSheet->GetDefaultRowHeightInUnits(FWorkbook.Units());
+  const TsRowHeightType heightType = style ? style->RowHeightType : rhtDefault;
+  if (style && style->PageBreak) FSheet->MarkRowPageBreak(r);
+
+  uint64_t c = 0;
+  bool sameStyle = true;
+  int firstStyle = -1;
+  int lastStyle = 0;
+  if (!x.IsEmptyElement()) {
+    const int depth = x.Depth();
+    while (x.Next() != TXmlToken::EndDocument) {
+      if (x.Token() == TXmlToken::EndElement && x.Depth() < depth) break;
+      if (x.Token() != TXmlToken::StartElement) continue;
+      const std::string_view name = x.Name();
+      if (name == "table:table-cell") {
+        TCellAttrs& a = *FAttrs;
+        a.Read(x);
+        const uint32_t n = a.Repeat;
+        const uint32_t cc = static_cast<uint32_t>(std::min<uint64_t>(c, MaxCols));
+        const int s = FindCellStyleIndex(a.StyleName, cc);
+        if (c > LastCol) {
+          x.SkipElement();
+        } else {
+          FContent->Clear();
+          if (!x.IsEmptyElement()) ReadCellContent(x, *FContent);
+          else x.SkipElement();
+          StoreCell(r, cc, s, a, *FContent);
+        }
+        if (firstStyle < 0) firstStyle = s;
+        else if (s != firstStyle && a.StyleName != "Default") sameStyle = false;
+        if (body && sameStyle && c + n >= LastCol && r < LastRow && c <= LastCol) {
+          const TCell* next = FSheet->NextCellInRow(r, 0);
+          const int idx = next ? next->FormatIndex : std::max(StyleFormatIndex(s), 0);
+          FSheet->SetRowFormatIndex(r, idx);
+        }
+        if (n > 1 && c + n < LastCol) {
+          if (FSheet->LookupCell(r, cc)) {
+            for (uint32_t k = cc + 1; k < cc + n; ++k) {
+              TCell* copy = FSheet->CloneCellAt(r, cc, r, k);
+              ApplyStyleToCell(copy, FindCellStyleIndex(a.StyleName, k));
+            }
+          }
+        }
+        c += n;
+        lastStyle = s;
+      } else if (name == "table:covered-table-cell") {
+        c += CountAttr(x.AttributeValue("table:number-columns-repeated"), MaxCols);
+        x.SkipElement();
+      } else {
+        x.SkipElement();
+      }
+    }
+  } else {
+    x.SkipElement();
+  }
+
+  if (hidden) FSheet->MarkRowHidden(r);
+  if (r64 + m < LastRow) {
+    for (uint32_t k = 0; k < m; ++k) {
+      FSheet->SetRowHeight(r + k, height, FWorkbook.Units(), heightType);
+      if (hidden) FSheet->MarkRowHidden(r + k);
+    }
+    // Each row a repeated row stands for holds its cells.
+    if (m > 1) {
+      for (const TCell* cell = FSheet->LookupCell(r, 0) ? FSheet->LookupCell(r, 0) : FSheet->NextCellInRow(r, 0);
+           cell; cell = FSheet->NextCellInRow(r, cell->Col)) {
+        const uint32_t cellCol = cell->Col;
+        for (uint32_t k = 1; k < m; ++k) FSheet->CloneCellAt(r, cellCol, r + k, cellCol);
+        cell = FSheet->LookupCell(r, cellCol);
+        if (!cell) break;
+      }
+    }
+  }
+
+  if (body) {
+    const size_t cols = static_cast<size_t>(std::min<uint64_t>(c, MaxCols));
+    if (firstRow) {
+      state.ColFormats.resize(cols);
+      for (size_t k = 0; k < cols; ++k) {
+        const TCell* cell = FSheet->LookupCell(r, static_cast<uint32_t>(k));
+        state.ColFormats[k] = cell ? cell->FormatIndex : StyleFormatIndex(lastStyle);
+      }
+      state.LiveColFormats = cols;
+    } else if (state.LiveColFormats > 0) {
+      for (size_t k = 0; k < state.ColFormats.size(); ++k) {
+        if (state.ColFormats[k] == -1) continue;
+        const TCell* cell = FSheet->LookupCell(r, static_cast<uint32_t>(k));
+        if (cell && cell->FormatIndex != state.ColFormats[k]) {
+          state.ColFormats[k] = -1;
+          --state.LiveColFormats;
+        }
+      }
+    }
+  }
+}
+
+// --- cells ---
+
+void TsSpreadOpenDocReader::ReadTextContent(TXmlScanner& x, std::string& out) {
+  if (x.IsEmptyElement()) {
+    x.SkipElement();
+    return;
+  }
+  const int depth = x.Depth();
+  while (x.Next() != TXmlToken::EndDocument) {
+    if (x.Token() == TXmlToken::EndElement && x.Depth() < depth) return;
+    if (x.Token() == TXmlToken::Text) {
+      out += x.Text();
+    } else if (x.Token() == TXmlToken::StartElement) {
+      const std::string_view name = x.Name();
+      if (name == "text:s") {
+        AppendSpaces(out, x.AttributeValue("text:c"));
+        x.SkipElement();
+      } else if (name == "text:tab") {
+        out += '\t';
+        x.SkipElement();
+      } else if (name == "text:line-break") {
+        out += '\n';
+        x.SkipElement();
+      } else if (name == "office:annotation" || name == "draw:frame") {
+        x.SkipElement();
+      }
+    }
+  }
+}
+
+void TsSpreadOpenDocReader::ReadCellContent(TXmlScanner& x, TCellContent& content) {
+  const int depth = x.Depth();
+  int paragraphs = 0;
+  while (x.Next() != TXmlToken::EndDocument) {
+    if (x.Token() == TXmlToken::EndElement && x.Depth() < depth) return;
+    if (x.Token() != TXmlToken::StartElement) continue;
+    const std::string_view name = x.Name();
+    if (name == "text:p") {
+      const bool first = paragraphs++ == 0;
+      if (first) content.HasFirstPara = true;
+      if (!content.Text.empty()) content.Text += "\r\n";
+      if (x.IsEmptyElement()) {
+        x.SkipElement();
+        continue;
+      }
+      const int pDepth = x.Depth();
+      bool firstChild = true;
+      while (x.Next() != TXmlToken::EndDocument) {
+        if (x.Token() == TXmlToken::EndElement && x.Depth() < pDepth) break;
+        if (x.Token() == TXmlToken::Text) {
+          if (first && firstChild) content.FirstParaText = x.Text();
+          if (!content.Spans.empty())
+            content.Spans.push_back({static_cast<int32_t>(Utf8Length(content.Text) + 1), CellFontMarker});
+          content.Text += x.Text();
+        } else if (x.Token() == TXmlToken::StartElement) {
+          const std::string_view child = x.Name();
+          if (child == "text:a") {
+            content.Link = x.AttributeValue("xlink:href");
+            ReadTextContent(x, content.Text);
+          } else if (child == "text:span") {
+            const std::string_view spanStyle = x.AttributeValue("text:style-name");
+            const int style = spanStyle.empty() ? -1 : FCellStyles.IndexOfFormatName(spanStyle);
+            const int32_t at = static_cast<int32_t>(Utf8Length(content.Text) + 1);
+            ReadTextContent(x, content.Text);
+            content.Spans.push_back({at, style});
+          } else if (child == "text:line-break") {
+            content.Text += '\n';
+            x.SkipElement();
+          } else if (child == "text:s") {
+            AppendSpaces(content.Text, x.AttributeValue("text:c"));
+            x.SkipElement();
+          } else if (child == "text:tab") {
+            content.Text += '\t';
+            x.SkipElement();
+          } else {
+            x.SkipElement();
+          }
+        }
+        firstChild = false;
+      }
+    } else if (name == "office:annotation") {
+      const int aDepth = x.Depth();
+      if (x.IsEmptyElement()) {
+        x.SkipElement();
+        continue;
+      }
+      bool anyPara = false;
+      while (x.Next() != TXmlToken::EndDocument) {
+        if (x.Token() == TXmlToken::EndElement && x.Depth() < aDepth) break;
+        if (x.Token() != TXmlToken::StartElement) continue;
+        if (x.Name() == "text:p") {
+          if (anyPara) content.Comment += "\r\n";
+          anyPara = true;
+          const size_t before = content.Comment.size();
+          ReadTextContent(x, content.Comment);
+          content.HasComment = content.HasComment || content.Comment.size() > before;
+        } else {
+          x.SkipElement();
+        }
+      }
+    } else {
+      x.SkipElement();
+    }
+  }
+}
+
+void TsSpreadOpenDocReader::StoreCell(uint32_t row, uint32_t col, int style, const TCellAttrs& a,
+                                      const TCellContent& content) {
+  const std::string_view type = a.ValueType;
+  TCell* cell = nullptr;
+  if (!a.Formula.empty()) {
+    cell = FSheet->ObtainCell(row, col);
+    ApplyStyleToCell(cell, style);
+    StoreFormulaResult(cell, a, content);
+  } else if (type == "string") {
+    cell = FSheet->ObtainCell(row, col);
+    ApplyStyleToCell(cell, style);
+    StoreText(cell, content);
+  } else if (type == "float" || type == "percentage" || type == "currency") {
+    cell = FSheet->ObtainCell(row, col);
+    ApplyStyleToCell(cell, style);
+    StoreNumber(cell, a, content);
+  } else if (type == "date" || type == "time") {
+    cell = FSheet->ObtainCell(row, col);
+    ApplyStyleToCell(cell, style);
+    const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
+    const double v = ReadDateTimeValue(a, fmt->NumberFormat == nfTimeInterval);
+    // A style's date or time format is the cell's already; only a cell
+    // without one (or with an interval format) gets its format made here.
+    if (fmt->NumberFormat != nfTimeInterval && IsDateOrTimeFormat(FWorkbook.NumberFormatAt(fmt->NumberFormatIndex)))
+      FSheet->SetCellDateTime(cell, v);
+    else
+      FSheet->SetCellDateTimeWithFormat(cell, v, fmt->NumberFormat, fmt->NumberFormatStr);
+  } else if (type == "boolean") {
+    cell = FSheet->ObtainCell(row, col);
+    FSheet->SetCellBoolean(cell, LowerCase(a.BooleanValue) == "true");
+    ApplyStyleToCell(cell, style);
+  } else if (type.empty() && style > 0) {
+    cell = FSheet->ObtainCell(row, col);
+    FSheet->SetCellBlank(cell);
+    ApplyStyleToCell(cell, style);
+  }
+  if (content.HasComment) FSheet->SetCellCommentAt(row, col, content.Comment);
+  if (a.ColSpan || a.RowSpan)
+    FSheet->MergeCellRange(row, col, std::min<uint32_t>(row + a.RowSpan, MaxRows - 1),
+                           std::min<uint32_t>(col + a.ColSpan, MaxCols - 1));
+}
+
+double TsSpreadOpenDocReader::NumberValue(std::string_view text) const {
+  if (text.size() == 6 && UpperCase(text) == "1.#INF") return std::numeric_limits<double>::infinity();
+  double v = 0;
+  if (!TryStrToFloat(text, v, FPointSettings))
+    throw EConvertError(Format("\"%s\" is an invalid float", std::string(text)));
+  return v;
+}
+
+void TsSpreadOpenDocReader::StoreNumber(TCell* cell, const TCellAttrs& a, const TCellContent& content) {
+  double v = NumberValue(a.Value);
+  const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
+  const TsNumFormatParams* params = FWorkbook.NumberFormatAt(fmt->NumberFormatIndex);
+  if (IsDateOrTimeFormat(params)) {
+    if (!IsTimeIntervalFormat(params) && v >= 1.0) v += DateOffset();
+    FSheet->SetCellDateTime(cell, v);
+  } else if (IsTextFormat(params) && content.HasFirstPara) {
+    FSheet->SetCellText(cell, content.FirstParaText);
+  } else {
+    FSheet->SetCellNumber(cell, v);
+  }
+}
+
+void TsSpreadOpenDocReader::StoreText(TCell* cell, const TCellContent& content) {
+  TsRichTextParams params;
+  if (!content.Spans.empty()) {
+    const TsFont* cellFont = FSheet->CellFontOf(cell);
+    const int cellFontIndex = FWorkbook.CellFormatAt(cell->FormatIndex).FontIndex;
+    for (const TCellContent::TSpan& span : content.Spans) {
+      int fontIndex = cellFontIndex;
+      if (span.Style >= 0) {
+        const TsCellFormat* style = FCellStyles.ItemPointer(span.Style);
+        if (style->FontIndex >= 0 && static_cast<size_t>(style->FontIndex) < FRichTextFonts.size() &&
+            style->UsedFormattingFields.Contains(uffFont) && cellFont) {
+          TsFont font = FRichTextFonts[static_cast<size_t>(style->FontIndex)];
+          if (font.FontName.empty()) font.FontName = cellFont->FontName;
+          if (font.Size == -1) font.Size = cellFont->Size;
+          if (font.Style.Empty()) font.Style = cellFont->Style;
+          if (font.Color == 0) font.Color = cellFont->Color;
+          if (font.Position == 0) font.Position = cellFont->Position;
+          fontIndex = WorkbookFontIndex(font);
+        }
+      }
+      params.push_back({span.FirstIndex, fontIndex, -1});
+    }
+  }
+  FSheet->SetCellText(cell, content.Text, params);
+  if (!content.Link.empty()) {
+    std::string_view link = content.Link;
+    if (link.starts_with("../")) link.remove_prefix(3);
+    FSheet->SetCellHyperlink(cell, link);
+    FSheet->SetCellFontIndex(cell, 1);
+  }
+}
+
+void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a, const TCellContent& content) {
+  const std::string_view type = a.ValueType;
+  const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
+  if (type == "float" || type == "percentage" || type == "currency") {
+    // Percentage and currency results are numbers too, so that their format shows them.
+    double v = NumberValue(a.Value);
+    if (IsDateTimeKind(fmt->NumberFormat)) {
+      if (fmt->NumberFormat != nfTimeInterval && v >= 1.0) v += DateOffset();
+      FSheet->SetCellDateTime(cell, v);
+    } else {
+      FSheet->SetCellNumber(cell, v);
+    }
+  } else if (type == "date" || type == "time") {
+    FSheet->SetCellDateTime(cell, ReadDateTimeValue(a, fmt->NumberFormat == nfTimeInterval));
+  } else if (type == "string" && a.CalcValueType != "error") {
+    if (content.HasFirstPara && !content.FirstParaText.empty()) FSheet->SetCellText(cell, content.FirstParaText);
+  } else if (type == "boolean") {
+    FSheet->SetCellBoolean(cell, LowerCase(a.BooleanValue) == "true");
+  } else if (a.CalcValueType == "error") {
+    std::string_view f = a.Formula;
+    if (f.starts_with("of:")) f.remove_prefix(3);
+    if (!f.empty()) f.remove_prefix(1);
+    TsErrorValue err = errOK;
+    if (f.empty() || TryTextToErrorValue(f, err) ||
+        (content.HasFirstPara && TryTextToErrorValue(content.FirstParaText, err)))
+      FSheet->SetCellError(cell, err);
+    else
+      FSheet->SetCellText(cell, "ERROR");
+  } else if (!a.Value.empty()) {
+    FSheet->SetCellText(cell, a.Value);
+  }
+}
+
+double TsSpreadOpenDocReader::ReadDateTimeValue(const TCellAttrs& a, bool interval) const {
+  if (!a.DateValue.empty()) {
+    std::string t = a.DateValue;
+    for (char& ch : t)
+      if (ch == 'T' || ch == 't') ch = ' ';
+    const size_t dot = t.find('.', 1);
+    if (dot != std::string::npos) t.resize(dot);
+    TFormatSettings fs = DefaultFormatSettings();
+    fs.ShortDateFormat = "yyyy-mm-dd";
+    fs.DateSeparator = '-';
+    fs.LongTimeFormat = "hh:nn:ss";
+    fs.TimeSeparator = ':';
+    double v = StrToDateTime(t, fs);
+    // A time on the null date itself is a time of day; dates before the
+    // null date keep their serial number, as they are shown.
+    if (v - DateOffset() >= 0 && v - DateOffset() < 1) v -= DateOffset();
+    return v;
+  }
+  std::string_view t = a.TimeValue;
+  if (!t.starts_with("PT")) return 0;
+  t.remove_prefix(2);
+  int64_t h = 0, m = 0;
+  double s = 0;
+  size_t pos = t.find('H');
+  if (pos != std::string_view::npos) {
+    h = IntPart(t.substr(0, pos));
+    t.remove_prefix(pos + 1);
+  }
+  pos = t.find('M');
+  if (pos != std::string_view::npos) {
+    m = IntPart(t.substr(0, pos));
+    t.remove_prefix(pos + 1);
+  }
+  pos = t.find('S');
+  if (pos != std::string_view::npos) s = StrToFloat(t.substr(0, pos), FPointSettings);
+  const int64_t d = h / 24;
+  h %= 24;
+  double v = ((s / 60 + static_cast<double>(m)) / 60 + static_cast<double>(h)) / 24 + static_cast<double>(d);
+  if (!interval && d != 0) v += DateOffset();
+  return v;
+}

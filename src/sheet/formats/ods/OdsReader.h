@@ -1,0 +1,152 @@
+#pragma once
+// Reader of OpenDocument spreadsheets (.ods): a ZIP package whose
+// content.xml holds every table. content.xml is read in one streaming pass;
+// the small members (styles.xml, settings.xml) are read as document trees.
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "app/FormatSettings.h"
+#include "sheet/CellTrees.h"
+#include "sheet/SheetTypes.h"
+#include "sheet/SpreadReader.h"
+
+class TXmlScanner;
+class TZipArchive;
+struct TCell;
+
+struct TTableStyleData {
+  std::string Name;
+  TsBiDiMode BiDiMode = bdDefault;
+  bool Hidden = false;
+  TsColor TabColor = 0x40000000;
+};
+
+struct TColumnStyleData {
+  std::string Name;
+  double ColWidth = -1;  // workbook units; -1: the style gives none
+  bool PageBreak = false;
+};
+
+struct TRowStyleData {
+  std::string Name;
+  double RowHeight = 0;  // workbook units
+  TsRowHeightType RowHeightType = rhtDefault;
+  bool PageBreak = false;
+};
+
+struct TColumnData {
+  int32_t Col = 0;
+  int32_t ColStyleIndex = -1;
+  int32_t DefaultCellStyleIndex = -1;
+  bool Hidden = false;
+  bool PageBreak = false;
+};
+
+extern TsSpreadFormatID sfidOpenDocument;
+// Registers the format once (also at start-up); returns its id.
+TsSpreadFormatID RegisterOpenDocumentFormat();
+
+class TsSpreadOpenDocReader : public TsCustomSpreadReader {
+public:
+  static constexpr std::string_view ClassName = "TsSpreadOpenDocReader";
+  static constexpr bool ReadsText = false;
+  // The format's limits; cells beyond the working limits (ten less) are not read.
+  static constexpr uint32_t MaxRows = 0x100000;
+  static constexpr uint32_t MaxCols = 0x400;
+  static constexpr uint32_t MaxCellTextLength = 65535;
+  static constexpr uint32_t LastRow = MaxRows - 10;
+  static constexpr uint32_t LastCol = MaxCols - 10;
+
+  explicit TsSpreadOpenDocReader(TsWorkbook& workbook);
+  ~TsSpreadOpenDocReader() override;
+
+  static bool AcceptsStream(std::istream& stream);
+  void RegisterStandardNumberFormats() override;
+  void ReadFromStream(std::istream& stream, std::string_view password, const TsStreamParams& params) override;
+
+  // Number styles as "name:format" entries; the first is "N0:".
+  const std::vector<std::string>& NumFormatEntries() const { return FNumFormats; }
+  int FindNumFormatByName(std::string_view name) const;
+  int FindCellStyleIndex(std::string_view name, uint32_t col) const;
+  void ApplyStyleToCell(TCell* cell, int styleIndex);
+  const TsCellFormatList& CellStyles() const { return FCellStyles; }
+
+  // The style readers, one element of styles.xml or content.xml each.
+  void ReadFontFaces(pugi::xml_node decls);
+  void ReadNumFormats(pugi::xml_node styles);
+  void ReadStyles(pugi::xml_node styles);
+
+private:
+  struct TCellAttrs;
+  struct TCellContent;
+  struct TRowState;
+
+  // number styles
+  void ReadNumberStyle(pugi::xml_node node, std::string_view name);
+  void ReadDateTimeStyle(pugi::xml_node node, std::string_view name);
+  void ReadTextStyle(pugi::xml_node node, std::string_view name);
+  std::string ReadStyleMap(pugi::xml_node node, std::string format) const;
+  // styles
+  void ReadFont(pugi::xml_node props, TsFont& font) const;
+  void ReadCellStyle(pugi::xml_node node, int defaultDataStyle);
+  void ReadTextStyleFont(pugi::xml_node node);
+  void ReadTableStyle(pugi::xml_node node);
+  void ReadColumnStyle(pugi::xml_node node);
+  void ReadRowStyle(pugi::xml_node node);
+  void ReadBorderStyle(TsCellFormat& fmt, TsCellBorder side, std::string_view text) const;
+  int WorkbookFontIndex(const TsFont& font);
+  // content
+  void ReadContent(TXmlScanner& x);
+  void ReadNullDate(TXmlScanner& x);
+  void ReadDocumentProtection(const TXmlScanner& x);
+  void ReadTable(TXmlScanner& x);
+  void ReadTableChildren(TXmlScanner& x, TRowState& rows, uint32_t& col, bool& linked, uint32_t& sheetProtection);
+  void ReadColumnElement(TXmlScanner& x, uint32_t& col);
+  void ReadRow(TXmlScanner& x, TRowState& state, bool body);
+  void ReadCellContent(TXmlScanner& x, TCellContent& content);
+  void ReadTextContent(TXmlScanner& x, std::string& out);
+  void StoreCell(uint32_t row, uint32_t col, int style, const TCellAttrs& a, const TCellContent& content);
+  void StoreNumber(TCell* cell, const TCellAttrs& a, const TCellContent& content);
+  double NumberValue(std::string_view text) const;
+  int StyleFormatIndex(int styleIndex);
+  void ReadPictures(const TZipArchive& zip);
+  void StoreText(TCell* cell, const TCellContent& content);
+  void StoreFormulaResult(TCell* cell, const TCellAttrs& a, const TCellContent& content);
+  double ReadDateTimeValue(const TCellAttrs& a, bool interval) const;
+  double DateOffset() const;
+  void ApplyColWidths();
+  void ApplyTableStyle(std::string_view styleName);
+  void ReadSettings(pugi::xml_node settings);
+
+  TsCellFormatList FCellStyles{true};
+  // Name lookups of the cells' style names, remembered.
+  mutable std::map<std::string, int, std::less<>> FStyleIndexByName;
+  mutable std::string FLastStyleName;
+  mutable int FLastStyleIndex = -1;
+  std::vector<int> FStyleFormatCache;  // style index -> workbook cell format, -1 until used
+  std::vector<std::string> FNumFormats;
+  std::vector<TTableStyleData> FTableStyles;
+  std::vector<TColumnStyleData> FColumnStyles;
+  std::vector<TColumnData> FColumns;
+  std::vector<int> FColumnDefaultStyle;  // by column: DefaultCellStyleIndex of its first record, -1
+  std::vector<TRowStyleData> FRowStyles;
+  std::vector<std::string> FFontFaces;  // "face|family"
+  std::vector<TsFont> FRichTextFonts;
+  pugi::xml_document FContentStyles;  // automatic styles of content.xml, kept for the tables
+  std::string FActiveSheet;
+  int32_t FDateMode = 0;
+  int32_t FRepeatedRows[2] = {-1, -1};
+  int32_t FRepeatedCols[2] = {-1, -1};
+  TFormatSettings FPointSettings;
+  TsWorksheet* FSheet = nullptr;
+  std::unique_ptr<TCellAttrs> FAttrs;
+  std::unique_ptr<TCellContent> FContent;
+  std::string FScratch;
+};

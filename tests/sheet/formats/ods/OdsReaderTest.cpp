@@ -1,0 +1,442 @@
+// OpenDocument spreadsheets written by LibreOffice and Gnumeric show the
+// texts LibreOffice shows for them; hand-built packages cover the rows,
+// cells, texts and failures the office programs do not write.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "sheet/EmbeddedObj.h"
+#include "sheet/PageLayout.h"
+#include "sheet/SheetUtils.h"
+#include "sheet/SpreadsheetErrors.h"
+#include "sheet/Workbook.h"
+#include "sheet/Worksheet.h"
+#include "sheet/ZipTestSupport.h"
+#include "sheet/formats/ods/OdsReader.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string Dir = TALLOWIN_TEST_DATA "/ods/";
+
+using TTable = std::vector<std::vector<std::string>>;
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TTable ParseCsv(const std::string& text) {
+  TTable table(1);
+  std::string field;
+  bool quoted = false, fieldStarted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (quoted) {
+      if (ch == '"' && i + 1 < text.size() && text[i + 1] == '"') field += '"', ++i;
+      else if (ch == '"') quoted = false;
+      else field += ch;
+    } else if (ch == '"') {
+      quoted = fieldStarted = true;
+    } else if (ch == ',') {
+      table.back().push_back(field), field.clear();
+    } else if (ch == '\n') {
+      table.back().push_back(field), field.clear();
+      table.emplace_back();
+    } else if (ch != '\r') {
+      field += ch;
+    }
+  }
+  if (!field.empty() || !table.back().empty()) table.back().push_back(field);
+  return table;
+}
+
+std::string TrimBlanks(const std::string& s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// Trailing empty fields and rows carry nothing; blanks at either end of a
+// text are padding of some formats.
+TTable Trimmed(TTable table) {
+  for (auto& row : table) {
+    for (auto& field : row) field = TrimBlanks(field);
+    while (!row.empty() && row.back().empty()) row.pop_back();
+  }
+  while (!table.empty() && table.back().empty()) table.pop_back();
+  return table;
+}
+
+TTable DisplayTexts(TsWorksheet& sheet) {
+  TTable t;
+  if (sheet.Cells().Count() == 0) return t;
+  const int64_t rows = sheet.MaxRowIndex(true), cols = sheet.MaxColumnIndex(true);
+  for (int64_t r = 0; r <= rows; ++r) {
+    t.emplace_back();
+    for (int64_t c = 0; c <= cols; ++c) {
+      const TCell* cell = sheet.LookupCell(static_cast<uint32_t>(r), static_cast<uint32_t>(c));
+      std::string text = cell ? sheet.GetDisplayText(cell) : std::string();
+      // The export writes a line break inside a cell as LF.
+      for (size_t p; (p = text.find("\r\n")) != std::string::npos;) text.erase(p, 1);
+      t.back().push_back(text);
+    }
+  }
+  return t;
+}
+
+void ReadOds(TsWorkbook& workbook, const std::string& bytes) {
+  TsSpreadOpenDocReader reader(workbook);
+  reader.RegisterStandardNumberFormats();
+  std::istringstream in(bytes);
+  workbook.BeginReading();
+  reader.ReadFromStream(in, {}, {});
+  workbook.EndReading(true);
+}
+
+// Cells where this program shows another text than the exporting program,
+// by decision of the model's renderer, not of the reader.
+struct TKnownDifference {
+  const char* File;  // nullptr: every file
+  const char* Sheet;
+  size_t Row, Col;
+  const char* Shown;
+};
+const TKnownDifference KnownDifferences[] = {
+    // General numbers in exponent form show the exponent without sign and
+    // padding.
+    {nullptr, "Values", 3, 2, "1.5E20"},
+    {nullptr, "Formats", 27, 2, "1E17"},
+    // "?" placeholders of a fraction pad the numerator and denominator in
+    // place, and a minus sign stands at the number.
+    {nullptr, "Formats", 16, 2, "-1/2"},
+    {nullptr, "Formats", 17, 1, "1/ 3"},
+    {nullptr, "Formats", 17, 2, "2  1/ 8"},
+    // The export shows this currency style's values as General numbers,
+    // while the file's own shown texts ("$1,234.50") are these.
+    {nullptr, "Formats", 13, 1, "$1,234.50"},
+    {nullptr, "Formats", 13, 2, "-$0.25"},
+    // The Gnumeric file names a number style "General" that it does not
+    // declare, which LibreOffice shows in a fixed notation of its own.
+    {"values-gnumeric", "Values", 4, 2, "1E-10"},
+    // LibreOffice leaves out the line break of Gnumeric's text.
+    {"values-gnumeric", "Values", 7, 2, "one\ntwothree"},
+    // A text format's literal text is not put around a text cell's text.
+    {"values-gnumeric", "Formats", 26, 2, "[[abc]]"},
+};
+
+void ExpectSheetsMatchExports(const std::string& file) {
+  SCOPED_TRACE(file);
+  TsWorkbook workbook;
+  ReadOds(workbook, ReadFileText(Dir + file + ".ods"));
+  const std::vector<std::string> sheets = {"Values", "Formats", "Layout", "Repeats"};
+  ASSERT_EQ(workbook.SheetCount(), static_cast<int>(sheets.size()));
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    SCOPED_TRACE(sheets[i]);
+    TsWorksheet* sheet = workbook.WorksheetAt(static_cast<int>(i));
+    EXPECT_EQ(sheet->Name(), sheets[i]);
+    TTable expected = Trimmed(ParseCsv(ReadFileText(Dir + file + "-" + sheets[i] + ".csv")));
+    for (const TKnownDifference& d : KnownDifferences)
+      if ((!d.File || file == d.File) && sheets[i] == d.Sheet && d.Row < expected.size() && d.Col < expected[d.Row].size())
+        expected[d.Row][d.Col] = d.Shown;
+    ASSERT_FALSE(expected.empty());
+    const TTable actual = Trimmed(DisplayTexts(*sheet));
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(actual[r], expected[r]) << "row " << r + 1;
+  }
+}
+
+TEST(OdsFixtures, ShowTheTextsOfTheProducingProgram) {
+  for (const char* file : {"values", "values-1904", "values-1900", "values-gnumeric"}) ExpectSheetsMatchExports(file);
+}
+
+// --- hand-built packages ---
+
+std::string Content(const std::string& spreadsheet, const std::string& styles = {}) {
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document-content xmlns:office="o" xmlns:table="t" xmlns:text="x" xmlns:style="s" xmlns:number="n"
+ xmlns:fo="f" xmlns:xlink="l" xmlns:calcext="c"><office:automatic-styles>)" +
+         styles + "</office:automatic-styles><office:body><office:spreadsheet>" + spreadsheet +
+         "</office:spreadsheet></office:body></office:document-content>";
+}
+
+std::string Package(const std::string& content) { return MakeZipPackage({{"content.xml", content}}); }
+
+std::string Sheet(const std::string& rows, const std::string& name = "S") {
+  return "<table:table table:name=\"" + name + "\">" + rows + "</table:table>";
+}
+
+std::string Cell(const std::string& value, const std::string& extra = {}) {
+  return "<table:table-cell office:value-type=\"float\" office:value=\"" + value + "\"" + extra + "/>";
+}
+
+std::string TextCell(const std::string& paragraphs) {
+  return "<table:table-cell office:value-type=\"string\">" + paragraphs + "</table:table-cell>";
+}
+
+struct TLoaded {
+  TsWorkbook Workbook;
+  TsWorksheet* Sheet = nullptr;
+  std::string Text(uint32_t r, uint32_t c) const {
+    const TCell* cell = Sheet->LookupCell(r, c);
+    return cell ? Sheet->GetDisplayText(cell) : "(none)";
+  }
+};
+
+std::unique_ptr<TLoaded> Load(const std::string& content) {
+  auto l = std::make_unique<TLoaded>();
+  ReadOds(l->Workbook, Package(content));
+  l->Sheet = l->Workbook.WorksheetAt(0);
+  return l;
+}
+
+TEST(OdsReader, RepeatedRowsHoldTheirCellsInEveryRow) {
+  const auto l = Load(Content(Sheet(
+      "<table:table-row table:number-rows-repeated=\"3\">" + Cell("7") + "</table:table-row>"
+      "<table:table-row>" + Cell("8") + "</table:table-row>")));
+  for (uint32_t r = 0; r < 3; ++r) EXPECT_EQ(l->Text(r, 0), "7") << r;
+  EXPECT_EQ(l->Text(3, 0), "8");
+}
+
+TEST(OdsReader, RowsInGroupsAndHeaderRowsKeepTheirPlace) {
+  const auto l = Load(Content(Sheet(
+      "<table:table-header-rows><table:table-row>" + Cell("1") + "</table:table-row></table:table-header-rows>"
+      "<table:table-row-group><table:table-row>" + Cell("2") + "</table:table-row>"
+      "<table:table-row-group><table:table-row>" + Cell("3") + "</table:table-row></table:table-row-group>"
+      "</table:table-row-group><table:table-row>" + Cell("4") + "</table:table-row>")));
+  for (uint32_t r = 0; r < 4; ++r) EXPECT_EQ(l->Text(r, 0), std::to_string(r + 1)) << r;
+  EXPECT_EQ(l->Sheet->PageLayout().RepeatedRows.FirstIndex, 0u);
+  EXPECT_EQ(l->Sheet->PageLayout().RepeatedRows.LastIndex, 0u);
+}
+
+TEST(OdsReader, SpacesTabsAndLineBreaksKeepTheirText) {
+  struct TCase {
+    const char* Paragraphs;
+    const char* Text;
+  } cases[] = {
+      {"<text:p>x<text:s text:c=\"3\"/>y</text:p>", "x   y"},
+      {"<text:p>x<text:s/>y</text:p>", "x y"},
+      {"<text:p>a<text:tab/>b</text:p>", "a\tb"},
+      {"<text:p>a</text:p><text:p>b<text:line-break/>c</text:p>", "a\r\nb\nc"},
+      {"<text:p><text:span text:style-name=\"T1\">in<text:s text:c=\"2\"/>span</text:span></text:p>", "in  span"},
+      {"<text:p>x<text:s text:c=\"99999999\"/>y</text:p>", nullptr},
+  };
+  for (const TCase& c : cases) {
+    const auto l = Load(Content(Sheet("<table:table-row>" + TextCell(c.Paragraphs) + "</table:table-row>")));
+    if (c.Text) EXPECT_EQ(l->Text(0, 0), c.Text) << c.Paragraphs;
+    else EXPECT_EQ(l->Text(0, 0).size(), 2u + TsSpreadOpenDocReader::MaxCellTextLength) << c.Paragraphs;
+  }
+}
+
+TEST(OdsReader, RepeatCountsAreHeldToTheSheetLimits) {
+  // The million empty rows and the thousand empty cells office programs
+  // write to the sheet's edges, and counts far beyond them.
+  const auto l = Load(Content(Sheet(
+      "<table:table-column table:number-columns-repeated=\"2000000000\"/>"
+      "<table:table-row>" + Cell("1", " table:number-columns-repeated=\"3\"") +
+      "<table:table-cell table:number-columns-repeated=\"4000000000\"/></table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell "
+      "table:number-columns-repeated=\"1024\"/></table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"99999999999\">" + Cell("5") + "</table:table-row>" +
+      "<table:table-row>" + Cell("9", " table:number-columns-spanned=\"99999\" table:number-rows-spanned=\"99999999\"") +
+      "</table:table-row>")));
+  EXPECT_EQ(l->Sheet->Cells().Count(), 3u);
+  EXPECT_EQ(l->Text(0, 2), "1");
+  EXPECT_LT(l->Sheet->RowRecordCount(), 10u);
+}
+
+TEST(OdsReader, ValueTypes) {
+  struct TCase {
+    const char* Cell;
+    const char* Text;
+  } cases[] = {
+      {R"(<table:table-cell office:value-type="percentage" office:value="0.25"/>)", "0.25"},
+      {R"(<table:table-cell office:value-type="currency" office:currency="EUR" office:value="3.5"/>)", "3.5"},
+      {R"(<table:table-cell office:value-type="boolean" office:boolean-value="TRUE"/>)", "TRUE"},
+      {R"(<table:table-cell office:value-type="boolean" office:boolean-value="false"/>)", "FALSE"},
+      {R"(<table:table-cell office:value-type="void"/>)", "(none)"},
+      {R"(<table:table-cell table:formula="of:=1/0" office:value-type="string" office:string-value="" calcext:value-type="error"><text:p>#DIV/0!</text:p></table:table-cell>)",
+       "#DIV/0!"},
+      {R"(<table:table-cell table:formula="of:=#N/A" calcext:value-type="error"><text:p>x</text:p></table:table-cell>)",
+       "#N/A"},
+      {R"x(<table:table-cell table:formula="of:=X()" calcext:value-type="error"><text:p>bad</text:p></table:table-cell>)x",
+       "ERROR"},
+      {R"(<table:table-cell table:formula="of:=&quot;a&quot;" office:value-type="string" office:string-value="a"><text:p>a</text:p></table:table-cell>)",
+       "a"},
+      {R"(<table:table-cell table:formula="of:=1" office:value-type="float" office:value="1"/>)", "1"},
+  };
+  for (const TCase& c : cases) {
+    const auto l = Load(Content(Sheet(std::string("<table:table-row>") + c.Cell + "</table:table-row>")));
+    EXPECT_EQ(l->Text(0, 0), c.Text) << c.Cell;
+  }
+  const auto inf = Load(Content(Sheet("<table:table-row>" + Cell("1.#inf") + "</table:table-row>")));
+  EXPECT_TRUE(std::isinf(inf->Sheet->LookupCell(0, 0)->NumberValue));
+}
+
+TEST(OdsReader, DatesTimesAndNullDates) {
+  const std::string styles =
+      R"(<number:date-style style:name="N1"><number:year number:style="long"/><number:text>-</number:text>)"
+      R"(<number:month number:style="long"/><number:text>-</number:text><number:day number:style="long"/>)"
+      R"(</number:date-style><number:time-style style:name="N2" number:truncate-on-overflow="false">)"
+      R"(<number:hours/><number:text>:</number:text><number:minutes number:style="long"/></number:time-style>)"
+      R"(<number:time-style style:name="N3"><number:hours/><number:text>:</number:text>)"
+      R"(<number:minutes number:style="long"/></number:time-style>)"
+      R"(<style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>)"
+      R"(<style:style style:name="ce2" style:family="table-cell" style:data-style-name="N2"/>)"
+      R"(<style:style style:name="ce3" style:family="table-cell" style:data-style-name="N3"/>)";
+  struct TCase {
+    const char* NullDate;
+    const char* Cell;
+    double Value;
+  } cases[] = {
+      {"1899-12-30", R"(office:value-type="date" office:date-value="2024-03-01T10:30:00.5" table:style-name="ce1")",
+       45352.4375},
+      {"1900-01-01", R"(office:value-type="date" office:date-value="1900-01-01T06:00:00" table:style-name="ce1")", 0.25},
+      {"1900-01-01", R"(office:value-type="float" office:value="45000" table:style-name="ce1")", 45002},
+      {"1899-12-30", R"(office:value-type="time" office:time-value="PT36H30M00S" table:style-name="ce3")",
+       1.5208333333333333},
+      {"1904-01-01", R"(office:value-type="time" office:time-value="PT36H30M00S" table:style-name="ce3")",
+       1463.5208333333333},
+      {"1904-01-01", R"(office:value-type="time" office:time-value="PT36H30M00S" table:style-name="ce2")",
+       1.5208333333333333},
+      {"1899-12-30", R"(office:value-type="time" office:time-value="PT30M" table:style-name="ce3")", 0.0208333333333333},
+  };
+  for (const TCase& c : cases) {
+    const auto l = Load(Content(R"(<table:calculation-settings><table:null-date table:date-value=")" +
+                                    std::string(c.NullDate) + R"("/></table:calculation-settings>)" +
+                                    Sheet("<table:table-row><table:table-cell " + std::string(c.Cell) +
+                                          "/></table:table-row>"),
+                                styles));
+    const TCell* cell = l->Sheet->LookupCell(0, 0);
+    ASSERT_NE(cell, nullptr) << c.Cell;
+    EXPECT_EQ(cell->ContentKind, ckDateTime) << c.Cell;
+    EXPECT_NEAR(cell->NumberValue, c.Value, 1e-9) << c.Cell;
+  }
+}
+
+TEST(OdsReader, PercentageAndCurrencyFormulaResultsAreShownByTheirFormat) {
+  const std::string styles =
+      R"(<number:percentage-style style:name="N1"><number:number number:decimal-places="0" )"
+      R"(number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>)"
+      R"(<style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>)";
+  const auto l = Load(Content(
+      Sheet(R"(<table:table-row><table:table-cell table:style-name="ce1" table:formula="of:=1/2" )"
+            R"(office:value-type="percentage" office:value="0.5"/><table:table-cell table:formula="of:=2" )"
+            R"(office:value-type="currency" office:currency="EUR" office:value="2"/></table:table-row>)"),
+      styles));
+  EXPECT_EQ(l->Text(0, 0), "50%");
+  EXPECT_EQ(l->Sheet->LookupCell(0, 1)->ContentKind, ckNumber);
+}
+
+TEST(OdsReader, TextLinksCommentsAndMerges) {
+  const auto l = Load(Content(Sheet(
+      "<table:table-row>" +
+      TextCell(R"(<text:p><text:a xlink:href="../doc.ods#S.A1">go</text:a></text:p>)") +
+      R"(<table:table-cell office:value-type="float" office:value="5" table:number-columns-spanned="2" )"
+      R"(table:number-rows-spanned="3"><office:annotation><text:p>note</text:p><text:p>two</text:p>)"
+      R"(</office:annotation></table:table-cell><table:covered-table-cell/>)" +
+      Cell("6") + "</table:table-row>")));
+  EXPECT_EQ(l->Text(0, 0), "go");
+  EXPECT_EQ(l->Sheet->ReadHyperlink(l->Sheet->LookupCell(0, 0)).Target, "doc.ods#S.A1");
+  EXPECT_EQ(l->Sheet->ReadComment(l->Sheet->LookupCell(0, 1)), "note\r\ntwo");
+  uint32_t r1, c1, r2, c2;
+  ASSERT_TRUE(l->Sheet->FindMergedRange(l->Sheet->LookupCell(0, 1), r1, c1, r2, c2));
+  EXPECT_EQ(std::vector<uint32_t>({r1, c1, r2, c2}), std::vector<uint32_t>({0, 1, 2, 2}));
+  EXPECT_EQ(l->Text(0, 3), "6");
+}
+
+TEST(OdsReader, NumberStylesBecomeFormatStrings) {
+  struct TCase {
+    const char* Style;
+    const char* Format;
+  } cases[] = {
+      {R"(<number:number-style style:name="A"><number:number number:decimal-places="2" number:min-integer-digits="1" number:grouping="true"/></number:number-style>)",
+       "#,##0.00"},
+      {R"(<number:number-style style:name="A"><number:number number:decimal-places="2" number:min-integer-digits="0"/></number:number-style>)",
+       "#.00"},
+      {R"(<number:number-style style:name="A"><number:number/></number:number-style>)", "General"},
+      {R"(<number:number-style style:name="A"><number:number number:decimal-places="0" number:min-integer-digits="1" number:grouping="true" number:display-factor="1000"/></number:number-style>)",
+       "#,##0,"},
+      {R"(<number:number-style style:name="A"><number:fraction number:min-integer-digits="0" number:min-numerator-digits="1" number:min-denominator-digits="1" number:denominator-value="16"/></number:number-style>)",
+       "# ?/16"},
+      {R"(<number:number-style style:name="A"><number:scientific-number number:decimal-places="2" number:min-integer-digits="1" number:min-exponent-digits="2"/></number:number-style>)",
+       "0.00E+00"},
+      {R"(<number:time-style style:name="A" number:truncate-on-overflow="false"><number:hours/><number:text>:</number:text><number:minutes/><number:text>:</number:text><number:seconds/></number:time-style>)",
+       "[h]:n:s"},
+      {R"(<number:date-style style:name="A"><number:day/><number:text>;</number:text><number:month number:textual="true" number:style="long"/></number:date-style>)",
+       "d\";\"mmmm"},
+      {R"(<number:number-style style:name="P"><number:number number:decimal-places="0" number:min-integer-digits="1"/></number:number-style><number:number-style style:name="M"><number:text>-</number:text><number:number number:decimal-places="0" number:min-integer-digits="1"/></number:number-style><number:number-style style:name="A"><style:text-properties fo:color="#ff0000"/><number:text>z</number:text><style:map style:condition="value()&gt;0" style:apply-style-name="P"/><style:map style:condition="value()&lt;0" style:apply-style-name="M"/></number:number-style>)",
+       "0;\"-\"0;[red]\"z\""},
+      {R"(<number:number-style style:name="A"><number:number number:decimal-places="1" number:min-integer-digits="1"/><number:text> kg 1,5 "</number:text></number:number-style>)",
+       "0.0\" kg 1,5 \"\\\""},
+      {R"(<number:percentage-style style:name="A"><number:number number:decimal-places="2" number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>)",
+       "0.00%"},
+      {R"(<number:number-style style:name="A"><number:text>z</number:text><style:map style:condition="value()&gt;=0" style:apply-style-name="later"/></number:number-style>)",
+       ""},
+  };
+  for (const TCase& c : cases) {
+    TsWorkbook workbook;
+    TsSpreadOpenDocReader reader(workbook);
+    reader.RegisterStandardNumberFormats();
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string((std::string("<r xmlns:number=\"n\" xmlns:style=\"s\" xmlns:fo=\"f\">") + c.Style +
+                                 "</r>").c_str()));
+    reader.ReadNumFormats(doc.first_child());
+    EXPECT_EQ(reader.NumFormatEntries().back(), std::string("A:") + c.Format) << c.Style;
+  }
+}
+
+TEST(OdsReader, DamagedPackagesFailWithTheirMessages) {
+  struct TCase {
+    std::string Bytes;
+    const char* Message;
+  } cases[] = {
+      {MakeZipPackage({{"xl/workbook.xml", "<workbook/>"}}), "Defective internal structure of ods file."},
+      {Package("<office:document-content xmlns:office=\"o\"/>"),
+       "[TsSpreadOpenDocReader.ReadFromStream] Node \"office:body\" not found."},
+      {Package("<office:document-content xmlns:office=\"o\"><office:body/></office:document-content>"),
+       "[TsSpreadOpenDocReader.ReadFromStream] Node \"office:spreadsheet\" not found."},
+      {Package(Content("<table:calculation-settings><table:null-date/></table:calculation-settings>")),
+       "Spreadsheet file corrupt: cannot handle null-date format "},
+      {Package(Content(Sheet("<table:table-row>" + Cell("abc") + "</table:table-row>"))), "\"abc\" is an invalid float"},
+  };
+  for (const TCase& c : cases) {
+    TsWorkbook workbook;
+    std::string message = "(no error)";
+    try {
+      ReadOds(workbook, c.Bytes);
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message, c.Message);
+  }
+}
+
+TEST(OdsReader, PicturesOfThePackageBecomeEmbeddedObjects) {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x60\0\0\0\x30", 24);
+  png += std::string(20, '\0');
+  TsWorkbook workbook;
+  ReadOds(workbook, MakeZipPackage({{"content.xml", Content(Sheet(""))},
+                                    {"Pictures/a.png", png},
+                                    {"Pictures/sub/b.png", png},
+                                    {"Pictures/c.png", "no picture"}}));
+  ASSERT_EQ(workbook.GetEmbeddedObjCount(), 1);
+  EXPECT_EQ(workbook.GetEmbeddedObj(0)->FileName, "a.png");
+  EXPECT_DOUBLE_EQ(workbook.GetEmbeddedObj(0)->ImageWidth, 1.0);
+  EXPECT_EQ(workbook.ErrorMsg().Count(), 1);
+}
+
+TEST(OdsReader, RegisteredAndChosenByContent) {
+  ASSERT_NE(FormatEntryOfId(sfidOpenDocument), nullptr);
+  EXPECT_EQ(FormatEntryOfId(sfidOpenDocument)->TechnicalName, "ODS");
+  TsWorkbook workbook;
+  workbook.LoadFromFileAutoDetect(Dir + "values.ods");
+  EXPECT_EQ(workbook.SheetCount(), 4);
+  EXPECT_EQ(workbook.ActiveWorksheet(), workbook.WorksheetAt(0));
+}
+
+}  // namespace
