@@ -12,6 +12,7 @@
 #include "app/SysUtils.h"
 #include "app/Utils.h"
 #include "engine/DBExportSettings.h"
+#include "sheet/formula/ExpressionParser.h"
 
 int main(int argc, char** argv) {
   // Format settings follow the user's locale; once they are read, the whole
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   SetApplicationName(ApplicationNameFromExe(argc > 0 ? argv[0] : "tallowin"));
   InitUtilsUnit();
   InitLogUnit();
+  InitFormulaEngine();
 
   int status = 1;
   try {
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     status = 1;
   }
 
+  DoneFormulaEngine();
   DoneLogUnit();
   DoneUtilsUnit();
   return status;
