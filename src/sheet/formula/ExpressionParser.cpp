@@ -293,12 +293,7 @@ TsTokenKind TsExpressionScanner::DoOdsReference() {
 TsExpressionParser::TsExpressionParser(TsWorksheet* worksheet, TsBuiltInExprCategories categories)
     : FWorksheet(worksheet), FCategories(categories), FScanner(this), FIdentifiers(this),
       FFormatSettings(&EngineFormatSettings()) {
-  if (const TsWorkbook* book = worksheet ? worksheet->Workbook() : nullptr) {
-    TFormatSettings& fs = MutableEngineFormatSettings();
-    fs.ShortDateFormat = book->FormatSettings().ShortDateFormat;
-    fs.ShortTimeFormat = book->FormatSettings().ShortTimeFormat;
-    fs.LongTimeFormat = book->FormatSettings().LongTimeFormat;
-  }
+  CopyWorkbookDateFormats();
 }
 
 TsExpressionParser::~TsExpressionParser() = default;
@@ -318,6 +313,16 @@ void TsExpressionParser::SetDialect(TsFormulaDialect dialect) {
   }
   FFormatSettings = &EngineFormatSettings();
   FListSeparator = dialect == dlOpenDocument ? ';' : ',';
+  CopyWorkbookDateFormats();
+}
+
+void TsExpressionParser::CopyWorkbookDateFormats() const {
+  const TsWorkbook* book = FWorksheet ? FWorksheet->Workbook() : nullptr;
+  if (!book) return;
+  TFormatSettings& fs = MutableEngineFormatSettings();
+  fs.ShortDateFormat = book->FormatSettings().ShortDateFormat;
+  fs.ShortTimeFormat = book->FormatSettings().ShortTimeFormat;
+  fs.LongTimeFormat = book->FormatSettings().LongTimeFormat;
 }
 
 uint32_t TsExpressionParser::ShiftRow(uint32_t row, bool relative) const {
@@ -420,14 +425,17 @@ void TsExpressionParser::ParseFormulaText(TsFormulaDialect dialect, std::string_
   if (!text.empty() && text.front() == '=') text.remove_prefix(1);
   // The same text is not parsed again; but a text that failed has no tree and
   // must fail again rather than pass as parsed.
-  if (FHasText && text == FFormulaText && dialect == FDialect && (FRoot || text.empty()) && !FHasBase) return;
+  if (FParsedOk && text == FFormulaText && dialect == FDialect && !FHasBase) return;
   FFormulaText = std::string(text);
-  FHasText = true;
+  FParsedOk = false;
   SetDialect(dialect);
   FRoot.reset();
   FScanner.SetSource(text);
   FDepth = 0;
-  if (text.empty()) return;
+  if (text.empty()) {
+    FParsedOk = true;
+    return;
+  }
   NextToken();
   FRoot = ParseComparison();
   if (Token() != tokEnd)
@@ -439,6 +447,7 @@ void TsExpressionParser::ParseFormulaText(TsFormulaDialect dialect, std::string_
     FRoot.reset();
     throw;
   }
+  FParsedOk = true;
 }
 
 void TsExpressionParser::CheckEnd() const {
@@ -636,7 +645,7 @@ TsRPNFormula TsExpressionParser::ExportRpnFormula() const {
 
 void TsExpressionParser::ImportRpnFormula(const TsRPNFormula& formula) {
   FFormulaText.clear();
-  FHasText = false;
+  FParsedOk = false;
   FRoot.reset();
   if (formula.empty()) return;
   size_t index = formula.size();
@@ -764,6 +773,8 @@ void GetText(std::string_view& in, std::string& s) {
 }  // namespace
 
 TsFormulaTokens TsExpressionParser::ExportTokens() const {
+  // The shift serves this export only: the parser's own text stays unshifted.
+  TScopeExit unshift([this] { const_cast<TsExpressionParser*>(this)->ClearBaseCells(); });
   TsFormulaTokens tokens;
   for (const TsFormulaElement& e : ExportRpnFormula()) {
     TsFormulaToken t;

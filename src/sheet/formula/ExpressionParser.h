@@ -123,6 +123,7 @@ public:
 private:
   friend class TsExpressionScanner;
   void ParseFormulaText(TsFormulaDialect dialect, std::string_view text);
+  void CopyWorkbookDateFormats() const;
   TsTokenKind NextToken() { return FScanner.GetToken(); }
   TsTokenKind Token() const { return FScanner.TokenKind(); }
   std::string CurrentTokenText() const;
@@ -143,7 +144,7 @@ private:
   TsWorksheet* FWorksheet;
   TsBuiltInExprCategories FCategories;
   std::string FFormulaText;
-  bool FHasText = false;
+  bool FParsedOk = false;  // the stored text gave a complete, valid tree
   TsExpressionScanner FScanner;
   TsExprNodePtr FRoot;
   TsExprIdentifierDefs FIdentifiers;

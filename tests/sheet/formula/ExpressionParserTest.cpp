@@ -248,6 +248,16 @@ TEST_F(FormulaTest, BaseCellsShiftRelativeReferences) {
   const TsCellRange origin{0, 0, 0, 0}, dest{2, 2, 2, 2};
   p.SetBaseCells(&origin, &dest);
   EXPECT_EQ(p.GetFormulaText(dlExcelA1), "D4+$B$2+SUM($A$1:D4)");
+
+  // Moving a formula by tokens leaves the source's own text unshifted.
+  TsExpressionParser src(sheet);
+  src.SetFormulaText(dlExcelA1, "B2*2");
+  src.SetShift(0, 0, 3, 1);
+  TsExpressionParser moved(sheet);
+  moved.ImportTokens(src.ExportTokens());
+  EXPECT_EQ(moved.CanonicalText(), "C5*2");
+  EXPECT_EQ(src.CanonicalText(), "B2*2");
+  EXPECT_EQ(src.A1Text(), "B2*2");
 }
 
 TEST_F(FormulaTest, FailedTextDoesNotPassWhenSetAgain) {
@@ -255,6 +265,14 @@ TEST_F(FormulaTest, FailedTextDoesNotPassWhenSetAgain) {
   EXPECT_THROW(p.SetFormulaText(dlExcelA1, "1+"), EExprParser);
   EXPECT_THROW(p.SetFormulaText(dlExcelA1, "1+"), EExprParser);
   EXPECT_EQ(p.RootNode(), nullptr);
+  // A text with a tree up to the offending token fails again as well.
+  EXPECT_THROW(p.SetFormulaText(dlExcelA1, "1<2<3"), EExprParser);
+  EXPECT_THROW(p.SetFormulaText(dlExcelA1, "1<2<3"), EExprParser);
+  EXPECT_THROW(p.SetFormulaText(dlExcelA1, "\"x\"%"), EExprParser);
+  EXPECT_THROW(p.SetFormulaText(dlExcelA1, "\"x\"%"), EExprParser);
+  p.SetFormulaText(dlExcelA1, "1+2");
+  p.SetFormulaText(dlExcelA1, "1+2");
+  EXPECT_EQ(p.GetFormulaText(dlExcelA1), "1+2");
   p.SetFormulaText(dlExcelA1, "");
   EXPECT_EQ(p.RootNode(), nullptr);
   EXPECT_EQ(p.GetFormulaText(dlExcelA1), "");
