@@ -4,7 +4,11 @@
 #include <cstring>
 
 #include "app/SysUtils.h"
+#include "sheet/SheetUtils.h"
+#include "sheet/Workbook.h"
+#include "sheet/Worksheet.h"
 #include "sheet/formula/ExprIdentifiers.h"
+#include "sheet/formula/ExpressionParser.h"
 
 namespace {
 
@@ -344,5 +348,21 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
     return false;
   }
   formula = ChainToRpnFormula(std::move(chain), true);
+  return true;
+}
+
+bool StoreCellRpnFormula(TsWorksheet& sheet, TCell* cell, const TsRPNFormula& formula) {
+  if (!cell || formula.empty()) return false;
+  std::string text;
+  try {
+    TsExpressionParser parser(&sheet);
+    parser.ImportRpnFormula(formula);
+    text = parser.CanonicalText();
+  } catch (const Exception& e) {
+    sheet.Workbook()->LogErrorFormatted("Formula error in cell \"%s!%s\": %s", sheet.Name(),
+                                        FormatCellAddress(cell->Row, cell->Col, rfAllRel), std::string(e.what()));
+    return false;
+  }
+  sheet.SetCellFormula(cell, text);
   return true;
 }

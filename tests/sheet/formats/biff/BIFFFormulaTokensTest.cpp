@@ -32,6 +32,7 @@ protected:
     p.ImportRpnFormula(formula);
     return p.GetFormulaText(dlExcelA1);
   }
+  TsBiffFormulaTokenReader& Reader8() { return reader8; }
   std::string Text8(const TBytes& bytes, const TsCellRange* base = nullptr) {
     TsBiffFormulaTokenReader reader(TsBiffTokenLayout::Biff8);
     return Text(reader, bytes, base);
@@ -39,6 +40,7 @@ protected:
 
   TsWorkbook book;
   TsWorksheet* sheet = nullptr;
+  TsBiffFormulaTokenReader reader8{TsBiffTokenLayout::Biff8};
 };
 
 struct TTokenCase {
@@ -160,6 +162,36 @@ TEST_F(BiffTokensTest, UnsupportedAndDamagedArraysGiveNoFormula) {
     SCOPED_TRACE(testing::PrintToString(bytes));
     EXPECT_EQ(Text8(bytes), "(unsupported)");
   }
+}
+
+// A shared formula over B2:B4 adding one to the left neighbour: stored on
+// the first cell and copied to the others with their own neighbours; the
+// cached values stay.
+TEST_F(BiffTokensTest, SharedFormulaIsStoredAndCopied) {
+  for (uint32_t r = 1; r <= 3; ++r) sheet->SetCellNumberAt(r, 1, 10.0 + r);
+  const TsCellRange first{1, 1, 1, 1};
+  TsRPNFormula formula;
+  ASSERT_TRUE(Reader8().ReadRPNTokens(TBytes{0x4C, 0x00, 0x00, 0xFF, 0xC0, 0x1E, 0x01, 0x00, 0x03}, formula, &first));
+  TCell* b2 = sheet->LookupCell(1, 1);
+  ASSERT_TRUE(StoreCellRpnFormula(*sheet, b2, formula));
+  for (uint32_t r = 2; r <= 3; ++r) sheet->CopyCellFormulaAt(b2, r, 1);
+  EXPECT_EQ(sheet->ReadFormula(sheet->LookupCell(1, 1)), "A2+1");
+  EXPECT_EQ(sheet->ReadFormula(sheet->LookupCell(2, 1)), "A3+1");
+  EXPECT_EQ(sheet->ReadFormula(sheet->LookupCell(3, 1)), "A4+1");
+  EXPECT_EQ(sheet->LookupCell(1, 1)->NumberValue, 11.0);
+}
+
+// A list the parser refuses is that cell's formula error, not the read's end.
+TEST_F(BiffTokensTest, RefusedListIsLoggedForItsCell) {
+  TsRPNFormula formula;
+  ASSERT_TRUE(Reader8().ReadRPNTokens(TBytes{0x1E, 0x01, 0x00, 0x1E, 0x02, 0x00, 0x10}, formula));
+  book.BeginReading();
+  TCell* c = sheet->SetCellNumberAt(0, 2, 5);
+  EXPECT_FALSE(StoreCellRpnFormula(*sheet, c, formula));
+  book.EndReading(true);
+  EXPECT_EQ(sheet->ReadFormula(c), "");
+  ASSERT_EQ(book.ErrorMsg().Count(), 1);
+  EXPECT_EQ(book.ErrorMsg()[0], "Formula error in cell \"Sheet1!C1\": Unsupported element kind 28 in token list");
 }
 
 }  // namespace
