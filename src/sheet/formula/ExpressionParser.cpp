@@ -158,7 +158,19 @@ TsTokenKind TsExpressionScanner::DoNumber() {
 TsTokenKind TsExpressionScanner::DoError() {
   FTokenText += '#';
   ++FPos;
+  const size_t start = FPos - 1;
   while (IsErrorChar(Cur())) FTokenText += FSource[FPos++];
+  // A known error text ends the constant: "/", "0" and "!" may begin what
+  // follows it, as in #REF!/2.
+  static constexpr std::string_view known[] = {"#FORMULA?", "#DIV/0!", "#VALUE!", "#NULL!", "#NAME?",
+                                               "#REF!",     "#NUM!",   "#N/A"};
+  for (std::string_view k : known) {
+    if (FTokenText.starts_with(k)) {
+      FTokenText.resize(k.size());
+      FPos = start + k.size();
+      break;
+    }
+  }
   return tokError;
 }
 

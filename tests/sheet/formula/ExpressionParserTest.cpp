@@ -102,6 +102,9 @@ TEST_F(FormulaTest, TreeShapeFollowsPrecedence) {
       {"1&2+3", {ekInteger, ekInteger, ekConcat, ekInteger, ekAdd}},
       {"1+2=3", {ekInteger, ekInteger, ekAdd, ekInteger, ekEqual}},
       {"(1)", {ekInteger, ekParen}},
+      {"#REF!/0.2", {ekError, ekNumber, ekDiv}},
+      {"#N/A/2", {ekError, ekInteger, ekDiv}},
+      {"#DIV/0!^2", {ekError, ekInteger, ekPower}},
       {"SUM(A1,2)", {ekCell, ekInteger, ekFunc}},
   };
   for (const TShape& c : cases) {
