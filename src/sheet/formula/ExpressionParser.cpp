@@ -632,6 +632,9 @@ TsExprNodePtr TsExpressionParser::ParseFunctionCall(const TsExprIdentifierDef* d
       else
         args.push_back(ParseComparison());
       const int count = static_cast<int>(args.size());
+      // The token lists of a formula count arguments in one byte.
+      if (count > MaxFunctionArguments)
+        throw EExprParser(Format("Too many arguments for function %s", def->Name()));
       if (n > 0 && count == n) break;
       if (Token() == tokRightParen && (n < 0 || def->IsOptionalArgument(count + 1))) break;
       // Arguments are separated by the list separator: anything else between

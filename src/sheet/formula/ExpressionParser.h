@@ -35,6 +35,7 @@ void DoneFormulaEngine();
 
 // Nesting beyond this raises a parse error instead of exhausting the stack.
 constexpr int MaxFormulaDepth = 512;
+constexpr int MaxFunctionArguments = 255;
 
 class TsExpressionScanner {
 public:

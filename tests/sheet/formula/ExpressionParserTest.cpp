@@ -243,6 +243,11 @@ TEST_F(FormulaTest, ArgumentCountsFollowTheParameterLetters) {
   }
   EXPECT_EQ(ErrorOf("COUNTBLANK(A1,A2)"), "Expected right bracket at position 15, but got ,");
   EXPECT_EQ(ErrorOf("LOG(1,2,3)"), "Expected right bracket at position 9, but got ,");
+  // A call keeps at most 255 arguments, the most a token list can count.
+  std::string sum = "SUM(1";
+  for (int i = 1; i < 255; ++i) sum += ",1";
+  EXPECT_EQ(Reprint(sum + ")"), sum + ")");
+  EXPECT_EQ(ErrorOf(sum + ",1)"), "Too many arguments for function SUM");
 }
 
 TEST_F(FormulaTest, BaseCellsShiftRelativeReferences) {
