@@ -20,6 +20,7 @@
 #include "sheet/formats/csv/CSVReader.h"
 #include "sheet/formats/ods/OdsReader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
+#include "sheet/formula/ExpressionParser.h"
 
 int main(int argc, char** argv) {
   // Format settings follow the user's locale; once they are read, the whole
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   SetApplicationName(ApplicationNameFromExe(argc > 0 ? argv[0] : "tallowin"));
   InitUtilsUnit();
   InitLogUnit();
+  InitFormulaEngine();
   // The spreadsheet formats, in the order the format registry lists them.
   RegisterBIFFFormats();
   RegisterOOXMLFormat();
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     status = 1;
   }
 
+  DoneFormulaEngine();
   DoneLogUnit();
   DoneUtilsUnit();
   return status;

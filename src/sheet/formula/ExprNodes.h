@@ -1,0 +1,277 @@
+#pragma once
+// The expression tree of a parsed formula. Every node knows the parser that
+// built it; it prints itself in the parser's dialect, turns itself into RPN
+// items and checks itself once after parsing.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/formula/ExprIdentifiers.h"
+#include "sheet/formula/RpnFormula.h"
+
+class TsExpressionParser;
+class TsExprNode;
+using TsExprNodePtr = std::unique_ptr<TsExprNode>;
+using TsExprArgumentArray = std::vector<TsExprNodePtr>;
+
+class TsExprNode {
+public:
+  explicit TsExprNode(TsExpressionParser* parser) : FParser(parser) {}
+  virtual ~TsExprNode() = default;
+  TsExprNode(const TsExprNode&) = delete;
+  TsExprNode& operator=(const TsExprNode&) = delete;
+
+  // Prepends this subtree's items to the chain.
+  virtual TRPNChain ToRpnItems(TRPNChain next) const = 0;
+  virtual void ToFormulaText(std::string& out) const = 0;
+  std::string AsString() const {
+    std::string s;
+    ToFormulaText(s);
+    return s;
+  }
+  virtual void Validate() const {}
+  virtual bool RefersToOtherSheet() const { return false; }
+  virtual TsResultType ResultKind() const = 0;
+  virtual std::string_view ClassName() const = 0;
+  TsExpressionParser* Parser() const { return FParser; }
+
+protected:
+  TsExpressionParser* FParser;
+};
+
+class TsBinaryOperationExprNode : public TsExprNode {
+public:
+  TsBinaryOperationExprNode(TsExpressionParser* parser, TsExprNodePtr left, TsExprNodePtr right)
+      : TsExprNode(parser), Left(std::move(left)), Right(std::move(right)) {}
+  TRPNChain ToRpnItems(TRPNChain next) const override;
+  void ToFormulaText(std::string& out) const override;
+  bool RefersToOtherSheet() const override;
+  virtual std::string_view OperatorText() const = 0;
+  virtual TsElementKind ElementKind() const = 0;
+
+  TsExprNodePtr Left, Right;
+};
+
+class TsBooleanResultExprNode : public TsBinaryOperationExprNode {
+public:
+  using TsBinaryOperationExprNode::TsBinaryOperationExprNode;
+  TsResultType ResultKind() const override { return rtBoolean; }
+};
+
+class TsMathOperationExprNode : public TsBinaryOperationExprNode {
+public:
+  using TsBinaryOperationExprNode::TsBinaryOperationExprNode;
+  TsResultType ResultKind() const override { return Left ? Left->ResultKind() : rtEmpty; }
+};
+
+// One binary operator class: its text, its element kind and its base.
+template <typename Base, TsElementKind Kind, const char* Text, const char* Name>
+class TsBinaryOpNode : public Base {
+public:
+  using Base::Base;
+  std::string_view OperatorText() const override { return Text; }
+  TsElementKind ElementKind() const override { return Kind; }
+  std::string_view ClassName() const override { return Name; }
+};
+
+namespace exprnode_text {
+inline constexpr char Eq[] = "=", Ne[] = "<>", Lt[] = "<", Gt[] = ">", Le[] = "<=", Ge[] = ">=", Cat[] = "&",
+                      Add[] = "+", Sub[] = "-", Mul[] = "*", Div[] = "/", Pow[] = "^";
+inline constexpr char EqN[] = "TsEqualExprNode", NeN[] = "TsNotEqualExprNode", LtN[] = "TsLessExprNode",
+                      GtN[] = "TsGreaterExprNode", LeN[] = "TsLessEqualExprNode", GeN[] = "TsGreaterEqualExprNode",
+                      CatN[] = "TsConcatExprNode", AddN[] = "TsAddExprNode", SubN[] = "TsSubtractExprNode",
+                      MulN[] = "TsMultiplyExprNode", DivN[] = "TsDivideExprNode", PowN[] = "TsPowerExprNode";
+}  // namespace exprnode_text
+
+namespace et = exprnode_text;
+using TsEqualExprNode = TsBinaryOpNode<TsBooleanResultExprNode, ekEqual, et::Eq, et::EqN>;
+using TsNotEqualExprNode = TsBinaryOpNode<TsBooleanResultExprNode, ekNotEqual, et::Ne, et::NeN>;
+using TsLessExprNode = TsBinaryOpNode<TsBooleanResultExprNode, ekLess, et::Lt, et::LtN>;
+using TsGreaterExprNode = TsBinaryOpNode<TsBooleanResultExprNode, ekGreater, et::Gt, et::GtN>;
+using TsLessEqualExprNode = TsBinaryOpNode<TsBooleanResultExprNode, ekLessEqual, et::Le, et::LeN>;
+using TsGreaterEqualExprNode = TsBinaryOpNode<TsBooleanResultExprNode, ekGreaterEqual, et::Ge, et::GeN>;
+using TsAddExprNode = TsBinaryOpNode<TsMathOperationExprNode, ekAdd, et::Add, et::AddN>;
+using TsSubtractExprNode = TsBinaryOpNode<TsMathOperationExprNode, ekSub, et::Sub, et::SubN>;
+using TsMultiplyExprNode = TsBinaryOpNode<TsMathOperationExprNode, ekMul, et::Mul, et::MulN>;
+
+class TsConcatExprNode : public TsBinaryOpNode<TsBinaryOperationExprNode, ekConcat, et::Cat, et::CatN> {
+public:
+  using TsBinaryOpNode::TsBinaryOpNode;
+  TsResultType ResultKind() const override { return rtString; }
+};
+class TsDivideExprNode : public TsBinaryOpNode<TsMathOperationExprNode, ekDiv, et::Div, et::DivN> {
+public:
+  using TsBinaryOpNode::TsBinaryOpNode;
+  TsResultType ResultKind() const override { return rtFloat; }
+};
+class TsPowerExprNode : public TsBinaryOpNode<TsMathOperationExprNode, ekPower, et::Pow, et::PowN> {
+public:
+  using TsBinaryOpNode::TsBinaryOpNode;
+  TsResultType ResultKind() const override { return rtFloat; }
+};
+
+class TsUnaryOperationExprNode : public TsExprNode {
+public:
+  TsUnaryOperationExprNode(TsExpressionParser* parser, TsExprNodePtr operand)
+      : TsExprNode(parser), Operand(std::move(operand)) {}
+  TRPNChain ToRpnItems(TRPNChain next) const override;
+  void Validate() const override;
+  bool RefersToOtherSheet() const override { return Operand && Operand->RefersToOtherSheet(); }
+  TsResultType ResultKind() const override { return Operand ? Operand->ResultKind() : rtEmpty; }
+  virtual TsElementKind ElementKind() const = 0;
+
+  TsExprNodePtr Operand;
+};
+
+class TsUPlusExprNode : public TsUnaryOperationExprNode {
+public:
+  using TsUnaryOperationExprNode::TsUnaryOperationExprNode;
+  void ToFormulaText(std::string& out) const override;
+  TsElementKind ElementKind() const override { return ekUPlus; }
+  std::string_view ClassName() const override { return "TsUPlusExprNode"; }
+};
+
+class TsUMinusExprNode : public TsUnaryOperationExprNode {
+public:
+  using TsUnaryOperationExprNode::TsUnaryOperationExprNode;
+  void ToFormulaText(std::string& out) const override;
+  TsElementKind ElementKind() const override { return ekUMinus; }
+  std::string_view ClassName() const override { return "TsUMinusExprNode"; }
+};
+
+class TsPercentExprNode : public TsUnaryOperationExprNode {
+public:
+  using TsUnaryOperationExprNode::TsUnaryOperationExprNode;
+  void ToFormulaText(std::string& out) const override;
+  void Validate() const override;
+  TsResultType ResultKind() const override { return rtFloat; }
+  TsElementKind ElementKind() const override { return ekPercent; }
+  std::string_view ClassName() const override { return "TsPercentExprNode"; }
+};
+
+class TsParenthesisExprNode : public TsUnaryOperationExprNode {
+public:
+  using TsUnaryOperationExprNode::TsUnaryOperationExprNode;
+  void ToFormulaText(std::string& out) const override;
+  TsElementKind ElementKind() const override { return ekParen; }
+  std::string_view ClassName() const override { return "TsParenthesisExprNode"; }
+};
+
+class TsConstExprNode : public TsExprNode {
+public:
+  static TsExprNodePtr CreateString(TsExpressionParser* parser, std::string_view text);
+  static TsExprNodePtr CreateInteger(TsExpressionParser* parser, int64_t value);
+  static TsExprNodePtr CreateFloat(TsExpressionParser* parser, double value);
+  static TsExprNodePtr CreateBoolean(TsExpressionParser* parser, bool value);
+  static TsExprNodePtr CreateError(TsExpressionParser* parser, TsErrorValue value);
+  // The scanned text of an error constant; raises "Unknown error type.".
+  static TsExprNodePtr CreateErrorText(TsExpressionParser* parser, std::string_view text);
+
+  explicit TsConstExprNode(TsExpressionParser* parser) : TsExprNode(parser) {}
+  TRPNChain ToRpnItems(TRPNChain next) const override;
+  void ToFormulaText(std::string& out) const override;
+  TsResultType ResultKind() const override { return Value.ResultType; }
+  std::string_view ClassName() const override { return "TsConstExprNode"; }
+
+  TsExpressionResult Value;
+};
+
+class TsMissingArgExprNode : public TsExprNode {
+public:
+  TsMissingArgExprNode() : TsExprNode(nullptr) {}
+  TRPNChain ToRpnItems(TRPNChain next) const override { return NewMissingArgItem(std::move(next)); }
+  void ToFormulaText(std::string&) const override {}
+  TsResultType ResultKind() const override { return rtMissingArg; }
+  std::string_view ClassName() const override { return "TsMissingArgExprNode"; }
+};
+
+class TsIdentifierExprNode : public TsExprNode {
+public:
+  TsIdentifierExprNode(TsExpressionParser* parser, const TsExprIdentifierDef* identifier)
+      : TsExprNode(parser), Identifier(identifier), Kind(identifier->ResultType()) {}
+  TsResultType ResultKind() const override { return Kind; }
+
+  const TsExprIdentifierDef* Identifier;
+  TsResultType Kind;
+};
+
+class TsVariableExprNode : public TsIdentifierExprNode {
+public:
+  using TsIdentifierExprNode::TsIdentifierExprNode;
+  TRPNChain ToRpnItems(TRPNChain next) const override;
+  void ToFormulaText(std::string& out) const override { out += Identifier->Name(); }
+  std::string_view ClassName() const override { return "TsVariableExprNode"; }
+};
+
+class TsFunctionExprNode : public TsIdentifierExprNode {
+public:
+  // The concrete class by the definition's kind.
+  static TsExprNodePtr CreateCall(TsExpressionParser* parser, const TsExprIdentifierDef* identifier,
+                                  TsExprArgumentArray args);
+  TsFunctionExprNode(TsExpressionParser* parser, const TsExprIdentifierDef* identifier, TsExprArgumentArray args)
+      : TsIdentifierExprNode(parser, identifier), Arguments(std::move(args)) {}
+  TRPNChain ToRpnItems(TRPNChain next) const override;
+  void ToFormulaText(std::string& out) const override;
+  void Validate() const override;
+  bool RefersToOtherSheet() const override;
+
+  TsExprArgumentArray Arguments;  // an entry may be empty
+  mutable TsExprParameterArray ArgumentResults;
+};
+
+class TsFunctionCallBackExprNode : public TsFunctionExprNode {
+public:
+  TsFunctionCallBackExprNode(TsExpressionParser* parser, const TsExprIdentifierDef* identifier,
+                             TsExprArgumentArray args)
+      : TsFunctionExprNode(parser, identifier, std::move(args)), Callback(identifier->Callback) {}
+  std::string_view ClassName() const override { return "TsFunctionCallBackExprNode"; }
+  TsExprFunctionCallBack Callback;
+};
+
+class TFPFunctionEventHandlerExprNode : public TsFunctionExprNode {
+public:
+  TFPFunctionEventHandlerExprNode(TsExpressionParser* parser, const TsExprIdentifierDef* identifier,
+                                  TsExprArgumentArray args)
+      : TsFunctionExprNode(parser, identifier, std::move(args)), Handler(identifier->OnGetFunctionValue) {}
+  std::string_view ClassName() const override { return "TFPFunctionEventHandlerExprNode"; }
+  TsExprFunctionEvent Handler;
+};
+
+class TsCellExprNode : public TsExprNode {
+public:
+  TsCellExprNode(TsExpressionParser* parser, TsWorksheet* worksheet, std::string_view sheetName, uint32_t row,
+                 uint32_t col, TsRelFlags flags);
+  TRPNChain ToRpnItems(TRPNChain next) const override;
+  void ToFormulaText(std::string& out) const override;
+  bool RefersToOtherSheet() const override { return HasSheet; }
+  TsResultType ResultKind() const override { return rtCell; }
+  std::string_view ClassName() const override { return "TsCellExprNode"; }
+
+  TsWorksheet* Worksheet;
+  uint32_t Row, Col;
+  TsRelFlags RelFlags;
+  int32_t SheetIndex = -1;
+  bool HasSheet = false;
+  TsErrorValue Error = errOK;
+};
+
+class TsCellRangeExprNode : public TsExprNode {
+public:
+  TsCellRangeExprNode(TsExpressionParser* parser, TsWorksheet* worksheet, std::string_view sheetName1,
+                      std::string_view sheetName2, uint32_t row, uint32_t col, uint32_t row2, uint32_t col2,
+                      TsRelFlags flags);
+  TRPNChain ToRpnItems(TRPNChain next) const override;
+  void ToFormulaText(std::string& out) const override;
+  bool RefersToOtherSheet() const override { return HasSheet; }
+  TsResultType ResultKind() const override { return rtCellRange; }
+  std::string_view ClassName() const override { return "TsCellRangeExprNode"; }
+
+  TsWorksheet* Worksheet;
+  uint32_t Row, Row2, Col, Col2;
+  int32_t SheetIndex = -1, SheetIndex2 = -1;
+  TsRelFlags RelFlags;
+  bool HasSheet = false;
+  TsErrorValue Error = errOK;
+};

@@ -1,0 +1,840 @@
+// Formula scanner and recursive-descent parser.
+#include "sheet/formula/ExpressionParser.h"
+
+#include <cstring>
+
+#include "app/ScopeExit.h"
+#include "sheet/SheetUtils.h"
+#include "sheet/Workbook.h"
+#include "sheet/Worksheet.h"
+#include "sheet/formula/BuiltinFunctions.h"
+#include "sheet/formula/FormulaErrors.h"
+
+namespace {
+
+constexpr uint32_t NoIndex = 0xFFFFFFFF;
+
+std::unique_ptr<TFormatSettings>& EngineSettingsPtr() {
+  static std::unique_ptr<TFormatSettings> settings;
+  return settings;
+}
+
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+bool IsLetterChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsOperatorChar(char c) { return c != '\0' && std::strchr("%&()*+-/<=>^", c) != nullptr; }
+bool IsErrorChar(char c) { return c != '\0' && std::strchr("!#/0?ADEFILMNORUV", c) != nullptr; }
+
+// A quoted sheet name keeps doubled quotes once the outer ones are gone.
+void UndoubleQuotes(std::string& name) {
+  for (size_t p = name.find("''"); p != std::string::npos; p = name.find("''", p + 1)) name.erase(p, 1);
+}
+
+}  // namespace
+
+const TFormatSettings& EngineFormatSettings() { return MutableEngineFormatSettings(); }
+
+TFormatSettings& MutableEngineFormatSettings() {
+  auto& s = EngineSettingsPtr();
+  if (!s) s = std::make_unique<TFormatSettings>(FormulaFormatSettings(nullptr));
+  return *s;
+}
+
+void InitFormulaEngine() {
+  MutableEngineFormatSettings();
+  TsBuiltInExpressionManager& registry = BuiltinIdentifiers();
+  if (registry.IdentifierCount() == 0) RegisterBuiltinFunctions(registry);
+  SetFormulaParserFactory([](TsWorksheet& sheet) { return std::make_unique<TsExpressionParser>(&sheet); });
+}
+
+void DoneFormulaEngine() {
+  SetFormulaParserFactory({});
+  FreeBuiltinIdentifiers();
+  EngineSettingsPtr().reset();
+}
+
+// --- scanner ---
+
+void TsExpressionScanner::SetSource(std::string_view text) {
+  FSource = std::string(text);
+  FPos = 0;
+  FTokenKind = tokEnd;
+  FTokenText.clear();
+}
+
+bool TsExpressionScanner::IsDelimiter(char c) const {
+  return c == '\0' || IsBlankChar(c) || IsOperatorChar(c) || c == FParser->ListSeparator();
+}
+
+TsTokenKind TsExpressionScanner::GetToken() {
+  while (!AtEnd() && IsBlankChar(Cur())) ++FPos;
+  FTokenText.clear();
+  const char c = Cur();
+  const TFormatSettings& fs = FParser->FormatSettings();
+  if (AtEnd()) FTokenKind = tokEnd;
+  else if (c == '[' && FParser->Dialect() == dlOpenDocument) FTokenKind = DoOdsReference();
+  else if (c == FParser->ListSeparator() || IsOperatorChar(c)) FTokenKind = DoOperator();
+  else if (c == '"') FTokenKind = DoString();
+  else if (IsDigitChar(c) || c == fs.DecimalSeparator) FTokenKind = DoNumber();
+  else if (c == '#') FTokenKind = DoError();
+  else if (IsLetterChar(c) || c == '$' || c == '\'') FTokenKind = DoIdentifier();
+  else {
+    // The whole UTF-8 sequence, so the message stays valid text.
+    size_t n = 1;
+    while (FPos + n < FSource.size() && (static_cast<unsigned char>(FSource[FPos + n]) & 0xC0) == 0x80) ++n;
+    throw EExprScanner(Format("Unknown character at pos %d: \"%s\"", Position(), FSource.substr(FPos, n)));
+  }
+  return FTokenKind;
+}
+
+TsTokenKind TsExpressionScanner::DoOperator() {
+  const char c = Cur();
+  const char n = Peek();
+  ++FPos;
+  FTokenText = std::string(1, c);
+  if (c == FParser->ListSeparator()) return tokListSep;
+  if (c == '<' && (n == '>' || n == '=')) {
+    ++FPos;
+    FTokenText += n;
+    return n == '>' ? tokNotEqual : tokLessEqual;
+  }
+  if (c == '>' && n == '=') {
+    ++FPos;
+    FTokenText += n;
+    return tokGreaterEqual;
+  }
+  switch (c) {
+    case '%': return tokPercent;
+    case '&': return tokConcat;
+    case '(': return tokLeftParen;
+    case ')': return tokRightParen;
+    case '*': return tokMul;
+    case '+': return tokPlus;
+    case '-': return tokMinus;
+    case '/': return tokDiv;
+    case '<': return tokLess;
+    case '=': return tokEqual;
+    case '>': return tokGreater;
+    default: return tokPower;
+  }
+}
+
+TsTokenKind TsExpressionScanner::DoString() {
+  ++FPos;
+  for (;;) {
+    if (AtEnd()) throw EExprScanner("Unterminated string");
+    if (Cur() == '"') {
+      if (Peek() != '"') break;
+      ++FPos;
+    }
+    FTokenText += Cur();
+    ++FPos;
+  }
+  ++FPos;
+  return tokString;
+}
+
+TsTokenKind TsExpressionScanner::DoNumber() {
+  const char dec = FParser->FormatSettings().DecimalSeparator;
+  for (;;) {
+    const char c = Cur();
+    const char prev = FTokenText.empty() ? '\0' : FTokenText.back();
+    const bool afterE = prev == 'e' || prev == 'E';
+    if (IsDigitChar(c) || c == dec || ((c == 'e' || c == 'E') && !FTokenText.empty()) ||
+        ((c == '+' || c == '-') && afterE)) {
+      FTokenText += c;
+      ++FPos;
+      continue;
+    }
+    if (IsDelimiter(c)) break;
+    throw EExprScanner(Format("Unexpected character in number : %s", std::string(1, c)));
+  }
+  double v;
+  if (!TryStrToFloat(FTokenText, v, FParser->FormatSettings()))
+    throw EExprScanner(Format("Invalid numerical value : %s", FTokenText));
+  return tokNumber;
+}
+
+TsTokenKind TsExpressionScanner::DoError() {
+  FTokenText += '#';
+  ++FPos;
+  const size_t start = FPos - 1;
+  while (IsErrorChar(Cur())) FTokenText += FSource[FPos++];
+  // A known error text ends the constant: "/", "0" and "!" may begin what
+  // follows it, as in #REF!/2.
+  static constexpr std::string_view known[] = {"#FORMULA?", "#DIV/0!", "#VALUE!", "#NULL!", "#NAME?",
+                                               "#REF!",     "#NUM!",   "#N/A"};
+  for (std::string_view k : known) {
+    if (FTokenText.starts_with(k)) {
+      FTokenText.resize(k.size());
+      FPos = start + k.size();
+      break;
+    }
+  }
+  return tokError;
+}
+
+TsTokenKind TsExpressionScanner::DoIdentifier() {
+  const bool r1c1 = FParser->Dialect() == dlExcelR1C1;
+  bool inBracket = false;
+  while (!AtEnd()) {
+    const char c = Cur();
+    if (c == '\'') {
+      // A quoted sheet name may hold blanks and operators; '' is a quote.
+      FTokenText += c;
+      ++FPos;
+      while (!AtEnd() && !(Cur() == '\'' && Peek() != '\'')) {
+        if (Cur() == '\'') FTokenText += FSource[FPos++];
+        FTokenText += FSource[FPos++];
+      }
+      if (!AtEnd()) FTokenText += FSource[FPos++];
+      continue;
+    }
+    if (r1c1 && (c == '[' || c == ']')) inBracket = c == '[';
+    else if (!(r1c1 && inBracket && c == '-') && IsDelimiter(c)) break;
+    FTokenText += c;
+    ++FPos;
+  }
+  std::string s1, s2;
+  uint32_t r1, c1, r2, c2;
+  TsRelFlags flags;
+  const bool isRef =
+      r1c1 ? TryParseSheetCellRangeText(FTokenText, FParser->R1C1BaseRow(), FParser->R1C1BaseCol(), s1, s2, r1, c1,
+                                        r2, c2, flags)
+           : TryParseSheetA1RangeText(FTokenText, s1, s2, r1, c1, r2, c2, flags);
+  if (isRef && Cur() != '(') {
+    UndoubleQuotes(s1);
+    UndoubleQuotes(s2);
+    SheetName = std::move(s1);
+    SheetName2 = std::move(s2);
+    Row = r1;
+    Column = c1;
+    Row2 = r2;
+    Column2 = c2;
+    RelFlags = flags;
+    return tokCell;
+  }
+  if (Cur() != '(') {
+    if (SameText(FTokenText, "true")) return tokTrue;
+    if (SameText(FTokenText, "false")) return tokFalse;
+  }
+  return tokIdentifier;
+}
+
+TsTokenKind TsExpressionScanner::DoOdsReference() {
+  FTokenText += Cur();
+  ++FPos;
+  const auto illegal = [] { return EExprScanner("Illegal structure of an OpenDocument cell range."); };
+  const auto take = [this] {
+    if (AtEnd()) throw EExprScanner("Unexpected end of expression");
+    FTokenText += FSource[FPos];
+    return FSource[FPos++];
+  };
+  RelFlags = rfAllRel;
+  SheetName.clear();
+  SheetName2.clear();
+  Row2 = Column2 = NoIndex;
+  // One corner: optional sheet name and ".", then column letters and row digits.
+  const auto corner = [&](bool second, std::string& sheet, uint32_t& row, uint32_t& col) {
+    if (AtEnd()) throw EExprScanner("Unexpected end of expression");
+    if (Cur() == '$') take();
+    if (Cur() == '\'') {
+      take();
+      for (;;) {
+        const char c = take();
+        if (c == '\'') {
+          if (Cur() != '\'') break;
+          take();
+        }
+        sheet += c;
+      }
+      if (Cur() != '.') throw illegal();
+    } else {
+      size_t j = FPos;
+      while (j < FSource.size() && FSource[j] != '.' && FSource[j] != ':' && FSource[j] != ']') ++j;
+      if (j < FSource.size() && FSource[j] == '.') {
+        sheet = FSource.substr(FPos, j - FPos);
+        FTokenText += sheet;
+        FPos = j;
+      }
+    }
+    if (Cur() == '.') take();
+    else if (!second) throw illegal();
+    if (Cur() == '$') {
+      take();
+      RelFlags.Exclude(second ? rfRelCol2 : rfRelCol);
+    }
+    uint64_t c = 0;
+    size_t letters = 0;
+    while (!AtEnd() && IsLetterChar(Cur())) {
+      c = c * 26 + static_cast<uint64_t>(UpCase(take()) - 'A' + 1);
+      if (++letters > 7) throw illegal();
+    }
+    if (Cur() == '$') {
+      take();
+      RelFlags.Exclude(second ? rfRelRow2 : rfRelRow);
+    }
+    uint64_t r = 0;
+    size_t digits = 0;
+    while (!AtEnd() && IsDigitChar(Cur())) {
+      r = r * 10 + static_cast<uint64_t>(take() - '0');
+      if (++digits > 10) throw illegal();
+    }
+    if (AtEnd()) throw EExprScanner("Unexpected end of expression");
+    if (letters == 0 || digits == 0 || r < 1 || r > NoIndex || c > NoIndex) throw illegal();
+    row = static_cast<uint32_t>(r - 1);
+    col = static_cast<uint32_t>(c - 1);
+  };
+  corner(false, SheetName, Row, Column);
+  if (Cur() == ':') {
+    take();
+    corner(true, SheetName2, Row2, Column2);
+  } else {
+    RelFlags.Exclude(rfRelRow2);
+    RelFlags.Exclude(rfRelCol2);
+  }
+  if (Cur() != ']')
+    throw EExprScanner(
+        Format("Expected right square bracket at positon %d, but got %s", Position(), std::string(1, Cur())));
+  take();
+  return tokCell;
+}
+
+// --- parser ---
+
+TsExpressionParser::TsExpressionParser(TsWorksheet* worksheet, TsBuiltInExprCategories categories)
+    : FWorksheet(worksheet), FCategories(categories), FScanner(this), FIdentifiers(this),
+      FFormatSettings(&EngineFormatSettings()) {
+  CopyWorkbookDateFormats();
+}
+
+TsExpressionParser::~TsExpressionParser() = default;
+
+void TsExpressionParser::SetCategories(TsBuiltInExprCategories categories) {
+  FCategories = categories;
+  FIndexDirty = true;
+}
+
+void TsExpressionParser::SetDialect(TsFormulaDialect dialect) {
+  if (dialect == FDialect) return;
+  FDialect = dialect;
+  if (dialect == dlLocal && FWorksheet && FWorksheet->Workbook()) {
+    FFormatSettings = &FWorksheet->Workbook()->FormatSettings();
+    FListSeparator = FFormatSettings->ListSeparator;
+    return;
+  }
+  FFormatSettings = &EngineFormatSettings();
+  FListSeparator = dialect == dlOpenDocument ? ';' : ',';
+  CopyWorkbookDateFormats();
+}
+
+void TsExpressionParser::CopyWorkbookDateFormats() const {
+  const TsWorkbook* book = FWorksheet ? FWorksheet->Workbook() : nullptr;
+  if (!book) return;
+  TFormatSettings& fs = MutableEngineFormatSettings();
+  fs.ShortDateFormat = book->FormatSettings().ShortDateFormat;
+  fs.ShortTimeFormat = book->FormatSettings().ShortTimeFormat;
+  fs.LongTimeFormat = book->FormatSettings().LongTimeFormat;
+}
+
+uint32_t TsExpressionParser::ShiftRow(uint32_t row, bool relative) const {
+  return relative && FHasBase ? row + (FDestRow - FOriginRow) : row;
+}
+
+uint32_t TsExpressionParser::ShiftCol(uint32_t col, bool relative) const {
+  return relative && FHasBase ? col + (FDestCol - FOriginCol) : col;
+}
+
+void TsExpressionParser::SetBaseCells(const TsCellRange* origin, const TsCellRange* destination) {
+  FHasBase = origin && destination;
+  if (!FHasBase) return;
+  FOriginRow = origin->Row1;
+  FOriginCol = origin->Col1;
+  FDestRow = destination->Row1;
+  FDestCol = destination->Col1;
+}
+
+void TsExpressionParser::SetShift(uint32_t sourceRow, uint32_t sourceCol, uint32_t destRow, uint32_t destCol) {
+  FHasBase = true;
+  FOriginRow = sourceRow;
+  FOriginCol = sourceCol;
+  FDestRow = destRow;
+  FDestCol = destCol;
+}
+
+const TsExprIdentifierDef* TsExpressionParser::LookupIdentifier(std::string_view name) {
+  const std::string key = UpperCase(name.substr(0, 255));
+  // The usual parser sees every built-in and defines nothing of its own: it
+  // shares the registry's index instead of building one per formula.
+  if (FIdentifiers.Count() == 0 && FCategories == AllBuiltInCategories) {
+    const auto& index = BuiltinIdentifiers().NameIndex();
+    const auto it = index.find(key);
+    return it == index.end() ? nullptr : it->second;
+  }
+  if (FIndexDirty) {
+    FIndex.clear();
+    if (!FCategories.Empty()) {
+      const TsBuiltInExpressionManager& registry = BuiltinIdentifiers();
+      for (int i = 0; i < registry.IdentifierCount(); ++i) {
+        const TsExprIdentifierDef* def = registry.Identifiers(i);
+        if (FCategories.Contains(def->Category)) FIndex[UpperCase(def->Name())] = def;
+      }
+    }
+    for (int i = 0; i < FIdentifiers.Count(); ++i) FIndex[UpperCase(FIdentifiers.Items(i)->Name())] = FIdentifiers.Items(i);
+    FIndexDirty = false;
+  }
+  const auto it = FIndex.find(key);
+  return it == FIndex.end() ? nullptr : it->second;
+}
+
+void TsExpressionParser::SetFormulaText(TsFormulaDialect dialect, std::string_view text) {
+  if (dialect == dlExcelR1C1) throw Exception("Please use R1C1Expression");
+  ParseFormulaText(dialect, text);
+}
+
+void TsExpressionParser::SetFormulaTextR1C1(uint32_t baseRow, uint32_t baseCol, std::string_view text) {
+  const TsCellRange base{baseRow, baseCol, baseRow, baseCol};
+  SetBaseCells(&base, &base);
+  TScopeExit clear([this] { ClearBaseCells(); });
+  ParseFormulaText(dlExcelR1C1, text);
+}
+
+void TsExpressionParser::ParseDialect(std::string_view text, int dialect) {
+  if (dialect < dlExcelA1 || dialect > dlLocal) throw Exception(Format("Unknown formula dialect %d", dialect));
+  SetFormulaText(static_cast<TsFormulaDialect>(dialect), text);
+}
+
+std::string TsExpressionParser::GetFormulaText(TsFormulaDialect dialect) {
+  if (dialect == dlExcelR1C1) throw Exception("Please use R1C1Expression");
+  const TsFormulaDialect old = FDialect;
+  SetDialect(dialect);
+  TScopeExit restore([this, old] { SetDialect(old); });
+  return FRoot ? FRoot->AsString() : std::string();
+}
+
+std::string TsExpressionParser::GetFormulaTextR1C1(uint32_t baseRow, uint32_t baseCol) {
+  const TsFormulaDialect old = FDialect;
+  SetDialect(dlExcelR1C1);
+  const TsCellRange base{baseRow, baseCol, baseRow, baseCol};
+  SetBaseCells(&base, &base);
+  TScopeExit restore([this, old] {
+    ClearBaseCells();
+    SetDialect(old);
+  });
+  return FRoot ? FRoot->AsString() : std::string();
+}
+
+std::string TsExpressionParser::CanonicalText() const {
+  return const_cast<TsExpressionParser*>(this)->GetFormulaText(dlExcelA1);
+}
+
+std::string TsExpressionParser::CurrentTokenText() const {
+  if (Token() == tokEnd || FScanner.TokenText().empty()) return "end of formula";
+  return FScanner.TokenText();
+}
+
+void TsExpressionParser::ParseFormulaText(TsFormulaDialect dialect, std::string_view text) {
+  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  // The same text is not parsed again; but a text that failed has no tree and
+  // must fail again rather than pass as parsed.
+  if (FParsedOk && text == FFormulaText && dialect == FDialect && !FHasBase) return;
+  FFormulaText = std::string(text);
+  FParsedOk = false;
+  SetDialect(dialect);
+  FRoot.reset();
+  FScanner.SetSource(text);
+  FDepth = 0;
+  if (text.empty()) {
+    FParsedOk = true;
+    return;
+  }
+  NextToken();
+  FRoot = ParseComparison();
+  if (Token() != tokEnd)
+    throw EExprParser(Format("Badly terminated expression. Found token at position %d : %s", FScanner.Position(),
+                             FScanner.TokenText()));
+  try {
+    FRoot->Validate();
+  } catch (...) {
+    FRoot.reset();
+    throw;
+  }
+  FParsedOk = true;
+}
+
+void TsExpressionParser::CheckEnd() const {
+  if (Token() == tokEnd) throw EExprParser("Unexpected end of expression");
+}
+
+void TsExpressionParser::Deeper(int& depth) {
+  if (++depth > MaxFormulaDepth) throw EExprParser("Formula is nested too deeply");
+}
+
+TsExprNodePtr TsExpressionParser::ParseComparison() {
+  const int saved = FDepth;
+  TScopeExit restore([this, saved] { FDepth = saved; });
+  Deeper(FDepth);
+  TsExprNodePtr left = ParseAdditive();
+  const TsTokenKind t = Token();
+  if (t != tokLess && t != tokGreater && t != tokEqual && t != tokNotEqual && t != tokLessEqual &&
+      t != tokGreaterEqual)
+    return left;
+  NextToken();
+  CheckEnd();
+  TsExprNodePtr right = ParseAdditive();
+  switch (t) {
+    case tokLess: return std::make_unique<TsLessExprNode>(this, std::move(left), std::move(right));
+    case tokGreater: return std::make_unique<TsGreaterExprNode>(this, std::move(left), std::move(right));
+    case tokEqual: return std::make_unique<TsEqualExprNode>(this, std::move(left), std::move(right));
+    case tokNotEqual: return std::make_unique<TsNotEqualExprNode>(this, std::move(left), std::move(right));
+    case tokLessEqual: return std::make_unique<TsLessEqualExprNode>(this, std::move(left), std::move(right));
+    default: return std::make_unique<TsGreaterEqualExprNode>(this, std::move(left), std::move(right));
+  }
+}
+
+TsExprNodePtr TsExpressionParser::ParseAdditive() {
+  const int saved = FDepth;
+  TScopeExit restore([this, saved] { FDepth = saved; });
+  TsExprNodePtr left = ParseMultiplicative();
+  for (TsTokenKind t = Token(); t == tokPlus || t == tokMinus || t == tokConcat; t = Token()) {
+    Deeper(FDepth);
+    NextToken();
+    CheckEnd();
+    TsExprNodePtr right = ParseMultiplicative();
+    if (t == tokPlus) left = std::make_unique<TsAddExprNode>(this, std::move(left), std::move(right));
+    else if (t == tokMinus) left = std::make_unique<TsSubtractExprNode>(this, std::move(left), std::move(right));
+    else left = std::make_unique<TsConcatExprNode>(this, std::move(left), std::move(right));
+  }
+  return left;
+}
+
+TsExprNodePtr TsExpressionParser::ParseMultiplicative() {
+  const int saved = FDepth;
+  TScopeExit restore([this, saved] { FDepth = saved; });
+  TsExprNodePtr left = ParsePower();
+  for (TsTokenKind t = Token(); t == tokMul || t == tokDiv; t = Token()) {
+    Deeper(FDepth);
+    NextToken();
+    TsExprNodePtr right = ParsePower();
+    if (t == tokMul) left = std::make_unique<TsMultiplyExprNode>(this, std::move(left), std::move(right));
+    else left = std::make_unique<TsDivideExprNode>(this, std::move(left), std::move(right));
+  }
+  return left;
+}
+
+TsExprNodePtr TsExpressionParser::ParsePower() {
+  const int saved = FDepth;
+  TScopeExit restore([this, saved] { FDepth = saved; });
+  TsExprNodePtr left = ParseUnary();
+  while (Token() == tokPower) {
+    Deeper(FDepth);
+    NextToken();
+    left = std::make_unique<TsPowerExprNode>(this, std::move(left), ParseUnary());
+  }
+  return left;
+}
+
+TsExprNodePtr TsExpressionParser::ParseUnary() {
+  const int saved = FDepth;
+  TScopeExit restore([this, saved] { FDepth = saved; });
+  std::vector<TsTokenKind> signs;
+  while (Token() == tokPlus || Token() == tokMinus) {
+    Deeper(FDepth);
+    signs.push_back(Token());
+    NextToken();
+  }
+  TsExprNodePtr node = ParseParenthesised();
+  // The sign nearest the operand wraps it first.
+  for (auto it = signs.rbegin(); it != signs.rend(); ++it) {
+    if (*it == tokMinus) node = std::make_unique<TsUMinusExprNode>(this, std::move(node));
+    else node = std::make_unique<TsUPlusExprNode>(this, std::move(node));
+  }
+  while (Token() == tokPercent) {
+    Deeper(FDepth);
+    node = std::make_unique<TsPercentExprNode>(this, std::move(node));
+    NextToken();
+  }
+  return node;
+}
+
+TsExprNodePtr TsExpressionParser::ParseParenthesised() {
+  if (Token() != tokLeftParen) return ParsePrimary();
+  NextToken();
+  TsExprNodePtr inner = ParseComparison();
+  if (Token() != tokRightParen)
+    throw EExprParser(
+        Format("Expected right bracket at position %d, but got %s", FScanner.Position(), CurrentTokenText()));
+  NextToken();
+  return std::make_unique<TsParenthesisExprNode>(this, std::move(inner));
+}
+
+TsExprNodePtr TsExpressionParser::ParseNumber() {
+  int64_t i;
+  double v;
+  const std::string& text = FScanner.TokenText();
+  if (TryStrToInt64(text, i)) return TsConstExprNode::CreateInteger(this, i);
+  if (TryStrToFloat(text, v, FormatSettings())) return TsConstExprNode::CreateFloat(this, v);
+  throw EExprParser(Format("%s is not a valid floating-point value", text));
+}
+
+TsExprNodePtr TsExpressionParser::ParseReference() {
+  const TsExpressionScanner& s = FScanner;
+  if (!s.SheetName2.empty() || s.Row2 != NoIndex || s.Column2 != NoIndex)
+    return std::make_unique<TsCellRangeExprNode>(this, FWorksheet, s.SheetName, s.SheetName2, s.Row, s.Column,
+                                                 s.Row2, s.Column2, s.RelFlags);
+  return std::make_unique<TsCellExprNode>(this, FWorksheet, s.SheetName, s.Row, s.Column, s.RelFlags);
+}
+
+TsExprNodePtr TsExpressionParser::ParsePrimary() {
+  TsExprNodePtr node;
+  switch (Token()) {
+    case tokNumber: node = ParseNumber(); break;
+    case tokTrue:
+    case tokFalse: node = TsConstExprNode::CreateBoolean(this, Token() == tokTrue); break;
+    case tokString: node = TsConstExprNode::CreateString(this, FScanner.TokenText()); break;
+    case tokCell: node = ParseReference(); break;
+    case tokError: node = TsConstExprNode::CreateErrorText(this, FScanner.TokenText()); break;
+    case tokIdentifier: {
+      const TsExprIdentifierDef* def = LookupIdentifier(FScanner.TokenText());
+      if (!def) throw EExprParser(Format("Unknown identifier: %s", FScanner.TokenText()));
+      if (def->IdentifierType != itVariable) return ParseFunctionCall(def);
+      node = std::make_unique<TsVariableExprNode>(this, def);
+      break;
+    }
+    default:
+      throw EExprParser(Format("Unknown token at pos %d : %s", FScanner.Position(), FScanner.TokenText()));
+  }
+  NextToken();
+  return node;
+}
+
+TsExprNodePtr TsExpressionParser::ParseFunctionCall(const TsExprIdentifierDef* def) {
+  const int n = def->ArgumentCount();
+  const auto expect = [this](TsTokenKind kind, const char* what) {
+    if (Token() != kind)
+      throw EExprParser(Format("Expected %s bracket at position %d, but got %s", what, FScanner.Position(),
+                               CurrentTokenText()));
+  };
+  NextToken();
+  expect(tokLeftParen, "left");
+  TsExprArgumentArray args;
+  if (n == 0) {
+    NextToken();
+    expect(tokRightParen, "right");
+  } else {
+    const size_t want = static_cast<size_t>(n < 0 ? -n : n);
+    args.reserve(want);
+    TsTokenKind passed = tokLeftParen;
+    NextToken();
+    for (;;) {
+      if ((passed == tokLeftParen || passed == tokListSep) && (Token() == tokRightParen || Token() == tokListSep))
+        args.push_back(std::make_unique<TsMissingArgExprNode>());
+      else
+        args.push_back(ParseComparison());
+      const int count = static_cast<int>(args.size());
+      // The token lists of a formula count arguments in one byte.
+      if (count > MaxFunctionArguments)
+        throw EExprParser(Format("Too many arguments for function %s", def->Name()));
+      if (n > 0 && count == n) break;
+      if (Token() == tokRightParen && (n < 0 || def->IsOptionalArgument(count + 1))) break;
+      // Arguments are separated by the list separator: anything else between
+      // two arguments is an error, not an argument of its own.
+      if (Token() != tokListSep)
+        throw EExprParser(
+            Format("Expected comma (,) at position %d, but got %s", FScanner.Position(), CurrentTokenText()));
+      passed = tokListSep;
+      NextToken();
+    }
+    expect(tokRightParen, "right");
+  }
+  NextToken();
+  return TsFunctionExprNode::CreateCall(this, def, std::move(args));
+}
+
+// --- RPN ---
+
+TsRPNFormula TsExpressionParser::ExportRpnFormula() const {
+  if (!FRoot) return {};
+  return ChainToRpnFormula(FRoot->ToRpnItems(nullptr), true);
+}
+
+void TsExpressionParser::ImportRpnFormula(const TsRPNFormula& formula) {
+  FFormulaText.clear();
+  FParsedOk = false;
+  FRoot.reset();
+  if (formula.empty()) return;
+  size_t index = formula.size();
+  TsExprNodePtr root = DecodeRpn(formula, index, 0);
+  root->Validate();
+  FRoot = std::move(root);
+}
+
+TsExprNodePtr TsExpressionParser::DecodeRpn(const TsRPNFormula& formula, size_t& index, int depth) {
+  if (depth > MaxFormulaDepth) throw EExprParser("Formula is nested too deeply");
+  // A token list may end before an operator has all its operands.
+  if (index == 0) throw EExprParser("Missing operand in token list");
+  const TsFormulaElement& e = formula[--index];
+  const TsWorkbook* book = FWorksheet ? FWorksheet->Workbook() : nullptr;
+  const auto sheetName = [&](int32_t sheet) -> std::string {
+    const TsWorksheet* ws = book ? book->WorksheetAt(sheet) : nullptr;
+    if (!ws) throw EExprParser(Format("Unknown sheet index %d in token list", sheet));
+    return ws->Name();
+  };
+  const auto decode = [&] { return DecodeRpn(formula, index, depth + 1); };
+  switch (e.Kind) {
+    case ekCell:
+    case ekCellRef:
+    case ekCell3D:
+    case ekCellRef3D: {
+      if (static_cast<int32_t>(e.Row) < 0 || static_cast<int32_t>(e.Col) < 0)
+        return TsConstExprNode::CreateError(this, errIllegalRef);
+      const bool is3D = e.Kind == ekCell3D || e.Kind == ekCellRef3D;
+      return std::make_unique<TsCellExprNode>(this, FWorksheet, is3D ? sheetName(e.Sheet) : std::string(), e.Row,
+                                              e.Col, e.RelFlags);
+    }
+    case ekCellRange:
+      return std::make_unique<TsCellRangeExprNode>(this, FWorksheet, "", "", e.Row, e.Col, e.Row2, e.Col2,
+                                                   e.RelFlags);
+    case ekCellRange3D:
+      return std::make_unique<TsCellRangeExprNode>(this, FWorksheet, sheetName(e.Sheet),
+                                                   e.Sheet2 == -1 ? std::string() : sheetName(e.Sheet2), e.Row,
+                                                   e.Col, e.Row2, e.Col2, e.RelFlags);
+    case ekNumber: return TsConstExprNode::CreateFloat(this, e.DoubleValue);
+    case ekInteger: return TsConstExprNode::CreateInteger(this, e.IntValue);
+    case ekString: return TsConstExprNode::CreateString(this, e.StringValue);
+    case ekBool: return TsConstExprNode::CreateBoolean(this, e.DoubleValue != 0);
+    case ekError: {
+      const auto err = static_cast<int32_t>(e.IntValue & 0xFFFFFFFF);
+      if (err < errOK || err > errFormulaNotSupported) throw EExprParser("Unknown error type.");
+      return TsConstExprNode::CreateError(this, static_cast<TsErrorValue>(err));
+    }
+    case ekMissingArg: return std::make_unique<TsMissingArgExprNode>();
+    case ekPercent: return std::make_unique<TsPercentExprNode>(this, decode());
+    case ekUMinus: return std::make_unique<TsUMinusExprNode>(this, decode());
+    case ekUPlus: return std::make_unique<TsUPlusExprNode>(this, decode());
+    case ekParen: return std::make_unique<TsParenthesisExprNode>(this, decode());
+    case ekAdd:
+    case ekSub:
+    case ekMul:
+    case ekDiv:
+    case ekPower:
+    case ekConcat:
+    case ekEqual:
+    case ekGreater:
+    case ekGreaterEqual:
+    case ekLess:
+    case ekLessEqual:
+    case ekNotEqual: {
+      TsExprNodePtr right = decode();
+      TsExprNodePtr left = decode();
+      switch (e.Kind) {
+        case ekAdd: return std::make_unique<TsAddExprNode>(this, std::move(left), std::move(right));
+        case ekSub: return std::make_unique<TsSubtractExprNode>(this, std::move(left), std::move(right));
+        case ekMul: return std::make_unique<TsMultiplyExprNode>(this, std::move(left), std::move(right));
+        case ekDiv: return std::make_unique<TsDivideExprNode>(this, std::move(left), std::move(right));
+        case ekPower: return std::make_unique<TsPowerExprNode>(this, std::move(left), std::move(right));
+        case ekConcat: return std::make_unique<TsConcatExprNode>(this, std::move(left), std::move(right));
+        case ekEqual: return std::make_unique<TsEqualExprNode>(this, std::move(left), std::move(right));
+        case ekGreater: return std::make_unique<TsGreaterExprNode>(this, std::move(left), std::move(right));
+        case ekGreaterEqual:
+          return std::make_unique<TsGreaterEqualExprNode>(this, std::move(left), std::move(right));
+        case ekLess: return std::make_unique<TsLessExprNode>(this, std::move(left), std::move(right));
+        case ekLessEqual: return std::make_unique<TsLessEqualExprNode>(this, std::move(left), std::move(right));
+        default: return std::make_unique<TsNotEqualExprNode>(this, std::move(left), std::move(right));
+      }
+    }
+    case ekFunc: {
+      const TsExprIdentifierDef* def = LookupIdentifier(e.FuncName);
+      if (!def) throw EExprParser(Format("Unknown identifier: %s", e.FuncName));
+      if (def->IdentifierType == itVariable) return std::make_unique<TsVariableExprNode>(this, def);
+      const int count = def->HasFixedArgumentCount() ? def->ArgumentCount() : e.ParamsNum;
+      TsExprArgumentArray args(static_cast<size_t>(count));
+      for (int i = count - 1; i >= 0; --i) args[static_cast<size_t>(i)] = decode();
+      return TsFunctionExprNode::CreateCall(this, def, std::move(args));
+    }
+    default:
+      // No node stands for a cell offset or the list operator.
+      throw EExprParser(Format("Unsupported element kind %d in token list", static_cast<int>(e.Kind)));
+  }
+}
+
+// --- tokens of the worksheet's formula copy ---
+
+namespace {
+
+// The element's fields as the token's payload.
+template <typename T>
+void Put(std::string& out, const T& v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+void PutText(std::string& out, const std::string& s) {
+  Put(out, static_cast<uint32_t>(s.size()));
+  out += s;
+}
+template <typename T>
+void Get(std::string_view& in, T& v) {
+  if (in.size() < sizeof v) throw EExprParser("Damaged formula token");
+  std::memcpy(&v, in.data(), sizeof v);
+  in.remove_prefix(sizeof v);
+}
+void GetText(std::string_view& in, std::string& s) {
+  uint32_t n;
+  Get(in, n);
+  if (in.size() < n) throw EExprParser("Damaged formula token");
+  s = std::string(in.substr(0, n));
+  in.remove_prefix(n);
+}
+
+}  // namespace
+
+TsFormulaTokens TsExpressionParser::ExportTokens() const {
+  // The shift serves this export only: the parser's own text stays unshifted.
+  TScopeExit unshift([this] { const_cast<TsExpressionParser*>(this)->ClearBaseCells(); });
+  TsFormulaTokens tokens;
+  for (const TsFormulaElement& e : ExportRpnFormula()) {
+    TsFormulaToken t;
+    t.Kind = e.Kind;
+    t.Is3DReference = e.Kind == ekCell3D || e.Kind == ekCellRef3D || e.Kind == ekCellRange3D;
+    t.SheetIndex = e.Sheet;
+    t.SheetIndex2 = e.Kind == ekCellRange3D ? e.Sheet2 : -1;
+    Put(t.Data, e.Row);
+    Put(t.Data, e.Row2);
+    Put(t.Data, e.Col);
+    Put(t.Data, e.Col2);
+    Put(t.Data, e.DoubleValue);
+    Put(t.Data, e.IntValue);
+    Put(t.Data, e.RelFlags.ToBits());
+    Put(t.Data, e.ParamsNum);
+    PutText(t.Data, e.StringValue);
+    PutText(t.Data, e.FuncName);
+    tokens.push_back(std::move(t));
+  }
+  return tokens;
+}
+
+void TsExpressionParser::ImportTokens(const TsFormulaTokens& tokens) {
+  TsRPNFormula formula;
+  formula.reserve(tokens.size());
+  for (const TsFormulaToken& t : tokens) {
+    if (t.Kind < 0 || t.Kind >= ElementKindCount) throw EExprParser("Damaged formula token");
+    TsFormulaElement e;
+    e.Kind = static_cast<TsElementKind>(t.Kind);
+    e.Sheet = t.SheetIndex;
+    e.Sheet2 = t.SheetIndex2;
+    std::string_view in = t.Data;
+    uint8_t flags;
+    Get(in, e.Row);
+    Get(in, e.Row2);
+    Get(in, e.Col);
+    Get(in, e.Col2);
+    Get(in, e.DoubleValue);
+    Get(in, e.IntValue);
+    Get(in, flags);
+    Get(in, e.ParamsNum);
+    GetText(in, e.StringValue);
+    GetText(in, e.FuncName);
+    e.RelFlags = TsRelFlags::FromBits(flags);
+    formula.push_back(std::move(e));
+  }
+  ImportRpnFormula(formula);
+}

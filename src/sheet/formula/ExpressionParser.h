@@ -1,0 +1,160 @@
+#pragma once
+// The formula parser: a scanner that yields one token at a time and a
+// recursive-descent parser that builds the expression tree of one
+// worksheet's formula, prints it back in a dialect and converts it to and
+// from RPN element lists.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/FormatSettings.h"
+#include "sheet/FormulaParser.h"
+#include "sheet/formula/ExprIdentifiers.h"
+#include "sheet/formula/ExprNodes.h"
+#include "sheet/formula/RpnFormula.h"
+
+class TsWorksheet;
+class TsExpressionParser;
+
+enum TsFormulaDialect : int32_t { dlExcelA1, dlExcelR1C1, dlOpenDocument, dlLocal };
+
+enum TsTokenKind : int32_t {
+  tokNumber, tokString, tokIdentifier, tokCell, tokPlus, tokMinus, tokMul, tokDiv, tokConcat, tokPercent,
+  tokPower, tokLeftParen, tokRightParen, tokLess, tokGreater, tokEqual, tokNotEqual, tokLessEqual,
+  tokGreaterEqual, tokListSep, tokTrue, tokFalse, tokError, tokEnd
+};
+
+// The engine's own format settings: '.' decimal and ',' list separator.
+const TFormatSettings& EngineFormatSettings();
+TFormatSettings& MutableEngineFormatSettings();
+// Start-up and shut-down of the engine: settings, built-in functions, and the
+// worksheet's parser factory.
+void InitFormulaEngine();
+void DoneFormulaEngine();
+
+// Nesting beyond this raises a parse error instead of exhausting the stack.
+constexpr int MaxFormulaDepth = 512;
+constexpr int MaxFunctionArguments = 255;
+
+class TsExpressionScanner {
+public:
+  explicit TsExpressionScanner(TsExpressionParser* parser) : FParser(parser) {}
+  virtual ~TsExpressionScanner() = default;
+  virtual void SetSource(std::string_view text);
+  TsTokenKind GetToken();
+
+  int Position() const { return FSource.empty() ? 0 : static_cast<int>(FPos) + 1; }
+  const std::string& TokenText() const { return FTokenText; }
+  TsTokenKind TokenKind() const { return FTokenKind; }
+
+  std::string SheetName, SheetName2;
+  uint32_t Row = 0, Column = 0, Row2 = 0, Column2 = 0;  // Row2, Column2: 0xFFFFFFFF for one cell
+  TsRelFlags RelFlags;
+
+private:
+  char Cur() const { return FPos < FSource.size() ? FSource[FPos] : '\0'; }
+  char Peek() const { return FPos + 1 < FSource.size() ? FSource[FPos + 1] : '\0'; }
+  bool AtEnd() const { return FPos >= FSource.size(); }
+  bool IsDelimiter(char c) const;
+  TsTokenKind DoOperator();
+  TsTokenKind DoString();
+  TsTokenKind DoNumber();
+  TsTokenKind DoError();
+  TsTokenKind DoIdentifier();
+  TsTokenKind DoOdsReference();
+
+  TsExpressionParser* FParser;
+  std::string FSource;
+  size_t FPos = 0;
+  std::string FTokenText;
+  TsTokenKind FTokenKind = tokEnd;
+};
+
+class TsExpressionParser : public TsSpreadsheetParser {
+public:
+  // A TsSpreadsheetParser of a worksheet enables every category.
+  explicit TsExpressionParser(TsWorksheet* worksheet, TsBuiltInExprCategories categories = AllBuiltInCategories);
+  ~TsExpressionParser() override;
+
+  void SetFormulaText(TsFormulaDialect dialect, std::string_view text);
+  void SetFormulaTextR1C1(uint32_t baseRow, uint32_t baseCol, std::string_view text);
+  std::string GetFormulaText(TsFormulaDialect dialect);
+  std::string GetFormulaTextR1C1(uint32_t baseRow, uint32_t baseCol);
+  void ImportRpnFormula(const TsRPNFormula& formula);
+  TsRPNFormula ExportRpnFormula() const;
+  // Origin and destination of a formula moved to another cell.
+  void SetBaseCells(const TsCellRange* origin, const TsCellRange* destination);
+  void ClearBaseCells() { FHasBase = false; }
+  bool HasBaseCells() const { return FHasBase; }
+  bool HasSheetReferences() const { return FRoot && FRoot->RefersToOtherSheet(); }
+  virtual const TsExprIdentifierDef* LookupIdentifier(std::string_view name);
+  void SetDialect(TsFormulaDialect dialect);
+
+  TsFormulaDialect Dialect() const { return FDialect; }
+  char ListSeparator() const { return FListSeparator; }
+  const TFormatSettings& FormatSettings() const { return *FFormatSettings; }
+  TsWorksheet* Worksheet() const { return FWorksheet; }
+  const std::string& FormulaText() const { return FFormulaText; }
+  const TsExprNode* RootNode() const { return FRoot.get(); }
+  TsExprIdentifierDefs& Identifiers() { return FIdentifiers; }
+  TsBuiltInExprCategories Categories() const { return FCategories; }
+  void SetCategories(TsBuiltInExprCategories categories);
+  void MarkIndexDirty() { FIndexDirty = true; }
+  // The effective coordinate of a relative row or column under the base cells.
+  uint32_t ShiftRow(uint32_t row, bool relative) const;
+  uint32_t ShiftCol(uint32_t col, bool relative) const;
+  // Base of printed R1C1 offsets.
+  uint32_t R1C1BaseRow() const { return FDestRow; }
+  uint32_t R1C1BaseCol() const { return FDestCol; }
+
+  // The worksheet's formula contract.
+  void ParseA1(std::string_view text) override { SetFormulaText(dlExcelA1, text); }
+  void ParseR1C1(std::string_view text, uint32_t baseRow, uint32_t baseCol) override {
+    SetFormulaTextR1C1(baseRow, baseCol, text);
+  }
+  void ParseDialect(std::string_view text, int dialect) override;
+  std::string CanonicalText() const override;
+  std::string A1Text() const override { return CanonicalText(); }
+  bool RefersToOtherSheet() const override { return HasSheetReferences(); }
+  void SetShift(uint32_t sourceRow, uint32_t sourceCol, uint32_t destRow, uint32_t destCol) override;
+  TsFormulaTokens ExportTokens() const override;
+  void ImportTokens(const TsFormulaTokens& tokens) override;
+
+private:
+  friend class TsExpressionScanner;
+  void ParseFormulaText(TsFormulaDialect dialect, std::string_view text);
+  void CopyWorkbookDateFormats() const;
+  TsTokenKind NextToken() { return FScanner.GetToken(); }
+  TsTokenKind Token() const { return FScanner.TokenKind(); }
+  std::string CurrentTokenText() const;
+  void CheckEnd() const;
+  void Deeper(int& depth);
+  TsExprNodePtr ParseComparison();
+  TsExprNodePtr ParseAdditive();
+  TsExprNodePtr ParseMultiplicative();
+  TsExprNodePtr ParsePower();
+  TsExprNodePtr ParseUnary();
+  TsExprNodePtr ParseParenthesised();
+  TsExprNodePtr ParsePrimary();
+  TsExprNodePtr ParseFunctionCall(const TsExprIdentifierDef* def);
+  TsExprNodePtr ParseReference();
+  TsExprNodePtr ParseNumber();
+  TsExprNodePtr DecodeRpn(const TsRPNFormula& formula, size_t& index, int depth);
+
+  TsWorksheet* FWorksheet;
+  TsBuiltInExprCategories FCategories;
+  std::string FFormulaText;
+  bool FParsedOk = false;  // the stored text gave a complete, valid tree
+  TsExpressionScanner FScanner;
+  TsExprNodePtr FRoot;
+  TsExprIdentifierDefs FIdentifiers;
+  std::unordered_map<std::string, const TsExprIdentifierDef*> FIndex;
+  bool FIndexDirty = true;
+  TsFormulaDialect FDialect = dlExcelA1;
+  char FListSeparator = ',';
+  const TFormatSettings* FFormatSettings;
+  bool FHasBase = false;
+  uint32_t FOriginRow = 0, FOriginCol = 0, FDestRow = 0, FDestCol = 0;
+  int FDepth = 0;
+};

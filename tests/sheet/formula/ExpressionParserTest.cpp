@@ -1,0 +1,431 @@
+// Formula texts to trees, RPN elements and back, in every dialect.
+#include <gtest/gtest.h>
+
+#include "sheet/Workbook.h"
+#include "sheet/Worksheet.h"
+#include "sheet/formula/BuiltinFunctions.h"
+#include "sheet/formula/ExpressionParser.h"
+#include "sheet/formula/FormulaErrors.h"
+
+namespace {
+
+class FormulaTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    InitFormulaEngine();
+    sheet = book.AppendWorksheet("Sheet1");
+    book.AppendWorksheet("Sheet2");
+    book.AppendWorksheet("My sheet");
+  }
+  void TearDown() override { DoneFormulaEngine(); }
+
+  std::string Reprint(std::string_view text, TsFormulaDialect in = dlExcelA1, TsFormulaDialect out = dlExcelA1) {
+    TsExpressionParser p(sheet);
+    p.SetFormulaText(in, text);
+    return p.GetFormulaText(out);
+  }
+  std::string ErrorOf(std::string_view text, TsFormulaDialect dialect = dlExcelA1) {
+    TsExpressionParser p(sheet);
+    try {
+      p.SetFormulaText(dialect, text);
+    } catch (const Exception& e) {
+      return e.what();
+    }
+    return "(no error)";
+  }
+
+  TsWorkbook book;
+  TsWorksheet* sheet = nullptr;
+};
+
+struct TCase {
+  const char* Text;
+  const char* Printed;
+};
+
+TEST_F(FormulaTest, OperatorsAndPrecedencePrintBackAndReparse) {
+  const TCase cases[] = {
+      {"=1+2", "1+2"},
+      {"1+2*3", "1+2*3"},
+      {"(1+2)*3", "(1+2)*3"},
+      {"1-2-3", "1-2-3"},
+      {"2^3^2", "2^3^2"},
+      {"-2^2", "-2^2"},
+      {"--1", "--1"},
+      {"+-1", "+-1"},
+      {"5%", "5%"},
+      {"-5%", "-5%"},
+      {"1+2*3^2%", "1+2*3^2%"},
+      {"\"a\"&\"b\"", "\"a\"&\"b\""},
+      {"1<2", "1<2"},
+      {"1>2", "1>2"},
+      {"1=2", "1=2"},
+      {"1<>2", "1<>2"},
+      {"1<=2", "1<=2"},
+      {"1>=2", "1>=2"},
+      {"1 + 2", "1+2"},
+      {"1.5*2", "1.5*2"},
+      {"1e3", "1000"},
+      {"true", "TRUE"},
+      {"FALSE", "FALSE"},
+      {"#N/A", "#N/A"},
+      {"#DIV/0!", "#DIV/0!"},
+      {"\"say \"\"hi\"\"\"", "\"say \"\"hi\"\"\""},
+      {"SUM(1,,3)", "SUM(1,,3)"},
+      {"sum(A1:B2)", "SUM(A1:B2)"},
+      {"Sum(1)", "SUM(1)"},
+      {"PI()", "PI()"},
+      {"TRUE()", "TRUE()"},
+      {"IF(A1>1,\"x\",\"y\")", "IF(A1>1,\"x\",\"y\")"},
+      {"LOG10(100)", "LOG10(100)"},
+      {"ERROR.TYPE(#N/A)", "ERROR.TYPE(#N/A)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const std::string printed = Reprint(c.Text);
+    EXPECT_EQ(printed, c.Printed);
+    EXPECT_EQ(Reprint(printed), printed);
+  }
+}
+
+TEST_F(FormulaTest, TreeShapeFollowsPrecedence) {
+  // Checked through the postfix order of the exported elements.
+  struct TShape {
+    const char* Text;
+    std::vector<TsElementKind> Kinds;
+  };
+  const TShape cases[] = {
+      {"1+2*3^2%", {ekInteger, ekInteger, ekInteger, ekInteger, ekPercent, ekPower, ekMul, ekAdd}},
+      {"-2^2", {ekInteger, ekUMinus, ekInteger, ekPower}},
+      {"2^3^2", {ekInteger, ekInteger, ekPower, ekInteger, ekPower}},
+      {"-5%", {ekInteger, ekUMinus, ekPercent}},
+      {"1&2+3", {ekInteger, ekInteger, ekConcat, ekInteger, ekAdd}},
+      {"1+2=3", {ekInteger, ekInteger, ekAdd, ekInteger, ekEqual}},
+      {"(1)", {ekInteger, ekParen}},
+      {"#REF!/0.2", {ekError, ekNumber, ekDiv}},
+      {"#N/A/2", {ekError, ekInteger, ekDiv}},
+      {"#DIV/0!^2", {ekError, ekInteger, ekPower}},
+      {"SUM(A1,2)", {ekCell, ekInteger, ekFunc}},
+  };
+  for (const TShape& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TsExpressionParser p(sheet);
+    p.SetFormulaText(dlExcelA1, c.Text);
+    std::vector<TsElementKind> kinds;
+    for (const TsFormulaElement& e : p.ExportRpnFormula()) kinds.push_back(e.Kind);
+    EXPECT_EQ(kinds, c.Kinds);
+  }
+}
+
+TEST_F(FormulaTest, ReferencesInA1) {
+  const TCase cases[] = {
+      {"A1", "A1"},
+      {"$A$1", "$A$1"},
+      {"A$1+$A1", "A$1+$A1"},
+      {"B5:A1", "A1:B5"},
+      {"$B5:A$1", "A$1:$B5"},
+      {"A1:A1", "A1"},
+      {"Sheet2!A1", "Sheet2!A1"},
+      {"sheet2!A1", "Sheet2!A1"},
+      {"'My sheet'!A1", "'My sheet'!A1"},
+      {"Sheet1!A1:B2", "Sheet1!A1:B2"},
+      {"Sheet1:Sheet2!A1", "Sheet1:Sheet2!A1"},
+      {"Sheet2:Sheet2!A1:B2", "Sheet2!A1:B2"},
+      {"Nowhere!A1", "#REF!"},
+      {"SUM(Sheet2!A1:A3)", "SUM(Sheet2!A1:A3)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(Reprint(c.Text), c.Printed);
+  }
+  TsExpressionParser p(sheet);
+  p.SetFormulaText(dlExcelA1, "1+Sheet2!A1");
+  EXPECT_TRUE(p.HasSheetReferences());
+  p.SetFormulaText(dlExcelA1, "1+A1");
+  EXPECT_FALSE(p.HasSheetReferences());
+}
+
+TEST_F(FormulaTest, EachDialectPrintsItsOwnForm) {
+  struct TDialectCase {
+    const char* Text;
+    const char* OpenDocument;
+    const char* R1C1;  // relative to C3
+  };
+  const TDialectCase cases[] = {
+      {"A1", "[.A1]", "R[-2]C[-2]"},
+      {"$A$1", "[.$A$1]", "R1C1"},
+      {"C3", "[.C3]", "RC"},
+      {"A1:B2", "[.A1:.B2]", "R[-2]C[-2]:R[-1]C[-1]"},
+      {"Sheet2!A1", "[Sheet2.A1]", "Sheet2!R[-2]C[-2]"},
+      {"'My sheet'!$A$1", "[$'My sheet'.$A$1]", "'My sheet'!R1C1"},
+      {"SUM(1,,3)", "SUM(1;;3)", "SUM(1,,3)"},
+  };
+  for (const TDialectCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TsExpressionParser p(sheet);
+    p.SetFormulaText(dlExcelA1, c.Text);
+    EXPECT_EQ(p.GetFormulaText(dlOpenDocument), c.OpenDocument);
+    EXPECT_EQ(p.GetFormulaTextR1C1(2, 2), c.R1C1);
+    EXPECT_EQ(p.GetFormulaText(dlExcelA1), Reprint(c.Text));
+
+    TsExpressionParser ods(sheet);
+    ods.SetFormulaText(dlOpenDocument, c.OpenDocument);
+    EXPECT_EQ(ods.GetFormulaText(dlExcelA1), Reprint(c.Text));
+    TsExpressionParser r1c1(sheet);
+    r1c1.SetFormulaTextR1C1(2, 2, c.R1C1);
+    EXPECT_EQ(r1c1.GetFormulaText(dlExcelA1), Reprint(c.Text));
+  }
+}
+
+TEST_F(FormulaTest, OpenDocumentReferences) {
+  TsExpressionParser p(sheet);
+  p.SetFormulaText(dlOpenDocument, "[.AB12]");
+  const TsRPNFormula f = p.ExportRpnFormula();
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].Col, 27u);
+  EXPECT_EQ(f[0].Row, 11u);
+  EXPECT_EQ(Reprint("[Sheet1.A1:Sheet2.B5]", dlOpenDocument), "Sheet1:Sheet2!A1:B5");
+  EXPECT_EQ(Reprint("[.A1:.B2]", dlOpenDocument), "A1:B2");
+}
+
+TEST_F(FormulaTest, LocalDialectUsesTheWorkbookSeparators) {
+  book.FormatSettings().DecimalSeparator = ',';
+  book.FormatSettings().ListSeparator = ';';
+  TsExpressionParser p(sheet);
+  p.SetFormulaText(dlLocal, "ROUND(1,5;0)");
+  EXPECT_EQ(p.GetFormulaText(dlExcelA1), "ROUND(1.5,0)");
+  EXPECT_EQ(p.GetFormulaText(dlLocal), "ROUND(1,5;0)");
+}
+
+TEST_F(FormulaTest, ErrorsCarryTheirMessages) {
+  const TCase cases[] = {
+      {"1<2<3", "Badly terminated expression. Found token at position 5 : <"},
+      {"A1>>B1", "Unknown token at pos 5 : >"},
+      {"ABS(1,2)", "Expected right bracket at position 7, but got ,"},
+      {"POWER(1)", "Expected comma (,) at position 9, but got )"},
+      {"SUM(1 2)", "Expected comma (,) at position 8, but got 2"},
+      {"(1+2", "Expected right bracket at position 5, but got end of formula"},
+      {"PI", "Expected left bracket at position 3, but got end of formula"},
+      {"NOSUCH(1)", "Unknown identifier: NOSUCH"},
+      {"1+", "Unexpected end of expression"},
+      {"1<", "Unexpected end of expression"},
+      {"\"abc", "Unterminated string"},
+      {"1x", "Unexpected character in number : x"},
+      {"1.2.3", "Invalid numerical value : 1.2.3"},
+      {"1e", "Invalid numerical value : 1e"},
+      {"1 ? 2", "Unknown character at pos 3: \"?\""},
+      {"#n/a", "Unknown error type."},
+      {"\"x\"%", "Cannot perform percent operation on expression of type rtString: \"x\""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(ErrorOf(c.Text), c.Printed);
+  }
+  EXPECT_EQ(ErrorOf("[.A0]", dlOpenDocument), "Illegal structure of an OpenDocument cell range.");
+  EXPECT_EQ(ErrorOf("[.A1", dlOpenDocument), "Unexpected end of expression");
+  EXPECT_EQ(ErrorOf("[.A1x", dlOpenDocument), "Expected right square bracket at positon 5, but got x");
+  TsExpressionParser p(sheet);
+  EXPECT_THROW(p.SetFormulaText(dlExcelR1C1, "R1C1"), Exception);
+  EXPECT_THROW(p.GetFormulaText(dlExcelR1C1), Exception);
+}
+
+TEST_F(FormulaTest, ArgumentCountsFollowTheParameterLetters) {
+  const TCase accepted[] = {
+      {"SUM()", "SUM()"},        {"ABS()", "ABS()"},        {"IF(1,2)", "IF(1,2)"},
+      {"IF(1,2,3)", "IF(1,2,3)"}, {"LOG(1)", "LOG(1)"},      {"LOG(1,2)", "LOG(1,2)"},
+      {"LEFT(\"a\")", "LEFT(\"a\")"}, {"SUBSTITUTE(\"a\",\"b\",\"c\")", "SUBSTITUTE(\"a\",\"b\",\"c\")"},
+      {"ROW()", "ROW()"},        {"ROW(A1)", "ROW(A1)"},    {"SUMIF(A1:A2,1)", "SUMIF(A1:A2,1)"},
+      {"MATCH(1,A1:A2)", "MATCH(1,A1:A2)"},                 {"COUNT(1,\"a\",TRUE)", "COUNT(1,\"a\",TRUE)"},
+  };
+  for (const TCase& c : accepted) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(Reprint(c.Text), c.Printed);
+  }
+  EXPECT_EQ(ErrorOf("COUNTBLANK(A1,A2)"), "Expected right bracket at position 15, but got ,");
+  EXPECT_EQ(ErrorOf("LOG(1,2,3)"), "Expected right bracket at position 9, but got ,");
+  // A call keeps at most 255 arguments, the most a token list can count.
+  std::string sum = "SUM(1";
+  for (int i = 1; i < 255; ++i) sum += ",1";
+  EXPECT_EQ(Reprint(sum + ")"), sum + ")");
+  EXPECT_EQ(ErrorOf(sum + ",1)"), "Too many arguments for function SUM");
+}
+
+TEST_F(FormulaTest, BaseCellsShiftRelativeReferences) {
+  TsExpressionParser p(sheet);
+  p.SetFormulaText(dlExcelA1, "B2+$B$2+SUM($A$1:B2)");
+  const TsCellRange origin{0, 0, 0, 0}, dest{2, 2, 2, 2};
+  p.SetBaseCells(&origin, &dest);
+  EXPECT_EQ(p.GetFormulaText(dlExcelA1), "D4+$B$2+SUM($A$1:D4)");
+
+  // Moving a formula by tokens leaves the source's own text unshifted.
+  TsExpressionParser src(sheet);
+  src.SetFormulaText(dlExcelA1, "B2*2");
+  src.SetShift(0, 0, 3, 1);
+  TsExpressionParser moved(sheet);
+  moved.ImportTokens(src.ExportTokens());
+  EXPECT_EQ(moved.CanonicalText(), "C5*2");
+  EXPECT_EQ(src.CanonicalText(), "B2*2");
+  EXPECT_EQ(src.A1Text(), "B2*2");
+}
+
+TEST_F(FormulaTest, FailedTextDoesNotPassWhenSetAgain) {
+  TsExpressionParser p(sheet);
+  EXPECT_THROW(p.SetFormulaText(dlExcelA1, "1+"), EExprParser);
+  EXPECT_THROW(p.SetFormulaText(dlExcelA1, "1+"), EExprParser);
+  EXPECT_EQ(p.RootNode(), nullptr);
+  // A text with a tree up to the offending token fails again as well.
+  EXPECT_THROW(p.SetFormulaText(dlExcelA1, "1<2<3"), EExprParser);
+  EXPECT_THROW(p.SetFormulaText(dlExcelA1, "1<2<3"), EExprParser);
+  EXPECT_THROW(p.SetFormulaText(dlExcelA1, "\"x\"%"), EExprParser);
+  EXPECT_THROW(p.SetFormulaText(dlExcelA1, "\"x\"%"), EExprParser);
+  p.SetFormulaText(dlExcelA1, "1+2");
+  p.SetFormulaText(dlExcelA1, "1+2");
+  EXPECT_EQ(p.GetFormulaText(dlExcelA1), "1+2");
+  p.SetFormulaText(dlExcelA1, "");
+  EXPECT_EQ(p.RootNode(), nullptr);
+  EXPECT_EQ(p.GetFormulaText(dlExcelA1), "");
+}
+
+TEST_F(FormulaTest, DeepNestingIsAParseErrorNotACrash) {
+  const std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
+  EXPECT_EQ(ErrorOf(deep), "Formula is nested too deeply");
+  EXPECT_EQ(ErrorOf(std::string(100000, '-') + "1"), "Formula is nested too deeply");
+  std::string chain = "1";
+  for (int i = 0; i < 100000; ++i) chain += "+1";
+  EXPECT_EQ(ErrorOf(chain), "Formula is nested too deeply");
+  const std::string ok = std::string(200, '(') + "1" + std::string(200, ')');
+  EXPECT_EQ(Reprint(ok), ok);
+}
+
+TEST_F(FormulaTest, RpnExportImportRoundTrip) {
+  const char* texts[] = {"1+2",           "SUM(A1,2)",         "IF(A1>=1,\"a\"&B2,-C3%)", "(1.5-2)/Sheet2!A1",
+                         "SUM(Sheet1:Sheet2!A1:B2)", "LOG(8,2)^2", "TRUE<>FALSE", "#REF!", "ROUND(PI(),2)",
+                         "\"q\"\"q\"", "SUM(1,,3)"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    TsExpressionParser a(sheet);
+    a.SetFormulaText(dlExcelA1, text);
+    TsExpressionParser b(sheet);
+    b.ImportRpnFormula(a.ExportRpnFormula());
+    EXPECT_EQ(b.GetFormulaText(dlExcelA1), a.GetFormulaText(dlExcelA1));
+  }
+}
+
+TEST_F(FormulaTest, RpnImportCases) {
+  TsExpressionParser p(sheet);
+  p.ImportRpnFormula(ChainToRpnFormula(NewOperatorItem(ekSub, NewNumberItem(4, NewNumberItem(3, nullptr)))));
+  EXPECT_EQ(p.GetFormulaText(dlExcelA1), "3-4");
+  p.ImportRpnFormula(ChainToRpnFormula(NewFunctionItemByName("POWER", NewIntegerItem(3, NewIntegerItem(2, nullptr)))));
+  EXPECT_EQ(p.GetFormulaText(dlExcelA1), "POWER(2,3)");
+  p.ImportRpnFormula(ChainToRpnFormula(NewCellItem(0xFFFFFFFF, 0, rfAllRel, nullptr)));
+  EXPECT_EQ(p.GetFormulaText(dlExcelA1), "#REF!");
+  p.ImportRpnFormula(ChainToRpnFormula(NewRange3DItem(1, 0, 0, -1, 2, 1, {}, nullptr)));
+  EXPECT_EQ(p.GetFormulaText(dlExcelA1), "Sheet2!$A$1:$B$3");
+  p.ImportRpnFormula({});
+  EXPECT_EQ(p.RootNode(), nullptr);
+
+  // Damaged lists: an operator without operands, unknown names, sheets and kinds.
+  const auto fails = [&](TRPNChain chain) {
+    TsRPNFormula f = ChainToRpnFormula(std::move(chain));
+    EXPECT_THROW(p.ImportRpnFormula(f), EExprParser);
+  };
+  fails(NewOperatorItem(ekAdd, NewIntegerItem(1, nullptr)));
+  fails(NewFunctionItem("NOSUCH", 1, NewIntegerItem(1, nullptr)));
+  fails(NewCell3DItem(7, 0, 0, {}, nullptr));
+  fails(NewOperatorItem(ekList, NewIntegerItem(1, NewIntegerItem(1, nullptr))));
+  fails(NewErrorItem(static_cast<TsErrorValue>(99), nullptr));
+  fails(NewFunctionItem("SUM", 200, NewIntegerItem(1, nullptr)));
+}
+
+TEST_F(FormulaTest, FunctionTableNamesNumbersAndCounts) {
+  const TsBuiltInExpressionManager& r = BuiltinIdentifiers();
+  ASSERT_EQ(r.IdentifierCount(), BuiltinFunctionCount);
+  struct TFunc {
+    const char* Name;
+    int ExcelCode;
+    int Count;
+  };
+  const TFunc cases[] = {{"SUM", 4, -1},  {"COUNT", 0, -1}, {"COUNTA", 169, -1}, {"IF", 1, -2},
+                         {"AVERAGEIF", -1, 3}, {"PI", 19, 0}, {"LOG", 109, 2},   {"ROW", 8, 1},
+                         {"ERROR.TYPE", 261, 1}, {"HYPERLINK", 359, 2}, {"COUNTBLANK", 347, 1}};
+  for (const TFunc& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TsExprIdentifierDef* d = r.IdentifierByName(c.Name);
+    EXPECT_EQ(d->ExcelCode, c.ExcelCode);
+    EXPECT_EQ(d->ArgumentCount(), c.Count);
+    if (c.ExcelCode >= 0) {
+      EXPECT_EQ(r.FindIdentifierByExcelCode(c.ExcelCode), d);
+    }
+  }
+  EXPECT_EQ(r.FindIdentifierByExcelCode(100), nullptr);
+  EXPECT_EQ(r.IdentifierByName("Sum"), r.IdentifierByName("SUM"));
+  int perCategory[8] = {};
+  for (int i = 0; i < r.IdentifierCount(); ++i) ++perCategory[r.Identifiers(i)->Category];
+  EXPECT_EQ(perCategory[bcMath], 32);
+  EXPECT_EQ(perCategory[bcDateTime], 14);
+  EXPECT_EQ(perCategory[bcStrings], 16);
+  EXPECT_EQ(perCategory[bcLogical], 6);
+  EXPECT_EQ(perCategory[bcStatistics], 17);
+  EXPECT_EQ(perCategory[bcInfo], 10);
+  EXPECT_EQ(perCategory[bcLookup], 4);
+  // Every function name parses as a call and prints back.
+  for (int i = 0; i < r.IdentifierCount(); ++i) {
+    const TsExprIdentifierDef* d = r.Identifiers(i);
+    std::string call = d->Name() + "(";
+    for (int a = 0; a < std::abs(d->ArgumentCount()); ++a) call += a ? ",1" : "1";
+    call += ")";
+    SCOPED_TRACE(call);
+    EXPECT_EQ(Reprint(call), call);
+  }
+}
+
+TEST_F(FormulaTest, RegistryChecks) {
+  TsExprIdentifierDefs defs;
+  TsExprIdentifierDef* d = defs.AddFunction("F1", 'F', "F+", 1, nullptr);
+  EXPECT_EQ(d->ArgumentCount(), -1);
+  EXPECT_TRUE(d->VariableArgumentCount);
+  d = defs.AddFunction("F2", 'F', "Ff", 2, nullptr);
+  EXPECT_EQ(d->ArgumentCount(), 2);
+  EXPECT_TRUE(d->IsOptionalArgument(2));
+  EXPECT_FALSE(d->HasFixedArgumentCount());
+  EXPECT_EQ(defs.AddFunction("F3", 'F', "", 3, nullptr)->ArgumentCount(), 0);
+  try {
+    defs.AddFunction("F4", 'F', "FX", 4, nullptr);
+    ADD_FAILURE();
+  } catch (const EExprParser& e) {
+    EXPECT_STREQ(e.what(), "\"X\" is not a valid return type indicator");
+  }
+  try {
+    BuiltinIdentifiers().AddFunction(bcUser, "sum", 'F', "F", 999, nullptr);
+    ADD_FAILURE();
+  } catch (const EExprParser& e) {
+    EXPECT_STREQ(e.what(), "An identifier with name \"sum\" already exists.");
+  }
+  EXPECT_EQ(BuiltinIdentifiers().IdentifierCount(), BuiltinFunctionCount);
+  EXPECT_EQ(defs.Count(), 3);
+}
+
+// The workbook keeps parsed formulas, logs parse errors per cell and keeps
+// the cached values.
+TEST_F(FormulaTest, WorkbookStoresParsedFormulas) {
+  TCell* a = sheet->SetCellFormulaAt(0, 0, "=sum(b1:b3)*2");
+  EXPECT_EQ(sheet->ReadFormula(a), "SUM(B1:B3)*2");
+  TCell* b = sheet->SetCellFormulaAt(1, 0, "R[-1]C[1]+1", false, true);
+  EXPECT_EQ(sheet->ReadFormula(b), "B1+1");
+  TCell* c = sheet->SetCellFormulaAt(2, 0, "Sheet2!A1");
+  EXPECT_TRUE(c->Flags.Contains(flCrossSheetFormula));
+  TCell* down = sheet->CopyCellFormulaAt(a, 4, 1);
+  EXPECT_EQ(sheet->ReadFormula(down), "SUM(C5:C7)*2");
+
+  book.BeginReading();
+  sheet->SetCellNumberAt(5, 0, 42);
+  TCell* bad = sheet->SetCellFormulaAt(5, 0, "1+");
+  book.EndReading(true);
+  EXPECT_EQ(sheet->ReadFormula(bad), "");
+  EXPECT_EQ(bad->NumberValue, 42);
+  ASSERT_GE(book.ErrorMsg().Count(), 1);
+  EXPECT_EQ(book.ErrorMsg()[book.ErrorMsg().Count() - 1],
+            "Formula error in cell \"Sheet1!A6\": Unexpected end of expression");
+}
+
+}  // namespace
