@@ -28,15 +28,7 @@ protected:
   // The table's structure for a load type; batch: the write mode follows the
   // load type (batches for Append and Replace), else every row goes alone.
   std::unique_ptr<TDacDBWriter> Writer(const std::string& loadType, bool batch) {
-    Struct = std::make_unique<TDBTableStruct>();
-    Struct->SetDBObjectFactory(&Db->Factory);
-    Struct->TableName = "t10";
-    Struct->FillStruct();
-    Struct->LoadType = loadType;
-    Struct->Key = "id";
-    auto writer = std::make_unique<TDacDBWriter>();
-    writer->SetConnection(&Db->Connection());
-    writer->SetTableStruct(Struct.get());
+    auto writer = TableWriter(*Db, Struct, "t10", loadType);
     writer->SetModeByLoadType(batch);
     return writer;
   }
