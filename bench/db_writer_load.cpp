@@ -31,8 +31,13 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
-constexpr int kRounds = 3;
+// TALLOWIN_BENCH_ROWS and TALLOWIN_BENCH_ROUNDS make a shorter run.
+int EnvInt(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
+const int kRows = EnvInt("TALLOWIN_BENCH_ROWS", 1000000);
+const int kRounds = EnvInt("TALLOWIN_BENCH_ROUNDS", 3);
 constexpr int kColumns = 10;
 
 const char* const kCreate =
