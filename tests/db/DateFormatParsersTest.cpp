@@ -12,6 +12,7 @@
 #include "app/SysUtils.h"
 #include "dac/DacQuery.h"
 #include "db/ServerTargets.h"
+#include "db/TestTableName.h"
 #include "db/DBDateFormatParser.h"
 #include "db/OracleDateFormatParser.h"
 #include "db/SqlCreator.h"
@@ -256,13 +257,15 @@ protected:
     if (!missing.empty()) GTEST_SKIP() << missing;
     RegisterDBDateFormatParsers();
     Db = std::make_unique<TDacTestDb>(GetParam());
-    Db->DropTable("date_case");
-    Db->Connection.ExecSQL("CREATE TABLE date_case (d " + GetParam().DateTime + ")");
+    Name = TestTableName(GetParam());
+    Db->DropTable(Name);
+    Db->Connection.ExecSQL("CREATE TABLE " + Name + " (d " + GetParam().DateTime + ")");
   }
   void TearDown() override {
     RegisterDateFormatParserMaker(nullptr);
-    if (Db) Db->DropTable("date_case");
+    if (Db) Db->DropTable(Name);
   }
+  std::string Name;
   std::unique_ptr<TDacTestDb> Db;
 };
 
@@ -285,17 +288,17 @@ TEST_P(DateTextsOnServer, EachLayoutReadsAsItsDate) {
   for (const TCase& c : cases) {
     TTableStruct ts;
     ts.SetDBType(GetParam().Name);
-    ts.TableName = "date_case";
+    ts.TableName = Name;
     ts.FieldNames.Add("d");
     ts.FieldTypes["d"] = ftDateTime;
     ts.DateFormats.SetValue("d", ts.GetDateFormatParser()->TranslateFormat(c.Format));
     TSqlCreator creator;
     creator.SetTableStruct(&ts);
-    Db->Connection.ExecSQL("DELETE FROM date_case");
+    Db->Connection.ExecSQL("DELETE FROM " + Name);
     Db->Connection.ExecSQL(creator.BuildValue(creator.BuildSql(), 0, c.Value));
     TDacQuery q(&Db->Connection);
     // SQLite's own text, not the date the column type reads it as.
-    q.SetSQL(sqlite ? "SELECT d || '' FROM date_case" : "SELECT d FROM date_case");
+    q.SetSQL((sqlite ? "SELECT d || '' FROM " : "SELECT d FROM ") + Name);
     q.Open();
     ASSERT_FALSE(q.Eof()) << c.Format;
     if (sqlite)

@@ -8,6 +8,7 @@
 
 #include "app/SysUtils.h"
 #include "db/LoaderExecutor.h"
+#include "db/TestTableName.h"
 #include "db/WriteTestSupport.h"
 
 namespace {
@@ -25,22 +26,23 @@ protected:
     std::string missing = DacTargetMissing(GetParam());
     if (!missing.empty()) GTEST_SKIP() << missing;
     Db = std::make_unique<TWriteDb>(GetParam());
-    Db->DropTable("t19");
+    Name = TestTableName(GetParam());
+    Db->DropTable(Name);
     const TDacTarget& t = GetParam();
-    Db->Exec("create table t19 (id " + t.BigInt + " primary key, name " + t.VarChar + ", amount " + t.Decimal +
+    Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, name " + t.VarChar + ", amount " + t.Decimal +
              ", qty integer, note " + t.VarChar + ")");
   }
   void TearDown() override {
-    if (Db) Db->DropTable("t19");
+    if (Db) Db->DropTable(Name);
   }
 
   std::unique_ptr<TDacDBWriter> Writer(const std::string& mode, const std::string& loadType = "Append") {
-    auto writer = TableWriter(*Db, Struct, "t19", loadType);
+    auto writer = TableWriter(*Db, Struct, Name, loadType);
     writer->SetWriteMode(mode);
     return writer;
   }
 
-  std::vector<std::string> Table() { return Db->Rows("select id, name, amount, qty, note from t19 order by id"); }
+  std::vector<std::string> Table() { return Db->Rows("select id, name, amount, qty, note from " + Name + " order by id"); }
 
   // The row numbers named by "Write error at index: ..." messages.
   static std::set<int> FailedIndices(const TWriteResult& r) {
@@ -55,6 +57,7 @@ protected:
     return rows;
   }
 
+  std::string Name;
   std::unique_ptr<TWriteDb> Db;
   std::unique_ptr<TDBTableStruct> Struct;
 };
@@ -68,13 +71,13 @@ TEST_P(WriteModesTest, EveryModeLoadsTheSameTableAndReportsTheSameRows) {
   std::vector<TRow> rows;
   for (int i = 0; i < 450; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i), "1.50", IntToStr(i % 7), "x\"q"});
   rows[7][3] = "7x";
-  rows[8][3] = "1); drop table t19; --";
+  rows[8][3] = "1); drop table " + Name + "; --";
   std::vector<std::string> expected;
   for (const char* mode : {"batch_operate", "values_array", "loader"}) {
     SCOPED_TRACE(mode);
-    Db->Exec("delete from t19");
-    Db->Exec("insert into t19 (id, name) values (3, 'there')");
-    Db->Exec("insert into t19 (id, name) values (250, 'there')");
+    Db->Exec("delete from " + Name);
+    Db->Exec("insert into " + Name + " (id, name) values (3, 'there')");
+    Db->Exec("insert into " + Name + " (id, name) values (250, 'there')");
     auto writer = Writer(mode);
     TWriteResult r = WriteRows(*writer, rows);
     EXPECT_EQ(writer->GetWriteMode(), mode);
@@ -83,8 +86,8 @@ TEST_P(WriteModesTest, EveryModeLoadsTheSameTableAndReportsTheSameRows) {
     EXPECT_EQ(r.FailedRows, 4);  // the two duplicates and the two refused rows
     EXPECT_NE(r.BadRows.find("\"250\",\"n250\",\"1.50\",\"5\",\"x\"\"q\""), std::string::npos) << r.BadRows;
     EXPECT_NE(r.ErrorText.find("At: 248, "), std::string::npos) << r.ErrorText;
-    EXPECT_EQ(Db->Count("t19"), 448);
-    EXPECT_EQ(Db->Rows("select name from t19 where id in (3, 7, 8, 250, 449) order by id"),
+    EXPECT_EQ(Db->Count(Name), 448);
+    EXPECT_EQ(Db->Rows("select name from " + Name + " where id in (3, 7, 8, 250, 449) order by id"),
               (std::vector<std::string>{"there", "there", "n449"}));
     if (expected.empty())
       expected = Table();
@@ -94,14 +97,14 @@ TEST_P(WriteModesTest, EveryModeLoadsTheSameTableAndReportsTheSameRows) {
 }
 
 TEST_P(WriteModesTest, SimpleUpsertUpdatesKnownKeysAndInsertsTheOthers) {
-  Db->Exec("insert into t19 values (1, 'old1', '1.00', 1, 'a')");
-  Db->Exec("insert into t19 values (2, 'old2', '2.00', 2, 'b')");
+  Db->Exec("insert into " + Name + " values (1, 'old1', '1.00', 1, 'a')");
+  Db->Exec("insert into " + Name + " values (2, 'old2', '2.00', 2, 'b')");
   auto writer = Writer("simple_upsert", "Upsert");
   // The third row is refused while its statements are built: the fourth
   // starts from clean statements and carries none of its values.
   TWriteResult r = WriteRows(*writer, {{"2", "new2", "2.50", "20", "null"},
                                        {"3", "new3", "3.50", "30", "c"},
-                                       {"1", "bad", "1.25", "1; delete from t19", "z"},
+                                       {"1", "bad", "1.25", "1; delete from " + Name, "z"},
                                        {"4", "new4", "4.50", "40", ""}});
   EXPECT_FALSE(writer->IsBatchMode());
   ASSERT_EQ(r.Errors.size(), 1u);
@@ -126,8 +129,8 @@ TEST_P(WriteModesTest, LoaderLoadsTwoThousandRowsAtATime) {
   ASSERT_TRUE(loader);
   EXPECT_EQ(loader->GetLoadCount(), 3);
   writer->AfterWork();
-  EXPECT_EQ(Db->Count("t19"), 4500);
-  EXPECT_EQ(Db->Rows("select count(*) from t19 where note is null and amount = -12.25 and qty = 3"),
+  EXPECT_EQ(Db->Count(Name), 4500);
+  EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where note is null and amount = -12.25 and qty = 3"),
             (std::vector<std::string>{"4500"}));
 }
 
