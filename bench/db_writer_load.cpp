@@ -31,8 +31,13 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
-constexpr int kRounds = 3;
+// TALLOWIN_BENCH_ROWS and TALLOWIN_BENCH_ROUNDS make a shorter run.
+int EnvInt(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
+const int kRows = EnvInt("TALLOWIN_BENCH_ROWS", 1000000);
+const int kRounds = EnvInt("TALLOWIN_BENCH_ROUNDS", 3);
 constexpr int kColumns = 10;
 
 const char* const kCreate =
@@ -66,8 +71,13 @@ double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-// rows/s of the writer into the side's connection, which holds bench_load.
-double WriterLoad(TDBObjectFactory& side) {
+// The writer's modes measured: the one the load type picks, and the two a
+// write-mode setting reaches.
+constexpr const char* kModes[] = {"batch_operate", "loader", "values_array"};
+constexpr int kModeCount = 3;
+
+// rows/s of the writer in a write mode into the side's connection, which holds bench_load.
+double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
   TDBTableStruct st;
   st.SetDBObjectFactory(&side);
   st.TableName = "bench_load";
@@ -78,10 +88,11 @@ double WriterLoad(TDBObjectFactory& side) {
   writer.SetConnection(side.GetConnection());
   writer.SetTableStruct(&st);
   writer.SetModeByLoadType(true);
+  if (mode != "batch_operate") writer.SetWriteMode(mode);
   TRowTexts t;
   auto start = std::chrono::steady_clock::now();
   writer.BeforeWork();
-  if (writer.GetWriteMode() != "batch_operate") std::printf("unexpected write mode %s\n", writer.GetWriteMode().c_str());
+  if (writer.GetWriteMode() != mode) std::printf("unexpected write mode %s\n", writer.GetWriteMode().c_str());
   for (int i = 0; i < kRows; ++i) {
     t.Make(i);
     writer.BeginRow();
@@ -180,41 +191,46 @@ double HandWrittenCopy(const TStringList& s) {
   return rate;
 }
 
-void Report(const char* target, const char* reference, double bestRef, double bestWriter, double target_) {
+void Report(const char* target, const char* reference, double bestRef, const double (&bestWriter)[kModeCount],
+            double target_) {
   std::printf("%s, %s: %10.0f rows/s (best of %d)\n", target, reference, bestRef, kRounds);
-  std::printf("%s, TDacDBWriter batch_operate: %10.0f rows/s (best of %d; %.0f%% of the reference, target %.0f%%)\n",
-              target, bestWriter, kRounds, 100.0 * bestWriter / bestRef, target_);
+  for (int m = 0; m < kModeCount; ++m)
+    std::printf("%s, TDacDBWriter %s: %10.0f rows/s (best of %d; %.0f%% of the reference, target %.0f%%)\n", target,
+                kModes[m], bestWriter[m], kRounds, 100.0 * bestWriter[m] / bestRef, target_);
 }
 
 void CompareOnSqlite(const std::string& folder) {
-  double bestHand = 0, bestWriter = 0;
+  double bestHand = 0, bestWriter[kModeCount] = {};
   for (int round = 1; round <= kRounds; ++round) {
     auto hand = [&] {
       std::filesystem::remove(folder + "/hand.db");
       return HandWrittenSqlite(folder + "/hand.db");
     };
-    auto writer = [&] {
+    auto writer = [&](const char* mode) {
       std::filesystem::remove(folder + "/writer.db");
       TDBObjectFactory side("SQLite");
       side.GetConnection()->SetDatabase(folder + "/writer.db");
       side.GetConnection()->Connect();
       side.GetConnection()->ExecSQL(kCreate);
-      return WriterLoad(side);
+      return WriterLoad(side, mode);
     };
     double h = round % 2 ? hand() : 0;
-    double w = writer();
+    for (int m = 0; m < kModeCount; ++m) {
+      double w = writer(kModes[m]);
+      std::printf("SQLite round %d: writer %s %10.0f rows/s\n", round, kModes[m], w);
+      bestWriter[m] = std::max(bestWriter[m], w);
+    }
     if (!(round % 2)) h = hand();
-    std::printf("SQLite round %d: hand-written loop %10.0f rows/s, writer %10.0f rows/s\n", round, h, w);
+    std::printf("SQLite round %d: hand-written loop %10.0f rows/s\n", round, h);
     bestHand = std::max(bestHand, h);
-    bestWriter = std::max(bestWriter, w);
   }
   Report("SQLite", "hand-written sqlite3 prepared loop", bestHand, bestWriter, 70);
 }
 
 void CompareOnPostgres(const TStringList& s) {
-  double bestCopy = 0, bestWriter = 0;
+  double bestCopy = 0, bestWriter[kModeCount] = {};
   for (int round = 1; round <= kRounds; ++round) {
-    auto writer = [&] {
+    auto writer = [&](const char* mode) {
       TDBObjectFactory side("PostgreSQL");
       TDacConnection& c = *side.GetConnection();
       c.SetServer(s.Values("host"));
@@ -225,16 +241,19 @@ void CompareOnPostgres(const TStringList& s) {
       c.Connect();
       c.ExecSQL("DROP TABLE IF EXISTS bench_load");
       c.ExecSQL(kCreate);
-      double rate = WriterLoad(side);
+      double rate = WriterLoad(side, mode);
       c.ExecSQL("DROP TABLE bench_load");
       return rate;
     };
     double h = round % 2 ? HandWrittenCopy(s) : 0;
-    double w = writer();
+    for (int m = 0; m < kModeCount; ++m) {
+      double w = writer(kModes[m]);
+      std::printf("PostgreSQL round %d: writer %s %10.0f rows/s\n", round, kModes[m], w);
+      bestWriter[m] = std::max(bestWriter[m], w);
+    }
     if (!(round % 2)) h = HandWrittenCopy(s);
-    std::printf("PostgreSQL round %d: COPY %10.0f rows/s, writer %10.0f rows/s\n", round, h, w);
+    std::printf("PostgreSQL round %d: COPY %10.0f rows/s\n", round, h);
     bestCopy = std::max(bestCopy, h);
-    bestWriter = std::max(bestWriter, w);
   }
   Report("PostgreSQL", "hand-written COPY", bestCopy, bestWriter, 50);
 }

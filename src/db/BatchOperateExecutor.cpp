@@ -179,10 +179,7 @@ void TBatchOperateExecutor::ExecureBatch(int n) {
 }
 
 void TBatchOperateExecutor::ReplayBatch(int firstRowNumber) {
-  FFailedRowCount = 0;
-  FErrors.Clear();
-  FBadRowsText.clear();
-  std::string failedRows;
+  StartRetry();
   FReplayExecutor.Prepare();
   int fieldCount = FRecordList.FieldCount();
   for (int j = 0; j < FRecordList.Count(); ++j) {
@@ -192,19 +189,11 @@ void TBatchOperateExecutor::ReplayBatch(int firstRowNumber) {
       for (int c = 0; c < fieldCount; ++c) FReplayExecutor.SetValue(j, c, record[static_cast<size_t>(c)]);
       FReplayExecutor.EndRow(j);
     } catch (const std::exception& e) {
-      ++FFailedRowCount;
-      int rowNumber = firstRowNumber + j;
       std::string line;
-      for (int c = 0; c < fieldCount; ++c) {
-        if (c > 0) line += ',';
-        // Inner quotes doubled, so the line stays one CSV row.
-        line += '"' + ReplaceAll(record[static_cast<size_t>(c)], "\"", "\"\"") + '"';
-      }
-      FBadRowsText += line + "\r\n";
-      AddError(rowNumber, e.what(), "");
-      failedRows += " " + IntToStr(rowNumber);
+      for (int c = 0; c < fieldCount; ++c) AppendCsvField(line, record[static_cast<size_t>(c)]);
+      RejectRow(firstRowNumber + j, line, e.what(), "");
     }
   }
   FReplayExecutor.Finish();
-  if (FFailedRowCount > 0) throw Exception("Write error at index: " + failedRows);
+  EndRetry();
 }

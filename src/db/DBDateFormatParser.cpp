@@ -1,5 +1,6 @@
 #include "db/DBDateFormatParser.h"
 
+#include <charconv>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -43,18 +44,41 @@ std::string ReplaceFractionRuns(const std::string& format, const std::function<s
   return result;
 }
 
+namespace {
+// The number zero-padded to width digits, as "%0*d" writes it: every date
+// value of a load passes here, so no formatting call per part.
+void AppendPadded(std::string& out, int value, int width) {
+  if (value < 0) {
+    out += Format(width == 4 ? "%04d" : "%02d", value);
+    return;
+  }
+  char buf[16];
+  auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  for (auto n = end - buf; n < width; ++n) out += '0';
+  out.append(buf, end);
+}
+
+void AppendPart(std::string& out, char separator, int value) {
+  if (!out.empty()) out += separator;
+  AppendPadded(out, value, 2);
+}
+}  // namespace
+
 std::string DatePartsText(const TDateParts& parts, bool twoDigitYear) {
-  std::string date;
-  if (parts.HasYear) date = twoDigitYear ? Format("%02d", parts.Year % 100) : Format("%04d", parts.Year);
-  if (parts.HasMonth) date += (date.empty() ? "" : "-") + Format("%02d", parts.Month);
-  if (parts.HasDay || (parts.HasYear && parts.HasMonth)) date += (date.empty() ? "" : "-") + Format("%02d", parts.Day);
+  std::string text;
+  text.reserve(32);
+  if (parts.HasYear) AppendPadded(text, twoDigitYear ? parts.Year % 100 : parts.Year, twoDigitYear ? 2 : 4);
+  if (parts.HasMonth) AppendPart(text, '-', parts.Month);
+  if (parts.HasDay || (parts.HasYear && parts.HasMonth)) AppendPart(text, '-', parts.Day);
+  size_t dateLength = text.size();
   std::string time;
-  if (parts.HasHour) time = Format("%02d", parts.Hour);
-  if (parts.HasMinute) time += (time.empty() ? "" : ":") + Format("%02d", parts.Minute);
-  if (parts.HasSecond) time += (time.empty() ? "" : ":") + Format("%02d", parts.Second);
-  if (!parts.Fraction.empty() && !time.empty()) time += "." + parts.Fraction;
-  if (date.empty()) return time;
-  return time.empty() ? date : date + " " + time;
+  if (parts.HasHour) AppendPadded(time, parts.Hour, 2);
+  if (parts.HasMinute) AppendPart(time, ':', parts.Minute);
+  if (parts.HasSecond) AppendPart(time, ':', parts.Second);
+  if (!parts.Fraction.empty() && !time.empty()) (time += '.') += parts.Fraction;
+  if (time.empty()) return text;
+  if (dateLength > 0) text += ' ';
+  return text + time;
 }
 
 void RegisterDBDateFormatParsers() { RegisterDateFormatParserMaker(NewDBDateFormatParser); }

@@ -32,6 +32,35 @@ bool IsFloatColumnType(TFieldType t) {
   return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftLargeint || t == ftFMTBcd;
 }
 
+void TDBWriteExecutor::StartRetry() {
+  FFailedRowCount = 0;
+  FErrors.Clear();
+  FBadRowsText.clear();
+  FRetryFailedRows.clear();
+}
+
+void TDBWriteExecutor::RejectRow(int rowNumber, const std::string& csvLine, const std::string& message,
+                                 const std::string& value) {
+  ++FFailedRowCount;
+  FBadRowsText += csvLine + "\r\n";
+  AddError(rowNumber, message, value);
+  FRetryFailedRows += " " + IntToStr(rowNumber);
+}
+
+void TDBWriteExecutor::EndRetry() {
+  if (FFailedRowCount > 0) throw Exception("Write error at index: " + FRetryFailedRows);
+}
+
+void TDBWriteExecutor::AppendCsvField(std::string& line, std::string_view value) {
+  if (!line.empty()) line += ',';
+  line += '"';
+  for (char ch : value) {
+    if (ch == '"') line += '"';
+    line += ch;
+  }
+  line += '"';
+}
+
 void TDBWriteExecutor::AddError(int rowNumber, const std::string& message, const std::string& value) {
   if (FRecordedErrorCount == MaxDetailedErrors) {
     FErrors.Add("Write Error Count>50");

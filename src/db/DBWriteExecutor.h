@@ -46,6 +46,15 @@ public:
   int GetBatchSize() const { return FBatchSize; }
 
 protected:
+  // The books of rows that failed when tried alone after their batch failed:
+  // StartRetry empties them, RejectRow notes one row (its values as one CSV
+  // line), EndRetry raises "Write error at index: " with the rows when any failed.
+  void StartRetry();
+  void RejectRow(int rowNumber, const std::string& csvLine, const std::string& message, const std::string& value);
+  void EndRetry();
+  // The value as the next field of a CSV line, inner quotes doubled.
+  static void AppendCsvField(std::string& line, std::string_view value);
+
   // The connection's "UseUnicode" option read as a boolean.
   bool ReadWideTextFlag() const;
   const std::string& FieldName(int columnIndex) const;
@@ -83,6 +92,7 @@ protected:
   TSqlCreator* FSqlCreator = nullptr;
 
 private:
+  std::string FRetryFailedRows;
   std::vector<std::optional<std::string>> FNullIfs;  // per column, when it has one
   std::vector<TNumberFormat> FNumberFormats;         // per column, from its first number
   TNumberFormatParser FNumberParser;

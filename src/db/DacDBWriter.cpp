@@ -4,7 +4,10 @@
 #include "db/BatchOperateExecutor.h"
 #include "db/DBHelper.h"
 #include "db/DBWriteExecutor.h"
+#include "db/LoaderExecutor.h"
 #include "db/OneByOneExecutor.h"
+#include "db/SimpleUpsertExecutor.h"
+#include "db/ValuesArrayExecutor.h"
 #include "db/SqlCreator.h"
 #include "engine/TableStruct.h"
 
@@ -16,7 +19,12 @@ void TDacDBWriter::SetConnection(TDacConnection* connection) { FQuery.SetConnect
 
 TSqlCreator* TDacDBWriter::SqlCreator() const { return static_cast<TSqlCreator*>(FSqlCreator.get()); }
 
-void TDacDBWriter::DetermineWriteMode() { FWriteMode = FModeByLoadType ? ModeForLoadType() : "one_by_one"; }
+void TDacDBWriter::DetermineWriteMode() {
+  if (!FChosenWriteMode.empty())
+    FWriteMode = FChosenWriteMode;
+  else
+    FWriteMode = FModeByLoadType ? ModeForLoadType() : "one_by_one";
+}
 
 std::string TDacDBWriter::ModeForLoadType() {
   SqlCreator()->Prepare();
@@ -27,8 +35,9 @@ std::string TDacDBWriter::ModeForLoadType() {
 
 std::unique_ptr<TDBWriteExecutor> TDacDBWriter::NewExecutor(const std::string& writeMode) {
   if (writeMode == "batch_operate") return std::make_unique<TBatchOperateExecutor>();
-  if (writeMode == "loader" || writeMode == "values_array" || writeMode == "simple_upsert")
-    throw Exception("The write mode \"" + writeMode + "\" is not available.");
+  if (writeMode == "values_array") return std::make_unique<TValuesArrayExecutor>();
+  if (writeMode == "simple_upsert") return std::make_unique<TSimpleUpsertExecutor>();
+  if (writeMode == "loader") return std::make_unique<TLoaderExecutor>();
   return std::make_unique<TOneByOneExecutor>();
 }
 

@@ -36,13 +36,14 @@ public:
   // The write mode follows the load type as on the product's Oracle target
   // (see ModeForLoadType); otherwise every row goes alone.
   void SetModeByLoadType(bool on) { FModeByLoadType = on; }
+  // A write mode the next run takes whatever the load type; empty: chosen as above.
+  void SetWriteMode(std::string mode) { FChosenWriteMode = std::move(mode); }
   // Binary LOB columns: "one_by_one"; else "batch_operate" for Append and
   // Replace and "one_by_one" for the other load types.
   std::string ModeForLoadType();
   TSqlCreator* SqlCreator() const;
   TDBWriteExecutor* GetExecutor() const { return FExecutor.get(); }
   // The executor of a write mode (exact comparison; unknown: row by row).
-  // The modes this build has no executor for are refused.
   static std::unique_ptr<TDBWriteExecutor> NewExecutor(const std::string& writeMode);
 
 protected:
@@ -58,5 +59,6 @@ protected:
   bool FRefused = false;
   bool FModeByLoadType = false;
   std::string FWriteMode = "one_by_one";
+  std::string FChosenWriteMode;
   TStringList FFieldNames;  // the executor's field names during a run
 };

@@ -12,6 +12,7 @@
 #include "dac/DacError.h"
 #include "dac/DacQuery.h"
 #include "db/ServerTargets.h"
+#include "db/TestTableName.h"
 #include "db/DBFDBHelper.h"
 #include "db/DBHelper.h"
 #include "db/DBObjectFactory.h"
@@ -407,7 +408,7 @@ protected:
 TEST_P(DBHelperOnServer, NamesWithQuoteCharactersReachTheirOwnColumns) {
   // Each name holds the quote characters of some kind.
   const TStringList names{"pl\"ain", "br]ack[et", "back`tick", "it's", "sp ace"};
-  const std::string table = DBHelper->QuoteName("quo\"te]d`t");
+  const std::string table = DBHelper->QuoteName("quo\"te]d`t_" + TestTableName(GetParam()));
   Drop(table);
   std::string columns, list;
   for (int i = 0; i < names.Count(); ++i) {
@@ -427,9 +428,9 @@ TEST_P(DBHelperOnServer, NamesWithQuoteCharactersReachTheirOwnColumns) {
 }
 
 TEST_P(DBHelperOnServer, UpsertInsertsThenUpdatesAndAKeyOnlyUpsertLeavesTheRow) {
-  const std::string table = "upsert_case";
+  const std::string table = TestTableName(GetParam());
   Drop(table);
-  Db->Connection.ExecSQL("CREATE TABLE upsert_case (k integer not null primary key, a varchar(20), b varchar(20))");
+  Db->Connection.ExecSQL("CREATE TABLE " + table + " (k integer not null primary key, a varchar(20), b varchar(20))");
   const TStringList fields{"a", "b", "k"};
   const TStringList values{":p_a_0", ":p_b_0", ":p_k_0"};
   TDacQuery q(&Db->Connection);
@@ -446,7 +447,7 @@ TEST_P(DBHelperOnServer, UpsertInsertsThenUpdatesAndAKeyOnlyUpsertLeavesTheRow) 
   run(upsert, 2, "z", "w");
   run(DBHelper->BuildUpsertSql("", table, "k", TStringList{"k"}, TStringList{":p_k_0"}), 1, "", "");
   run(DBHelper->BuildUpsertSql("", table, "k", TStringList{"k"}, TStringList{":p_k_0"}), 3, "", "");
-  q.SetSQL("SELECT k, a, b FROM upsert_case ORDER BY k");
+  q.SetSQL("SELECT k, a, b FROM " + table + " ORDER BY k");
   q.Open();
   std::string rows;
   for (; !q.Eof(); q.Next())
@@ -457,12 +458,12 @@ TEST_P(DBHelperOnServer, UpsertInsertsThenUpdatesAndAKeyOnlyUpsertLeavesTheRow) 
 }
 
 TEST_P(DBHelperOnServer, LimitSelectAndServerTimeRun) {
-  const std::string table = "limit_case";
+  const std::string table = TestTableName(GetParam());
   Drop(table);
-  Db->Connection.ExecSQL("CREATE TABLE limit_case (k integer)");
-  for (int i = 0; i < 5; ++i) Db->Connection.ExecSQL("INSERT INTO limit_case VALUES (" + IntToStr(i) + ")");
+  Db->Connection.ExecSQL("CREATE TABLE " + table + " (k integer)");
+  for (int i = 0; i < 5; ++i) Db->Connection.ExecSQL("INSERT INTO " + table + " VALUES (" + IntToStr(i) + ")");
   TDacQuery q(&Db->Connection);
-  q.SetSQL(DBHelper->LimitSelect("select * from limit_case", 2));
+  q.SetSQL(DBHelper->LimitSelect("select * from " + table, 2));
   q.Open();
   int rows = 0;
   for (; !q.Eof(); q.Next()) ++rows;

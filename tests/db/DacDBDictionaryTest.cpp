@@ -3,6 +3,7 @@
 
 #include "db/DBDictionary.h"
 #include "db/TableInfo.h"
+#include "db/TestTableName.h"
 #include "db/WriteTestSupport.h"
 
 namespace {
@@ -13,30 +14,32 @@ protected:
     std::string missing = DacTargetMissing(GetParam());
     if (!missing.empty()) GTEST_SKIP() << missing;
     Db = std::make_unique<TWriteDb>(GetParam());
+    Name = TestTableName(GetParam());
     Clean();
-    Db->Exec("create table dt (id integer not null primary key, code varchar(12) not null, price decimal(10,2), "
+    Db->Exec("create table " + Name + " (id integer not null primary key, code varchar(12) not null, price decimal(10,2), "
              "note varchar(30) default 'x', a integer, b integer)");
-    Db->Exec("create unique index dt_code on dt (code)");
-    Db->Exec("create index dt_ab on dt (a, b)");
-    Db->Exec("create view dv as select id from dt");
+    Db->Exec("create unique index " + Name + "_code on " + Name + " (code)");
+    Db->Exec("create index " + Name + "_ab on " + Name + " (a, b)");
+    Db->Exec("create view " + Name + "_v as select id from " + Name);
   }
   void TearDown() override {
     if (Db) Clean();
   }
   void Clean() {
     try {
-      Db->Exec("drop view dv");
+      Db->Exec("drop view " + Name + "_v");
     } catch (const std::exception&) {
     }
-    Db->DropTable("dt");
+    Db->DropTable(Name);
   }
   TDBDictionary& Dictionary() { return *Db->Factory.GetDictionary(); }
+  std::string Name;
   std::unique_ptr<TWriteDb> Db;
 };
 
 TEST_P(DacDBDictionaryTest, DescribesColumnsIndexesAndObjects) {
   std::string schema = Dictionary().GetCurrentSchema();
-  auto info = Dictionary().GetTableInfo(schema, "dt");
+  auto info = Dictionary().GetTableInfo(schema, Name);
   EXPECT_EQ(info->FieldNames, (TStringList{"id", "code", "price", "note", "a", "b"}));
   EXPECT_EQ(info->NotNulls.Values("code"), "-1");
   EXPECT_EQ(info->NotNulls.Values("price"), "0");
@@ -44,25 +47,25 @@ TEST_P(DacDBDictionaryTest, DescribesColumnsIndexesAndObjects) {
   std::string price = info->FieldTypes.Values("price");
   EXPECT_TRUE(price == "decimal(10,2)" || price == "numeric(10,2)" || price == "decimal(,)") << price;
   EXPECT_NE(info->DefaultValues.Values("note").find("x"), std::string::npos);
-  EXPECT_EQ(info->IndexColumns.Values("dt_ab"), "a,b");
-  EXPECT_EQ(info->IndexKinds.Values("dt_ab"), "NON_UNIQUE");
-  EXPECT_EQ(info->IndexKinds.Values("dt_code"), "UNIQUE");
-  TStringList unique = Dictionary().GetUniqueColumns(schema, "dt");
+  EXPECT_EQ(info->IndexColumns.Values(Name + "_ab"), "a,b");
+  EXPECT_EQ(info->IndexKinds.Values(Name + "_ab"), "NON_UNIQUE");
+  EXPECT_EQ(info->IndexKinds.Values(Name + "_code"), "UNIQUE");
+  TStringList unique = Dictionary().GetUniqueColumns(schema, Name);
   EXPECT_TRUE(unique.Contains("code"));
   EXPECT_FALSE(unique.Contains("a,b"));
-  EXPECT_TRUE(Dictionary().GetTables(schema).Contains("dt"));
-  EXPECT_FALSE(Dictionary().GetTables(schema).Contains("dv"));
-  EXPECT_TRUE(Dictionary().GetViews(schema).Contains("dv"));
-  TStringList types = Dictionary().GetDBFieldTypes(schema, "dt");
+  EXPECT_TRUE(Dictionary().GetTables(schema).Contains(Name));
+  EXPECT_FALSE(Dictionary().GetTables(schema).Contains(Name + "_v"));
+  EXPECT_TRUE(Dictionary().GetViews(schema).Contains(Name + "_v"));
+  TStringList types = Dictionary().GetDBFieldTypes(schema, Name);
   EXPECT_EQ(types.Values("code"), "varchar(12)");
 }
 
 TEST_P(DacDBDictionaryTest, NamesAreLookedUpAsValuesNeverAsSql) {
-  for (const char* name : {"dt' or '1'='1", "dt\"; drop table dt; --", "dt%"}) {
+  for (const std::string& name : {Name + "' or '1'='1", Name + "\"; drop table " + Name + "; --", Name + "%"}) {
     auto info = Dictionary().GetTableInfo("", name);
     EXPECT_TRUE(info->FieldNames.Empty()) << name;
   }
-  EXPECT_EQ(Db->Count("dt"), 0);
+  EXPECT_EQ(Db->Count(Name), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, DacDBDictionaryTest, ::testing::ValuesIn(DacTargets()),

@@ -6,6 +6,7 @@
 #include "app/SysUtils.h"
 #include "dac/DacQuery.h"
 #include "db/BatchOperateExecutor.h"
+#include "db/TestTableName.h"
 #include "db/WriteTestSupport.h"
 
 namespace {
@@ -16,32 +17,25 @@ protected:
     std::string missing = DacTargetMissing(GetParam());
     if (!missing.empty()) GTEST_SKIP() << missing;
     Db = std::make_unique<TWriteDb>(GetParam());
-    Db->DropTable("t10");
+    Name = TestTableName(GetParam());
+    Db->DropTable(Name);
     const TDacTarget& t = GetParam();
-    Db->Exec("create table t10 (id " + t.BigInt + " primary key, name " + t.VarChar + ", amount " + t.Decimal +
+    Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, name " + t.VarChar + ", amount " + t.Decimal +
              ", qty integer, note " + t.VarChar + ")");
   }
   void TearDown() override {
-    if (Db) Db->DropTable("t10");
+    if (Db) Db->DropTable(Name);
   }
 
   // The table's structure for a load type; batch: the write mode follows the
   // load type (batches for Append and Replace), else every row goes alone.
   std::unique_ptr<TDacDBWriter> Writer(const std::string& loadType, bool batch) {
-    Struct = std::make_unique<TDBTableStruct>();
-    Struct->SetDBObjectFactory(&Db->Factory);
-    Struct->TableName = "t10";
-    Struct->FillStruct();
-    Struct->LoadType = loadType;
-    Struct->Key = "id";
-    auto writer = std::make_unique<TDacDBWriter>();
-    writer->SetConnection(&Db->Connection());
-    writer->SetTableStruct(Struct.get());
+    auto writer = TableWriter(*Db, Struct, Name, loadType);
     writer->SetModeByLoadType(batch);
     return writer;
   }
 
-  std::vector<std::string> Table() { return Db->Rows("select id, name, amount, qty, note from t10 order by id"); }
+  std::vector<std::string> Table() { return Db->Rows("select id, name, amount, qty, note from " + Name + " order by id"); }
 
   static std::vector<TRow> Numbered(int from, int count, const std::string& name = "n") {
     std::vector<TRow> rows;
@@ -49,6 +43,7 @@ protected:
     return rows;
   }
 
+  std::string Name;
   std::unique_ptr<TWriteDb> Db;
   std::unique_ptr<TDBTableStruct> Struct;
 };
@@ -71,9 +66,9 @@ TEST_P(DacDBWriterTest, LoadTypesWriteTheTableAsTheyShould) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.LoadType) + (c.Batch ? " batch" : " row by row"));
     if (std::string(c.LoadType) == "Upsert" && FactoryKindOf(GetParam()) == "ODBC") continue;  // no such statement
-    Db->Exec("delete from t10");
-    Db->Exec("insert into t10 values (1, 'old1', '1.00', 1, 'a')");
-    Db->Exec("insert into t10 values (2, 'old2', '2.00', 2, 'b')");
+    Db->Exec("delete from " + Name);
+    Db->Exec("insert into " + Name + " values (1, 'old1', '1.00', 1, 'a')");
+    Db->Exec("insert into " + Name + " values (2, 'old2', '2.00', 2, 'b')");
     auto writer = Writer(c.LoadType, c.Batch);
     std::vector<TRow> rows = std::string(c.LoadType) == "Update" || std::string(c.LoadType) == "Upsert"
                                  ? std::vector<TRow>{{"2", "new2", "2.50", "20", "null"},
@@ -94,7 +89,7 @@ TEST_P(DacDBWriterTest, CommitsComeEveryIntervalOfRows) {
   auto other = Db->OtherConnection();
   auto visible = [&] {
     TDacQuery q(other.get());
-    q.SetSQL("select count(*) from t10");
+    q.SetSQL("select count(*) from " + Name);
     q.Open();
     return q.Fields(0).AsLargeInt();
   };
@@ -102,7 +97,7 @@ TEST_P(DacDBWriterTest, CommitsComeEveryIntervalOfRows) {
   const int interval = kind == "MySQL" ? 50 : 1000;
   for (bool batch : {false, true}) {
     SCOPED_TRACE(batch ? "batch" : "row by row");
-    Db->Exec("delete from t10");
+    Db->Exec("delete from " + Name);
     auto writer = Writer("Append", batch);
     writer->BeforeWork();
     std::vector<TRow> rows = Numbered(0, 1200);
@@ -132,8 +127,8 @@ TEST_P(DacDBWriterTest, CommitsComeEveryIntervalOfRows) {
 TEST_P(DacDBWriterTest, AFailedBatchIsReplayedRowByRowAndOnlyItsBadRowsAreReported) {
   // Ids 1003 and 1007 are there already: the second batch fails as a whole
   // and its rows are written one by one.
-  Db->Exec("insert into t10 (id, name) values (1003, 'there')");
-  Db->Exec("insert into t10 (id, name) values (1007, 'there')");
+  Db->Exec("insert into " + Name + " (id, name) values (1003, 'there')");
+  Db->Exec("insert into " + Name + " (id, name) values (1007, 'there')");
   auto writer = Writer("Append", true);
   TWriteResult r = WriteRows(*writer, Numbered(0, 2500));
   ASSERT_EQ(r.Errors.size(), 1u);
@@ -142,27 +137,27 @@ TEST_P(DacDBWriterTest, AFailedBatchIsReplayedRowByRowAndOnlyItsBadRowsAreReport
   EXPECT_EQ(r.BadRows, "\"1003\",\"n1003\",\"1.50\",\"2\",\"x\"\r\n\"1007\",\"n1007\",\"1.50\",\"2\",\"x\"\r\n");
   EXPECT_TRUE(StartsStr("At: 1003, ", r.ErrorText)) << r.ErrorText;
   EXPECT_NE(r.ErrorText.find("At: 1007, "), std::string::npos) << r.ErrorText;
-  EXPECT_EQ(Db->Count("t10"), 2500);
-  EXPECT_EQ(Db->Rows("select name from t10 where id in (1003, 1007, 1999, 2499) order by id"),
+  EXPECT_EQ(Db->Count(Name), 2500);
+  EXPECT_EQ(Db->Rows("select name from " + Name + " where id in (1003, 1007, 1999, 2499) order by id"),
             (std::vector<std::string>{"there", "there", "n1999", "n2499"}));
 }
 
 TEST_P(DacDBWriterTest, EveryFailedBatchHandsOverItsOwnRejectedRows) {
   // Two batches fail one after the other: the rows rejected by the second
   // are reported as those of the first were, and only they.
-  Db->Exec("insert into t10 (id, name) values (5, 'there')");
-  Db->Exec("insert into t10 (id, name) values (1500, 'there')");
+  Db->Exec("insert into " + Name + " (id, name) values (5, 'there')");
+  Db->Exec("insert into " + Name + " (id, name) values (1500, 'there')");
   auto writer = Writer("Append", true);
   TWriteResult r = WriteRows(*writer, Numbered(0, 2000));
   EXPECT_EQ(r.Errors, (std::vector<std::string>{"Write error at index:  5", "Write error at index:  1500"}));
   EXPECT_EQ(r.FailedRows, 2);
   EXPECT_EQ(r.BadRows, "\"5\",\"n5\",\"1.50\",\"2\",\"x\"\r\n\"1500\",\"n1500\",\"1.50\",\"2\",\"x\"\r\n");
   EXPECT_TRUE(StartsStr("At: 1500, ", r.ErrorText)) << r.ErrorText;
-  EXPECT_EQ(Db->Count("t10"), 2000);
+  EXPECT_EQ(Db->Count(Name), 2000);
 }
 
 TEST_P(DacDBWriterTest, DetailedErrorsStopAtFiftyInARun) {
-  for (int id = 100; id < 160; ++id) Db->Exec("insert into t10 (id) values (" + IntToStr(id) + ")");
+  for (int id = 100; id < 160; ++id) Db->Exec("insert into " + Name + " (id) values (" + IntToStr(id) + ")");
   auto writer = Writer("Append", true);
   TWriteResult r = WriteRows(*writer, Numbered(0, 300));
   EXPECT_EQ(r.FailedRows, 60);
@@ -172,7 +167,7 @@ TEST_P(DacDBWriterTest, DetailedErrorsStopAtFiftyInARun) {
   for (const auto& line : lines) detailed += StartsStr("At: ", line) ? 1 : 0;
   EXPECT_EQ(detailed, 50);
   EXPECT_EQ(lines[lines.Count() - 1], "Write Error Count>50");
-  EXPECT_EQ(Db->Count("t10"), 300);
+  EXPECT_EQ(Db->Count(Name), 300);
 }
 
 TEST_P(DacDBWriterTest, LargeIntegersAndDecimalsArriveExactly) {
@@ -180,12 +175,12 @@ TEST_P(DacDBWriterTest, LargeIntegersAndDecimalsArriveExactly) {
   const std::string decimal = "123456789012345678.91";
   for (bool batch : {false, true}) {
     SCOPED_TRACE(batch ? "batch" : "row by row");
-    Db->Exec("delete from t10");
+    Db->Exec("delete from " + Name);
     auto writer = Writer("Append", batch);
     TWriteResult r = WriteRows(*writer, {{"9223372036854775807", "big", decimal, "-2147483648", "y"},
                                          {"-9223372036854775807", "small", "-0.01", "0", "z"}});
     ASSERT_TRUE(r.Errors.empty()) << r.Errors[0];
-    EXPECT_EQ(Db->Rows("select id, amount, qty from t10 order by id"),
+    EXPECT_EQ(Db->Rows("select id, amount, qty from " + Name + " order by id"),
               (std::vector<std::string>{"-9223372036854775807|-0.01|0",
                                         "9223372036854775807|" + decimal + "|-2147483648"}));
   }
@@ -195,7 +190,7 @@ TEST_P(DacDBWriterTest, ARowGivenUpInABatchLeavesNothingBehind) {
   // Row 1 fails on its quantity and is given up; the batch then fails on a
   // key that is there already and is replayed: the given-up row must not
   // come back, half filled or whole, and no value of it may stay.
-  Db->Exec("insert into t10 (id, name) values (3, 'there')");
+  Db->Exec("insert into " + Name + " (id, name) values (3, 'there')");
   auto writer = Writer("Append", true);
   TWriteResult r = WriteRows(*writer, {{"1", "one", "1.00", "1", "a"},
                                        {"2", "two", "2.00", "many", "b"},
@@ -215,12 +210,12 @@ TEST_P(DacDBWriterTest, EveryBatchSetsEveryArrayRowAnew) {
   auto writer = Writer("Append", true);
   TWriteResult r = WriteRows(*writer, rows);
   ASSERT_TRUE(r.Errors.empty()) << r.Errors[0];
-  EXPECT_EQ(Db->Rows("select name, amount, qty, note from t10 where id = 1000"),
+  EXPECT_EQ(Db->Rows("select name, amount, qty, note from " + Name + " where id = 1000"),
             (std::vector<std::string>{"NULL|NULL|NULL|NULL"}));
 }
 
 TEST_P(DacDBWriterTest, ReplaceClearsTheTableOnlyWhenTheLoadCanStart) {
-  Db->Exec("insert into t10 (id, name) values (1, 'kept')");
+  Db->Exec("insert into " + Name + " (id, name) values (1, 'kept')");
   auto writer = Writer("Replace", true);
   Struct->FieldNames.Add("no_such_column");
   EXPECT_ANY_THROW(WriteRows(*writer, {{"5", "five", "1", "1", "a", "b"}}));
@@ -234,7 +229,7 @@ TEST_P(DacDBWriterTest, ReplaceClearsTheTableOnlyWhenTheLoadCanStart) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "FieldNames is not init.");
   }
-  EXPECT_EQ(Db->Count("t10"), 1);
+  EXPECT_EQ(Db->Count(Name), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, DacDBWriterTest, ::testing::ValuesIn(DacTargets()),

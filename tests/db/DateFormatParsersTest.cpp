@@ -12,6 +12,7 @@
 #include "app/SysUtils.h"
 #include "dac/DacQuery.h"
 #include "db/ServerTargets.h"
+#include "db/TestTableName.h"
 #include "db/DBDateFormatParser.h"
 #include "db/OracleDateFormatParser.h"
 #include "db/SqlCreator.h"
@@ -256,13 +257,15 @@ protected:
     if (!missing.empty()) GTEST_SKIP() << missing;
     RegisterDBDateFormatParsers();
     Db = std::make_unique<TDacTestDb>(GetParam());
-    Db->DropTable("date_case");
-    Db->Connection.ExecSQL("CREATE TABLE date_case (d " + GetParam().DateTime + ")");
+    Name = TestTableName(GetParam());
+    Db->DropTable(Name);
+    Db->Connection.ExecSQL("CREATE TABLE " + Name + " (d " + GetParam().DateTime + ")");
   }
   void TearDown() override {
     RegisterDateFormatParserMaker(nullptr);
-    if (Db) Db->DropTable("date_case");
+    if (Db) Db->DropTable(Name);
   }
+  std::string Name;
   std::unique_ptr<TDacTestDb> Db;
 };
 
@@ -285,17 +288,17 @@ TEST_P(DateTextsOnServer, EachLayoutReadsAsItsDate) {
   for (const TCase& c : cases) {
     TTableStruct ts;
     ts.SetDBType(GetParam().Name);
-    ts.TableName = "date_case";
+    ts.TableName = Name;
     ts.FieldNames.Add("d");
     ts.FieldTypes["d"] = ftDateTime;
     ts.DateFormats.SetValue("d", ts.GetDateFormatParser()->TranslateFormat(c.Format));
     TSqlCreator creator;
     creator.SetTableStruct(&ts);
-    Db->Connection.ExecSQL("DELETE FROM date_case");
+    Db->Connection.ExecSQL("DELETE FROM " + Name);
     Db->Connection.ExecSQL(creator.BuildValue(creator.BuildSql(), 0, c.Value));
     TDacQuery q(&Db->Connection);
     // SQLite's own text, not the date the column type reads it as.
-    q.SetSQL(sqlite ? "SELECT d || '' FROM date_case" : "SELECT d FROM date_case");
+    q.SetSQL((sqlite ? "SELECT d || '' FROM " : "SELECT d FROM ") + Name);
     q.Open();
     ASSERT_FALSE(q.Eof()) << c.Format;
     if (sqlite)
@@ -306,5 +309,40 @@ TEST_P(DateTextsOnServer, EachLayoutReadsAsItsDate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DateTextsOnServer, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);
+
+}  // namespace
+
+namespace {
+
+// The rebuilt date text of the kinds that keep dates as text: every part
+// zero-padded as "%02d"/"%04d" would, only the parts that were read.
+TEST(DBDateFormatParsers, DatePartsText) {
+  auto parts = [](std::initializer_list<int> ymdhns, const char* has, const char* fraction = "") {
+    TDateParts p;
+    int* fields[] = {&p.Year, &p.Month, &p.Day, &p.Hour, &p.Minute, &p.Second};
+    bool* flags[] = {&p.HasYear, &p.HasMonth, &p.HasDay, &p.HasHour, &p.HasMinute, &p.HasSecond};
+    int i = 0;
+    for (int v : ymdhns) *fields[i++] = v;
+    for (i = 0; i < 6; ++i) *flags[i] = has[i] == '1';
+    p.Fraction = fraction;
+    return p;
+  };
+  struct TCase {
+    TDateParts Parts;
+    bool TwoDigitYear;
+    const char* Expected;
+  } cases[] = {
+      {parts({2024, 5, 6, 7, 8, 9}, "111111"), false, "2024-05-06 07:08:09"},
+      {parts({2024, 5, 6, 7, 8, 9}, "111111", "123"), false, "2024-05-06 07:08:09.123"},
+      {parts({5, 12, 31}, "111000"), false, "0005-12-31"},
+      {parts({12345, 1, 1}, "111000"), false, "12345-01-01"},
+      {parts({2024, 5, 6}, "111000"), true, "24-05-06"},
+      {parts({2024, 5, 1}, "110000"), false, "2024-05-01"},
+      {parts({0, 0, 0, 23, 59, 0}, "000110"), false, "23:59"},
+      {parts({0, 0, 0, 23, 59, 58}, "000111", "5"), false, "23:59:58.5"},
+      {parts({0, 0, 0, 0, 0, 0}, "000000", "5"), false, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DatePartsText(c.Parts, c.TwoDigitYear), c.Expected);
+}
 
 }  // namespace

@@ -185,3 +185,25 @@ TEST_F(OracleRecorded, DictionarySendsItsStatementsWithNamesAsSafeLiterals) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three rows in the values-array mode are one "insert all" statement: a part
+// per row, each beginning with "into" on its own line, and the select from
+// dual on the last line.
+TEST_F(OracleRecorded, ValuesArraySendsOneInsertAll) {
+  Writer("Append");  // the structure of table T
+  TDacDBWriter plain;
+  plain.SetConnection(Connection.get());
+  plain.SetTableStruct(&Struct);
+  plain.SetWriteMode("values_array");
+  TWriteResult r = WriteRows(plain, {{"1", "a"}, {"2", "it's"}, {"3", "null"}});
+  ASSERT_TRUE(r.Errors.empty()) << r.Errors[0];
+  const std::string into = "into \"S\".\"T\" (\"ID\",\"NAME\") \r\n  values ";
+  EXPECT_NE(Book().Text().find("insert all\r\n" + into + "('1','a') \r\n" + into + "('2','it''s') \r\n" + into +
+                               "('3',null) \r\nselect 1 from dual"),
+            std::string::npos)
+      << Book().Text();
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "dac/DacError.h"
 #include "dac/DacQuery.h"
 #include "db/ServerTargets.h"
+#include "db/TestTableName.h"
 #include "db/DBDateFormatParser.h"
 #include "db/DBHelper.h"
 #include "db/SqlCreator.h"
@@ -328,6 +329,7 @@ protected:
     if (!missing.empty()) GTEST_SKIP() << missing;
     RegisterDBDateFormatParsers();
     Db = std::make_unique<TDacTestDb>(GetParam());
+    Table = TestTableName(GetParam());
   }
   void TearDown() override {
     RegisterDateFormatParserMaker(nullptr);
@@ -361,7 +363,7 @@ protected:
     }
     return rows;
   }
-  std::string Table = "creator_case";
+  std::string Table;
   std::unique_ptr<TDacTestDb> Db;
   std::unique_ptr<TTableStruct> Struct;
   TSqlCreator Creator;

@@ -10,6 +10,7 @@
 #include "db/DataStructUtil.h"
 #include "db/OracleTableCreator.h"
 #include "db/TableInfo.h"
+#include "db/TestTableName.h"
 #include "db/WriteTestSupport.h"
 
 namespace {
@@ -104,11 +105,13 @@ protected:
     std::string missing = DacTargetMissing(GetParam());
     if (!missing.empty()) GTEST_SKIP() << missing;
     Db = std::make_unique<TWriteDb>(GetParam());
-    Db->DropTable("made");
+    Name = TestTableName(GetParam());
+    Db->DropTable(Name);
   }
   void TearDown() override {
-    if (Db) Db->DropTable("made");
+    if (Db) Db->DropTable(Name);
   }
+  std::string Name;
   std::unique_ptr<TWriteDb> Db;
 };
 
@@ -116,28 +119,32 @@ TEST_P(TableCreatorOnTargets, CreatesTheTableWithEveryIndexAndKeepsWideDecimals)
   std::string kind = FactoryKindOf(GetParam());
   auto creator = TDBObjectFactory::NewTableCreator(kind);
   ASSERT_TRUE(creator);
-  TTableInfo info("", "made");
+  TTableInfo info("", Name);
+  const std::string unique = "ux_" + Name + "_code", nonUnique = "ix_" + Name + "_name";
   info.FieldNames = {"id", "amount", "code", "name"};
   info.FieldTypes = {"id=bigint", "amount=decimal(22,2)", "code=varchar(10)", "name=varchar(50)"};
   info.PrimaryKeys = {"id=-1"};
-  info.IndexColumns = {"ux_made_code=code", "ix_made_name=name"};
-  info.IndexKinds = {"ux_made_code=UNIQUE", "ix_made_name=NON_UNIQUE"};
+  info.IndexColumns = {unique + "=code", nonUnique + "=name"};
+  info.IndexKinds = {unique + "=UNIQUE", nonUnique + "=NON_UNIQUE"};
   creator->SetTableInfo(&info);
   creator->SetSqlExecutor(Db->Factory.GetSqlExecutor());
   creator->BuildSql();
   ASSERT_TRUE(creator->Execute(creator->GetSqlText())) << creator->GetSqlText();
 
-  auto read = Db->Factory.GetDictionary()->GetTableInfo("", "made");
+  auto read = Db->Factory.GetDictionary()->GetTableInfo("", Name);
   EXPECT_EQ(read->FieldNames, (TStringList{"id", "amount", "code", "name"}));
-  EXPECT_EQ(read->IndexKinds.Values("ux_made_code"), "UNIQUE");
-  EXPECT_EQ(read->IndexColumns.Values("ix_made_name"), "name");
-  EXPECT_EQ(Db->Factory.GetDictionary()->GetUniqueColumns("", "made").Contains("code"), true);
+  EXPECT_EQ(read->IndexKinds.Values(unique), "UNIQUE");
+  EXPECT_EQ(read->IndexColumns.Values(nonUnique), "name");
+  EXPECT_EQ(Db->Factory.GetDictionary()->GetUniqueColumns("", Name).Contains("code"), true);
 
   // Through ODBC the creator does not know the database behind it.
-  Db->Exec("insert into made (id, amount, code) values (1, '12345678901234567890.12', 'a')");
-  if (GetParam().ExactDecimalColumn || kind == "SQLite")
-    EXPECT_EQ(Db->Rows("select amount from made"), (std::vector<std::string>{"12345678901234567890.12"}));
-  if (kind == "SQLite") EXPECT_EQ(creator->FormatFieldType("decimal(22,2)"), "TEXT");
+  Db->Exec("insert into " + Name + " (id, amount, code) values (1, '12345678901234567890.12', 'a')");
+  if (GetParam().ExactDecimalColumn || kind == "SQLite") {
+    EXPECT_EQ(Db->Rows("select amount from " + Name), (std::vector<std::string>{"12345678901234567890.12"}));
+  }
+  if (kind == "SQLite") {
+    EXPECT_EQ(creator->FormatFieldType("decimal(22,2)"), "TEXT");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, TableCreatorOnTargets, ::testing::ValuesIn(DacTargets()),

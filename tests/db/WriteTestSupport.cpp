@@ -8,6 +8,20 @@ std::string FactoryKindOf(const TDacTarget& target) {
   return target.Name;
 }
 
+std::unique_ptr<TDacDBWriter> TableWriter(TWriteDb& db, std::unique_ptr<TDBTableStruct>& structure,
+                                          const std::string& table, const std::string& loadType) {
+  structure = std::make_unique<TDBTableStruct>();
+  structure->SetDBObjectFactory(&db.Factory);
+  structure->TableName = table;
+  structure->FillStruct();
+  structure->LoadType = loadType;
+  structure->Key = "id";
+  auto writer = std::make_unique<TDacDBWriter>();
+  writer->SetConnection(&db.Connection());
+  writer->SetTableStruct(structure.get());
+  return writer;
+}
+
 TWriteDb::TWriteDb(const TDacTarget& target) : Target(target), Folder("tallowin-db"), Factory(FactoryKindOf(target)) {
   target.Setup(Connection(), Folder.Path());
   Connection().Connect();

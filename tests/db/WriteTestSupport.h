@@ -30,6 +30,11 @@ struct TWriteDb {
   std::unique_ptr<TDacConnection> OtherConnection();
 };
 
+// A writer of the table as the database has it, for a load type, keyed on
+// "id"; the structure is kept in the given holder.
+std::unique_ptr<TDacDBWriter> TableWriter(TWriteDb& db, std::unique_ptr<TDBTableStruct>& structure,
+                                          const std::string& table, const std::string& loadType);
+
 // Values of one row, by field order.
 using TRow = std::vector<std::string>;
 

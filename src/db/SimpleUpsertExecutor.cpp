@@ -1,0 +1,43 @@
+#include "db/SimpleUpsertExecutor.h"
+
+#include "app/SysUtils.h"
+#include "dac/DacQuery.h"
+#include "db/SqlCreator.h"
+
+void TSimpleUpsertExecutor::Prepare() {
+  PrepareColumns();
+  FSqlCreator->Prepare();
+  FUpdateTemplate = FSqlCreator->BuildUpdateSql();
+  FInsertTemplate = FSqlCreator->BuildInsertSql();
+  FUpdate = FUpdateTemplate;
+  FInsert = FInsertTemplate;
+}
+
+void TSimpleUpsertExecutor::SetValue(int, int columnIndex, const std::string& value) {
+  try {
+    FUpdate = FSqlCreator->BuildValue(FUpdate, columnIndex, value);
+    FInsert = FSqlCreator->BuildValue(FInsert, columnIndex, value);
+  } catch (...) {
+    // The writer gives the row up: the next one starts from the templates.
+    FUpdate = FUpdateTemplate;
+    FInsert = FInsertTemplate;
+    throw;
+  }
+}
+
+void TSimpleUpsertExecutor::EndRow(int rowIndex) {
+  FRowIndex = rowIndex;
+  std::string update = std::move(FUpdate), insert = std::move(FInsert);
+  FUpdate = FUpdateTemplate;
+  FInsert = FInsertTemplate;
+  try {
+    FQuery->SetSQL(std::move(update));
+    FQuery->Execute();
+    if (FQuery->RowsAffected() == 0) {
+      FQuery->SetSQL(std::move(insert));
+      FQuery->Execute();
+    }
+  } catch (const std::exception& e) {
+    throw Exception(FQuery->SQL() + "\r\n" + e.what());
+  }
+}
