@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchPgServer.h"
 #include "app/DateUtils.h"
 #include "app/StringList.h"
 #include "app/SysUtils.h"
@@ -131,17 +132,6 @@ double HandWrittenSqlite(const std::string& file) {
   return rate;
 }
 
-// The pg.env of a running server; starts a throwaway one when none is named.
-std::string PgEnvFile(bool& started, std::string& stateDir) {
-  if (const char* e = std::getenv("TALLOWIN_PG_ENV")) return e;
-  if (!std::filesystem::exists("tests/support/pg-server")) return std::string();
-  stateDir = std::filesystem::temp_directory_path().string() + "/tallowin-bench-pg";
-  std::string cmd = "tests/support/pg-server start " + stateDir + " >/dev/null";
-  if (std::system(cmd.c_str()) != 0) return std::string();
-  started = true;
-  return stateDir + "/pg.env";
-}
-
 // The best rows/s of the two SQLite contenders over kRounds alternating rounds.
 void CompareOnSqlite(const std::string& folder) {
   double bestHand = 0, bestDac = 0;
@@ -186,7 +176,7 @@ int main() {
 
   bool started = false;
   std::string stateDir;
-  std::string env = PgEnvFile(started, stateDir);
+  std::string env = BenchPgEnvFile(started, stateDir, "tallowin-bench-pg");
   if (env.empty()) {
     std::printf("PostgreSQL: skipped (no server: set TALLOWIN_PG_ENV or run from the top folder with PostgreSQL installed)\n");
   } else {

@@ -4,6 +4,9 @@
 
 #include "app/Log.h"
 #include "app/SysUtils.h"
+#include "dac/DacConnection.h"
+#include "db/DBConvertObjectFactory.h"
+#include "db/DBObjectFactory.h"
 #include "engine/CorbeloSessionObjectFactory.h"
 #include "engine/SessionManager.h"
 
@@ -44,21 +47,32 @@ TOwned<TSessionManager> TCorbelo::NewSessionManager(TBatchFileCreator* batchFile
   return manager;
 }
 
-// The database layer's factories are not part of this build yet: the target
-// side keeps its kind but has no factory and no connection.
-TOwned<TDBObjectFactory> TCorbelo::NewDBObjectFactory(const std::string&) { return NoOwned<TDBObjectFactory>(); }
-
-TOwned<TDBConvertObjectFactory> TCorbelo::NewDBConvertObjectFactory(TDBObjectFactory*) {
-  return NoOwned<TDBConvertObjectFactory>();
+// A kind the database layer does not know is refused here, at start: a typo
+// in config.ini or dest_dbtype must not leave a run without its target.
+TOwned<TDBObjectFactory> TCorbelo::NewDBObjectFactory(const std::string& kind) {
+  TDBObjectFactory::CheckDBType(kind);
+  return MakeOwned(new TDBObjectFactory(kind));
 }
 
-TDacConnection* TCorbelo::ConnectionOf(TDBObjectFactory*) { return nullptr; }
+TOwned<TDBConvertObjectFactory> TCorbelo::NewDBConvertObjectFactory(TDBObjectFactory* side) {
+  if (!side) return NoOwned<TDBConvertObjectFactory>();
+  auto factory = MakeOwned(new TDBConvertObjectFactory);
+  factory->SetConnection(side->GetConnection());
+  return factory;
+}
 
-bool TCorbelo::IsConnectionOpen(TDBObjectFactory*) { return false; }
+TDacConnection* TCorbelo::ConnectionOf(TDBObjectFactory* side) { return side ? side->GetConnection() : nullptr; }
 
-std::string TCorbelo::ServerVersionOf(TDBObjectFactory*) { return {}; }
+bool TCorbelo::IsConnectionOpen(TDBObjectFactory* side) {
+  TDacConnection* connection = ConnectionOf(side);
+  return connection && connection->Connected();
+}
 
-std::string TCorbelo::DBTypeOf(TDBObjectFactory*) { return GetDestDBType(); }
+std::string TCorbelo::ServerVersionOf(TDBObjectFactory* side) {
+  return IsConnectionOpen(side) ? ConnectionOf(side)->ServerVersion() : std::string();
+}
+
+std::string TCorbelo::DBTypeOf(TDBObjectFactory* side) { return side ? side->GetDBType() : GetDestDBType(); }
 
 int TCorbelo::RunCommandLineProcessor() {
   std::string args = CommandLineForLog(CommandLineArgs());

@@ -11,6 +11,10 @@
 #include "app/PasswordCipher.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
+#include "db/DBDateFormatParser.h"
+#include "db/DBImportSettings.h"
+#include "db/DBReadSettings.h"
+#include "db/OracleSettings.h"
 #include "engine/DBExportSettings.h"
 
 int main(int argc, char** argv) {
@@ -29,6 +33,10 @@ int main(int argc, char** argv) {
   try {
     LoadPasswordCipherSettings();
     TDBExportSettings::Load();
+    TDBImportSettings::Load();
+    TOracleSettings::Load();
+    TDBReadSettings::Load();
+    RegisterDBDateFormatParsers();
     TApp::SetCommandLine(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>());
     status = TTallowin::Instance()->Run();
   } catch (const EAbort&) {

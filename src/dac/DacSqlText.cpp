@@ -158,13 +158,8 @@ TDacParsedSql ParseDacSql(std::string_view s, const TDacSqlDialect& dialect, boo
   return r;
 }
 
-namespace {
-struct TToken {
-  enum TKind { Word, Semi, Slash, Other } Kind;
-  size_t B, E;
-};
-
-std::vector<TToken> Tokenize(std::string_view s, const TDacSqlDialect& d) {
+std::vector<TDacSqlToken> TokenizeDacSql(std::string_view s, const TDacSqlDialect& d) {
+  using TToken = TDacSqlToken;
   std::vector<TToken> toks;
   size_t i = 0, lineStart = 0;
   while (i < s.size()) {
@@ -215,6 +210,9 @@ std::vector<TToken> Tokenize(std::string_view s, const TDacSqlDialect& d) {
   return toks;
 }
 
+namespace {
+using TToken = TDacSqlToken;
+
 bool OneOf(const std::string& w, std::initializer_list<const char*> words) {
   for (const char* x : words)
     if (w == x) return true;
@@ -223,7 +221,7 @@ bool OneOf(const std::string& w, std::initializer_list<const char*> words) {
 }  // namespace
 
 std::vector<TDacScriptStatement> SplitDacScript(std::string_view s, const TDacSqlDialect& dialect) {
-  std::vector<TToken> toks = Tokenize(s, dialect);
+  std::vector<TToken> toks = TokenizeDacSql(s, dialect);
   size_t lastSlash = npos;
   for (size_t k = 0; k < toks.size(); ++k)
     if (toks[k].Kind == TToken::Slash) lastSlash = k;

@@ -52,3 +52,14 @@ struct TDacScriptStatement {
 // outermost BEGIN, which stays in the text as the block's own.
 // Empty statements are dropped.
 std::vector<TDacScriptStatement> SplitDacScript(std::string_view script, const TDacSqlDialect& dialect);
+
+// The tokens of a text, blanks and comments left out: a Word is a run of name
+// characters (letters, digits, "_", "$", "#", non-ASCII), so numbers are
+// words too; a literal or quoted identifier is one Other token; a ";" is
+// Semi, a "/" alone on its line is Slash, and any other character is an
+// Other token of its own.
+struct TDacSqlToken {
+  enum TKind { Word, Semi, Slash, Other } Kind;
+  size_t B, E;  // byte offsets of the token in the text
+};
+std::vector<TDacSqlToken> TokenizeDacSql(std::string_view sql, const TDacSqlDialect& dialect);

@@ -35,8 +35,9 @@ public:
   // Stores (or replaces) the host's key and writes the file at once
   // (EInOutError when it cannot be written).
   void AddKey(const std::string& hostName, const TScKey& key);
+  // The file of the keys in the folder.
+  std::string FileName() const;
 
 private:
-  std::string FileName() const;
   std::string FPath;
 };

@@ -109,3 +109,30 @@ TEST(Program, SystemMessagesStayEnglishUnderAnotherLanguage) {
   EXPECT_EQ(r.ExitStatus, 1);
   EXPECT_EQ(r.Err, "tallowin: Cannot read the file \"" + home.File("config.ini") + "\": Is a directory\n");
 }
+
+TEST(Program, AnUnknownTargetKindIsRefusedAtStart) {
+  // A typo in config.ini or in dest_dbtype ends the run at once, naming the
+  // kinds that are accepted; a known kind starts (and ends as any run does now).
+  struct Case {
+    std::vector<std::string> args;
+    const char* config;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {{"session=a.xlf", "dest_dbtype=Oracel"}, "", "Oracel"},
+      {{"session=a.xlf"}, "[DBImport]\nTargetDBType=Postgre\n", "Postgre"},
+      {{}, "[DBImport]\nTargetDBType=sqlite3\n", "sqlite3"},
+  };
+  for (const auto& c : cases) {
+    TempDir home("tallowin-program-home");
+    if (*c.config) WriteFileText(home.File("config.ini"), c.config);
+    TRunResult r = RunTallowin(c.args, home.Path());
+    EXPECT_EQ(r.ExitStatus, 1) << c.kind;
+    EXPECT_EQ(r.Err, std::string("tallowin: Unknown target database type \"") + c.kind +
+                         "\". The accepted types are: Oracle, SQL Server, MySQL, PostgreSQL, SQLite, DB2, DBF, "
+                         "Access, Redshift, ODBC, Azure SQL.\n");
+  }
+  TempDir home("tallowin-program-home");
+  TRunResult known = RunTallowin({"session=a.xlf", "dest_dbtype=PG"}, home.Path());
+  EXPECT_EQ(known.Err.find("Unknown target"), std::string::npos) << known.Err;
+}

@@ -1,0 +1,275 @@
+// The database writer's load speed: 1,000,000 converted rows of 10 mixed
+// columns (the texts a converter hands over) written by TDacDBWriter in
+// batches, beside a reference in the same run: into SQLite a hand-written
+// sqlite3 prepared loop in one transaction that converts the same texts
+// itself; into PostgreSQL a hand-written COPY of the same texts. Each pair
+// takes turns over a few rounds; the best round of each counts.
+//
+// PostgreSQL: the server named by TALLOWIN_PG_ENV (a pg.env file of the test
+// fixture), else a throwaway one started with tests/support/pg-server from
+// the current folder; skipped with a message when neither is there.
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BenchPgServer.h"
+#include "app/StringList.h"
+#include "app/SysUtils.h"
+#include "dac/DacConnection.h"
+#include "db/DBDateFormatParser.h"
+#include "db/DBObjectFactory.h"
+#include "db/DBTableStruct.h"
+#include "db/DacDBWriter.h"
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr int kRounds = 3;
+constexpr int kColumns = 10;
+
+const char* const kCreate =
+    "CREATE TABLE bench_load (id integer, big bigint, amount double precision, name varchar(40), note varchar(80), "
+    "day date, stamp timestamp, flag boolean, price numeric(12,2), extra varchar(40))";
+
+// The ten texts of row i, as a converter hands them to a writer.
+struct TRowTexts {
+  std::string V[kColumns];
+  void Make(int i) {
+    char buf[96];
+    auto put = [&](int c, int n) { V[c].assign(buf, static_cast<size_t>(n)); };
+    put(0, std::snprintf(buf, sizeof buf, "%d", i));
+    put(1, std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(i) * 1000003));
+    put(2, std::snprintf(buf, sizeof buf, "%d.25", i / 4));
+    put(3, std::snprintf(buf, sizeof buf, "name %d", i));
+    put(4, std::snprintf(buf, sizeof buf, "a somewhat longer note for row %d", i));
+    put(5, std::snprintf(buf, sizeof buf, "2024-%02d-%02d", i % 12 + 1, i % 28 + 1));
+    put(6, std::snprintf(buf, sizeof buf, "2024-%02d-%02d %02d:%02d:%02d", i % 12 + 1, i % 28 + 1, i % 24, i % 60,
+                         (i / 7) % 60));
+    V[7] = i % 2 ? "1" : "0";
+    put(8, std::snprintf(buf, sizeof buf, "%d.%02d", i % 100000, i % 100));
+    if (i % 3)
+      put(9, std::snprintf(buf, sizeof buf, "x%d", i));
+    else
+      V[9] = "null";
+  }
+};
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// rows/s of the writer into the side's connection, which holds bench_load.
+double WriterLoad(TDBObjectFactory& side) {
+  TDBTableStruct st;
+  st.SetDBObjectFactory(&side);
+  st.TableName = "bench_load";
+  st.FillStruct();
+  st.LoadType = "Append";
+  st.DateFormats = {"day=yyyy-mm-dd", "stamp=yyyy-mm-dd hh24:mi:ss"};
+  TDacDBWriter writer;
+  writer.SetConnection(side.GetConnection());
+  writer.SetTableStruct(&st);
+  writer.SetModeByLoadType(true);
+  TRowTexts t;
+  auto start = std::chrono::steady_clock::now();
+  writer.BeforeWork();
+  if (writer.GetWriteMode() != "batch_operate") std::printf("unexpected write mode %s\n", writer.GetWriteMode().c_str());
+  for (int i = 0; i < kRows; ++i) {
+    t.Make(i);
+    writer.BeginRow();
+    for (int c = 0; c < kColumns; ++c) writer.SetValue(c, t.V[c]);
+    writer.Write();
+  }
+  writer.FlushBatch();
+  writer.AfterWork();
+  return kRows / Seconds(start);
+}
+
+template <typename T>
+T Parse(const std::string& s) {
+  T v{};
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
+
+double HandWrittenSqlite(const std::string& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO bench_load VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
+  TRowTexts t;
+  auto start = std::chrono::steady_clock::now();
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  auto text = [&](int index, const std::string& s) {
+    sqlite3_bind_text(st, index, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+  };
+  for (int i = 0; i < kRows; ++i) {
+    t.Make(i);
+    sqlite3_bind_int64(st, 1, Parse<int>(t.V[0]));
+    sqlite3_bind_int64(st, 2, Parse<long long>(t.V[1]));
+    sqlite3_bind_double(st, 3, Parse<double>(t.V[2]));
+    text(4, t.V[3]);
+    text(5, t.V[4]);
+    text(6, t.V[5]);
+    text(7, t.V[6]);
+    sqlite3_bind_int64(st, 8, t.V[7] == "1");
+    text(9, t.V[8]);
+    if (t.V[9] == "null")
+      sqlite3_bind_null(st, 10);
+    else
+      text(10, t.V[9]);
+    if (sqlite3_step(st) != SQLITE_DONE) std::fprintf(stderr, "sqlite3: %s\n", sqlite3_errmsg(db));
+    sqlite3_reset(st);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  double rate = kRows / Seconds(start);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return rate;
+}
+
+double HandWrittenCopy(const TStringList& s) {
+  std::string conninfo = "host=" + s.Values("host") + " port=" + s.Values("port") + " dbname=" + s.Values("dbname") +
+                         " user=" + s.Values("user") + " password=" + s.Values("password");
+  PGconn* c = PQconnectdb(conninfo.c_str());
+  if (PQstatus(c) != CONNECTION_OK) {
+    std::printf("COPY: cannot connect: %s", PQerrorMessage(c));
+    PQfinish(c);
+    return 0;
+  }
+  PQclear(PQexec(c, "DROP TABLE IF EXISTS bench_load"));
+  PQclear(PQexec(c, kCreate));
+  TRowTexts t;
+  auto start = std::chrono::steady_clock::now();
+  PQclear(PQexec(c, "COPY bench_load FROM STDIN"));
+  std::string buf;
+  for (int i = 0; i < kRows; ++i) {
+    t.Make(i);
+    for (int col = 0; col < kColumns; ++col) {
+      if (col) buf += '\t';
+      if (col == 7)
+        buf += t.V[7] == "1" ? "t" : "f";
+      else if (t.V[col] == "null")
+        buf += "\\N";
+      else
+        buf += t.V[col];
+    }
+    buf += '\n';
+    if (buf.size() > 1 << 16) {
+      PQputCopyData(c, buf.data(), static_cast<int>(buf.size()));
+      buf.clear();
+    }
+  }
+  if (!buf.empty()) PQputCopyData(c, buf.data(), static_cast<int>(buf.size()));
+  PQputCopyEnd(c, nullptr);
+  PGresult* r = PQgetResult(c);
+  if (PQresultStatus(r) != PGRES_COMMAND_OK) std::printf("COPY failed: %s", PQerrorMessage(c));
+  PQclear(r);
+  double rate = kRows / Seconds(start);
+  PQclear(PQexec(c, "DROP TABLE bench_load"));
+  PQfinish(c);
+  return rate;
+}
+
+void Report(const char* target, const char* reference, double bestRef, double bestWriter, double target_) {
+  std::printf("%s, %s: %10.0f rows/s (best of %d)\n", target, reference, bestRef, kRounds);
+  std::printf("%s, TDacDBWriter batch_operate: %10.0f rows/s (best of %d; %.0f%% of the reference, target %.0f%%)\n",
+              target, bestWriter, kRounds, 100.0 * bestWriter / bestRef, target_);
+}
+
+void CompareOnSqlite(const std::string& folder) {
+  double bestHand = 0, bestWriter = 0;
+  for (int round = 1; round <= kRounds; ++round) {
+    auto hand = [&] {
+      std::filesystem::remove(folder + "/hand.db");
+      return HandWrittenSqlite(folder + "/hand.db");
+    };
+    auto writer = [&] {
+      std::filesystem::remove(folder + "/writer.db");
+      TDBObjectFactory side("SQLite");
+      side.GetConnection()->SetDatabase(folder + "/writer.db");
+      side.GetConnection()->Connect();
+      side.GetConnection()->ExecSQL(kCreate);
+      return WriterLoad(side);
+    };
+    double h = round % 2 ? hand() : 0;
+    double w = writer();
+    if (!(round % 2)) h = hand();
+    std::printf("SQLite round %d: hand-written loop %10.0f rows/s, writer %10.0f rows/s\n", round, h, w);
+    bestHand = std::max(bestHand, h);
+    bestWriter = std::max(bestWriter, w);
+  }
+  Report("SQLite", "hand-written sqlite3 prepared loop", bestHand, bestWriter, 70);
+}
+
+void CompareOnPostgres(const TStringList& s) {
+  double bestCopy = 0, bestWriter = 0;
+  for (int round = 1; round <= kRounds; ++round) {
+    auto writer = [&] {
+      TDBObjectFactory side("PostgreSQL");
+      TDacConnection& c = *side.GetConnection();
+      c.SetServer(s.Values("host"));
+      c.SetPort(StrToInt(s.Values("port")));
+      c.SetDatabase(s.Values("dbname"));
+      c.SetUsername(s.Values("user"));
+      c.SetPassword(s.Values("password"));
+      c.Connect();
+      c.ExecSQL("DROP TABLE IF EXISTS bench_load");
+      c.ExecSQL(kCreate);
+      double rate = WriterLoad(side);
+      c.ExecSQL("DROP TABLE bench_load");
+      return rate;
+    };
+    double h = round % 2 ? HandWrittenCopy(s) : 0;
+    double w = writer();
+    if (!(round % 2)) h = HandWrittenCopy(s);
+    std::printf("PostgreSQL round %d: COPY %10.0f rows/s, writer %10.0f rows/s\n", round, h, w);
+    bestCopy = std::max(bestCopy, h);
+    bestWriter = std::max(bestWriter, w);
+  }
+  Report("PostgreSQL", "hand-written COPY", bestCopy, bestWriter, 50);
+}
+
+}  // namespace
+
+int main() {
+  RegisterDBDateFormatParsers();
+  std::string folder = std::filesystem::temp_directory_path().string() + "/tallowin-bench-writer";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  try {
+    CompareOnSqlite(folder);
+  } catch (const Exception& e) {
+    std::printf("SQLite: failed: %s\n", e.what());
+  }
+  std::filesystem::remove_all(folder);
+
+  bool started = false;
+  std::string stateDir;
+  std::string env = BenchPgEnvFile(started, stateDir, "tallowin-bench-pg-writer");
+  if (env.empty()) {
+    std::printf("PostgreSQL: skipped (no server: set TALLOWIN_PG_ENV or run from the top folder)\n");
+    return 0;
+  }
+  try {
+    TStringList s;
+    s.LoadFromFile(env);
+    CompareOnPostgres(s);
+  } catch (const Exception& e) {
+    std::printf("PostgreSQL: failed: %s\n", e.what());
+  }
+  if (started) {
+    std::system(("tests/support/pg-server stop " + stateDir).c_str());
+    std::filesystem::remove_all(stateDir);
+  }
+  return 0;
+}

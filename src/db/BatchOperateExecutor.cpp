@@ -1,0 +1,210 @@
+#include "db/BatchOperateExecutor.h"
+
+#include "app/DBTypes.h"
+#include "app/Log.h"
+#include "app/SysUtils.h"
+#include "db/SqlCreator.h"
+
+TBatchOperateExecutor::TBatchOperateExecutor() = default;
+TBatchOperateExecutor::~TBatchOperateExecutor() = default;
+
+int TBatchOperateExecutor::BatchSizeFor(const std::vector<TFieldType>& columnTypes) {
+  int w = 0;
+  for (TFieldType t : columnTypes) w += IsDateTimeFieldType(t) ? 2 : IsLobFieldType(t) ? 5 : 1;
+  if (w <= 19) return 1000;
+  if (w <= 24) return 800;
+  if (w <= 29) return 600;
+  if (w <= 34) return 500;
+  if (w <= 39) return 400;
+  if (w <= 44) return 300;
+  if (w <= 49) return 200;
+  return 100;
+}
+
+bool TBatchOperateExecutor::OwnTransaction() const { return FProvider == "SQL Server" || FProvider == "Oracle"; }
+
+bool TBatchOperateExecutor::SharesTransaction() const {
+  return FProvider == "SQLite" || FProvider == "PostgreSQL" || FProvider == "Redshift" || FProvider == "MySQL";
+}
+
+void TBatchOperateExecutor::CommitShared() {
+  if (!FSharedOpen) return;
+  FSharedOpen = false;
+  FUncommittedRows = 0;
+  FQuery->Connection()->Commit();
+}
+
+void TBatchOperateExecutor::Finish() { CommitShared(); }
+
+void TBatchOperateExecutor::Prepare() {
+  FWideText = ReadWideTextFlag();
+  TDacConnection* connection = FQuery->Connection();
+  FProvider = connection ? connection->ProviderName() : std::string();
+  FQuery->SetSQL(FSqlCreator->BuildParamInsertSql());
+  int fieldCount = FFieldNames->Count();
+  FColumnTypes.clear();
+  FParamTypes.clear();
+  FParams.clear();
+  for (int i = 0; i < fieldCount; ++i) {
+    TFieldType t = FSqlCreator->GetFieldType(i);
+    FColumnTypes.push_back(t);
+    TFieldType paramType = IsIntegerColumnType(t) || IsFloatColumnType(t) ? NumberParamType(t)
+                           : IsDateTimeFieldType(t)                        ? ftString
+                                                                           : t;
+    if (paramType == ftUnknown || ((paramType == ftString || paramType == ftWideString) && !IsDateTimeFieldType(t)))
+      paramType = FWideText ? ftWideString : ftString;
+    FParamTypes.push_back(paramType);
+    TDacParam& p = FQuery->ParamByName(FSqlCreator->GetParamName(i));
+    p.SetDataType(paramType);
+    p.SetParamType(ptInput);
+    FParams.push_back(&p);
+  }
+  FBatchSize = BatchSizeFor(FColumnTypes);
+  for (TDacParam* p : FParams) p->SetArraySize(FBatchSize);
+  FQuery->Prepare();
+  PrepareColumns();
+  FRecordList.SetFieldCount(fieldCount);
+  FRecordList.Clear();
+  FOwnQuery.SetConnection(connection);
+  FReplayExecutor.SetSqlCreator(FSqlCreator);
+  FReplayExecutor.SetFieldNames(FFieldNames);
+  FReplayExecutor.SetQuery(&FOwnQuery);
+  FPending = 0;
+  FNextSlot = 0;
+  FRowOpen = false;
+  FDoneRows = 0;
+  FUncommittedRows = 0;
+  FSharedOpen = false;
+}
+
+void TBatchOperateExecutor::BeginRow() {
+  // A row given up after a failed value was never ended: its record and its
+  // array row are taken by this row, so nothing of it is written or replayed.
+  if (FRowOpen)
+    FRecordList.ResetRecord();
+  else
+    FRecordList.NewRecord();
+  FRowOpen = true;
+  for (TDacParam* p : FParams) p->Item(FNextSlot).Clear();
+}
+
+void TBatchOperateExecutor::SetValue(int rowIndex, int columnIndex, const std::string& value) {
+  FRecordList.SetValue(columnIndex, value);
+  try {
+    SetItem(rowIndex % FBatchSize, columnIndex, value);
+  } catch (const std::exception& e) {
+    throw Exception("TBatchOperateExecutor.SetValue " + FieldName(columnIndex) + "\r\n" + e.what());
+  }
+}
+
+void TBatchOperateExecutor::SetItem(int slot, int c, const std::string& v) {
+  TDacValue& item = FParams[static_cast<size_t>(c)]->Item(slot);
+  item.Clear();
+  TFieldType t = FColumnTypes[static_cast<size_t>(c)];
+  if (IsNullText(v) || IsNullIf(c, v)) return;
+  if (t == ftBoolean) {
+    bool b = false;
+    TryStrToBool(Trim(v), b);
+    item.SetBoolean(b);
+    return;
+  }
+  if (IsIntegerColumnType(t) || IsFloatColumnType(t)) {
+    std::string_view trimmed = TrimmedView(v);
+    if (IsEmptyNumberText(trimmed)) return;
+    SetNumberValue(item, FParamTypes[static_cast<size_t>(c)], NumberText(c, trimmed), true);
+    return;
+  }
+  if (IsDateTimeFieldType(t)) {
+    // The same texts stand for no date as in a row-by-row write (and in the
+    // replay of a failed batch), so a load's result does not depend on
+    // whether a batch failed.
+    if (TSqlCreator::IsNullDateText(TrimmedView(v))) return;
+    item.SetText(DateText(c, v));
+    return;
+  }
+  if (t == ftBlob || t == ftGraphic || t == ftOraBlob || t == ftVarBytes)
+    item.SetBytes(v);
+  else
+    item.SetText(v);
+}
+
+void TBatchOperateExecutor::EndRow(int rowIndex) {
+  FRowIndex = rowIndex;
+  FRowOpen = false;
+  ++FPending;
+  FNextSlot = (rowIndex + 1) % FBatchSize;
+  if ((rowIndex + 1) % FBatchSize == 0) ExecureBatch(FBatchSize);
+}
+
+void TBatchOperateExecutor::Flush() {
+  int k = (FRowIndex + 1) % FBatchSize;
+  if (FPending > 0 && k > 0) ExecureBatch(k);
+  CommitShared();
+  FPending = 0;
+  FNextSlot = 0;
+  FRowIndex = -1;
+}
+
+void TBatchOperateExecutor::ExecureBatch(int n) {
+  int firstRow = FDoneRows;
+  FDoneRows += n;
+  FPending = 0;
+  TDacConnection* connection = FQuery->Connection();
+  try {
+    if (SharesTransaction() && !FSharedOpen && !connection->InTransaction()) {
+      connection->StartTransaction();
+      FSharedOpen = true;
+    }
+    if (OwnTransaction()) connection->StartTransaction();
+    FQuery->Execute(n, 0);
+    if (OwnTransaction()) connection->Commit();
+    FRecordList.Clear();
+    FUncommittedRows += n;
+    if (FUncommittedRows >= SharedCommitRows) CommitShared();
+    return;
+  } catch (const std::exception& e) {
+    TLog::GetGlobalLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
+    TLog::GetGlobalLogger()->Debug(FQuery->SQL());
+  }
+  try {
+    if (OwnTransaction()) connection->Rollback();
+    // The batches before this one are good: they stay, whatever the replay meets.
+    CommitShared();
+    ReplayBatch(firstRow);
+  } catch (...) {
+    FRecordList.Clear();
+    throw;
+  }
+  FRecordList.Clear();
+}
+
+void TBatchOperateExecutor::ReplayBatch(int firstRowNumber) {
+  FFailedRowCount = 0;
+  FErrors.Clear();
+  FBadRowsText.clear();
+  std::string failedRows;
+  FReplayExecutor.Prepare();
+  int fieldCount = FRecordList.FieldCount();
+  for (int j = 0; j < FRecordList.Count(); ++j) {
+    const auto& record = FRecordList.GetRecord(j);
+    try {
+      FReplayExecutor.BeginRow();
+      for (int c = 0; c < fieldCount; ++c) FReplayExecutor.SetValue(j, c, record[static_cast<size_t>(c)]);
+      FReplayExecutor.EndRow(j);
+    } catch (const std::exception& e) {
+      ++FFailedRowCount;
+      int rowNumber = firstRowNumber + j;
+      std::string line;
+      for (int c = 0; c < fieldCount; ++c) {
+        if (c > 0) line += ',';
+        // Inner quotes doubled, so the line stays one CSV row.
+        line += '"' + ReplaceAll(record[static_cast<size_t>(c)], "\"", "\"\"") + '"';
+      }
+      FBadRowsText += line + "\r\n";
+      AddError(rowNumber, e.what(), "");
+      failedRows += " " + IntToStr(rowNumber);
+    }
+  }
+  FReplayExecutor.Finish();
+  if (FFailedRowCount > 0) throw Exception("Write error at index: " + failedRows);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Writes rows by executing the parameter insert for an array of rows at a
+// time. The array execution applies all its rows or none; when it fails, the
+// buffered rows are replayed one by one, so the good ones are written and
+// only the rows that fail alone are reported.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dac/DacQuery.h"
+#include "db/DBWriteExecutor.h"
+#include "db/OneByOneExecutor.h"
+#include "db/RecordList.h"
+
+class TBatchOperateExecutor : public TDBWriteExecutor {
+public:
+  TBatchOperateExecutor();
+  ~TBatchOperateExecutor() override;
+
+  void Prepare() override;
+  void BeginRow() override;
+  void SetValue(int rowIndex, int columnIndex, const std::string& value) override;
+  void EndRow(int rowIndex) override;
+  void Flush() override;
+  // Commits what the batches wrote, where they share a transaction.
+  void Finish() override;
+
+  // Rows per array execution for the column types: date-time columns weigh
+  // 2, LOB columns 5, others 1; the heavier the row, the smaller the batch.
+  static int BatchSizeFor(const std::vector<TFieldType>& columnTypes);
+
+protected:
+  // Runs the first n buffered rows; a failure is replayed row by row.
+  void ExecureBatch(int n);
+
+private:
+  void SetItem(int slot, int columnIndex, const std::string& value);
+  void ReplayBatch(int firstRowNumber);
+  bool OwnTransaction() const;
+  // Batches share one transaction, committed every SharedCommitRows rows, at
+  // a flush and at the end, on the kinds whose array execution undoes only
+  // its own rows inside a transaction (not through ODBC, which has no
+  // savepoints; Oracle and SQL Server commit every batch).
+  bool SharesTransaction() const;
+  void CommitShared();
+  static constexpr int SharedCommitRows = 100000;
+
+  std::vector<TFieldType> FColumnTypes;
+  std::vector<TFieldType> FParamTypes;
+  std::vector<TDacParam*> FParams;
+  TDacQuery FOwnQuery;
+  TRecordList FRecordList;
+  TOneByOneExecutor FReplayExecutor;
+  std::string FProvider;
+  int FPending = 0;       // rows ended since the last array execution
+  int FNextSlot = 0;      // the array row the next row fills
+  bool FRowOpen = false;  // a row was begun and not ended
+  int FDoneRows = 0;      // rows of the load before the current batch
+  int FUncommittedRows = 0;
+  bool FSharedOpen = false;  // the shared transaction was started here
+};

@@ -1,0 +1,114 @@
+#include "db/DBLogon.h"
+
+#include "app/DBTypes.h"
+#include "app/Log.h"
+#include "app/StringList.h"
+#include "app/SysUtils.h"
+#include "dac/DacConnection.h"
+#include "dac/DacProvider.h"
+#include "db/OracleDBLogonOption.h"
+#include "db/ServerDBLogonOption.h"
+
+namespace {
+// MERGE: the side's connection comes from TDBObjectFactory::NewConnection once
+// the database object factory is in; this is the only place that makes it.
+std::unique_ptr<TDacConnection> NewLogonConnection(const std::string& dbType) {
+  auto c = std::make_unique<TDacConnection>();
+  c->SetLoginPrompt(false);
+  c->SetProviderName(dbType == DBTypeAzureSql ? std::string(DBTypeSqlServer) : dbType);
+  return c;
+}
+}  // namespace
+
+std::unique_ptr<TDBLogonOption> NewDBLogonOption(const std::string& dbType) {
+  if (dbType == DBTypeOracle) return std::make_unique<TOracleDBLogonOption>();
+  if (dbType == DBTypeSQLite) return std::make_unique<TSQLiteDBLogonOption>();
+  if (dbType == DBTypeODBC) return std::make_unique<TODBCDBLogonOption>();
+  for (std::string_view kind : {DBTypeSqlServer, DBTypeAzureSql, DBTypeMySQL, DBTypePostgreSQL, DBTypeDB2, DBTypeRedshift})
+    if (dbType == kind) return std::make_unique<TServerDBLogonOption>(dbType);
+  return nullptr;
+}
+
+TDBLogon::TDBLogon(std::string dbType) : FDBType(std::move(dbType)) {
+  FProvider = NewDacProvider(FDBType);
+  FConnection = NewLogonConnection(FDBType);
+  FSSHConnection = std::make_unique<TSSHConnection>();
+  FLogonOption = NewDBLogonOption(FDBType);
+  if (FLogonOption) FLogonOption->AttachConnection(*FConnection);
+}
+
+TDBLogon::~TDBLogon() {
+  FLogonOption.reset();
+  if (FSSHConnection) FSSHConnection->Disconnect();
+  FSSHConnection.reset();
+  FProvider.reset();
+  FConnection.reset();
+}
+
+std::string TDBLogon::GetConnectionDescription() const {
+  return FLogonOption ? FLogonOption->GetConnectionDescription(*FConnection) : std::string();
+}
+
+void TDBLogon::Logoff() {
+  FConnection->Disconnect();
+  FSSHConnection->Disconnect();
+}
+
+void TDBLogon::RequireOption() const {
+  if (!FLogonOption) throw Exception(Format("The database kind \"%s\" has no logon.", FDBType));
+}
+
+std::string TDBLogon::DatabaseText() const { return MaskConnectionPassword(FConnection->Database()); }
+
+void TDBLogon::OpenTunnel() {
+  FLogonOption->PrepareTunnel(*FConnection, *FSSHConnection);
+  FSSHConnection->Connect();
+  FLogonOption->UseTunnel(*FConnection, *FSSHConnection);
+}
+
+bool TDBLogon::ConnectVia(const char* way) {
+  try {
+    FConnection->Connect();
+  } catch (const std::exception& e) {
+    throw Exception(std::string("Can not via ") + way + " login database " + DatabaseText() + ". " + e.what());
+  }
+  bool connected = FConnection->Connected();
+  FLogonOption->AfterConnect(*FConnection);
+  return connected;
+}
+
+bool TDBLogon::LogonViaIni(const std::string& fileName, const std::string& section) {
+  RequireOption();
+  FLogonOption->LoadFromIni(fileName, section);
+  FLogonOption->WriteToConnection(*FConnection, *FSSHConnection);
+  if (FLogonOption->UseSSH) {
+    try {
+      OpenTunnel();
+    } catch (const std::exception& e) {
+      throw Exception("Can not via ini login database " + DatabaseText() + ". At SSH connect: " + e.what());
+    }
+  }
+  return ConnectVia("ini");
+}
+
+bool TDBLogon::LogonViaCmd(const TStringList& params) {
+  RequireOption();
+  FLogonOption->LoadFromParams(params);
+  FLogonOption->WriteToConnection(*FConnection, *FSSHConnection);
+  return ConnectVia("cmd");
+}
+
+void TDBLogon::SetSchema(const std::string& schema) {
+  if (FConnection->ProviderName() == DBTypeMySQL) FConnection->SetDatabase(Trim(schema));
+}
+
+bool TDBLogon::ConnectWithOption() {
+  RequireOption();
+  FLogonOption->WriteToConnection(*FConnection, *FSSHConnection);
+  if (FLogonOption->UseSSH) OpenTunnel();
+  FConnection->Connect();
+  if (!FConnection->Connected()) return false;
+  FLogonOption->SaveRecent(FLogonOption->GetConnectionDescription(*FConnection));
+  TLog::GetGlobalLogger()->Debug(FLogonOption->GetLogText());
+  return true;
+}

@@ -1,0 +1,41 @@
+#include "db/DBTableStruct.h"
+
+#include "app/Log.h"
+#include "dac/DacQuery.h"
+#include "db/DBDictionary.h"
+#include "db/DBObjectFactory.h"
+
+void TDBTableStruct::SetDBObjectFactory(TDBObjectFactory* factory) {
+  FFactory = factory;
+  SetDBType(factory ? factory->GetDBType() : std::string());
+}
+
+void TDBTableStruct::FillStruct() {
+  TLogger* log = TLog::GetGlobalLogger();
+  log->Info("TDBTableStruct.FillStruct, DBType: " + GetDBType());
+  TDBDictionary* dictionary = FFactory->GetDictionary();
+  FieldNativeTypes = dictionary->GetDBFieldTypes(SchemaName, TableName);
+  log->Info("TDBTableStruct.FillStruct, GetFieldDBTypes: " + SchemaName + "." + TableName);
+  std::string sql = dictionary->GetSelectAllSql(SchemaName, TableName) + " where 1=0";
+  FetchFieldNamesAndTypes(sql);
+  log->Info("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: " + sql);
+}
+
+void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& sql) {
+  SourceFieldNames.Clear();
+  FieldNames.Clear();
+  FieldTypes.clear();
+  TDacQuery query(FFactory->GetConnection());
+  query.SetUniDirectional(true);
+  query.SetFetchRows(1);
+  query.SetQueryRecCount(false);
+  query.SetParamCheck(false);
+  query.SetSQL(sql);
+  query.Open();
+  for (int i = 0; i < query.FieldCount(); ++i) {
+    const TDacField& f = query.Fields(i);
+    SourceFieldNames.Add(f.FieldName());
+    FieldNames.Add(f.FieldName());
+    FieldTypes[f.FieldName()] = f.DataType();
+  }
+}

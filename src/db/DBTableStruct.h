@@ -1,0 +1,20 @@
+#pragma once
+// A table structure filled from a database table: the native type of every
+// column, the column names in table order and their column types.
+#include <string>
+
+#include "engine/TableStruct.h"
+
+class TDBObjectFactory;
+
+class TDBTableStruct : public TTableStruct {
+public:
+  // Not owned; the structure's kind becomes the factory's.
+  void SetDBObjectFactory(TDBObjectFactory* factory);
+  // Reads the table named by SchemaName and TableName.
+  void FillStruct();
+
+private:
+  void FetchFieldNamesAndTypes(const std::string& sql);
+  TDBObjectFactory* FFactory = nullptr;
+};

@@ -1,0 +1,172 @@
+#include "db/DBWriteExecutor.h"
+
+#include "app/DBTypes.h"
+#include "app/Log.h"
+#include "app/SysUtils.h"
+#include "app/Utils.h"
+#include "dac/DacQuery.h"
+#include "db/SqlCreator.h"
+#include "engine/DateFormatParser.h"
+#include "engine/TableStruct.h"
+
+namespace {
+constexpr int MaxDetailedErrors = 50;
+
+const TFormatSettings& PointSettings() {
+  static const TFormatSettings settings = [] {
+    TFormatSettings fs = DefaultFormatSettings();
+    fs.DecimalSeparator = '.';
+    fs.ThousandSeparator = ',';
+    return fs;
+  }();
+  return settings;
+}
+}  // namespace
+
+TDBWriteExecutor::TDBWriteExecutor() = default;
+TDBWriteExecutor::~TDBWriteExecutor() = default;
+
+bool IsIntegerColumnType(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc; }
+
+bool IsFloatColumnType(TFieldType t) {
+  return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftLargeint || t == ftFMTBcd;
+}
+
+void TDBWriteExecutor::AddError(int rowNumber, const std::string& message, const std::string& value) {
+  if (FRecordedErrorCount == MaxDetailedErrors) {
+    FErrors.Add("Write Error Count>50");
+    FRecordedErrorCount = MaxDetailedErrors + 1;
+  }
+  if (FRecordedErrorCount > MaxDetailedErrors) return;
+  std::string text = "At: " + IntToStr(rowNumber) + ", " + message;
+  if (message.find("ORA-12899") == std::string::npos) text += "\r\n" + value;
+  FErrors.Add(text);
+  TLog::GetGlobalLogger()->Error(text);
+  ++FRecordedErrorCount;
+}
+
+bool TDBWriteExecutor::ReadWideTextFlag() const {
+  return FQuery && FQuery->Connection() && FQuery->Connection()->UseUnicode();
+}
+
+const std::string& TDBWriteExecutor::FieldName(int columnIndex) const { return (*FFieldNames)[columnIndex]; }
+
+TFieldType TDBWriteExecutor::NumberParamType(TFieldType columnType) {
+  if (IsIntegerColumnType(columnType)) return ftInteger;
+  if (columnType == ftLargeint) return ftLargeint;
+  if (columnType == ftBCD || columnType == ftFMTBcd || columnType == ftCurrency) return ftFMTBcd;
+  return ftFloat;
+}
+
+void TDBWriteExecutor::SetNumberValue(TDacValue& value, TFieldType paramType, std::string_view text,
+                                      bool strictInteger) {
+  switch (paramType) {
+    case ftInteger: {
+      int n = 0;
+      if (TryStrToInt(text, n)) {
+        value.SetInteger(n);
+      } else if (strictInteger) {
+        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+      } else {
+        value.SetText(std::string(text));
+      }
+      return;
+    }
+    case ftLargeint: {
+      int64_t n = 0;
+      if (TryStrToInt64(text, n))
+        value.SetInteger(n);
+      else
+        value.SetText(std::string(text));
+      return;
+    }
+    case ftFMTBcd: {
+      double check = 0;
+      if (!TryStrToFloat(text, check, PointSettings()))
+        throw EConvertError("'" + std::string(text) + "' is not a valid number");
+      value.SetText(std::string(text));
+      return;
+    }
+    default: {
+      double d = 0;
+      if (!TryStrToFloat(text, d, PointSettings()))
+        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+      value.SetFloat(d);
+    }
+  }
+}
+
+std::string_view TrimmedView(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+namespace {
+// [-]digits[.digits]: what every notation of the number parser leaves as it is.
+bool IsPlainDecimal(std::string_view s) {
+  size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+  size_t digits = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9')
+      ++digits;
+    else if (s[i] == '.' && !point && digits > 0)
+      point = true;
+    else
+      return false;
+  }
+  return digits > 0 && s.back() != '.';
+}
+}  // namespace
+
+void TDBWriteExecutor::PrepareColumns() {
+  int n = FFieldNames ? FFieldNames->Count() : 0;
+  FNullIfs.assign(static_cast<size_t>(n), std::nullopt);
+  FNumberFormats.assign(static_cast<size_t>(n), nfUndefined);
+  FDateColumns.clear();
+  FDateColumns.resize(static_cast<size_t>(n));
+  TTableStruct* st = FSqlCreator ? FSqlCreator->GetTableStruct() : nullptr;
+  if (!st) return;
+  for (int i = 0; i < n; ++i) {
+    const std::string& name = (*FFieldNames)[i];
+    int at = st->NullIfs.IndexOfName(name);
+    if (at >= 0) FNullIfs[static_cast<size_t>(i)] = st->NullIfs.ValueFromIndex(at);
+    if (IsDateTimeFieldType(FSqlCreator->GetFieldType(i))) {
+      FDateColumns[static_cast<size_t>(i)].Parser = NewDateFormatParser(st->GetDBType());
+      FDateColumns[static_cast<size_t>(i)].Format = st->DateFormats.Values(name);
+    }
+  }
+}
+
+std::string TDBWriteExecutor::DateText(int columnIndex, const std::string& value) {
+  TDateColumn& column = FDateColumns[static_cast<size_t>(columnIndex)];
+  if (!column.Parser) return FSqlCreator->NormalizeDateValue(FieldName(columnIndex), value);
+  return column.Parser->NormalizeDateText(value, column.Format);
+}
+
+bool TDBWriteExecutor::IsNullIf(int columnIndex, std::string_view value) const {
+  const auto& nullIf = FNullIfs[static_cast<size_t>(columnIndex)];
+  return nullIf && SameText(*nullIf, value);
+}
+
+std::string TDBWriteExecutor::NumberText(int columnIndex, std::string_view value) {
+  std::string inner;
+  if (value.find('(') != std::string_view::npos) {
+    inner = TextBetween(value, "(", ")");
+    value = inner;
+  }
+  TNumberFormat& format = FNumberFormats[static_cast<size_t>(columnIndex)];
+  if (format == nfUndefined)
+    format = FNumberParser.GetNumberFormat(value);
+  else if (format == nfNormal && IsPlainDecimal(value))
+    return std::string(value);
+  std::string s = FSqlCreator->ParseNumber(columnIndex, std::string(value), "DB");
+  char separator = GetLocaleDecimalSeparator();
+  if (separator != '.') {
+    for (char& c : s)
+      if (c == separator) c = '.';
+  }
+  return s;
+}

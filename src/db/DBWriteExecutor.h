@@ -1,0 +1,101 @@
+#pragma once
+// How converted rows reach the table: one executor per run of the database
+// writer, which forwards every row to it. The base keeps the error books:
+// at most 50 detailed errors per run, the rows that failed in the last
+// replay of a batch, and those rows as comma-separated text.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/FieldTypes.h"
+#include "app/StringList.h"
+#include "db/NumberFormatParser.h"
+
+class TDacQuery;
+class TDateFormatParser;
+class TDacValue;
+class TSqlCreator;
+
+class TDBWriteExecutor {
+public:
+  TDBWriteExecutor();
+  virtual ~TDBWriteExecutor();
+  TDBWriteExecutor(const TDBWriteExecutor&) = delete;
+  TDBWriteExecutor& operator=(const TDBWriteExecutor&) = delete;
+
+  virtual void Flush() {}
+  virtual void Prepare() = 0;
+  virtual void Finish() = 0;
+  virtual void EndRow(int rowIndex) = 0;
+  virtual void SetValue(int rowIndex, int columnIndex, const std::string& value) = 0;
+  virtual void BeginRow() {}
+  virtual void SetQuery(TDacQuery* query) { FQuery = query; }  // not owned
+
+  // Both borrowed from the writer.
+  void SetSqlCreator(TSqlCreator* creator) { FSqlCreator = creator; }
+  void SetFieldNames(const TStringList* fieldNames) { FFieldNames = fieldNames; }
+
+  // "At: " + row + ", " + message (+ CR LF + value unless an ORA-12899);
+  // after 50 of them one "Write Error Count>50" and nothing more.
+  void AddError(int rowNumber, const std::string& message, const std::string& value);
+  std::string GetErrorText() const { return FErrors.Text(); }
+  int GetErrorCount() const { return FFailedRowCount; }
+  const std::string& GetBadRowsText() const { return FBadRowsText; }
+  int GetBatchSize() const { return FBatchSize; }
+
+protected:
+  // The connection's "UseUnicode" option read as a boolean.
+  bool ReadWideTextFlag() const;
+  const std::string& FieldName(int columnIndex) const;
+
+  // Number binding that never goes through a double where the column holds
+  // integers or decimals: the parameter type a number column's values take,
+  // and one value set from a number text (any decimal separator of the
+  // parsed text already made a point). batchInteger: a 32-bit column takes
+  // only 32-bit values; otherwise a wider integer goes as text.
+  static TFieldType NumberParamType(TFieldType columnType);
+  static void SetNumberValue(TDacValue& value, TFieldType paramType, std::string_view text, bool strictInteger);
+  // The creator's number text of a trimmed value of a column, in the
+  // notation the parameters take. A plain decimal text ("-12.5") of a column
+  // whose numbers are plain is already that text and goes as it is.
+  std::string NumberText(int columnIndex, std::string_view value);
+  // Per run: the columns' NULLIF texts and number notations start afresh.
+  void PrepareColumns();
+  // The date text of a column prepared for the database's conversion under
+  // the column's format, as the statement builder prepares it. Each date
+  // column has a parser of its own, so that columns of different formats do
+  // not make one parser settle its format again for every value.
+  std::string DateText(int columnIndex, const std::string& value);
+  // Whether the value is the column's NULLIF text.
+  bool IsNullIf(int columnIndex, std::string_view value) const;
+
+  int FRowIndex = 0;
+  std::string FBadRowsText;
+  TDacQuery* FQuery = nullptr;
+  int FBatchSize = 1000;
+  TStringList FErrors;
+  int FFailedRowCount = 0;
+  int FRecordedErrorCount = 0;
+  bool FWideText = false;
+  const TStringList* FFieldNames = nullptr;
+  TSqlCreator* FSqlCreator = nullptr;
+
+private:
+  std::vector<std::optional<std::string>> FNullIfs;  // per column, when it has one
+  std::vector<TNumberFormat> FNumberFormats;         // per column, from its first number
+  TNumberFormatParser FNumberParser;
+  struct TDateColumn {
+    std::unique_ptr<TDateFormatParser> Parser;
+    std::string Format;
+  };
+  std::vector<TDateColumn> FDateColumns;  // per column; no parser for other columns
+};
+
+// The text without the blanks, tabs and line breaks around it.
+std::string_view TrimmedView(std::string_view s);
+
+// The column types of the parameters, and the dialect kinds the executors tell apart.
+bool IsIntegerColumnType(TFieldType t);  // ftSmallint, ftInteger, ftWord, ftAutoInc
+bool IsFloatColumnType(TFieldType t);    // ftFloat, ftCurrency, ftBCD, ftLargeint, ftFMTBcd

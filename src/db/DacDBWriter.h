@@ -1,0 +1,62 @@
+#pragma once
+// The row writer of a database table: rows go to one write executor chosen
+// by the write mode. Before the first row it checks its fields, clears the
+// table for the load type Replace and makes the executor.
+#include <memory>
+#include <string>
+
+#include "dac/DacQuery.h"
+#include "engine/DBWriter.h"
+
+class TDBWriteExecutor;
+class TSqlCreator;
+
+class TDacDBWriter : public TDBWriter {
+public:
+  TDacDBWriter();
+  ~TDacDBWriter() override;
+
+  void SetConnection(TDacConnection* connection);  // not owned
+  TDacConnection* GetConnection() const { return FQuery.Connection(); }
+
+  void BeforeWork() override;
+  void AfterWork() override;
+  void BeginRow() override;
+  void SetValue(int columnIndex, const std::string& value) override;
+  void Write() override;
+  bool IsBatchMode() override;
+  std::string GetBadRowsText() override;
+  std::string GetErrorText() override;
+  int GetErrorCount() override;
+  void FlushBatch() override;
+  std::string GetDesc() override;
+
+  // "one_by_one", "batch_operate", "values_array", "loader", "simple_upsert".
+  const std::string& GetWriteMode() const { return FWriteMode; }
+  // The write mode follows the load type as on the product's Oracle target
+  // (see ModeForLoadType); otherwise every row goes alone.
+  void SetModeByLoadType(bool on) { FModeByLoadType = on; }
+  // Binary LOB columns: "one_by_one"; else "batch_operate" for Append and
+  // Replace and "one_by_one" for the other load types.
+  std::string ModeForLoadType();
+  TSqlCreator* SqlCreator() const;
+  TDBWriteExecutor* GetExecutor() const { return FExecutor.get(); }
+  // The executor of a write mode (exact comparison; unknown: row by row).
+  // The modes this build has no executor for are refused.
+  static std::unique_ptr<TDBWriteExecutor> NewExecutor(const std::string& writeMode);
+
+protected:
+  virtual void DetermineWriteMode();  // "one_by_one", or ModeForLoadType when set so
+  virtual void CheckColumnTypes() {}
+  virtual void BeforeCreateExecutor() {}
+  virtual void AfterFreeExecutor() {}
+  void ClearTableForReplace();
+
+  std::unique_ptr<TDBWriteExecutor> FExecutor;
+  TDacQuery FQuery;
+  int FRowIndex = 0;
+  bool FRefused = false;
+  bool FModeByLoadType = false;
+  std::string FWriteMode = "one_by_one";
+  TStringList FFieldNames;  // the executor's field names during a run
+};

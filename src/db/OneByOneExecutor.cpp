@@ -1,0 +1,157 @@
+#include "db/OneByOneExecutor.h"
+
+#include <sstream>
+
+#include "app/DBTypes.h"
+#include "app/Log.h"
+#include "app/SysUtils.h"
+#include "dac/DacQuery.h"
+#include "db/DBHelper.h"
+#include "db/SqlCreator.h"
+
+TOneByOneExecutor::TOneByOneExecutor() = default;
+TOneByOneExecutor::~TOneByOneExecutor() = default;
+
+void TOneByOneExecutor::SetQuery(TDacQuery* query) {
+  TDBWriteExecutor::SetQuery(query);
+  FDBHelper = NewDBHelper(query && query->Connection() ? query->Connection()->ProviderName() : std::string());
+}
+
+bool TOneByOneExecutor::UseTransaction() const { return FDBHelper ? FDBHelper->UseTransaction() : true; }
+
+void TOneByOneExecutor::Prepare() {
+  try {
+    FDateValues.clear();
+    TDacConnection* connection = FQuery->Connection();
+    FProvider = LowerCase(connection ? connection->ProviderName() : std::string());
+    FBatchSize = FDBHelper ? FDBHelper->CommitInterval() : 1000;
+    if (FBatchSize < 1) FBatchSize = 1;
+    FWideText = ReadWideTextFlag();
+    if (UseTransaction() && connection && connection->InTransaction()) connection->Rollback();
+    if (FQuery->Prepared()) FQuery->UnPrepare();
+    FQuery->SetSQL(FSqlCreator->BuildSql());
+    if (!FSqlCreator->HasLobFields()) FQuery->Prepare();
+    if (UseTransaction()) connection->StartTransaction();
+    PrepareColumns();
+    FParams.clear();
+    FColumnTypes.clear();
+    for (int i = 0; i < FFieldNames->Count(); ++i) {
+      FParams.push_back(&FQuery->ParamByName(FSqlCreator->GetParamName(i)));
+      FColumnTypes.push_back(FSqlCreator->GetFieldType(i));
+    }
+  } catch (const std::exception& e) {
+    throw Exception(FQuery->SQL() + "\r\n" + e.what());
+  }
+}
+
+void TOneByOneExecutor::SetValue(int, int columnIndex, const std::string& value) {
+  try {
+    SetParamValue(columnIndex, value);
+  } catch (const std::exception& e) {
+    throw Exception("TOneByOneExecutor.SetValue " + FieldName(columnIndex) + "\r\n" + e.what());
+  }
+}
+
+void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
+  TDacParam& p = *FParams[static_cast<size_t>(c)];
+  TFieldType t = FColumnTypes[static_cast<size_t>(c)];
+  const std::string& n = FieldName(c);
+  p.Clear();
+  if (IsNullText(v) || IsNullIf(c, v)) {
+    p.SetDataType(t);
+    if (IsLobFieldType(t)) p.SetParamType(ptInput);
+    return;
+  }
+  if (IsMemoFieldType(t) && v.empty() && FProvider != "sql server" && FProvider != "dbf") {
+    p.SetAsString(std::string());
+    return;
+  }
+  if (IsLobFieldType(t)) {
+    p.SetParamType(ptInput);
+    if (FProvider == "dbf") {
+      p.SetDataType(t);
+      if (v.empty()) return;
+    }
+    if (IsMemoFieldType(t)) {
+      if (FWideText || t == ftWideMemo || t == ftOraClob)
+        p.SetAsWideMemo(v);
+      else
+        p.SetAsMemo(v);
+      return;
+    }
+    if (t == ftVarBytes) {
+      p.SetAsString(v);
+      return;
+    }
+    std::istringstream stream(v);
+    p.LoadFromStream(stream, t);
+    return;
+  }
+  if (t == ftBoolean) {
+    if (v.empty() || UpperCase(v) == "N/A") {
+      p.SetDataType(t);
+      return;
+    }
+    bool b = false;
+    TryStrToBool(Trim(v), b);
+    p.SetAsBoolean(b);
+    return;
+  }
+  if (IsIntegerColumnType(t) || IsFloatColumnType(t)) {
+    std::string_view trimmed = TrimmedView(v);
+    if (IsEmptyNumberText(trimmed)) {
+      p.SetDataType(t);
+      return;
+    }
+    TFieldType paramType = NumberParamType(t);
+    std::string s = NumberText(c, trimmed);
+    // A longer integer text goes as text: the column decides what it takes.
+    if (paramType == ftInteger && s.size() >= 10) {
+      p.SetAsString(s);
+      return;
+    }
+    p.SetDataType(paramType);
+    SetNumberValue(p.Value(), paramType, s, false);
+    return;
+  }
+  if (IsDateTimeFieldType(t)) {
+    std::string trimmed = Trim(v);
+    FDateValues += n + "=>\"" + trimmed + "\"    ";
+    if (TSqlCreator::IsNullDateText(trimmed)) {
+      p.SetDataType(t);
+      return;
+    }
+    p.SetAsString(DateText(c, trimmed));
+    return;
+  }
+  std::string text = FProvider == "sql server" && v.size() > 4000 ? v.substr(0, Utf8PrefixBytes(v, 4000)) : v;
+  if (FWideText)
+    p.SetAsWideString(std::move(text));
+  else
+    p.SetAsString(std::move(text));
+}
+
+void TOneByOneExecutor::EndRow(int rowIndex) {
+  FRowIndex = rowIndex;
+  try {
+    FQuery->Execute();
+    TDacConnection* connection = FQuery->Connection();
+    if (UseTransaction() && (rowIndex + 1) % FBatchSize == 0) {
+      connection->Commit();
+      connection->StartTransaction();
+    }
+  } catch (const std::exception& e) {
+    if (rowIndex <= 20 && !FDateValues.empty()) {
+      TLog::GetGlobalLogger()->Error("In TDacDBWriter.Write, All Date: " + FDateValues);
+      FDateValues.clear();
+    }
+    throw Exception(FQuery->SQL() + "\r\n" + e.what());
+  }
+  FDateValues.clear();
+}
+
+void TOneByOneExecutor::Finish() {
+  if (UseTransaction()) FQuery->Connection()->Commit();
+  if (!FSqlCreator->HasLobFields() && FQuery->Prepared()) FQuery->UnPrepare();
+  FDateValues.clear();
+}

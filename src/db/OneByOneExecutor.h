@@ -1,0 +1,34 @@
+#pragma once
+// Writes every row with one execution of the load type's statement, inside
+// transactions committed every CommitInterval rows where the kind uses them.
+// A failing row raises with the statement in front; the rows before it stay.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/DBWriteExecutor.h"
+
+class TDBHelper;
+class TDacParam;
+
+class TOneByOneExecutor : public TDBWriteExecutor {
+public:
+  TOneByOneExecutor();
+  ~TOneByOneExecutor() override;
+
+  void SetQuery(TDacQuery* query) override;
+  void Prepare() override;
+  void SetValue(int rowIndex, int columnIndex, const std::string& value) override;
+  void EndRow(int rowIndex) override;
+  void Finish() override;
+
+private:
+  void SetParamValue(int columnIndex, const std::string& value);
+  bool UseTransaction() const;
+
+  std::string FDateValues;
+  std::string FProvider;  // lower case
+  std::unique_ptr<TDBHelper> FDBHelper;
+  std::vector<TDacParam*> FParams;
+  std::vector<TFieldType> FColumnTypes;
+};

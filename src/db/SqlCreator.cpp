@@ -1,0 +1,416 @@
+#include "db/SqlCreator.h"
+
+#include "app/DBTypes.h"
+#include "app/Log.h"
+#include "app/SysUtils.h"
+#include "app/Utils.h"
+#include "db/DBHelper.h"
+#include "engine/DateFormatParser.h"
+#include "engine/TableStruct.h"
+
+namespace {
+// Placeholder texts end where an SQL word ends.
+bool IsWordChar(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == '$' ||
+         u >= 0x80;
+}
+
+// Optional sign, digits with at most one point, optional exponent: the only
+// texts written into a statement without quotes.
+bool IsNumberLiteral(std::string_view text) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  size_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    size_t exponent = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++exponent;
+    if (exponent == 0) return false;
+  }
+  return i == text.size();
+}
+
+bool IsNullNumberText(const std::string& t) {
+  return t.empty() || t == "null" || t == "n/a" || t == "na" || t == "nan" || t == "-" || t == "--";
+}
+
+std::string InvalidNumber(const std::string& value, const std::string& fieldName) {
+  return Format("'%s' is not a valid number for the field %s", value, fieldName);
+}
+}  // namespace
+
+TSqlCreator::TSqlCreator() = default;
+
+TSqlCreator::~TSqlCreator() = default;
+
+void TSqlCreator::SetTableStruct(TTableStruct* tableStruct) {
+  FTableStruct = tableStruct;
+  FDBHelper = tableStruct ? NewDBHelper(tableStruct->GetDBType()) : nullptr;
+  FBackslashEscapes = Helper().EscapeString("\\") != "\\";
+  FBracketQuotes = StartsStr("[", Helper().QuoteName("a"));
+}
+
+const TDBHelper& TSqlCreator::Helper() const {
+  static const TDBHelper plain;
+  return FDBHelper ? *FDBHelper : plain;
+}
+
+void TSqlCreator::ReadSourceSample(const TSampleRows& rows) {
+  FTableStruct->ReadSourceSampleForToFile(rows);
+  FDateFields.Clear();
+  for (int i = 0; i < FTableStruct->DateFormats.Count(); ++i) FDateFields.Add(FTableStruct->DateFormats.Names(i));
+}
+
+void TSqlCreator::InitBySourceTableStruct(const std::map<std::string, TFieldType>& sourceFieldTypes) {
+  FSourceNumberFields.Clear();
+  for (const auto& [name, type] : sourceFieldTypes)
+    if (IsNumericFieldType(type)) FSourceNumberFields.Add(name);
+}
+
+void TSqlCreator::Prepare() {
+  const TTableStruct& ts = *FTableStruct;
+  ts.GetDateFormatParser()->ClearTranslationCache();
+
+  // One distinct parameter name per field: two names that come out equal
+  // would bind one value to both columns.
+  constexpr size_t KeptLength = 26;
+  FParamNames.Clear();
+  for (const std::string& name : ts.FieldNames) {
+    std::string p = MakeParamName(name);
+    while (FParamNames.IndexOf(p) >= 0) {
+      std::string head = p.substr(0, Utf8PrefixBytes(p, KeptLength));
+      std::string_view rest = std::string_view(p).substr(head.size());
+      int counter = 1;
+      int number = 0;
+      if (rest.size() > 1 && rest[0] == '_' && TryStrToInt(rest.substr(1), number)) counter = number + 1;
+      p = head + "_" + Format("%03d", counter);
+    }
+    FParamNames.Add(p);
+  }
+
+  FDateFields.Clear();
+  FNumberFields.Clear();
+  FLobFields.Clear();
+  FHasBlob = false;
+  if (!ts.FieldTypes.empty()) {
+    for (const std::string& name : ts.FieldNames) {
+      auto it = ts.FieldTypes.find(name);
+      TFieldType type = it == ts.FieldTypes.end() ? ftUnknown : it->second;
+      if (IsDateTimeFieldType(type)) {
+        FDateFields.Add(name);
+      } else if (IsNumericFieldType(type)) {
+        FNumberFields.Add(name);
+      } else if (IsLobFieldType(type)) {
+        FLobFields.Add(name);
+        if (IsBlobFieldType(type)) FHasBlob = true;
+      }
+    }
+  } else {
+    for (int i = 0; i < ts.DateFormats.Count(); ++i) FDateFields.Add(ts.DateFormats.Names(i));
+    FNumberFields.Assign(FSourceNumberFields.Empty() ? ts.NumericFieldNames : FSourceNumberFields);
+  }
+
+  FNumberFormats.assign(static_cast<size_t>(ts.FieldNames.Count()), nfUndefined);
+
+  FValueExprs.Clear();
+  const TDBHelper& helper = Helper();
+  for (int i = 0; i < ts.FieldNames.Count(); ++i) {
+    const std::string& name = ts.FieldNames[i];
+    const std::string& p = FParamNames[i];
+    std::string nt = ts.FieldNativeTypes.Values(name);
+    if (FLobFields.IndexOf(name) >= 0) {
+      FValueExprs.Add(nt.empty() ? ":" + p : helper.LobParamValueExpr(p, nt));
+      continue;
+    }
+    std::string plain = nt.empty() ? ":" + p : helper.ParamValueExpr(p, nt);
+    FValueExprs.Add(FDateFields.IndexOf(name) >= 0 ? DateValueExpr(i, plain) : plain);
+  }
+}
+
+std::string TSqlCreator::DateValueExpr(int fieldIndex, const std::string& plainExpr) const {
+  const TDBHelper& helper = Helper();
+  if (!helper.UsesStringToDateFunction()) return plainExpr;
+  const TTableStruct& ts = *FTableStruct;
+  const std::string& name = FieldName(fieldIndex);
+  TFieldType type = ftDateTime;
+  if (!ts.FieldTypes.empty()) {
+    auto it = ts.FieldTypes.find(name);
+    type = it == ts.FieldTypes.end() ? ftUnknown : it->second;
+  }
+  std::string mask = ts.GetDateFormatParser()->GetSqlDateFormat(ts.DateFormats.Values(name), type);
+  if (Trim(mask).empty() || LowerCase(mask) == AutoDetectDateFormat) return plainExpr;
+  const std::string param = ":" + FParamNames[fieldIndex];
+  if (mask.find("ParamName") != std::string::npos) return ReplaceFirst(mask, "ParamName", param);
+  // The mask comes from the session: it stays inside its literal.
+  return helper.GetStringToDateFunction(type) + "(" + param + ",'" + helper.EscapeString(mask) + "')";
+}
+
+void TSqlCreator::EnsurePrepared() {
+  if (FValueExprs.Count() != FTableStruct->FieldNames.Count()) Prepare();
+}
+
+const std::string& TSqlCreator::FieldName(int fieldIndex) const { return FTableStruct->FieldNames[fieldIndex]; }
+
+std::string TSqlCreator::BuildSql() {
+  Prepare();
+  std::string loadType = LowerCase(FTableStruct->LoadType);
+  if (loadType == "update") return BuildUpdateSql();
+  if (loadType == "upsert") return BuildUpsertSql();
+  return BuildInsertSql();
+}
+
+std::string TSqlCreator::BuildInsertSql() {
+  EnsurePrepared();
+  const TStringList& names = FTableStruct->FieldNames;
+  std::string columns, values;
+  for (int i = 0; i < names.Count(); ++i) {
+    if (i > 0) columns += ',', values += ',';
+    columns += Helper().QuoteName(names[i]);
+    values += FValueExprs[i];
+  }
+  return "insert into " + GetQualifiedTableName() + " (" + columns + ") \r\n  values (" + values + ") ";
+}
+
+std::string TSqlCreator::BuildParamInsertSql() {
+  Prepare();
+  // SQL Server converts bound parameters itself.
+  if (FTableStruct->GetDBType() != DBTypeSqlServer) return BuildInsertSql();
+  TStringList kept;
+  kept.Assign(FValueExprs);
+  for (int i = 0; i < FValueExprs.Count(); ++i) FValueExprs[i] = ":" + FParamNames[i];
+  std::string sql = BuildInsertSql();
+  FValueExprs.Assign(kept);
+  return sql;
+}
+
+std::string TSqlCreator::BuildUpdateSql() {
+  EnsurePrepared();
+  const TTableStruct& ts = *FTableStruct;
+  std::string assignments, condition;
+  for (int i = 0; i < ts.FieldNames.Count(); ++i) {
+    std::string assignment = Helper().QuoteName(ts.FieldNames[i]) + "=" + FValueExprs[i];
+    if (!ts.Key.empty() && SameText(ts.FieldNames[i], ts.Key))
+      condition = "where " + assignment + " ";
+    else
+      assignments += assignment + ",";
+  }
+  // Without a condition the statement would change every row of the table.
+  if (ts.Key.empty()) throw Exception("No key field is set for " + GetQualifiedTableName());
+  if (condition.empty())
+    throw Exception(Format("The key field \"%s\" is not one of the fields written to %s", ts.Key,
+                           GetQualifiedTableName()));
+  if (!assignments.empty()) assignments.pop_back();
+  return "update " + GetQualifiedTableName() + " set " + assignments + "\r\n" + condition;
+}
+
+std::string TSqlCreator::BuildUpsertSql() {
+  EnsurePrepared();
+  const TTableStruct& ts = *FTableStruct;
+  return Helper().BuildUpsertSql(ts.SchemaName, ts.TableName, ts.Key, ts.FieldNames, FValueExprs);
+}
+
+std::string TSqlCreator::BuildTruncateSql() { return "truncate table " + GetQualifiedTableName(); }
+
+std::string TSqlCreator::BuildDeleteSql() { return "delete from " + GetQualifiedTableName(); }
+
+std::string TSqlCreator::BuildValue(const std::string& statement, int fieldIndex, const std::string& value) {
+  EnsurePrepared();
+  const TDBHelper& helper = Helper();
+  const std::string& name = FieldName(fieldIndex);
+  std::string target = ":" + FParamNames[fieldIndex];
+  std::string x = IsNullIfValue(name, value) ? std::string("null") : value;
+  std::string literal;
+  if (FDateFields.IndexOf(name) >= 0) {
+    std::string current = helper.CurrentDateExpr();
+    x = ReplaceLineBreaks(ReplaceAll(x, "'&", "&"));
+    std::string t = LowerCase(Trim(x));
+    if (IsNullDateText(t)) {
+      // The whole conversion goes, so that null stays null.
+      target = FValueExprs[fieldIndex];
+      literal = "null";
+    } else if (!current.empty() && t == current) {
+      target = FValueExprs[fieldIndex];
+      literal = t;
+    } else {
+      literal = "'" + helper.EscapeString(NormalizeDateValue(name, x)) + "'";
+    }
+  } else if (GetFieldType(fieldIndex) == ftBoolean) {
+    if (x.empty() || x == "null") {
+      literal = "null";
+    } else {
+      std::string number = ParseNumber(fieldIndex, x, "SQL");
+      double d = 0;
+      if (!IsNumberLiteral(number) || !TryStrToFloat(number, d, TFormatSettings::Iso()))
+        throw EConvertError(InvalidNumber(value, name));
+      if (ContainsText(FTableStruct->GetDBType(), "postgres"))
+        literal = d != 0 ? "True" : "False";
+      else
+        literal = IntToStr(static_cast<int64_t>(d));
+    }
+  } else if (FNumberFields.IndexOf(name) >= 0) {
+    x = ReplaceLineBreaks(ReplaceAll(x, "'&", "&"));
+    std::string t = LowerCase(Trim(x));
+    size_t open = t.find('(');
+    if (open != std::string::npos) {
+      size_t close = t.find(')', open + 1);
+      x = t.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    }
+    if (IsNullNumberText(t)) {
+      literal = "null";
+    } else {
+      literal = ParseNumber(fieldIndex, x, "SQL");
+      // Anything else would be written into the statement as SQL.
+      if (!IsNumberLiteral(literal)) throw EConvertError(InvalidNumber(value, name));
+    }
+  } else if (x == "null") {
+    literal = "null";
+  } else {
+    literal = "'" + helper.EscapeString(ReplaceAll(x, "'&", "&")) + "'";
+  }
+  return ReplacePlaceholder(statement, target, literal);
+}
+
+std::string TSqlCreator::ReplacePlaceholder(const std::string& statement, const std::string& target,
+                                            const std::string& literal) const {
+  if (target.empty()) return statement;
+  const bool wordStart = IsWordChar(target.front()) || target.front() == ':';
+  const bool wordEnd = IsWordChar(target.back());
+  std::string result;
+  result.reserve(statement.size() + literal.size());
+  size_t i = 0;
+  const size_t n = statement.size();
+  while (i < n) {
+    if (statement.compare(i, target.size(), target) == 0 &&
+        !(wordStart && i > 0 && (IsWordChar(statement[i - 1]) || statement[i - 1] == ':')) &&
+        !(wordEnd && i + target.size() < n && IsWordChar(statement[i + target.size()]))) {
+      result += literal;
+      i += target.size();
+      continue;
+    }
+    char c = statement[i];
+    char close = 0;
+    if (c == '\'' || c == '"' || c == '`')
+      close = c;
+    else if (c == '[' && FBracketQuotes)
+      close = ']';
+    if (close == 0) {
+      result += c;
+      ++i;
+      continue;
+    }
+    // A literal or a quoted name is copied whole: a value that holds a
+    // placeholder's text is never read as one.
+    size_t end = i + 1;
+    while (end < n) {
+      if (close == '\'' && FBackslashEscapes && statement[end] == '\\') {
+        end += 2;
+        continue;
+      }
+      if (statement[end] == close) {
+        if (end + 1 < n && statement[end + 1] == close) {
+          end += 2;
+          continue;
+        }
+        break;
+      }
+      ++end;
+    }
+    end = std::min(end + 1, n);
+    result.append(statement, i, end - i);
+    i = end;
+  }
+  return result;
+}
+
+std::string TSqlCreator::ParseNumber(int fieldIndex, const std::string& text, const std::string& target) {
+  if (FNumberFormats.size() != static_cast<size_t>(FTableStruct->FieldNames.Count()))
+    FNumberFormats.assign(static_cast<size_t>(FTableStruct->FieldNames.Count()), nfUndefined);
+  TNumberFormat& format = FNumberFormats.at(static_cast<size_t>(fieldIndex));
+  if (format == nfUndefined) {
+    format = FNumberParser.GetNumberFormat(text);
+    TLog::GetGlobalLogger()->Debug("In TSqlCreator.ParseNumber, " + FieldName(fieldIndex) + " => " +
+                                   NumberFormatName(format));
+  }
+  return FNumberParser.ToNumberText(text, format, target);
+}
+
+bool TSqlCreator::IsNullIfValue(const std::string& fieldName, const std::string& value) const {
+  int index = FTableStruct->NullIfs.IndexOfName(fieldName);
+  return index >= 0 && SameText(FTableStruct->NullIfs.ValueFromIndex(index), value);
+}
+
+bool TSqlCreator::IsNullDateText(std::string_view text) {
+  static constexpr std::string_view nullTexts[] = {"",
+                                                   "-",
+                                                   "--",
+                                                   "null",
+                                                   "1899-12-31",
+                                                   "1899-12-31 00:00:00",
+                                                   "1900-01-01",
+                                                   "1900-01-01 00:00:00",
+                                                   "0000-00-00 00:00:00.0",
+                                                   "00-00-0000",
+                                                   "0/0/0 0:0:0.0"};
+  for (std::string_view t : nullTexts)
+    if (text == t) return true;
+  return UpperCase(text) == "N/A";
+}
+
+bool TSqlCreator::IsDateField(const std::string& fieldName) const { return FDateFields.IndexOf(fieldName) >= 0; }
+
+bool TSqlCreator::IsNumberField(const std::string& fieldName) const { return FNumberFields.IndexOf(fieldName) >= 0; }
+
+bool TSqlCreator::IsLobField(const std::string& fieldName) const { return FLobFields.IndexOf(fieldName) >= 0; }
+
+bool TSqlCreator::HasLobFields() const { return !FLobFields.Empty(); }
+
+bool TSqlCreator::HasNativeType(const std::string& nativeType) const {
+  const TStringList& types = FTableStruct->FieldNativeTypes;
+  for (int i = 0; i < types.Count(); ++i)
+    if (types.ValueFromIndex(i) == nativeType) return true;
+  return false;
+}
+
+TFieldType TSqlCreator::GetFieldType(int fieldIndex) const {
+  auto it = FTableStruct->FieldTypes.find(FieldName(fieldIndex));
+  return it == FTableStruct->FieldTypes.end() ? ftUnknown : it->second;
+}
+
+std::string TSqlCreator::GetNativeType(int fieldIndex) const {
+  return FTableStruct->FieldNativeTypes.Values(FieldName(fieldIndex));
+}
+
+const std::string& TSqlCreator::GetParamName(int fieldIndex) const { return FParamNames[fieldIndex]; }
+
+const std::string& TSqlCreator::GetValueExpr(int fieldIndex) const { return FValueExprs[fieldIndex]; }
+
+std::string TSqlCreator::GetQualifiedTableName() const {
+  return Helper().QualifiedName(FTableStruct->SchemaName, FTableStruct->TableName);
+}
+
+std::string TSqlCreator::NormalizeDateValue(const std::string& fieldName, const std::string& value) {
+  return FTableStruct->GetDateFormatParser()->NormalizeDateText(value, FTableStruct->DateFormats.Values(fieldName));
+}
+
+TDateTime TSqlCreator::ValueToDateTime(int fieldIndex, const std::string& value) {
+  TDateFormatParser& parser = *FTableStruct->GetDateFormatParser();
+  const std::string& name = FieldName(fieldIndex);
+  std::string format = FTableStruct->DateFormats.Values(name);
+  if (format.empty()) {
+    format = parser.DetectValueFormat(value);
+    FTableStruct->DateFormats.SetValue(name, format);
+  }
+  // A format stored in the kind's syntax is decoded by the name it stands for.
+  std::string formatName = parser.GetDatabaseFormatMap().Values(format);
+  return parser.DecodeDateValue(value, formatName.empty() ? format : formatName);
+}
+
+void TSqlCreator::ClearDateFormats() { FTableStruct->DateFormats.Clear(); }

@@ -1,0 +1,116 @@
+#pragma once
+// Builds the statements that write a destination table (insert, update,
+// upsert, truncate, delete), one named parameter per field, in the dialect of
+// the table's database kind; and turns one source value into the SQL literal
+// that replaces a field's parameter when a statement is written out as text.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/DateUtils.h"
+#include "app/FieldTypes.h"
+#include "app/StringList.h"
+#include "db/NumberFormatParser.h"
+#include "engine/DBWriter.h"
+#include "engine/SampleRows.h"
+
+class TDBHelper;
+class TTableStruct;
+
+class TSqlCreator : public TSqlCreatorBase {
+public:
+  TSqlCreator();
+  ~TSqlCreator() override;
+  TSqlCreator(const TSqlCreator&) = delete;
+  TSqlCreator& operator=(const TSqlCreator&) = delete;
+
+  // Borrows the structure and makes the dialect helper of its kind (none for
+  // an empty or unknown kind).
+  void SetTableStruct(TTableStruct* tableStruct) override;
+  TTableStruct* GetTableStruct() const { return FTableStruct; }
+  TDBHelper* GetDBHelper() const { return FDBHelper.get(); }
+
+  // For file targets: the structure's date formats and numeric fields from
+  // the samples; the date fields follow the date formats.
+  void ReadSourceSample(const TSampleRows& rows);
+  // The source columns of a numeric type become the number fields' fallback.
+  void InitBySourceTableStruct(const std::map<std::string, TFieldType>& sourceFieldTypes);
+
+  // Recomputes parameter names, field classes and value expressions from the
+  // structure; forgets the number formats seen so far.
+  void Prepare();
+
+  // The statement of the structure's load type (Prepare first).
+  std::string BuildSql();
+  std::string BuildInsertSql();
+  // Prepare, then the insert with bare parameters for SQL Server.
+  std::string BuildParamInsertSql();
+  // Raise Exception when the key is not one of the fields (the statement
+  // would change every row).
+  std::string BuildUpdateSql();
+  std::string BuildUpsertSql();
+  std::string BuildTruncateSql();
+  std::string BuildDeleteSql();
+
+  // The statement with field fieldIndex's placeholder (a whole parameter
+  // name, never inside a literal or a quoted name) replaced by the value as
+  // an SQL literal. A number that is not a well-formed literal raises
+  // EConvertError.
+  virtual std::string BuildValue(const std::string& statement, int fieldIndex, const std::string& value);
+  // The value text of a number field normalised for target "SQL" or "DB";
+  // the field's number format is detected from its first value.
+  std::string ParseNumber(int fieldIndex, const std::string& text, const std::string& target);
+
+  bool IsNullIfValue(const std::string& fieldName, const std::string& value) const;
+  static bool IsNullDateText(std::string_view text);
+  bool IsDateField(const std::string& fieldName) const;
+  bool IsNumberField(const std::string& fieldName) const;
+  bool IsLobField(const std::string& fieldName) const;
+  bool HasLobFields() const;
+  // Whether a field has a binary LOB type.
+  bool HasBlobFields() const { return FHasBlob; }
+  // Whether some field's native type text equals the text exactly.
+  bool HasNativeType(const std::string& nativeType) const;
+  TFieldType GetFieldType(int fieldIndex) const;    // ftUnknown for an untyped field
+  std::string GetNativeType(int fieldIndex) const;  // "" when none
+  const std::string& GetParamName(int fieldIndex) const;
+  // What stands for field fieldIndex's value in the statements.
+  const std::string& GetValueExpr(int fieldIndex) const;
+  const TStringList& GetParamNames() const { return FParamNames; }
+  const TStringList& GetValueExprs() const { return FValueExprs; }
+  std::string GetQualifiedTableName() const;
+  // The date text prepared for the database's conversion under the field's format.
+  std::string NormalizeDateValue(const std::string& fieldName, const std::string& value);
+  // The date-time of a value; the field's date format is detected from it when it has none.
+  TDateTime ValueToDateTime(int fieldIndex, const std::string& value);
+  void ClearDateFormats();
+
+private:
+  // The helper of the kind, or the base dialect (names as written) without one.
+  const TDBHelper& Helper() const;
+  std::string DateValueExpr(int fieldIndex, const std::string& plainExpr) const;
+  // Prepare when the lists do not match the structure's fields.
+  void EnsurePrepared();
+  const std::string& FieldName(int fieldIndex) const;
+  // The statement with every whole occurrence of target outside string
+  // literals and quoted names replaced by the literal.
+  std::string ReplacePlaceholder(const std::string& statement, const std::string& target,
+                                 const std::string& literal) const;
+
+  bool FHasBlob = false;
+  TStringList FParamNames;
+  TStringList FDateFields;
+  TStringList FNumberFields;
+  TStringList FLobFields;
+  TStringList FValueExprs;
+  TNumberFormatParser FNumberParser;
+  std::vector<TNumberFormat> FNumberFormats;
+  TStringList FSourceNumberFields;
+  TTableStruct* FTableStruct = nullptr;  // borrowed
+  std::unique_ptr<TDBHelper> FDBHelper;
+  // How the dialect writes literals and quoted names, for ReplacePlaceholder.
+  bool FBackslashEscapes = false;
+  bool FBracketQuotes = false;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// The SQL dialect of SQLite: bracket quoting, no schema, INSERT OR REPLACE.
+#include "db/DBHelper.h"
+
+class TSqliteDBHelper : public TDBHelper {
+public:
+  std::string QuoteName(std::string_view name) const override;
+  std::string QualifiedName(std::string_view schema, std::string_view table) const override;
+  std::string BuildUpsertSql(std::string_view schema, std::string_view table, std::string_view key,
+                             const TStringList& fieldNames, const TStringList& valueExprs) const override;
+  std::string LimitSelect(std::string_view selectText, int rowCount) const override;
+};

@@ -1,0 +1,243 @@
+// The database writer on every test database: the load types with both
+// executors, commits, the replay of a failed batch, the error cut, exact
+// numbers, and the faults a batch could carry over between rows.
+#include <gtest/gtest.h>
+
+#include "app/SysUtils.h"
+#include "dac/DacQuery.h"
+#include "db/BatchOperateExecutor.h"
+#include "db/WriteTestSupport.h"
+
+namespace {
+
+class DacDBWriterTest : public ::testing::TestWithParam<TDacTarget> {
+protected:
+  void SetUp() override {
+    std::string missing = DacTargetMissing(GetParam());
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    Db = std::make_unique<TWriteDb>(GetParam());
+    Db->DropTable("t10");
+    const TDacTarget& t = GetParam();
+    Db->Exec("create table t10 (id " + t.BigInt + " primary key, name " + t.VarChar + ", amount " + t.Decimal +
+             ", qty integer, note " + t.VarChar + ")");
+  }
+  void TearDown() override {
+    if (Db) Db->DropTable("t10");
+  }
+
+  // The table's structure for a load type; batch: the write mode follows the
+  // load type (batches for Append and Replace), else every row goes alone.
+  std::unique_ptr<TDacDBWriter> Writer(const std::string& loadType, bool batch) {
+    Struct = std::make_unique<TDBTableStruct>();
+    Struct->SetDBObjectFactory(&Db->Factory);
+    Struct->TableName = "t10";
+    Struct->FillStruct();
+    Struct->LoadType = loadType;
+    Struct->Key = "id";
+    auto writer = std::make_unique<TDacDBWriter>();
+    writer->SetConnection(&Db->Connection());
+    writer->SetTableStruct(Struct.get());
+    writer->SetModeByLoadType(batch);
+    return writer;
+  }
+
+  std::vector<std::string> Table() { return Db->Rows("select id, name, amount, qty, note from t10 order by id"); }
+
+  static std::vector<TRow> Numbered(int from, int count, const std::string& name = "n") {
+    std::vector<TRow> rows;
+    for (int i = from; i < from + count; ++i) rows.push_back({IntToStr(i), name + IntToStr(i), "1.50", "2", "x"});
+    return rows;
+  }
+
+  std::unique_ptr<TWriteDb> Db;
+  std::unique_ptr<TDBTableStruct> Struct;
+};
+
+struct TLoadCase {
+  const char* LoadType;
+  bool Batch;
+  std::vector<std::string> Expected;
+};
+
+TEST_P(DacDBWriterTest, LoadTypesWriteTheTableAsTheyShould) {
+  const TLoadCase cases[] = {
+      {"Append", false, {"1|old1|1.00|1|a", "2|old2|2.00|2|b", "3|new3|3.50|30|c", "4|new4|4.50|40|"}},
+      {"Append", true, {"1|old1|1.00|1|a", "2|old2|2.00|2|b", "3|new3|3.50|30|c", "4|new4|4.50|40|"}},
+      {"Replace", false, {"3|new3|3.50|30|c", "4|new4|4.50|40|"}},
+      {"replace", true, {"3|new3|3.50|30|c", "4|new4|4.50|40|"}},
+      {"Update", false, {"1|old1|1.00|1|a", "2|new2|2.50|20|NULL"}},
+      {"Upsert", false, {"1|old1|1.00|1|a", "2|new2|2.50|20|NULL", "3|new3|3.50|30|c"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.LoadType) + (c.Batch ? " batch" : " row by row"));
+    if (std::string(c.LoadType) == "Upsert" && FactoryKindOf(GetParam()) == "ODBC") continue;  // no such statement
+    Db->Exec("delete from t10");
+    Db->Exec("insert into t10 values (1, 'old1', '1.00', 1, 'a')");
+    Db->Exec("insert into t10 values (2, 'old2', '2.00', 2, 'b')");
+    auto writer = Writer(c.LoadType, c.Batch);
+    std::vector<TRow> rows = std::string(c.LoadType) == "Update" || std::string(c.LoadType) == "Upsert"
+                                 ? std::vector<TRow>{{"2", "new2", "2.50", "20", "null"},
+                                                     {"3", "new3", "3.50", "30", "c"}}
+                                 : std::vector<TRow>{{"3", "new3", "3.50", "30", "c"}, {"4", "new4", "4.50", "40", ""}};
+    TWriteResult r = WriteRows(*writer, rows);
+    EXPECT_TRUE(r.Errors.empty()) << (r.Errors.empty() ? "" : r.Errors[0]);
+    EXPECT_EQ(writer->GetWriteMode(), c.Batch ? "batch_operate" : "one_by_one");
+    EXPECT_EQ(Table(), c.Expected);
+  }
+}
+
+TEST_P(DacDBWriterTest, CommitsComeEveryIntervalOfRows) {
+  // Rows become visible to another session when they are committed. Row by
+  // row: at the kind's commit interval (PostgreSQL works without a
+  // transaction, so every row at once). Batches share a transaction up to
+  // the flush, except through ODBC, where each batch commits on its own.
+  auto other = Db->OtherConnection();
+  auto visible = [&] {
+    TDacQuery q(other.get());
+    q.SetSQL("select count(*) from t10");
+    q.Open();
+    return q.Fields(0).AsLargeInt();
+  };
+  const std::string kind = FactoryKindOf(GetParam());
+  const int interval = kind == "MySQL" ? 50 : 1000;
+  for (bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "batch" : "row by row");
+    Db->Exec("delete from t10");
+    auto writer = Writer("Append", batch);
+    writer->BeforeWork();
+    std::vector<TRow> rows = Numbered(0, 1200);
+    std::vector<int64_t> seen;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      writer->BeginRow();
+      for (size_t c = 0; c < rows[i].size(); ++c) writer->SetValue(static_cast<int>(c), rows[i][c]);
+      writer->Write();
+      if (i + 1 == 999 || i + 1 == 1000 || i + 1 == 1170) seen.push_back(visible());
+    }
+    if (batch) writer->FlushBatch();
+    writer->AfterWork();
+    seen.push_back(visible());
+    std::vector<int64_t> expected;
+    if (batch && kind == "ODBC")
+      expected = {0, 1000, 1000, 1200};
+    else if (batch)
+      expected = {0, 0, 0, 1200};
+    else if (kind == "PostgreSQL")
+      expected = {999, 1000, 1170, 1200};
+    else
+      expected = {999 / interval * interval, 1000 / interval * interval, 1170 / interval * interval, 1200};
+    EXPECT_EQ(seen, expected);
+  }
+}
+
+TEST_P(DacDBWriterTest, AFailedBatchIsReplayedRowByRowAndOnlyItsBadRowsAreReported) {
+  // Ids 1003 and 1007 are there already: the second batch fails as a whole
+  // and its rows are written one by one.
+  Db->Exec("insert into t10 (id, name) values (1003, 'there')");
+  Db->Exec("insert into t10 (id, name) values (1007, 'there')");
+  auto writer = Writer("Append", true);
+  TWriteResult r = WriteRows(*writer, Numbered(0, 2500));
+  ASSERT_EQ(r.Errors.size(), 1u);
+  EXPECT_EQ(r.Errors[0], "Write error at index:  1003 1007");
+  EXPECT_EQ(r.FailedRows, 2);
+  EXPECT_EQ(r.BadRows, "\"1003\",\"n1003\",\"1.50\",\"2\",\"x\"\r\n\"1007\",\"n1007\",\"1.50\",\"2\",\"x\"\r\n");
+  EXPECT_TRUE(StartsStr("At: 1003, ", r.ErrorText)) << r.ErrorText;
+  EXPECT_NE(r.ErrorText.find("At: 1007, "), std::string::npos) << r.ErrorText;
+  EXPECT_EQ(Db->Count("t10"), 2500);
+  EXPECT_EQ(Db->Rows("select name from t10 where id in (1003, 1007, 1999, 2499) order by id"),
+            (std::vector<std::string>{"there", "there", "n1999", "n2499"}));
+}
+
+TEST_P(DacDBWriterTest, EveryFailedBatchHandsOverItsOwnRejectedRows) {
+  // Two batches fail one after the other: the rows rejected by the second
+  // are reported as those of the first were, and only they.
+  Db->Exec("insert into t10 (id, name) values (5, 'there')");
+  Db->Exec("insert into t10 (id, name) values (1500, 'there')");
+  auto writer = Writer("Append", true);
+  TWriteResult r = WriteRows(*writer, Numbered(0, 2000));
+  EXPECT_EQ(r.Errors, (std::vector<std::string>{"Write error at index:  5", "Write error at index:  1500"}));
+  EXPECT_EQ(r.FailedRows, 2);
+  EXPECT_EQ(r.BadRows, "\"5\",\"n5\",\"1.50\",\"2\",\"x\"\r\n\"1500\",\"n1500\",\"1.50\",\"2\",\"x\"\r\n");
+  EXPECT_TRUE(StartsStr("At: 1500, ", r.ErrorText)) << r.ErrorText;
+  EXPECT_EQ(Db->Count("t10"), 2000);
+}
+
+TEST_P(DacDBWriterTest, DetailedErrorsStopAtFiftyInARun) {
+  for (int id = 100; id < 160; ++id) Db->Exec("insert into t10 (id) values (" + IntToStr(id) + ")");
+  auto writer = Writer("Append", true);
+  TWriteResult r = WriteRows(*writer, Numbered(0, 300));
+  EXPECT_EQ(r.FailedRows, 60);
+  TStringList lines;
+  lines.SetText(r.ErrorText);
+  int detailed = 0;
+  for (const auto& line : lines) detailed += StartsStr("At: ", line) ? 1 : 0;
+  EXPECT_EQ(detailed, 50);
+  EXPECT_EQ(lines[lines.Count() - 1], "Write Error Count>50");
+  EXPECT_EQ(Db->Count("t10"), 300);
+}
+
+TEST_P(DacDBWriterTest, LargeIntegersAndDecimalsArriveExactly) {
+  // A 19-digit id and a 20-digit decimal: a double would round both.
+  const std::string decimal = "123456789012345678.91";
+  for (bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "batch" : "row by row");
+    Db->Exec("delete from t10");
+    auto writer = Writer("Append", batch);
+    TWriteResult r = WriteRows(*writer, {{"9223372036854775807", "big", decimal, "-2147483648", "y"},
+                                         {"-9223372036854775807", "small", "-0.01", "0", "z"}});
+    ASSERT_TRUE(r.Errors.empty()) << r.Errors[0];
+    EXPECT_EQ(Db->Rows("select id, amount, qty from t10 order by id"),
+              (std::vector<std::string>{"-9223372036854775807|-0.01|0",
+                                        "9223372036854775807|" + decimal + "|-2147483648"}));
+  }
+}
+
+TEST_P(DacDBWriterTest, ARowGivenUpInABatchLeavesNothingBehind) {
+  // Row 1 fails on its quantity and is given up; the batch then fails on a
+  // key that is there already and is replayed: the given-up row must not
+  // come back, half filled or whole, and no value of it may stay.
+  Db->Exec("insert into t10 (id, name) values (3, 'there')");
+  auto writer = Writer("Append", true);
+  TWriteResult r = WriteRows(*writer, {{"1", "one", "1.00", "1", "a"},
+                                       {"2", "two", "2.00", "many", "b"},
+                                       {"3", "three", "3.00", "3", "c"},
+                                       {"4", "four", "4.00", "4", "null"}});
+  ASSERT_EQ(r.Errors.size(), 2u);
+  EXPECT_TRUE(StartsStr("TBatchOperateExecutor.SetValue qty", r.Errors[0])) << r.Errors[0];
+  EXPECT_EQ(r.Errors[1], "Write error at index:  1");
+  EXPECT_EQ(Table(), (std::vector<std::string>{"1|one|1.00|1|a", "3|there|NULL|NULL|NULL", "4|four|4.00|4|NULL"}));
+}
+
+TEST_P(DacDBWriterTest, EveryBatchSetsEveryArrayRowAnew) {
+  // The first row of the second batch has NULLs where the first row of the
+  // first batch had values; the replay of a failed second batch as well.
+  auto rows = Numbered(0, 1001);
+  rows[1000] = {"1000", "null", "null", "-", "null"};
+  auto writer = Writer("Append", true);
+  TWriteResult r = WriteRows(*writer, rows);
+  ASSERT_TRUE(r.Errors.empty()) << r.Errors[0];
+  EXPECT_EQ(Db->Rows("select name, amount, qty, note from t10 where id = 1000"),
+            (std::vector<std::string>{"NULL|NULL|NULL|NULL"}));
+}
+
+TEST_P(DacDBWriterTest, ReplaceClearsTheTableOnlyWhenTheLoadCanStart) {
+  Db->Exec("insert into t10 (id, name) values (1, 'kept')");
+  auto writer = Writer("Replace", true);
+  Struct->FieldNames.Add("no_such_column");
+  EXPECT_ANY_THROW(WriteRows(*writer, {{"5", "five", "1", "1", "a", "b"}}));
+  EXPECT_EQ(Table(), (std::vector<std::string>{"1|kept|NULL|NULL|NULL"}));
+
+  auto empty = Writer("Replace", false);
+  Struct->FieldNames.Clear();
+  try {
+    empty->BeforeWork();
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "FieldNames is not init.");
+  }
+  EXPECT_EQ(Db->Count("t10"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, DacDBWriterTest, ::testing::ValuesIn(DacTargets()),
+                         [](const auto& info) { return info.param.Name; });
+
+}  // namespace

@@ -1,0 +1,244 @@
+// Destination schema and table options, the settings of config.ini, the
+// object factories' makers, and the batch executor's record list and sizes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/AppSettings.h"
+#include "app/IniFile.h"
+#include "app/SysUtils.h"
+#include "dac/DacConnection.h"
+#include "db/BatchOperateExecutor.h"
+#include "db/DBConvertObjectFactory.h"
+#include "db/DBDictionary.h"
+#include "db/DBHelper.h"
+#include "db/DBImportSettings.h"
+#include "db/DBObjectFactory.h"
+#include "db/DBReadSettings.h"
+#include "db/DacDBReader.h"
+#include "db/DestSchemaOptions.h"
+#include "db/DestTableOptions.h"
+#include "db/OracleSettings.h"
+#include "db/RecordList.h"
+#include "db/TableCreator.h"
+#include "engine/DataWriter.h"
+#include "engine/DateFormatParser.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// A session file with the given lines in section [Load].
+std::string SessionFile(const TempDir& dir, const std::string& lines) {
+  std::string path = dir.File("s.xlf");
+  WriteFileText(path, "[Load]\n" + lines);
+  return path;
+}
+
+struct TTableLoadCase {
+  const char* Lines;
+  const char* DestTable;
+  const char* LoadType;
+  const char* UpdateKey;
+  const char* SaveTo;
+};
+
+TEST(DestTableOptions, LoadReadsNewAndOlderKeys) {
+  const TTableLoadCase cases[] = {
+      {"DestTable=T\n", "T", "Append", "", "Database Table"},
+      {"Table=OLD\nLoadType=2\nUpdateKey=ID\n", "OLD", "Update", "ID", "Database Table"},
+      {"DestTable=T\nLoadType=3\nSaveTo=Database Table\nSaveToSql=1\n", "T", "Upsert", "", "SQL File"},
+      {"DestTable=T\nLoadType=7\nUpdateKey=K\n", "T", "", "K", "Database Table"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir("tallowin-opt");
+    TDestTableOptions o;
+    o.LoadFromFile(SessionFile(dir, c.Lines), "Load");
+    EXPECT_EQ(o.DestTable, c.DestTable) << c.Lines;
+    EXPECT_EQ(o.LoadType, c.LoadType) << c.Lines;
+    EXPECT_EQ(o.UpdateKey, c.UpdateKey) << c.Lines;
+    EXPECT_EQ(o.SaveTo, c.SaveTo) << c.Lines;
+  }
+}
+
+TEST(DestTableOptions, SaveWritesTheLoadTypeNumberAndKeyOnlyWhereTheyBelong) {
+  TempDir dir("tallowin-opt");
+  std::string path = SessionFile(dir, "UpdateKey=FROM_BEFORE\n");
+  TDestTableOptions o;
+  o.DestTable = "T";
+  o.SaveTo = "SQL File";
+  o.SaveToSqlFile = "out_<date>.sql";
+  o.SqlToSqlEncoding = "UTF-8";
+  o.SaveToFile(path, "Load");
+  EXPECT_EQ(o.LoadType, "Replace");
+  TMemIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Load", "LoadType", ""), "1");
+  // Not an Update: the old key stays as it was, and loads back.
+  EXPECT_EQ(ini.ReadString("Load", "UpdateKey", ""), "FROM_BEFORE");
+  TDestTableOptions back;
+  back.LoadFromFile(path, "Load");
+  EXPECT_EQ(back.UpdateKey, "FROM_BEFORE");
+  EXPECT_FALSE(back.IsEqual(o));
+  back.UpdateKey = o.UpdateKey;
+  back.Schema = "other";  // not compared
+  EXPECT_TRUE(back.IsEqual(o));
+
+  o.LoadType = "Upsert";
+  o.UpdateKey = "ID";
+  o.SaveToFile(path, "Load");
+  TMemIniFile again(path);
+  EXPECT_EQ(again.ReadString("Load", "LoadType", ""), "3");
+  EXPECT_EQ(again.ReadString("Load", "UpdateKey", ""), "ID");
+}
+
+TEST(DestSchemaOptions, LoadsTheOlderKeyAndCompares) {
+  TempDir dir("tallowin-opt");
+  TDestSchemaOptions a, b;
+  a.DestSchema = "was";
+  a.LoadFromFile(SessionFile(dir, "Schema=OLD\n"), "Load");
+  EXPECT_EQ(a.DestSchema, "OLD");
+  a.LoadFromFile(SessionFile(dir, "DestSchema=NEW\nSchema=OLD\n"), "Load");
+  EXPECT_EQ(a.DestSchema, "NEW");
+  a.LoadFromFile(SessionFile(dir, "X=1\n"), "Load");
+  EXPECT_EQ(a.DestSchema, "");
+  b.DestSchema = "s";
+  a.DestSchema = "S";
+  EXPECT_FALSE(a.IsEqual(b));
+}
+
+TEST(Settings, OracleDateLanguageFallsBackToTheOlderSectionAndSavesUnderOracle) {
+  std::filesystem::remove(GetConfigIniPath());
+  TOracleSettings::Load();
+  EXPECT_EQ(TOracleSettings::NLS_DATE_LANGUAGE(), "");
+  std::filesystem::create_directories(std::filesystem::path(GetConfigIniPath()).parent_path());
+  WriteFileText(GetConfigIniPath(), "[Load]\nNLS_DATE_LANGUAGE=GERMAN\n");
+  TOracleSettings::Load();
+  EXPECT_EQ(TOracleSettings::NLS_DATE_LANGUAGE(), "GERMAN");
+  TOracleSettings::Save();
+  EXPECT_EQ(TMemIniFile(GetConfigIniPath()).ReadString("Oracle", "NLS_DATE_LANGUAGE", ""), "GERMAN");
+  TOracleSettings::SetNLS_DATE_LANGUAGE("");
+  std::filesystem::remove(GetConfigIniPath());
+}
+
+TEST(Settings, ImportSettingsKeepTheirValuesInConfigIni) {
+  std::filesystem::remove(GetConfigIniPath());
+  TDBImportSettings::Load();
+  EXPECT_EQ(TDBImportSettings::DefaultFieldType(), "");
+  TDBImportSettings::SetDecimalSeparator(',');
+  TDBImportSettings::SetDefaultFieldType("varchar2(255)");
+  TDBImportSettings::Save();
+  TDBImportSettings::SetDecimalSeparator('.');
+  TDBImportSettings::SetDefaultFieldType("");
+  TDBImportSettings::Load();
+  EXPECT_EQ(TDBImportSettings::DecimalSeparator(), ',');
+  EXPECT_EQ(TDBImportSettings::DefaultFieldType(), "varchar2(255)");
+  std::filesystem::remove(GetConfigIniPath());
+  TDBImportSettings::Load();
+}
+
+TEST(Settings, ReadBufferAndTheReadersItGives) {
+  struct TCase {
+    const char* Config;
+    int Setting;
+    int ReaderBuffer;
+  };
+  const TCase cases[] = {
+      {nullptr, 50, 50},
+      {"[DBRead]\nReadBuffer=200\n", 200, 200},
+      {"[DBRead]\nReadBuffer=50\n[Unload]\nReadBuffer=70\n", 70, 70},
+      {"[Unload]\nReadBuffer=65535\n", 65535, 65535},
+      {"[DBRead]\nReadBuffer=1\n", 1, 1},
+      {"[DBRead]\nReadBuffer=0\n", 0, 50},
+      {"[DBRead]\nReadBuffer=-3\n", -3, 50},
+      {"[DBRead]\nReadBuffer=65536\n", 65536, 50},
+  };
+  std::filesystem::create_directories(std::filesystem::path(GetConfigIniPath()).parent_path());
+  for (const auto& c : cases) {
+    std::filesystem::remove(GetConfigIniPath());
+    if (c.Config) WriteFileText(GetConfigIniPath(), c.Config);
+    TDBReadSettings::Load();
+    EXPECT_EQ(TDBReadSettings::ReadBuffer(), c.Setting) << (c.Config ? c.Config : "none");
+    TDBConvertObjectFactory factory;
+    auto reader = factory.NewDataReader();
+    EXPECT_EQ(dynamic_cast<TDacDBReader&>(*reader).GetReadBuffer(), c.ReaderBuffer);
+  }
+  std::filesystem::remove(GetConfigIniPath());
+  TDBReadSettings::Load();
+}
+
+TEST(DBObjectFactory, MakersByKind) {
+  auto azure = TDBObjectFactory::NewConnection("Azure SQL");
+  EXPECT_EQ(azure->ProviderName(), "SQL Server");
+  EXPECT_FALSE(azure->LoginPrompt());
+  auto azureHelper = TDBObjectFactory::NewDBHelper("Azure SQL");
+  ASSERT_TRUE(azureHelper);
+  EXPECT_EQ(ClassNameOf(typeid(*azureHelper)), "TMsSqlDBHelper");
+  EXPECT_EQ(ClassNameOf(typeid(*TDBConvertObjectFactory::NewDateFormatParser("Azure SQL"))), "TDateFormatParser");
+  EXPECT_FALSE(TDBObjectFactory::NewDBHelper("oracle"));
+
+  TDBObjectFactory oracle("Oracle");
+  ASSERT_TRUE(oracle.GetDictionary());
+  EXPECT_EQ(ClassNameOf(typeid(*oracle.GetDictionary())), "TOracleDBDictionary");
+  EXPECT_FALSE(oracle.GetConnection()->Connected());
+  TDBObjectFactory sqlite("SQLite");
+  EXPECT_EQ(ClassNameOf(typeid(*sqlite.GetDictionary())), "TDacDBDictionary");
+  EXPECT_EQ(ClassNameOf(typeid(*TDBObjectFactory::NewTableCreator("Oracle"))), "TOracleTableCreator");
+  EXPECT_EQ(ClassNameOf(typeid(*TDBObjectFactory::NewTableCreator("SQLite"))), "TDacTableCreator");
+  EXPECT_FALSE(TDBObjectFactory::NewTableCreator("oracle"));
+
+  TDBConvertObjectFactory convert;
+  TDacConnection none;
+  convert.SetConnection(&none);
+  EXPECT_EQ(ClassNameOf(typeid(*convert.NewDataWriter())), "TDacDBWriter");
+  TDacConnection ora;
+  ora.SetProviderName("Oracle");
+  convert.SetConnection(&ora);
+  EXPECT_EQ(ClassNameOf(typeid(*convert.NewDataWriter())), "TOracleWriter");
+
+  for (const char* kind : {"Oracle", "SQL Server", "Azure SQL", "ODBC", "SQLite"})
+    EXPECT_NO_THROW(TDBObjectFactory::CheckDBType(kind)) << kind;
+  for (const char* kind : {"", "oracle", "Postgres", "MsSql"}) EXPECT_ANY_THROW(TDBObjectFactory::CheckDBType(kind)) << kind;
+}
+
+TEST(BatchOperateExecutor, BatchSizeShrinksWithHeavierRows) {
+  struct TCase {
+    std::vector<TFieldType> Types;
+    int Size;
+  };
+  const TCase cases[] = {
+      {std::vector<TFieldType>(19, ftString), 1000}, {std::vector<TFieldType>(20, ftString), 800},
+      {std::vector<TFieldType>(10, ftDateTime), 800}, {std::vector<TFieldType>(10, ftBlob), 100},
+      {std::vector<TFieldType>(25, ftInteger), 600},  {std::vector<TFieldType>(49, ftFloat), 200},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TBatchOperateExecutor::BatchSizeFor(c.Types), c.Size) << c.Types.size();
+}
+
+TEST(RecordList, KeepsRecordsForReuseAndChecksIndexes) {
+  TRecordList list;
+  list.SetFieldCount(2);
+  EXPECT_EQ(list.Count(), 0);
+  list.NewRecord();
+  list.SetValue(0, "a");
+  list.SetValue(1, "b");
+  list.NewRecord();
+  list.SetValue(1, "d");
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.GetValue(1, 0), "");
+  EXPECT_EQ(list.GetValue(1, 1), "d");
+  list.Clear();
+  list.NewRecord();
+  EXPECT_EQ(list.GetValue(0, 0), "");  // reused, reset
+  try {
+    list.SetValue(2, "x");
+    ADD_FAILURE();
+  } catch (const EListError& e) {
+    EXPECT_EQ(e.Message(), "TRecordList FieldIndex out of range");
+  }
+  try {
+    list.GetRecord(5);
+    ADD_FAILURE();
+  } catch (const EListError& e) {
+    EXPECT_EQ(e.Message(), "TRecordList RecordIndex out of range");
+  }
+}
+
+}  // namespace

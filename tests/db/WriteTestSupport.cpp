@@ -1,0 +1,96 @@
+#include "db/WriteTestSupport.h"
+
+#include "dac/DacError.h"
+#include "dac/DacQuery.h"
+
+std::string FactoryKindOf(const TDacTarget& target) {
+  if (target.Name.rfind("Odbc", 0) == 0) return "ODBC";
+  return target.Name;
+}
+
+TWriteDb::TWriteDb(const TDacTarget& target) : Target(target), Folder("tallowin-db"), Factory(FactoryKindOf(target)) {
+  target.Setup(Connection(), Folder.Path());
+  Connection().Connect();
+}
+
+void TWriteDb::Exec(const std::string& sql) { Connection().ExecSQL(sql); }
+
+void TWriteDb::DropTable(const std::string& table) {
+  try {
+    Connection().ExecSQL("DROP TABLE " + table);
+  } catch (const EDacError&) {
+  }
+}
+
+int64_t TWriteDb::Count(const std::string& table) {
+  TDacQuery q(&Connection());
+  q.SetSQL("SELECT COUNT(*) FROM " + table);
+  q.Open();
+  return q.Fields(0).AsLargeInt();
+}
+
+std::vector<std::string> TWriteDb::Rows(const std::string& sql) {
+  TDacQuery q(&Connection());
+  q.SetSQL(sql);
+  q.Open();
+  std::vector<std::string> rows;
+  for (; !q.Eof(); q.Next()) {
+    std::string line;
+    for (int i = 0; i < q.FieldCount(); ++i) {
+      if (i) line += "|";
+      line += q.Fields(i).IsNull() ? std::string("NULL") : q.Fields(i).AsString();
+    }
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+std::unique_ptr<TDacConnection> TWriteDb::OtherConnection() {
+  auto c = std::make_unique<TDacConnection>();
+  Target.Setup(*c, Folder.Path());
+  c->Connect();
+  return c;
+}
+
+TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows) {
+  TWriteResult result;
+  auto failed = [&](const std::exception& e) {
+    result.Errors.push_back(e.what());
+    if (writer.IsBatchMode()) {
+      result.FailedRows += writer.GetErrorCount();
+      result.BadRows += writer.GetBadRowsText();
+      result.ErrorText = writer.GetErrorText();
+    } else {
+      ++result.FailedRows;
+    }
+  };
+  writer.BeforeWork();
+  for (const auto& row : rows) {
+    writer.BeginRow();
+    bool abandoned = false;
+    for (size_t c = 0; c < row.size() && !abandoned; ++c) {
+      try {
+        writer.SetValue(static_cast<int>(c), row[c]);
+      } catch (const std::exception& e) {
+        result.Errors.push_back(e.what());
+        ++result.FailedRows;
+        abandoned = true;
+      }
+    }
+    if (abandoned) continue;
+    try {
+      writer.Write();
+    } catch (const std::exception& e) {
+      failed(e);
+    }
+  }
+  if (writer.IsBatchMode()) {
+    try {
+      writer.FlushBatch();
+    } catch (const std::exception& e) {
+      failed(e);
+    }
+  }
+  writer.AfterWork();
+  return result;
+}

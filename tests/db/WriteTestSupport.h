@@ -1,0 +1,46 @@
+#pragma once
+// A target database as the writers see it: the side's object factory logged
+// on to one of the data-access test databases, with helpers to run SQL and
+// read a table back as text.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dac/DacTestSupport.h"
+#include "db/DBObjectFactory.h"
+#include "db/DBTableStruct.h"
+#include "db/DacDBWriter.h"
+#include "support/TempDir.h"
+
+// The kind the factory is made for ("ODBC" for the ODBC targets).
+std::string FactoryKindOf(const TDacTarget& target);
+
+struct TWriteDb {
+  explicit TWriteDb(const TDacTarget& target);
+  TDacTarget Target;
+  TempDir Folder;
+  TDBObjectFactory Factory;
+  TDacConnection& Connection() { return *Factory.GetConnection(); }
+  void Exec(const std::string& sql);
+  void DropTable(const std::string& table);
+  int64_t Count(const std::string& table);
+  // Each row's values as text joined by "|" (NULL as "NULL").
+  std::vector<std::string> Rows(const std::string& sql);
+  // A second connection to the same database.
+  std::unique_ptr<TDacConnection> OtherConnection();
+};
+
+// Values of one row, by field order.
+using TRow = std::vector<std::string>;
+
+struct TWriteResult {
+  std::vector<std::string> Errors;  // messages of failed Write and FlushBatch calls
+  int FailedRows = 0;               // the writer's failed-row counts of those failures
+  std::string BadRows;              // the writer's rejected-rows texts
+  std::string ErrorText;            // the writer's error text after the last failure
+};
+
+// Drives the writer as the converter does: BeforeWork, per row BeginRow,
+// SetValue per column and Write, FlushBatch in batch mode, AfterWork.
+// SetValue failures abandon the row, as the converter does.
+TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows);
