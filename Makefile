@@ -3,8 +3,6 @@ JOBS ?= $(shell nproc)
 RELEASE := build/release
 ASAN := build/asan
 BENCH := build/bench
-FUZZ := build/fuzz
-FUZZ_SECONDS ?= 300
 
 .PHONY: all deps release demo test asan bench fuzz clean
 
@@ -44,17 +42,11 @@ bench: deps $(BENCH)/build.ninja
 	cmake --build $(BENCH) -j $(JOBS)
 	./scripts/bench $(BENCH)
 
-$(FUZZ)/build.ninja: | deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWIN_TESTS=OFF -DTALLOWIN_FUZZ=ON
-
-# Every fuzz target for FUZZ_SECONDS, from its seed corpus in fuzz/corpus/;
-# what it finds new stays in the build folder.
-fuzz: deps $(FUZZ)/build.ninja
-	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_targets
-	set -e; for seeds in fuzz/corpus/*/; do \
-	  name=$$(basename $$seeds); mkdir -p $(FUZZ)/corpus/$$name; \
-	  $(FUZZ)/fuzz/$$name $(FUZZ)/corpus/$$name $$seeds -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1; \
-	done
+# Every fuzz target with libFuzzer (clang, AddressSanitizer) in build/fuzz,
+# FUZZ_SECONDS each (the test run only replays the seed corpora once).
+FUZZ_SECONDS ?= 300
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) ./scripts/fuzz
 
 clean:
 	rm -rf build

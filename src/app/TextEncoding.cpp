@@ -1,0 +1,84 @@
+#include "app/TextEncoding.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "app/SysUtils.h"
+
+namespace {
+
+constexpr std::string_view Replacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// Names the old file formats use that iconv spells differently.
+std::string IconvName(std::string_view encoding) {
+  if (SameText(encoding, "ucs2le")) return "UTF-16LE";
+  return std::string(encoding);
+}
+
+}  // namespace
+
+TEncodingConverter::TEncodingConverter(std::string_view encoding) {
+  if (encoding.empty() || SameText(encoding, "UTF-8") || SameText(encoding, "utf8")) return;
+  const std::string name = IconvName(encoding);
+  FHandle = iconv_open("UTF-8", name.c_str());
+  if (!Converts()) return;
+  if (StartsText("UTF-16", name) || StartsText("UCS-2", name)) FUnitSize = 2;
+  // Most code pages keep ASCII as it is; then pure ASCII text needs no
+  // conversion call at all.
+  std::string ascii;
+  for (int c = 1; c < 0x80; ++c) ascii.push_back(static_cast<char>(c));
+  std::string converted;
+  AppendUtf8(ascii, converted);
+  FAsciiCompatible = converted == ascii;
+}
+
+TEncodingConverter::~TEncodingConverter() {
+  if (Converts()) iconv_close(FHandle);
+}
+
+void TEncodingConverter::AppendUtf8(std::string_view bytes, std::string& out) {
+  if (!Converts()) {
+    out.append(bytes);
+    return;
+  }
+  if (FAsciiCompatible) {
+    bool ascii = true;
+    for (char c : bytes)
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        ascii = false;
+        break;
+      }
+    if (ascii) {
+      out.append(bytes);
+      return;
+    }
+  }
+  iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(bytes.data());
+  size_t inLeft = bytes.size();
+  char buffer[1024];
+  while (inLeft > 0) {
+    char* dest = buffer;
+    size_t destLeft = sizeof buffer;
+    const size_t r = iconv(FHandle, &in, &inLeft, &dest, &destLeft);
+    out.append(buffer, dest - buffer);
+    if (r != static_cast<size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    // An undefined or cut-off sequence: mark it and go on after it.
+    out.append(Replacement);
+    const size_t skip = std::min(FUnitSize, inLeft);
+    in += skip;
+    inLeft -= skip;
+    iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
+  }
+  // Flush any shift state.
+  char* dest = buffer;
+  size_t destLeft = sizeof buffer;
+  iconv(FHandle, nullptr, nullptr, &dest, &destLeft);
+  out.append(buffer, dest - buffer);
+}
+
+std::string ConvertEncodingToUtf8(std::string_view encoding, std::string_view bytes) {
+  TEncodingConverter converter(encoding);
+  return converter.ToUtf8(bytes);
+}

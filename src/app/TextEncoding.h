@@ -1,0 +1,34 @@
+#pragma once
+// Conversion of text in a named encoding or code page ("cp1252", "cp850",
+// "ucs2le", any name iconv knows) to UTF-8. An empty name means UTF-8: the
+// bytes are taken as they are; so are the bytes of a name iconv does not know.
+#include <string>
+#include <string_view>
+
+#include <iconv.h>
+
+class TEncodingConverter {
+public:
+  explicit TEncodingConverter(std::string_view encoding);
+  ~TEncodingConverter();
+  TEncodingConverter(const TEncodingConverter&) = delete;
+  TEncodingConverter& operator=(const TEncodingConverter&) = delete;
+
+  // False when the bytes pass unchanged (empty or unknown encoding).
+  bool Converts() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
+  // Appends the bytes as UTF-8; a byte sequence the encoding does not define
+  // becomes U+FFFD.
+  void AppendUtf8(std::string_view bytes, std::string& out);
+  std::string ToUtf8(std::string_view bytes) {
+    std::string out;
+    AppendUtf8(bytes, out);
+    return out;
+  }
+
+private:
+  iconv_t FHandle = reinterpret_cast<iconv_t>(-1);
+  bool FAsciiCompatible = false;  // ASCII bytes stand for themselves
+  size_t FUnitSize = 1;           // bytes skipped past an undefined sequence
+};
+
+std::string ConvertEncodingToUtf8(std::string_view encoding, std::string_view bytes);

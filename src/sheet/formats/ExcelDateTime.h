@@ -1,0 +1,16 @@
+#pragma once
+// Excel serial dates, shared by the Excel record readers and the XML readers.
+#include "app/DateUtils.h"
+
+// Excel's two date systems.
+constexpr int edm1900 = 0;
+constexpr int edm1904 = 1;
+
+// An Excel serial number (days; the fraction is the time of day) as a
+// date/time of this program (day 0 = 1899-12-30). A value in [0, 1) is a
+// time without a date and stays as it is. In the 1900 system the serial is
+// the day number unchanged: both count 61 as 1900-03-01 and agree from there
+// on (Excel's serials 1 to 60 include its phantom 1900-02-29 and show here
+// one day earlier, as spreadsheet programs with this day 0 show them). The
+// 1904 system adds 1462 days. Any other date mode raises ESpreadsheetError.
+TDateTime ConvertExcelDateTimeToDateTime(double value, int dateMode);

@@ -1,0 +1,274 @@
+#include "sheet/formats/biff/BIFF2Reader.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "app/SysUtils.h"
+#include "sheet/MemoryStream.h"
+#include "sheet/SpreadsheetErrors.h"
+#include "sheet/Workbook.h"
+
+TsSpreadBIFF2Reader::TsSpreadBIFF2Reader(TsWorkbook& workbook) : TsSpreadBIFFReader(workbook) {
+  FLimits.MaxPaletteSize = 8;
+}
+
+bool TsSpreadBIFF2Reader::AcceptsStream(std::istream& stream) {
+  stream.clear();
+  const auto pos = stream.tellg();
+  stream.seekg(0);
+  char buf[4] = {};
+  stream.read(buf, 4);
+  const bool ok = stream.gcount() == 4 && buf[0] == 0x09 && buf[1] == 0x00 && buf[2] == 0x04 && buf[3] == 0x00;
+  stream.clear();
+  stream.seekg(pos < 0 ? std::streampos(0) : pos);
+  return ok;
+}
+
+void TsSpreadBIFF2Reader::RegisterStandardNumberFormats() {
+  // No built-in formats: FORMAT records are numbered from 0 in file order.
+  FFirstCustomFormatIndex = 0;
+  FNumFormats.clear();
+}
+
+void TsSpreadBIFF2Reader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
+  stream.clear();
+  stream.seekg(0);
+  std::string storage;
+  ReadFromBytes(StreamRemainder(stream, storage));
+}
+
+void TsSpreadBIFF2Reader::ReadFromBytes(std::string_view bytes) {
+  FStream = std::make_unique<TsBIFFStream>(bytes);
+  FWorksheet = FWorkbook.AppendWorksheet("Sheet");
+  bool bofSeen = false;
+  while (NextRecord()) {
+    switch (FRecordId) {
+      case 0x0001: ReadBlankCell(); break;
+      case 0x0002: ReadInteger(); break;
+      case 0x0003: ReadNumberCell(); break;
+      case 0x0004: ReadLabel2(); break;
+      case 0x0005: ReadBooleanCell(); break;
+      case 0x0006: ReadFormula2(); break;
+      case 0x0007:  // STRING of Excel 2.1
+      case 0x0207: ReadString2(); break;
+      case 0x0008: ReadRowInfo(); break;
+      case 0x0009: bofSeen = true; break;
+      case 0x0012: ReadProtect2(); break;
+      case 0x0013: ReadPassword2(); break;
+      case 0x0014: ReadHeaderFooter(true); break;
+      case 0x0015: ReadHeaderFooter(false); break;
+      case 0x0019: ReadWindowProtect(); break;
+      case 0x001A: ReadColPageBreaks(); break;
+      case 0x001B: ReadRowPageBreaks(); break;
+      case 0x001C: ReadNote(); break;
+      case 0x001D: ReadSelection(); break;
+      case 0x001E: ReadFormat2(); break;
+      case 0x0020: ReadColumnDefault(); break;
+      case 0x0022: ReadDateMode(); break;
+      case 0x0024: ReadColWidth(); break;
+      case 0x0025: ReadDefaultRowHeight(); break;
+      case 0x0026: ReadMargin(0); break;
+      case 0x0027: ReadMargin(1); break;
+      case 0x0028: ReadMargin(2); break;
+      case 0x0029: ReadMargin(3); break;
+      case 0x002A: ReadPrintHeaders(); break;
+      case 0x002B: ReadPrintGridLines(); break;
+      case 0x0031: ReadFont2(); break;
+      case 0x003E: ReadWindow2(); break;
+      case 0x0041: ReadPane(); break;
+      case 0x0042: ReadCodePage(); break;
+      case 0x0043: ReadXF2(); break;
+      case 0x0044: FIXFE = FStream->ReadWord(); break;
+      case 0x0045: ReadFontColor(); break;
+      case 0x0055: ReadDefColWidth(); break;
+      case 0x0063: ReadObjectProtect(); break;
+      default: break;
+    }
+    FStream->SetPosition(RecordEnd());
+    if (!bofSeen) throw ESpreadsheetReadError("BOF record not found.");
+    if (FRecordId == 0x000A) break;
+  }
+  NormalizeColumns(*FWorksheet);
+  NormalizeRows(*FWorksheet);
+}
+
+void TsSpreadBIFF2Reader::ReadRowColXF(uint32_t& row, uint32_t& col, uint32_t& xf) {
+  row = FStream->ReadWord();
+  col = FStream->ReadWord();
+  const std::string_view attributes = FStream->ReadBytes(3);
+  xf = static_cast<unsigned char>(attributes[0]) & 0x3F;
+  if (xf == 63) xf = FIXFE;
+}
+
+void TsSpreadBIFF2Reader::ReadInteger() {
+  uint32_t row, col, xf;
+  ReadRowColXF(row, col, xf);
+  const uint16_t value = FStream->ReadWord();
+  TCell* cell = AddCell(row, col);
+  FWorksheet->SetCellNumber(cell, value);
+  ApplyCellFormatting(cell, xf);
+}
+
+void TsSpreadBIFF2Reader::ReadLabel2() {
+  uint32_t row, col, xf;
+  ReadRowColXF(row, col, xf);
+  const uint8_t length = FStream->ReadByte();
+  const std::string text = ConvertBytes(FStream->ReadBytes(length));
+  TCell* cell = AddCell(row, col);
+  FWorksheet->SetCellText(cell, text);
+  ApplyCellFormatting(cell, xf);
+}
+
+void TsSpreadBIFF2Reader::ReadFormula2() {
+  uint32_t row, col, xf;
+  ReadRowColXF(row, col, xf);
+  unsigned char result[8];
+  std::memcpy(result, FStream->ReadBytes(8).data(), 8);
+  FStream->ReadByte();  // recalculation flag
+  TCell* cell = FWorksheet->ObtainCell(row, col);
+  StoreFormulaResult(cell, xf, result);
+  ApplyCellFormatting(cell, xf);
+}
+
+void TsSpreadBIFF2Reader::ReadString2() {
+  const uint8_t length = FStream->ReadByte();
+  CompletePendingString(length != 0 ? ConvertBytes(FStream->ReadBytes(length)) : std::string());
+}
+
+void TsSpreadBIFF2Reader::ReadProtect2() {
+  ReadProtect(true);
+  FWorksheet->ChangeProtection(FWorkbook.HasProtection());
+}
+
+void TsSpreadBIFF2Reader::ReadPassword2() {
+  const uint16_t hash = FStream->ReadWord();
+  if (hash == 0) return;
+  TsCryptoInfo info;
+  info.PasswordHash = Format("%.4x", hash);
+  info.Algorithm = 1;  // Excel's hash
+  FWorkbook.CryptoInfo = info;
+  FWorksheet->CryptoInfo = info;
+}
+
+void TsSpreadBIFF2Reader::ReadFormat2() {
+  const uint8_t length = FStream->ReadByte();
+  FNumFormats.push_back(ConvertBytes(FStream->ReadBytes(length)));
+}
+
+void TsSpreadBIFF2Reader::ApplyAttributeByte(TsCellFormat& fmt, uint8_t b) {
+  if ((b & 7) <= 3) {
+    fmt.HorAlignment = static_cast<TsHorAlignment>(b & 7);
+    if (fmt.HorAlignment != haDefault) fmt.UsedFormattingFields.Include(uffHorAlign);
+  }
+  constexpr std::pair<uint8_t, TsCellBorder> sides[] = {{0x08, cbWest}, {0x10, cbEast}, {0x20, cbNorth},
+                                                        {0x40, cbSouth}};
+  for (const auto& [bit, side] : sides) {
+    if (b & bit) {
+      fmt.Border.Include(side);
+      fmt.UsedFormattingFields.Include(uffBorder);
+    }
+  }
+  if (b & 0x80) {
+    fmt.Background.Style = fsGray50;
+    fmt.Background.FgColor = scBlack;
+    fmt.Background.BgColor = scTransparent;
+    fmt.UsedFormattingFields.Include(uffBackground);
+  }
+}
+
+void TsSpreadBIFF2Reader::ReadColumnDefault() {
+  const uint32_t first = FStream->ReadWord();
+  const uint32_t lastPlusOne = std::min<uint32_t>(FStream->ReadWord(), FLimits.MaxColCount);
+  const std::string_view attributes = FStream->ReadBytes(3);
+  const auto b1 = static_cast<uint8_t>(attributes[1]), b2 = static_cast<uint8_t>(attributes[2]);
+  TsCellFormat fmt;
+  const uint32_t font = b1 >> 6;
+  fmt.FontIndex = FontIndexToWorkbookFont(font);
+  if (fmt.FontIndex > 0) fmt.UsedFormattingFields.Include(uffFont);
+  AttachNumberFormat(fmt, NumberFormatText(b1 & 0x3F));
+  ApplyAttributeByte(fmt, b2);
+  const int index = FWorkbook.RegisterCellFormat(fmt);
+  for (uint32_t col = first; col < lastPlusOne; ++col) FWorksheet->SetColFormatIndex(col, index);
+}
+
+void TsSpreadBIFF2Reader::ReadColWidth() {
+  const uint8_t first = FStream->ReadByte();
+  const uint8_t last = FStream->ReadByte();
+  const uint16_t width = FStream->ReadWord();
+  const double w = FWorkbook.ConvertSizeUnits(width / 256.0, suChars, FWorkbook.Units());
+  if (std::fabs(w - FWorksheet->GetDefaultColWidthInUnits(FWorkbook.Units())) <= 0.001) return;
+  for (uint32_t col = first; col <= last; ++col)
+    FWorksheet->SetColWidth(col, static_cast<float>(w), FWorkbook.Units(), cwtCustom);
+}
+
+void TsSpreadBIFF2Reader::ReadDefaultRowHeight() {
+  FWorksheet->SetDefaultRowHeight((FStream->ReadWord() & 0x7FFF) / 20.0f, suPoints);
+}
+
+void TsSpreadBIFF2Reader::ReadRowInfo() {
+  // 13 bytes without cell attributes, 18 with them: the XF index is taken
+  // only when the record holds it.
+  const uint32_t row = FStream->ReadWord();
+  FStream->ReadWord();
+  FStream->ReadWord();
+  const uint16_t height = FStream->ReadWord();
+  FStream->ReadWord();
+  const uint8_t hasAttributes = FStream->ReadByte();
+  FStream->ReadWord();
+  uint32_t xf = 0;
+  if (FRecordLength >= 18) {
+    FStream->ReadBytes(3);
+    xf = FStream->ReadWord();
+  }
+  const float h =
+      static_cast<float>(FWorkbook.ConvertSizeUnits((height & 0x7FFF) / 20.0, suPoints, FWorkbook.Units()));
+  if (std::fabs(h - FWorksheet->GetDefaultRowHeightInUnits(FWorkbook.Units())) < 0.01 && hasAttributes != 1) return;
+  TRow* record = FWorksheet->ObtainRow(row);
+  record->Height = h;
+  record->RowHeightType = (height & 0x8000) ? rhtAuto : rhtCustom;
+  record->FormatIndex = XFToCellFormatIndex(xf);
+}
+
+void TsSpreadBIFF2Reader::ReadFont2() {
+  auto font = std::make_unique<TsFont>();
+  font->Size = FStream->ReadWord() / 20.0f;
+  const uint16_t options = FStream->ReadWord();
+  if (options & 1) font->Style.Include(fssBold);
+  if (options & 2) font->Style.Include(fssItalic);
+  if (options & 4) font->Style.Include(fssUnderline);
+  if (options & 8) font->Style.Include(fssStrikeOut);
+  const uint8_t length = FStream->ReadByte();
+  font->FontName = std::string(FStream->ReadBytes(length));
+  if (FFonts.empty()) FWorkbook.ChangeDefaultFont(font->FontName, font->Size);
+  FLastFont = font.get();
+  AppendFont(std::move(font));
+}
+
+void TsSpreadBIFF2Reader::ReadFontColor() {
+  const uint16_t index = FStream->ReadWord();
+  if (!FLastFont) return;
+  FLastFont->Color = index == 0x7FFF ? scBlack : FPalette.ColorAt(index);
+}
+
+void TsSpreadBIFF2Reader::ReadXF2() {
+  const std::string_view data = FStream->ReadBytes(4);
+  const auto b0 = static_cast<uint8_t>(data[0]), b2 = static_cast<uint8_t>(data[2]),
+             b3 = static_cast<uint8_t>(data[3]);
+  TsCellFormat fmt;
+  fmt.FontIndex = FontIndexToWorkbookFont(b0);
+  if (fmt.FontIndex > 0) fmt.UsedFormattingFields.Include(uffFont);
+  AttachNumberFormat(fmt, NumberFormatText(b2 & 0x3F));
+  ApplyAttributeByte(fmt, b3);
+  fmt.Protection = {};
+  if (b2 & 0x40) fmt.Protection.Include(cpLockCell);
+  if (b2 & 0x80) fmt.Protection.Include(cpHideFormulas);
+  if (!(fmt.Protection == TsCellProtections{cpLockCell})) fmt.UsedFormattingFields.Include(uffProtection);
+  AppendXF(std::move(fmt));
+}
+
+void TsSpreadBIFF2Reader::ReadWindow2() {
+  FStream->ReadByte();
+  FWorksheet->Options.Set(soGridLines, FStream->ReadByte() != 0);
+  FWorksheet->Options.Set(soHeaders, FStream->ReadByte() != 0);
+  FWorksheet->Options.Set(soFrozenPanes, FStream->ReadByte() != 0);
+}

@@ -1,0 +1,541 @@
+#include "sheet/formats/biff/BIFF8Reader.h"
+
+#include <cstring>
+
+#include "app/SysUtils.h"
+#include "sheet/MemoryStream.h"
+#include "sheet/PageLayout.h"
+#include "sheet/SpreadsheetErrors.h"
+#include "sheet/Workbook.h"
+#include "sheet/formats/ole/OLEStorage.h"
+
+namespace {
+
+constexpr TsTextRef NoRef = 0xFFFFFFFF;
+
+constexpr unsigned char URLMonikerId[16] = {0xE0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,
+                                            0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B};
+constexpr unsigned char FileMonikerId[16] = {0x03, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                             0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
+
+std::string Utf16BytesToUtf8(std::string_view bytes) {
+  std::u16string text(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < text.size(); ++i)
+    text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                    (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  return Utf16ToUtf8(text);
+}
+
+// Characters a file URI keeps as they are.
+bool IsUriChar(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         std::strchr("-._~/:!$&'()*+,;=@", c) != nullptr;
+}
+
+std::string FileNameToUri(std::string_view path) {
+  std::string uri = "file:";
+  if (!path.empty() && path[0] != '\\' && path[0] != '/') uri += "///";
+  for (unsigned char c : path) {
+    if (c == '\\') c = '/';
+    if (IsUriChar(c)) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += Format("%%%02X", c);
+    }
+  }
+  return uri;
+}
+
+}  // namespace
+
+TsFillStyle BIFFPatternToFill(uint32_t pattern, bool& found) {
+  static constexpr TsFillStyle Fills[19] = {
+      fsNoFill,        fsSolidFill,       fsGray50,         fsGray75,         fsGray25,          fsStripeHor,
+      fsStripeVert,    fsStripeDiagDown,  fsStripeDiagUp,   fsHatchDiag,      fsThickHatchDiag,  fsThinStripeHor,
+      fsThinStripeVert, fsThinStripeDiagDown, fsThinStripeDiagUp, fsThinHatchHor, fsThinHatchDiag, fsGray12,
+      fsGray6};
+  found = pattern >= 1 && pattern <= 18;
+  return found ? Fills[pattern] : fsNoFill;
+}
+
+void LoadBIFF8DefaultPalette(TsPalette& palette) {
+  palette.RemoveAll();
+  palette.AddBuiltinColors(false);
+  palette.AppendStandardExcelColors();
+}
+
+TsSpreadBIFF8Reader::TsSpreadBIFF8Reader(TsWorkbook& workbook) : TsSpreadBIFFReader(workbook) {
+  PopulatePalette();
+}
+
+bool TsSpreadBIFF8Reader::AcceptsStream(std::istream& stream) { return OLEStreamHoldsStream(stream, "Workbook"); }
+
+void TsSpreadBIFF8Reader::PopulatePalette() { LoadBIFF8DefaultPalette(FPalette); }
+
+void TsSpreadBIFF8Reader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
+  stream.clear();
+  stream.seekg(0);
+  std::string storage;
+  const std::string_view file = StreamRemainder(stream, storage);
+  std::string workbookStream;
+  TOLEStorage::ReadNamedStream(file, workbookStream, "Workbook");
+  if (file.data() == storage.data()) storage = std::string();  // the container is no longer needed
+  InternalReadFromStream(workbookStream);
+}
+
+void TsSpreadBIFF8Reader::SyncRemaining() {
+  if (!FStringReader) FStringReader = std::make_unique<TsBIFF8StringReader>(*FStream);
+  FStrings = FStringReader.get();
+  FStrings->Remaining = static_cast<int64_t>(RecordEnd()) - static_cast<int64_t>(FStream->Position());
+}
+
+std::string TsSpreadBIFF8Reader::ReadWideUtf8(bool countIsByte) {
+  SyncRemaining();
+  return Utf16ToUtf8(FStrings->ReadWideString(countIsByte));
+}
+
+// --- globals ---
+
+void TsSpreadBIFF8Reader::ReadWorkbookGlobals() {
+  FComments.clear();
+  FSST.clear();
+  FSSTRefs.clear();
+  FHasSST = false;
+  while (NextRecord()) {
+    switch (FRecordId) {
+      case 0x0012: ReadProtect(true); break;
+      case 0x0013: ReadPassword(true); break;
+      case 0x0019: ReadWindowProtect(); break;
+      case 0x0022: ReadDateMode(); break;
+      case 0x0031: ReadFont(); break;
+      case 0x0042: ReadCodePage(); break;
+      case 0x0085: ReadBoundSheet(); break;
+      case 0x0092: ReadPalette(); break;
+      case 0x00E0: ReadXF(); break;
+      case 0x00FC: ReadSST(); break;
+      case 0x041E: ReadFormat(); break;
+      default: break;
+    }
+    FStream->SetPosition(RecordEnd());
+    if (FRecordId == 0x000A) break;
+  }
+  FixPaletteColors();
+}
+
+void TsSpreadBIFF8Reader::ReadBoundSheet() {
+  FStream->ReadDWord();
+  const uint8_t visibility = FStream->ReadByte();
+  FStream->ReadByte();
+  const std::string name = ReadWideUtf8(true);
+  TsWorksheet* sheet = FWorkbook.AppendWorksheet(name, true);
+  // Option bit 3 marks a hidden sheet.
+  if (visibility != 0) sheet->Options.Include(static_cast<TsSheetOption>(3));
+}
+
+void TsSpreadBIFF8Reader::ReadFont() {
+  auto font = std::make_unique<TsFont>();
+  font->Size = FStream->ReadWord() / 20.0f;
+  const uint16_t options = FStream->ReadWord();
+  if (options & 1) font->Style.Include(fssBold);
+  if (options & 2) font->Style.Include(fssItalic);
+  if (options & 4) font->Style.Include(fssUnderline);
+  if (options & 8) font->Style.Include(fssStrikeOut);
+  font->Color = FontColor(FStream->ReadWord());
+  if (FStream->ReadWord() == 700) font->Style.Include(fssBold);
+  font->Position = FStream->ReadWord();
+  if (FStream->ReadByte() != 0) font->Style.Include(fssUnderline);
+  FStream->ReadBytes(3);
+  font->FontName = ReadWideUtf8(true);
+  if (FFonts.empty()) FWorkbook.ChangeDefaultFont(font->FontName, font->Size);
+  AppendFont(std::move(font));
+}
+
+void TsSpreadBIFF8Reader::ReadFormat() {
+  const uint16_t index = FStream->ReadWord();
+  if (index == 0) return;
+  SetNumberFormat(index, ReadWideUtf8(false));
+}
+
+void TsSpreadBIFF8Reader::ReadXF() {
+  TsCellFormat fmt;
+  const uint16_t fontIndex = FStream->ReadWord();
+  const uint16_t formatIndex = FStream->ReadWord();
+  const uint16_t protection = FStream->ReadWord();
+  const uint8_t align = FStream->ReadByte();
+  const uint8_t rotation = FStream->ReadByte();
+  const uint8_t indent = FStream->ReadByte();
+  FStream->ReadByte();
+  const uint32_t border1 = FStream->ReadDWord();
+  const uint32_t border2 = FStream->ReadDWord();
+  const uint16_t colors = FStream->ReadWord();
+
+  fmt.FontIndex = FontIndexToWorkbookFont(fontIndex);
+  if (fmt.FontIndex > 1) fmt.UsedFormattingFields.Include(uffFont);
+  if (formatIndex != 0) AttachNumberFormat(fmt, NumberFormatText(formatIndex));
+
+  switch (protection & 7) {
+    case 0: fmt.Protection = {}; break;
+    case 1: fmt.Protection = {cpLockCell}; break;
+    case 2: fmt.Protection = {cpHideFormulas}; break;
+    case 3: fmt.Protection = {cpLockCell, cpHideFormulas}; break;
+    default: break;
+  }
+  if (!(fmt.Protection == TsCellProtections{cpLockCell})) fmt.UsedFormattingFields.Include(uffProtection);
+
+  if ((align & 7) <= 3) {
+    fmt.HorAlignment = static_cast<TsHorAlignment>(align & 7);
+    if (fmt.HorAlignment != haDefault) fmt.UsedFormattingFields.Include(uffHorAlign);
+  }
+  if (align & 8) fmt.UsedFormattingFields.Include(uffWordWrap);
+  switch ((align >> 4) & 7) {
+    case 0: fmt.VertAlignment = vaTop; break;
+    case 1: fmt.VertAlignment = vaCenter; break;
+    default: break;
+  }
+  if (fmt.VertAlignment != vaDefault) fmt.UsedFormattingFields.Include(uffVertAlign);
+  switch (rotation) {
+    case 90: fmt.TextRotation = rt90DegreeCounterClockwiseRotation; break;
+    case 180: fmt.TextRotation = rt90DegreeClockwiseRotation; break;
+    case 255: fmt.TextRotation = rtStacked; break;
+    default: break;
+  }
+  if (fmt.TextRotation != trHorizontal) fmt.UsedFormattingFields.Include(uffTextRotation);
+  const uint8_t order = (indent >> 6) & 3;
+  if (order <= 2) fmt.BiDiMode = static_cast<TsBiDiMode>(order);
+  if (order != 0) fmt.UsedFormattingFields.Include(uffBiDi);
+
+  const auto lineColor = [](uint32_t index) { return index > 63 ? scBlack : PaletteReference(index); };
+  const TsCellBorder sides[4] = {cbWest, cbEast, cbNorth, cbSouth};
+  const uint32_t sideColors[4] = {(border1 >> 16) & 0x7F, (border1 >> 23) & 0x7F, border2 & 0x7F,
+                                  (border2 >> 7) & 0x7F};
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t style = (border1 >> (4 * i)) & 0xF;
+    fmt.BorderStyles[sides[i]].Color = lineColor(sideColors[i]);
+    if (style != 0) {
+      fmt.Border.Include(sides[i]);
+      fmt.BorderStyles[sides[i]].LineStyle = static_cast<TsLineStyle>(std::min<uint32_t>(style - 1, lsSlantDashDot));
+      fmt.UsedFormattingFields.Include(uffBorder);
+    }
+  }
+  const uint32_t diagStyle = (border2 >> 21) & 0xF;
+  const TsColor diagColor = lineColor((border2 >> 14) & 0x7F);
+  fmt.BorderStyles[cbDiagUp].Color = fmt.BorderStyles[cbDiagDown].Color = diagColor;
+  if (diagStyle != 0) {
+    const auto line = static_cast<TsLineStyle>(std::min<uint32_t>(diagStyle - 1, lsSlantDashDot));
+    fmt.BorderStyles[cbDiagUp].LineStyle = fmt.BorderStyles[cbDiagDown].LineStyle = line;
+    if (border1 & 0x40000000) fmt.Border.Include(cbDiagDown);
+    if (border1 & 0x80000000) fmt.Border.Include(cbDiagUp);
+    fmt.UsedFormattingFields.Include(uffBorder);
+  }
+  bool found = false;
+  const TsFillStyle fill = BIFFPatternToFill((border2 >> 26) & 0x3F, found);
+  if (found) {
+    const uint32_t fg = colors & 0x7F, bg = (colors >> 7) & 0x7F;
+    fmt.Background.Style = fill;
+    fmt.Background.FgColor = fg == 64 ? scBlack : PaletteReference(fg);
+    fmt.Background.BgColor = bg == 65 ? scTransparent : PaletteReference(bg);
+    fmt.UsedFormattingFields.Include(uffBackground);
+  }
+  AppendXF(std::move(fmt));
+}
+
+void TsSpreadBIFF8Reader::ReadSST() {
+  if (FHasSST) return;
+  FHasSST = true;
+  SyncRemaining();
+  FStrings->ReadSST(FSST);
+  FSSTRefs.assign(FSST.size(), NoRef);
+}
+
+// --- worksheets ---
+
+void TsSpreadBIFF8Reader::ReadWorksheet() {
+  // Object ids of comments are numbered per sheet.
+  FComments.clear();
+  FPendingComment = false;
+  while (NextRecord()) {
+    switch (FRecordId) {
+      case 0x0006: ReadFormulaCell(); break;
+      case 0x0012: ReadProtect(false); break;
+      case 0x0013: ReadPassword(false); break;
+      case 0x0014: ReadHeaderFooter(true); break;
+      case 0x0015: ReadHeaderFooter(false); break;
+      case 0x001A: ReadColPageBreaks(); break;
+      case 0x001B: ReadRowPageBreaks(); break;
+      case 0x001C: ReadNote8(); break;
+      case 0x001D: ReadSelection(); break;
+      case 0x0026: ReadMargin(0); break;
+      case 0x0027: ReadMargin(1); break;
+      case 0x0028: ReadMargin(2); break;
+      case 0x0029: ReadMargin(3); break;
+      case 0x002A: ReadPrintHeaders(); break;
+      case 0x002B: ReadPrintGridLines(); break;
+      case 0x003C: ReadContinue(); break;
+      case 0x0041: ReadPane(); break;
+      case 0x0055: ReadDefColWidth(); break;
+      case 0x005D: ReadObj(); break;
+      case 0x0063: ReadObjectProtect(); break;
+      case 0x007D: ReadColInfo(); break;
+      case 0x0081: ReadWsBool(); break;
+      case 0x0083: ReadHCenter(); break;
+      case 0x0084: ReadVCenter(); break;
+      case 0x00A0: ReadZoom(); break;
+      case 0x00A1: ReadPageSetup(); break;
+      case 0x00BD: ReadMulRKCells(); break;
+      case 0x00BE: ReadMulBlankCells(); break;
+      case 0x00D6: ReadRichString(); break;
+      case 0x00E5: ReadMergedCells(); break;
+      case 0x00FD: ReadLabelSST(); break;
+      case 0x01B6: ReadTxo(); break;
+      case 0x01B8: ReadHyperlink(); break;
+      case 0x0201: ReadBlankCell(); break;
+      case 0x0203: ReadNumberCell(); break;
+      case 0x0204: ReadLabel(); break;
+      case 0x0205: ReadBooleanCell(); break;
+      case 0x0207: ReadStringRecord(); break;
+      case 0x0208: ReadRowInfo(); break;
+      case 0x023E: ReadWindow2(); break;
+      case 0x027E: ReadRKCell(); break;
+      case 0x0800: ReadHyperlinkTooltip(); break;
+      case 0x0862: ReadSheetExt(); break;
+      default: break;
+    }
+    FStream->SetPosition(RecordEnd());
+    if (FRecordId == 0x000A) break;
+  }
+}
+
+TsRichTextParams TsSpreadBIFF8Reader::MapRuns(const std::vector<TsBIFFRichTextRun>& runs) {
+  TsRichTextParams params;
+  params.reserve(runs.size());
+  for (const TsBIFFRichTextRun& run : runs)
+    params.push_back({run.FirstChar, FontIndexToWorkbookFont(static_cast<uint32_t>(run.FontIndex)), -1});
+  return params;
+}
+
+void TsSpreadBIFF8Reader::ReadLabelSST() {
+  uint32_t row, col, xf;
+  ReadRowColXF(row, col, xf);
+  const uint32_t index = FStream->ReadDWord();
+  if (index >= FSST.size())
+    throw ESpreadsheetReadError(
+        Format("Index %d in SST out of range (0-%d).", index, static_cast<int64_t>(FSST.size()) - 1));
+  TCell* cell = AddCell(row, col);
+  const TsBIFFSharedString& entry = FSST[index];
+  if (entry.Runs.empty() && !entry.Text.empty() && cell->ContentKind == ckEmpty && cell->Flags.Empty()) {
+    // Each shared string is stored once in the workbook's text table.
+    TsTextRef& ref = FSSTRefs[index];
+    if (ref == NoRef) ref = FWorkbook.SharedStrings().Add(entry.Text);
+    FWorksheet->StoreCellTextRef(*cell, ref);
+  } else {
+    FWorksheet->SetCellText(cell, entry.Text, MapRuns(entry.Runs));
+  }
+  ApplyCellFormatting(cell, xf);
+}
+
+void TsSpreadBIFF8Reader::ReadLabel() {
+  uint32_t row, col, xf;
+  ReadRowColXF(row, col, xf);
+  const uint16_t count = FStream->ReadWord();
+  SyncRemaining();
+  std::u16string text;
+  std::vector<TsBIFFRichTextRun> runs;
+  FStrings->ReadWideString(count, text, &runs);
+  TCell* cell = AddCell(row, col);
+  FWorksheet->SetCellText(cell, Utf16ToUtf8(text), MapRuns(runs));
+  ApplyCellFormatting(cell, xf);
+}
+
+void TsSpreadBIFF8Reader::ReadRichString() {
+  uint32_t row, col, xf;
+  ReadRowColXF(row, col, xf);
+  const uint16_t count = FStream->ReadWord();
+  SyncRemaining();
+  const std::string text = Utf16ToUtf8(FStrings->ReadShortWideString(count));
+  TCell* cell = AddCell(row, col);
+  const uint16_t runCount = FStream->ReadWord();
+  std::vector<TsBIFFRichTextRun> runs;
+  runs.reserve(std::min<size_t>(runCount, FStream->Available() / 4));
+  for (uint16_t i = 0; i < runCount; ++i) {
+    const int first = FStream->ReadWord() + 1;
+    const int font = FStream->ReadWord();
+    runs.push_back({first, font});
+  }
+  FWorksheet->SetCellText(cell, text, MapRuns(runs));
+  ApplyCellFormatting(cell, xf);
+}
+
+void TsSpreadBIFF8Reader::ReadStringRecord() {
+  const std::string text = ReadWideUtf8(false);
+  CompletePendingString(text);
+}
+
+void TsSpreadBIFF8Reader::ReadHeaderFooter(bool isHeader) {
+  if (FRecordLength == 0) return;
+  const uint16_t count = FStream->ReadWord();
+  if (count == 0) return;
+  SyncRemaining();
+  std::u16string text;
+  FStrings->ReadWideString(count, text, nullptr);
+  if (isHeader)
+    FWorksheet->PageLayout().SetHeaderText(1, Utf16ToUtf8(text));
+  else
+    FWorksheet->PageLayout().SetFooterText(1, Utf16ToUtf8(text));
+}
+
+void TsSpreadBIFF8Reader::ReadMergedCells() {
+  const uint16_t count = FStream->ReadWord();
+  for (uint16_t i = 0; i < count; ++i) {
+    uint32_t row1 = FStream->ReadWord(), row2 = FStream->ReadWord();
+    uint32_t col1 = FStream->ReadWord(), col2 = FStream->ReadWord();
+    // A range beyond the sheet's 65536 rows and 256 columns is cut to them.
+    if (CapRange(row1, col1, row2, col2)) FWorksheet->MergeCellRange(row1, col1, row2, col2);
+  }
+}
+
+// --- comments ---
+
+void TsSpreadBIFF8Reader::ReadObj() {
+  while (true) {
+    const uint16_t type = FStream->ReadWord();
+    uint16_t size = FStream->ReadWord();
+    const size_t afterHeader = FStream->Position();
+    if (type == 0) break;
+    if (type == 0x13) {
+      if (size == 0x1FEE) size = 16;
+      else if (size == 0) break;
+    }
+    if (type == 0x15) {
+      const uint16_t objectType = FStream->ReadWord();
+      const uint16_t objectId = FStream->ReadWord();
+      if (objectType == 0x19) {
+        FPendingComment = true;
+        FPendingObjectId = objectId;
+        FPendingTextLength = 0;
+        break;
+      }
+      FPendingComment = false;
+    }
+    const size_t next = afterHeader + size;
+    if (next >= FStream->Size()) {
+      FWorkbook.LogErrorText(
+          Format("File structure error in %s record, position %d.", "OBJ", static_cast<int64_t>(afterHeader)));
+      break;
+    }
+    // The subrecords end with their record.
+    if (next + 4 > RecordEnd()) break;
+    FStream->SetPosition(next);
+  }
+}
+
+void TsSpreadBIFF8Reader::ReadTxo() {
+  const std::string_view data = FStream->ReadBytes(18);
+  FPendingTextLength = static_cast<uint16_t>(static_cast<unsigned char>(data[10]) |
+                                             (static_cast<unsigned char>(data[11]) << 8));
+}
+
+void TsSpreadBIFF8Reader::ReadContinue() {
+  if (!FPendingComment || FPendingTextLength == 0) return;
+  SyncRemaining();
+  std::u16string text;
+  FStrings->ReadWideString(FPendingTextLength, text, nullptr);
+  if (!text.empty()) FComments.push_back({FPendingObjectId, Utf16ToUtf8(text)});
+  FPendingComment = false;
+}
+
+void TsSpreadBIFF8Reader::ReadNote8() {
+  const uint16_t row = FStream->ReadWord();
+  const uint16_t col = FStream->ReadWord();
+  FStream->ReadWord();
+  const uint16_t objectId = FStream->ReadWord();
+  for (const TComment& comment : FComments) {
+    if (comment.ObjectId == objectId) {
+      FWorksheet->SetCellCommentAt(row, col, comment.Text);
+      return;
+    }
+  }
+}
+
+// --- hyperlinks ---
+
+void TsSpreadBIFF8Reader::ReadHyperlink() {
+  uint32_t row1 = FStream->ReadWord(), row2 = FStream->ReadWord();
+  uint32_t col1 = FStream->ReadWord(), col2 = FStream->ReadWord();
+  FStream->ReadBytes(16);
+  FStream->ReadDWord();
+  const uint32_t flags = FStream->ReadDWord();
+  const auto readCountedUtf16 = [this]() {
+    const uint32_t count = FStream->ReadDWord();
+    return Utf16BytesToUtf8(FStream->ReadBytes(static_cast<size_t>(count) * 2));
+  };
+  if (flags & 0x10) readCountedUtf16();  // display name
+  if (flags & 0x80) readCountedUtf16();  // target frame
+  std::string target;
+  if (flags & 0x01) {
+    const std::string_view id = FStream->ReadBytes(16);
+    if (std::memcmp(id.data(), URLMonikerId, 16) == 0) {
+      const uint32_t size = FStream->ReadDWord();
+      target = Utf16BytesToUtf8(FStream->ReadBytes(size));
+      if (!target.empty() && target.back() == '\0') target.pop_back();
+    } else if (std::memcmp(id.data(), FileMonikerId, 16) == 0) {
+      const uint16_t upLevels = FStream->ReadWord();
+      const uint32_t length = FStream->ReadDWord();
+      std::string_view path = FStream->ReadBytes(length);
+      if (!path.empty() && path.back() == '\0') path.remove_suffix(1);
+      std::string ansiPath;
+      for (uint16_t i = 0; i < upLevels && i < 256; ++i) ansiPath += "..\\";
+      ansiPath += path;
+      FStream->ReadBytes(24);
+      const uint32_t unicodeSize = FStream->ReadDWord();
+      if (unicodeSize != 0) {
+        const uint32_t bytes = FStream->ReadDWord();
+        FStream->ReadWord();
+        target = Utf16BytesToUtf8(FStream->ReadBytes(bytes));
+      } else {
+        target = ConvertEncodingToUtf8("cp1252", ansiPath);
+      }
+      if (flags & 0x02) target = FileNameToUri(target);
+    }
+  }
+  std::string location;
+  const bool hasLocation = (flags & 0x08) != 0;
+  if (hasLocation) {
+    location = readCountedUtf16();
+    if (!location.empty() && location.back() == '\0') location.pop_back();
+  }
+  std::string link;
+  if (!target.empty() && hasLocation)
+    link = target + "#" + location;
+  else if (target.empty())
+    link = "#" + location;
+  else
+    link = target;
+  if (!CapRange(row1, col1, row2, col2)) return;
+  for (uint32_t r = row1; r <= row2; ++r)
+    for (uint32_t c = col1; c <= col2; ++c) FWorksheet->SetCellHyperlinkAt(r, c, link);
+}
+
+void TsSpreadBIFF8Reader::ReadHyperlinkTooltip() {
+  FStream->ReadWord();
+  uint32_t row1 = FStream->ReadWord(), row2 = FStream->ReadWord();
+  uint32_t col1 = FStream->ReadWord(), col2 = FStream->ReadWord();
+  if (FRecordLength < 10) return;
+  std::string tip = Utf16BytesToUtf8(FStream->ReadBytes(FRecordLength - 10u));
+  if (!tip.empty() && tip.back() == '\0') tip.pop_back();
+  if (!CapRange(row1, col1, row2, col2)) return;
+  for (uint32_t r = row1; r <= row2; ++r) {
+    for (uint32_t c = col1; c <= col2; ++c) {
+      TCell* cell = FWorksheet->LookupCell(r, c);
+      if (cell && cell->Flags.Contains(flHyperlink)) {
+        const TsHyperlink link = FWorksheet->ReadHyperlink(cell);
+        FWorksheet->SetCellHyperlink(cell, link.Target, tip);
+      }
+    }
+  }
+}
+
+void TsSpreadBIFF8Reader::ReadSheetExt() {
+  if (FStream->ReadWord() != 0x0862) return;
+  FStream->ReadBytes(14);
+  FWorksheet->ChangeTabColor(FPalette.ColorAt(FStream->ReadWord()));
+}

@@ -1,0 +1,156 @@
+#include "sheet/formats/biff/BIFF8Strings.h"
+
+#include <algorithm>
+
+#include "app/SysUtils.h"
+#include "sheet/SpreadsheetErrors.h"
+
+namespace {
+
+constexpr uint16_t ContinueId = 0x003C;
+
+uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+uint8_t TsBIFF8StringReader::ReadByteHere() {
+  Remaining -= 1;
+  return FStream.ReadByte();
+}
+
+uint16_t TsBIFF8StringReader::ReadWordHere() {
+  Remaining -= 2;
+  return FStream.ReadWord();
+}
+
+uint32_t TsBIFF8StringReader::ReadDWordHere() {
+  Remaining -= 4;
+  return FStream.ReadDWord();
+}
+
+void TsBIFF8StringReader::NextContinue(TForm form) {
+  // An odd byte left over by 16-bit characters is not part of the string.
+  if (Remaining > 0) FStream.SetPosition(FStream.Position() + static_cast<size_t>(Remaining));
+  uint16_t id, length;
+  FStream.ReadRecordHeader(id, length);
+  if (id != ContinueId) {
+    switch (form) {
+      case TForm::Full:
+        throw ESpreadsheetReadError("[TsSpreadBIFF8Reader.ReadWideString] CONTINUE record expected, but not found.");
+      case TForm::Short:
+        throw ESpreadsheetReadError("[TsSpreadBIFF8Reader.ReadWideString] Expected CONTINUE record not found.");
+      case TForm::SST:
+        throw ESpreadsheetReadError("[TsSpreadBIFF8Reader.ReadSST] Expected CONTINUE record not found.");
+    }
+  }
+  Remaining = length;
+}
+
+void TsBIFF8StringReader::ReadCharacters(uint32_t count, bool wide, std::u16string& text, TForm form) {
+  for (;;) {
+    const uint64_t left = Remaining > 0 ? static_cast<uint64_t>(Remaining) : 0;
+    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count, wide ? left / 2 : left));
+    if (wide) {
+      const std::string_view bytes = FStream.ReadBytes(size_t(n) * 2);
+      const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+      const size_t at = text.size();
+      text.resize(at + n);
+      for (uint32_t i = 0; i < n; ++i) text[at + i] = static_cast<char16_t>(U16(p + 2 * i));
+      Remaining -= int64_t(n) * 2;
+    } else {
+      const std::string_view bytes = FStream.ReadBytes(n);
+      const size_t at = text.size();
+      text.resize(at + n);
+      for (uint32_t i = 0; i < n; ++i) text[at + i] = static_cast<unsigned char>(bytes[i]);
+      Remaining -= n;
+    }
+    count -= n;
+    if (count == 0) return;
+    // The rest of the characters follow in a CONTINUE record, after an
+    // option byte of their own.
+    NextContinue(form);
+    wide = (ReadByteHere() & 1) != 0;
+  }
+}
+
+void TsBIFF8StringReader::ReadContinued(unsigned char* dest, size_t count, TForm form) {
+  while (count > 0) {
+    if (Remaining <= 0) NextContinue(form);
+    const size_t n = std::min<size_t>(count, static_cast<size_t>(Remaining));
+    const std::string_view bytes = FStream.ReadBytes(n);
+    std::copy(bytes.begin(), bytes.end(), dest);
+    dest += n;
+    count -= n;
+    Remaining -= static_cast<int64_t>(n);
+  }
+}
+
+void TsBIFF8StringReader::SkipContinued(uint64_t count, TForm form) {
+  while (count > 0) {
+    if (Remaining <= 0) NextContinue(form);
+    const uint64_t n = std::min<uint64_t>(count, static_cast<uint64_t>(Remaining));
+    if (n > FStream.Available()) throw ESpreadsheetReadError("Stream read error");
+    FStream.SetPosition(FStream.Position() + n);
+    count -= n;
+    Remaining -= static_cast<int64_t>(n);
+  }
+}
+
+void TsBIFF8StringReader::ReadWideString(uint32_t count, std::u16string& text, std::vector<TsBIFFRichTextRun>* runs) {
+  const uint8_t options = ReadByteHere();
+  const uint16_t runCount = (options & 8) ? ReadWordHere() : 0;
+  const uint32_t extendedSize = (options & 4) ? ReadDWordHere() : 0;
+  ReadCharacters(count, (options & 1) != 0, text, TForm::Full);
+  for (uint16_t i = 0; i < runCount; ++i) {
+    unsigned char run[4];
+    ReadContinued(run, sizeof run, TForm::Full);
+    if (runs) runs->push_back({U16(run) + 1, U16(run + 2)});
+  }
+  // Phonetic data is not used; it may run on into CONTINUE records too.
+  SkipContinued(extendedSize, TForm::Full);
+}
+
+std::u16string TsBIFF8StringReader::ReadWideString(bool countIsByte) {
+  const uint32_t count = countIsByte ? ReadByteHere() : ReadWordHere();
+  std::u16string text;
+  ReadWideString(count, text, nullptr);
+  return text;
+}
+
+std::u16string TsBIFF8StringReader::ReadShortWideString(uint32_t count) {
+  std::u16string text;
+  const uint8_t options = ReadByteHere();
+  ReadCharacters(count, (options & 1) != 0, text, TForm::Short);
+  return text;
+}
+
+void TsBIFF8StringReader::ReadSST(std::vector<TsBIFFSharedString>& table) {
+  ReadDWordHere();  // total count of string uses: not needed
+  uint32_t unique = ReadDWordHere();
+  // Each string takes at least 3 bytes, so the stream bounds the claimed count.
+  table.reserve(table.size() + std::min<size_t>(unique, FStream.Available() / 3));
+  std::u16string text;
+  while (unique > 0) {
+    // A string never starts with its count split off from the rest.
+    if (Remaining <= 0) NextContinue(TForm::SST);
+    uint32_t count = ReadWordHere();
+    TsBIFFSharedString entry;
+    text.clear();
+    while (Remaining > 0) {
+      if (count > 0)
+        ReadWideString(count, text, &entry.Runs);
+      else
+        ReadByteHere();  // option byte of an empty string
+      if (Remaining > 0 || unique < 2) break;
+      // The string ended exactly at the end of its record: the next one
+      // starts in a CONTINUE record.
+      NextContinue(TForm::SST);
+      if (count < text.size()) throw ESpreadsheetReadError("[TsSpreadBIFF8Reader.ReadSST] StringLength<CurStrLen");
+      count -= static_cast<uint32_t>(text.size());
+      if (count == 0) break;
+    }
+    entry.Text = Utf16ToUtf8(text);
+    table.push_back(std::move(entry));
+    --unique;
+  }
+}

@@ -1,0 +1,391 @@
+#include "sheet/formats/biff/BIFFReader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "app/SysUtils.h"
+#include "sheet/MemoryStream.h"
+#include "sheet/SpreadsheetErrors.h"
+#include "sheet/Workbook.h"
+#include "sheet/formats/BuiltInBiffFormats.h"
+#include "sheet/formats/ExcelDateTime.h"
+#include "sheet/formats/biff/BIFFValues.h"
+#include "sheet/formats/ole/VirtualLayerOLE.h"
+
+namespace {
+
+// No unpaired surrogate in the UTF-16LE bytes (even length).
+bool IsSoundUtf16LE(std::string_view bytes) {
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned unit = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    if (unit >= 0xDC00 && unit <= 0xDFFF) return false;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 3 >= bytes.size()) return false;
+      const unsigned next = static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
+      if (next < 0xDC00 || next > 0xDFFF) return false;
+      i += 2;
+    }
+  }
+  return true;
+}
+
+
+}  // namespace
+
+bool OLEStreamHoldsStream(std::istream& stream, std::string_view name) {
+  if (!StreamStartsWithOleSignature(stream)) return false;
+  stream.clear();
+  const auto pos = stream.tellg();
+  stream.seekg(0);
+  std::string storage;
+  const std::string_view bytes = StreamRemainder(stream, storage);
+  bool found = false;
+  try {
+    TVirtualLayer_OLE layer(bytes);
+    found = layer.Initialize() && layer.FileExists(std::string("/") + std::string(name));
+  } catch (const Exception&) {
+    found = false;
+  }
+  stream.clear();
+  stream.seekg(pos < 0 ? std::streampos(0) : pos);
+  return found;
+}
+
+TsSpreadBIFFReader::TsSpreadBIFFReader(TsWorkbook& workbook) : TsCustomSpreadReader(workbook) {
+  FLimits.MaxRowCount = 65536;
+  FLimits.MaxColCount = 256;
+  FLimits.MaxPaletteSize = 64;
+  FLimits.MaxSheetNameLength = 31;
+  FPalette.AddBuiltinColors(false);
+}
+
+TsSpreadBIFFReader::~TsSpreadBIFFReader() = default;
+
+void TsSpreadBIFFReader::RegisterStandardNumberFormats() {
+  FFirstCustomFormatIndex = 164;
+  AddBuiltInBiffFormats(FNumFormats, FWorkbook.FormatSettings(), 163);
+}
+
+// --- record loop ---
+
+bool TsSpreadBIFFReader::NextRecord() {
+  if (FStream->AtEnd()) return false;
+  FStream->ReadRecordHeader(FRecordId, FRecordLength);
+  FRecordStart = FStream->Position();
+  return true;
+}
+
+void TsSpreadBIFFReader::InternalReadFromStream(std::string_view workbookStream) {
+  if (workbookStream.empty())
+    throw ESpreadsheetReadError("[TsSpreadBIFFReader.InternalReadFromStream] Reading of OLE document failed");
+  FStream = std::make_unique<TsBIFFStream>(workbookStream);
+  FSheetCounter = 0;
+  ReadWorkbookGlobals();
+  const int n = FWorkbook.SheetCount();
+  while (n > 0 && !FStream->AtEnd()) {
+    FWorksheet = FWorkbook.WorksheetAt(FSheetCounter);
+    FHasPendingCell = false;
+    FHasPendingNote = false;
+    ReadWorksheet();
+    NormalizeColumns(*FWorksheet);
+    NormalizeRows(*FWorksheet);
+    if (++FSheetCounter == n) break;
+  }
+}
+
+// --- cells ---
+
+void TsSpreadBIFFReader::ReadRowColXF(uint32_t& row, uint32_t& col, uint32_t& xf) {
+  row = FStream->ReadWord();
+  col = FStream->ReadWord();
+  xf = FStream->ReadWord();
+}
+
+TCell* TsSpreadBIFFReader::AddCell(uint32_t row, uint32_t col) {
+  // A file with two value records for one cell keeps the last value.
+  if (TCell* cell = FWorksheet->LookupCell(row, col)) return cell;
+  return FWorksheet->CreateCell(row, col);
+}
+
+void TsSpreadBIFFReader::ApplyCellFormatting(TCell* cell, uint32_t xf) {
+  if (cell) cell->FormatIndex = XFToCellFormatIndex(xf);
+}
+
+TsErrorValue TsSpreadBIFFReader::ErrorCodeToValue(uint8_t code) {
+  switch (code) {
+    case 0x00: return errEmptyIntersection;
+    case 0x07: return errDivideByZero;
+    case 0x0F: return errWrongType;
+    case 0x17: return errIllegalRef;
+    case 0x1D: return errWrongName;
+    case 0x24: return errOverflow;
+    case 0x2A: return errArgError;
+    default: return errOK;
+  }
+}
+
+void TsSpreadBIFFReader::ReadBlankCell() {
+  uint32_t row, col, xf;
+  ReadRowColXF(row, col, xf);
+  TCell* cell = AddCell(row, col);
+  FWorksheet->SetCellBlank(cell);
+  ApplyCellFormatting(cell, xf);
+}
+
+void TsSpreadBIFFReader::StoreBoolErr(TCell* cell, uint8_t value, uint8_t kind) {
+  if (kind == 0)
+    FWorksheet->SetCellBoolean(cell, value != 0);
+  else if (kind == 1)
+    FWorksheet->SetCellError(cell, ErrorCodeToValue(value));
+}
+
+void TsSpreadBIFFReader::ReadBooleanCell() {
+  uint32_t row, col, xf;
+  ReadRowColXF(row, col, xf);
+  const uint8_t value = FStream->ReadByte();
+  const uint8_t kind = FStream->ReadByte();
+  TCell* cell = AddCell(row, col);
+  StoreBoolErr(cell, value, kind);
+  ApplyCellFormatting(cell, xf);
+}
+
+int8_t TsSpreadBIFFReader::NumberKindOfXF(uint32_t xf) {
+  if (xf >= FXFList.size()) return 0;
+  int8_t& kind = FXFNumberKind[xf];
+  if (kind >= 0) return kind;
+  const TsCellFormat& format = FXFList[xf];
+  const TsNumberFormat nf = format.NumberFormat;
+  if (nf >= nfShortDateTime && nf <= nfLongTimeAM) {
+    kind = 1;
+  } else if (nf == nfTimeInterval) {
+    kind = 2;
+  } else if (nf == nfText) {
+    kind = 3;
+  } else {
+    kind = 0;
+    if (!format.NumberFormatStr.empty()) {
+      const TsNumFormatParams* params = FWorkbook.NumberFormatAt(format.NumberFormatIndex);
+      if (IsDateOrTimeFormat(params)) kind = 1;
+    }
+  }
+  return kind;
+}
+
+void TsSpreadBIFFReader::StoreNumber(TCell* cell, uint32_t xf, double value) {
+  switch (NumberKindOfXF(xf)) {
+    case 1: FWorksheet->SetCellDateTime(cell, ConvertExcelDateTimeToDateTime(value, FDateMode)); break;
+    case 2: FWorksheet->SetCellDateTime(cell, value); break;
+    case 3: {
+      // The "@" format keeps a number as the text it shows: 15 significant
+      // digits with the workbook's decimal separator.
+      char buf[32];
+      const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+      FNumberBuffer.assign(buf, res.ptr);
+      const char sep = FWorkbook.FormatSettings().DecimalSeparator;
+      for (char& c : FNumberBuffer)
+        if (c == '.') c = sep;
+      FWorksheet->SetCellText(cell, FNumberBuffer);
+      break;
+    }
+    default: FWorksheet->SetCellNumber(cell, value); break;
+  }
+}
+
+void TsSpreadBIFFReader::ReadNumberCell() {
+  uint32_t row, col, xf;
+  ReadRowColXF(row, col, xf);
+  const double value = FStream->ReadDouble();
+  TCell* cell = AddCell(row, col);
+  StoreNumber(cell, xf, value);
+  ApplyCellFormatting(cell, xf);
+}
+
+void TsSpreadBIFFReader::ReadRKCell() {
+  uint32_t row, col, xf;
+  ReadRowColXF(row, col, xf);
+  const double value = DecodeRK(FStream->ReadDWord());
+  TCell* cell = AddCell(row, col);
+  StoreNumber(cell, xf, value);
+  ApplyCellFormatting(cell, xf);
+}
+
+void TsSpreadBIFFReader::ReadMulRKCells() {
+  const uint32_t row = FStream->ReadWord();
+  uint32_t col = FStream->ReadWord();
+  int64_t remaining = static_cast<int64_t>(FRecordLength) - 4;
+  while (remaining > 6) {
+    const uint32_t xf = FStream->ReadWord();
+    const double value = DecodeRK(FStream->ReadDWord());
+    TCell* cell = AddCell(row, col);
+    StoreNumber(cell, xf, value);
+    ApplyCellFormatting(cell, xf);
+    ++col;
+    remaining -= 6;
+  }
+}
+
+void TsSpreadBIFFReader::ReadMulBlankCells() {
+  const uint32_t row = FStream->ReadWord();
+  uint32_t col = FStream->ReadWord();
+  int64_t remaining = static_cast<int64_t>(FRecordLength) - 4;
+  while (remaining > 2) {
+    const uint32_t xf = FStream->ReadWord();
+    TCell* cell = AddCell(row, col);
+    FWorksheet->SetCellBlank(cell);
+    ApplyCellFormatting(cell, xf);
+    ++col;
+    remaining -= 2;
+  }
+}
+
+void TsSpreadBIFFReader::StoreFormulaResult(TCell* cell, uint32_t xf, const unsigned char* r) {
+  FWorkbook.HoldFormulas();
+  if (r[6] == 0xFF && r[7] == 0xFF) {
+    switch (r[0]) {
+      case 0:
+        FHasPendingCell = true;
+        FPendingRow = cell->Row;
+        FPendingCol = cell->Col;
+        break;
+      case 1: FWorksheet->SetCellBoolean(cell, r[2] == 1); break;
+      case 2: FWorksheet->SetCellError(cell, ErrorCodeToValue(r[2])); break;
+      case 3: FWorksheet->SetCellBlank(cell); break;
+      default: break;
+    }
+  } else {
+    double value;
+    std::memcpy(&value, r, 8);  // the stream's doubles are little-endian, as this machine's
+    const int8_t kind = NumberKindOfXF(xf);
+    if (kind == 1)
+      FWorksheet->SetCellDateTime(cell, ConvertExcelDateTimeToDateTime(value, FDateMode));
+    else if (kind == 2)
+      FWorksheet->SetCellDateTime(cell, value);
+    else
+      FWorksheet->SetCellNumber(cell, value);
+  }
+  FWorkbook.ReleaseFormulas();
+}
+
+void TsSpreadBIFFReader::ReadFormulaCell() {
+  uint32_t row, col, xf;
+  ReadRowColXF(row, col, xf);
+  unsigned char result[8];
+  std::memcpy(result, FStream->ReadBytes(8).data(), 8);
+  FStream->ReadWord();  // options
+  FStream->ReadDWord();
+  TCell* cell = FWorksheet->ObtainCell(row, col);
+  StoreFormulaResult(cell, xf, result);
+  // The token array is left unread: formulas are taken by their cached values.
+  ApplyCellFormatting(cell, xf);
+}
+
+void TsSpreadBIFFReader::CompletePendingString(std::string_view utf8) {
+  if (FHasPendingCell && !utf8.empty()) {
+    if (TCell* cell = FWorksheet->LookupCell(FPendingRow, FPendingCol)) FWorksheet->StoreCellText(*cell, utf8);
+  }
+  FHasPendingCell = false;
+}
+
+// --- formats ---
+
+[[noreturn]] void TsSpreadBIFFReader::RaiseListIndex(int64_t index) {
+  throw ESpreadsheetReadError(Format("List index (%d) out of bounds", index));
+}
+
+void TsSpreadBIFFReader::AppendXF(TsCellFormat format) {
+  format.ID = static_cast<int32_t>(FXFList.size());
+  FXFList.push_back(std::move(format));
+  FXFCellFormat.push_back(-1);
+  FXFNumberKind.push_back(-1);
+}
+
+int TsSpreadBIFFReader::XFToCellFormatIndex(uint32_t xf) {
+  if (xf >= FXFList.size()) return 0;
+  int& index = FXFCellFormat[xf];
+  if (index < 0) index = FWorkbook.RegisterCellFormat(FXFList[xf]);
+  return index;
+}
+
+TsFont* TsSpreadBIFFReader::ReaderFont(uint32_t index) const {
+  if (index >= FFonts.size()) RaiseListIndex(index);
+  return FFonts[index].get();
+}
+
+int TsSpreadBIFFReader::FontIndexToWorkbookFont(uint32_t fontIndex) {
+  if (FFonts.empty()) return 0;
+  const TsFont* font = ReaderFont(fontIndex);
+  if (!font) return -1;
+  const int index = FWorkbook.IndexOfFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+  if (index >= 0) return index;
+  return FWorkbook.AppendFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+}
+
+void TsSpreadBIFFReader::AppendFont(std::unique_ptr<TsFont> font) {
+  FFonts.push_back(std::move(font));
+  // There is no font 4 in these files: the fifth font record is font 5.
+  if (FFonts.size() == 4) FFonts.push_back(nullptr);
+}
+
+const std::string& TsSpreadBIFFReader::NumberFormatText(uint32_t index) const {
+  if (index >= FNumFormats.size()) RaiseListIndex(index);
+  return FNumFormats[index];
+}
+
+void TsSpreadBIFFReader::SetNumberFormat(uint32_t index, std::string text) {
+  if (index >= FNumFormats.size()) FNumFormats.resize(index + 1);
+  FNumFormats[index] = std::move(text);
+}
+
+void TsSpreadBIFFReader::AttachNumberFormat(TsCellFormat& format, const std::string& text) {
+  if (text.empty() || SameText(text, "General")) return;
+  format.NumberFormatIndex = FWorkbook.RegisterNumberFormat(text);
+  const TsNumFormatParams* params = FWorkbook.NumberFormatAt(format.NumberFormatIndex);
+  format.NumberFormat = params ? params->DetectedKind() : nfCustom;
+  format.NumberFormatStr = text;
+  format.UsedFormattingFields.Include(uffNumberFormat);
+}
+
+// --- byte strings, code page, date mode ---
+
+std::string TsSpreadBIFFReader::ConvertBytes(std::string_view bytes) {
+  if (FCodePage.empty()) return std::string(bytes);
+  if (FCodePage == "ucs2le") {
+    // Byte strings cannot be UTF-16 throughout: writers that declare code
+    // page 1200 store ASCII texts as 8-bit bytes and other texts as UTF-16LE
+    // bytes. So printable ASCII stays as it is, a text of even length that
+    // is sound UTF-16LE is taken as such, and any other as 8-bit Windows
+    // Latin-1.
+    bool ascii = true;
+    for (char c : bytes) ascii = ascii && ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n');
+    if (ascii) return std::string(bytes);
+    const bool utf16 = bytes.size() % 2 == 0 && IsSoundUtf16LE(bytes);
+    return ConvertEncodingToUtf8(utf16 ? "ucs2le" : "cp1252", bytes);
+  }
+  if (!FConverter) FConverter = std::make_unique<TEncodingConverter>(FCodePage);
+  return FConverter->ToUtf8(bytes);
+}
+
+void TsSpreadBIFFReader::ReadCodePage() {
+  const std::string_view name = BIFFCodePageName(FStream->ReadWord());
+  if (!name.empty() && name != FCodePage) {
+    FCodePage = name;
+    FConverter.reset();
+  }
+}
+
+void TsSpreadBIFFReader::ReadDateMode() {
+  const uint16_t mode = FStream->ReadWord();
+  if (mode > 1) throw ESpreadsheetReadError(Format("Error reading file. Got unknown date mode number %d.", mode));
+  FDateMode = mode;
+}
+
+bool TsSpreadBIFFReader::CapRange(uint32_t& row1, uint32_t& col1, uint32_t& row2, uint32_t& col2) const {
+  const uint32_t lastRow = FLimits.MaxRowCount - 1, lastCol = FLimits.MaxColCount - 1;
+  if (row1 > row2) std::swap(row1, row2);
+  if (col1 > col2) std::swap(col1, col2);
+  if (row1 > lastRow || col1 > lastCol) return false;
+  row2 = std::min(row2, lastRow);
+  col2 = std::min(col2, lastCol);
+  return true;
+}

@@ -1,0 +1,179 @@
+#pragma once
+// The base of the Excel record readers (Excel 97-2003, Excel 5/95, Excel 2.1):
+// the reader state the record handlers fill (cell formats of XF records,
+// fonts, number formats, palette, code page, date mode), the record loop of
+// the compound-file versions, the cell-value records whose layout the
+// versions share, the rules that make a stored number a number, date or text
+// cell, and the records of sheet layout, page setup, protection, palette and
+// notes.
+//
+// The whole record stream is in memory. Every handler reads through a
+// TsBIFFStream, which raises "Stream read error" when a record is cut short;
+// the loop finds the next record from the record's own length.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/TextEncoding.h"
+#include "sheet/Palette.h"
+#include "sheet/SheetTypes.h"
+#include "sheet/SpreadReader.h"
+#include "sheet/formats/biff/BIFFStream.h"
+
+struct TCell;
+
+class TsSpreadBIFFReader : public TsCustomSpreadReader {
+public:
+  explicit TsSpreadBIFFReader(TsWorkbook& workbook);
+  ~TsSpreadBIFFReader() override;
+
+  void RegisterStandardNumberFormats() override;
+
+  // Names of routines in messages.
+  static constexpr std::string_view ClassName = "TsSpreadBIFFReader";
+  static constexpr bool ReadsText = false;
+
+  // Reads a workbook stream already copied out of its compound file (the
+  // version readers' ReadFromStream copies it first).
+  void ReadFromWorkbookStream(std::string_view workbookStream) { InternalReadFromStream(workbookStream); }
+
+  int DateMode() const { return FDateMode; }
+  const std::string& CodePage() const { return FCodePage; }
+  const TsPalette& Palette() const { return FPalette; }
+
+protected:
+  // --- the record loop of the compound-file versions ---
+  // Reads the globals, then one worksheet substream per sheet in file order.
+  void InternalReadFromStream(std::string_view workbookStream);
+  virtual void ReadWorkbookGlobals() = 0;
+  virtual void ReadWorksheet() = 0;
+  // Reads the header of the next record: FRecordId, FRecordLength and the
+  // position of its data (FRecordStart). False at the end of the stream.
+  bool NextRecord();
+  // Position of the record after the current one.
+  size_t RecordEnd() const { return FRecordStart + FRecordLength; }
+
+  // --- cell values ---
+  virtual void ReadRowColXF(uint32_t& row, uint32_t& col, uint32_t& xf);
+  void ReadBlankCell();
+  void ReadBooleanCell();
+  void ReadNumberCell();
+  void ReadRKCell();
+  void ReadMulRKCells();
+  void ReadMulBlankCells();
+  void ReadFormulaCell();
+  // The cell of a value record: the existing one at the position, else new.
+  TCell* AddCell(uint32_t row, uint32_t col);
+  // The number rules: a date/time, a text (the "@" format) or a number cell.
+  void StoreNumber(TCell* cell, uint32_t xf, double value);
+  void StoreBoolErr(TCell* cell, uint8_t value, uint8_t kind);
+  // The cached result of a FORMULA record (8 bytes).
+  void StoreFormulaResult(TCell* cell, uint32_t xf, const unsigned char* result);
+  // A STRING record's text completes the pending formula cell.
+  void CompletePendingString(std::string_view utf8);
+  void ApplyCellFormatting(TCell* cell, uint32_t xf);
+  static TsErrorValue ErrorCodeToValue(uint8_t code);
+
+  // --- formats ---
+  // Appends a cell-format record made from an XF record.
+  void AppendXF(TsCellFormat format);
+  // The workbook's cell-format index of an XF (registered on first use), 0
+  // for an XF index no XF record has.
+  int XFToCellFormatIndex(uint32_t xf);
+  int FontIndexToWorkbookFont(uint32_t fontIndex);
+  // The number-format text of a format index; raises the list's index error
+  // beyond the list.
+  const std::string& NumberFormatText(uint32_t index) const;
+  // Puts a FORMAT record's text at its index.
+  void SetNumberFormat(uint32_t index, std::string text);
+  // Registers the text in the workbook and gives the format its index, kind
+  // and text; nothing for an empty text or "General".
+  void AttachNumberFormat(TsCellFormat& format, const std::string& text);
+  void AppendFont(std::unique_ptr<TsFont> font);
+  TsFont* ReaderFont(uint32_t index) const;
+  [[noreturn]] static void RaiseListIndex(int64_t index);
+
+  // --- byte strings ---
+  std::string ConvertBytes(std::string_view bytes);
+  void ReadCodePage();
+  void ReadDateMode();
+
+  // --- sheet layout, page setup, protection, palette, notes ---
+  virtual void ReadRowInfo();
+  void ReadColInfo();
+  void ReadDefColWidth();
+  virtual void ReadWindow2();
+  void ReadPane();
+  void ReadSelection();
+  void ReadZoom();
+  void ReadMargin(int side);
+  void ReadPageSetup();
+  void ReadPrintGridLines();
+  void ReadPrintHeaders();
+  void ReadHCenter();
+  void ReadVCenter();
+  void ReadWsBool();
+  void ReadRowPageBreaks();
+  void ReadColPageBreaks();
+  virtual void ReadHeaderFooter(bool isHeader);
+  void ReadProtect(bool inGlobals);
+  void ReadPassword(bool inGlobals);
+  void ReadWindowProtect();
+  void ReadObjectProtect();
+  void ReadPalette();
+  void FixPaletteColors();
+  virtual void PopulatePalette();
+  void ReadNote();
+  // Lines joined with CR LF, whatever their breaks were.
+  static std::string NormalizeLineBreaks(std::string_view text);
+  // A colour index of a FONT record: 0-7 the palette's colour now, 0x7FFF
+  // black, others a palette reference.
+  TsColor FontColor(uint32_t index) const;
+  static TsColor PaletteReference(uint32_t index);
+  static bool IsPaletteReference(TsColor color);
+
+  // Caps a range read from the file at the format's limits; false when it
+  // lies wholly outside them.
+  bool CapRange(uint32_t& row1, uint32_t& col1, uint32_t& row2, uint32_t& col2) const;
+
+  std::unique_ptr<TsBIFFStream> FStream;
+  uint16_t FRecordId = 0;
+  uint16_t FRecordLength = 0;
+  size_t FRecordStart = 0;
+  TsWorksheet* FWorksheet = nullptr;
+  int FSheetCounter = 0;
+
+  std::vector<TsCellFormat> FXFList;
+  std::vector<int> FXFCellFormat;  // workbook index per XF, -1 until registered
+  // Per XF: 0 number, 1 date/time (converted by date mode), 2 time interval
+  // (unchanged), 3 text ("@"), -1 not decided yet.
+  std::vector<int8_t> FXFNumberKind;
+  std::vector<std::unique_ptr<TsFont>> FFonts;  // null at the placeholder 4
+  std::vector<std::string> FNumFormats;
+  int FFirstCustomFormatIndex = 164;
+  TsPalette FPalette;
+  std::string FCodePage;
+  std::unique_ptr<TEncodingConverter> FConverter;
+  int FDateMode = 0;
+  // The formula cell whose text result the next STRING record holds, and
+  // the cell of a note continued in later NOTE records; kept by position,
+  // since adding cells may move cells in the store.
+  bool FHasPendingCell = false;
+  uint32_t FPendingRow = 0, FPendingCol = 0;
+  bool FHasPendingNote = false;
+  uint32_t FPendingNoteRow = 0, FPendingNoteCol = 0;
+  std::string FPendingNote;
+  uint32_t FPendingNoteLength = 0;
+  int FActivePane = 3;
+  std::string FNumberBuffer;
+
+private:
+  int8_t NumberKindOfXF(uint32_t xf);
+};
+
+// Whether the stream is an OLE compound file holding the named stream at its
+// root; the stream's position is restored.
+bool OLEStreamHoldsStream(std::istream& stream, std::string_view name);

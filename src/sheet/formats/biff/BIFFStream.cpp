@@ -1,0 +1,5 @@
+#include "sheet/formats/biff/BIFFStream.h"
+
+#include "sheet/SpreadsheetErrors.h"
+
+void TsBIFFStream::FailRead() { throw ESpreadsheetReadError("Stream read error"); }

@@ -1,0 +1,60 @@
+#pragma once
+// The workbook stream of an Excel record file, held in memory and read
+// front to back: little-endian numbers and record headers. A read the stream
+// cannot fill raises ESpreadsheetReadError "Stream read error"; the position
+// may be set past the end (reads there fail, AtEnd answers true).
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+class TsBIFFStream {
+public:
+  explicit TsBIFFStream(std::string_view data) : FData(data) {}
+
+  size_t Size() const { return FData.size(); }
+  size_t Position() const { return FPosition; }
+  void SetPosition(size_t position) { FPosition = position; }
+  bool AtEnd() const { return FPosition >= FData.size(); }
+  // Bytes from the position to the end (0 at or past the end).
+  size_t Available() const { return AtEnd() ? 0 : FData.size() - FPosition; }
+
+  uint8_t ReadByte() { return static_cast<uint8_t>(*Take(1)); }
+  uint16_t ReadWord() {
+    const unsigned char* p = Take(2);
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+  }
+  uint32_t ReadDWord() {
+    const unsigned char* p = Take(4);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+  }
+  double ReadDouble() {
+    const unsigned char* p = Take(8);
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+  // The next count bytes, as a view into the stream.
+  std::string_view ReadBytes(size_t count) {
+    return std::string_view(reinterpret_cast<const char*>(Take(count)), count);
+  }
+  // Record header: id and data length.
+  void ReadRecordHeader(uint16_t& id, uint16_t& length) {
+    id = ReadWord();
+    length = ReadWord();
+  }
+
+private:
+  const unsigned char* Take(size_t count) {
+    if (count > Available()) FailRead();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(FData.data()) + FPosition;
+    FPosition += count;
+    return p;
+  }
+  [[noreturn]] static void FailRead();
+
+  std::string_view FData;
+  size_t FPosition = 0;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// Small value decoders shared by the Excel record readers of every version.
+#include <cstdint>
+#include <string_view>
+
+// The number of an RK value: bit 1 set, a signed 30-bit integer in the high
+// bits; clear, the high 30 bits of a double. Bit 0 set divides by 100.
+double DecodeRK(uint32_t rk);
+
+// The code-page name of a CODEPAGE record's value ("cp1252", "ucs2le", ...),
+// empty for a value that leaves the code page as it was.
+std::string_view BIFFCodePageName(uint16_t value);

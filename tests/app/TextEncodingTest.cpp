@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "app/TextEncoding.h"
+
+TEST(TextEncodingTest, CodePagesToUtf8) {
+  const struct {
+    const char* Encoding;
+    std::string Bytes;
+    const char* Utf8;
+  } cases[] = {
+      {"cp1252", "Caf\xE9 \x80 5", "Café € 5"},
+      {"cp1250", "\x8A\x9A \xF8", "Šš ř"},
+      {"cp1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет"},
+      {"cp1253", "\xC1\xE8\xDE\xED\xE1", "Αθήνα"},
+      {"cp850", "\x81\x9B", "üø"},
+      {"cp437", "\x9B\xE1", "¢ß"},
+      {"cp866", "\x8F\xE0", "Пр"},
+      {"cp874", "\xA1", "ก"},
+      {"ucs2le", std::string("A\0\xAC\x20", 4), "A€"},
+      {"cp1252", "plain ASCII", "plain ASCII"},
+      // An empty name is UTF-8 and an unknown one leaves the bytes alone.
+      {"", "Caf\xC3\xA9", "Café"},
+      {"", "raw \xE9", "raw \xE9"},
+      {"no-such-code-page", "raw \xE9", "raw \xE9"},
+      // Bytes the code page does not define, and a cut-off UTF-16 unit.
+      {"cp1253", "a\xAA" "b", "a\xEF\xBF\xBD" "b"},
+      {"ucs2le", std::string("A\0B", 3), "A\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Encoding);
+    EXPECT_EQ(ConvertEncodingToUtf8(c.Encoding, c.Bytes), c.Utf8);
+  }
+}
+
+TEST(TextEncodingTest, ConverterIsReusedAndAppends) {
+  TEncodingConverter converter("cp1252");
+  EXPECT_TRUE(converter.Converts());
+  std::string out = ">";
+  converter.AppendUtf8("\xE4", out);
+  converter.AppendUtf8("bc", out);
+  converter.AppendUtf8(std::string(3000, '\xE9'), out);  // longer than one conversion buffer
+  EXPECT_EQ(out.substr(0, 5), ">äbc");
+  EXPECT_EQ(out.size(), 5u + 6000u);
+  EXPECT_FALSE(TEncodingConverter("").Converts());
+  EXPECT_FALSE(TEncodingConverter("no-such-code-page").Converts());
+}

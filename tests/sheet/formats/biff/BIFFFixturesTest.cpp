@@ -1,0 +1,92 @@
+// Workbooks written by LibreOffice (Excel 97-2003) and Gnumeric (Excel 95)
+// read by the record readers show the texts LibreOffice shows for them.
+#include <gtest/gtest.h>
+
+#include "BIFFTestSupport.h"
+#include "sheet/formats/biff/BIFF5Reader.h"
+#include "sheet/formats/biff/BIFF8Reader.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string Dir = TALLOWIN_TEST_DATA "/xls/";
+
+using TTable = std::vector<std::vector<std::string>>;
+
+// Cells where this program shows another text than the exporting program,
+// by decision of the model's renderer, not of the readers: (sheet file, row,
+// column, text shown here).
+struct TKnownDifference {
+  const char* Csv;
+  size_t Row, Col;
+  const char* Shown;
+};
+const TKnownDifference KnownDifferences[] = {
+    // General numbers in exponent form show the exponent without sign
+    // padding to three digits.
+    {"cells-Values.csv", 3, 2, "1.5E20"},
+    {"cells-95-Values.csv", 3, 2, "1.5E20"},
+    // "?" placeholders of a fraction pad the numerator and denominator in
+    // place.
+    {"cells-Formats.csv", 15, 1, "1/ 3"},
+    {"cells-95-Formats.csv", 14, 1, "1/ 3"},
+    // The built-in short date follows this program's format settings, not
+    // the exporting program's locale.
+    {"date1904-Dates.csv", 7, 1, "03-06-24"},
+    {"date1904-95-Dates.csv", 7, 1, "03-06-24"},
+};
+
+std::string TrimBlanks(const std::string& s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// Trailing empty fields and rows carry nothing: the export and the sheet
+// may end at different columns. Blanks at either end of a text are padding
+// of some formats.
+TTable Trimmed(TTable table) {
+  for (auto& row : table) {
+    for (auto& field : row) field = TrimBlanks(field);
+    while (!row.empty() && row.back().empty()) row.pop_back();
+  }
+  while (!table.empty() && table.back().empty()) table.pop_back();
+  return table;
+}
+
+template <class T>
+void ExpectSheetsMatchExports(const std::string& file, const std::vector<std::string>& sheets) {
+  SCOPED_TRACE(file);
+  TsWorkbook workbook;
+  ReadBytesWith<T>(workbook, ReadFileText(Dir + file));
+  ASSERT_EQ(workbook.SheetCount(), static_cast<int>(sheets.size()));
+  const std::string base = file.substr(0, file.size() - 4);
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    SCOPED_TRACE(sheets[i]);
+    TsWorksheet* sheet = workbook.WorksheetAt(static_cast<int>(i));
+    EXPECT_EQ(sheet->Name(), sheets[i]);
+    const std::string csv = base + "-" + sheets[i] + ".csv";
+    TTable expected = Trimmed(ParseCsv(ReadFileText(Dir + csv)));
+    for (const TKnownDifference& d : KnownDifferences)
+      if (csv == d.Csv && d.Row < expected.size() && d.Col < expected[d.Row].size()) expected[d.Row][d.Col] = d.Shown;
+    ASSERT_FALSE(expected.empty());
+    const TTable actual = Trimmed(DisplayTexts(*sheet));
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(actual[r], expected[r]) << "row " << r + 1;
+  }
+}
+
+}  // namespace
+
+TEST(BIFFFixturesTest, Excel97FilesShowTheExportedTexts) {
+  ExpectSheetsMatchExports<TsSpreadBIFF8Reader>("cells.xls", {"Values", "Formats", "Layout"});
+  ExpectSheetsMatchExports<TsSpreadBIFF8Reader>("date1904.xls", {"Dates"});
+  ExpectSheetsMatchExports<TsSpreadBIFF8Reader>("sst.xls", {"Strings"});
+}
+
+TEST(BIFFFixturesTest, Excel95FilesShowTheExportedTexts) {
+  ExpectSheetsMatchExports<TsSpreadBIFF5Reader>("cells-95.xls", {"Values", "Formats", "Layout"});
+  // Saved in the 1904 date system: read in the 1900 system the dates would
+  // show 1462 days early.
+  ExpectSheetsMatchExports<TsSpreadBIFF5Reader>("date1904-95.xls", {"Dates"});
+}

@@ -1,0 +1,392 @@
+// Record streams built byte by byte, read by the three Excel record readers:
+// every cell kind, the date systems, code pages, comments, hyperlinks,
+// merged cells, and damaged files, each failing with its message.
+#include <gtest/gtest.h>
+
+#include "BIFFTestSupport.h"
+#include "sheet/SpreadsheetErrors.h"
+#include "sheet/formats/biff/BIFF2Reader.h"
+#include "sheet/formats/biff/BIFF5Reader.h"
+#include "sheet/formats/biff/BIFF8Reader.h"
+#include "sheet/formats/biff/BIFFFormats.h"
+#include "sheet/formats/biff/BIFFRecordBuilder.h"
+#include "sheet/formats/ole/CompoundFileBuilder.h"
+#include "support/ErrorOf.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+std::string Cell(uint16_t row, uint16_t col, uint16_t xf) { return LE16(row) + LE16(col) + LE16(xf); }
+std::string EOFRecord() { return Record(0x000A, ""); }
+
+// --- Excel 97-2003 ---
+
+std::string BOF8(uint16_t type) { return Record(0x0809, LE16(0x0600) + LE16(type) + std::string(12, '\0')); }
+// An XF with a number-format index and nothing else set.
+std::string XF8(uint16_t format) {
+  return Record(0x00E0, LE16(0) + LE16(format) + LE16(1) + Bytes({0x20, 0, 0, 0}) + LE32(0) + LE32(0) + LE16(0x20C0));
+}
+std::string Format8(uint16_t index, const std::string& text) {
+  return Record(0x041E, LE16(index) + LE16(static_cast<uint16_t>(text.size())) + Bytes({0}) + text);
+}
+std::string Label8(uint16_t row, uint16_t col, const std::string& ascii) {
+  return Record(0x0204, Cell(row, col, 0) + LE16(static_cast<uint16_t>(ascii.size())) + Bytes({0}) + ascii);
+}
+std::string Formula(uint16_t row, uint16_t col, uint16_t xf, const std::string& result) {
+  return Record(0x0006, Cell(row, col, xf) + result + LE16(0) + LE32(0) + Bytes({0x1E, 1, 0}));
+}
+
+// A workbook stream: globals, a BOUNDSHEET per sheet, then the sheets.
+std::string Workbook8(const std::string& globals, const std::vector<std::string>& sheets) {
+  std::string s = BOF8(0x0005) + globals;
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    const std::string name = "Sheet" + std::to_string(i + 1);
+    s += Record(0x0085, LE32(0) + Bytes({0, 0, static_cast<int>(name.size()), 0}) + name);
+  }
+  s += EOFRecord();
+  for (const std::string& sheet : sheets) s += BOF8(0x0010) + sheet + EOFRecord();
+  return s;
+}
+
+std::string Container(const std::string& stream, const std::string& name = "Workbook") {
+  TCompoundFileBuilder builder;
+  builder.AddStream(name, stream);
+  return builder.Build();
+}
+
+std::string Text(TsWorksheet* sheet, uint32_t row, uint32_t col) {
+  return sheet->GetDisplayText(sheet->LookupCell(row, col));
+}
+
+// --- Excel 2.1 ---
+
+std::string BOF2() { return Record(0x0009, LE16(2) + LE16(0x0010)); }
+std::string Cell2(uint16_t row, uint16_t col, int xf) { return LE16(row) + LE16(col) + Bytes({xf, 0, 0}); }
+std::string Format2(const std::string& text) {
+  return Record(0x001E, Bytes({static_cast<int>(text.size())}) + text);
+}
+std::string XF2(int format) { return Record(0x0043, Bytes({0, 0, format, 0})); }
+std::string Font2(const std::string& name) {
+  return Record(0x0031, LE16(200) + LE16(0) + Bytes({static_cast<int>(name.size())}) + name);
+}
+
+}  // namespace
+
+TEST(BIFF8ReaderTest, EveryCellKindShowsItsText) {
+  const std::string globals = Format8(164, "yyyy-mm-dd") + XF8(0) + XF8(49) + XF8(164);
+  const std::string sst = SSTRecords({u"shared", u"Grüße"});
+  const std::string sheet =
+      Record(0x0203, Cell(0, 0, 0) + LEDouble(3.5)) +
+      Record(0x027E, Cell(1, 0, 0) + LE32((123u << 2) | 2)) +
+      Record(0x027E, Cell(1, 1, 0) + LE32((2718u << 2) | 3)) +
+      Record(0x00BD, LE16(2) + LE16(2) + LE16(0) + LE32((1u << 2) | 2) + LE16(0) + LE32((2u << 2) | 2) + LE16(0) +
+                         LE32((3u << 2) | 2) + LE16(4)) +
+      Record(0x0205, Cell(3, 0, 0) + Bytes({1, 0})) + Record(0x0205, Cell(3, 1, 0) + Bytes({0x07, 1})) +
+      Formula(4, 0, 0, Bytes({0, 0, 0, 0, 0, 0, 0xFF, 0xFF})) + Record(0x0207, LE16(3) + Bytes({0}) + "abc") +
+      Formula(4, 1, 0, Bytes({1, 0, 1, 0, 0, 0, 0xFF, 0xFF})) +
+      Formula(4, 2, 0, Bytes({2, 0, 0x2A, 0, 0, 0, 0xFF, 0xFF})) +
+      Formula(4, 3, 0, Bytes({3, 0, 0, 0, 0, 0, 0xFF, 0xFF})) + Formula(4, 4, 0, LEDouble(84)) +
+      Record(0x0203, Cell(5, 0, 1) + LEDouble(987.654)) + Record(0x0203, Cell(5, 1, 2) + LEDouble(45356)) +
+      Label8(6, 0, "label") + Record(0x00FD, Cell(7, 0, 0) + LE32(0)) + Record(0x00FD, Cell(7, 1, 0) + LE32(1)) +
+      Record(0x00BE, LE16(8) + LE16(0) + LE16(0) + LE16(0) + LE16(1));
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(globals + sst, {sheet})));
+  TsWorksheet* s = workbook.WorksheetAt(0);
+  const struct {
+    uint32_t Row, Col;
+    const char* Shown;
+  } cases[] = {
+      {0, 0, "3.5"},     {1, 0, "123"},   {1, 1, "27.18"},   {2, 2, "1"},        {2, 3, "2"},
+      {2, 4, "3"},       {3, 0, "TRUE"},  {3, 1, "#DIV/0!"}, {4, 0, "abc"},      {4, 1, "TRUE"},
+      {4, 2, "#N/A"},    {4, 3, ""},      {4, 4, "84"},      {5, 0, "987.654"},  {5, 1, "2024-03-05"},
+      {6, 0, "label"},   {7, 0, "shared"}, {7, 1, "Grüße"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Text(s, c.Row, c.Col), c.Shown) << c.Row << "," << c.Col;
+  EXPECT_EQ(s->LookupCell(5, 0)->ContentKind, ckText);  // the "@" format keeps a number as text
+  EXPECT_EQ(s->LookupCell(5, 1)->ContentKind, ckDateTime);
+  ASSERT_NE(s->LookupCell(8, 1), nullptr);  // MULBLANK
+}
+
+TEST(BIFF8ReaderTest, DateSystemOf1904ShiftsDatesButNotTimes) {
+  const std::string globals = Record(0x0022, LE16(1)) + Format8(164, "yyyy-mm-dd hh:mm") + XF8(164);
+  const std::string sheet = Record(0x0203, Cell(0, 0, 0) + LEDouble(1)) + Record(0x0203, Cell(1, 0, 0) + LEDouble(0.5));
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(globals, {sheet})));
+  TsWorksheet* s = workbook.WorksheetAt(0);
+  EXPECT_EQ(Text(s, 0, 0), "1904-01-02 00:00");
+  EXPECT_DOUBLE_EQ(s->LookupCell(1, 0)->NumberValue, 0.5);
+}
+
+// A comment is an OBJ (its id), TXO (its length), CONTINUE (its text) and a
+// NOTE binding the id to a cell; ids are numbered per sheet.
+TEST(BIFF8ReaderTest, CommentsAreMatchedWithinTheirOwnSheet) {
+  const auto comment = [](uint16_t id, const std::string& text) {
+    const std::string obj = Record(0x005D, LE16(0x15) + LE16(18) + LE16(0x19) + LE16(id) + std::string(14, '\0') +
+                                               LE16(0) + LE16(0));
+    const std::string txo = Record(0x01B6, std::string(10, '\0') + LE16(static_cast<uint16_t>(text.size())) +
+                                               std::string(6, '\0'));
+    return obj + txo + Record(0x003C, Bytes({0}) + text);
+  };
+  const auto note = [](uint16_t row, uint16_t col, uint16_t id) {
+    return Record(0x001C, LE16(row) + LE16(col) + LE16(0) + LE16(id));
+  };
+  const std::string first = Label8(0, 0, "x") + comment(1, "first sheet") + note(0, 0, 1);
+  const std::string second = Label8(0, 0, "y") + comment(1, "second sheet") + note(0, 0, 1);
+  // No comment object of its own: the note of the first sheet's id finds nothing.
+  const std::string third = Label8(0, 0, "z") + note(0, 0, 1);
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8("", {first, second, third})));
+  const auto commentOf = [&](int sheet) {
+    TsWorksheet* s = workbook.WorksheetAt(sheet);
+    return s->ReadComment(s->LookupCell(0, 0));
+  };
+  EXPECT_EQ(commentOf(0), "first sheet");
+  EXPECT_EQ(commentOf(1), "second sheet");
+  EXPECT_EQ(commentOf(2), "");
+}
+
+// The optional display name (flag bit 4) and target frame (bit 7) come
+// before the moniker; a display name without bit 2 must be skipped too.
+TEST(BIFF8ReaderTest, HyperlinkTargetsAreFoundBehindOptionalNames) {
+  const auto utf16 = [](const std::string& ascii, bool zero) {
+    std::string s;
+    for (char c : ascii) s += std::string{c, '\0'};
+    if (zero) s += std::string(2, '\0');
+    return s;
+  };
+  const auto counted = [&](const std::string& ascii) {
+    return LE32(static_cast<uint32_t>(ascii.size() + 1)) + utf16(ascii, true);
+  };
+  const std::string urlMoniker = Bytes({0xE0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11, 0x8C, 0x82, 0x00, 0xAA, 0x00,
+                                        0x4B, 0xA9, 0x0B});
+  const std::string url = "https://example.org/";
+  const std::string moniker = urlMoniker + LE32(static_cast<uint32_t>(url.size() * 2 + 2)) + utf16(url, true);
+  const struct {
+    uint32_t Flags;
+    std::string Body;
+    const char* Target;
+  } cases[] = {
+      {0x03, moniker, "https://example.org/"},
+      {0x17, counted("shown") + moniker, "https://example.org/"},
+      {0x13, counted("shown") + moniker, "https://example.org/"},
+      {0x83, counted("frame") + moniker, "https://example.org/"},
+      {0x93, counted("shown") + counted("frame") + moniker, "https://example.org/"},
+      {0x1B, counted("shown") + moniker + counted("Sheet2!A1"), "https://example.org/#Sheet2!A1"},
+      {0x08, counted("Sheet2!B3"), "#Sheet2!B3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Flags);
+    const std::string link =
+        Record(0x01B8, LE16(0) + LE16(0) + LE16(0) + LE16(0) + std::string(16, '\0') + LE32(2) + LE32(c.Flags) + c.Body);
+    TsWorkbook workbook;
+    ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8("", {Label8(0, 0, "go") + link})));
+    TsWorksheet* s = workbook.WorksheetAt(0);
+    EXPECT_EQ(s->ReadHyperlink(s->LookupCell(0, 0)).Target, c.Target);
+  }
+}
+
+TEST(BIFF8ReaderTest, MergedRangesAreCappedAtTheSheetsColumns) {
+  const std::string merged = Record(0x00E5, LE16(3) + LE16(0) + LE16(1) + LE16(0) + LE16(2) +  // A1:C2
+                                                LE16(5) + LE16(5) + LE16(200) + LE16(60000) +    // beyond IV
+                                                LE16(7) + LE16(7) + LE16(300) + LE16(400));      // wholly beyond
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF8Reader>(
+      workbook, Container(Workbook8("", {Label8(0, 0, "a") + Label8(5, 200, "b") + merged})));
+  TsWorksheet* s = workbook.WorksheetAt(0);
+  uint32_t r1, c1, r2, c2;
+  ASSERT_TRUE(s->FindMergedRange(s->LookupCell(0, 0), r1, c1, r2, c2));
+  EXPECT_EQ((std::vector<uint32_t>{r1, c1, r2, c2}), (std::vector<uint32_t>{0, 0, 1, 2}));
+  ASSERT_TRUE(s->FindMergedRange(s->LookupCell(5, 200), r1, c1, r2, c2));
+  EXPECT_EQ(c2, 255u);
+  EXPECT_EQ(s->MergedCells().Count(), 2u);
+}
+
+TEST(BIFF8ReaderTest, DamagedFilesFailWithTheirMessage) {
+  const std::string good = Workbook8(XF8(0), {Record(0x0203, Cell(0, 0, 0) + LEDouble(1))});
+  const struct {
+    const char* Name;
+    std::string File;
+    const char* Message;
+  } cases[] = {
+      {"cut in a record", Container(good.substr(0, good.size() - 10)), "Stream read error"},
+      {"cut in a header", Container(good.substr(0, good.size() - 2)), "Stream read error"},
+      {"empty stream", Container(""), "[TsSpreadBIFFReader.InternalReadFromStream] Reading of OLE document failed"},
+      {"no workbook stream", Container(good, "Book"), "Unable to open /Workbook"},
+      {"not a container", good, "Unable to open /Workbook"},
+      {"unknown date mode", Container(Workbook8(Record(0x0022, LE16(2)), {})),
+       "Error reading file. Got unknown date mode number 2."},
+      {"shared string out of range",
+       Container(Workbook8(SSTRecords({u"a"}), {Record(0x00FD, Cell(0, 0, 0) + LE32(1))})),
+       "Index 1 in SST out of range (0-0)."},
+      {"no shared string table", Container(Workbook8("", {Record(0x00FD, Cell(0, 0, 0) + LE32(0))})),
+       "Index 0 in SST out of range (0--1)."},
+      {"XF beyond the formats", Container(Workbook8(XF8(400), {})), "List index (400) out of bounds"},
+      {"string without its CONTINUE",
+       Container(Workbook8("", {Record(0x0204, Cell(0, 0, 0) + LE16(10) + Bytes({0}) + "abc") + EOFRecord()})),
+       "[TsSpreadBIFF8Reader.ReadWideString] CONTINUE record expected, but not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TsWorkbook workbook;
+    EXPECT_EQ(ErrorOf([&] { ReadBytesWith<TsSpreadBIFF8Reader>(workbook, c.File); }), c.Message);
+  }
+}
+
+// --- Excel 5 ---
+
+namespace {
+
+std::string BOF5(uint16_t type) { return Record(0x0809, LE16(0x0500) + LE16(type) + LE32(0)); }
+std::string Label5(uint16_t row, uint16_t col, const std::string& bytes) {
+  return Record(0x0204, Cell(row, col, 0) + LE16(static_cast<uint16_t>(bytes.size())) + bytes);
+}
+std::string Book5(const std::string& globals, const std::string& sheetName, const std::string& sheet) {
+  return BOF5(0x0005) + globals +
+         Record(0x0085, LE32(0) + Bytes({0, 0, static_cast<int>(sheetName.size())}) + sheetName) + EOFRecord() +
+         BOF5(0x0010) + sheet + EOFRecord();
+}
+
+}  // namespace
+
+TEST(BIFF5ReaderTest, ByteStringsFollowTheCodePage) {
+  const std::string cyrillic = Bytes({0xCF, 0xF0, 0xE8, 0xE2, 0xE5, 0xF2});  // "Привет" in cp1251
+  const std::string utf16 = Bytes({0x1F, 0x04, 0x40, 0x04});                  // "Пр" in UTF-16LE
+  const struct {
+    const char* Name;
+    std::string Globals, SheetName, Bytes;
+    const char *ShownName, *Shown;
+  } cases[] = {
+      {"cp1251", Record(0x0042, LE16(1251)), cyrillic, cyrillic, "Привет", "Привет"},
+      {"no code page: bytes as they are", "", "Sheet", "plain", "Sheet", "plain"},
+      {"code page 1200, 8-bit ASCII", Record(0x0042, LE16(1200)), "Data", "Hello", "Data", "Hello"},
+      {"code page 1200, 8-bit Latin-1", Record(0x0042, LE16(1200)), "Data", Bytes({'K', 0xF6, 'l', 'n', 0x21}), "Data",
+       "Köln!"},
+      {"code page 1200, UTF-16LE", Record(0x0042, LE16(1200)), "Data", utf16, "Data", "Пр"},
+      {"unknown code page kept", Record(0x0042, LE16(10000)), "Data", "as is", "Data", "as is"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TsWorkbook workbook;
+    ReadBytesWith<TsSpreadBIFF5Reader>(workbook,
+                                       Container(Book5(c.Globals, c.SheetName, Label5(0, 0, c.Bytes)), "Book"));
+    TsWorksheet* s = workbook.WorksheetAt(0);
+    EXPECT_EQ(s->Name(), c.ShownName);
+    EXPECT_EQ(Text(s, 0, 0), c.Shown);
+  }
+}
+
+TEST(BIFF5ReaderTest, NoteContinuedInLaterRecordsBecomesOneComment) {
+  const std::string text(3000, 'n');
+  const std::string sheet = Label5(2, 1, "x") +
+                            Record(0x001C, LE16(2) + LE16(1) + LE16(3000) + text.substr(0, 2048)) +
+                            Record(0x001C, LE16(0xFFFF) + LE16(0) + LE16(952) + text.substr(2048));
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF5Reader>(workbook, Container(Book5("", "Notes", sheet), "Book"));
+  TsWorksheet* s = workbook.WorksheetAt(0);
+  EXPECT_EQ(s->ReadComment(s->LookupCell(2, 1)), text);
+}
+
+// --- Excel 2.1 ---
+
+TEST(BIFF2ReaderTest, EveryCellKindShowsItsText) {
+  const std::string file =
+      BOF2() + Font2("Arial") + Format2("General") + Format2("0.00") + Format2("yyyy-mm-dd") + XF2(0) + XF2(1) +
+      XF2(2) + Record(0x0044, LE16(2)) +
+      Record(0x0002, Cell2(0, 0, 0) + LE16(65535)) + Record(0x0003, Cell2(0, 1, 1) + LEDouble(2.5)) +
+      Record(0x0003, Cell2(0, 2, 63) + LEDouble(45356)) +  // XF of the IXFE record
+      Record(0x0004, Cell2(1, 0, 0) + Bytes({5}) + "hello") + Record(0x0005, Cell2(1, 1, 0) + Bytes({0, 0})) +
+      Record(0x0005, Cell2(1, 2, 0) + Bytes({0x24, 1})) +
+      Record(0x0006, Cell2(2, 0, 0) + Bytes({0, 0, 0, 0, 0, 0, 0xFF, 0xFF}) + Bytes({0}) + Bytes({0x1E, 1, 0})) +
+      Record(0x0007, Bytes({4}) + "text") +  // the STRING record of Excel 2.1
+      Record(0x0006, Cell2(2, 1, 0) + LEDouble(7) + Bytes({0})) + Record(0x0001, Cell2(3, 0, 0)) + EOFRecord();
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF2Reader>(workbook, file);
+  ASSERT_EQ(workbook.SheetCount(), 1);
+  TsWorksheet* s = workbook.WorksheetAt(0);
+  EXPECT_EQ(s->Name(), "Sheet");
+  const struct {
+    uint32_t Row, Col;
+    const char* Shown;
+  } cases[] = {{0, 0, "65535"}, {0, 1, "2.50"}, {0, 2, "2024-03-05"}, {1, 0, "hello"}, {1, 1, "FALSE"},
+               {1, 2, "#NUM!"}, {2, 0, "text"}, {2, 1, "7"},          {3, 0, ""}};
+  for (const auto& c : cases) EXPECT_EQ(Text(s, c.Row, c.Col), c.Shown) << c.Row << "," << c.Col;
+}
+
+TEST(BIFF2ReaderTest, DateSystemOf1904IsHonoured) {
+  const std::string file = BOF2() + Record(0x0022, LE16(1)) + Format2("yyyy-mm-dd") + XF2(0) +
+                           Record(0x0003, Cell2(0, 0, 0) + LEDouble(1)) + EOFRecord();
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF2Reader>(workbook, file);
+  EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 0), "1904-01-02");
+}
+
+// A ROW record without cell attributes is 13 bytes long; as the last record
+// of a file it must not be read past its end.
+TEST(BIFF2ReaderTest, ShortRowRecordIsReadByItsLength) {
+  const std::string row = Record(0x0008, LE16(4) + LE16(0) + LE16(1) + LE16(600) + LE16(0) + Bytes({0}) + LE16(0));
+  ASSERT_EQ(row.size(), 4u + 13u);
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF2Reader>(workbook, BOF2() + Record(0x0002, Cell2(4, 0, 0) + LE16(1)) + row);
+  const TRow* record = workbook.WorksheetAt(0)->LookupRow(4);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->RowHeightType, rhtCustom);
+  EXPECT_NEAR(workbook.ConvertSizeUnits(record->Height, workbook.Units(), suPoints), 30.0, 0.01);
+  EXPECT_EQ(record->FormatIndex, 0);
+}
+
+TEST(BIFF2ReaderTest, ContentProbeAndDamagedFiles) {
+  const auto accepts = [](const std::string& bytes) {
+    TsMemoryStream stream(bytes);
+    return TsSpreadBIFF2Reader::AcceptsStream(stream);
+  };
+  EXPECT_TRUE(accepts(Bytes({0x09, 0x00, 0x04, 0x00, 2, 0, 0x10, 0})));
+  EXPECT_FALSE(accepts(Bytes({0x09, 0x02, 0x06, 0x00, 0, 0})));
+  EXPECT_FALSE(accepts(Bytes({0x09, 0x00, 0x08, 0x00})));
+  EXPECT_FALSE(accepts(Bytes({0x09, 0x00})));
+  const struct {
+    const char* Name;
+    std::string File;
+    const char* Message;
+  } cases[] = {
+      {"first record not BOF", Record(0x0002, Cell2(0, 0, 0) + LE16(1)) + BOF2(), "BOF record not found."},
+      {"cut in a cell", BOF2() + Record(0x0003, Cell2(0, 0, 0) + LEDouble(1)).substr(0, 12), "Stream read error"},
+      {"XF beyond the formats", BOF2() + XF2(3), "List index (3) out of bounds"},
+      {"unknown date mode", BOF2() + Record(0x0022, LE16(7)), "Error reading file. Got unknown date mode number 7."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TsWorkbook workbook;
+    EXPECT_EQ(ErrorOf([&] { ReadBytesWith<TsSpreadBIFF2Reader>(workbook, c.File); }), c.Message);
+  }
+}
+
+// The read path picks the reader of each version by content.
+TEST(BIFFFormatsTest, ReadPathFindsTheReaderOfEachVersion) {
+  auto saved = ExchangeSpreadFormatRegistry(std::make_unique<TsSpreadFormatRegistry>());
+  const TsBIFFFormatIds ids = RegisterBIFFFormats();
+  TempDir dir;
+  const std::string biff2 = dir.File("old.xls");
+  WriteFileText(biff2, BOF2() + Record(0x0002, Cell2(0, 0, 0) + LE16(5)) + EOFRecord());
+  const struct {
+    std::string File;
+    TsSpreadFormatID Format;
+    const char* A1;
+  } cases[] = {
+      {TALLOWIN_TEST_DATA "/xls/cells.xls", ids.Excel8, "Kind"},
+      {TALLOWIN_TEST_DATA "/xls/cells-95.xls", ids.Excel5, "Kind"},
+      {biff2, ids.Excel2, "5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    TsWorkbook workbook;
+    workbook.LoadFromFileAutoDetect(c.File);
+    EXPECT_EQ(workbook.FormatID, c.Format);
+    EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 0), c.A1);
+  }
+  ExchangeSpreadFormatRegistry(std::move(saved));
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Reading record files in tests: a reader of a version run over bytes as the
+// read path runs it, and the shapes of small Excel record streams.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sheet/MemoryStream.h"
+#include "sheet/Workbook.h"
+
+// Reads the bytes with a reader of class T into the workbook, bracketed as
+// the read path brackets a reader.
+template <class T>
+void ReadBytesWith(TsWorkbook& workbook, const std::string& bytes) {
+  workbook.PrepareBeforeReading();
+  workbook.BeginReading();
+  bool ok = false;
+  try {
+    auto reader = std::make_unique<T>(workbook);
+    reader->RegisterStandardNumberFormats();
+    TsMemoryStream stream(bytes);
+    reader->ReadFromStream(stream, "", {});
+    ok = true;
+  } catch (...) {
+    workbook.EndReading(false);
+    throw;
+  }
+  workbook.EndReading(ok);
+}
+
+// Rows of a CSV file (comma, double quotes, CR LF or LF).
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text);
+
+// The display texts of a sheet as rows, up to the last row and column that
+// hold a cell.
+std::vector<std::vector<std::string>> DisplayTexts(TsWorksheet& sheet);
