@@ -16,6 +16,8 @@
 #include "db/DBReadSettings.h"
 #include "db/OracleSettings.h"
 #include "engine/DBExportSettings.h"
+#include "sheet/formats/csv/CSVReader.h"
+#include "sheet/formats/ooxml/OOXMLReader.h"
 
 int main(int argc, char** argv) {
   // Format settings follow the user's locale; once they are read, the whole
@@ -28,6 +30,9 @@ int main(int argc, char** argv) {
   SetApplicationName(ApplicationNameFromExe(argc > 0 ? argv[0] : "tallowin"));
   InitUtilsUnit();
   InitLogUnit();
+  // The spreadsheet formats, in the order the format registry lists them.
+  RegisterOOXMLFormat();
+  RegisterCSVFormat();
 
   int status = 1;
   try {

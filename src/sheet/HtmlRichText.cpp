@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
+#include "app/SysUtils.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/Workbook.h"
 
 namespace {
-
-size_t CodePointCount(std::string_view text) {
-  size_t n = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  return n;
-}
 
 // Stops at the first tag that formats.
 class TTagFinder : public THtmlTokenizer {
@@ -57,7 +51,7 @@ void TsHTMLAnalyzer::AddRun() {
 
 void TsHTMLAnalyzer::AppendPlain(std::string_view text) {
   FPlainText.append(text);
-  FPlainLength += CodePointCount(text);
+  FPlainLength += Utf8Length(text);
 }
 
 void TsHTMLAnalyzer::FoundText(std::string_view text) {
@@ -112,9 +106,14 @@ void TsHTMLAnalyzer::ApplyFontAttributes(std::string_view tag) {
   if (a) {
     const double base = FWorkbook->DefaultFontObject() ? FWorkbook->DefaultFontObject()->Size : FCurrFont.Size;
     double size = FCurrFont.Size;
-    if (!HtmlFontSizeFromText(a->Value, base, FCurrFont.Size, size))
-      size = std::max(LengthTextToPoints(a->Value, "pt"), 6.0);
-    FCurrFont.Size = static_cast<float>(size);
+    // Malformed HTML never fails a cell: a value that does not convert is
+    // left out.
+    try {
+      if (!HtmlFontSizeFromText(a->Value, base, FCurrFont.Size, size))
+        size = std::max(LengthTextToPoints(a->Value, "pt"), 6.0);
+      FCurrFont.Size = static_cast<float>(size);
+    } catch (const Exception&) {
+    }
   }
 
   if ((a = Attribute("font-style"))) {
@@ -129,7 +128,12 @@ void TsHTMLAnalyzer::ApplyFontAttributes(std::string_view tag) {
     if (a->Value.find("underline") != std::string::npos) FCurrFont.Style.Include(fssUnderline);
     if (a->Value.find("line-through") != std::string::npos) FCurrFont.Style.Include(fssStrikeOut);
   }
-  if ((a = Attribute("color"))) FCurrFont.Color = ColorTextToColor(a->Value);
+  if ((a = Attribute("color"))) {
+    try {
+      FCurrFont.Color = ColorTextToColor(a->Value);
+    } catch (const Exception&) {
+    }
+  }
 }
 
 TsRichTextParams TsHTMLAnalyzer::RichTextParams() const {

@@ -197,6 +197,9 @@ enum TsSheetOption : uint8_t {
   soGridLines, soHeaders, soFrozenPanes, soReserved3, soProtected, soReserved5, soAutoDetectFormat
 };
 using TsSheetOptions = TsSet<TsSheetOption>;
+// A sheet hidden in the file, and panes the file protects from change.
+constexpr TsSheetOption soHidden = soReserved3;
+constexpr TsSheetOption soPanesProtection = soReserved5;
 
 enum TsWorkbookOption : uint8_t {
   woVirtualMode, woBufferedStream, woFileStream, woAutoCalc, woReserved4, woReadFormulas, woReserved6,

@@ -147,7 +147,8 @@ public:
   void LoadFromFileAsFormat(const std::string& fileName, TsSpreadFormatID formatID, std::string_view password = {},
                             const TsStreamParams& params = {});
   // The readable formats whose content check accepts the file, in registry
-  // order after the Excel 97-2003 format.
+  // order after moving the Excel 97-2003 format first; text readers are not
+  // asked about an OLE file, a ZIP package or content holding a NUL byte.
   std::vector<TsSpreadFormatID> FormatsAcceptingFile(const std::string& fileName);
   std::vector<TsSpreadFormatID> FormatsAcceptingStream(std::istream* stream);
   std::unique_ptr<TsCustomSpreadReader> CreateReaderForFormat(TsSpreadFormatID formatID);

@@ -221,6 +221,9 @@ public:
   float DefaultColWidth() const { return FDefaultColWidth; }  // millimetres
   float DefaultRowHeight() const { return FDefaultRowHeight; }  // millimetres
   TsCryptoInfo CryptoInfo;
+  // Columns left of and rows above frozen panes.
+  uint32_t LeftPaneWidth = 0;
+  uint32_t TopPaneHeight = 0;
 
   // --- notifications ---
   void NotifyCellChanged(uint32_t row, uint32_t col);

@@ -60,6 +60,8 @@ TEST(HtmlRichText, PlainTextAndRunsOfFragments) {
         {4, "Arial", 10, {fssItalic}, scBlack, fpNormal},
         {5, "Arial", 10, {fssUnderline}, scBlack, fpNormal}}},
       {"</b>x", "x", {}},
+      // Values that do not convert are left out; nothing raises.
+      {"<font color=#FF@000 size=12qq style='font-size:x1pt'>x</font>", "x", {{1, "Arial", 10, {}, scBlack, fpNormal}}},
       {"<b>&aacute;&#65;&#x20AC;</b>", "\xC3\xA1" "A\xE2\x82\xAC", {{1, "Arial", 10, {fssBold}, scBlack, fpNormal}}},
       // Code points count, not bytes; entities are decoded, spaces kept.
       {"\xC3\xA4\xC3\xB6 <b>\xE2\x82\xAC</b>  &amp;&lt;&euro;&#8364;&#x20ac;",

@@ -479,6 +479,7 @@ TEST(TypedEntry, NumbersDatesTimesAndTexts) {
       {"&amp; &#65;", ckText, 0, "&amp; &#65;"},
       {"<tag>", ckText, 0, "<tag>"},
       {"x <b>bold</b> &amp; y", ckText, 0, "x bold & y"},
+      {"<font color=#zz size=9qq>a</font>", ckText, 0, "a"},
       {"50%x", ckText, 0, "50%x"},
       {"abc%", ckText, 0, "abc%"},
   });

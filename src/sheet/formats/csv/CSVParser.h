@@ -1,0 +1,77 @@
+#pragma once
+// The streaming tokenizer of delimited text: cuts the bytes into cells one at
+// a time (quotes, doubled quotes and line breaks inside quotes handled) with
+// the row and column of each.
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+
+class TCSVHandler {
+public:
+  TCSVHandler();
+  virtual ~TCSVHandler() = default;
+  char Delimiter() const { return FDelimiter; }
+  char QuoteChar() const { return FQuoteChar; }
+  void ChangeDelimiter(char delimiter);
+  void ChangeQuoteChar(char quote);
+  // The text a line break inside a quoted value becomes.
+  std::string LineEnding = "\r\n";
+  bool TrimOuterBlanks = false;
+  bool QuoteOuterBlanks = true;  // writing only
+  bool EqualColCountPerRow = true;
+
+protected:
+  void UpdateQuoteSets();
+  char FDelimiter = ',';
+  char FQuoteChar = '"';
+  std::string FQuoteSet;         // characters that force quoting (writing)
+  std::string FDoubleQuote;      // the quote character doubled (writing)
+};
+
+class TCSVParser : public TCSVHandler {
+public:
+  TCSVParser() = default;
+  // Reads from the stream's start; the stream is not owned and is read whole
+  // (in place when it is a memory stream).
+  void AttachSource(std::istream& stream);
+  // The bytes themselves; they must outlive the parser.
+  void AttachBytes(std::string_view bytes);
+  void Restart();
+  // Cuts the next cell; false at the end of the source.
+  bool ReadNextCell();
+  int64_t CurrentRow() const { return FCurrentRow; }
+  int64_t CurrentCol() const { return FCurrentCol; }
+  // The current cell's bytes; valid until the next ReadNextCell.
+  std::string_view CurrentCellText() const { return FCellText; }
+  int64_t MaxColCount() const { return FMaxColCount; }
+
+private:
+  void NextChar() {
+    if (FPos < FData.size()) {
+      FCurChar = FData[FPos++];
+      FEndOfSource = false;
+    } else {
+      FCurChar = 0;
+      FEndOfSource = true;
+      FPos = FData.size() + 1;
+    }
+    FEndOfLine = FCurChar == '\r' || FCurChar == '\n';
+  }
+  void SkipLineEnding();
+  void ParseCell();
+  void ParseUnquoted(bool appendToBuffer);
+  void ParseQuoted();
+
+  std::string FStorage;
+  std::string_view FData;
+  size_t FPos = 0;  // index after the current character
+  bool FEndOfSource = true;
+  bool FEndOfLine = false;
+  char FCurChar = 0;
+  int64_t FCurrentRow = 0;
+  int64_t FCurrentCol = -1;
+  int64_t FMaxColCount = 0;
+  std::string_view FCellText;
+  std::string FBuffer;
+};

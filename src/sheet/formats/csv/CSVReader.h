@@ -1,0 +1,57 @@
+#pragma once
+// Reader of delimited text files (.csv, .txt): one worksheet whose cells are
+// typed (booleans, numbers, percentages, dates and times, currency amounts)
+// through the worksheet's typed entry.
+#include <istream>
+#include <string>
+#include <string_view>
+
+#include "app/FormatSettings.h"
+#include "sheet/SpreadReader.h"
+
+struct TsCSVParams {
+  int LineEnding = 0;        // 0, 1: CR LF; 2: CR; 3: LF
+  char Delimiter = ';';
+  char QuoteChar = '"';
+  std::string Encoding;      // empty: guessed from the file's first bytes
+  bool DetectContentType = true;
+  std::string TrueText = "TRUE";
+  std::string FalseText = "FALSE";
+  TFormatSettings FormatSettings;  // every field unset (set up on first use)
+  // Used only in writing.
+  int SheetIndex = 0;
+  std::string NumberFormat;
+  bool AutoDetectNumberFormat = true;
+};
+
+// The one parameter record every CSV reader uses.
+TsCSVParams& CSVParams();
+
+// The encoding of a text file from its first bytes: "utf8bom", "ucs2le",
+// "ucs2be", the name after a leading "{%encoding ", "utf8" for valid UTF-8
+// (a sample of 1000 bytes or more may end inside a character), else the system's 8-bit
+// code page ("ISO-8859-1" where the system's is UTF-8); "utf8" for no bytes.
+std::string GuessEncoding(std::string_view sample);
+
+class TsCSVReader : public TsCustomSpreadReader {
+public:
+  static constexpr std::string_view ClassName = "TsCSVReader";
+  // Not taken as plain text by the read path: a UTF-16 file holds NUL bytes.
+  static constexpr bool ReadsText = false;
+  // Not a ZIP package or OLE file, and either free of NUL bytes at its start
+  // or UTF-16 with its byte-order mark.
+  static bool AcceptsStream(std::istream& stream);
+
+  explicit TsCSVReader(TsWorkbook& workbook);
+
+  void ReadFile(const std::string& fileName, std::string_view password, const TsStreamParams& params) override;
+  void ReadFromStream(std::istream& stream, std::string_view password, const TsStreamParams& params) override;
+  void ReadStrings(const TStringList& lines, const TsStreamParams& params) override;
+
+private:
+  std::string FWorksheetName = "Sheet1";
+  TFormatSettings FFormatSettings;
+};
+
+extern TsSpreadFormatID sfidCSV;
+TsSpreadFormatID RegisterCSVFormat();

@@ -1,0 +1,302 @@
+#include "sheet/formats/ooxml/OOXMLReader.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "app/SysUtils.h"
+#include "sheet/MemoryStream.h"
+#include "sheet/SpreadsheetErrors.h"
+#include "sheet/Workbook.h"
+#include "sheet/XmlScanner.h"
+#include "sheet/XmlUtils.h"
+#include "sheet/formats/BuiltInBiffFormats.h"
+#include "sheet/formats/ooxml/OOXMLUtils.h"
+
+TsSpreadFormatID sfidOOXML = sfidUnknown;
+
+TsSpreadFormatID RegisterOOXMLFormat() {
+  if (sfidOOXML == sfidUnknown || !FormatEntryOfId(sfidOOXML))
+    sfidOOXML = RegisterSpreadFormat(sfOOXML, SpreadReaderClassOf<TsSpreadOOXMLReader>(), false, "Excel 2007+ XML",
+                                     "OOXML", {".xlsx", ".xlsm"});
+  return sfidOOXML;
+}
+
+bool TXmlAttrs::Find(std::string_view name, std::string_view& value) const {
+  if (FScanner) return FScanner->FindAttribute(name, value);
+  for (pugi::xml_attribute a = FNode.first_attribute(); a; a = a.next_attribute()) {
+    if (name == a.name()) {
+      value = a.value();
+      return true;
+    }
+  }
+  return false;
+}
+
+// --- helpers shared by the OOXML units ---
+
+bool OoxIsName(std::string_view name, std::string_view want) {
+  if (name == want) return true;
+  return name.size() == want.size() + 2 && name[0] == 'x' && name[1] == ':' && name.substr(2) == want;
+}
+
+pugi::xml_node OoxChild(pugi::xml_node node, std::string_view name) {
+  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element && name == c.name()) return c;
+  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element && c.name()[0] == 'x' && c.name()[1] == ':' && name == c.name() + 2) return c;
+  return {};
+}
+
+bool OoxIsTrue(std::string_view v) { return v == "1" || SameText(v, "true"); }
+bool OoxIsFalse(std::string_view v) { return v == "0" || SameText(v, "false"); }
+
+std::string OoxResolvePath(std::string_view baseDir, std::string_view target) {
+  std::string path;
+  if (!target.empty() && target[0] == '/') {
+    path = std::string(target.substr(1));
+  } else {
+    path = std::string(baseDir);
+    path += target;
+  }
+  // Fold "." and ".." parts.
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(std::move(part));
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const auto& p : parts) {
+    if (!out.empty()) out += '/';
+    out += p;
+  }
+  return out;
+}
+
+void OoxForChildren(TXmlScanner& x, const std::function<void()>& onChild) {
+  if (x.IsEmptyElement()) {
+    x.Next();
+    return;
+  }
+  const int depth = x.Depth();
+  for (;;) {
+    const TXmlToken t = x.Next();
+    if (t == TXmlToken::EndDocument) return;
+    if (t == TXmlToken::EndElement && x.Depth() < depth) return;
+    if (t == TXmlToken::StartElement && x.Depth() == depth + 1) onChild();
+  }
+}
+
+// --- the reader ---
+
+TsSpreadOOXMLReader::TsSpreadOOXMLReader(TsWorkbook& workbook)
+    : TsCustomSpreadReader(workbook), FZip(ReadLimits), FPointSettings(DefaultFormatSettings()) {
+  FLimits.MaxRowCount = MaxRows;
+  FLimits.MaxColCount = MaxCols;
+  FLimits.MaxSheetNameLength = 31;
+  FPointSettings.DecimalSeparator = '.';
+  FPointSettings.ThousandSeparator = ',';
+}
+
+TsSpreadOOXMLReader::~TsSpreadOOXMLReader() = default;
+
+void TsSpreadOOXMLReader::RegisterStandardNumberFormats() {
+  AddBuiltInBiffFormats(FNumFormats, FWorkbook.FormatSettings(), 163);
+}
+
+double TsSpreadOOXMLReader::ToNumber(std::string_view text) const {
+  double v = 0;
+  if (!OoxTryNumber(text, v)) throw EConvertError(Format("\"%s\" is not a valid floating point value", text));
+  return v;
+}
+
+int TsSpreadOOXMLReader::ToInteger(std::string_view text) const {
+  int v = 0;
+  if (!TryStrToInt(text, v)) throw EConvertError(Format("\"%s\" is not a valid integer value", text));
+  return v;
+}
+
+bool OoxTryNumber(std::string_view text, double& v) {
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (b != e && *b == '+') ++b;
+  auto [p, ec] = std::from_chars(b, e, v);
+  if (ec == std::errc() && p == e && b != e) return true;
+  TFormatSettings fs = DefaultFormatSettings();
+  fs.DecimalSeparator = '.';
+  fs.ThousandSeparator = ',';
+  return TryStrToFloat(text, v, fs);
+}
+
+void TsSpreadOOXMLReader::ReadFile(const std::string& fileName, std::string_view password,
+                                   const TsStreamParams& params) {
+  // libzip reads the directory and the members straight from the file: the
+  // package never has to sit in memory whole.
+  if (FWorkbook.Options.Contains(woFileStream) || FWorkbook.Options.Contains(woBufferedStream)) {
+    TsCustomSpreadReader::ReadFile(fileName, password, params);
+    return;
+  }
+  FZip.OpenFile(fileName);
+  ReadPackage();
+}
+
+void TsSpreadOOXMLReader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
+  const std::string_view bytes = StreamRemainder(stream, FPackageStorage);
+  FZip.OpenMemory(bytes);
+  ReadPackage();
+}
+
+void TsSpreadOOXMLReader::ReadRelationships(std::string_view member,
+                                            std::unordered_map<std::string, std::pair<std::string, std::string>>& out) {
+  pugi::xml_document doc;
+  if (!LoadXmlMember(doc, FZip, member)) return;
+  for (pugi::xml_node r = doc.document_element().first_child(); r; r = r.next_sibling()) {
+    if (r.type() != pugi::node_element || !OoxIsName(r.name(), "Relationship")) continue;
+    out[std::string(XmlAttributeValue(r, "Id"))] = {std::string(XmlAttributeValue(r, "Type")),
+                                                     std::string(XmlAttributeValue(r, "Target"))};
+  }
+}
+
+void TsSpreadOOXMLReader::ReadPackage() {
+  // The workbook part is found through the package relationships; the usual
+  // name when they do not say.
+  {
+    std::unordered_map<std::string, std::pair<std::string, std::string>> rels;
+    ReadRelationships("_rels/.rels", rels);
+    for (const auto& [id, rel] : rels) {
+      if (rel.first.ends_with("/officeDocument")) {
+        const std::string path = OoxResolvePath("", rel.second);
+        if (FZip.HasMember(path)) FWorkbookMember = path;
+        break;
+      }
+    }
+  }
+  const size_t slash = FWorkbookMember.rfind('/');
+  const std::string baseDir = slash == std::string::npos ? std::string() : FWorkbookMember.substr(0, slash + 1);
+
+  {
+    pugi::xml_document theme;
+    if (LoadXmlMember(theme, FZip, baseDir + "theme/theme1.xml")) {
+      pugi::xml_node te = theme.document_element().child("a:themeElements");
+      if (te) ReadThemeColors(te);
+    }
+  }
+  pugi::xml_document wb;
+  if (!LoadXmlMember(wb, FZip, FWorkbookMember))
+    throw ESpreadsheetReadError(Format("Defective internal structure of %s file.", "xlsx"));
+  ReadWorkbook(wb.document_element(), baseDir);
+  {
+    pugi::xml_document styles;
+    if (LoadXmlMember(styles, FZip, baseDir + "styles.xml")) ReadStyles(styles.document_element());
+  }
+  {
+    pugi::xml_document sst;
+    if (LoadXmlMember(sst, FZip, baseDir + "sharedStrings.xml")) ReadSharedStrings(sst.document_element());
+  }
+  for (size_t i = 0; i < FSheetList.size(); ++i) ReadWorksheet(i);
+  ReadDefinedNames(wb.document_element());
+}
+
+void TsSpreadOOXMLReader::ReadWorkbook(pugi::xml_node root, std::string_view baseDir) {
+  if (pugi::xml_node pr = OoxChild(root, "workbookPr")) {
+    if (OoxIsTrue(XmlAttributeValue(pr, "date1904"))) FDateMode = 1;
+  }
+  if (pugi::xml_node prot = OoxChild(root, "workbookProtection")) ReadWorkbookProtection(prot);
+
+  // Sheets are found through the workbook's relationships: a chart sheet or
+  // a package whose parts are numbered differently keeps every sheet's data
+  // with its own sheet.
+  std::unordered_map<std::string, std::pair<std::string, std::string>> rels;
+  std::string relsName = FWorkbookMember;
+  relsName.insert(baseDir.size(), "_rels/");
+  relsName += ".rels";
+  ReadRelationships(relsName, rels);
+
+  if (pugi::xml_node sheets = OoxChild(root, "sheets")) {
+    int position = 0;
+    for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
+      if (s.type() != pugi::node_element || !OoxIsName(s.name(), "sheet")) continue;
+      ++position;
+      TSheetData data;
+      data.Name = XmlAttributeValue(s, "name");
+      data.SheetID = XmlAttributeValue(s, "sheetID");
+      data.Hidden = XmlAttributeValue(s, "state") == "hidden";
+      const std::string rid(XmlAttributeValue(s, "r:id"));
+      auto rel = rels.find(rid);
+      if (!rid.empty() && rel != rels.end()) {
+        data.Member = OoxResolvePath(baseDir, rel->second.second);
+        data.IsChart = rel->second.first.ends_with("/chartsheet");
+      } else {
+        data.Member = Format("%sworksheets/sheet%d.xml", baseDir, position);
+      }
+      FWorkbook.AppendWorksheet(data.Name, true);
+      FSheetList.push_back(std::move(data));
+    }
+  }
+  if (pugi::xml_node views = OoxChild(root, "bookViews")) {
+    pugi::xml_node v = views.child("workbookView");
+    if (!v) v = views.child("x:workbookView");
+    int active = -1;
+    if (v && TryStrToInt(XmlAttributeValue(v, "activeTab"), active)) FActiveSheetIndex = active;
+  }
+}
+
+void TsSpreadOOXMLReader::ReadSharedStrings(pugi::xml_node root) {
+  TsStringTable& table = FWorkbook.SharedStrings();
+  std::string text;
+  for (pugi::xml_node si = root.first_child(); si; si = si.next_sibling()) {
+    if (si.type() != pugi::node_element || !OoxIsName(si.name(), "si")) continue;
+    text.clear();
+    TsRichTextParams runs;
+    for (pugi::xml_node c = si.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      if (OoxIsName(c.name(), "t")) {
+        text = XmlNodeText(c);
+      } else if (OoxIsName(c.name(), "r")) {
+        for (pugi::xml_node rc = c.first_child(); rc; rc = rc.next_sibling()) {
+          if (rc.type() != pugi::node_element) continue;
+          if (OoxIsName(rc.name(), "t")) {
+            text += XmlNodeText(rc);
+          } else if (OoxIsName(rc.name(), "rPr")) {
+            const int readerFont = ReadFont(rc);
+            const TsFont& f = FFonts[static_cast<size_t>(readerFont)];
+            int index = FWorkbook.IndexOfFont(f.FontName, f.Size, f.Style, f.Color, f.Position);
+            if (index < 0) index = FWorkbook.AppendFont(f.FontName, f.Size, f.Style, f.Color, f.Position);
+            TsRichTextParam p;
+            p.FirstIndex = static_cast<int32_t>(Utf8Length(text)) + 1;
+            p.FontIndex = index;
+            p.HyperlinkIndex = -1;
+            runs.push_back(p);
+          }
+        }
+      }
+    }
+    const uint32_t n = static_cast<uint32_t>(FSharedStrings.size());
+    FSharedStrings.push_back(table.Add(text));
+    if (!runs.empty()) FSharedRuns.emplace(n, std::move(runs));
+  }
+}
+
+int TsSpreadOOXMLReader::XfToWorkbookIndex(int xf, uint8_t& valueKind) {
+  if (xf < 0 || static_cast<size_t>(xf) >= FXfs.size())
+    throw ESpreadsheetReadError(Format("List index (%d) out of bounds", xf));
+  TXfData& d = FXfs[static_cast<size_t>(xf)];
+  if (d.WorkbookIndex < 0) {
+    d.WorkbookIndex = FWorkbook.RegisterCellFormat(d.Format);
+    const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(d.WorkbookIndex);
+    const TsNumFormatParams* params = FWorkbook.NumberFormatAt(fmt->NumberFormatIndex);
+    if (IsTimeIntervalFormat(params)) d.ValueKind = 2;
+    else if (IsDateOrTimeFormat(params)) d.ValueKind = 1;
+    else if (IsTextFormat(params)) d.ValueKind = 3;
+    else d.ValueKind = 0;
+  }
+  valueKind = d.ValueKind;
+  return d.WorkbookIndex;
+}

@@ -1,0 +1,509 @@
+// Worksheet parts of an OOXML package, read in one streaming pass: the
+// elements arrive in the order the format prescribes (properties, dimension,
+// views, columns, cells, protection, merged ranges, links, page setup), and
+// each is handled as it passes.
+#include <cmath>
+#include <cstring>
+
+#include "app/SysUtils.h"
+#include "sheet/PageLayout.h"
+#include "sheet/SpreadsheetErrors.h"
+#include "sheet/Workbook.h"
+#include "sheet/XmlScanner.h"
+#include "sheet/formats/ExcelDateTime.h"
+#include "sheet/formats/ooxml/OOXMLReader.h"
+#include "sheet/formats/ooxml/OOXMLUtils.h"
+
+namespace {
+
+// "B3" / "$B$3" to zero-based row and column without allocating.
+bool ParseCellRef(std::string_view s, uint32_t& row, uint32_t& col) {
+  size_t i = 0;
+  if (i < s.size() && s[i] == '$') ++i;
+  uint64_t c = 0;
+  const size_t c0 = i;
+  while (i < s.size()) {
+    const char ch = s[i];
+    if (ch >= 'A' && ch <= 'Z') c = c * 26 + static_cast<uint64_t>(ch - 'A' + 1);
+    else if (ch >= 'a' && ch <= 'z') c = c * 26 + static_cast<uint64_t>(ch - 'a' + 1);
+    else break;
+    if (c > 0xFFFFFFFFull) return false;
+    ++i;
+  }
+  if (i == c0) return false;
+  if (i < s.size() && s[i] == '$') ++i;
+  uint64_t r = 0;
+  const size_t r0 = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    r = r * 10 + static_cast<uint64_t>(s[i] - '0');
+    if (r > 0xFFFFFFFFull) return false;
+    ++i;
+  }
+  if (i == r0 || i != s.size() || r == 0) return false;
+  row = static_cast<uint32_t>(r - 1);
+  col = static_cast<uint32_t>(c - 1);
+  return true;
+}
+
+bool ParseUInt(std::string_view s, uint32_t& v) {
+  if (s.empty() || s.size() > 10) return false;
+  uint64_t r = 0;
+  for (char ch : s) {
+    if (ch < '0' || ch > '9') return false;
+    r = r * 10 + static_cast<uint64_t>(ch - '0');
+  }
+  if (r > 0xFFFFFFFFull) return false;
+  v = static_cast<uint32_t>(r);
+  return true;
+}
+
+// Date and time texts of cells of type "d": 2024-03-05, 2024-03-05T10:20:30,
+// with fractions of a second and a zone suffix, or a time alone (10:20:30).
+bool ParseIsoDateTime(std::string_view s, double& out) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+  double sec = 0;
+  auto num = [&](size_t& i, size_t n, int& v) {
+    if (i + n > s.size()) return false;
+    v = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const char c = s[i + k];
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
+    }
+    i += n;
+    return true;
+  };
+  size_t i = 0;
+  bool hasDate = false;
+  bool hasTime = false;
+  if (s.size() >= 10 && s[4] == '-') {
+    if (!num(i, 4, y) || s[i++] != '-' || !num(i, 2, mo) || s[i++] != '-' || !num(i, 2, d)) return false;
+    hasDate = true;
+    if (i < s.size() && (s[i] == 'T' || s[i] == ' ')) ++i;
+  }
+  if (i < s.size() && s[i] != 'Z' && s[i] != '+' && s[i] != '-') {
+    if (!num(i, 2, h) || i >= s.size() || s[i++] != ':' || !num(i, 2, mi)) return false;
+    hasTime = true;
+    if (i < s.size() && s[i] == ':') {
+      ++i;
+      int whole = 0;
+      if (!num(i, 2, whole)) return false;
+      sec = whole;
+      if (i < s.size() && s[i] == '.') {
+        double scale = 0.1;
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+          sec += (s[i] - '0') * scale;
+          scale /= 10;
+          ++i;
+        }
+      }
+    }
+  }
+  // A zone suffix is ignored: the cell shows the time as written.
+  if (i < s.size() && !(s[i] == 'Z' || s[i] == '+' || s[i] == '-')) return false;
+  if (!hasDate && !hasTime) return false;
+  double value = 0;
+  if (hasDate) {
+    TDateTime date = 0;
+    if (!TryEncodeDate(y, mo, d, date)) return false;
+    value = date;
+  }
+  if (hasTime) {
+    if (h > 24 || mi > 59 || sec >= 61) return false;
+    value += (h * 3600.0 + mi * 60.0 + sec) / 86400.0;
+  }
+  out = value;
+  return true;
+}
+
+struct TErrorName {
+  std::string_view Text;
+  TsErrorValue Value;
+};
+constexpr TErrorName ErrorNames[] = {{"#NULL!", errEmptyIntersection}, {"#DIV/0!", errDivideByZero},
+                                     {"#VALUE!", errWrongType},        {"#REF!", errIllegalRef},
+                                     {"#NAME?", errWrongName},         {"#NUM!", errOverflow},
+                                     {"#N/A", errArgError}};
+
+}  // namespace
+
+bool OoxParseCellRef(std::string_view s, uint32_t& row, uint32_t& col) { return ParseCellRef(s, row, col); }
+
+bool OoxCapRange(uint32_t row1, uint32_t col1, uint32_t& row2, uint32_t& col2) {
+  if (row1 >= TsSpreadOOXMLReader::MaxRows || col1 >= TsSpreadOOXMLReader::MaxCols) return false;
+  row2 = std::min(row2, TsSpreadOOXMLReader::MaxRows - 1);
+  col2 = std::min(col2, TsSpreadOOXMLReader::MaxCols - 1);
+  if (row2 < row1 || col2 < col1) return false;
+  // Merging and linking make every cell of the range; a range of the whole
+  // grid would make billions. A range keeps at most one column's worth of
+  // cells, its first rows.
+  constexpr uint64_t maxCells = TsSpreadOOXMLReader::MaxRows;
+  const uint64_t cols = uint64_t{col2} - col1 + 1;
+  if ((uint64_t{row2} - row1 + 1) * cols > maxCells) row2 = static_cast<uint32_t>(row1 + std::max<uint64_t>(maxCells / cols, 1) - 1);
+  return true;
+}
+
+void TsSpreadOOXMLReader::ReadWorksheet(size_t index) {
+  const TSheetData& data = FSheetList[index];
+  TsWorksheet* sheet = FWorkbook.WorksheetAt(static_cast<int>(index));
+  if (!sheet) return;
+  if (data.Hidden) sheet->Options.Include(soHidden);
+  // A chart sheet holds no cells.
+  if (data.IsChart || data.Member.empty()) return;
+  std::unique_ptr<TZipMemberReader> member = FZip.OpenMember(data.Member);
+  if (!member) return;
+  FLastRow = 0x7FFFFFFF;
+  FLastCol = 0x7FFFFFFF;
+
+  TXmlScanner x(*member, data.Member, ReadLimits);
+  // Each element is read once, the first of its name, as a document tree
+  // lookup would find it.
+  uint32_t seen = 0;
+  auto first = [&](uint32_t bit) {
+    if (seen & bit) return false;
+    seen |= bit;
+    return true;
+  };
+  FWorkbook.HoldFormulas();
+  try {
+    while (x.Next() != TXmlToken::EndDocument) {
+      if (x.Token() != TXmlToken::StartElement || x.Depth() != 2) continue;
+      std::string_view name = x.Name();
+      if (name.starts_with("x:")) name.remove_prefix(2);
+      if (name == "sheetData" && first(1)) {
+        ReadSheetData(x, *sheet);
+      } else if (name == "dimension" && first(2)) {
+        uint32_t r1, c1, r2, c2;
+        const std::string_view ref = x.AttributeValue("ref");
+        if (TryParseCellRangeText(ref, r1, c1, r2, c2) || TryParseCellText(ref, r2, c2)) {
+          // Sizes from the file stay inside the format's grid.
+          FLastRow = std::min(r2, MaxRows - 1);
+          FLastCol = std::min(c2, MaxCols - 1);
+        }
+      } else if (name == "sheetFormatPr" && first(4)) {
+        double v = 0;
+        if (OoxTryNumber(x.AttributeValue("defaultColWidth"), v))
+          sheet->SetDefaultColWidth(static_cast<float>(v), suChars);
+        if (OoxTryNumber(x.AttributeValue("defaultRowHeight"), v))
+          sheet->SetDefaultRowHeight(static_cast<float>(v), suPoints);
+      } else if (name == "cols" && first(8)) {
+        ReadCols(x, *sheet);
+      } else if (name == "mergeCells" && first(16)) {
+        ReadMergeCells(x, *sheet);
+      } else if (name == "sheetPr" && first(32)) {
+        ReadSheetPr(x, *sheet);
+      } else if (name == "sheetViews" && first(64)) {
+        ReadSheetViews(x, *sheet);
+      } else if (name == "sheetProtection" && first(128)) {
+        ReadSheetProtection(x, *sheet);
+      } else if (name == "hyperlinks" && first(256)) {
+        ReadHyperlinks(x, *sheet);
+      } else if (name == "printOptions" && first(512)) {
+        ReadPrintOptions(x, *sheet);
+      } else if (name == "pageMargins" && first(1024)) {
+        ReadPageMargins(x, *sheet);
+      } else if (name == "pageSetup" && first(2048)) {
+        ReadPageSetup(x, *sheet);
+      } else if (name == "rowBreaks" && first(4096)) {
+        ReadPageBreaks(x, *sheet, false);
+      } else if (name == "colBreaks" && first(8192)) {
+        ReadPageBreaks(x, *sheet, true);
+      } else if (name == "headerFooter" && first(16384)) {
+        ReadHeaderFooter(x, *sheet);
+      } else {
+        x.SkipElement();
+      }
+    }
+  } catch (...) {
+    FWorkbook.ReleaseFormulas();
+    throw;
+  }
+  FWorkbook.ReleaseFormulas();
+  if (!(seen & 1)) {
+    NormalizeColumns(*sheet);
+    NormalizeRows(*sheet);
+  }
+
+  const size_t slash = data.Member.rfind('/');
+  const std::string dir = data.Member.substr(0, slash + 1);
+  const std::string rels = dir + "_rels/" + data.Member.substr(slash + 1) + ".rels";
+  std::string comments;
+  if (FZip.HasMember(rels)) ReadSheetRelations(rels, dir, *sheet, comments);
+  else if (FSheetList.size() == 1) comments = OoxResolvePath(dir, "../comments1.xml");
+  if (!comments.empty()) ReadComments(comments, *sheet);
+  ApplyHyperlinks(*sheet);
+  if (static_cast<int>(index) == FActiveSheetIndex) FWorkbook.SelectSheet(sheet);
+}
+
+void TsSpreadOOXMLReader::ReadCols(TXmlScanner& x, TsWorksheet& sheet) {
+  OoxForChildren(x, [&] {
+    if (!OoxIsName(x.Name(), "col")) return;
+    uint32_t first = 0, last = 0;
+    const TXmlAttrs a(x);
+    uint32_t v = 0;
+    if (ParseUInt(a.Get("min"), v) && v > 0) first = v - 1;
+    last = first;
+    if (ParseUInt(a.Get("max"), v) && v > 0) last = v - 1;
+    TCol rec;
+    double w = 0;
+    const float defChars = sheet.GetDefaultColWidthInUnits(suChars);
+    if (OoxIsTrue(a.Get("customWidth")) && OoxTryNumber(a.Get("width"), w)) {
+      rec.ColWidthType = std::abs(w - defChars) < 0.001 ? cwtDefault : cwtCustom;
+      rec.Width = static_cast<float>(FWorkbook.ConvertSizeUnits(w, suChars, FWorkbook.Units()));
+    } else {
+      rec.ColWidthType = cwtDefault;
+      rec.Width = sheet.GetDefaultColWidthInUnits(FWorkbook.Units());
+    }
+    std::string_view style;
+    if (a.Find("style", style)) {
+      uint8_t kind;
+      rec.FormatIndex = XfToWorkbookIndex(ToInteger(style), kind);
+    }
+    if (OoxIsTrue(a.Get("hidden"))) rec.Options.Include(crfHidden);
+    if (rec.ColWidthType != cwtCustom && rec.FormatIndex <= 0 && rec.Options.Empty()) return;
+    last = std::min({last, FLastCol, MaxCols - 1});
+    for (uint32_t c = first; c <= last; ++c) {
+      rec.Col = c;
+      sheet.SetColRecord(c, rec);
+    }
+  });
+}
+
+void TsSpreadOOXMLReader::ReadMergeCells(TXmlScanner& x, TsWorksheet& sheet) {
+  OoxForChildren(x, [&] {
+    if (!OoxIsName(x.Name(), "mergeCell")) return;
+    uint32_t r1, c1, r2, c2;
+    if (!TryParseCellRangeText(x.AttributeValue("ref"), r1, c1, r2, c2)) return;
+    SortPair(r1, r2);
+    SortPair(c1, c2);
+    if (OoxCapRange(r1, c1, r2, c2)) sheet.MergeCellRange(r1, c1, r2, c2);
+  });
+}
+
+void TsSpreadOOXMLReader::ReadSheetData(TXmlScanner& x, TsWorksheet& sheet) {
+  // Cells come in row order; the store takes them without a search while
+  // they do, and looks up the place only for a cell out of order.
+  int64_t lastRow = -1;
+  int64_t lastCol = -1;
+  int64_t rowIndex = -1;
+  const float defaultHeight = sheet.GetDefaultRowHeightInUnits(FWorkbook.Units());
+  if (x.IsEmptyElement()) {
+    x.Next();
+  } else {
+    for (;;) {
+      TXmlToken t = x.Next();
+      if (t == TXmlToken::EndElement) break;  // </sheetData>
+      if (t != TXmlToken::StartElement) continue;
+      if (!OoxIsName(x.Name(), "row")) {
+        x.SkipElement();
+        continue;
+      }
+      // --- row record ---
+      std::string_view r, ht, customHeight, s, customFormat, hidden;
+      for (const TXmlAttribute& a : x.Attributes()) {
+        const std::string_view n = a.Name;
+        if (n == "r") r = a.Value;
+        else if (n == "ht") ht = a.Value;
+        else if (n == "customHeight") customHeight = a.Value;
+        else if (n == "s") s = a.Value;
+        else if (n == "customFormat") customFormat = a.Value;
+        else if (n == "hidden") hidden = a.Value;
+      }
+      // A row without a number follows the row before it.
+      uint32_t rowNumber = 0;
+      if (!r.empty()) {
+        if (!ParseUInt(r, rowNumber)) ToInteger(r);
+        rowIndex = rowNumber > 0 ? int64_t{rowNumber} - 1 : rowIndex + 1;
+      } else {
+        ++rowIndex;
+      }
+      if (!ht.empty() || OoxIsTrue(customHeight) || OoxIsTrue(customFormat) || OoxIsTrue(hidden)) {
+        TRow rec;
+        rec.RowHeightType = OoxIsTrue(customHeight) ? rhtCustom : rhtAuto;
+        if (!ht.empty()) {
+          rec.Height = static_cast<float>(FWorkbook.ConvertSizeUnits(ToNumber(ht), suPoints, FWorkbook.Units()));
+        } else {
+          rec.Height = defaultHeight;
+          rec.RowHeightType = rhtDefault;
+        }
+        if (OoxIsTrue(customFormat) && !s.empty()) {
+          uint8_t kind;
+          rec.FormatIndex = XfToWorkbookIndex(ToInteger(s), kind);
+        }
+        if (OoxIsTrue(hidden)) rec.Options.Include(crfHidden);
+        if (rec.RowHeightType != rhtDefault || rec.FormatIndex != 0 || !rec.Options.Empty()) {
+          rec.Row = static_cast<uint32_t>(rowIndex);
+          sheet.SetRowRecord(static_cast<uint32_t>(rowIndex), rec);
+        }
+      }
+      if (x.IsEmptyElement()) {
+        x.Next();
+        continue;
+      }
+      // --- cells of the row ---
+      int64_t colCounter = 0;
+      for (;;) {
+        t = x.Next();
+        if (t == TXmlToken::EndElement) break;  // </row>
+        if (t != TXmlToken::StartElement) continue;
+        if (!OoxIsName(x.Name(), "c")) {
+          x.SkipElement();
+          continue;
+        }
+        std::string_view cr, cs, ct;
+        for (const TXmlAttribute& a : x.Attributes()) {
+          const std::string_view n = a.Name;
+          if (n == "r") cr = a.Value;
+          else if (n == "s") cs = a.Value;
+          else if (n == "t") ct = a.Value;
+        }
+        uint32_t row = static_cast<uint32_t>(rowIndex);
+        uint32_t col = 0;
+        // A cell without (or with an unreadable) reference takes the next
+        // column of its row.
+        if (cr.empty() || !ParseCellRef(cr, row, col)) {
+          row = static_cast<uint32_t>(rowIndex);
+          col = static_cast<uint32_t>(colCounter);
+        }
+        colCounter = int64_t{col} + 1;
+        TCell* cell;
+        if (int64_t{row} > lastRow || (int64_t{row} == lastRow && int64_t{col} > lastCol)) {
+          cell = sheet.CreateCell(row, col);
+          lastRow = row;
+          lastCol = col;
+        } else {
+          cell = sheet.ObtainCell(row, col);
+        }
+        int xf = -1;
+        if (!cs.empty()) {
+          uint32_t v = 0;
+          if (!ParseUInt(cs, v)) ToInteger(cs);
+          xf = static_cast<int>(std::min<uint32_t>(v, 0x7FFFFFFF));
+        }
+        // The type text is a view into the scanner's buffer: keep a copy
+        // (every known type is short; a longer one stays unknown).
+        char type[12] = {};
+        size_t typeLen = ct.size();
+        if (typeLen < sizeof(type)) std::copy(ct.begin(), ct.end(), type);
+        else typeLen = std::strlen(std::strcpy(type, "?"));
+        ReadCellValue(x, sheet, cell, std::string_view(type, typeLen), xf);
+      }
+    }
+  }
+  NormalizeColumns(sheet);
+  NormalizeRows(sheet);
+}
+
+void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCell* cell, std::string_view type,
+                                        int xf) {
+  uint8_t kind = 0;
+  cell->FormatIndex = xf >= 0 ? XfToWorkbookIndex(xf, kind) : 0;
+  if (xf < 0) {
+    if (FDefaultValueKind < 0) {
+      const TsNumFormatParams* params =
+          FWorkbook.NumberFormatAt(FWorkbook.GetPointerToCellFormat(0)->NumberFormatIndex);
+      FDefaultValueKind = IsTimeIntervalFormat(params) ? 2 : IsDateOrTimeFormat(params) ? 1 : IsTextFormat(params) ? 3 : 0;
+    }
+    kind = static_cast<uint8_t>(FDefaultValueKind);
+  }
+  // --- value text ---
+  FValueText.clear();
+  if (!x.IsEmptyElement()) {
+    for (;;) {
+      const TXmlToken t = x.Next();
+      if (t == TXmlToken::EndElement) break;  // </c>
+      if (t != TXmlToken::StartElement) continue;
+      const std::string_view n = x.Name();
+      if (OoxIsName(n, "v")) {
+        FValueText.assign(x.ElementText());
+      } else if (OoxIsName(n, "is")) {
+        // Inline strings keep their text, in runs too.
+        OoxForChildren(x, [&] {
+          if (OoxIsName(x.Name(), "t")) {
+            FValueText += x.ElementText();
+          } else if (OoxIsName(x.Name(), "r")) {
+            OoxForChildren(x, [&] {
+              if (OoxIsName(x.Name(), "t")) FValueText += x.ElementText();
+              else x.SkipElement();
+            });
+          } else {
+            x.SkipElement();
+          }
+        });
+      } else {
+        x.SkipElement();
+      }
+    }
+  } else {
+    x.Next();
+  }
+  const std::string_view v = FValueText;
+  if (type.empty() || type == "n") {
+    if (type.empty() && v.empty()) {
+      sheet.SetCellBlank(cell, true);
+      return;
+    }
+    double number = 0;
+    if (!OoxTryNumber(v, number)) {
+      FWorkbook.LogErrorFormatted("Error reading cell %s: Failure to convert \"%s\" to number.",
+                                  FormatCellAddress(cell->Row, cell->Col, rfAllRel), v);
+      return;
+    }
+    switch (kind) {
+      case 1: sheet.SetCellDateTime(cell, ConvertExcelDateTimeToDateTime(number, FDateMode)); break;
+      case 2: sheet.SetCellDateTime(cell, number); break;
+      case 3: sheet.SetCellText(cell, v); break;
+      default: sheet.SetCellNumber(cell, number); break;
+    }
+  } else if (type == "s") {
+    uint32_t index = 0;
+    if (!ParseUInt(v, index)) {
+      FWorkbook.LogErrorFormatted("Error readind cell %s: Failure to extract SST index from value \"%s\"",
+                                  FormatCellAddress(cell->Row, cell->Col, rfAllRel), v);
+      return;
+    }
+    if (index >= FSharedStrings.size())
+      throw ESpreadsheetReadError(Format("List index (%d) out of bounds", index));
+    auto runs = FSharedRuns.find(index);
+    if (runs == FSharedRuns.end()) {
+      sheet.StoreCellTextRef(*cell, FSharedStrings[index]);
+    } else {
+      sheet.SetCellText(cell, FWorkbook.SharedStrings().Get(FSharedStrings[index]), runs->second);
+    }
+  } else if (type == "str" || type == "inlineStr") {
+    sheet.SetCellText(cell, v);
+  } else if (type == "b") {
+    sheet.SetCellBoolean(cell, v == "1");
+  } else if (type == "e") {
+    if (v.empty()) {
+      sheet.SetCellBlank(cell, false);
+      return;
+    }
+    for (const TErrorName& e : ErrorNames) {
+      if (e.Text == v) {
+        sheet.SetCellError(cell, e.Value);
+        return;
+      }
+    }
+    // Newer error texts (#SPILL!, #CALC!, ...) are still errors rather than
+    // the end of the whole file; they show as #NAME?, as LibreOffice shows
+    // error texts it does not know.
+    sheet.SetCellError(cell, errWrongName);
+  } else if (type == "d") {
+    double dt = 0;
+    if (!ParseIsoDateTime(v, dt)) {
+      FWorkbook.LogErrorFormatted("Error reading cell %s: Failure to convert \"%s\" to number.",
+                                  FormatCellAddress(cell->Row, cell->Col, rfAllRel), v);
+      return;
+    }
+    if (kind == 1 || kind == 2) {
+      sheet.SetCellDateTime(cell, dt);
+    } else {
+      // A date without a date format shows as a date all the same.
+      sheet.SetCellDateTimeWithFormat(cell, dt, std::trunc(dt) == dt ? nfShortDate : dt < 1 ? nfLongTime : nfShortDateTime);
+    }
+  } else {
+    throw ESpreadsheetReadError("Unknown data type.");
+  }
+}

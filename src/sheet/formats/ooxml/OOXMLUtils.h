@@ -1,0 +1,32 @@
+#pragma once
+// Small helpers of the OOXML reader's units.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+class TXmlScanner;
+
+// The element name as given or with the "x:" prefix some producers write.
+bool OoxIsName(std::string_view name, std::string_view want);
+// The first child element of that name, else of the "x:"-prefixed name.
+pugi::xml_node OoxChild(pugi::xml_node node, std::string_view name);
+// Boolean attributes: "1"/"true" and "0"/"false" (letter case ignored); an
+// absent attribute is neither.
+bool OoxIsTrue(std::string_view value);
+bool OoxIsFalse(std::string_view value);
+// A relationship target as a package path, relative to the folder of the
+// part that refers to it ("xl/"), or absolute when it starts with "/".
+std::string OoxResolvePath(std::string_view baseDir, std::string_view target);
+// A number of the package ("." decimal point, never the user's locale).
+bool OoxTryNumber(std::string_view text, double& value);
+// Calls onChild at the start tag of each child of the current element and
+// leaves the scanner at the element's end tag.
+void OoxForChildren(TXmlScanner& x, const std::function<void()>& onChild);
+// "B3" or "$B$3" as zero-based row and column.
+bool OoxParseCellRef(std::string_view text, uint32_t& row, uint32_t& col);
+// Fits a range (corners ordered) from the file into the format's grid and a
+// cell budget; false when it starts outside the grid.
+bool OoxCapRange(uint32_t row1, uint32_t col1, uint32_t& row2, uint32_t& col2);

@@ -1,0 +1,510 @@
+// The .xlsx reader: fixtures made by LibreOffice, Gnumeric and openpyxl
+// against the as-shown CSV of LibreOffice, and packages built here for the
+// cell rules, the damaged cases and the package caps.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sheet/SheetTestSupport.h"
+#include "sheet/ZipTestSupport.h"
+#include "app/SysUtils.h"
+#include "sheet/MemoryStream.h"
+#include "sheet/PageLayout.h"
+#include "sheet/Workbook.h"
+#include "sheet/formats/csv/CSVParser.h"
+#include "sheet/formats/ooxml/OOXMLReader.h"
+
+namespace {
+
+const std::string DataDir = std::string(TALLOWIN_TEST_DATA) + "/xlsx/";
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The CSV of LibreOffice's export: rows of texts.
+std::vector<std::vector<std::string>> ReadCsv(const std::string& path) {
+  const std::string bytes = ReadAll(path);
+  TCSVParser p;
+  p.ChangeDelimiter(',');
+  p.LineEnding = "\n";
+  p.AttachBytes(bytes);
+  std::vector<std::vector<std::string>> rows;
+  while (p.ReadNextCell()) {
+    const auto r = static_cast<size_t>(p.CurrentRow());
+    const auto c = static_cast<size_t>(p.CurrentCol());
+    if (rows.size() <= r) rows.resize(r + 1);
+    if (rows[r].size() <= c) rows[r].resize(c + 1);
+    rows[r][c] = std::string(p.CurrentCellText());
+  }
+  return rows;
+}
+
+std::string Trimmed(const std::string& s) { return Trim(s); }
+
+void LoadXlsx(TsWorkbook& wb, const std::string& bytes) {
+  wb.PrepareBeforeReading();
+  wb.BeginReading();
+  TsSpreadOOXMLReader reader(wb);
+  reader.RegisterStandardNumberFormats();
+  TsMemoryStream stream(bytes);
+  try {
+    reader.ReadFromStream(stream, {}, {});
+  } catch (...) {
+    wb.EndReading(false);
+    throw;
+  }
+  wb.EndReading(true);
+}
+
+// --- fixtures against the producing program's shown texts ---
+
+struct TFixtureSheet {
+  const char* File;
+  const char* Sheet;
+  const char* Csv;
+};
+
+class XlsxFixture : public ::testing::TestWithParam<TFixtureSheet> {};
+
+TEST_P(XlsxFixture, ShowsWhatTheProducingProgramShows) {
+  RegisterOOXMLFormat();
+  const TFixtureSheet& f = GetParam();
+  TsWorkbook wb;
+  wb.LoadFromFileAutoDetect(DataDir + f.File);
+  EXPECT_EQ(wb.FormatID, sfidOOXML);
+  TsWorksheet* sheet = wb.WorksheetNamed(f.Sheet);
+  ASSERT_NE(sheet, nullptr) << f.Sheet;
+  const auto rows = ReadCsv(DataDir + f.Csv);
+  size_t compared = 0;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      const TCell* cell = sheet->LookupCell(static_cast<uint32_t>(r), static_cast<uint32_t>(c));
+      // LibreOffice 7.4 writes General numbers of 1E20 and beyond with a
+      // three-digit exponent; the General form here is the renderer's.
+      if (rows[r][c] == "1.5E+020") continue;
+      EXPECT_EQ(Trimmed(sheet->GetDisplayText(cell)), Trimmed(rows[r][c]))
+          << f.File << " " << f.Sheet << "!" << FormatCellAddress(r, c, rfAllRel);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 0u);
+  // Nothing beyond what the program shows.
+  for (const TCell* cell : sheet->Cells().WholeEnumerator()) {
+    const bool inCsv = cell->Row < rows.size() && cell->Col < rows[cell->Row].size();
+    if (!inCsv) EXPECT_EQ(sheet->GetDisplayText(cell), "") << FormatCellAddress(cell->Row, cell->Col, rfAllRel);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, XlsxFixture,
+    ::testing::Values(TFixtureSheet{"book.xlsx", "Values", "book-Values.csv"},
+                      TFixtureSheet{"book.xlsx", "Formats", "book-Formats.csv"},
+                      TFixtureSheet{"book.xlsx", "Merged", "book-Merged.csv"},
+                      TFixtureSheet{"book.xlsx", "Hidden", "book-Hidden.csv"},
+                      TFixtureSheet{"book-gnumeric.xlsx", "Values", "book-gnumeric-Values.csv"},
+                      TFixtureSheet{"book-gnumeric.xlsx", "Formats", "book-gnumeric-Formats.csv"},
+                      TFixtureSheet{"book-gnumeric.xlsx", "Merged", "book-gnumeric-Merged.csv"},
+                      TFixtureSheet{"date1904.xlsx", "Dates", "date1904-Dates.csv"},
+                      TFixtureSheet{"date1904-gnumeric.xlsx", "Dates", "date1904-gnumeric-Dates.csv"},
+                      TFixtureSheet{"wide.xlsx", "Wide", "wide-Wide.csv"},
+                      TFixtureSheet{"special.xlsx", "Data", "special-Data.csv"},
+                      TFixtureSheet{"special.xlsx", "More", "special-More.csv"}));
+
+TEST(XlsxFixtures, SheetsMergedCellsCommentsLinksAndHiddenSheets) {
+  RegisterOOXMLFormat();
+  TsWorkbook wb;
+  wb.LoadFromFileAutoDetect(DataDir + "book.xlsx");
+  ASSERT_EQ(wb.SheetCount(), 4);
+  EXPECT_EQ(wb.WorksheetAt(0)->Name(), "Values");
+  EXPECT_EQ(wb.WorksheetAt(3)->Name(), "Hidden");
+  EXPECT_TRUE(wb.WorksheetAt(3)->Options.Contains(soHidden));
+  EXPECT_FALSE(wb.WorksheetAt(0)->Options.Contains(soHidden));
+  TsWorksheet* merged = wb.WorksheetNamed("Merged");
+  uint32_t r1, c1, r2, c2;
+  ASSERT_TRUE(merged->FindMergedRange(merged->LookupCell(0, 0), r1, c1, r2, c2));
+  EXPECT_EQ((std::vector<uint32_t>{r1, c1, r2, c2}), (std::vector<uint32_t>{0, 0, 1, 1}));
+  EXPECT_EQ(merged->ReadComment(merged->LookupCell(2, 0)), "a note");
+  EXPECT_EQ(merged->ReadHyperlink(merged->LookupCell(2, 1)).Target, "https://example.com/");
+}
+
+TEST(XlsxFixtures, ChartSheetAndRenumberedPartsKeepEachSheetsCells) {
+  RegisterOOXMLFormat();
+  TsWorkbook wb;
+  wb.LoadFromFileAutoDetect(DataDir + "special.xlsx");
+  ASSERT_EQ(wb.SheetCount(), 3);
+  EXPECT_EQ(wb.WorksheetAt(1)->Name(), "Chart");
+  EXPECT_EQ(wb.WorksheetAt(1)->Cells().Count(), 0u);
+  EXPECT_EQ(wb.WorksheetNamed("More")->GetDisplayText(wb.WorksheetNamed("More")->LookupCell(0, 0)), "more");
+}
+
+TEST(XlsxFixtures, WideSheetReachesTheLastColumn) {
+  RegisterOOXMLFormat();
+  TsWorkbook wb;
+  wb.LoadFromFileAutoDetect(DataDir + "wide.xlsx");
+  TsWorksheet* sheet = wb.WorksheetAt(0);
+  EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 16383)), "last");
+  EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(1, 16383)), "16384");
+}
+
+// --- packages built here ---
+
+const char* ContentTypes =
+    R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)";
+
+std::string WorkbookXml(const std::string& sheets, const std::string& pr = "") {
+  return R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+         R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)" +
+         pr + "<sheets>" + sheets + "</sheets></workbook>";
+}
+
+std::string Rels(const std::string& rels) {
+  return R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)" +
+         rels + "</Relationships>";
+}
+
+std::string Rel(const std::string& id, const std::string& type, const std::string& target,
+                const std::string& extra = "") {
+  return "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
+         type + "\" Target=\"" + target + "\"" + extra + "/>";
+}
+
+std::string SheetXml(const std::string& body) {
+  return R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+         R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)" +
+         body + "</worksheet>";
+}
+
+// Styles: xf 0 General, xf 1 yyyy-mm-dd, xf 2 text "@", xf 3 [h]:mm:ss.
+const char* StylesXml =
+    R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+    R"(<numFmts count="2"><numFmt numFmtId="164" formatCode="yyyy\-mm\-dd"/><numFmt numFmtId="165" formatCode="[h]:mm:ss"/></numFmts>)"
+    R"(<fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts>)"
+    R"(<fills count="1"><fill><patternFill patternType="none"/></fill></fills>)"
+    R"(<borders count="1"><border/></borders>)"
+    R"(<cellXfs count="4"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>)"
+    R"(<xf numFmtId="164" fontId="0" fillId="0" borderId="0" applyNumberFormat="1"/>)"
+    R"(<xf numFmtId="49" fontId="0" fillId="0" borderId="0" applyNumberFormat="1"/>)"
+    R"(<xf numFmtId="165" fontId="0" fillId="0" borderId="0" applyNumberFormat="1"/></cellXfs></styleSheet>)";
+
+// A one-sheet package with the sheet's part body.
+std::string OneSheetPackage(const std::string& sheetBody, const std::string& workbookPr = "",
+                            const std::string& sharedStrings = "") {
+  std::vector<TZipTestMember> m = {
+      {"[Content_Types].xml", ContentTypes},
+      {"_rels/.rels", Rels(Rel("rId1", "officeDocument", "xl/workbook.xml"))},
+      {"xl/workbook.xml", WorkbookXml(R"(<sheet name="S" sheetId="1" r:id="rId1"/>)", workbookPr)},
+      {"xl/_rels/workbook.xml.rels", Rels(Rel("rId1", "worksheet", "worksheets/sheet1.xml"))},
+      {"xl/styles.xml", StylesXml},
+      {"xl/worksheets/sheet1.xml", SheetXml(sheetBody)}};
+  if (!sharedStrings.empty())
+    m.push_back({"xl/sharedStrings.xml",
+                 R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+                     sharedStrings + "</sst>"});
+  return MakeZipPackage(m);
+}
+
+struct TCellCase {
+  const char* Name;
+  const char* SheetData;
+  const char* WorkbookPr;
+  std::vector<std::pair<const char*, const char*>> Expected;  // A1 reference, display text
+};
+
+class XlsxCells : public ::testing::TestWithParam<TCellCase> {};
+
+TEST_P(XlsxCells, LandAndShow) {
+  const TCellCase& c = GetParam();
+  TsWorkbook wb;
+  LoadXlsx(wb, OneSheetPackage(std::string("<sheetData>") + c.SheetData + "</sheetData>", c.WorkbookPr,
+                               R"(<si><t>zero</t></si><si><r><t>ri</t></r><r><rPr><b/></rPr><t>ch</t></r></si>)"));
+  TsWorksheet* sheet = wb.WorksheetAt(0);
+  for (const auto& [ref, text] : c.Expected) {
+    uint32_t row, col;
+    ASSERT_TRUE(TryParseCellText(ref, row, col)) << ref;
+    EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(row, col)), text) << c.Name << " " << ref;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XlsxCells,
+    ::testing::Values(
+        TCellCase{"cells without reference take the next column of their row",
+                  R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"/><row r="10"><c><v>2</v></c><c r="D10"><v>3</v></c><c><v>4</v></c></row>)",
+                  "",
+                  {{"A1", "1"}, {"A10", "2"}, {"D10", "3"}, {"E10", "4"}, {"A3", ""}, {"B3", ""}}},
+        TCellCase{"rows without number follow the row before",
+                  R"(<row r="5"><c r="A5"><v>1</v></c></row><row><c><v>2</v></c></row><row><c><v>3</v></c></row>)", "",
+                  {{"A5", "1"}, {"A6", "2"}, {"A7", "3"}, {"A2", ""}}},
+        TCellCase{"shared strings, rich ones too",
+                  R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>)", "",
+                  {{"A1", "zero"}, {"B1", "rich"}}},
+        TCellCase{"inline strings keep their text, in runs too",
+                  R"(<row r="1"><c r="A1" t="inlineStr"><is><t>ab</t><t>cd</t></is></c>)"
+                  R"(<c r="B1" t="inlineStr"><is><r><t>x</t></r><r><rPr><i/></rPr><t>y</t></r></is></c></row>)",
+                  "",
+                  {{"A1", "abcd"}, {"B1", "xy"}}},
+        TCellCase{"booleans: only 1 is true",
+                  R"(<row r="1"><c r="A1" t="b"><v>1</v></c><c r="B1" t="b"><v>true</v></c><c r="C1" t="b"><v>0</v></c></row>)",
+                  "",
+                  {{"A1", "TRUE"}, {"B1", "FALSE"}, {"C1", "FALSE"}}},
+        TCellCase{"errors, the newer texts too",
+                  R"(<row r="1"><c r="A1" t="e"><v>#N/A</v></c><c r="B1" t="e"><v>#DIV/0!</v></c>)"
+                  R"(<c r="C1" t="e"><v>#SPILL!</v></c><c r="D1" t="e"><v>#CALC!</v></c></row>)",
+                  "",
+                  {{"A1", "#N/A"}, {"B1", "#DIV/0!"}, {"C1", "#NAME?"}, {"D1", "#NAME?"}}},
+        TCellCase{"dates of the 1900 system",
+                  R"(<row r="1"><c r="A1" s="1"><v>45000</v></c><c r="B1" s="3"><v>1.5</v></c><c r="C1" s="2"><v>007</v></c></row>)",
+                  "",
+                  {{"A1", "2023-03-15"}, {"B1", "36:00:00"}, {"C1", "007"}}},
+        TCellCase{"dates of the 1904 system", R"(<row r="1"><c r="A1" s="1"><v>45000</v></c></row>)",
+                  R"(<workbookPr date1904="1"/>)",
+                  {{"A1", "2027-03-16"}}},
+        TCellCase{"ISO 8601 date cells",
+                  R"(<row r="1"><c r="A1" s="1" t="d"><v>2024-03-05T00:00:00</v></c><c r="B1" s="1" t="d"><v>1999-12-31</v></c></row>)",
+                  R"(<workbookPr date1904="1"/>)",
+                  {{"A1", "2024-03-05"}, {"B1", "1999-12-31"}}},
+        TCellCase{"a number cell without value stays empty",
+                  R"(<row r="1"><c r="A1" t="n"/><c r="B1"/><c r="C1"><v>-1.5E-3</v></c></row>)", "",
+                  {{"A1", ""}, {"B1", ""}, {"C1", "-0.0015"}}}));
+
+TEST(XlsxCells, DateCellsLoadAsDates) {
+  TsWorkbook wb;
+  LoadXlsx(wb, OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" t="d"><v>2024-03-05T12:00:00</v></c></row></sheetData>)"));
+  const TCell* cell = wb.WorksheetAt(0)->LookupCell(0, 0);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->ContentKind, ckDateTime);
+  EXPECT_DOUBLE_EQ(cell->NumberValue, 45356.5);
+}
+
+TEST(XlsxCells, UnconvertibleValuesAreLoggedAndReadingGoesOn) {
+  TsWorkbook wb;
+  LoadXlsx(wb, OneSheetPackage(
+                   R"(<sheetData><row r="1"><c r="A1" t="n"/><c r="B1" t="s"><v>x</v></c><c r="C1"><v>5</v></c></row></sheetData>)",
+                   "", "<si><t>a</t></si>"));
+  ASSERT_EQ(wb.ErrorMsg().Count(), 2);
+  EXPECT_EQ(wb.ErrorMsg()[0], "Error reading cell A1: Failure to convert \"\" to number.");
+  EXPECT_EQ(wb.ErrorMsg()[1], "Error readind cell B1: Failure to extract SST index from value \"x\"");
+  EXPECT_EQ(wb.WorksheetAt(0)->GetDisplayText(wb.WorksheetAt(0)->LookupCell(0, 2)), "5");
+}
+
+TEST(XlsxPackage, SheetsAreFoundThroughTheRelationships) {
+  // Sheet "First" lives in sheet2.xml, "Second" in sheet1.xml, with a chart
+  // sheet between them.
+  const std::string pkg = MakeZipPackage(
+      {{"[Content_Types].xml", ContentTypes},
+       {"xl/workbook.xml",
+        WorkbookXml(R"(<sheet name="First" sheetId="1" r:id="rA"/><sheet name="Chart" sheetId="2" r:id="rC"/>)"
+                    R"(<sheet name="Second" sheetId="3" r:id="rB"/>)")},
+       {"xl/_rels/workbook.xml.rels",
+        Rels(Rel("rB", "worksheet", "worksheets/sheet1.xml") + Rel("rA", "worksheet", "/xl/worksheets/sheet2.xml") +
+             Rel("rC", "chartsheet", "chartsheets/sheet1.xml"))},
+       {"xl/worksheets/sheet1.xml", SheetXml(R"(<sheetData><row r="1"><c r="A1"><v>2</v></c></row></sheetData>)")},
+       {"xl/worksheets/sheet2.xml", SheetXml(R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData>)")},
+       {"xl/chartsheets/sheet1.xml", SheetXml("")}});
+  TsWorkbook wb;
+  LoadXlsx(wb, pkg);
+  ASSERT_EQ(wb.SheetCount(), 3);
+  EXPECT_EQ(wb.WorksheetAt(0)->GetDisplayText(wb.WorksheetAt(0)->LookupCell(0, 0)), "1");
+  EXPECT_EQ(wb.WorksheetAt(1)->Cells().Count(), 0u);
+  EXPECT_EQ(wb.WorksheetAt(2)->GetDisplayText(wb.WorksheetAt(2)->LookupCell(0, 0)), "2");
+}
+
+TEST(XlsxPackage, SizesFromTheFileStayInsideTheGrid) {
+  TsWorkbook wb;
+  LoadXlsx(wb, OneSheetPackage(R"(<dimension ref="A1:ZZZZ99999999"/><cols><col min="2" max="4000000000" width="30" customWidth="1"/></cols>)"
+                               R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData>)"
+                               R"(<mergeCells><mergeCell ref="A1:ZZZ2000000"/></mergeCells>)"));
+  TsWorksheet* sheet = wb.WorksheetAt(0);
+  EXPECT_LE(sheet->ColRecordCount(), 16384u);
+  EXPECT_EQ(sheet->LookupCol(16384), nullptr);
+  uint32_t r1, c1, r2, c2;
+  ASSERT_TRUE(sheet->FindMergedRange(sheet->LookupCell(0, 0), r1, c1, r2, c2));
+  // Every cell of a merged range is made: a range keeps at most 2^20 cells.
+  EXPECT_EQ(r2, 63u);
+  EXPECT_EQ(c2, 16383u);
+  EXPECT_LE(sheet->Cells().Count(), 1048576u);
+}
+
+struct TBrokenCase {
+  const char* Name;
+  std::string Package;
+  const char* Message;
+};
+
+TEST(XlsxPackage, DamagedPackagesFailWithTheirReason) {
+  const std::vector<TBrokenCase> cases = {
+      {"no workbook part", MakeZipPackage({{"content.xml", "<a/>"}}), "Defective internal structure of xlsx file."},
+      {"unknown cell type",
+       OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" t="zz"><v>1</v></c></row></sheetData>)"),
+       "Unknown data type."},
+      {"shared string past the table",
+       OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" t="s"><v>3</v></c></row></sheetData>)", "",
+                       "<si><t>a</t></si>"),
+       "out of bounds"},
+      {"cell format past the list",
+       OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" s="9"><v>1</v></c></row></sheetData>)"), "out of bounds"},
+      {"not well-formed", OneSheetPackage(R"(<sheetData><row r="1"><c r="A1"><v>1</v></row></sheetData>)"),
+       "xl/worksheets/sheet1.xml"},
+      {"row number not an integer", OneSheetPackage(R"(<sheetData><row r="x"/></sheetData>)"), "not a valid integer"},
+  };
+  for (const TBrokenCase& c : cases) {
+    TsWorkbook wb;
+    EXPECT_NE(ErrorOf([&] { LoadXlsx(wb, c.Package); }).find(c.Message), std::string::npos)
+        << c.Name << ": " << ErrorOf([&] { LoadXlsx(wb, c.Package); });
+  }
+}
+
+TEST(XlsxPackage, PackageCapsApply) {
+  const TsReadLimits saved = DefaultReadLimits();
+  TsReadLimits small = saved;
+  small.MaxPartSize = 4096;
+  SetDefaultReadLimits(small);
+  std::string rows;
+  for (int i = 1; i <= 400; ++i) rows += "<row r=\"" + std::to_string(i) + "\"><c><v>1</v></c></row>";
+  TsWorkbook wb;
+  const std::string error = ErrorOf([&] { LoadXlsx(wb, OneSheetPackage("<sheetData>" + rows + "</sheetData>")); });
+  SetDefaultReadLimits(saved);
+  EXPECT_NE(error, "(no error)");
+}
+
+TEST(XlsxPackage, LinksCommentsViewsAndPageSetup) {
+  const std::string sheet = SheetXml(
+      R"(<sheetPr><tabColor rgb="FF00B050"/></sheetPr><sheetViews><sheetView zoomScale="150" tabSelected="1">)"
+      R"(<pane xSplit="1" ySplit="2" state="frozen"/><selection activeCell="C3"/></sheetView></sheetViews>)"
+      R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData>)"
+      R"(<sheetProtection sheet="1" formatCells="0"/>)"
+      R"(<hyperlinks><hyperlink ref="B1" r:id="rId1"/><hyperlink ref="C1:D2" location="Sheet2!A1"/></hyperlinks>)"
+      R"(<pageSetup paperSize="8" orientation="landscape" firstPageNumber="3"/>)"
+      R"(<headerFooter><oddHeader>a&#10;b</oddHeader></headerFooter>)");
+  const std::string pkg = MakeZipPackage(
+      {{"xl/workbook.xml",
+        WorkbookXml(R"(<sheet name="S" sheetId="1" r:id="rId1"/>)") },
+       {"xl/_rels/workbook.xml.rels", Rels(Rel("rId1", "worksheet", "worksheets/sheet1.xml"))},
+       {"xl/worksheets/sheet1.xml", sheet},
+       {"xl/worksheets/_rels/sheet1.xml.rels",
+        Rels(Rel("rId1", "hyperlink", "https://example.com/x", " TargetMode=\"External\"") +
+             Rel("rId2", "comments", "../comments1.xml"))},
+       {"xl/comments1.xml",
+        R"(<comments xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><commentList>)"
+        R"(<comment ref="A1"><text><r><t>me:</t></r><r><t xml:space="preserve">)"
+        "\n"
+        R"(hello</t></r></text></comment></commentList></comments>)"}});
+  TsWorkbook wb;
+  LoadXlsx(wb, pkg);
+  TsWorksheet* s = wb.WorksheetAt(0);
+  EXPECT_EQ(s->TabColor(), 0x50B000u);
+  EXPECT_DOUBLE_EQ(s->ZoomFactor(), 1.5);
+  EXPECT_TRUE(s->Options.Contains(soFrozenPanes));
+  EXPECT_EQ(s->LeftPaneWidth, 1u);
+  EXPECT_EQ(s->TopPaneHeight, 2u);
+  EXPECT_EQ(s->ActiveCellRow(), 2);
+  EXPECT_EQ(s->ActiveCellCol(), 2);
+  EXPECT_TRUE(s->Options.Contains(soProtected));
+  EXPECT_EQ(s->GetDisplayText(s->LookupCell(0, 1)), "https://example.com/x");
+  for (const char* ref : {"C1", "D1", "C2", "D2"}) {
+    uint32_t r, c;
+    TryParseCellText(ref, r, c);
+    EXPECT_EQ(s->ReadHyperlink(s->LookupCell(r, c)).Target, "#Sheet2!A1") << ref;
+  }
+  EXPECT_EQ(s->ReadComment(s->LookupCell(0, 0)), "me:\r\nhello");
+  EXPECT_DOUBLE_EQ(s->PageLayout().PageWidth, 297);
+  EXPECT_EQ(s->PageLayout().Orientation, spoLandscape);
+  EXPECT_EQ(s->PageLayout().StartPageNumber, 3);
+  EXPECT_FALSE(s->PageLayout().Options.Contains(ploUseStartPageNumber));
+  EXPECT_EQ(s->PageLayout().GetHeaders(1), "a\r\nb");
+}
+
+}  // namespace
+
+namespace {
+
+const char* ThemeXml =
+    R"(<?xml version="1.0"?><a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><a:themeElements>)"
+    R"(<a:clrScheme name="x"><a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1>)"
+    R"(<a:lt1><a:sysClr val="window" lastClr="FFFFFF"/></a:lt1><a:dk2><a:srgbClr val="1F497D"/></a:dk2>)"
+    R"(<a:lt2><a:srgbClr val="EEECE1"/></a:lt2><a:accent1><a:srgbClr val="4F81BD"/></a:accent1></a:clrScheme>)"
+    R"(</a:themeElements></a:theme>)";
+
+// Fonts 0-5 with colours given every way (white space between the font
+// elements, which must not shift their indexes); fills none, gray125, a solid red,
+// a pattern outside the list and a gradient; one border.
+const char* ColourStylesXml =
+    R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><fonts>)"
+    R"(<font><sz val="11"/><name val="Calibri"/></font>
+       <font><b/><u val="none"/><sz val="12"/><color theme="1"/><name val="Arial"/></font>
+       <font><i val="0"/><sz val="10"/><color theme="0"/><name val="Arial"/></font>
+       <font><sz val="10"/><color indexed="10"/><name val="Arial"/></font>
+       <font><sz val="10"/><color rgb="FF00B050"/><name val="Arial"/></font>
+       <font><sz val="10"/><color theme="4" tint="-0.25"/><name val="Arial"/><vertAlign val="superscript"/></font>)"
+    R"(</fonts><fills><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill>)"
+    R"(<fill><patternFill patternType="solid"><fgColor rgb="FFFF0000"/><bgColor indexed="64"/></patternFill></fill>)"
+    R"(<fill><patternFill patternType="darkGrid"><fgColor indexed="65"/></patternFill></fill>)"
+    R"(<fill><gradientFill><stop position="0"><color rgb="FF0000FF"/></stop></gradientFill></fill></fills>)"
+    R"(<borders><border/><border diagonalUp="1"><left style="thick"><color rgb="FF00FF00"/></left><right style="none"/>)"
+    R"(<diagonal style="dashDot"/></border></borders><cellXfs>)"
+    R"(<xf fontId="0" fillId="0" borderId="0"/><xf fontId="1" fillId="1" borderId="1"/>)"
+    R"(<xf fontId="2" fillId="2" borderId="0" applyAlignment="1"><alignment horizontal="center" vertical="top" wrapText="1" textRotation="90"/></xf>)"
+    R"(<xf fontId="3" fillId="3" borderId="0" applyProtection="1"><protection locked="0" hidden="1"/></xf>)"
+    R"(<xf fontId="4" fillId="4" borderId="0"/><xf fontId="5" fillId="0" borderId="0"/></cellXfs></styleSheet>)";
+
+TEST(XlsxStyles, FontsFillsBordersAlignmentAndColours) {
+  std::string row = "<row r=\"1\">";
+  for (int i = 0; i < 6; ++i)
+    row += "<c r=\"" + std::string(1, static_cast<char>('A' + i)) + "1\" s=\"" + std::to_string(i) + "\"><v>1</v></c>";
+  row += "</row>";
+  const std::string pkg = MakeZipPackage(
+      {{"xl/workbook.xml", WorkbookXml(R"(<sheet name="S" sheetId="1" r:id="rId1"/>)")},
+       {"xl/_rels/workbook.xml.rels", Rels(Rel("rId1", "worksheet", "worksheets/sheet1.xml"))},
+       {"xl/theme/theme1.xml", ThemeXml},
+       {"xl/styles.xml", ColourStylesXml},
+       {"xl/worksheets/sheet1.xml", SheetXml("<sheetData>" + row + "</sheetData>")}});
+  TsWorkbook wb;
+  LoadXlsx(wb, pkg);
+  TsWorksheet* s = wb.WorksheetAt(0);
+  auto fmt = [&](uint32_t col) { return wb.CellFormatAt(s->LookupCell(0, col)->FormatIndex); };
+  auto font = [&](uint32_t col) { return *wb.FontAt(fmt(col).FontIndex); };
+
+  EXPECT_EQ(wb.DefaultFontObject()->FontName, "Calibri");
+  // theme 1 is dk1 (the first four swap in pairs), theme 0 lt1.
+  EXPECT_EQ(font(1).Color, 0x000000u);
+  EXPECT_EQ(font(1).Style, (TsFontStyles{fssBold, fssUnderline}));
+  EXPECT_EQ(font(1).Size, 12.0f);
+  EXPECT_EQ(font(2).Color, 0xFFFFFFu);
+  EXPECT_FALSE(font(2).Style.Contains(fssItalic));
+  TsPalette palette;
+  palette.AddBuiltinColors();
+  palette.AppendStandardExcelColors();
+  EXPECT_EQ(font(3).Color, palette.ColorAt(10));
+  EXPECT_EQ(font(4).Color, 0x50B000u);
+  EXPECT_EQ(font(5).Color, ApplyColorTint(RGBToColor(0x4F81BD), -0.25));
+  EXPECT_EQ(font(5).Position, fpSuperscript);
+
+  EXPECT_EQ(fmt(1).Background.Style, fsGray12);
+  EXPECT_TRUE(fmt(1).Border.Contains(cbWest));
+  EXPECT_TRUE(fmt(1).Border.Contains(cbDiagUp));
+  EXPECT_FALSE(fmt(1).Border.Contains(cbEast));
+  EXPECT_EQ(fmt(1).BorderStyles[cbWest].LineStyle, lsThick);
+  EXPECT_EQ(fmt(1).BorderStyles[cbWest].Color, 0x00FF00u);
+  EXPECT_EQ(fmt(1).BorderStyles[cbDiagUp].LineStyle, lsDashDot);
+
+  EXPECT_EQ(fmt(2).Background.Style, fsSolidFill);
+  EXPECT_EQ(fmt(2).Background.FgColor, 0x0000FFu);
+  EXPECT_EQ(fmt(2).HorAlignment, haCenter);
+  EXPECT_EQ(fmt(2).VertAlignment, vaTop);
+  EXPECT_EQ(fmt(2).TextRotation, rt90DegreeCounterClockwiseRotation);
+  EXPECT_TRUE(fmt(2).UsedFormattingFields.Contains(uffWordWrap));
+
+  // A pattern outside the list gives colours but no style.
+  EXPECT_FALSE(fmt(3).UsedFormattingFields.Contains(uffBackground));
+  EXPECT_EQ(fmt(3).Protection, TsCellProtections{cpHideFormulas});
+  EXPECT_FALSE(fmt(4).UsedFormattingFields.Contains(uffBackground));
+}
+
+}  // namespace
