@@ -30,7 +30,6 @@ private:
   std::string FFileName;
   bool FRowsWritten = false;
   bool FOpened = false;
-  bool FCreated = false;  // the file was created (".bak" made) in this item
   TDataReader* FDataReader = nullptr;
   std::unique_ptr<TTxtWriter> FWriter;
   int FColumnCount = 0;
