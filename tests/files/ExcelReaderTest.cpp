@@ -140,6 +140,18 @@ TEST_F(ExcelReaderTest, AllSheetsGotoIndexLandsOnTheRowOfTheRightSheet) {
   EXPECT_EQ(ErrorOf([&] { reader->GotoIndex(5); }), "Index out range. Index: 5, Total: 5");
 }
 
+// The facade keeps its sheet index from one workbook to the next; a walk that
+// ended on the third sheet used to make the next, one-sheet workbook fail.
+TEST_F(ExcelReaderTest, NextWorkbookWithFewerSheetsOpens) {
+  auto reader = Reader(Grid("## A\nk\na\n## B\nk\nb\n## C\nk\nc\n"), "ALL", true);
+  TWalk walk = ReadAll(*reader);
+  ASSERT_EQ(walk.Positions.back(), " Sheet C Row 2");
+  reader->SetFileName(Grid("## Only\nk\nx\n", "one.grid"));
+  reader->SetSheetName("");
+  walk = ReadAll(*reader);
+  EXPECT_EQ(walk.Rows, (TRows{{"x"}}));
+}
+
 // A later sheet whose first row is narrower than the first sheet's used to
 // end the read after its first row, silently dropping the rest.
 TEST_F(ExcelReaderTest, AllSheetsReadsEveryRowOfANarrowerLaterSheet) {
