@@ -17,6 +17,7 @@
 #include "db/OracleSettings.h"
 #include "engine/DBExportSettings.h"
 #include "files/BadFileCreator.h"
+#include "sheet/formats/biff/BIFFFormats.h"
 #include "sheet/formats/csv/CSVReader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   InitUtilsUnit();
   InitLogUnit();
   // The spreadsheet formats, in the order the format registry lists them.
+  RegisterBIFFFormats();
   RegisterOOXMLFormat();
   RegisterCSVFormat();
 
