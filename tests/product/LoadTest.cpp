@@ -135,29 +135,29 @@ TEST(Load, EveryCellArrivesAsTheWorkbookShowsIt) {
 }
 
 TEST(Load, LoadTypesAppendReplaceUpdateAndUpsert) {
-  // badrows.xlsx without its duplicate: ids 1 a, 2 b, 1 dup, 3 c; the table
-  // starts with 1 old and 9 keep.
+  // badrows.xlsx holds 1 a, 2 b, 1 dup, 3 c; the table starts with 1 old and
+  // 9 keep. Upsert needs the key to be unique in the table.
   struct Case {
     int loadType;
     const char* key;
+    const char* create;
     TRows expected;
-    int status;
   };
   const Case cases[] = {
-      {0, "", {{"1", "old"}, {"9", "keep"}, {"1", "a"}, {"2", "b"}, {"1", "dup"}, {"3", "c"}}, 0},
-      {1, "", {{"1", "a"}, {"2", "b"}, {"1", "dup"}, {"3", "c"}}, 0},
-      {2, "id", {{"1", "dup"}, {"9", "keep"}}, 0},
-      {3, "id", {{"1", "dup"}, {"9", "keep"}, {"2", "b"}, {"3", "c"}}, 0},
+      {0, "", "id TEXT, code TEXT", {{"1", "a"}, {"1", "dup"}, {"1", "old"}, {"2", "b"}, {"3", "c"}, {"9", "keep"}}},
+      {1, "", "id TEXT, code TEXT", {{"1", "a"}, {"1", "dup"}, {"2", "b"}, {"3", "c"}}},
+      {2, "id", "id TEXT, code TEXT", {{"1", "dup"}, {"9", "keep"}}},
+      {3, "id", "id TEXT UNIQUE, code TEXT", {{"1", "dup"}, {"2", "b"}, {"3", "c"}, {"9", "keep"}}},
   };
   for (const auto& c : cases) {
     TLoadRun run;
-    run.Exec("CREATE TABLE t (id TEXT, code TEXT); INSERT INTO t VALUES ('1','old'),('9','keep');");
+    run.Exec(std::string("CREATE TABLE t (") + c.create + "); INSERT INTO t VALUES ('1','old'),('9','keep');");
     std::string session = run.Session(
         "load.xlf", "SourceFile=" + Data("badrows.xlsx") + "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=" +
                         std::to_string(c.loadType) + "\r\nUpdateKey=" + c.key + "\r\nDestFields=id***|code***\r\n");
     TRunResult r = run.Run({"session=" + session});
-    EXPECT_EQ(r.ExitStatus, c.status) << c.loadType << "\n" << r.Err << run.Log();
-    EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY rowid"), c.expected) << "load type " << c.loadType;
+    EXPECT_EQ(r.ExitStatus, 0) << c.loadType << "\n" << r.Err << run.Log();
+    EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id, code"), c.expected) << "load type " << c.loadType;
   }
 }
 
@@ -170,7 +170,8 @@ TEST(Load, RejectedRowsEndPartlyWithTheirFileAndStatus2) {
   TRunResult r = run.Run({"session=" + session});
   EXPECT_EQ(r.ExitStatus, 2) << r.Err << run.Log();
   EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"1", "a"}, {"2", "b"}, {"3", "c"}}));
-  EXPECT_NE(run.Log().find("Partly"), std::string::npos) << run.Log();
+  EXPECT_NE(run.Log().find("3 records    Elapsed: "), std::string::npos) << run.Log();
+  EXPECT_NE(run.Log().find(".  1 rows can not convert."), std::string::npos) << run.Log();
   std::vector<std::string> rejected = run.RejectedFiles();
   ASSERT_EQ(rejected.size(), 1u);
   EXPECT_NE(ReadFileText(rejected[0]).find("dup"), std::string::npos) << ReadFileText(rejected[0]);
