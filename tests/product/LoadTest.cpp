@@ -194,6 +194,9 @@ TEST(Load, FailuresGiveTheirMessageStatus1AndLeaveTheTableAlone) {
        "Can not via cmd login database"},
       {"unknown table", "SourceFile=" + Data("badrows.xlsx") + "\r\nSheet=Data\r\nDestTable=nosuch\r\nDestFields=id***\r\n",
        {}, "nosuch"},
+      {"failed item", "SourceFile=" + Data("badrows.xlsx") +
+       "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\nDestFields=id***|nosuch***\r\n",
+       {}, "Convert Failed"},
   };
   for (const auto& c : cases) {
     TLoadRun run;
