@@ -5,10 +5,14 @@
 #include "app/Log.h"
 #include "app/SysUtils.h"
 #include "dac/DacConnection.h"
+#include "db/DBConvertCmdLineProcessor.h"
 #include "db/DBConvertObjectFactory.h"
 #include "db/DBObjectFactory.h"
+#include "db/TableDestOptions.h"
 #include "engine/CorbeloSessionObjectFactory.h"
 #include "engine/SessionManager.h"
+#include "files/ExcelSourceOptions.h"
+#include "files/FolderChoiceOptions.h"
 
 std::string CommandLineForLog(const std::vector<std::string>& args) {
   std::string text;
@@ -31,6 +35,11 @@ TCorbelo::~TCorbelo() {
 
 void TCorbelo::CreateSessionObjectFactory() {
   FSessionObjectFactory = MakeOwned<TSessionObjectFactory>(new TCorbeloSessionObjectFactory);
+  TCorbeloModelMakers makers;
+  makers.ExcelSourceOptions = [] { return std::make_unique<TExcelSourceOptions>(); };
+  makers.FolderChoiceOptions = [] { return std::make_unique<TFolderChoiceOptions>(); };
+  makers.TableDestOptions = [] { return std::make_unique<TTableDestOptions>(); };
+  RegisterCorbeloModelMakers(makers);
 }
 
 void TCorbelo::PublishGlobals() {
@@ -75,11 +84,12 @@ std::string TCorbelo::ServerVersionOf(TDBObjectFactory* side) {
 std::string TCorbelo::DBTypeOf(TDBObjectFactory* side) { return side ? side->GetDBType() : GetDestDBType(); }
 
 int TCorbelo::RunCommandLineProcessor() {
-  std::string args = CommandLineForLog(CommandLineArgs());
-  TLog::GetGlobalLogger()->Info("Command line: " + args);
-  std::fprintf(stderr, "%s: the command-line run of sessions is not available in this build yet (arguments: %s)\n",
-               GetAppName().c_str(), args.c_str());
-  return 1;
+  TLog::GetGlobalLogger()->Info("Command line: " + CommandLineForLog(CommandLineArgs()));
+  TDBConvertCmdLineProcessor processor(CommandLineArgs(), ::GetSessionObjectFactory());
+  processor.SetDBFactories(GetSourceDBObjectFactory(), GetDestDBObjectFactory(), GetSourceConvertObjectFactory(),
+                           GetDestConvertObjectFactory());
+  processor.Process();
+  return processor.GetExitStatus();
 }
 
 int TCorbelo::RunGui() {

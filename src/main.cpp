@@ -16,6 +16,7 @@
 #include "db/DBReadSettings.h"
 #include "db/OracleSettings.h"
 #include "engine/DBExportSettings.h"
+#include "files/BadFileCreator.h"
 #include "sheet/formats/biff/BIFFFormats.h"
 #include "sheet/formats/csv/CSVReader.h"
 #include "sheet/formats/ods/OdsReader.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     TOracleSettings::Load();
     TDBReadSettings::Load();
     RegisterDBDateFormatParsers();
+    RegisterBadFileCreator();
     TApp::SetCommandLine(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>());
     status = TTallowin::Instance()->Run();
   } catch (const EAbort&) {

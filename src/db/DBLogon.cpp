@@ -20,8 +20,18 @@ std::unique_ptr<TDBLogonOption> NewDBLogonOption(const std::string& dbType) {
 }
 
 TDBLogon::TDBLogon(std::string dbType) : FDBType(std::move(dbType)) {
+  FOwnedConnection = TDBObjectFactory::NewConnection(FDBType);
+  FConnection = FOwnedConnection.get();
+  Init();
+}
+
+TDBLogon::TDBLogon(std::string dbType, TDacConnection& connection)
+    : FDBType(std::move(dbType)), FConnection(&connection) {
+  Init();
+}
+
+void TDBLogon::Init() {
   FProvider = NewDacProvider(FDBType);
-  FConnection = TDBObjectFactory::NewConnection(FDBType);
   FSSHConnection = std::make_unique<TSSHConnection>();
   FLogonOption = TDBObjectFactory::NewLogonOption(FDBType);
   if (FLogonOption) FLogonOption->AttachConnection(*FConnection);
@@ -32,7 +42,7 @@ TDBLogon::~TDBLogon() {
   if (FSSHConnection) FSSHConnection->Disconnect();
   FSSHConnection.reset();
   FProvider.reset();
-  FConnection.reset();
+  FOwnedConnection.reset();
 }
 
 std::string TDBLogon::GetConnectionDescription() const {
@@ -109,3 +119,10 @@ bool TDBLogon::ConnectWithOption() {
   TLog::GetGlobalLogger()->Debug(FLogonOption->GetLogText());
   return true;
 }
+
+namespace {
+TDBLogon* TargetLogon = nullptr;
+}  // namespace
+
+TDBLogon* GetTargetLogon() { return TargetLogon; }
+void SetTargetLogon(TDBLogon* logon) { TargetLogon = logon; }

@@ -17,13 +17,15 @@ class TStringList;
 class TDBLogon {
 public:
   explicit TDBLogon(std::string dbType);
+  // Logs on the given connection (a side's own, borrowed) instead of one of its own.
+  TDBLogon(std::string dbType, TDacConnection& connection);
   // Closes the tunnel; the connection goes last.
   ~TDBLogon();
   TDBLogon(const TDBLogon&) = delete;
   TDBLogon& operator=(const TDBLogon&) = delete;
 
   const std::string& DBType() const { return FDBType; }
-  TDacConnection* Connection() const { return FConnection.get(); }
+  TDacConnection* Connection() const { return FConnection; }
   TSSHConnection* SSHConnection() const { return FSSHConnection.get(); }
   // None for a kind without a logon.
   TDBLogonOption* GetLogonOption() const { return FLogonOption.get(); }
@@ -51,6 +53,7 @@ public:
   bool ConnectWithOption();
 
 private:
+  void Init();
   void RequireOption() const;
   // Points the connection at the tunnel's local end.
   void OpenTunnel();
@@ -60,7 +63,8 @@ private:
 
   std::string FDBType;
   std::unique_ptr<TDacProvider> FProvider;
-  std::unique_ptr<TDacConnection> FConnection;
+  std::unique_ptr<TDacConnection> FOwnedConnection;
+  TDacConnection* FConnection = nullptr;
   std::unique_ptr<TSSHConnection> FSSHConnection;
   std::unique_ptr<TDBLogonOption> FLogonOption;
 };
@@ -68,3 +72,8 @@ private:
 // The logon option of a kind: Oracle's, SQLite's, ODBC's, and
 // the server option for the other server kinds; none for any other kind.
 std::unique_ptr<TDBLogonOption> NewDBLogonOption(const std::string& dbType);
+
+// The target side's logon of the running command line (not owned; none
+// outside a command-line run). Destinations describe their target with it.
+TDBLogon* GetTargetLogon();
+void SetTargetLogon(TDBLogon* logon);

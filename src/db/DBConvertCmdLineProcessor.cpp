@@ -1,0 +1,172 @@
+#include "db/DBConvertCmdLineProcessor.h"
+
+#include <filesystem>
+
+#include "app/IniFile.h"
+#include "app/Logger.h"
+#include "app/StringList.h"
+#include "app/SysUtils.h"
+#include "db/DBLogon.h"
+#include "db/DBObjectFactory.h"
+#include "db/DacSqlExecutor.h"
+#include "engine/ConvertSessionCmdHandler.h"
+#include "engine/ConvertSessionObjectFactory.h"
+
+namespace {
+bool IsExistingFile(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && std::filesystem::is_regular_file(name, ec);
+}
+}  // namespace
+
+TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(std::vector<std::string> args,
+                                                       TConvertSessionObjectFactory* factory)
+    : TCmdLineProcessor(std::move(args), factory) {}
+
+TDBConvertCmdLineProcessor::~TDBConvertCmdLineProcessor() {
+  if (GetTargetLogon() == FTargetLogon.get()) SetTargetLogon(nullptr);
+}
+
+void TDBConvertCmdLineProcessor::SetDBFactories(TDBObjectFactory* sourceDB, TDBObjectFactory* destDB,
+                                                TDBConvertObjectFactory* sourceConvert,
+                                                TDBConvertObjectFactory* destConvert) {
+  FSourceDBObjectFactory = sourceDB;
+  FDestDBObjectFactory = destDB;
+  FSourceConvertObjectFactory = sourceConvert;
+  FDestConvertObjectFactory = destConvert;
+}
+
+bool TDBConvertCmdLineProcessor::ExecuteCommands() {
+  FSessionFileName = ParamValue("session");
+  if (!LogonDatabases()) return false;
+  FWorkspaceFileName = ParamValue("workspace");
+  if (!FWorkspaceFileName.empty()) {
+    RunWorkspace();
+  } else if (!FSessionFileName.empty()) {
+    RunSessionFile();
+  } else {
+    const char* targets[][2] = {{"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
+    for (const auto& t : targets) {
+      FSqlFileName = ParamValue(t[0]);
+      if (FSqlFileName.empty()) continue;
+      FSqlTarget = t[1];
+      RunSqlFile();
+      break;
+    }
+  }
+  return true;
+}
+
+bool TDBConvertCmdLineProcessor::SessionFileHasSection(const std::string& section) const {
+  if (!IsExistingFile(FSessionFileName)) return false;
+  TMemIniFile ini(FSessionFileName);
+  TStringList sections;
+  ini.ReadSections(sections);
+  return sections.Contains(section);  // without regard to letter case
+}
+
+bool TDBConvertCmdLineProcessor::LogonSide(TDBObjectFactory* factory, std::unique_ptr<TDBLogon>& logon,
+                                           bool paramLogon, const std::string& section,
+                                           const std::string& failText) {
+  const bool fromIni = !paramLogon && SessionFileHasSection(section);
+  if (!paramLogon && !fromIni) {
+    LogError(failText);
+    return false;
+  }
+  try {
+    logon = std::make_unique<TDBLogon>(factory->GetDBType(), *factory->GetConnection());
+    bool connected = paramLogon ? logon->LogonViaCmd(GetParams()) : logon->LogonViaIni(FSessionFileName, section);
+    if (!connected) {
+      LogError("Can not logon database " + factory->GetDBType() + ".");
+      return false;
+    }
+  } catch (const std::exception& e) {
+    LogError(e.what());
+    return false;
+  }
+  return true;
+}
+
+bool TDBConvertCmdLineProcessor::LogonDatabases() {
+  if (!FSourceDBObjectFactory && !FDestDBObjectFactory) return true;
+  bool paramLogon = false;
+  for (const std::string& param : GetParams()) {
+    std::string lower = LowerCase(param);
+    if (lower.find("database") != std::string::npos || lower.find("server") != std::string::npos) paramLogon = true;
+  }
+  if (FSourceDBObjectFactory) {
+    BeforeSourceLogon();
+    const char* failText = "Can not logon Source DB, no cmd params, no ini values.";
+    // One factory for both sides logs on from the target's section when the source has none.
+    std::string section = "SourceDB";
+    if (!paramLogon && !SessionFileHasSection(section) && FDestDBObjectFactory == FSourceDBObjectFactory)
+      section = "TargetDB";
+    if (!LogonSide(FSourceDBObjectFactory, FSourceLogon, paramLogon, section, failText)) return false;
+  }
+  if (FDestDBObjectFactory && FDestDBObjectFactory != FSourceDBObjectFactory) {
+    BeforeTargetLogon();
+    if (!LogonSide(FDestDBObjectFactory, FTargetLogon, paramLogon, "TargetDB",
+                   "Can not logon Target DB, no cmd params, no ini values."))
+      return false;
+    SetTargetLogon(FTargetLogon.get());
+  }
+  return true;
+}
+
+void TDBConvertCmdLineProcessor::RunWorkspace() {
+  if (!IsExistingFile(FWorkspaceFileName)) {
+    LogError("workspace file: " + FWorkspaceFileName + " not exists.");
+    return;
+  }
+  FLogger->Info(FWorkspaceFileName);
+  TStringList lines;
+  lines.LoadFromFile(FWorkspaceFileName);  // CR LF and LF lines alike
+  for (const std::string& line : lines) {
+    FSessionFileName = line;
+    RunSessionFile();
+  }
+}
+
+void TDBConvertCmdLineProcessor::RunSessionFile() {
+  if (!IsExistingFile(FSessionFileName)) {
+    LogError("session file: " + FSessionFileName + " not exists.");
+    return;
+  }
+  FLogger->Info(FSessionFileName);
+  if (!FSessionObjectFactory->IsSessionFile(FSessionFileName)) {
+    LogError("invalid session file: " + FSessionFileName);
+    return;
+  }
+  try {
+    TConvertSessionCmdHandler handler(FSessionObjectFactory);
+    NoteExitStatus(handler.RunSession(FSessionFileName, GetLogFileName()));
+  } catch (const std::exception& e) {
+    LogError("session file: " + FSessionFileName + ": " + e.what());
+  }
+}
+
+void TDBConvertCmdLineProcessor::RunSqlFile() {
+  TDBObjectFactory* factory = nullptr;
+  if (FSqlTarget == "source")
+    factory = FSourceDBObjectFactory;
+  else if (FSqlTarget == "dest")
+    factory = FDestDBObjectFactory;
+  else
+    factory = FSourceDBObjectFactory ? FSourceDBObjectFactory : FDestDBObjectFactory;
+  if (!factory) {
+    LogError("can not execute sql file, check your parameter sql/source_sql/dest_sql.");
+    return;
+  }
+  FLogger->Info("start execute sql.");
+  TDacSqlExecutor executor;
+  executor.SetConnection(factory->GetConnection());
+  TStringList script;
+  try {
+    script.LoadFromFile(FSqlFileName);
+    FLogger->Info(script.Text());
+    executor.Execute(script.Text());
+  } catch (const std::exception& e) {
+    LogError(std::string("exception: ") + e.what());
+  }
+  FLogger->Info("end execute sql.");
+}

@@ -1,0 +1,145 @@
+#include "db/TableDestOptions.h"
+
+#include "app/AppGlobals.h"
+#include "app/IniFile.h"
+#include "app/SysUtils.h"
+#include "app/Utils.h"
+#include "dac/DacConnection.h"
+#include "dac/DacDBTypes.h"
+#include "db/DBConvertObjectFactory.h"
+#include "db/DBLogon.h"
+#include "db/DBObjectFactory.h"
+#include "db/SqlWriter.h"
+#include "db/TableDateFormatMatcher.h"
+#include "engine/DBWriter.h"
+
+TTableDestOptions::TTableDestOptions() {
+  EnsureDataWriters();
+  TableOptions.Schema = SchemaOptions.DestSchema;
+  TableStruct.SetDBObjectFactory(DestDBObjectFactory());
+  SetDateFormatMatcher(std::make_unique<TTableDateFormatMatcher>(&TableStruct));
+}
+
+TTableDestOptions::~TTableDestOptions() { FreeDataWriters(); }
+
+TStringList TTableDestOptions::GetTargetFieldList() { return TableStruct.SourceFieldNames; }
+
+void TTableDestOptions::CreateDataWriters() {
+  // Without a target database (an SQL script only) there is no database writer.
+  if (TDBConvertObjectFactory* factory = DestConvertObjectFactory()) FDBWriter = factory->NewDataWriter();
+  FSqlWriter = std::make_unique<TSqlWriter>();
+}
+
+void TTableDestOptions::FreeDataWriters() {
+  SetDataWriter(nullptr);
+  FDBWriter.reset();
+  FSqlWriter.reset();
+  TDestOptions::FreeDataWriters();
+}
+
+void TTableDestOptions::ConfigDataWriter() {
+  if (IsSaveToSqlFile() && !GetSqlFileName().empty()) {
+    FSqlWriter->SetFileName(GetSqlFileName());
+    FSqlWriter->SetEncoding(GetSqlEncoding());
+    FSqlWriter->SetTableStruct(&TableStruct);
+    SetDataWriter(FSqlWriter.get());
+    return;
+  }
+  auto* writer = dynamic_cast<TDBWriter*>(FDBWriter.get());
+  if (!writer) throw Exception("TTableDestOptions.ConfigDataWriter: no target database to write to.");
+  writer->SetTableStruct(&TableStruct);
+  SetDataWriter(writer);
+}
+
+std::string TTableDestOptions::GetDestText() {
+  if (IsSaveToSqlFile()) return GetSqlFileName();
+  std::string logon;
+  if (TDBLogon* target = GetTargetLogon())
+    logon = target->GetConnectionDescription();
+  else if (TDBObjectFactory* factory = DestDBObjectFactory(); factory && factory->GetConnection())
+    logon = ConnectionDisplayText(*factory->GetConnection());
+  std::string table = Trim(GetTableName());
+  std::string schema = Trim(GetSchemaName());
+  if (!schema.empty()) table = schema + "." + table;
+  return "DB: " + logon + ", Table: " + table;
+}
+
+std::string TTableDestOptions::GetDestShortName() { return Trim(GetTableName()); }
+
+void TTableDestOptions::InitDestItemsFromFields() {
+  for (const std::string& name : GetTargetFieldList()) AddDestItem(TDestItemInfo{name, AutoDetectDateFormat, "", false});
+}
+
+void TTableDestOptions::AfterLoad() {
+  TableStruct.Clear();
+  if (!Trim(GetTableName()).empty()) {
+    TableStruct.SchemaName = GetSchemaName();
+    TableStruct.TableName = GetTableName();
+    TableStruct.LoadType = GetLoadType();
+    TableStruct.Key = GetUpdateKey();
+    TableStruct.FillStruct();
+  }
+  if (DestFieldCount() > 0) {
+    TableStruct.SetFieldNames(FieldNames);
+    TableStruct.DateFormats = DateFormats;
+    TableStruct.NullIfs = NullIfs;
+  }
+}
+
+std::string TTableDestOptions::Describe() {
+  return TDestOptions::Describe() + "\r\nField Types:\r\n" + TableStruct.GetFieldTypeList().Text() +
+         "\r\nField DB Types:\r\n" + GetFieldDBTypes().Text();
+}
+
+void TTableDestOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+  SchemaOptions.SaveToFile(fileName, section);
+  TableOptions.SaveToFile(fileName, section);
+  TStringList dbTypes = GetFieldDBTypes();
+  std::string fields;
+  for (int i = 0; i < DestFieldCount(); ++i) {
+    if (i > 0) fields += '|';
+    const std::string name = GetDestFieldName(i);
+    fields += name + '*' + dbTypes.Values(name) + '*' + GetDestDateFormat(i) + '*' + GetDestNullIf(i);
+  }
+  TMemIniFile ini(fileName);
+  ini.WriteString(section, "DestFields", fields);
+  ini.UpdateFile();
+}
+
+void TTableDestOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+  SchemaOptions.LoadFromFile(fileName, section);
+  TableOptions.LoadFromFile(fileName, section);
+  TableOptions.Schema = SchemaOptions.DestSchema;
+  TMemIniFile ini(fileName);
+  std::string value = ini.ReadString(section, "DestFields", "");
+  if (value.empty()) value = ini.ReadString(section, "Fields", "");
+  if (value.empty()) return;
+  char separator = '*';
+  if (value.find('*') == std::string::npos)
+    for (char c : {',', '#', '*'})
+      if (value.find(c) != std::string::npos) {
+        separator = c;
+        break;
+      }
+  TStringList entries, parts;
+  SplitToStrings(value, '|', entries);
+  for (const std::string& entry : entries) {
+    SplitToStrings(entry, separator, parts);
+    if (parts.Count() < 3) throw Exception("TTableDestOptions.LoadFromFile, Parse Fields Error.");
+    TDestItemInfo item;
+    item.FieldName = parts[0];
+    if (parts.Count() == 3) {
+      item.NullIf = parts[2];
+    } else {
+      item.DateFormat = parts[2];
+      item.NullIf = parts[3];
+    }
+    AddLoadedDestItem(item);
+  }
+}
+
+bool TTableDestOptions::IsEqual(const TDataConvertModel& other) const {
+  auto* o = dynamic_cast<const TTableDestOptions*>(&other);
+  return o && SchemaOptions.IsEqual(o->SchemaOptions) && TableOptions.IsEqual(o->TableOptions) &&
+         TDestOptions::IsEqual(other);
+}

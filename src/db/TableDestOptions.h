@@ -1,0 +1,59 @@
+#pragma once
+// The destination of this product's sessions: a database table, or an SQL
+// script file written instead of the database. It holds the field list of
+// the load, reads the table's columns from the target database and chooses
+// the writer.
+#include <memory>
+#include <string>
+
+#include "db/DBTableStruct.h"
+#include "db/DestSchemaOptions.h"
+#include "db/DestTableOptions.h"
+#include "engine/DestOptions.h"
+
+class TSqlWriter;
+
+class TTableDestOptions : public TDestOptions {
+public:
+  // The table structure is bound to the target database factory, when there is one.
+  TTableDestOptions();
+  ~TTableDestOptions() override;
+
+  TDestSchemaOptions SchemaOptions;
+  TDestTableOptions TableOptions;
+  TDBTableStruct TableStruct;
+
+  std::string GetSchemaName() const { return SchemaOptions.DestSchema; }
+  std::string GetTableName() const { return TableOptions.DestTable; }
+  std::string GetLoadType() const { return TableOptions.LoadType; }
+  std::string GetUpdateKey() const { return TableOptions.UpdateKey; }
+  std::string GetSaveTo() const { return TableOptions.SaveTo; }
+  std::string GetSqlFileName() const { return TableOptions.SaveToSqlFile; }
+  std::string GetSqlEncoding() const { return TableOptions.SqlToSqlEncoding; }
+  bool IsSaveToSqlFile() const { return TableOptions.SaveTo == SaveToSqlFileText; }
+  // name=database type of every column the structure read from the database.
+  TStringList GetFieldDBTypes() const { return TableStruct.FieldNativeTypes; }
+  TDataWriter* GetDBWriter() const { return FDBWriter.get(); }
+  TSqlWriter* GetSqlWriter() const { return FSqlWriter.get(); }
+
+  // Every column of the table, in table order (empty before AfterLoad).
+  TStringList GetTargetFieldList() override;
+  void CreateDataWriters() override;
+  void FreeDataWriters() override;
+  void ConfigDataWriter() override;
+  bool NeedWriteData() override { return GetLoadType() != "Struct Only"; }
+  std::string GetDestText() override;
+  std::string GetDestShortName() override;
+  void InitDestItemsFromFields() override;
+
+  // Reads the table's columns and types from the target database.
+  void AfterLoad() override;
+  std::string Describe() override;
+  void SaveToFile(const std::string& fileName, const std::string& section) override;
+  void LoadFromFile(const std::string& fileName, const std::string& section) override;
+  bool IsEqual(const TDataConvertModel& other) const override;
+
+private:
+  std::unique_ptr<TDataWriter> FDBWriter;
+  std::unique_ptr<TSqlWriter> FSqlWriter;
+};

@@ -1,0 +1,132 @@
+#include "files/ExcelReader.h"
+
+#include "app/SysUtils.h"
+
+namespace {
+int IndexOfText(const TStringList& list, const std::string& name) {
+  for (int i = 0; i < list.Count(); ++i)
+    if (SameText(list[i], name)) return i;
+  return -1;
+}
+}  // namespace
+
+TExcelReader::TExcelReader() : FExcel(std::make_unique<TWorkbookExcelObject>()) {}
+
+TExcelReader::~TExcelReader() = default;
+
+void TExcelReader::OpenWorkbook(const std::string& fileName) {
+  FExcel->Open(fileName);
+  int current = FExcel->GetCurrentSheetIndex();
+  // The facade keeps its sheet index from an earlier workbook, which may have had more sheets.
+  if (current >= 0 && current < FExcel->GetSheetNames().Count())
+    FColumnNames = FExcel->GetCurrentFirstRow();
+  else
+    FColumnNames.Clear();
+}
+
+bool TExcelReader::HasSheet(const std::string& name) {
+  OpenWorkbook(FFileName);
+  return IndexOfText(FExcel->GetSheetNames(), name) >= 0;
+}
+
+void TExcelReader::SelectFirstSheet() {
+  OpenWorkbook(FFileName);
+  if (FExcel->GetSheetNames().Empty()) throw EListError("List index out of bounds (0)");
+  FSheetName = FExcel->GetSheetNames()[0];
+}
+
+void TExcelReader::OpenSheet(const std::string& name) {
+  const TStringList& names = FExcel->GetSheetNames();
+  if (names.Empty()) throw Exception("No sheet in " + FFileName);
+  if (UpperCase(name) == "ALL") {
+    FAllSheets = true;
+    SelectSheet(0);
+    return;
+  }
+  FAllSheets = false;
+  int index = 0;
+  if (!name.empty()) {
+    index = IndexOfText(names, name);
+    if (index < 0) {
+      size_t dollar = name.find('$');
+      std::string other = dollar != std::string::npos ? std::string(name).erase(dollar, 1) : name + "$";
+      index = IndexOfText(names, other);
+    }
+    if (index < 0) throw Exception("No Sheet \"" + name + "\" in " + FFileName);
+  }
+  SelectSheet(index);
+}
+
+void TExcelReader::SelectSheet(int index) {
+  FSheetIndex = index;
+  FExcel->SetSheetIndex(index);
+  FRowIndex = 0;
+  FSheetStart = 0;
+  FTotalRows = FAllSheets ? FExcel->GetTotalRows() : FExcel->GetCurrentRowCount();
+  int headerRows = !FHasHeader ? 0 : (FAllSheets ? FExcel->GetSheetNames().Count() : 1);
+  FDataRowCount = FTotalRows - headerRows;
+  if (!FAllSheets || index == 0) FColumnCount = FExcel->GetCurrentFirstRow().Count();
+}
+
+void TExcelReader::Open() {
+  Close();
+  LogFileInfoOnce();
+  OpenWorkbook(FFileName);
+  OpenSheet(FSheetName);
+  FColumnNames = FExcel->GetFirstRowOf(FExcel->GetSheetNames()[FSheetIndex]);
+  FSheetName = FExcel->GetSheetNames()[FSheetIndex];
+  FExcel->AfterOpenSheet();
+}
+
+void TExcelReader::Close() { FExcel->CloseWorkbook(); }
+
+int TExcelReader::HeaderRowsPassed() const {
+  if (!FHasHeader) return 0;
+  return FAllSheets ? FExcel->GetCurrentSheetIndex() + 1 : 1;
+}
+
+int TExcelReader::CurrentSheetRow() const { return FAllSheets ? ConsumedRows() - FSheetStart : ConsumedRows(); }
+
+void TExcelReader::GotoIndex(int rowIndex) {
+  if (rowIndex >= FDataRowCount)
+    throw Exception(Format("Index out range. Index: %d, Total: %d", rowIndex, FDataRowCount));
+  FRowIndex = rowIndex;
+  if (!FAllSheets) return;
+  FExcel->SetSheetIndex(0);
+  FSheetStart = 0;
+  const int lastSheet = FExcel->GetSheetNames().Count() - 1;
+  while (FExcel->GetCurrentSheetIndex() < lastSheet && FExcel->GetCurrentRowCount() < ConsumedRows() - FSheetStart) {
+    FSheetStart += FExcel->GetCurrentRowCount();
+    FExcel->NextSheet();
+  }
+}
+
+// Every sheet's rows are delivered, whatever the width of its first row: the
+// columns a narrower sheet lacks read as empty texts.
+bool TExcelReader::HasNext() { return FRowIndex < FDataRowCount; }
+
+void TExcelReader::Next() {
+  if (FAllSheets) {
+    const int lastSheet = FExcel->GetSheetNames().Count() - 1;
+    while (FExcel->GetCurrentSheetIndex() < lastSheet && FExcel->GetCurrentRowCount() <= ConsumedRows() - FSheetStart) {
+      FSheetStart += FExcel->GetCurrentRowCount();
+      FExcel->NextSheet();
+    }
+  }
+  ++FRowIndex;
+}
+
+int TExcelReader::GetRowCount() { return FDataRowCount; }
+
+std::string TExcelReader::GetDesc() { return "From File: " + FFileName + " Sheet " + FSheetName; }
+
+std::string TExcelReader::GetPositionText() {
+  std::string name = FExcel->GetCurrentSheetName();
+  size_t dollar = name.find('$');
+  if (dollar != std::string::npos) name.erase(dollar, 1);
+  return " Sheet " + name + " Row " + IntToStr(CurrentSheetRow());
+}
+
+std::string TExcelReader::GetCellText(int columnIndex) {
+  return FExcel->GetCellString(CurrentSheetRow(), columnIndex + 1);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The spreadsheet source reader: one sheet of a workbook, or all its sheets
+// one after another ("ALL"), as rows of display texts.
+#include <memory>
+#include <string>
+
+#include "files/FileReader.h"
+#include "files/WorkbookExcelObject.h"
+
+class TExcelReader : public TFileReader {
+public:
+  TExcelReader();
+  ~TExcelReader() override;
+
+  std::string GetPositionText() override;  // " Sheet <name> Row <n>"
+  void Open() override;
+  void Close() override;
+  void GotoIndex(int rowIndex) override;
+  bool HasNext() override;
+  void Next() override;
+  int GetRowCount() override;
+  std::string GetDesc() override;  // "From File: <file> Sheet <sheet>"
+  std::string GetCellText(int columnIndex) override;
+  virtual void OpenWorkbook(const std::string& fileName);
+
+  void SetSheetName(const std::string& name) { FSheetName = name; }
+  const std::string& GetSheetName() const { return FSheetName; }
+  // Opens the workbook; true when it has the sheet (letter case ignored).
+  bool HasSheet(const std::string& name);
+  // Opens the workbook and takes its first sheet's name.
+  void SelectFirstSheet();
+  const TStringList& GetSheetNames() const { return FExcel->GetSheetNames(); }
+  // Chooses the sheet ("ALL": every sheet; "": the first).
+  void OpenSheet(const std::string& name);
+  bool GuessHeaderRow() const { return FExcel->GuessHeaderRow(); }
+  bool IsAllSheets() const { return FAllSheets; }
+  TWorkbookExcelObject& GetExcelObject() { return *FExcel; }
+
+private:
+  void SelectSheet(int index);
+  int HeaderRowsPassed() const;
+  int ConsumedRows() const { return HeaderRowsPassed() + FRowIndex; }
+  int CurrentSheetRow() const;
+
+  std::unique_ptr<TWorkbookExcelObject> FExcel;
+  std::string FSheetName;
+  int FSheetIndex = -1;
+  bool FAllSheets = false;
+  int FColumnCount = 0;
+  int FDataRowCount = 0;
+  int FTotalRows = 0;
+  int FSheetStart = 0;
+};

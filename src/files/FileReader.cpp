@@ -1,0 +1,57 @@
+#include "files/FileReader.h"
+
+#include <filesystem>
+
+#include "app/DebugHelper.h"
+#include "app/FileUtils.h"
+#include "app/Log.h"
+#include "app/SysUtils.h"
+#include "files/TextFileUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string NameOnly(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+void TFileReader::SetFileName(const std::string& fileName) {
+  std::error_code ec;
+  // A folder is no source file either.
+  if (fileName.empty() || !fs::is_regular_file(fileName, ec)) throw Exception("Can not find file: " + fileName);
+  if (fs::file_size(fileName, ec) == 0 || ec) throw Exception("The file is empty: " + fileName);
+  FFileName = fileName;
+}
+
+int TFileReader::GetColumnCount() { return FColumnNames.Count() + (FFileNameColumn ? 1 : 0); }
+
+std::string TFileReader::GetColumnName(int columnIndex) {
+  if (FFileNameColumn && columnIndex == FColumnNames.Count()) return "FileName";
+  return FColumnNames[columnIndex];
+}
+
+std::string TFileReader::GetValue(int columnIndex) {
+  if (FFileNameColumn && columnIndex == FColumnNames.Count()) {
+    std::string name = NameOnly(FFileName);
+    return FWithoutExtension ? RemoveFileExt(name) : name;
+  }
+  return GetCellText(columnIndex);
+}
+
+std::string TFileReader::GetDesc() { return "From File: " + FFileName; }
+
+std::string TFileReader::GetBadFileName() {
+  std::string ext = ExtractFileExt(FFileName);
+  bool csv = ext == ".txt" || ext == ".xls" || ext == ".xlsx";
+  return RemoveFileExt(FFileName) + "_bad" + (csv ? ".csv" : ".txt");
+}
+
+void TFileReader::LogFileInfoOnce() {
+  if (TDebugHelper::IsSeen(FFileName)) return;
+  TLogger* log = TLog::GetGlobalLogger();
+  log->Debug(FFileName);
+  log->Debug(SizeText(FFileName));
+  TDebugHelper::MarkSeen(FFileName);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Base of the row readers that read a file: the checked file name, the
+// column names, the optional last column holding the source file's name, the
+// rejected-rows file name and the once-per-run log of the source file.
+#include <string>
+
+#include "app/StringList.h"
+#include "engine/DataReader.h"
+
+class TFileReader : public TDataReader {
+public:
+  TFileReader() = default;
+
+  std::string GetColumnName(int columnIndex) override;
+  std::string GetValue(int columnIndex) override;
+  int GetColumnCount() override;
+  std::string GetDesc() override;       // "From File: " + file name
+  std::string GetBadFileName() override;
+  // The text of a 0-based source column of the current row.
+  virtual std::string GetCellText(int columnIndex) = 0;
+
+  // "Can not find file: " / "The file is empty: " + name; the name is kept
+  // only when the file exists and is not empty.
+  void SetFileName(const std::string& fileName);
+  const std::string& GetFileName() const { return FFileName; }
+  void SetFileNameColumn(bool flag) { FFileNameColumn = flag; }
+  bool GetFileNameColumn() const { return FFileNameColumn; }
+  void SetWithoutExtension(bool flag) { FWithoutExtension = flag; }
+  bool GetWithoutExtension() const { return FWithoutExtension; }
+  const TStringList& GetColumnNames() const { return FColumnNames; }
+
+  // Logs the file name and its size to "Global" once per run.
+  void LogFileInfoOnce();
+
+protected:
+  bool FFileNameColumn = false;
+  bool FWithoutExtension = false;
+  std::string FFileName;
+  TStringList FColumnNames;
+};

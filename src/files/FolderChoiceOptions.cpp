@@ -1,0 +1,102 @@
+#include "files/FolderChoiceOptions.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/FileUtils.h"
+#include "app/IniFile.h"
+#include "app/Log.h"
+#include "app/Logger.h"
+#include "app/SysUtils.h"
+#include "files/FileSourceOptions.h"
+
+namespace {
+std::string WithoutLeadingSlashes(std::string_view path) {
+  size_t i = 0;
+  while (i < path.size() && path[i] == '/') ++i;
+  return std::string(path.substr(i));
+}
+}  // namespace
+
+std::string TFolderChoiceOptions::ToItemName(const std::string& fullPath) const {
+  size_t at = DataFolder.empty() ? std::string::npos : fullPath.find(DataFolder);
+  if (at == std::string::npos) return fullPath;
+  return WithoutLeadingSlashes(std::string_view(fullPath).substr(at + DataFolder.size()));
+}
+
+std::string TFolderChoiceOptions::ToFullPath(const std::string& itemName) const {
+  if (!DataFolder.empty() && itemName.find(DataFolder) != std::string::npos) return itemName;
+  std::string item = WithoutLeadingSlashes(itemName);
+  if (!DataFolder.empty() && DataFolder.back() == '/') return DataFolder + item;
+  return DataFolder + "/" + item;
+}
+
+std::string TFolderChoiceOptions::ToShortName(const std::string& item) const {
+  return RemoveFileExt(ToItemName(item));
+}
+
+int TFolderChoiceOptions::IndexOfItem(const std::string& item) {
+  const std::string full = ToFullPath(item);
+  const TStringList& files = Scanner.GetFiles();
+  for (int i = 0; i < files.Count(); ++i)
+    if (SameText(files[i], full)) return i;
+  return -1;
+}
+
+void TFolderChoiceOptions::ConfigSourceItem(TSourceOptions* sourceOptions, int index) {
+  if (auto* file = dynamic_cast<TFileSourceOptions*>(sourceOptions)) {
+    file->FileNameColumn = FileNameAsColumn;
+    file->WithoutExtension = WithoutFileExt;
+  }
+  sourceOptions->SetSourceItem(ToFullPath(Scanner.GetFiles()[index]));
+}
+
+void TFolderChoiceOptions::ProcessConvertedItems(const TStringList& items) {
+  if (!MoveFiles) return;
+  for (const std::string& path : items) {
+    std::string target = MoveToFolder + "/" + std::filesystem::path(path).filename().string();
+    // A file that cannot be moved (target exists, folder missing) stays where it is.
+    std::error_code ec;
+    if (!std::filesystem::exists(target, ec)) std::filesystem::rename(path, target, ec);
+    TLog::GetGlobalLogger()->Debug("Move file " + path + " to " + target);
+  }
+}
+
+void TFolderChoiceOptions::AfterLoad() {
+  Scanner.Clear();
+  Scanner.SetFolder(DataFolder.empty() || DataFolder.back() == '/' ? DataFolder : DataFolder + "/");
+  Scanner.SetFileMask(Filter);
+  Scanner.SetRecursive(Recursive);
+  Scanner.Scan();
+  Items.Clear();
+  for (const std::string& path : Scanner.GetFiles()) Items.Add(ToItemName(path));
+}
+
+void TFolderChoiceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+  TMemIniFile ini(fileName);
+  ini.WriteString(section, "DataFolder", DataFolder);
+  ini.WriteBool(section, "Recursive", Recursive);
+  ini.WriteString(section, "Filter", Filter);
+  ini.WriteBool(section, "MoveFiles", MoveFiles);
+  ini.WriteString(section, "MoveToFolder", MoveToFolder);
+  ini.UpdateFile();
+}
+
+void TFolderChoiceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+  TMemIniFile ini(fileName);
+  DataFolder = ini.ReadString(section, "DataFolder", "");
+  Recursive = ini.ReadBool(section, "Recursive", false);
+  Filter = ini.ReadString(section, "Filter", "");
+  if (Filter.empty()) {
+    std::string ext = ini.ReadString(section, "Ext", "");
+    Filter = !ext.empty() && ext != "all" ? "*." + ext : "*.*";
+  }
+  MoveFiles = ini.ReadBool(section, "MoveFiles", false);
+  MoveToFolder = ini.ReadString(section, "MoveToFolder", "");
+  AfterLoad();
+}
+
+bool TFolderChoiceOptions::IsEqual(const TDataConvertModel& other) const {
+  auto* o = dynamic_cast<const TFolderChoiceOptions*>(&other);
+  return o && DataFolder == o->DataFolder && Filter == o->Filter && Recursive == o->Recursive;
+}

@@ -1,0 +1,57 @@
+#include "files/FolderScanner.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "app/FileUtils.h"
+
+namespace fs = std::filesystem;
+
+void TFolderScanner::SetFolder(const std::string& folder) {
+  FFolder = folder;
+  if (FFolder.empty() || FFolder.back() != '/') FFolder += '/';
+}
+
+void TFolderScanner::Clear() {
+  FFileCount = 0;
+  FFirstFile.clear();
+  FFiles.Clear();
+}
+
+void TFolderScanner::Scan() {
+  size_t dot = FFileMask.find_last_of('.');
+  ScanFolder(FFolder, dot == std::string::npos ? std::string() : FFileMask.substr(dot));
+}
+
+void TFolderScanner::ScanFolder(const std::string& folder, const std::string& extension) {
+  std::vector<std::string> files, folders;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    std::error_code typeError;
+    // Linked folders are not followed, so a link to a parent cannot loop.
+    if (it->is_symlink(typeError) && it->is_directory(typeError)) continue;
+    if (it->is_directory(typeError))
+      folders.push_back(name);
+    else if (!typeError && it->exists(typeError))
+      files.push_back(name);
+  }
+  // Byte order of the names, so that a folder is listed the same way every time.
+  std::sort(files.begin(), files.end());
+  std::sort(folders.begin(), folders.end());
+  for (const std::string& name : files) {
+    if (name.find("DS_Store") != std::string::npos) continue;
+    if (extension != ".*" && ExtractFileExt(name) != extension) continue;
+    std::string path = folder + name;
+    ++FFileCount;
+    FFiles.Add(path);
+    if (FFirstFile.empty()) {
+      std::error_code sizeError;
+      auto size = fs::file_size(path, sizeError);
+      if (!sizeError && size > 0) FFirstFile = path;
+    }
+  }
+  if (!FRecursive) return;
+  for (const std::string& name : folders) ScanFolder(folder + name + "/", extension);
+}

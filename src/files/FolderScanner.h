@@ -1,0 +1,33 @@
+#pragma once
+// The files a folder source covers: folder, mask ("*.*" or "*.<ext>") and
+// recursion; their count, full paths (a folder's own files before those of
+// its sub-folders, names in byte order) and the first non-empty file.
+#include <string>
+
+#include "app/StringList.h"
+
+class TFolderScanner {
+public:
+  // The folder gets a trailing "/" when it has none.
+  void SetFolder(const std::string& folder);
+  void SetFileMask(const std::string& mask) { FFileMask = mask; }
+  void SetRecursive(bool flag) { FRecursive = flag; }
+  void Clear();
+  // Adds to what is there; callers Clear first.
+  void Scan();
+
+  int GetFileCount() const { return FFileCount; }
+  const std::string& GetFirstFile() const { return FFirstFile; }
+  const TStringList& GetFiles() const { return FFiles; }
+  const std::string& GetFolder() const { return FFolder; }
+
+private:
+  void ScanFolder(const std::string& folder, const std::string& extension);
+
+  std::string FFolder;
+  std::string FFileMask = "*.*";
+  bool FRecursive = false;
+  int FFileCount = 0;
+  std::string FFirstFile;
+  TStringList FFiles;
+};

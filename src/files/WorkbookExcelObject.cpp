@@ -1,0 +1,81 @@
+#include "files/WorkbookExcelObject.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+
+#include "sheet/Workbook.h"
+#include "sheet/Worksheet.h"
+
+namespace {
+// Size and modification time of a file; false when it cannot be read.
+bool StatFile(const std::string& path, int64_t& size, int64_t& mtimeNs) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  size = static_cast<int64_t>(st.st_size);
+  mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+}  // namespace
+
+TWorkbookExcelObject::TWorkbookExcelObject() : FWorkbook(std::make_unique<TsWorkbook>()) {}
+
+TWorkbookExcelObject::~TWorkbookExcelObject() = default;
+
+void TWorkbookExcelObject::LoadWorkbook() {
+  int64_t size = -1, mtime = -1;
+  bool known = StatFile(FFileName, size, mtime);
+  if (known && FFileName == FLoadedPath && size == FLoadedSize && mtime == FLoadedMTimeNs) {
+    SetSheetIndex(FCurrentSheetIndex);
+    return;
+  }
+  // Until this read succeeds the workbook matches no file.
+  FLoadedPath.clear();
+  FSheet = nullptr;
+  FWorkbook->LoadFromFileAutoDetect(FFileName);
+  ++FParseCount;
+  if (known) {
+    FLoadedPath = FFileName;
+    FLoadedSize = size;
+    FLoadedMTimeNs = mtime;
+  }
+  SetSheetIndex(FCurrentSheetIndex);
+}
+
+bool TWorkbookExcelObject::IsEmptySheet(int index) { return GetRowCountOf(FSheetNames[index]) == 0; }
+
+void TWorkbookExcelObject::LoadSheetNames() {
+  for (int i = 0; i < FWorkbook->SheetCount(); ++i) FSheetNames.Add(FWorkbook->WorksheetAt(i)->Name());
+}
+
+int TWorkbookExcelObject::GetSheetRowCount(int index) {
+  return static_cast<int>(FWorkbook->WorksheetAt(index)->MaxRowIndex() + 1);
+}
+
+TStringList TWorkbookExcelObject::GetSheetFirstRow(int index) {
+  TsWorksheet* sheet = FWorkbook->WorksheetAt(index);
+  TStringList row;
+  int64_t last = sheet->MaxColumnIndex();
+  for (int64_t col = 0; col <= last; ++col) {
+    const TCell* cell = sheet->LookupCell(0, static_cast<uint32_t>(col));
+    row.Add(cell ? std::string(sheet->DisplayTextView(cell, FBuffer)) : std::string());
+  }
+  return row;
+}
+
+void TWorkbookExcelObject::SetSheetIndex(int index) {
+  FCurrentSheetIndex = index;
+  FSheet = FWorkbook->WorksheetAt(index);
+}
+
+std::string TWorkbookExcelObject::GetCellValue(int row, int column) { return GetCellText(row, column); }
+
+std::string TWorkbookExcelObject::GetCellText(int row, int column) {
+  if (!FSheet || row < 1 || column < 1) return std::string();
+  const TCell* cell = FSheet->LookupCell(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(column - 1));
+  if (!cell) return std::string();
+  return std::string(FSheet->DisplayTextView(cell, FBuffer));
+}
+
+std::string TWorkbookExcelObject::GetCellString(int row, int column) { return GetCellText(row, column); }

@@ -1,0 +1,44 @@
+#pragma once
+// The workbook facade over the workbook model. A file that has not changed
+// since it was last read here (same path, size and modification time) is not
+// parsed again: a load opens its source several times.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "files/ExcelObject.h"
+
+class TsWorkbook;
+class TsWorksheet;
+
+class TWorkbookExcelObject : public TExcelObject {
+public:
+  TWorkbookExcelObject();
+  ~TWorkbookExcelObject() override;
+
+  void LoadWorkbook() override;
+  bool IsEmptySheet(int index) override;
+  void LoadSheetNames() override;
+  int GetSheetRowCount(int index) override;
+  TStringList GetSheetFirstRow(int index) override;
+  void SetSheetIndex(int index) override;
+  void AfterOpenSheet() override {}
+  void CloseWorkbook() override {}
+  std::string GetCellValue(int row, int column) override;
+  std::string GetCellText(int row, int column) override;
+  std::string GetCellString(int row, int column) override;
+
+  TsWorkbook& GetWorkbook() { return *FWorkbook; }
+  // Times the workbook file was actually parsed (the rest were reused).
+  int GetParseCount() const { return FParseCount; }
+
+private:
+  std::unique_ptr<TsWorkbook> FWorkbook;
+  TsWorksheet* FSheet = nullptr;  // the worksheet at the current index
+  std::string FBuffer;            // display texts of non-text cells
+  // What the workbook holds: the file read and its size and time then.
+  std::string FLoadedPath;
+  int64_t FLoadedSize = -1;
+  int64_t FLoadedMTimeNs = -1;
+  int FParseCount = 0;
+};

@@ -1,0 +1,93 @@
+// The table destination's session keys and its choice of writer, without a
+// target database (the structure then knows no column types).
+#include <gtest/gtest.h>
+
+#include "app/IniFile.h"
+#include "app/SysUtils.h"
+#include "db/SqlWriter.h"
+#include "db/TableDestOptions.h"
+#include "support/TempDir.h"
+
+namespace {
+struct TField {
+  std::string Name, DateFormat, NullIf;
+  bool operator==(const TField&) const = default;
+};
+
+std::vector<TField> FieldsOf(const TTableDestOptions& o) {
+  std::vector<TField> fields;
+  for (int i = 0; i < o.DestFieldCount(); ++i)
+    fields.push_back({o.GetDestFieldName(i), o.GetDestDateFormat(i), o.GetDestNullIf(i)});
+  return fields;
+}
+}  // namespace
+
+TEST(TableDestOptions, FieldListsOfEveryShapeLoad) {
+  struct Case {
+    const char* key;
+    const char* value;
+    std::vector<TField> expected;
+  };
+  const Case cases[] = {
+      {"DestFields", "a*VARCHAR2*yyyy-mm-dd*N/A|b*NUMBER**", {{"a", "yyyy-mm-dd", "N/A"}, {"b", "", ""}}},
+      {"Fields", "a,VARCHAR2,NULL", {{"a", "", "NULL"}}},                    // older files: name, type, NULLIF
+      {"Fields", "a#T#x|b#T#y", {{"a", "", "x"}, {"b", "", "y"}}},
+      {"DestFields", "a*T*f*n*more", {{"a", "f", "n"}}},                      // further parts ignored
+      {"DestFields", "", {}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::string file = dir.File("s.xlf");
+    WriteFileText(file, std::string("[Load]\nDestTable=t\n") + c.key + "=" + c.value + "\n");
+    TTableDestOptions options;
+    options.LoadFromFile(file, "Load");
+    EXPECT_EQ(FieldsOf(options), c.expected) << c.value;
+  }
+}
+
+TEST(TableDestOptions, AnEntryOfTwoPartsFailsTheLoad) {
+  for (const char* value : {"a,VARCHAR2", "a*b|c", "x"}) {
+    TempDir dir;
+    WriteFileText(dir.File("s.xlf"), std::string("[Load]\nDestFields=") + value + "\n");
+    TTableDestOptions options;
+    try {
+      options.LoadFromFile(dir.File("s.xlf"), "Load");
+      ADD_FAILURE() << value;
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), "TTableDestOptions.LoadFromFile, Parse Fields Error.") << value;
+    }
+  }
+}
+
+TEST(TableDestOptions, SavedSessionsLoadEqual) {
+  TempDir dir;
+  std::string file = dir.File("s.xlf");
+  TTableDestOptions saved;
+  saved.SchemaOptions.DestSchema = "main";
+  saved.TableOptions.DestTable = "people";
+  saved.TableOptions.LoadType = "Upsert";
+  saved.TableOptions.UpdateKey = "id";
+  saved.AddLoadedDestItem({"id", "", "", false});
+  saved.AddLoadedDestItem({"born", "yyyy-mm-dd", "N/A", false});
+  saved.SaveToFile(file, "Load");
+  EXPECT_EQ(TMemIniFile(file).ReadString("Load", "DestFields", ""), "id***|born**yyyy-mm-dd*N/A");
+
+  TTableDestOptions loaded;
+  loaded.LoadFromFile(file, "Load");
+  EXPECT_TRUE(loaded.IsEqual(saved));
+  EXPECT_EQ(loaded.GetDestShortName(), "people");
+  loaded.TableOptions.UpdateKey = "other";
+  EXPECT_FALSE(loaded.IsEqual(saved));
+}
+
+TEST(TableDestOptions, AnSqlFileIsWrittenOnlyWhenItHasAName) {
+  TTableDestOptions options;
+  options.TableOptions.SaveTo = "SQL File";
+  options.TableOptions.SaveToSqlFile = "/tmp/out.sql";
+  options.ConfigDataWriter();
+  EXPECT_EQ(options.GetDataWriter(), options.GetSqlWriter());
+  EXPECT_EQ(options.GetDestText(), "/tmp/out.sql");
+  // Without a name the database is written; here there is no target database.
+  options.TableOptions.SaveToSqlFile = "";
+  EXPECT_THROW(options.ConfigDataWriter(), Exception);
+}

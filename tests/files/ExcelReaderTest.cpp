@@ -1,0 +1,328 @@
+// The spreadsheet source reader over workbooks read by the model's read path:
+// sheet choice, header rows, all-sheets walks, position texts and the reuse
+// of a workbook that did not change on disk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "files/ExcelReader.h"
+#include "files/GridFormat.h"
+#include "sheet/SpreadFormatRegistry.h"
+#include "sheet/formats/biff/BIFFFormats.h"
+#include "support/ErrorOf.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using TRows = std::vector<std::vector<std::string>>;
+
+struct TWalk {
+  TRows Rows;
+  std::vector<std::string> Positions;
+};
+
+// Opens the reader as the converter does and reads every row.
+TWalk ReadAll(TExcelReader& reader) {
+  TWalk walk;
+  reader.Open();
+  if (reader.GetRowCount() > 0) reader.GotoIndex(0);
+  while (reader.HasNext()) {
+    reader.Next();
+    std::vector<std::string> row;
+    for (int c = 0; c < reader.GetColumnCount(); ++c) row.push_back(reader.GetValue(c));
+    walk.Rows.push_back(row);
+    walk.Positions.push_back(reader.GetPositionText());
+  }
+  reader.Close();
+  return walk;
+}
+
+std::vector<std::string> ColumnNames(TExcelReader& reader) {
+  std::vector<std::string> names;
+  for (int c = 0; c < reader.GetColumnCount(); ++c) names.push_back(reader.GetColumnName(c));
+  return names;
+}
+
+class ExcelReaderTest : public ::testing::Test {
+protected:
+  std::string Grid(const std::string& text, const std::string& name = "book.grid") {
+    std::string path = FDir.File(name);
+    WriteGrid(path, text);
+    return path;
+  }
+  std::unique_ptr<TExcelReader> Reader(const std::string& file, const std::string& sheet, bool header) {
+    auto reader = std::make_unique<TExcelReader>();
+    reader->SetFileName(file);
+    reader->SetSheetName(sheet);
+    reader->SetHasHeader(header);
+    return reader;
+  }
+
+  TGridFormat FFormat;
+  TempDir FDir;
+};
+
+TEST_F(ExcelReaderTest, OneSheetWithHeaderGivesNamesRowsAndPositions) {
+  auto file = Grid("## Sales\nID|Name|Amount\n1|Ann|10\n2|Bob|20\n");
+  auto reader = Reader(file, "sales", true);
+  TWalk walk = ReadAll(*reader);
+  EXPECT_EQ(ColumnNames(*reader), (std::vector<std::string>{"ID", "Name", "Amount"}));
+  EXPECT_EQ(reader->GetRowCount(), 2);
+  EXPECT_EQ(walk.Rows, (TRows{{"1", "Ann", "10"}, {"2", "Bob", "20"}}));
+  EXPECT_EQ(walk.Positions, (std::vector<std::string>{" Sheet Sales Row 2", " Sheet Sales Row 3"}));
+  // The sheet name as the workbook spells it.
+  EXPECT_EQ(reader->GetSheetName(), "Sales");
+  EXPECT_EQ(reader->GetDesc(), "From File: " + file + " Sheet Sales");
+  EXPECT_TRUE(reader->GuessHeaderRow());
+}
+
+TEST_F(ExcelReaderTest, WithoutHeaderTheFirstRowIsData) {
+  auto file = Grid("## S\n1|2\n3|4\n");
+  auto reader = Reader(file, "", false);
+  TWalk walk = ReadAll(*reader);
+  EXPECT_EQ(walk.Rows, (TRows{{"1", "2"}, {"3", "4"}}));
+  EXPECT_EQ(walk.Positions, (std::vector<std::string>{" Sheet S Row 1", " Sheet S Row 2"}));
+}
+
+TEST_F(ExcelReaderTest, SheetChoiceByNameCaseAndDollarVariant) {
+  auto file = Grid("## Data$\nA\nd\n## Other\nA\no\n## third\nA\nt\n");
+  struct TCase {
+    std::string Asked, Chosen;
+  } cases[] = {{"Data", "Data$"}, {"data$", "Data$"}, {"Other$", "Other"}, {"OTHER", "Other"},
+               {"", "Data$"},     {"THIRD", "third"}};
+  for (const auto& c : cases) {
+    auto reader = Reader(file, c.Asked, true);
+    TWalk walk = ReadAll(*reader);
+    EXPECT_EQ(reader->GetSheetName(), c.Chosen) << c.Asked;
+    ASSERT_EQ(walk.Rows.size(), 1u) << c.Asked;
+  }
+  auto reader = Reader(file, "Missing", true);
+  EXPECT_EQ(ErrorOf([&] { reader->Open(); }), "No Sheet \"Missing\" in " + file);
+  EXPECT_TRUE(reader->HasSheet("OTHER"));
+  EXPECT_FALSE(reader->HasSheet("Missing"));
+  reader->SelectFirstSheet();
+  EXPECT_EQ(reader->GetSheetName(), "Data$");
+  // The position text drops the "$".
+  reader = Reader(file, "Data", true);
+  TWalk walk = ReadAll(*reader);
+  EXPECT_EQ(walk.Positions, (std::vector<std::string>{" Sheet Data Row 2"}));
+}
+
+TEST_F(ExcelReaderTest, AllSheetsWithHeaderSkipEachSheetsHeaderRow) {
+  auto file = Grid("## A\nk|v\na1|1\na2|2\n## Head\nk|v\n## B\nk|v\nb1|1\nb2|2\nb3|3\n");
+  for (std::string all : {"ALL", "all", "All"}) {
+    auto reader = Reader(file, all, true);
+    TWalk walk = ReadAll(*reader);
+    EXPECT_TRUE(reader->IsAllSheets());
+    EXPECT_EQ(reader->GetRowCount(), 5);
+    EXPECT_EQ(walk.Rows, (TRows{{"a1", "1"}, {"a2", "2"}, {"b1", "1"}, {"b2", "2"}, {"b3", "3"}}));
+    EXPECT_EQ(walk.Positions, (std::vector<std::string>{" Sheet A Row 2", " Sheet A Row 3", " Sheet B Row 2",
+                                                        " Sheet B Row 3", " Sheet B Row 4"}));
+    EXPECT_EQ(reader->GetSheetName(), "A");
+  }
+}
+
+TEST_F(ExcelReaderTest, AllSheetsGotoIndexLandsOnTheRowOfTheRightSheet) {
+  auto file = Grid("## A\nk\na1\na2\n## B\nk\nb1\nb2\nb3\n");
+  auto reader = Reader(file, "ALL", true);
+  reader->Open();
+  for (auto [index, value, position] : std::vector<std::tuple<int, std::string, std::string>>{
+           {0, "a1", " Sheet A Row 2"}, {2, "b1", " Sheet B Row 2"}, {4, "b3", " Sheet B Row 4"}, {1, "a2", " Sheet A Row 3"}}) {
+    reader->GotoIndex(index);
+    ASSERT_TRUE(reader->HasNext());
+    reader->Next();
+    EXPECT_EQ(reader->GetValue(0), value) << index;
+    EXPECT_EQ(reader->GetPositionText(), position) << index;
+  }
+  EXPECT_EQ(ErrorOf([&] { reader->GotoIndex(5); }), "Index out range. Index: 5, Total: 5");
+}
+
+// The facade keeps its sheet index from one workbook to the next; a walk that
+// ended on the third sheet used to make the next, one-sheet workbook fail.
+TEST_F(ExcelReaderTest, NextWorkbookWithFewerSheetsOpens) {
+  auto reader = Reader(Grid("## A\nk\na\n## B\nk\nb\n## C\nk\nc\n"), "ALL", true);
+  TWalk walk = ReadAll(*reader);
+  ASSERT_EQ(walk.Positions.back(), " Sheet C Row 2");
+  reader->SetFileName(Grid("## Only\nk\nx\n", "one.grid"));
+  reader->SetSheetName("");
+  walk = ReadAll(*reader);
+  EXPECT_EQ(walk.Rows, (TRows{{"x"}}));
+}
+
+// A later sheet whose first row is narrower than the first sheet's used to
+// end the read after its first row, silently dropping the rest.
+TEST_F(ExcelReaderTest, AllSheetsReadsEveryRowOfANarrowerLaterSheet) {
+  auto file = Grid("## Wide\nk|v|w\n1|2|3\n## Narrow\nk\nx\ny\nz\n");
+  auto reader = Reader(file, "ALL", true);
+  TWalk walk = ReadAll(*reader);
+  EXPECT_EQ(reader->GetRowCount(), 4);
+  EXPECT_EQ(walk.Rows, (TRows{{"1", "2", "3"}, {"x", "", ""}, {"y", "", ""}, {"z", "", ""}}));
+  EXPECT_EQ(walk.Positions.back(), " Sheet Narrow Row 4");
+}
+
+TEST_F(ExcelReaderTest, SheetShapes) {
+  // A sheet without cells counts one row with one empty text.
+  auto file = Grid("## Empty\n## Full\nID\n1\n");
+  auto reader = Reader(file, "Empty", true);
+  TWalk walk = ReadAll(*reader);
+  EXPECT_EQ(ColumnNames(*reader), (std::vector<std::string>{""}));
+  EXPECT_EQ(reader->GetRowCount(), 0);
+  EXPECT_TRUE(walk.Rows.empty());
+  EXPECT_EQ(ErrorOf([&] { reader->GotoIndex(0); }), "Index out range. Index: 0, Total: 0");
+  reader = Reader(file, "Empty", false);
+  walk = ReadAll(*reader);
+  EXPECT_EQ(walk.Rows, (TRows{{""}}));
+  // The widest row sets the columns; missing header cells are empty names.
+  file = Grid("## S\nID|\n1|2|3\n", "wide.grid");
+  reader = Reader(file, "S", true);
+  walk = ReadAll(*reader);
+  EXPECT_EQ(ColumnNames(*reader), (std::vector<std::string>{"ID", "", ""}));
+  EXPECT_EQ(walk.Rows, (TRows{{"1", "2", "3"}}));
+}
+
+TEST_F(ExcelReaderTest, HeaderGuess) {
+  struct TCase {
+    std::string Row;
+    bool Header;
+  } cases[] = {{"ID_CODE|x", true}, {"x|date of birth", true}, {"Identity", true}, {"name_1", true},
+               {"Dated", true},     {"1|2|3", false},          {"code|city", false}};
+  for (const auto& c : cases) {
+    auto file = Grid("## S\n" + c.Row + "\n1\n");
+    TExcelReader reader;
+    reader.SetFileName(file);
+    reader.SetSheetName("S");
+    reader.Open();
+    EXPECT_EQ(reader.GuessHeaderRow(), c.Header) << c.Row;
+  }
+}
+
+TEST_F(ExcelReaderTest, NoSheetAndUnreadableFile) {
+  auto file = Grid("", "none.grid");
+  WriteGrid(file, "\n");
+  auto reader = Reader(file, "", true);
+  EXPECT_EQ(ErrorOf([&] { reader->Open(); }), "No sheet in " + file);
+  auto bad = FDir.File("bad.xyz");
+  WriteGrid(bad, "not a workbook");
+  reader = Reader(bad, "", true);
+  EXPECT_NE(ErrorOf([&] { reader->Open(); }), "(no error)");
+}
+
+TEST_F(ExcelReaderTest, UnchangedFileIsNotParsedAgain) {
+  auto file = Grid("## S\nk\nfirst\n");
+  auto reader = Reader(file, "S", true);
+  ReadAll(*reader);
+  ReadAll(*reader);
+  EXPECT_EQ(reader->GetExcelObject().GetParseCount(), 1);
+  // Another content (other size and time) is read afresh.
+  WriteGrid(file, "## S\nk\nsecond one\n");
+  std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
+  TWalk walk = ReadAll(*reader);
+  EXPECT_EQ(reader->GetExcelObject().GetParseCount(), 2);
+  EXPECT_EQ(walk.Rows, (TRows{{"second one"}}));
+  // Same size, other time: read afresh too.
+  WriteGrid(file, "## S\nk\nsecond two\n");
+  std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(10));
+  walk = ReadAll(*reader);
+  EXPECT_EQ(reader->GetExcelObject().GetParseCount(), 3);
+  EXPECT_EQ(walk.Rows, (TRows{{"second two"}}));
+}
+
+TEST_F(ExcelReaderTest, FileNameColumnAndRejectedRowsName) {
+  auto file = Grid("## S\na|b|c\n1|2|3\n", "jan.grid");
+  auto reader = Reader(file, "S", true);
+  reader->SetFileNameColumn(true);
+  TWalk walk = ReadAll(*reader);
+  EXPECT_EQ(ColumnNames(*reader), (std::vector<std::string>{"a", "b", "c", "FileName"}));
+  EXPECT_EQ(walk.Rows, (TRows{{"1", "2", "3", "jan.grid"}}));
+  reader->SetWithoutExtension(true);
+  walk = ReadAll(*reader);
+  EXPECT_EQ(walk.Rows, (TRows{{"1", "2", "3", "jan"}}));
+
+  struct TCase {
+    std::string Source, Bad;
+  } cases[] = {{"/d/a.xlsx", "/d/a_bad.csv"}, {"/d/a.xls", "/d/a_bad.csv"}, {"/d/a.txt", "/d/a_bad.csv"},
+               {"/d/a.xlsm", "/d/a_bad.txt"}, {"/d/a.XLSX", "/d/a_bad.txt"}, {"/d/a.csv", "/d/a_bad.txt"}};
+  for (const auto& c : cases) {
+    std::filesystem::create_directories(FDir.Path() + "/d");
+    std::string source = FDir.Path() + c.Source;
+    WriteGrid(source, "x");
+    TExcelReader r;
+    r.SetFileName(source);
+    EXPECT_EQ(r.GetBadFileName(), FDir.Path() + c.Bad) << c.Source;
+  }
+}
+
+TEST_F(ExcelReaderTest, MissingOrEmptyFileIsRefused) {
+  TExcelReader reader;
+  std::string missing = FDir.File("missing.xlsx");
+  EXPECT_EQ(ErrorOf([&] { reader.SetFileName(missing); }), "Can not find file: " + missing);
+  std::string empty = FDir.File("empty.xlsx");
+  WriteGrid(empty, "");
+  EXPECT_EQ(ErrorOf([&] { reader.SetFileName(empty); }), "The file is empty: " + empty);
+  EXPECT_EQ(reader.GetFileName(), "");
+}
+
+// Expected texts: the CSV LibreOffice exported "as shown" beside the fixture.
+TRows ReadCsv(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TRows rows(1);
+  std::string field;
+  bool quoted = false, any = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') field += '"', ++i;
+      else if (c == '"') quoted = false;
+      else field += c;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().push_back(field), field.clear();
+    } else if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      rows.back().push_back(field), field.clear();
+      rows.emplace_back();
+    } else {
+      field += c;
+    }
+    any = true;
+  }
+  if (!field.empty()) rows.back().push_back(field);
+  if (any && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+TEST(ExcelReaderXls, AllSheetsOfALibreOfficeWorkbookShowTheirTexts) {
+  auto saved = ExchangeSpreadFormatRegistry(nullptr);
+  RegisterBIFFFormats();
+  // The workbook fixtures of the sheet tests.
+  const std::string data =
+      std::filesystem::path(TALLOWIN_TEST_DATA).parent_path().parent_path().string() + "/sheet/data/xls/";
+  for (std::string sheet : {"Values", "Formats"}) {
+    TExcelReader reader;
+    reader.SetFileName(data + "cells.xls");
+    reader.SetSheetName(sheet);
+    reader.SetHasHeader(false);
+    TWalk walk = ReadAll(reader);
+    TRows expected = ReadCsv(data + "cells-" + sheet + ".csv");
+    // Cells the workbook model renders otherwise than the exporting program
+    // (the sheet tests keep the same list): exponents without sign padding,
+    // fraction placeholders padded in place.
+    if (sheet == "Values") expected.at(3).at(2) = "1.5E20";
+    if (sheet == "Formats") expected.at(15).at(1) = " 1/ 3";
+    ASSERT_EQ(walk.Rows.size(), expected.size()) << sheet;
+    for (size_t r = 0; r < expected.size(); ++r) {
+      std::vector<std::string> row = walk.Rows[r];
+      // The CSV export leaves out trailing empty cells.
+      while (row.size() > expected[r].size() && row.back().empty()) row.pop_back();
+      EXPECT_EQ(row, expected[r]) << sheet << " row " << r + 1;
+    }
+  }
+  ExchangeSpreadFormatRegistry(std::move(saved));
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// The folder scanner over real folders: masks, empty files, sub-folders and
+// the files it never lists.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "files/FolderScanner.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FolderScannerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (const char* sub : {"A/deep", "B"}) fs::create_directories(FDir.File(sub));
+    for (const char* name : {"b.xls", "a.xls", "c.xlsx", "DATA.XLS", "noext", "A/x.xls", "A/deep/y.xls", "B/z.xls",
+                             "B/w.csv"})
+      WriteFileText(FDir.File(name), "data");
+    for (const char* name : {"0empty.xls", ".DS_Store", "._DS_Store"}) WriteFileText(FDir.File(name), name[0] == '0' ? "" : "x");
+  }
+  TStringList Scan(const std::string& mask, bool recursive, std::string* first = nullptr) {
+    TFolderScanner scanner;
+    scanner.Clear();
+    scanner.SetFolder(FDir.Path());
+    scanner.SetFileMask(mask);
+    scanner.SetRecursive(recursive);
+    scanner.Scan();
+    EXPECT_EQ(scanner.GetFileCount(), scanner.GetFiles().Count());
+    if (first) *first = scanner.GetFirstFile();
+    TStringList relative;
+    for (const std::string& path : scanner.GetFiles()) relative.Add(path.substr(FDir.Path().size() + 1));
+    return relative;
+  }
+  TempDir FDir;
+};
+
+TEST_F(FolderScannerTest, MaskTakesItsExtensionExactly) {
+  std::string first;
+  EXPECT_EQ(Scan("*.xls", false, &first), (TStringList{"0empty.xls", "a.xls", "b.xls"}));
+  // The first file is the first one that is not empty.
+  EXPECT_EQ(first, FDir.File("a.xls"));
+  EXPECT_EQ(Scan("*.*", false), (TStringList{"0empty.xls", "DATA.XLS", "a.xls", "b.xls", "c.xlsx", "noext"}));
+  EXPECT_EQ(Scan("*.XLS", false), (TStringList{"DATA.XLS"}));
+  EXPECT_EQ(Scan("*.csv", false), (TStringList{}));
+}
+
+TEST_F(FolderScannerTest, RecursiveScanListsAFolderBeforeItsSubFolders) {
+  EXPECT_EQ(Scan("*.xls", true),
+            (TStringList{"0empty.xls", "a.xls", "b.xls", "A/x.xls", "A/deep/y.xls", "B/z.xls"}));
+  EXPECT_EQ(Scan("*.csv", true), (TStringList{"B/w.csv"}));
+}
+
+TEST_F(FolderScannerTest, OnlyEmptyFilesLeaveNoFirstFile) {
+  TempDir dir;
+  WriteFileText(dir.File("a.xls"), "");
+  WriteFileText(dir.File("b.xls"), "");
+  TFolderScanner scanner;
+  scanner.SetFolder(dir.Path() + "/");
+  scanner.SetFileMask("*.xls");
+  scanner.Scan();
+  EXPECT_EQ(scanner.GetFileCount(), 2);
+  EXPECT_EQ(scanner.GetFirstFile(), "");
+  EXPECT_EQ(scanner.GetFiles()[0], dir.File("a.xls"));
+  // Scan adds to what is there until Clear.
+  scanner.Scan();
+  EXPECT_EQ(scanner.GetFileCount(), 4);
+  scanner.Clear();
+  EXPECT_EQ(scanner.GetFileCount(), 0);
+  EXPECT_TRUE(scanner.GetFiles().Empty());
+}
+
+TEST_F(FolderScannerTest, LinkedFoldersAreNotFollowed) {
+  fs::create_directory_symlink(FDir.Path(), FDir.File("A/loop"));
+  EXPECT_EQ(Scan("*.xls", true),
+            (TStringList{"0empty.xls", "a.xls", "b.xls", "A/x.xls", "A/deep/y.xls", "B/z.xls"}));
+}
+
+TEST_F(FolderScannerTest, MissingFolderGivesNoFiles) {
+  TFolderScanner scanner;
+  scanner.SetFolder(FDir.File("none"));
+  scanner.Scan();
+  EXPECT_EQ(scanner.GetFileCount(), 0);
+}
+
+}  // namespace

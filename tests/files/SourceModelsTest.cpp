@@ -1,0 +1,79 @@
+// The workbook source options and the folder choice of this product's sessions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/IniFile.h"
+#include "files/ExcelSourceOptions.h"
+#include "files/FolderChoiceOptions.h"
+#include "support/TempDir.h"
+
+TEST(ExcelSourceOptions, SheetNamesGiveTheItemNameAndRoundTrip) {
+  TExcelSourceOptions options;
+  options.ItemName = "before";
+  options.SetSheetName("all");
+  EXPECT_EQ(options.ItemName, "before");
+  options.SetSheetName("Sheet$1");
+  EXPECT_EQ(options.ItemName, "Sheet1");
+
+  // A name carrying its own quotes is saved with one more pair and loads without any.
+  struct Case { const char* sheet; const char* loaded; };
+  for (const Case& c : {Case{"'My Sheet'", "My Sheet"}, Case{"Plain", "Plain"}, Case{"ALL", "ALL"}}) {
+    TempDir dir;
+    std::string file = dir.File("s.xlf");
+    TExcelSourceOptions saved;
+    saved.Sheet = c.sheet;
+    saved.Header = true;
+    saved.SourceFile = dir.File("book.xlsx");
+    saved.SaveToFile(file, "Load");
+    TExcelSourceOptions loaded;
+    loaded.LoadFromFile(file, "Load");
+    EXPECT_EQ(loaded.Sheet, c.loaded) << c.sheet;
+    EXPECT_TRUE(loaded.HasHeader());
+    EXPECT_EQ(loaded.GetSourceText(), dir.File("book.xlsx") + " sheet: " + c.loaded);
+  }
+}
+
+TEST(FolderChoiceOptions, OlderExtensionKeysGiveTheFilter) {
+  struct Case { const char* ext; const char* filter; };
+  for (const Case& c : {Case{"xls", "*.xls"}, Case{"all", "*.*"}, Case{"", "*.*"}}) {
+    TempDir dir;
+    WriteFileText(dir.File("s.xln"), "[Load]\nDataFolder=" + dir.Path() + "\nExt=" + c.ext + "\n");
+    TFolderChoiceOptions options;
+    options.LoadFromFile(dir.File("s.xln"), "Load");
+    EXPECT_EQ(options.Filter, c.filter) << c.ext;
+  }
+}
+
+TEST(FolderChoiceOptions, ALoadedSessionHoldsTheFolderFilesRelativeToIt) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("sub"));
+  WriteFileText(dir.File("a.xlsx"), "x");
+  WriteFileText(dir.File("sub/b.xlsx"), "x");
+  WriteFileText(dir.File("s.xln"), "[Load]\nDataFolder=" + dir.Path() + "\nFilter=*.xlsx\nRecursive=1\n");
+  TFolderChoiceOptions options;
+  options.LoadFromFile(dir.File("s.xln"), "Load");
+  EXPECT_EQ(options.Items.Text(), "a.xlsx\r\nsub/b.xlsx\r\n");
+  EXPECT_EQ(options.ToShortName(options.Items[1]), "sub/b");
+  EXPECT_EQ(options.ToFullPath("sub/b.xlsx"), dir.File("sub/b.xlsx"));
+  EXPECT_EQ(options.IndexOfItem("SUB/B.XLSX"), 1);
+  EXPECT_EQ(options.IndexOfItem("c.xlsx"), -1);
+}
+
+TEST(FolderChoiceOptions, OnlyConvertedFilesAreMoved) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("done"));
+  for (const char* name : {"a.xlsx", "b.xlsx"}) WriteFileText(dir.File(name), "x");
+  WriteFileText(dir.File("done/b.xlsx"), "already there");
+  TFolderChoiceOptions options;
+  options.MoveFiles = true;
+  options.MoveToFolder = dir.File("done");
+  TStringList converted;
+  converted.Add(dir.File("a.xlsx"));
+  converted.Add(dir.File("b.xlsx"));  // the target exists: stays
+  options.ProcessConvertedItems(converted);
+  EXPECT_TRUE(std::filesystem::exists(dir.File("done/a.xlsx")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("a.xlsx")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("b.xlsx")));
+  EXPECT_EQ(ReadFileText(dir.File("done/b.xlsx")), "already there");
+}

@@ -1,0 +1,273 @@
+// Whole loads: the built program runs saved sessions into an SQLite
+// database, and what arrives is compared with what LibreOffice shows.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "product/ProgramRun.h"
+#include "support/TempDir.h"
+
+namespace {
+using TRows = std::vector<std::vector<std::string>>;
+
+std::string Data(const std::string& name) { return std::string(TALLOWIN_TEST_DATA) + "/" + name; }
+
+// One run's folder: a per-user folder whose target kind is SQLite, and the database.
+struct TLoadRun {
+  TempDir Dir{"tallowin-load"};
+  std::string Home = Dir.File("home");
+  std::string Db = Dir.File("target.db");
+
+  TLoadRun() {
+    std::filesystem::create_directory(Home);
+    WriteFileText(Home + "/config.ini", "[DBImport]\r\nTargetDBType=SQLite\r\n");
+  }
+  void Exec(const std::string& sql) const {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Db.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+  }
+  // Every row of the query, each value as its text ("<null>" for NULL).
+  TRows Query(const std::string& sql) const {
+    TRows rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(Db.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return rows;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        std::vector<std::string> row;
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+          auto* text = sqlite3_column_text(st, i);
+          row.push_back(text ? reinterpret_cast<const char*>(text) : "<null>");
+        }
+        rows.push_back(row);
+      }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+  }
+  // A 1 To 1 session whose target logon is this run's database.
+  std::string Session(const std::string& name, const std::string& keys) const {
+    std::string file = Dir.File(name);
+    WriteFileText(file, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\n" + keys +
+                            "\r\n[TargetDB]\r\nDBType=SQLite\r\nDatabase=" + Db + "\r\n");
+    return file;
+  }
+  TRunResult Run(std::vector<std::string> args) const {
+    args.push_back("logfile=" + Dir.File("run.log"));
+    return RunTallowin(args, Home);
+  }
+  std::string Log() const { return ReadFileText(Dir.File("run.log")); }
+  // Files the run left in the per-user folder apart from its settings.
+  std::vector<std::string> RejectedFiles() const {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(Home))
+      if (e.is_regular_file() && e.path().extension() == ".csv") found.push_back(e.path().string());
+    return found;
+  }
+};
+
+// A CSV as LibreOffice writes it: comma, double quotes doubled inside quotes.
+TRows ReadCsv(const std::string& path) {
+  TRows rows;
+  std::string text = ReadFileText(path);
+  std::vector<std::string> row;
+  std::string field;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') field += text[++i];
+      else if (c == '"') quoted = false;
+      else field += c;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      row.push_back(field);
+      field.clear();
+    } else if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      row.push_back(field);
+      field.clear();
+      rows.push_back(row);
+      row.clear();
+    } else {
+      field += c;
+    }
+  }
+  if (!field.empty() || !row.empty()) {
+    row.push_back(field);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+const char* const FidelityTable =
+    "CREATE TABLE t (id TEXT, big TEXT, dec TEXT, code TEXT, born TEXT, name TEXT, amount TEXT);";
+const char* const FidelityFields = "DestFields=id***|big***|dec***|code***|born***|name***|amount***\r\n";
+}  // namespace
+
+TEST(Load, EveryCellArrivesAsTheWorkbookShowsIt) {
+  // 19-digit ids, 20-digit decimals, leading zeros, dates of both date
+  // systems and texts beyond ASCII, from an xlsx and two xls files.
+  for (const char* name : {"fidelity.xlsx", "fidelity97.xls", "fidelity1904.xls"}) {
+    TLoadRun run;
+    run.Exec(FidelityTable);
+    std::string session = run.Session("load.xlf", "SourceFile=" + Data(name) + "\r\nSheet=Data\r\nHeader=1\r\n" +
+                                                      "DestTable=t\r\nLoadType=0\r\n" + FidelityFields);
+    TRunResult r = run.Run({"session=" + session});
+    EXPECT_EQ(r.ExitStatus, 0) << name << "\n" << r.Err << run.Log();
+    TRows expected = ReadCsv(Data(std::filesystem::path(name).stem().string() + ".shown.csv"));
+    ASSERT_FALSE(expected.empty());
+    expected.erase(expected.begin());  // the header row names the columns
+    EXPECT_EQ(run.Query("SELECT * FROM t ORDER BY rowid"), expected) << name;
+  }
+}
+
+TEST(Load, LoadTypesAppendReplaceUpdateAndUpsert) {
+  // badrows.xlsx holds 1 a, 2 b, 1 dup, 3 c; the table starts with 1 old and
+  // 9 keep. Upsert needs the key to be unique in the table.
+  struct Case {
+    int loadType;
+    const char* key;
+    const char* create;
+    TRows expected;
+  };
+  const Case cases[] = {
+      {0, "", "id TEXT, code TEXT", {{"1", "a"}, {"1", "dup"}, {"1", "old"}, {"2", "b"}, {"3", "c"}, {"9", "keep"}}},
+      {1, "", "id TEXT, code TEXT", {{"1", "a"}, {"1", "dup"}, {"2", "b"}, {"3", "c"}}},
+      {2, "id", "id TEXT, code TEXT", {{"1", "dup"}, {"9", "keep"}}},
+      {3, "id", "id TEXT UNIQUE, code TEXT", {{"1", "dup"}, {"2", "b"}, {"3", "c"}, {"9", "keep"}}},
+  };
+  for (const auto& c : cases) {
+    TLoadRun run;
+    run.Exec(std::string("CREATE TABLE t (") + c.create + "); INSERT INTO t VALUES ('1','old'),('9','keep');");
+    std::string session = run.Session(
+        "load.xlf", "SourceFile=" + Data("badrows.xlsx") + "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=" +
+                        std::to_string(c.loadType) + "\r\nUpdateKey=" + c.key + "\r\nDestFields=id***|code***\r\n");
+    TRunResult r = run.Run({"session=" + session});
+    EXPECT_EQ(r.ExitStatus, 0) << c.loadType << "\n" << r.Err << run.Log();
+    EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id, code"), c.expected) << "load type " << c.loadType;
+  }
+}
+
+TEST(Load, RejectedRowsEndPartlyWithTheirFileAndStatus2) {
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, code TEXT);");
+  std::string session =
+      run.Session("load.xlf", "SourceFile=" + Data("badrows.xlsx") +
+                                  "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\nDestFields=id***|code***\r\n");
+  TRunResult r = run.Run({"session=" + session});
+  EXPECT_EQ(r.ExitStatus, 2) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"1", "a"}, {"2", "b"}, {"3", "c"}}));
+  EXPECT_NE(run.Log().find("3 records    Elapsed: "), std::string::npos) << run.Log();
+  EXPECT_NE(run.Log().find(".  1 rows can not convert."), std::string::npos) << run.Log();
+  std::vector<std::string> rejected = run.RejectedFiles();
+  ASSERT_EQ(rejected.size(), 1u);
+  EXPECT_NE(ReadFileText(rejected[0]).find("dup"), std::string::npos) << ReadFileText(rejected[0]);
+}
+
+TEST(Load, FailuresGiveTheirMessageStatus1AndLeaveTheTableAlone) {
+  struct Case {
+    const char* what;
+    std::string keys;            // the session's keys ("" for no session file)
+    std::vector<std::string> extraArgs;
+    const char* message;         // in stderr or the log
+  };
+  const std::string fields = "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=1\r\nDestFields=id***|code***\r\n";
+  const Case cases[] = {
+      {"missing source file", "SourceFile=/nonexistent/none.xlsx" + fields, {}, "Can not find file: "},
+      {"bad field list", "SourceFile=" + Data("badrows.xlsx") + "\r\nSheet=Data\r\nDestTable=t\r\nDestFields=id*x\r\n",
+       {}, "TTableDestOptions.LoadFromFile, Parse Fields Error."},
+      {"missing session", "", {"database=x.db"}, "not exists."},
+      {"refused logon", "SourceFile=" + Data("badrows.xlsx") + fields, {"database=/nonexistent/folder/x.db"},
+       "Can not via cmd login database"},
+      {"unknown table", "SourceFile=" + Data("badrows.xlsx") + "\r\nSheet=Data\r\nDestTable=nosuch\r\nDestFields=id***\r\n",
+       {}, "nosuch"},
+      {"failed item", "SourceFile=" + Data("badrows.xlsx") +
+       "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\nDestFields=id***|nosuch***\r\n",
+       {}, "Convert Failed"},
+  };
+  for (const auto& c : cases) {
+    TLoadRun run;
+    run.Exec("CREATE TABLE t (id TEXT, code TEXT); INSERT INTO t VALUES ('1','old');");
+    std::string session = c.keys.empty() ? run.Dir.File("missing.xlf") : run.Session("load.xlf", c.keys);
+    std::vector<std::string> args{"session=" + session};
+    args.insert(args.end(), c.extraArgs.begin(), c.extraArgs.end());
+    TRunResult r = run.Run(args);
+    EXPECT_EQ(r.ExitStatus, 1) << c.what << "\n" << r.Err << run.Log();
+    EXPECT_NE((r.Err + run.Log()).find(c.message), std::string::npos) << c.what << "\n" << r.Err << run.Log();
+    EXPECT_EQ(run.Query("SELECT id, code FROM t"), (TRows{{"1", "old"}})) << c.what;
+  }
+}
+
+TEST(Load, WorkspaceWithCrLfLinesRunsEverySessionAndAMissingOneFailsTheRun) {
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, code TEXT);");
+  std::string keys = "SourceFile=" + Data("badrows.xlsx") +
+                     "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\nDestFields=id***|code***\r\n";
+  std::string a = run.Session("a.xlf", keys), b = run.Session("b.xlf", keys);
+  WriteFileText(run.Dir.File("both.txt"), a + "\r\n" + b + "\r\n");
+  TRunResult r = run.Run({"workspace=" + run.Dir.File("both.txt"), "session=" + a});
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"8"}}));
+
+  WriteFileText(run.Dir.File("gap.txt"), a + "\r\n" + run.Dir.File("gone.xlf") + "\r\n" + b + "\r\n");
+  r = run.Run({"workspace=" + run.Dir.File("gap.txt"), "session=" + a});
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"16"}})) << "the other lines still run";
+  EXPECT_NE(r.Err.find("gone.xlf not exists."), std::string::npos) << r.Err;
+}
+
+TEST(Load, AFolderOfThreeWorkbooksIntoOneTable) {
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, code TEXT);");
+  std::string file = run.Dir.File("folder.xln");
+  WriteFileText(file, "[Load]\r\nConvertType=ExcelSetToTable\r\nSourceType=ExcelSet\r\nDestType=Table\r\nDataFolder=" +
+                          Data("folder") + "\r\nFilter=*.*\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\n"
+                          "DestFields=id***|code***\r\n[TargetDB]\r\nDBType=SQLite\r\nDatabase=" + run.Db + "\r\n");
+  TRunResult r = run.Run({"session=" + file});
+  TRows expected;
+  for (const char* name : {"north", "south", "west"}) {
+    TRows rows = ReadCsv(Data(std::string("folder-") + name + ".shown.csv"));
+    expected.insert(expected.end(), rows.begin() + 1, rows.end());
+  }
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY code"), expected);
+}
+
+TEST(Load, AnSqlScriptInsteadOfTheDatabase) {
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, code TEXT);");
+  std::string script = run.Dir.File("out.sql");
+  std::string session = run.Session(
+      "load.xlf", "SourceFile=" + Data("badrows.xlsx") +
+                      "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\nSaveTo=SQL File\r\nSaveToSqlFile=" +
+                      script + "\r\nDestFields=id***|code***\r\n");
+  TRunResult r = run.Run({"session=" + session});
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"0"}})) << "the database is not written";
+  // The script loads the same rows when run on the target.
+  TRunResult applied = run.Run({"dest_sql=" + script, "database=" + run.Db});
+  EXPECT_EQ(applied.ExitStatus, 0) << applied.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY rowid"),
+            (TRows{{"1", "a"}, {"2", "b"}, {"1", "dup"}, {"3", "c"}}));
+}
+
+TEST(Load, AFailingSqlScriptEndsWithStatus1) {
+  TLoadRun run;
+  WriteFileText(run.Dir.File("bad.sql"), "CREATE TABLE x (a INTEGER);\nINSERT INTO nosuch VALUES (1);\n");
+  TRunResult r = run.Run({"dest_sql=" + run.Dir.File("bad.sql"), "database=" + run.Db});
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err;
+  EXPECT_NE(run.Log().find("exception: "), std::string::npos) << run.Log();
+}
