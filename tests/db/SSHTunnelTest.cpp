@@ -15,6 +15,7 @@
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
 #include "dac/DacTestSupport.h"
+#include "dac/ScFileStorage.h"
 #include "dac/SshTestServer.h"
 #include "db/DBLogon.h"
 #include "db/SSHConnection.h"
@@ -136,9 +137,12 @@ TEST_F(SSHTunnelTest, UnknownHostKeyWithoutAWindowIsRefusedSayingHowToAcceptIt) 
   } catch (const Exception& e) {
     message = e.what();
   }
-  EXPECT_NE(message.find("The host key of the SSH server 127.0.0.1 is not known yet"), std::string::npos) << message;
+  // Keys are kept per host and port, so the message names the server by both.
+  const std::string keyName = SshHostKeyName("127.0.0.1", FServer->Port());
+  EXPECT_NE(message.find("The host key of the SSH server " + keyName + " is not known yet"), std::string::npos)
+      << message;
   EXPECT_FALSE(ssh.IsConnected());
-  EXPECT_TRUE(ssh.KeyStorage().FindKey("127.0.0.1").IsEmpty());
+  EXPECT_TRUE(ssh.KeyStorage().FindKey(keyName).IsEmpty());
   AcceptKeyAsTheMessageSays(message);
   ssh.Connect();
   EXPECT_TRUE(ssh.IsConnected());
@@ -163,7 +167,7 @@ TEST_F(SSHTunnelTest, AWindowIsAskedOnceAndItsAnswerKept) {
     };
     if (!answer) {
       EXPECT_THROW(ssh.Connect(), Exception);
-      EXPECT_TRUE(ssh.KeyStorage().FindKey("127.0.0.1").IsEmpty());
+      EXPECT_TRUE(ssh.KeyStorage().FindKey(SshHostKeyName("127.0.0.1", FServer->Port())).IsEmpty());
       EXPECT_EQ(asked, 1);
       continue;
     }
@@ -183,8 +187,8 @@ TEST_F(SSHTunnelTest, AChangedHostKeyIsRefusedEvenWithAWindow) {
   TSSHConnection ssh;
   Setup(ssh, FreePortRun(3));
   std::filesystem::create_directories(FHome.Path());
-  ssh.KeyStorage().AddKey("127.0.0.1", TScKey("ssh-ed25519", "AAAAC3NzaC1lZDI1NTE5AAAAIBfVfhLcAT8tVJ3QH5cFeAU4c1oGqWn"
-                                                               "Vtd0kV3iV0Fpi"));
+  ssh.KeyStorage().AddKey(SshHostKeyName("127.0.0.1", FServer->Port()),
+                          TScKey("ssh-ed25519", "AAAAC3NzaC1lZDI1NTE5AAAAIBfVfhLcAT8tVJ3QH5cFeAU4c1oGqWnVtd0kV3iV0Fpi"));
   int asked = 0;
   ssh.OnConfirmHostKey = [&](const std::string&) { return ++asked > 0; };
   try {
@@ -329,7 +333,8 @@ TEST(OpenSshTunnelTest, SessionSectionLogsOnThroughOpenSsh) {
     } catch (const Exception& e) {
       message = e.what();
     }
-    EXPECT_NE(message.find("At SSH connect: The host key of the SSH server 127.0.0.1 is not known yet"),
+    EXPECT_NE(message.find("At SSH connect: The host key of the SSH server " +
+                           SshHostKeyName("127.0.0.1", std::stoi(sshd.Setting("port"))) + " is not known yet"),
               std::string::npos)
         << message;
     AcceptKeyAsTheMessageSays(message);
