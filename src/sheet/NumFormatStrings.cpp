@@ -20,17 +20,8 @@ std::string GroupedPattern(int zeros) {
 }
 
 std::string ColorName(int32_t color) {
-  switch (static_cast<uint32_t>(color)) {
-    case 0x000000: return "[black]";
-    case 0x0000FF: return "[red]";
-    case 0x00FF00: return "[green]";
-    case 0x00FFFF: return "[yellow]";
-    case 0xFF0000: return "[blue]";
-    case 0xFF00FF: return "[magenta]";
-    case 0xFFFF00: return "[cyan]";
-    case 0xFFFFFF: return "[white]";
-    default: return Format("[Color%d]", color);
-  }
+  const std::string_view name = NamedColorCode(static_cast<uint32_t>(color));
+  return name.empty() ? Format("[Color%d]", color) : std::string(name);
 }
 
 const char* const PositiveCurrencyPatterns[] = {"%1$s%0$s", "%0$s%1$s", "%1$s %0$s", "%0$s %1$s"};
@@ -53,6 +44,20 @@ std::string FillPattern(std::string_view pattern, std::string_view number, std::
   return out;
 }
 }  // namespace
+
+std::string_view NamedColorCode(uint32_t color) {
+  switch (color) {
+    case 0x000000: return "[black]";
+    case 0x0000FF: return "[red]";
+    case 0x00FF00: return "[green]";
+    case 0x00FFFF: return "[yellow]";
+    case 0xFF0000: return "[blue]";
+    case 0xFF00FF: return "[magenta]";
+    case 0xFFFF00: return "[cyan]";
+    case 0xFFFFFF: return "[white]";
+    default: return {};
+  }
+}
 
 std::string ComposeSectionFormatString(const TsNumFormatSection& section) {
   std::string out;

@@ -29,6 +29,10 @@ std::string MakeCurrencyFormatString(TsNumberFormat kind, const TFormatSettings&
 // '?/?'-style fraction; a negative denominator count is a fixed denominator.
 std::string MakeFractionFormatString(bool mixed, int numeratorDigits, int denominatorDigits);
 
+// The bracketed name of one of the eight named colours ("[red]"), empty for
+// any other colour (0xBBGGRR).
+std::string_view NamedColorCode(uint32_t color);
+
 // Drops every AM/PM marker ('a' with the run of '/', 'm', 'p' after it).
 std::string StripAmPmMarkers(std::string_view format);
 // The stripped format followed by " AM/PM".

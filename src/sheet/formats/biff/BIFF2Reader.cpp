@@ -55,34 +55,20 @@ void TsSpreadBIFF2Reader::ReadFromBytes(std::string_view bytes) {
       case 0x0009: bofSeen = true; break;
       case 0x0012: ReadProtect2(); break;
       case 0x0013: ReadPassword2(); break;
-      case 0x0014: ReadHeaderFooter(true); break;
-      case 0x0015: ReadHeaderFooter(false); break;
       case 0x0019: ReadWindowProtect(); break;
-      case 0x001A: ReadColPageBreaks(); break;
-      case 0x001B: ReadRowPageBreaks(); break;
       case 0x001C: ReadNote(); break;
-      case 0x001D: ReadSelection(); break;
       case 0x001E: ReadFormat2(); break;
       case 0x0020: ReadColumnDefault(); break;
       case 0x0022: ReadDateMode(); break;
       case 0x0024: ReadColWidth(); break;
       case 0x0025: ReadDefaultRowHeight(); break;
-      case 0x0026: ReadMargin(0); break;
-      case 0x0027: ReadMargin(1); break;
-      case 0x0028: ReadMargin(2); break;
-      case 0x0029: ReadMargin(3); break;
-      case 0x002A: ReadPrintHeaders(); break;
-      case 0x002B: ReadPrintGridLines(); break;
       case 0x0031: ReadFont2(); break;
       case 0x003E: ReadWindow2(); break;
-      case 0x0041: ReadPane(); break;
       case 0x0042: ReadCodePage(); break;
       case 0x0043: ReadXF2(); break;
       case 0x0044: FIXFE = FStream->ReadWord(); break;
       case 0x0045: ReadFontColor(); break;
-      case 0x0055: ReadDefColWidth(); break;
-      case 0x0063: ReadObjectProtect(); break;
-      default: break;
+      default: ReadCommonSheetRecord(); break;
     }
     FStream->SetPosition(RecordEnd());
     if (!bofSeen) throw ESpreadsheetReadError("BOF record not found.");
@@ -230,18 +216,11 @@ void TsSpreadBIFF2Reader::ReadRowInfo() {
 }
 
 void TsSpreadBIFF2Reader::ReadFont2() {
-  auto font = std::make_unique<TsFont>();
-  font->Size = FStream->ReadWord() / 20.0f;
-  const uint16_t options = FStream->ReadWord();
-  if (options & 1) font->Style.Include(fssBold);
-  if (options & 2) font->Style.Include(fssItalic);
-  if (options & 4) font->Style.Include(fssUnderline);
-  if (options & 8) font->Style.Include(fssStrikeOut);
+  auto font = ReadFontSizeAndStyle();
   const uint8_t length = FStream->ReadByte();
   font->FontName = std::string(FStream->ReadBytes(length));
-  if (FFonts.empty()) FWorkbook.ChangeDefaultFont(font->FontName, font->Size);
   FLastFont = font.get();
-  AppendFont(std::move(font));
+  AppendReadFont(std::move(font));
 }
 
 void TsSpreadBIFF2Reader::ReadFontColor() {

@@ -2,11 +2,6 @@
 
 #include "sheet/MemoryStream.h"
 #include "sheet/Workbook.h"
-#include "sheet/formats/ole/OLEStorage.h"
-
-// Declared with the Excel 97-2003 reader, whose XF records use the same
-// pattern numbers.
-TsFillStyle BIFFPatternToFill(uint32_t pattern, bool& found);
 
 void LoadBIFF5DefaultPalette(TsPalette& palette) {
   static constexpr TsColor Colors[64] = {
@@ -30,80 +25,33 @@ bool TsSpreadBIFF5Reader::AcceptsStream(std::istream& stream) { return OLEStream
 void TsSpreadBIFF5Reader::PopulatePalette() { LoadBIFF5DefaultPalette(FPalette); }
 
 void TsSpreadBIFF5Reader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
-  stream.clear();
-  stream.seekg(0);
-  std::string storage;
-  const std::string_view file = StreamRemainder(stream, storage);
-  std::string bookStream;
-  TOLEStorage::ReadNamedStream(file, bookStream, "Book");
-  InternalReadFromStream(bookStream);
+  ReadFromCompoundFile(stream, "Book");
 }
 
 void TsSpreadBIFF5Reader::ReadWorkbookGlobals() {
-  while (NextRecord()) {
+  ReadSubstream([this] {
     switch (FRecordId) {
-      case 0x0012: ReadProtect(true); break;
-      case 0x0013: ReadPassword(true); break;
-      case 0x0019: ReadWindowProtect(); break;
-      case 0x0022: ReadDateMode(); break;
       case 0x0031: ReadFont(); break;
-      case 0x0042: ReadCodePage(); break;
       case 0x0085: ReadBoundSheet(); break;
-      case 0x0092: ReadPalette(); break;
       case 0x00E0: ReadXF(); break;
       case 0x041E: ReadFormat(); break;
-      default: break;
+      default: ReadCompoundGlobalsRecord(); break;
     }
-    FStream->SetPosition(RecordEnd());
-    if (FRecordId == 0x000A) break;
-  }
+  });
   FixPaletteColors();
 }
 
 void TsSpreadBIFF5Reader::ReadWorksheet() {
-  while (NextRecord()) {
+  ReadSubstream([this] {
     switch (FRecordId) {
-      case 0x0006: ReadFormulaCell(); break;
-      case 0x0012: ReadProtect(false); break;
-      case 0x0013: ReadPassword(false); break;
-      case 0x0014: ReadHeaderFooter(true); break;
-      case 0x0015: ReadHeaderFooter(false); break;
-      case 0x001A: ReadColPageBreaks(); break;
-      case 0x001B: ReadRowPageBreaks(); break;
       case 0x001C: ReadNote(); break;
-      case 0x001D: ReadSelection(); break;
-      case 0x0026: ReadMargin(0); break;
-      case 0x0027: ReadMargin(1); break;
-      case 0x0028: ReadMargin(2); break;
-      case 0x0029: ReadMargin(3); break;
-      case 0x002A: ReadPrintHeaders(); break;
-      case 0x002B: ReadPrintGridLines(); break;
-      case 0x0041: ReadPane(); break;
-      case 0x0055: ReadDefColWidth(); break;
-      case 0x0063: ReadObjectProtect(); break;
-      case 0x007D: ReadColInfo(); break;
-      case 0x0081: ReadWsBool(); break;
-      case 0x0083: ReadHCenter(); break;
-      case 0x0084: ReadVCenter(); break;
       case 0x0099: ReadStandardWidth(); break;
-      case 0x00A0: ReadZoom(); break;
-      case 0x00A1: ReadPageSetup(); break;
-      case 0x00BD: ReadMulRKCells(); break;
-      case 0x00BE: ReadMulBlankCells(); break;
       case 0x00D6: ReadRichString(); break;
-      case 0x0201: ReadBlankCell(); break;
-      case 0x0203: ReadNumberCell(); break;
       case 0x0204: ReadLabel(); break;
-      case 0x0205: ReadBooleanCell(); break;
       case 0x0207: ReadStringRecord(); break;
-      case 0x0208: ReadRowInfo(); break;
-      case 0x023E: ReadWindow2(); break;
-      case 0x027E: ReadRKCell(); break;
-      default: break;
+      default: ReadCompoundSheetRecord(); break;
     }
-    FStream->SetPosition(RecordEnd());
-    if (FRecordId == 0x000A) break;
-  }
+  });
 }
 
 void TsSpreadBIFF5Reader::ReadBoundSheet() {
@@ -116,13 +64,7 @@ void TsSpreadBIFF5Reader::ReadBoundSheet() {
 }
 
 void TsSpreadBIFF5Reader::ReadFont() {
-  auto font = std::make_unique<TsFont>();
-  font->Size = FStream->ReadWord() / 20.0f;
-  const uint16_t options = FStream->ReadWord();
-  if (options & 1) font->Style.Include(fssBold);
-  if (options & 2) font->Style.Include(fssItalic);
-  if (options & 4) font->Style.Include(fssUnderline);
-  if (options & 8) font->Style.Include(fssStrikeOut);
+  auto font = ReadFontSizeAndStyle();
   font->Color = FontColor(FStream->ReadWord());
   if (FStream->ReadWord() > 699) font->Style.Include(fssBold);
   const uint16_t escapement = FStream->ReadWord();
@@ -131,8 +73,7 @@ void TsSpreadBIFF5Reader::ReadFont() {
   FStream->ReadBytes(3);
   const uint8_t length = FStream->ReadByte();
   font->FontName = ReadByteString(length);
-  if (FFonts.empty()) FWorkbook.ChangeDefaultFont(font->FontName, font->Size);
-  AppendFont(std::move(font));
+  AppendReadFont(std::move(font));
 }
 
 void TsSpreadBIFF5Reader::ReadFormat() {
@@ -150,28 +91,7 @@ void TsSpreadBIFF5Reader::ReadXF() {
   const uint32_t fill = FStream->ReadDWord();
   const uint32_t borders = FStream->ReadDWord();
 
-  fmt.FontIndex = FontIndexToWorkbookFont(fontIndex);
-  if (fmt.FontIndex > 1) fmt.UsedFormattingFields.Include(uffFont);
-  if (formatIndex != 0) AttachNumberFormat(fmt, NumberFormatText(formatIndex));
-  switch (protection & 7) {
-    case 0: fmt.Protection = {}; break;
-    case 1: fmt.Protection = {cpLockCell}; break;
-    case 2: fmt.Protection = {cpHideFormulas}; break;
-    case 3: fmt.Protection = {cpLockCell, cpHideFormulas}; break;
-    default: break;
-  }
-  if (!(fmt.Protection == TsCellProtections{cpLockCell})) fmt.UsedFormattingFields.Include(uffProtection);
-  if ((align & 7) <= 3) {
-    fmt.HorAlignment = static_cast<TsHorAlignment>(align & 7);
-    if (fmt.HorAlignment != haDefault) fmt.UsedFormattingFields.Include(uffHorAlign);
-  }
-  if (align & 8) fmt.UsedFormattingFields.Include(uffWordWrap);
-  switch ((align >> 4) & 7) {
-    case 0: fmt.VertAlignment = vaTop; break;
-    case 1: fmt.VertAlignment = vaCenter; break;
-    default: break;
-  }
-  if (fmt.VertAlignment != vaDefault) fmt.UsedFormattingFields.Include(uffVertAlign);
+  ApplyXFBasics(fmt, fontIndex, formatIndex, protection, static_cast<uint8_t>(align));
   switch ((align >> 8) & 3) {
     case 1: fmt.TextRotation = rtStacked; break;
     case 2: fmt.TextRotation = rt90DegreeCounterClockwiseRotation; break;
@@ -180,27 +100,11 @@ void TsSpreadBIFF5Reader::ReadXF() {
   }
   if (fmt.TextRotation != trHorizontal) fmt.UsedFormattingFields.Include(uffTextRotation);
 
-  bool found = false;
-  const TsFillStyle style = BIFFPatternToFill((fill >> 16) & 0x3F, found);
-  if (found) {
-    const uint32_t fg = fill & 0x7F, bg = (fill >> 7) & 0x7F;
-    fmt.Background.Style = style;
-    fmt.Background.FgColor = fg == 64 ? scBlack : PaletteReference(fg);
-    fmt.Background.BgColor = bg == 65 ? scTransparent : PaletteReference(bg);
-    fmt.UsedFormattingFields.Include(uffBackground);
-  }
-  const auto lineColor = [](uint32_t index) { return index > 63 ? scBlack : PaletteReference(index); };
-  const auto addBorder = [&](TsCellBorder side, uint32_t style, uint32_t color) {
-    fmt.BorderStyles[side].Color = lineColor(color);
-    if (style == 0) return;
-    fmt.Border.Include(side);
-    fmt.BorderStyles[side].LineStyle = static_cast<TsLineStyle>(style - 1);
-    fmt.UsedFormattingFields.Include(uffBorder);
-  };
-  addBorder(cbSouth, (fill >> 22) & 7, (fill >> 25) & 0x7F);
-  addBorder(cbNorth, borders & 7, (borders >> 9) & 0x7F);
-  addBorder(cbWest, (borders >> 3) & 7, (borders >> 16) & 0x7F);
-  addBorder(cbEast, (borders >> 6) & 7, (borders >> 23) & 0x7F);
+  ApplyXFFill(fmt, (fill >> 16) & 0x3F, fill & 0x7F, (fill >> 7) & 0x7F);
+  ApplyXFBorder(fmt, cbSouth, (fill >> 22) & 7, (fill >> 25) & 0x7F);
+  ApplyXFBorder(fmt, cbNorth, borders & 7, (borders >> 9) & 0x7F);
+  ApplyXFBorder(fmt, cbWest, (borders >> 3) & 7, (borders >> 16) & 0x7F);
+  ApplyXFBorder(fmt, cbEast, (borders >> 6) & 7, (borders >> 23) & 0x7F);
   AppendXF(std::move(fmt));
 }
 

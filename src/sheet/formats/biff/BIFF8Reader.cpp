@@ -48,16 +48,6 @@ std::string FileNameToUri(std::string_view path) {
 
 }  // namespace
 
-TsFillStyle BIFFPatternToFill(uint32_t pattern, bool& found) {
-  static constexpr TsFillStyle Fills[19] = {
-      fsNoFill,        fsSolidFill,       fsGray50,         fsGray75,         fsGray25,          fsStripeHor,
-      fsStripeVert,    fsStripeDiagDown,  fsStripeDiagUp,   fsHatchDiag,      fsThickHatchDiag,  fsThinStripeHor,
-      fsThinStripeVert, fsThinStripeDiagDown, fsThinStripeDiagUp, fsThinHatchHor, fsThinHatchDiag, fsGray12,
-      fsGray6};
-  found = pattern >= 1 && pattern <= 18;
-  return found ? Fills[pattern] : fsNoFill;
-}
-
 void LoadBIFF8DefaultPalette(TsPalette& palette) {
   palette.RemoveAll();
   palette.AddBuiltinColors(false);
@@ -73,14 +63,7 @@ bool TsSpreadBIFF8Reader::AcceptsStream(std::istream& stream) { return OLEStream
 void TsSpreadBIFF8Reader::PopulatePalette() { LoadBIFF8DefaultPalette(FPalette); }
 
 void TsSpreadBIFF8Reader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
-  stream.clear();
-  stream.seekg(0);
-  std::string storage;
-  const std::string_view file = StreamRemainder(stream, storage);
-  std::string workbookStream;
-  TOLEStorage::ReadNamedStream(file, workbookStream, "Workbook");
-  if (file.data() == storage.data()) storage = std::string();  // the container is no longer needed
-  InternalReadFromStream(workbookStream);
+  ReadFromCompoundFile(stream, "Workbook");
 }
 
 void TsSpreadBIFF8Reader::SyncRemaining() {
@@ -101,24 +84,16 @@ void TsSpreadBIFF8Reader::ReadWorkbookGlobals() {
   FSST.clear();
   FSSTRefs.clear();
   FHasSST = false;
-  while (NextRecord()) {
+  ReadSubstream([this] {
     switch (FRecordId) {
-      case 0x0012: ReadProtect(true); break;
-      case 0x0013: ReadPassword(true); break;
-      case 0x0019: ReadWindowProtect(); break;
-      case 0x0022: ReadDateMode(); break;
       case 0x0031: ReadFont(); break;
-      case 0x0042: ReadCodePage(); break;
       case 0x0085: ReadBoundSheet(); break;
-      case 0x0092: ReadPalette(); break;
       case 0x00E0: ReadXF(); break;
       case 0x00FC: ReadSST(); break;
       case 0x041E: ReadFormat(); break;
-      default: break;
+      default: ReadCompoundGlobalsRecord(); break;
     }
-    FStream->SetPosition(RecordEnd());
-    if (FRecordId == 0x000A) break;
-  }
+  });
   FixPaletteColors();
 }
 
@@ -133,21 +108,14 @@ void TsSpreadBIFF8Reader::ReadBoundSheet() {
 }
 
 void TsSpreadBIFF8Reader::ReadFont() {
-  auto font = std::make_unique<TsFont>();
-  font->Size = FStream->ReadWord() / 20.0f;
-  const uint16_t options = FStream->ReadWord();
-  if (options & 1) font->Style.Include(fssBold);
-  if (options & 2) font->Style.Include(fssItalic);
-  if (options & 4) font->Style.Include(fssUnderline);
-  if (options & 8) font->Style.Include(fssStrikeOut);
+  auto font = ReadFontSizeAndStyle();
   font->Color = FontColor(FStream->ReadWord());
   if (FStream->ReadWord() == 700) font->Style.Include(fssBold);
   font->Position = FStream->ReadWord();
   if (FStream->ReadByte() != 0) font->Style.Include(fssUnderline);
   FStream->ReadBytes(3);
   font->FontName = ReadWideUtf8(true);
-  if (FFonts.empty()) FWorkbook.ChangeDefaultFont(font->FontName, font->Size);
-  AppendFont(std::move(font));
+  AppendReadFont(std::move(font));
 }
 
 void TsSpreadBIFF8Reader::ReadFormat() {
@@ -169,30 +137,7 @@ void TsSpreadBIFF8Reader::ReadXF() {
   const uint32_t border2 = FStream->ReadDWord();
   const uint16_t colors = FStream->ReadWord();
 
-  fmt.FontIndex = FontIndexToWorkbookFont(fontIndex);
-  if (fmt.FontIndex > 1) fmt.UsedFormattingFields.Include(uffFont);
-  if (formatIndex != 0) AttachNumberFormat(fmt, NumberFormatText(formatIndex));
-
-  switch (protection & 7) {
-    case 0: fmt.Protection = {}; break;
-    case 1: fmt.Protection = {cpLockCell}; break;
-    case 2: fmt.Protection = {cpHideFormulas}; break;
-    case 3: fmt.Protection = {cpLockCell, cpHideFormulas}; break;
-    default: break;
-  }
-  if (!(fmt.Protection == TsCellProtections{cpLockCell})) fmt.UsedFormattingFields.Include(uffProtection);
-
-  if ((align & 7) <= 3) {
-    fmt.HorAlignment = static_cast<TsHorAlignment>(align & 7);
-    if (fmt.HorAlignment != haDefault) fmt.UsedFormattingFields.Include(uffHorAlign);
-  }
-  if (align & 8) fmt.UsedFormattingFields.Include(uffWordWrap);
-  switch ((align >> 4) & 7) {
-    case 0: fmt.VertAlignment = vaTop; break;
-    case 1: fmt.VertAlignment = vaCenter; break;
-    default: break;
-  }
-  if (fmt.VertAlignment != vaDefault) fmt.UsedFormattingFields.Include(uffVertAlign);
+  ApplyXFBasics(fmt, fontIndex, formatIndex, protection, align);
   switch (rotation) {
     case 90: fmt.TextRotation = rt90DegreeCounterClockwiseRotation; break;
     case 180: fmt.TextRotation = rt90DegreeClockwiseRotation; break;
@@ -204,38 +149,19 @@ void TsSpreadBIFF8Reader::ReadXF() {
   if (order <= 2) fmt.BiDiMode = static_cast<TsBiDiMode>(order);
   if (order != 0) fmt.UsedFormattingFields.Include(uffBiDi);
 
-  const auto lineColor = [](uint32_t index) { return index > 63 ? scBlack : PaletteReference(index); };
   const TsCellBorder sides[4] = {cbWest, cbEast, cbNorth, cbSouth};
   const uint32_t sideColors[4] = {(border1 >> 16) & 0x7F, (border1 >> 23) & 0x7F, border2 & 0x7F,
                                   (border2 >> 7) & 0x7F};
-  for (int i = 0; i < 4; ++i) {
-    const uint32_t style = (border1 >> (4 * i)) & 0xF;
-    fmt.BorderStyles[sides[i]].Color = lineColor(sideColors[i]);
-    if (style != 0) {
-      fmt.Border.Include(sides[i]);
-      fmt.BorderStyles[sides[i]].LineStyle = static_cast<TsLineStyle>(std::min<uint32_t>(style - 1, lsSlantDashDot));
-      fmt.UsedFormattingFields.Include(uffBorder);
-    }
-  }
+  for (int i = 0; i < 4; ++i) ApplyXFBorder(fmt, sides[i], (border1 >> (4 * i)) & 0xF, sideColors[i]);
   const uint32_t diagStyle = (border2 >> 21) & 0xF;
-  const TsColor diagColor = lineColor((border2 >> 14) & 0x7F);
-  fmt.BorderStyles[cbDiagUp].Color = fmt.BorderStyles[cbDiagDown].Color = diagColor;
+  fmt.BorderStyles[cbDiagUp].Color = fmt.BorderStyles[cbDiagDown].Color = BorderColor((border2 >> 14) & 0x7F);
   if (diagStyle != 0) {
-    const auto line = static_cast<TsLineStyle>(std::min<uint32_t>(diagStyle - 1, lsSlantDashDot));
-    fmt.BorderStyles[cbDiagUp].LineStyle = fmt.BorderStyles[cbDiagDown].LineStyle = line;
+    fmt.BorderStyles[cbDiagUp].LineStyle = fmt.BorderStyles[cbDiagDown].LineStyle = BorderLineStyle(diagStyle);
     if (border1 & 0x40000000) fmt.Border.Include(cbDiagDown);
     if (border1 & 0x80000000) fmt.Border.Include(cbDiagUp);
     fmt.UsedFormattingFields.Include(uffBorder);
   }
-  bool found = false;
-  const TsFillStyle fill = BIFFPatternToFill((border2 >> 26) & 0x3F, found);
-  if (found) {
-    const uint32_t fg = colors & 0x7F, bg = (colors >> 7) & 0x7F;
-    fmt.Background.Style = fill;
-    fmt.Background.FgColor = fg == 64 ? scBlack : PaletteReference(fg);
-    fmt.Background.BgColor = bg == 65 ? scTransparent : PaletteReference(bg);
-    fmt.UsedFormattingFields.Include(uffBackground);
-  }
+  ApplyXFFill(fmt, (border2 >> 26) & 0x3F, colors & 0x7F, (colors >> 7) & 0x7F);
   AppendXF(std::move(fmt));
 }
 
@@ -253,56 +179,23 @@ void TsSpreadBIFF8Reader::ReadWorksheet() {
   // Object ids of comments are numbered per sheet.
   FComments.clear();
   FPendingComment = false;
-  while (NextRecord()) {
+  ReadSubstream([this] {
     switch (FRecordId) {
-      case 0x0006: ReadFormulaCell(); break;
-      case 0x0012: ReadProtect(false); break;
-      case 0x0013: ReadPassword(false); break;
-      case 0x0014: ReadHeaderFooter(true); break;
-      case 0x0015: ReadHeaderFooter(false); break;
-      case 0x001A: ReadColPageBreaks(); break;
-      case 0x001B: ReadRowPageBreaks(); break;
       case 0x001C: ReadNote8(); break;
-      case 0x001D: ReadSelection(); break;
-      case 0x0026: ReadMargin(0); break;
-      case 0x0027: ReadMargin(1); break;
-      case 0x0028: ReadMargin(2); break;
-      case 0x0029: ReadMargin(3); break;
-      case 0x002A: ReadPrintHeaders(); break;
-      case 0x002B: ReadPrintGridLines(); break;
       case 0x003C: ReadContinue(); break;
-      case 0x0041: ReadPane(); break;
-      case 0x0055: ReadDefColWidth(); break;
       case 0x005D: ReadObj(); break;
-      case 0x0063: ReadObjectProtect(); break;
-      case 0x007D: ReadColInfo(); break;
-      case 0x0081: ReadWsBool(); break;
-      case 0x0083: ReadHCenter(); break;
-      case 0x0084: ReadVCenter(); break;
-      case 0x00A0: ReadZoom(); break;
-      case 0x00A1: ReadPageSetup(); break;
-      case 0x00BD: ReadMulRKCells(); break;
-      case 0x00BE: ReadMulBlankCells(); break;
       case 0x00D6: ReadRichString(); break;
       case 0x00E5: ReadMergedCells(); break;
       case 0x00FD: ReadLabelSST(); break;
       case 0x01B6: ReadTxo(); break;
       case 0x01B8: ReadHyperlink(); break;
-      case 0x0201: ReadBlankCell(); break;
-      case 0x0203: ReadNumberCell(); break;
       case 0x0204: ReadLabel(); break;
-      case 0x0205: ReadBooleanCell(); break;
       case 0x0207: ReadStringRecord(); break;
-      case 0x0208: ReadRowInfo(); break;
-      case 0x023E: ReadWindow2(); break;
-      case 0x027E: ReadRKCell(); break;
       case 0x0800: ReadHyperlinkTooltip(); break;
       case 0x0862: ReadSheetExt(); break;
-      default: break;
+      default: ReadCompoundSheetRecord(); break;
     }
-    FStream->SetPosition(RecordEnd());
-    if (FRecordId == 0x000A) break;
-  }
+  });
 }
 
 TsRichTextParams TsSpreadBIFF8Reader::MapRuns(const std::vector<TsBIFFRichTextRun>& runs) {

@@ -66,5 +66,3 @@ private:
 
 // The default palette of Excel 97-2003 (64 colours).
 void LoadBIFF8DefaultPalette(TsPalette& palette);
-// Fill style of an XF pattern number (fsNoFill for a number not in the table).
-TsFillStyle BIFFPatternToFill(uint32_t pattern, bool& found);

@@ -7,6 +7,7 @@
 #include "sheet/SheetUtils.h"
 #include "sheet/Workbook.h"
 #include "sheet/Worksheet.h"
+#include "sheet/formats/biff/BIFFValues.h"
 #include "sheet/formula/ExprIdentifiers.h"
 #include "sheet/formula/ExpressionParser.h"
 
@@ -50,16 +51,7 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 }  // namespace
 
 TsErrorValue TsBiffFormulaTokenReader::ErrorCodeToValue(uint8_t code) {
-  switch (code) {
-    case 0x00: return errEmptyIntersection;
-    case 0x07: return errDivideByZero;
-    case 0x0F: return errWrongType;
-    case 0x17: return errIllegalRef;
-    case 0x1D: return errWrongName;
-    case 0x24: return errOverflow;
-    case 0x2A: return errArgError;
-    default: return errFormulaNotSupported;
-  }
+  return BIFFErrorCodeToValue(code, errFormulaNotSupported);
 }
 
 uint8_t TsBiffFormulaTokenReader::ReadByte() {

@@ -11,6 +11,7 @@
 #include "sheet/formats/BuiltInBiffFormats.h"
 #include "sheet/formats/ExcelDateTime.h"
 #include "sheet/formats/biff/BIFFValues.h"
+#include "sheet/formats/ole/OLEStorage.h"
 #include "sheet/formats/ole/VirtualLayerOLE.h"
 
 namespace {
@@ -94,6 +95,75 @@ void TsSpreadBIFFReader::InternalReadFromStream(std::string_view workbookStream)
   }
 }
 
+void TsSpreadBIFFReader::ReadFromCompoundFile(std::istream& stream, std::string_view streamName) {
+  stream.clear();
+  stream.seekg(0);
+  std::string storage;
+  const std::string_view file = StreamRemainder(stream, storage);
+  std::string workbookStream;
+  TOLEStorage::ReadNamedStream(file, workbookStream, streamName);
+  if (file.data() == storage.data()) storage = std::string();  // the container is no longer needed
+  InternalReadFromStream(workbookStream);
+}
+
+bool TsSpreadBIFFReader::ReadCommonSheetRecord() {
+  switch (FRecordId) {
+    case 0x0014: ReadHeaderFooter(true); break;
+    case 0x0015: ReadHeaderFooter(false); break;
+    case 0x001A: ReadColPageBreaks(); break;
+    case 0x001B: ReadRowPageBreaks(); break;
+    case 0x001D: ReadSelection(); break;
+    case 0x0026: ReadMargin(0); break;
+    case 0x0027: ReadMargin(1); break;
+    case 0x0028: ReadMargin(2); break;
+    case 0x0029: ReadMargin(3); break;
+    case 0x002A: ReadPrintHeaders(); break;
+    case 0x002B: ReadPrintGridLines(); break;
+    case 0x0041: ReadPane(); break;
+    case 0x0055: ReadDefColWidth(); break;
+    case 0x0063: ReadObjectProtect(); break;
+    default: return false;
+  }
+  return true;
+}
+
+bool TsSpreadBIFFReader::ReadCompoundSheetRecord() {
+  switch (FRecordId) {
+    case 0x0006: ReadFormulaCell(); break;
+    case 0x0012: ReadProtect(false); break;
+    case 0x0013: ReadPassword(false); break;
+    case 0x007D: ReadColInfo(); break;
+    case 0x0081: ReadWsBool(); break;
+    case 0x0083: ReadHCenter(); break;
+    case 0x0084: ReadVCenter(); break;
+    case 0x00A0: ReadZoom(); break;
+    case 0x00A1: ReadPageSetup(); break;
+    case 0x00BD: ReadMulRKCells(); break;
+    case 0x00BE: ReadMulBlankCells(); break;
+    case 0x0201: ReadBlankCell(); break;
+    case 0x0203: ReadNumberCell(); break;
+    case 0x0205: ReadBooleanCell(); break;
+    case 0x0208: ReadRowInfo(); break;
+    case 0x023E: ReadWindow2(); break;
+    case 0x027E: ReadRKCell(); break;
+    default: return ReadCommonSheetRecord();
+  }
+  return true;
+}
+
+bool TsSpreadBIFFReader::ReadCompoundGlobalsRecord() {
+  switch (FRecordId) {
+    case 0x0012: ReadProtect(true); break;
+    case 0x0013: ReadPassword(true); break;
+    case 0x0019: ReadWindowProtect(); break;
+    case 0x0022: ReadDateMode(); break;
+    case 0x0042: ReadCodePage(); break;
+    case 0x0092: ReadPalette(); break;
+    default: return false;
+  }
+  return true;
+}
+
 // --- cells ---
 
 void TsSpreadBIFFReader::ReadRowColXF(uint32_t& row, uint32_t& col, uint32_t& xf) {
@@ -112,18 +182,7 @@ void TsSpreadBIFFReader::ApplyCellFormatting(TCell* cell, uint32_t xf) {
   if (cell) cell->FormatIndex = XFToCellFormatIndex(xf);
 }
 
-TsErrorValue TsSpreadBIFFReader::ErrorCodeToValue(uint8_t code) {
-  switch (code) {
-    case 0x00: return errEmptyIntersection;
-    case 0x07: return errDivideByZero;
-    case 0x0F: return errWrongType;
-    case 0x17: return errIllegalRef;
-    case 0x1D: return errWrongName;
-    case 0x24: return errOverflow;
-    case 0x2A: return errArgError;
-    default: return errOK;
-  }
-}
+TsErrorValue TsSpreadBIFFReader::ErrorCodeToValue(uint8_t code) { return BIFFErrorCodeToValue(code, errOK); }
 
 void TsSpreadBIFFReader::ReadBlankCell() {
   uint32_t row, col, xf;
@@ -288,6 +347,66 @@ void TsSpreadBIFFReader::CompletePendingString(std::string_view utf8) {
 }
 
 // --- formats ---
+
+std::unique_ptr<TsFont> TsSpreadBIFFReader::ReadFontSizeAndStyle() {
+  auto font = std::make_unique<TsFont>();
+  font->Size = FStream->ReadWord() / 20.0f;
+  const uint16_t options = FStream->ReadWord();
+  if (options & 1) font->Style.Include(fssBold);
+  if (options & 2) font->Style.Include(fssItalic);
+  if (options & 4) font->Style.Include(fssUnderline);
+  if (options & 8) font->Style.Include(fssStrikeOut);
+  return font;
+}
+
+void TsSpreadBIFFReader::AppendReadFont(std::unique_ptr<TsFont> font) {
+  if (FFonts.empty()) FWorkbook.ChangeDefaultFont(font->FontName, font->Size);
+  AppendFont(std::move(font));
+}
+
+void TsSpreadBIFFReader::ApplyXFBasics(TsCellFormat& fmt, uint16_t fontIndex, uint16_t formatIndex,
+                                       uint16_t protection, uint8_t align) {
+  fmt.FontIndex = FontIndexToWorkbookFont(fontIndex);
+  if (fmt.FontIndex > 1) fmt.UsedFormattingFields.Include(uffFont);
+  if (formatIndex != 0) AttachNumberFormat(fmt, NumberFormatText(formatIndex));
+  switch (protection & 7) {
+    case 0: fmt.Protection = {}; break;
+    case 1: fmt.Protection = {cpLockCell}; break;
+    case 2: fmt.Protection = {cpHideFormulas}; break;
+    case 3: fmt.Protection = {cpLockCell, cpHideFormulas}; break;
+    default: break;
+  }
+  if (!(fmt.Protection == TsCellProtections{cpLockCell})) fmt.UsedFormattingFields.Include(uffProtection);
+  if ((align & 7) <= 3) {
+    fmt.HorAlignment = static_cast<TsHorAlignment>(align & 7);
+    if (fmt.HorAlignment != haDefault) fmt.UsedFormattingFields.Include(uffHorAlign);
+  }
+  if (align & 8) fmt.UsedFormattingFields.Include(uffWordWrap);
+  switch ((align >> 4) & 7) {
+    case 0: fmt.VertAlignment = vaTop; break;
+    case 1: fmt.VertAlignment = vaCenter; break;
+    default: break;
+  }
+  if (fmt.VertAlignment != vaDefault) fmt.UsedFormattingFields.Include(uffVertAlign);
+}
+
+void TsSpreadBIFFReader::ApplyXFFill(TsCellFormat& fmt, uint32_t pattern, uint32_t fg, uint32_t bg) {
+  bool found = false;
+  const TsFillStyle style = BIFFPatternToFill(pattern, found);
+  if (!found) return;
+  fmt.Background.Style = style;
+  fmt.Background.FgColor = fg == 64 ? scBlack : PaletteReference(fg);
+  fmt.Background.BgColor = bg == 65 ? scTransparent : PaletteReference(bg);
+  fmt.UsedFormattingFields.Include(uffBackground);
+}
+
+void TsSpreadBIFFReader::ApplyXFBorder(TsCellFormat& fmt, TsCellBorder side, uint32_t style, uint32_t color) {
+  fmt.BorderStyles[side].Color = BorderColor(color);
+  if (style == 0) return;
+  fmt.Border.Include(side);
+  fmt.BorderStyles[side].LineStyle = BorderLineStyle(style);
+  fmt.UsedFormattingFields.Include(uffBorder);
+}
 
 [[noreturn]] void TsSpreadBIFFReader::RaiseListIndex(int64_t index) {
   throw ESpreadsheetReadError(Format("List index (%d) out of bounds", index));

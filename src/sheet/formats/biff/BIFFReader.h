@@ -10,7 +10,9 @@
 // The whole record stream is in memory. Every handler reads through a
 // TsBIFFStream, which raises "Stream read error" when a record is cut short;
 // the loop finds the next record from the record's own length.
+#include <algorithm>
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@
 #include "sheet/SheetTypes.h"
 #include "sheet/SpreadReader.h"
 #include "sheet/formats/biff/BIFFStream.h"
+#include "sheet/formats/biff/BIFFValues.h"
 
 struct TCell;
 
@@ -55,6 +58,24 @@ protected:
   bool NextRecord();
   // Position of the record after the current one.
   size_t RecordEnd() const { return FRecordStart + FRecordLength; }
+  // Gives each record of the substream to the handler, up to and with its
+  // EOF record.
+  template <class Handler>
+  void ReadSubstream(Handler&& handle) {
+    while (NextRecord()) {
+      handle();
+      FStream->SetPosition(RecordEnd());
+      if (FRecordId == 0x000A) break;
+    }
+  }
+  // The records every version reads alike in a worksheet; false for others.
+  bool ReadCommonSheetRecord();
+  // The worksheet records Excel 5 and later read alike (and the common ones).
+  bool ReadCompoundSheetRecord();
+  // The globals records Excel 5 and later read alike.
+  bool ReadCompoundGlobalsRecord();
+  // Copies the named stream out of the compound file and reads it.
+  void ReadFromCompoundFile(std::istream& stream, std::string_view streamName);
 
   // --- cell values ---
   // The record handlers read from the reader's record stream; the stream
@@ -84,6 +105,18 @@ protected:
   static TsErrorValue ErrorCodeToValue(uint8_t code);
 
   // --- formats ---
+  // The fields Excel 5 and later XF records share: font, number format,
+  // protection, horizontal and vertical alignment, word wrap.
+  void ApplyXFBasics(TsCellFormat& fmt, uint16_t fontIndex, uint16_t formatIndex, uint16_t protection,
+                     uint8_t align);
+  // A fill pattern with its foreground and background colour indexes.
+  static void ApplyXFFill(TsCellFormat& fmt, uint32_t pattern, uint32_t fg, uint32_t bg);
+  // A border side's colour; its line where the style is not 0 (none).
+  static void ApplyXFBorder(TsCellFormat& fmt, TsCellBorder side, uint32_t style, uint32_t color);
+  static TsColor BorderColor(uint32_t index) { return index > 63 ? scBlack : PaletteReference(index); }
+  static TsLineStyle BorderLineStyle(uint32_t style) {
+    return static_cast<TsLineStyle>(std::min<uint32_t>(style - 1, lsSlantDashDot));
+  }
   // Appends a cell-format record made from an XF record.
   void AppendXF(TsCellFormat format);
   // The workbook's cell-format index of an XF (registered on first use), 0
@@ -99,6 +132,10 @@ protected:
   // and text; nothing for an empty text or "General".
   void AttachNumberFormat(TsCellFormat& format, const std::string& text);
   void AppendFont(std::unique_ptr<TsFont> font);
+  // A FONT record's size and style bits, which every version starts with.
+  std::unique_ptr<TsFont> ReadFontSizeAndStyle();
+  // Appends a font read from a FONT record; the first is the workbook's default.
+  void AppendReadFont(std::unique_ptr<TsFont> font);
   TsFont* ReaderFont(uint32_t index) const;
   [[noreturn]] static void RaiseListIndex(int64_t index);
 

@@ -35,3 +35,26 @@ std::string_view BIFFCodePageName(uint16_t value) {
     default: return {};
   }
 }
+
+TsErrorValue BIFFErrorCodeToValue(uint8_t code, TsErrorValue unknown) {
+  switch (code) {
+    case 0x00: return errEmptyIntersection;
+    case 0x07: return errDivideByZero;
+    case 0x0F: return errWrongType;
+    case 0x17: return errIllegalRef;
+    case 0x1D: return errWrongName;
+    case 0x24: return errOverflow;
+    case 0x2A: return errArgError;
+    default: return unknown;
+  }
+}
+
+TsFillStyle BIFFPatternToFill(uint32_t pattern, bool& found) {
+  static constexpr TsFillStyle Fills[19] = {
+      fsNoFill,        fsSolidFill,       fsGray50,         fsGray75,         fsGray25,          fsStripeHor,
+      fsStripeVert,    fsStripeDiagDown,  fsStripeDiagUp,   fsHatchDiag,      fsThickHatchDiag,  fsThinStripeHor,
+      fsThinStripeVert, fsThinStripeDiagDown, fsThinStripeDiagUp, fsThinHatchHor, fsThinHatchDiag, fsGray12,
+      fsGray6};
+  found = pattern >= 1 && pattern <= 18;
+  return found ? Fills[pattern] : fsNoFill;
+}

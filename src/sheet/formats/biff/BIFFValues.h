@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "sheet/SheetTypes.h"
+
 // The number of an RK value: bit 1 set, a signed 30-bit integer in the high
 // bits; clear, the high 30 bits of a double. Bit 0 set divides by 100.
 double DecodeRK(uint32_t rk);
@@ -10,3 +12,10 @@ double DecodeRK(uint32_t rk);
 // The code-page name of a CODEPAGE record's value ("cp1252", "ucs2le", ...),
 // empty for a value that leaves the code page as it was.
 std::string_view BIFFCodePageName(uint16_t value);
+
+// The error value of an error code in a cell or formula record; `unknown` for
+// a code no error has.
+TsErrorValue BIFFErrorCodeToValue(uint8_t code, TsErrorValue unknown);
+
+// Fill style of an XF pattern number (fsNoFill for a number not in the table).
+TsFillStyle BIFFPatternToFill(uint32_t pattern, bool& found);

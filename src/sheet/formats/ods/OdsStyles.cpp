@@ -71,20 +71,6 @@ std::string DateLiteral(std::string_view text) {
   return plain ? std::string(text) : QuotedLiteral(text);
 }
 
-const char* ColorCode(TsColor c) {
-  switch (c) {
-    case 0x000000: return "[black]";
-    case 0x0000FF: return "[red]";
-    case 0x00FF00: return "[green]";
-    case 0x00FFFF: return "[yellow]";
-    case 0xFF0000: return "[blue]";
-    case 0xFF00FF: return "[magenta]";
-    case 0xFFFF00: return "[cyan]";
-    case 0xFFFFFF: return "[white]";
-    default: return "";
-  }
-}
-
 constexpr TsColor ColorNotDefined = 0x40000000;
 constexpr TsColor ColorTransparent = 0x20000000;
 
@@ -154,7 +140,7 @@ void TsSpreadOpenDocReader::ReadNumberStyle(pugi::xml_node node, std::string_vie
       f += QuotedLiteral(ChildTexts(c));
     } else if (Is(c, "style:text-properties")) {
       const std::string_view color = Attr(c, "fo:color");
-      if (!color.empty()) f.insert(0, ColorCode(ColorTextToColor(color)));
+      if (!color.empty()) f.insert(0, NamedColorCode(ColorTextToColor(color)));
     }
   }
   if (pugi::xml_node map = node.child("style:map")) f = ReadStyleMap(map, std::move(f));
