@@ -75,7 +75,15 @@ int TsNumFormatList::AddFormatString(std::string_view formatString) {
   TsNumFormatSections sections;
   {
     TsNumFormatParser parser(formatString, FFormatSettings);
-    sections = parser.Sections();
+    // What a rejected format scanned before its error could show a number
+    // empty or cut ('[DBNum1]General', era dates): such cells show General,
+    // so no value is lost on its way to a table.
+    if (parser.Status() == psOK) {
+      sections = parser.Sections();
+    } else {
+      TsNumFormatParser general("General", FFormatSettings);
+      sections = general.Sections();
+    }
   }
   return AddSections(sections);
 }

@@ -9,6 +9,7 @@
 #include "sheet/CurrencyRegistry.h"
 #include "sheet/NumFormat.h"
 #include "sheet/NumFormatParser.h"
+#include "sheet/NumFormatRender.h"
 
 namespace {
 
@@ -311,6 +312,12 @@ TEST(NumFormatList, KeepsOneEntryPerDistinctFormat) {
   // A bad format is registered all the same.
   int bad = list.AddFormatString("[Purple]0");
   ASSERT_NE(list.Items(bad), nullptr);
+  // ... and a number in a cell of such a format still shows its whole value.
+  for (const char* format : {"[Purple]0", "Gen", "0 Gx", "0\"abc", "[DBNum1]General", "0/0/0"}) {
+    const TsNumFormatParams* params = list.Items(list.AddFormatString(format));
+    ASSERT_NE(params, nullptr) << format;
+    EXPECT_EQ(FormatNumberByParams(1234.5, params, TFormatSettings::Iso()), "1234.5") << format;
+  }
   EXPECT_EQ(list.FindSections(list.Items(a)->Sections), a);
   EXPECT_EQ(list.Items(-1), nullptr);
   EXPECT_EQ(list.Items(list.Count()), nullptr);
