@@ -17,8 +17,11 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s workbook-file\n", argv[0]);
-    return 2;
+    // The workbooks come from LibreOffice, which a bench machine need not
+    // have: without one this benchmark says how to make it and steps aside.
+    std::printf("usage: %s workbook-file (bench/make-ods-bench.sh writes big.ods and big.xlsx); skipped\n",
+                argv[0]);
+    return 0;
   }
   RegisterOpenDocumentFormat();
   const auto start = std::chrono::steady_clock::now();
