@@ -3,6 +3,7 @@
 // built it; it prints itself in the parser's dialect, turns itself into RPN
 // items and checks itself once after parsing.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,13 @@ public:
   virtual void Validate() const {}
   virtual bool RefersToOtherSheet() const { return false; }
   virtual TsResultType ResultKind() const = 0;
+  // The node's value; operand errors are values, a circular reference raises.
+  virtual void EvaluateNode(TsExpressionResult& result) const = 0;
+  // Evaluates the node; true when its value is an error (result holds it).
+  bool EvaluatesToError(TsExpressionResult& result) const;
+  using TReferenceVisitor = std::function<void(const TsExprNode&)>;
+  // Calls the visitor with every cell and range node of the subtree, in order.
+  virtual void VisitReferenceNodes(const TReferenceVisitor&) const {}
   virtual std::string_view ClassName() const = 0;
   TsExpressionParser* Parser() const { return FParser; }
 
@@ -48,6 +56,8 @@ public:
   TRPNChain ToRpnItems(TRPNChain next) const override;
   void ToFormulaText(std::string& out) const override;
   bool RefersToOtherSheet() const override;
+  void EvaluateNode(TsExpressionResult& result) const override;
+  void VisitReferenceNodes(const TReferenceVisitor& visitor) const override;
   virtual std::string_view OperatorText() const = 0;
   virtual TsElementKind ElementKind() const = 0;
 
@@ -120,6 +130,10 @@ public:
   void Validate() const override;
   bool RefersToOtherSheet() const override { return Operand && Operand->RefersToOtherSheet(); }
   TsResultType ResultKind() const override { return Operand ? Operand->ResultKind() : rtEmpty; }
+  void EvaluateNode(TsExpressionResult& result) const override;
+  void VisitReferenceNodes(const TReferenceVisitor& visitor) const override {
+    if (Operand) Operand->VisitReferenceNodes(visitor);
+  }
   virtual TsElementKind ElementKind() const = 0;
 
   TsExprNodePtr Operand;
@@ -173,6 +187,7 @@ public:
   TRPNChain ToRpnItems(TRPNChain next) const override;
   void ToFormulaText(std::string& out) const override;
   TsResultType ResultKind() const override { return Value.ResultType; }
+  void EvaluateNode(TsExpressionResult& result) const override { result = Value; }
   std::string_view ClassName() const override { return "TsConstExprNode"; }
 
   TsExpressionResult Value;
@@ -184,6 +199,7 @@ public:
   TRPNChain ToRpnItems(TRPNChain next) const override { return NewMissingArgItem(std::move(next)); }
   void ToFormulaText(std::string&) const override {}
   TsResultType ResultKind() const override { return rtMissingArg; }
+  void EvaluateNode(TsExpressionResult& result) const override { result.ResultType = rtMissingArg; }
   std::string_view ClassName() const override { return "TsMissingArgExprNode"; }
 };
 
@@ -202,6 +218,7 @@ public:
   using TsIdentifierExprNode::TsIdentifierExprNode;
   TRPNChain ToRpnItems(TRPNChain next) const override;
   void ToFormulaText(std::string& out) const override { out += Identifier->Name(); }
+  void EvaluateNode(TsExpressionResult& result) const override;
   std::string_view ClassName() const override { return "TsVariableExprNode"; }
 };
 
@@ -216,6 +233,8 @@ public:
   void ToFormulaText(std::string& out) const override;
   void Validate() const override;
   bool RefersToOtherSheet() const override;
+  void EvaluateNode(TsExpressionResult& result) const override;
+  void VisitReferenceNodes(const TReferenceVisitor& visitor) const override;
 
   TsExprArgumentArray Arguments;  // an entry may be empty
   mutable TsExprParameterArray ArgumentResults;
@@ -247,6 +266,13 @@ public:
   void ToFormulaText(std::string& out) const override;
   bool RefersToOtherSheet() const override { return HasSheet; }
   TsResultType ResultKind() const override { return rtCell; }
+  void EvaluateNode(TsExpressionResult& result) const override;
+  void VisitReferenceNodes(const TReferenceVisitor& visitor) const override { visitor(*this); }
+  // The sheet the reference reads (none when its sheet is gone) and the
+  // effective position under the parser's base cells.
+  TsWorksheet* TargetSheet() const;
+  uint32_t EffectiveRow() const;
+  uint32_t EffectiveCol() const;
   std::string_view ClassName() const override { return "TsCellExprNode"; }
 
   TsWorksheet* Worksheet;
@@ -266,6 +292,12 @@ public:
   void ToFormulaText(std::string& out) const override;
   bool RefersToOtherSheet() const override { return HasSheet; }
   TsResultType ResultKind() const override { return rtCellRange; }
+  void EvaluateNode(TsExpressionResult& result) const override;
+  void VisitReferenceNodes(const TReferenceVisitor& visitor) const override { visitor(*this); }
+  // Sheet indexes of the first and last sheet (the own sheet's when none is
+  // named) and the effective corners under the parser's base cells.
+  void EffectiveArea(int32_t& sheet1, int32_t& sheet2, uint32_t& row1, uint32_t& col1, uint32_t& row2,
+                     uint32_t& col2) const;
   std::string_view ClassName() const override { return "TsCellRangeExprNode"; }
 
   TsWorksheet* Worksheet;

@@ -83,6 +83,9 @@ public:
   std::string GetFormulaTextR1C1(uint32_t baseRow, uint32_t baseCol);
   void ImportRpnFormula(const TsRPNFormula& formula);
   TsRPNFormula ExportRpnFormula() const;
+  // The formula's value; raises "Cannot evaluate: error in expression"
+  // without a parsed tree.
+  TsExpressionResult Evaluate();
   // Origin and destination of a formula moved to another cell.
   void SetBaseCells(const TsCellRange* origin, const TsCellRange* destination);
   void ClearBaseCells() { FHasBase = false; }

@@ -10,12 +10,11 @@ the committed table. Run from any folder:  python3 make_numformats.py
 """
 import csv
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
-import zipfile
 from xml.sax.saxutils import escape
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from lo_xlsx import c_string, export_csv, write_xlsx_package  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = os.path.join(HERE, "numformats-cases.txt")
@@ -68,57 +67,7 @@ def write_xlsx(cases, path):
     sheet = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
              '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
              '<sheetData>%s</sheetData></worksheet>') % "".join(rows)
-    parts = {
-        "[Content_Types].xml":
-            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
-            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
-            '<Default Extension="xml" ContentType="application/xml"/>'
-            '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
-            '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
-            '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>'
-            '</Types>',
-        "_rels/.rels":
-            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
-            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>'
-            '</Relationships>',
-        "xl/workbook.xml":
-            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
-            '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
-            'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
-            '<sheets><sheet name="Cases" sheetId="1" r:id="rId1"/></sheets></workbook>',
-        "xl/_rels/workbook.xml.rels":
-            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
-            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>'
-            '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>'
-            '</Relationships>',
-        "xl/worksheets/sheet1.xml": sheet,
-        "xl/styles.xml": styles,
-    }
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, data in parts.items():
-            info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
-            info.compress_type = zipfile.ZIP_DEFLATED
-            z.writestr(info, data)
-
-
-def export_csv(xlsx, csv_path):
-    work = tempfile.mkdtemp()
-    try:
-        env = dict(os.environ, HOME=work, LANG="en_US.UTF-8", LC_ALL="en_US.UTF-8")
-        subprocess.run(["soffice", "--headless", "--convert-to",
-                        "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1",
-                        "--outdir", work, xlsx], check=True, env=env, stdout=subprocess.DEVNULL)
-        shutil.copyfile(os.path.join(work, "numformats-Cases.csv"), csv_path)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-
-
-def c_string(text):
-    # '?' escaped too: "??/" would read as a trigraph.
-    return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("?", "\\?") + '"'
+    write_xlsx_package(path, sheet, styles)
 
 
 def write_inc(csv_path, inc_path):
@@ -135,7 +84,7 @@ def write_inc(csv_path, inc_path):
 def main():
     cases = read_cases(sys.argv[1] if len(sys.argv) > 1 else CASES)
     write_xlsx(cases, XLSX)
-    export_csv(XLSX, CSV)
+    export_csv(XLSX, CSV, as_shown=True)
     write_inc(CSV, INC)
     with open(CSV, encoding="utf-8", newline="") as f:
         print(sum(1 for _ in csv.reader(f)), "rows written to", CSV, "and", INC)

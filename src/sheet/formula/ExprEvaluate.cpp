@@ -1,0 +1,303 @@
+// Evaluation of the expression tree: operators coerce their operands with the
+// result conversions; references bring the formulas they cover up to date.
+#include <cmath>
+#include <limits>
+
+#include "app/ScopeExit.h"
+#include "sheet/Cell.h"
+#include "sheet/SheetUtils.h"
+#include "sheet/Workbook.h"
+#include "sheet/Worksheet.h"
+#include "sheet/formula/ExprNodes.h"
+#include "sheet/formula/ExprResults.h"
+#include "sheet/formula/ExpressionParser.h"
+#include "sheet/formula/FormulaCalc.h"
+#include "sheet/formula/FormulaErrors.h"
+
+namespace {
+
+// The integer of a whole value that fits 64 bits, else the float.
+void SetNumberPreferInteger(TsExpressionResult& r, double v) {
+  if (v == std::trunc(v) && std::fabs(v) < 9.0e15) SetIntegerResult(r, static_cast<int64_t>(v));
+  else SetFloatResult(r, v);
+}
+
+void Arithmetic(TsElementKind kind, const TsExpressionResult& l, const TsExpressionResult& r,
+                TsExpressionResult& result) {
+  const double x = ResultAsFloat(l), y = ResultAsFloat(r);
+  if (std::isnan(x) || std::isnan(y)) return SetErrorResult(result, errWrongType);
+  switch (kind) {
+    case ekAdd: return SetFloatResult(result, x + y);
+    case ekSub: return SetFloatResult(result, x - y);
+    case ekMul: return SetFloatResult(result, x * y);
+    case ekDiv:
+      if (y == 0) return SetErrorResult(result, errDivideByZero);
+      return SetFloatResult(result, x / y);
+    default:
+      // Zero to a negative power divides by zero.
+      if (x == 0 && y < 0) return SetErrorResult(result, errDivideByZero);
+      return SetFloatResult(result, std::pow(x, y));
+  }
+}
+
+// Equality of two values that are not errors.
+bool ValuesEqual(const TsExpressionResult& l, const TsExpressionResult& r) {
+  if (ResultIsEmpty(l)) return ResultIsEmpty(r);
+  if (ResultIsEmpty(r)) return false;
+  if (ResultIsString(l) && ResultIsString(r)) return ResultAsString(l) == ResultAsString(r);
+  return ResultAsFloat(l) == ResultAsFloat(r);  // false for NaN
+}
+
+void Comparison(TsElementKind kind, const TsExpressionResult& l, const TsExpressionResult& r,
+                TsExpressionResult& result) {
+  const bool le = l.ResultType == rtError, re = r.ResultType == rtError;
+  if (kind == ekEqual || kind == ekNotEqual) {
+    if (le && re) {
+      const bool same = l.ResError == r.ResError;
+      return SetBooleanResult(result, kind == ekEqual ? same : !same);
+    }
+  }
+  if (le) return SetErrorResult(result, l.ResError);
+  if (re) return SetErrorResult(result, r.ResError);
+  switch (kind) {
+    case ekEqual: return SetBooleanResult(result, ValuesEqual(l, r));
+    case ekNotEqual: return SetBooleanResult(result, !ValuesEqual(l, r));
+    case ekLess:
+    case ekGreater: {
+      if (ResultIsEmpty(l) || ResultIsEmpty(r)) return SetBooleanResult(result, false);
+      if (ResultIsString(l) && ResultIsString(r)) {
+        const int c = ResultAsString(l).compare(ResultAsString(r));
+        return SetBooleanResult(result, kind == ekLess ? c < 0 : c > 0);
+      }
+      const double x = ResultAsFloat(l), y = ResultAsFloat(r);
+      return SetBooleanResult(result, kind == ekLess ? x < y : x > y);
+    }
+    default: {
+      if (ResultIsEmpty(l)) return SetBooleanResult(result, ResultIsEmpty(r));
+      if (ResultIsEmpty(r)) return SetBooleanResult(result, false);
+      if (ResultIsString(l) && ResultIsString(r)) {
+        const int c = ResultAsString(l).compare(ResultAsString(r));
+        return SetBooleanResult(result, kind == ekLessEqual ? c <= 0 : c >= 0);
+      }
+      const double x = ResultAsFloat(l), y = ResultAsFloat(r);
+      return SetBooleanResult(result, kind == ekLessEqual ? x <= y : x >= y);
+    }
+  }
+}
+
+void UnaryPlus(TsExpressionResult& v) {
+  switch (v.ResultType) {
+    case rtEmpty: return SetFloatResult(v, 0);
+    case rtInteger:
+    case rtFloat:
+    case rtError: return;
+    case rtCell: {
+      const TCell* cell = ResultCell(v);
+      if (!cell) return SetFloatResult(v, 0);
+      if (cell->ContentKind == ckNumber) SetNumberPreferInteger(v, cell->NumberValue);
+      return;
+    }
+    default: return SetErrorResult(v, errWrongType);
+  }
+}
+
+void NegateText(TsExpressionResult& v, std::string_view text, const TFormatSettings& fs) {
+  double x = 0;
+  if (!TryStrToFloat(text, x, fs)) return SetErrorResult(v, errWrongType);
+  SetFloatResult(v, -x);
+}
+
+void UnaryMinus(TsExpressionResult& v) {
+  switch (v.ResultType) {
+    case rtEmpty: return SetFloatResult(v, 0);
+    case rtInteger:
+      if (v.ResInteger == std::numeric_limits<int64_t>::min()) return SetFloatResult(v, -static_cast<double>(v.ResInteger));
+      v.ResInteger = -v.ResInteger;
+      return;
+    case rtFloat: v.ResFloat = -v.ResFloat; return;
+    case rtString: return NegateText(v, v.ResString, DefaultFormatSettings());
+    case rtError: return;
+    case rtCell: {
+      const TCell* cell = ResultCell(v);
+      if (!cell) return SetFloatResult(v, 0);
+      switch (cell->ContentKind) {
+        case ckText:
+          return NegateText(v, std::string(cell->Text()), v.Worksheet->Workbook()->FormatSettings());
+        case ckNumber:
+        case ckDateTime: return SetNumberPreferInteger(v, -cell->NumberValue);
+        case ckBoolean: return SetErrorResult(v, errWrongType);
+        default: return;
+      }
+    }
+    default: return SetErrorResult(v, errWrongType);
+  }
+}
+
+void Percent(TsExpressionResult& v) {
+  switch (v.ResultType) {
+    case rtInteger:
+    case rtFloat:
+    case rtCell: return SetFloatResult(v, ResultAsFloat(v) * 0.01);
+    case rtError: return;
+    default: return SetErrorResult(v, errWrongType);
+  }
+}
+
+// Brings the formula of one referenced cell up to date; false when the
+// nesting is too deep to do it here.
+bool UpdateCellFormula(TsWorksheet& sheet, uint32_t row, uint32_t col) {
+  const TCell* cell = sheet.LookupCell(row, col);
+  if (!cell || !cell->Flags.Contains(flFormula)) return true;
+  TsFormula* formula = sheet.Formulas().FormulaOfCell(cell);
+  return !formula || UpdateReferencedFormula(sheet, *formula);
+}
+
+}  // namespace
+
+bool TsExprNode::EvaluatesToError(TsExpressionResult& result) const {
+  EvaluateNode(result);
+  return result.ResultType == rtError;
+}
+
+void TsBinaryOperationExprNode::EvaluateNode(TsExpressionResult& result) const {
+  TsExpressionResult l, r;
+  Left->EvaluateNode(l);
+  Right->EvaluateNode(r);
+  result = TsExpressionResult{};
+  const TsElementKind kind = ElementKind();
+  switch (kind) {
+    case ekConcat:
+      if (l.ResultType == rtError) return SetErrorResult(result, l.ResError);
+      if (r.ResultType == rtError) return SetErrorResult(result, r.ResError);
+      return SetStringResult(result, ResultAsString(l) + ResultAsString(r));
+    case ekAdd:
+    case ekSub:
+    case ekMul:
+    case ekDiv:
+    case ekPower: return Arithmetic(kind, l, r, result);
+    default: return Comparison(kind, l, r, result);
+  }
+}
+
+void TsBinaryOperationExprNode::VisitReferenceNodes(const TReferenceVisitor& visitor) const {
+  Left->VisitReferenceNodes(visitor);
+  Right->VisitReferenceNodes(visitor);
+}
+
+void TsUnaryOperationExprNode::EvaluateNode(TsExpressionResult& result) const {
+  result = TsExpressionResult{};
+  if (!Operand) return SetErrorResult(result, errWrongType);
+  Operand->EvaluateNode(result);
+  switch (ElementKind()) {
+    case ekUPlus: return UnaryPlus(result);
+    case ekUMinus: return UnaryMinus(result);
+    case ekPercent: return Percent(result);
+    default: return;
+  }
+}
+
+void TsVariableExprNode::EvaluateNode(TsExpressionResult& result) const {
+  result = Identifier->ValueRecord();
+  result.ResultType = Kind;
+}
+
+void TsFunctionExprNode::EvaluateNode(TsExpressionResult& result) const {
+  // A local argument array keeps a nested evaluation of the same tree (a
+  // reference back into this formula's own cells) from sharing it.
+  TsExprParameterArray args(Arguments.size());
+  for (size_t i = 0; i < Arguments.size(); ++i) {
+    if (Arguments[i]) Arguments[i]->EvaluateNode(args[i]);
+    else args[i].ResultType = rtMissingArg;
+  }
+  result = TsExpressionResult{};
+  result.ResultType = Kind;
+  const auto* handlerNode = dynamic_cast<const TFPFunctionEventHandlerExprNode*>(this);
+  const auto* callbackNode = dynamic_cast<const TsFunctionCallBackExprNode*>(this);
+  try {
+    if (handlerNode && handlerNode->Handler) handlerNode->Handler(result, args);
+    else if (callbackNode && callbackNode->Callback) callbackNode->Callback(result, args);
+    else SetErrorResult(result, errFormulaNotSupported);
+  } catch (const ECalcEngine&) {
+    throw;
+  } catch (const Exception&) {
+    // A conversion a routine could not do is that formula's error value.
+    result = TsExpressionResult{};
+    SetErrorResult(result, errWrongType);
+  }
+}
+
+void TsFunctionExprNode::VisitReferenceNodes(const TReferenceVisitor& visitor) const {
+  for (const TsExprNodePtr& arg : Arguments)
+    if (arg) arg->VisitReferenceNodes(visitor);
+}
+
+TsWorksheet* TsCellExprNode::TargetSheet() const {
+  if (!HasSheet) return Worksheet;
+  const TsWorkbook* book = Worksheet ? Worksheet->Workbook() : nullptr;
+  return book ? book->WorksheetAt(SheetIndex) : nullptr;
+}
+
+uint32_t TsCellExprNode::EffectiveRow() const { return FParser->ShiftRow(Row, RelFlags.Contains(rfRelRow)); }
+uint32_t TsCellExprNode::EffectiveCol() const { return FParser->ShiftCol(Col, RelFlags.Contains(rfRelCol)); }
+
+void TsCellExprNode::EvaluateNode(TsExpressionResult& result) const {
+  result = TsExpressionResult{};
+  if (Error != errOK) return SetErrorResult(result, Error);
+  TsWorksheet* sheet = TargetSheet();
+  if (!sheet) return SetErrorResult(result, errIllegalRef);
+  const uint32_t row = EffectiveRow(), col = EffectiveCol();
+  if (!UpdateCellFormula(*sheet, row, col)) return SetErrorResult(result, errFormulaNotSupported);
+  result.ResultType = rtCell;
+  result.Worksheet = sheet;
+  result.ResRow = row;
+  result.ResCol = col;
+}
+
+void TsCellRangeExprNode::EffectiveArea(int32_t& sheet1, int32_t& sheet2, uint32_t& row1, uint32_t& col1,
+                                        uint32_t& row2, uint32_t& col2) const {
+  const TsExpressionParser& p = *FParser;
+  row1 = p.ShiftRow(Row, RelFlags.Contains(rfRelRow));
+  col1 = p.ShiftCol(Col, RelFlags.Contains(rfRelCol));
+  row2 = p.ShiftRow(Row2, RelFlags.Contains(rfRelRow2));
+  col2 = p.ShiftCol(Col2, RelFlags.Contains(rfRelCol2));
+  if (HasSheet) {
+    sheet1 = SheetIndex;
+    sheet2 = SheetIndex2;
+  } else {
+    const TsWorkbook* book = Worksheet ? Worksheet->Workbook() : nullptr;
+    sheet1 = sheet2 = book ? book->IndexOfWorksheet(Worksheet) : -1;
+  }
+}
+
+void TsCellRangeExprNode::EvaluateNode(TsExpressionResult& result) const {
+  result = TsExpressionResult{};
+  if (Error != errOK) return SetErrorResult(result, Error);
+  int32_t s1 = 0, s2 = 0;
+  uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+  EffectiveArea(s1, s2, r1, c1, r2, c2);
+  const TsWorkbook* book = Worksheet ? Worksheet->Workbook() : nullptr;
+  for (int32_t s = s1; s <= s2; ++s) {
+    TsWorksheet* sheet = book ? book->WorksheetAt(s) : nullptr;
+    if (!sheet) return SetErrorResult(result, errIllegalRef);
+    for (TsFormula* formula : sheet->Formulas().GetEnumerator(r1, c1, r2, c2))
+      if (!UpdateReferencedFormula(*sheet, *formula)) return SetErrorResult(result, errFormulaNotSupported);
+  }
+  result.ResultType = rtCellRange;
+  result.Worksheet = Worksheet;
+  result.ResRow = r1;
+  result.ResCol = c1;
+  result.ResRow2 = r2;
+  result.ResCol2 = c2;
+  result.ResSheet = s1;
+  result.ResSheet2 = s2;
+}
+
+TsExpressionResult TsExpressionParser::Evaluate() {
+  if (!FRoot || !FParsedOk) throw EExprParser("Cannot evaluate: error in expression");
+  const TFormatSettings saved = EngineFormatSettings();
+  TScopeExit restore([&] { MutableEngineFormatSettings() = saved; });
+  CopyWorkbookDateFormats();
+  TsExpressionResult result;
+  FRoot->EvaluateNode(result);
+  return result;
+}

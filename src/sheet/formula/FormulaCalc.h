@@ -1,0 +1,28 @@
+#pragma once
+// Calculating a worksheet formula into its cell. A formula's references are
+// brought up to date first; the formulas a long chain of references reaches
+// are calculated in dependency order, one after the other, so that the
+// depth of the calculation does not grow with the length of the chain.
+#include "sheet/CellTrees.h"
+
+class TsWorksheet;
+class TsWorkbook;
+
+// Beyond this nesting of formula calculations a reference that would need
+// one more gives an error value instead (reached only inside a cycle, which
+// the dependency order cannot flatten).
+constexpr int MaxFormulaCalcDepth = 200;
+
+// Evaluates the formula and writes its value into its cell; the formula
+// stays. Raises ECalcEngine "CalcFormula: no formula specified." for a record
+// without text and parser, and the circular-reference error of the
+// evaluation. Does nothing when the workbook ignores formulas.
+void CalcFormula(TsWorksheet& sheet, TsFormula& formula);
+// Every formula of every sheet of the workbook.
+void CalcFormulas(TsWorkbook& workbook);
+// Nesting of formula calculations running on this thread.
+int FormulaCalcDepth();
+// For the cell and range nodes: brings the formula of a referenced cell up to
+// date. Raises the circular-reference error for a formula being calculated.
+// False when the nesting is too deep to calculate it here.
+bool UpdateReferencedFormula(TsWorksheet& sheet, TsFormula& formula);

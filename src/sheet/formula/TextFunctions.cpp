@@ -1,0 +1,246 @@
+// The text functions. Lengths, positions and counts are in Unicode code
+// points. TEXT formats with the workbook model's number formats only: its
+// format argument is never used as a formatting template.
+#include <clocale>
+#include <cmath>
+#include <cwctype>
+#include <locale.h>
+
+#include "app/DateUtils.h"
+#include "app/SysUtils.h"
+#include "sheet/NumFormat.h"
+#include "sheet/NumFormatRender.h"
+#include "sheet/formula/BuiltinRoutines.h"
+#include "sheet/formula/ExprResults.h"
+#include "sheet/formula/ExpressionParser.h"
+
+namespace {
+
+// REPT gives an error value beyond this many code points (the most a
+// spreadsheet cell holds).
+constexpr int64_t MaxTextLength = 32767;
+
+std::u32string CodePoints(std::string_view s) {
+  const std::u16string u = Utf8ToUtf16(s);
+  std::u32string out;
+  out.reserve(u.size());
+  for (size_t i = 0; i < u.size(); ++i) {
+    const char32_t c = u[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] < 0xE000) {
+      out.push_back(0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string Utf8Of(std::u32string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t c : s) AppendUtf8(out, c);
+  return out;
+}
+
+// count code points from the zero-based position (clipped to the text).
+std::u32string_view Slice(std::u32string_view s, int64_t start, int64_t count) {
+  if (start < 0) start = 0;
+  if (count <= 0 || static_cast<size_t>(start) >= s.size()) return {};
+  return s.substr(static_cast<size_t>(start), static_cast<size_t>(count));
+}
+
+// Language-neutral Unicode case mapping.
+locale_t Utf8Locale() {
+  static const locale_t loc = [] {
+    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+  }();
+  return loc;
+}
+
+std::string MapCase(std::string_view s, bool upper) {
+  std::u32string cps = CodePoints(s);
+  const locale_t loc = Utf8Locale();
+  for (char32_t& c : cps)
+    c = static_cast<char32_t>(upper ? towupper_l(static_cast<wint_t>(c), loc) : towlower_l(static_cast<wint_t>(c), loc));
+  return Utf8Of(cps);
+}
+
+// The system code page of CHAR and CODE: Windows-1252, whose bytes 0x80 to
+// 0x9F differ from Latin-1.
+constexpr char16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t Cp1252ToCodePoint(int byte) { return byte >= 0x80 && byte < 0xA0 ? Cp1252High[byte - 0x80] : byte; }
+
+int CodePointToCp1252(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c < 0x100)) return static_cast<int>(c);
+  for (int i = 0; i < 32; ++i)
+    if (Cp1252High[i] == c) return 0x80 + i;
+  return '?';
+}
+
+bool IsTrimmed(char32_t c) {
+  return c <= 32 || (c >= 0x80 && c <= 0xA0) || c == 0x2007 || c == 0x2026 || c == 0x200E || c == 0x200F ||
+         c == 0xFEFF;
+}
+
+// LEFT and RIGHT.
+void SideOfText(TsExpressionResult& result, const TsExprParameterArray& args, bool left) {
+  const std::string s = args.empty() ? std::string() : ResultAsString(args[0]);
+  if (s.empty()) return SetEmptyResult(result);
+  if (args.size() >= 3) return SetErrorResult(result, errArgError);
+  const int64_t n = args.size() < 2 || args[1].ResultType == rtMissingArg ? 1 : ResultAsInteger(args[1]);
+  const std::u32string cps = CodePoints(s);
+  const int64_t len = static_cast<int64_t>(cps.size());
+  const int64_t take = std::min(std::max<int64_t>(n, 0), len);
+  SetStringResult(result, Utf8Of(Slice(cps, left ? 0 : len - take, take)));
+}
+
+std::string StringArg(const TsExprParameterArray& args, size_t index) {
+  return index < args.size() ? ResultAsString(args[index]) : std::string();
+}
+
+}  // namespace
+
+void fpLeft(TsExpressionResult& result, const TsExprParameterArray& args) { SideOfText(result, args, true); }
+void fpRight(TsExpressionResult& result, const TsExprParameterArray& args) { SideOfText(result, args, false); }
+
+void fpLen(TsExpressionResult& result, const TsExprParameterArray& args) {
+  SetIntegerResult(result, static_cast<int64_t>(CodePoints(StringArg(args, 0)).size()));
+}
+
+void fpLower(TsExpressionResult& result, const TsExprParameterArray& args) {
+  SetStringResult(result, MapCase(StringArg(args, 0), false));
+}
+
+void fpUpper(TsExpressionResult& result, const TsExprParameterArray& args) {
+  SetStringResult(result, MapCase(StringArg(args, 0), true));
+}
+
+void fpMid(TsExpressionResult& result, const TsExprParameterArray& args) {
+  if (args.size() < 3) return SetErrorResult(result, errArgError);
+  const int64_t start = ResultAsInteger(args[1]), count = ResultAsInteger(args[2]);
+  if (start < 1 || count < 0) return SetErrorResult(result, errWrongType);
+  SetStringResult(result, Utf8Of(Slice(CodePoints(ResultAsString(args[0])), start - 1, count)));
+}
+
+void fpExact(TsExpressionResult& result, const TsExprParameterArray& args) {
+  SetBooleanResult(result, StringArg(args, 0) == StringArg(args, 1));
+}
+
+void fpConcatenate(TsExpressionResult& result, const TsExprParameterArray& args) {
+  std::string s;
+  for (const TsExpressionResult& a : args) {
+    if (a.ResultType == rtError) return SetErrorResult(result, a.ResError);
+    s += ResultAsString(a);
+  }
+  SetStringResult(result, std::move(s));
+}
+
+void fpTrim(TsExpressionResult& result, const TsExprParameterArray& args) {
+  const std::u32string cps = CodePoints(StringArg(args, 0));
+  size_t b = 0, e = cps.size();
+  while (b < e && IsTrimmed(cps[b])) ++b;
+  while (e > b && IsTrimmed(cps[e - 1])) --e;
+  SetStringResult(result, Utf8Of(std::u32string_view(cps).substr(b, e - b)));
+}
+
+void fpRept(TsExpressionResult& result, const TsExprParameterArray& args) {
+  const std::string s = StringArg(args, 0);
+  if (s.empty()) return SetEmptyResult(result);
+  if (args.size() < 2 || (args[1].ResultType != rtInteger && args[1].ResultType != rtFloat)) return;
+  int32_t n = 0;
+  if (!TryResultAsInteger(args[1], n)) return SetErrorResult(result, errWrongType);
+  if (n <= 0) return SetStringResult(result, {});
+  if (static_cast<int64_t>(Utf8Length(s)) * n > MaxTextLength) return SetErrorResult(result, errWrongType);
+  std::string out;
+  out.reserve(s.size() * static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) out += s;
+  SetStringResult(result, std::move(out));
+}
+
+void fpReplace(TsExpressionResult& result, const TsExprParameterArray& args) {
+  if (args.size() < 4) return SetErrorResult(result, errArgError);
+  const int64_t start = ResultAsInteger(args[1]), count = ResultAsInteger(args[2]);
+  if (start < 1 || count < 0) return SetErrorResult(result, errWrongType);
+  // The texts are the arguments' own strings: a reference or a number has none.
+  const std::u32string old = CodePoints(args[0].ResString);
+  const auto len = static_cast<int64_t>(old.size());
+  std::string out = Utf8Of(Slice(old, 0, start - 1));
+  out += args[3].ResString;
+  out += Utf8Of(Slice(old, start - 1 + count, len));
+  SetStringResult(result, std::move(out));
+}
+
+void fpSubstitute(TsExpressionResult& result, const TsExprParameterArray& args) {
+  if (args.size() < 3) return SetErrorResult(result, errArgError);
+  const std::string text = ResultAsString(args[0]), old = ResultAsString(args[1]), repl = ResultAsString(args[2]);
+  if (args.size() < 4) {
+    SetStringResult(result, old.empty() ? text : ReplaceAll(text, old, repl));
+    return;
+  }
+  const int32_t k = ResultAsInteger(args[3]);
+  if (k <= 0) return SetErrorResult(result, errWrongType);
+  if (old.empty()) return SetStringResult(result, text);
+  size_t p = text.find(old);
+  for (int32_t i = 1; i < k && p != std::string::npos; ++i) {
+    // The next occurrence may overlap: it is looked for one code point on.
+    size_t next = p + 1;
+    while (next < text.size() && !IsUtf8LeadByte(text[next])) ++next;
+    p = text.find(old, next);
+  }
+  if (p == std::string::npos) return SetStringResult(result, text);
+  SetStringResult(result, text.substr(0, p) + repl + text.substr(p + old.size()));
+}
+
+void fpChar(TsExpressionResult& result, const TsExprParameterArray& args) {
+  SetErrorResult(result, errWrongType);
+  if (args.empty()) return;
+  switch (args[0].ResultType) {
+    case rtEmpty: return SetEmptyResult(result);
+    case rtInteger:
+    case rtFloat: {
+      int32_t n = 0;
+      if (!TryResultAsInteger(args[0], n) || n < 0 || n > 255) return;
+      std::string s;
+      AppendUtf8(s, Cp1252ToCodePoint(n));
+      return SetStringResult(result, std::move(s));
+    }
+    case rtError: return SetErrorResult(result, args[0].ResError);
+    default: return;
+  }
+}
+
+void fpCode(TsExpressionResult& result, const TsExprParameterArray& args) {
+  const std::u32string cps = CodePoints(StringArg(args, 0));
+  if (cps.empty()) return SetErrorResult(result, errWrongType);
+  SetIntegerResult(result, CodePointToCp1252(cps[0]));
+}
+
+void fpText(TsExpressionResult& result, const TsExprParameterArray& args) {
+  if (args.size() < 2) return SetErrorResult(result, errArgError);
+  if (args[0].ResultType == rtError) return SetErrorResult(result, args[0].ResError);
+  const double x = ResultAsFloat(args[0]);
+  if (std::isnan(x)) return SetErrorResult(result, errWrongType);
+  const std::string format = ResultAsString(args[1]);
+  // The format is a spreadsheet number format (date and time codes
+  // included); a text that is none shows as General would.
+  TsNumFormatList formats(DefaultFormatSettings(), true);
+  const TsNumFormatParams* params = formats.Items(formats.AddFormatString(format));
+  SetStringResult(result, FormatNumberByParams(x, params, DefaultFormatSettings()));
+}
+
+void fpValue(TsExpressionResult& result, const TsExprParameterArray& args) {
+  const std::string s = StringArg(args, 0);
+  int64_t i = 0;
+  if (TryDecimalStrToInt64(s, i)) return SetIntegerResult(result, i);
+  double x = 0;
+  if (TryStrToFloat(s, x, EngineFormatSettings())) return SetFloatResult(result, x);
+  TDateTime d = 0;
+  if (TryStrToDateTime(s, d, DefaultFormatSettings())) return SetFloatResult(result, d);
+  SetErrorResult(result, errWrongType);
+}

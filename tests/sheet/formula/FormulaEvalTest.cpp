@@ -1,0 +1,448 @@
+// Evaluating formulas: the built-in functions against LibreOffice's results,
+// the results this engine gives on purpose, the conversions, and the
+// calculation of cells (dependency chains, circular references).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "sheet/Cell.h"
+#include "sheet/SheetUtils.h"
+#include "sheet/Workbook.h"
+#include "sheet/Worksheet.h"
+#include "sheet/formula/ExprResults.h"
+#include "sheet/formula/ExpressionParser.h"
+#include "sheet/formula/FormulaCalc.h"
+#include "sheet/formula/FormulaErrors.h"
+
+namespace {
+
+struct TExpected {
+  const char* Formula;
+  char Kind;  // e error, s text, b truth value, n number, 0 empty
+  const char* Value;
+};
+
+const TExpected LibreOfficeCases[] = {
+#include "../data/formula/formula-cases.inc"
+};
+
+class FormulaEvalTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    InitFormulaEngine();
+    sheet = book.AppendWorksheet("Cases");
+    other = book.AppendWorksheet("Other");
+    // The data cells of make_formulas.py ...
+    for (auto [ref, v] : {std::pair{"H1", 1.0}, {"H2", 3.0}, {"H3", 3.0}, {"H4", 5.0}, {"I1", 1.0}, {"I4", 45000.0},
+                          {"J1", 1.0}, {"J2", 5.0}, {"J3", 10.0}, {"K1", 100.0}, {"K2", 200.0}, {"K3", 300.0}})
+      sheet->SetCellNumberAt(Row(ref), Col(ref), v);
+    sheet->SetCellTextAt(Row("I2"), Col("I2"), "text");
+    sheet->SetCellTextAt(Row("L1"), Col("L1"), "abc");
+    sheet->SetCellTextAt(Row("L2"), Col("L2"), "4");
+    sheet->SetCellBooleanAt(Row("M1"), Col("M1"), true);
+    // ... and a few of this test's own.
+    sheet->SetCellNumberAt(Row("N1"), Col("N1"), 65);
+    sheet->SetCellTextAt(Row("O1"), Col("O1"), ">");
+    sheet->SetCellTextAt(Row("O2"), Col("O2"), "x");
+    sheet->SetCellErrorAt(Row("Q1"), Col("Q1"), errDivideByZero);
+    sheet->SetCellNumberAt(Row("R1"), Col("R1"), 1234.56789012345);
+    sheet->SetCellNumberAt(Row("R2"), Col("R2"), 2.5);
+    sheet->SetCellDateTimeAt(Row("R3"), Col("R3"), 43831);  // 2020-01-01
+    sheet->SetCellDateTimeAt(Row("R4"), Col("R4"), 0.5);
+    other->SetCellNumberAt(0, 0, 7);
+  }
+  void TearDown() override { DoneFormulaEngine(); }
+
+  static uint32_t Row(const char* ref) {
+    uint32_t r = 0, c = 0;
+    TryParseCellText(ref, r, c);
+    return r;
+  }
+  static uint32_t Col(const char* ref) {
+    uint32_t r = 0, c = 0;
+    TryParseCellText(ref, r, c);
+    return c;
+  }
+
+  TsExpressionResult Eval(std::string_view formula) {
+    TsExpressionParser p(sheet);
+    p.SetFormulaText(dlExcelA1, formula);
+    return p.Evaluate();
+  }
+
+  // The kind letter and text of a result, a cell reference read as its cell.
+  static std::pair<char, std::string> Describe(const TsExpressionResult& r) {
+    switch (r.ResultType) {
+      case rtError: return {'e', ErrorValueText(r.ResError)};
+      case rtString:
+      case rtHyperlink: return {'s', ResultAsString(r)};
+      case rtBoolean: return {'b', r.ResBoolean ? "TRUE" : "FALSE"};
+      case rtInteger: return {'n', std::to_string(r.ResInteger)};
+      case rtFloat:
+      case rtDateTime: return {'n', NumberResultText(r.ResFloat)};
+      case rtEmpty: return {'0', ""};
+      case rtCell: {
+        const TCell* cell = ResultCell(r);
+        if (!cell) return {'0', ""};
+        switch (cell->ContentKind) {
+          case ckNumber:
+          case ckDateTime: return {'n', NumberResultText(cell->NumberValue)};
+          case ckText: return {'s', std::string(cell->Text())};
+          case ckBoolean: return {'b', cell->BoolValue ? "TRUE" : "FALSE"};
+          case ckError: return {'e', ErrorValueText(cell->ErrorValue)};
+          default: return {'0', ""};
+        }
+      }
+      default: return {'?', std::string(ResultTypeName(r.ResultType))};
+    }
+  }
+
+  void ExpectResult(const TExpected& c) {
+    SCOPED_TRACE(c.Formula);
+    TsExpressionResult r;
+    try {
+      r = Eval(c.Formula);
+    } catch (const Exception& e) {
+      FAIL() << e.what();
+    }
+    const auto [kind, text] = Describe(r);
+    ASSERT_EQ(kind, c.Kind) << text;
+    if (kind == 'n') {
+      const double want = std::stod(c.Value), got = std::stod(text);
+      EXPECT_NEAR(got, want, 1e-13 * std::max(1.0, std::fabs(want))) << text;
+    } else {
+      EXPECT_EQ(text, c.Value);
+    }
+  }
+
+  TsWorkbook book;
+  TsWorksheet* sheet = nullptr;
+  TsWorksheet* other = nullptr;
+};
+
+TEST_F(FormulaEvalTest, FunctionsAndOperatorsGiveLibreOfficesResults) {
+  for (const TExpected& c : LibreOfficeCases) ExpectResult(c);
+}
+
+// Results this engine gives on purpose where other spreadsheet programs differ.
+TEST_F(FormulaEvalTest, DeliberateResults) {
+  const TExpected cases[] = {
+      // arithmetic: an operand error becomes a wrong type; texts compare with case
+      {"=(1/0)+1", 'e', "#VALUE!"},
+      {"=\"a\"=\"A\"", 'b', "FALSE"},
+      {"=\"a\"<\"b\"", 'b', "TRUE"},
+      {"=Z1<1", 'b', "FALSE"},
+      {"=Z1=Z2", 'b', "TRUE"},
+      {"=1/0=1/0", 'b', "TRUE"},
+      {"=1/0<>SQRT(-1)", 'b', "TRUE"},
+      // math: the next number of the parity beyond the truncated value
+      {"=EVEN(2)", 'n', "4"},
+      {"=ODD(3)", 'n', "5"},
+      {"=ODD(0)", 'n', "1"},
+      {"=ODD(-1)", 'n', "-3"},
+      {"=EVEN(TRUE())", 'e', "#VALUE!"},
+      {"=EVEN(L1)", 'e', "#VALUE!"},
+      {"=MOD(-7,3)", 'n', "-1"},
+      {"=MOD(7.9,2)", 'n', "1"},
+      {"=CEILING(2.5,0)", 'e', "#DIV/0!"},
+      {"=POWER(-8,1/3)", 'e', "#NUM!"},
+      {"=POWER(0,-1)", 'e', "#NUM!"},
+      {"=FACT(5)", 'n', "120"},
+      // date and time
+      {"=DATEDIF(45000,44000,\"D\")", 'n', "1000"},
+      {"=DATEDIF(44000,45000,\"D\")", 'e', "#NUM!"},
+      {"=DATEDIF(45000,44000,\"d\")", 'e', "<FMLA?>"},
+      {"=DATEDIF(44730,44000,\"Y\")", 'n', "1"},
+      {"=DATEDIF(45000,44000,\"M\")", 'n', "32"},
+      {"=DAY(TRUE())", 'e', "#VALUE!"},
+      {"=DAY(N1)", 'n', "30"},
+      {"=WEEKDAY(0,2)", 'n', "6"},
+      {"=WEEKDAY(0,3)", 'n', "5"},
+      {"=DATEVALUE(L1)", 'e', "#VALUE!"},
+      // text
+      {"=LEFT(\"\")", '0', ""},
+      {"=SUBSTITUTE(\"aaa\",\"aa\",\"b\",2)", 's', "ab"},
+      {"=SUBSTITUTE(\"aaa\",\"aa\",\"b\",5)", 's', "aaa"},
+      {"=SUBSTITUTE(\"abc\",\"b\",\"x\",0)", 'e', "#VALUE!"},
+      {"=REPT(\"ab\",\"3\")", 's', ""},
+      {"=REPLACE(L1,1,0,\"X\")", 's', "X"},
+      {"=CHAR(N1)", 'e', "#VALUE!"},
+      {"=CHAR(256)", 'e', "#VALUE!"},
+      {"=CHAR(1/0)", 'e', "#DIV/0!"},
+      {"=CODE(\"é\")", 'n', "233"},
+      {"=CODE(\"\")", 'e', "#VALUE!"},
+      {"=TRIM(\"  a  b\t\")", 's', "a  b"},
+      {"=VALUE(\"abc\")", 'e', "#VALUE!"},
+      // logical and information
+      {"=AND(TRUE(),1)", 'b', "FALSE"},
+      {"=OR(0,TRUE())", 'b', "TRUE"},
+      {"=IF(FALSE(),1,2,3)", 'n', "2"},
+      {"=ERROR.TYPE(SQRT(-1))", 'n', "6"},
+      {"=ERROR.TYPE(Q1)", '0', ""},
+      {"=ISERROR(Q1)", 'b', "TRUE"},
+      {"=ISBLANK(\"\")", 'b', "FALSE"},
+      {"=COLUMN()", 'e', "#N/A"},
+      // lookup: the last match
+      {"=MATCH(3,H1:H4,0)", 'n', "3"},
+      {"=MATCH(4,H1:H4,1)", 'n', "3"},
+      {"=MATCH(1,H1:K1,0)", 'n', "3"},
+      {"=MATCH(5,H1:I4,0)", 'e', "#N/A"},
+      {"=MATCH(\"X\",L1:L2,0)", 'e', "#N/A"},
+      {"=MATCH(\"A*\",L1:L2,0)", 'n', "1"},
+      // statistics: a single-cell argument counts whatever it holds
+      {"=COUNT(Z1)", 'n', "1"},
+      {"=COUNT(L1,H1:H4)", 'n', "5"},
+      {"=COUNTA(1,\"\",TRUE())", 'n', "2"},
+      {"=COUNTBLANK(Z1)", 'n', "1"},
+      {"=COUNTBLANK(H1)", 'n', "0"},
+      {"=AVERAGEIF(J1:J3,\">100\")", 'n', "0"},
+      {"=SUMIF(L1:L2,\"abc\")", 'e', "#N/A"},
+      {"=COUNTIF(J1:J3,\">=\")", 'e', "#N/A"},
+      {"=COUNTIF(O1:O2,\">\")", 'n', "1"},
+      {"=COUNTIF(L1:L2,\"ABC\")", 'n', "0"},
+      {"=COUNTIF(Z1:Z5,\"\")", 'n', "5"},
+      {"=SUMIF(Z1:Z3,\"\",J1:J3)", 'n', "16"},
+      {"=SUMIF(J1:J3,\"<>\",K1:K3)", 'n', "600"},
+      {"=COUNTIF(1,\">0\")", 'e', "#N/A"},
+      {"=COUNTIF(Cases:Other!A1:A3,1)", 'e', "#N/A"},
+      {"=SUM(Other!A1,Cases:Other!A1:A3)", 'n', "14"},
+      {"=STDEV(1)", 'e', "#DIV/0!"},
+      {"=AVERAGE(Z1:Z3)", 'e', "#DIV/0!"},
+  };
+  for (const TExpected& c : cases) ExpectResult(c);
+}
+
+// Faults of the arithmetic and the functions: every one gives an error value.
+TEST_F(FormulaEvalTest, OverflowDivisionAndIntegerRangeGiveErrorValues) {
+  const TExpected cases[] = {
+      {"=1/0", 'e', "#DIV/0!"},
+      {"=0^-1", 'e', "#DIV/0!"},
+      {"=1E308*10", 'e', "#NUM!"},
+      {"=-1E308-1E308", 'e', "#NUM!"},
+      {"=10^400", 'e', "#NUM!"},
+      {"=(-8)^(1/3)", 'e', "#VALUE!"},
+      {"=MOD(1E10,3)", 'e', "#NUM!"},
+      {"=MOD(-2147483648,-1)", 'n', "0"},
+      {"=INT(1E10)", 'e', "#NUM!"},
+      {"=CEILING(1E300,1)", 'e', "#NUM!"},
+      {"=FLOOR(-1E300,1)", 'e', "#NUM!"},
+      {"=EVEN(1E10)", 'e', "#NUM!"},
+      {"=ODD(-1E300)", 'e', "#NUM!"},
+      {"=FACT(1E10)", 'e', "#NUM!"},
+      {"=FACT(171)", 'e', "#NUM!"},
+      {"=EXP(1E5)", 'e', "#NUM!"},
+      {"=SINH(1E5)", 'e', "#NUM!"},
+      {"=LOG(8,1)", 'e', "#DIV/0!"},
+      {"=LOG(8,0)", 'e', "#NUM!"},
+      {"=ACOSH(1E300)", 'n', "691.4686750787736"},
+      {"=ROUND(1E300,2)", 'n', "1E300"},
+      {"=ROUND(1.5,1E10)", 'n', "1.5"},
+      {"=CHAR(1E10)", 'e', "#VALUE!"},
+      {"=YEAR(1E10)", 'e', "#NUM!"},
+      {"=WEEKDAY(1E300)", 'e', "#NUM!"},
+      {"=DATE(1E10,1,1)", 'e', "#NUM!"},
+      {"=SUMSQ(1E200,1E200)", 'e', "#NUM!"},
+      {"=PRODUCT(1E200,1E200)", 'e', "#NUM!"},
+      {"=VAR(1E300,-1E300)", 'e', "#NUM!"},
+      {"=-(-9223372036854775807-1)", 'n', "9.22337203685478E18"},
+      {"=TAN(0)", 'n', "0"},
+      {"=TAN(PI())", 'n', "-1.22464679914735E-16"},
+      {"=TAN(PI()/2)", 'e', "#NUM!"},
+  };
+  for (const TExpected& c : cases) ExpectResult(c);
+}
+
+TEST_F(FormulaEvalTest, InvalidDatesAndTimesGiveErrorValues) {
+  const TExpected cases[] = {
+      {"=DATE(2023,2,30)", 'e', "#NUM!"}, {"=DATE(2023,13,1)", 'e', "#NUM!"}, {"=DATE(0,1,1)", 'e', "#NUM!"},
+      {"=DATE(10000,1,1)", 'e', "#NUM!"}, {"=DATE(2024,2,29)", 'n', "45351"},  {"=TIME(24,0,0)", 'e', "#NUM!"},
+      {"=TIME(-1,0,0)", 'e', "#NUM!"},    {"=TIME(0,60,0)", 'e', "#NUM!"},     {"=TIME(12,30,0)", 'n', "0.520833333333333"},
+  };
+  for (const TExpected& c : cases) ExpectResult(c);
+}
+
+// TEXT's format is a number format of the workbook model, never a
+// formatting template: directives are no more than characters of a format.
+TEST_F(FormulaEvalTest, TextFormatIsNeverATemplate) {
+  const char* formats[] = {"%.2f", "%s%s%s%s%n", "%999999999f", "%x%p%n", "%*d", "%ls"};
+  for (const char* f : formats) {
+    SCOPED_TRACE(f);
+    const TsExpressionResult r = Eval(std::string("TEXT(3.14159,\"") + f + "\")");
+    ASSERT_TRUE(r.ResultType == rtString || r.ResultType == rtError);
+    EXPECT_NE(ResultAsString(r), "3.14");
+    EXPECT_LT(r.ResString.size(), 64u);
+  }
+  EXPECT_EQ(ResultAsString(Eval("TEXT(3.14159,\"0.00\")")), "3.14");
+  EXPECT_EQ(ResultAsString(Eval("TEXT(43831,\"yyyy-mm-dd\")")), "2020-01-01");
+}
+
+TEST_F(FormulaEvalTest, PowerAndReptAreBounded) {
+  const auto start = std::chrono::steady_clock::now();
+  const TExpected cases[] = {
+      {"=POWER(2,2147483647)", 'e', "#NUM!"},
+      {"=POWER(1.0000001,2147483647)", 'n', "1.8366448196907325E93"},
+      {"=POWER(0.5,-2147483647)", 'e', "#NUM!"},
+      {"=POWER(2,-2147483647)", 'n', "0"},
+      {"=2^2147483647", 'e', "#NUM!"},
+      {"=REPT(\"ab\",2147483647)", 'e', "#VALUE!"},
+      {"=REPT(\"é\",32768)", 'e', "#VALUE!"},
+  };
+  for (const TExpected& c : cases) {
+    SCOPED_TRACE(c.Formula);
+    const auto [kind, text] = Describe(Eval(c.Formula));
+    ASSERT_EQ(kind, c.Kind) << text;
+    if (kind == 'n') EXPECT_NEAR(std::stod(text), std::stod(c.Value), 1e-9 * std::max(1.0, std::stod(c.Value)));
+    else EXPECT_EQ(text, c.Value);
+  }
+  EXPECT_EQ(Utf8Length(Eval("REPT(\"é\",32767)").ResString), 32767u);
+  // No loop of 2^31 steps ran (generous, even under sanitizers).
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST_F(FormulaEvalTest, NumbersBecomeTextWithFifteenDigits) {
+  EXPECT_EQ(ResultAsString(Eval("\"x\"&R1")), "x1234.56789012345");
+  EXPECT_EQ(ResultAsString(Eval("\"x\"&(1/3)")), "x0.333333333333333");
+  EXPECT_EQ(ResultAsString(Eval("CONCATENATE(R1)")), "1234.56789012345");
+  EXPECT_EQ(ResultAsString(Eval("\"x\"&1E20")), "x1E20");
+  // A date cell shows by the workbook's short date or long time format.
+  book.FormatSettings().ShortDateFormat = "dd.mm.yyyy";
+  book.FormatSettings().LongTimeFormat = "hh:nn:ss";
+  EXPECT_EQ(ResultAsString(Eval("\"\"&R3")), "01.01.2020");
+  EXPECT_EQ(ResultAsString(Eval("\"\"&R4")), "12:00:00");
+}
+
+TEST_F(FormulaEvalTest, OperatorConversions) {
+  const TExpected cases[] = {
+      {"=5%", 'n', "0.05"},      {"=R1%", 'n', "12.3456789012345"}, {"=-R2", 'n', "-2.5"}, {"=-H2", 'n', "-3"},
+      {"=-L2", 'n', "-4"},       {"=-L1", 'e', "#VALUE!"},          {"=-M1", 'e', "#VALUE!"}, {"=+H2", 'n', "3"},
+      {"=-Z1", 'n', "0"},        {"=-\"4\"", 'n', "-4"},            {"=-\"x\"", 'e', "#VALUE!"},
+      {"=\"a\"&1/0", 'e', "#DIV/0!"}, {"=Z1=\"\"", 'b', "TRUE"},   {"=Z1<=Z2", 'b', "TRUE"}, {"=1<=Z1", 'b', "FALSE"},
+      {"=L1>\"ABC\"", 'b', "TRUE"},   {"=L1+1", 'e', "#VALUE!"},  {"=Q1+1", 'e', "#VALUE!"}, {"=Q1&\"\"", 's', ""},
+  };
+  for (const TExpected& c : cases) ExpectResult(c);
+  EXPECT_EQ(Eval("-H2").ResultType, rtInteger);
+  EXPECT_EQ(Eval("-R2").ResultType, rtFloat);
+  EXPECT_EQ(Eval("VALUE(\"12\")").ResultType, rtInteger);
+  EXPECT_EQ(Eval("VALUE(\"1.5\")").ResultType, rtFloat);
+  EXPECT_EQ(Eval("FACT(5)").ResultType, rtFloat);
+  EXPECT_EQ(Eval("IF(TRUE(),H1)").ResultType, rtCell);
+  EXPECT_EQ(Eval("HYPERLINK(\"u\",\"n\")").ResString, "u|#@#|n");
+}
+
+TEST_F(FormulaEvalTest, ConversionsOfResults) {
+  TsExpressionResult r;
+  SetFloatResult(r, std::nan(""));
+  EXPECT_EQ(r.ResultType, rtError);
+  EXPECT_EQ(r.ResError, errWrongType);
+  SetFloatResult(r, HUGE_VAL);
+  EXPECT_EQ(r.ResError, errOverflow);
+  SetStringResult(r, "17.9");
+  EXPECT_EQ(ResultAsInteger(r), 0);  // not a decimal integer
+  EXPECT_DOUBLE_EQ(ResultAsFloat(r), 17.9);
+  SetFloatResult(r, 1e12);
+  EXPECT_EQ(ResultAsInteger(r), 2147483647);  // clamped, never undefined
+  int32_t n = 0;
+  EXPECT_FALSE(TryResultAsInteger(r, n));
+  SetFloatResult(r, -7.9);
+  EXPECT_TRUE(TryResultAsInteger(r, n));
+  EXPECT_EQ(n, -7);
+  // 300 number cells give 300 values; text cells are skipped.
+  for (uint32_t i = 0; i < 300; ++i) other->SetCellNumberAt(i, 5, i);
+  other->SetCellTextAt(300, 5, "x");
+  TsExprParameterArray args(1);
+  args[0].ResultType = rtCellRange;
+  args[0].Worksheet = sheet;
+  args[0].ResSheet = args[0].ResSheet2 = 1;
+  args[0].ResRow = 0;
+  args[0].ResRow2 = 400;
+  args[0].ResCol = args[0].ResCol2 = 5;
+  std::vector<double> values;
+  TsErrorValue error = errOK;
+  ASSERT_TRUE(ResultsToFloatArray(args, values, error));
+  EXPECT_EQ(values.size(), 300u);
+  EXPECT_DOUBLE_EQ(values[299], 299);
+}
+
+TEST_F(FormulaEvalTest, EvaluatingWithoutTreeRaises) {
+  TsExpressionParser p(sheet);
+  EXPECT_THROW(
+      {
+        try {
+          p.Evaluate();
+        } catch (const EExprParser& e) {
+          EXPECT_STREQ(e.what(), "Cannot evaluate: error in expression");
+          throw;
+        }
+      },
+      EExprParser);
+}
+
+TEST_F(FormulaEvalTest, CalculatingACellWritesItsValueAndKeepsTheFormula) {
+  TCell* a = sheet->SetCellFormulaAt(20, 0, "J1+J2*2");
+  TCell* b = sheet->SetCellFormulaAt(20, 1, "A21&\"!\"");
+  CalcFormula(*sheet, *sheet->Formulas().FormulaOfCell(b));
+  EXPECT_EQ(b->ContentKind, ckText);
+  EXPECT_EQ(b->Text(), "11!");
+  EXPECT_EQ(a->ContentKind, ckNumber);
+  EXPECT_DOUBLE_EQ(a->NumberValue, 11);
+  EXPECT_EQ(sheet->ReadFormula(a), "J1+J2*2");
+  EXPECT_EQ(sheet->ReadFormula(b), "A21&\"!\"");
+  // A range brings the formulas inside it up to date first.
+  TCell* c = sheet->SetCellFormulaAt(21, 2, "SUM(A21:A30)+COUNT(A21:A30)");
+  sheet->SetCellFormulaAt(22, 0, "A21*10");
+  CalcFormula(*sheet, *sheet->Formulas().FormulaOfCell(c));
+  EXPECT_DOUBLE_EQ(c->NumberValue, 11 + 110 + 2);
+}
+
+TEST_F(FormulaEvalTest, CircularReferenceRaisesNamingTheCell) {
+  sheet->SetCellFormulaAt(30, 2, "C31+1");
+  try {
+    CalcFormula(*sheet, *sheet->Formulas().FormulaAt(30, 2));
+    FAIL() << "no error";
+  } catch (const ECalcEngine& e) {
+    EXPECT_STREQ(e.what(), "Circular reference found when calculating worksheet formula in cell C31");
+  }
+  sheet->SetCellFormulaAt(40, 0, "A42");
+  sheet->SetCellFormulaAt(41, 0, "A41");
+  EXPECT_THROW(CalcFormula(*sheet, *sheet->Formulas().FormulaAt(40, 0)), ECalcEngine);
+  // Nothing stays marked as being calculated.
+  EXPECT_EQ(sheet->Formulas().FormulaAt(40, 0)->CalcState, 0);
+  EXPECT_EQ(sheet->Formulas().FormulaAt(41, 0)->CalcState, 0);
+}
+
+// A chain of 100,000 cells, each referring to the one before, is calculated
+// in dependency order without deep recursion; a cycle as long ends with
+// error values. Neither exhausts the stack (run it under ASan).
+TEST_F(FormulaEvalTest, LongChainsDoNotExhaustTheStack) {
+  constexpr uint32_t N = 100000;
+  TsWorksheet* chain = book.AppendWorksheet("Chain");
+  chain->SetCellNumberAt(0, 0, 1);
+  for (uint32_t r = 1; r < N; ++r) chain->SetCellFormulaAt(r, 0, "A" + std::to_string(r) + "+1");
+  CalcFormula(*chain, *chain->Formulas().FormulaAt(N - 1, 0));
+  EXPECT_DOUBLE_EQ(chain->LookupCell(N - 1, 0)->NumberValue, N);
+  EXPECT_DOUBLE_EQ(chain->LookupCell(N / 2, 0)->NumberValue, N / 2 + 1);
+
+  // The same as a cycle: B1 refers to the last cell of the column.
+  for (uint32_t r = 1; r < N; ++r) chain->SetCellFormulaAt(r, 1, "B" + std::to_string(r) + "+1");
+  chain->SetCellFormulaAt(0, 1, "B" + std::to_string(N) + "+1");
+  try {
+    CalcFormula(*chain, *chain->Formulas().FormulaAt(N - 1, 1));
+  } catch (const ECalcEngine&) {
+    // a circular reference found is as good an end
+  }
+  const TCell* last = chain->LookupCell(N - 1, 1);
+  EXPECT_TRUE(last->ContentKind == ckError || last->ContentKind == ckFormula);
+}
+
+TEST_F(FormulaEvalTest, CalcFormulasCalculatesEveryFormula) {
+  sheet->SetCellFormulaAt(50, 0, "A52*2");
+  sheet->SetCellFormulaAt(51, 0, "Other!A1+1");
+  other->SetCellFormulaAt(5, 0, "Cases!A51+0.5");
+  CalcFormulas(book);
+  EXPECT_DOUBLE_EQ(sheet->LookupCell(50, 0)->NumberValue, 16);
+  EXPECT_DOUBLE_EQ(other->LookupCell(5, 0)->NumberValue, 16.5);
+}
+
+}  // namespace
