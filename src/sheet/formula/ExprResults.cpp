@@ -217,6 +217,8 @@ std::string ResultAsString(const TsExpressionResult& r) {
     case rtBoolean: return r.ResBoolean ? "1" : "0";
     case rtInteger: return std::to_string(r.ResInteger);
     case rtFloat: return NumberResultText(r.ResFloat);
+    // A date or time joined to a text shows as its day serial, not as nothing.
+    case rtDateTime: return NumberResultText(r.ResFloat);
     case rtString: return r.ResString;
     case rtHyperlink: return std::string(HyperlinkShownText(r.ResString));
     case rtCell: {

@@ -36,6 +36,7 @@ int32_t ResultAsInteger(const TsExpressionResult& r);
 bool TryResultAsInteger(const TsExpressionResult& r, int32_t& value);
 double ResultAsFloat(const TsExpressionResult& r);
 double ResultAsDateTime(const TsExpressionResult& r);
+// A number, a date/time result included, keeps 15 significant digits.
 std::string ResultAsString(const TsExpressionResult& r);
 // The numbers of the arguments in order; false with the first error met.
 bool ResultsToFloatArray(const TsExprParameterArray& args, std::vector<double>& values, TsErrorValue& error);

@@ -208,6 +208,9 @@ TEST_F(FormulaEvalTest, DeliberateResults) {
       {"=COUNTIF(1,\">0\")", 'e', "#N/A"},
       {"=COUNTIF(Cases:Other!A1:A3,1)", 'e', "#N/A"},
       {"=SUM(Other!A1,Cases:Other!A1:A3)", 'n', "14"},
+      // a number that is none (a text cell given alone) is an error, not NaN
+      {"=SUM(L1)", 'e', "#VALUE!"},
+      {"=AVERAGE(L1,1)", 'e', "#VALUE!"},
       {"=STDEV(1)", 'e', "#DIV/0!"},
       {"=AVERAGE(Z1:Z3)", 'e', "#DIV/0!"},
   };
@@ -363,6 +366,22 @@ TEST_F(FormulaEvalTest, ConversionsOfResults) {
   ASSERT_TRUE(ResultsToFloatArray(args, values, error));
   EXPECT_EQ(values.size(), 300u);
   EXPECT_DOUBLE_EQ(values[299], 299);
+}
+
+TEST_F(FormulaEvalTest, ClockAndRandomFunctions) {
+  const TsExpressionResult today = Eval("TODAY()"), now = Eval("NOW()");
+  ASSERT_EQ(today.ResultType, rtDateTime);
+  ASSERT_EQ(now.ResultType, rtDateTime);
+  EXPECT_EQ(today.ResFloat, std::trunc(today.ResFloat));
+  EXPECT_GE(now.ResFloat, today.ResFloat);
+  EXPECT_LT(now.ResFloat, today.ResFloat + 1.001);
+  EXPECT_GT(today.ResFloat, 45000);  // after 2023-03-15
+  for (int i = 0; i < 100; ++i) {
+    const TsExpressionResult r = Eval("RAND()");
+    ASSERT_EQ(r.ResultType, rtFloat);
+    EXPECT_GE(r.ResFloat, 0.0);
+    EXPECT_LT(r.ResFloat, 1.0);
+  }
 }
 
 TEST_F(FormulaEvalTest, EvaluatingWithoutTreeRaises) {
