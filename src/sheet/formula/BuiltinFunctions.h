@@ -1,6 +1,6 @@
 #pragma once
 // The spreadsheet functions the formula engine knows: names, categories,
-// result and parameter letters and Excel function numbers.
+// result and parameter letters, Excel function numbers and routines.
 #include "sheet/formula/ExprIdentifiers.h"
 
 constexpr int BuiltinFunctionCount = 99;
