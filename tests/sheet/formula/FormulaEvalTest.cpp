@@ -212,6 +212,11 @@ TEST_F(FormulaEvalTest, DeliberateResults) {
       {"=SUM(L1)", 'e', "#VALUE!"},
       {"=AVERAGE(L1,1)", 'e', "#VALUE!"},
       {"=STDEV(1)", 'e', "#DIV/0!"},
+      // an explicitly missing argument adds nothing and counts as no count
+      {"=COUNT(1,,2)", 'n', "2"},
+      {"=COUNTA(1,,2)", 'n', "2"},
+      {"=LEFT(\"abc\",)", 's', "a"},
+      {"=RIGHT(\"abc\",)", 's', "c"},
       {"=AVERAGE(Z1:Z3)", 'e', "#DIV/0!"},
   };
   for (const TExpected& c : cases) ExpectResult(c);
@@ -331,6 +336,7 @@ TEST_F(FormulaEvalTest, OperatorConversions) {
   EXPECT_EQ(Eval("VALUE(\"1.5\")").ResultType, rtFloat);
   EXPECT_EQ(Eval("FACT(5)").ResultType, rtFloat);
   EXPECT_EQ(Eval("IF(TRUE(),H1)").ResultType, rtCell);
+  EXPECT_EQ(Eval("IF(FALSE(),1,)").ResultType, rtMissingArg);
   EXPECT_EQ(Eval("HYPERLINK(\"u\",\"n\")").ResString, "u|#@#|n");
 }
 
