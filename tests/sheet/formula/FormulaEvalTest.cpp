@@ -421,6 +421,24 @@ TEST_F(FormulaEvalTest, CalculatingACellWritesItsValueAndKeepsTheFormula) {
   EXPECT_DOUBLE_EQ(c->NumberValue, 11 + 110 + 2);
 }
 
+TEST_F(FormulaEvalTest, CalculatingARecordWithoutFormulaRaises) {
+  TsFormula empty;
+  try {
+    CalcFormula(*sheet, empty);
+    FAIL() << "no error";
+  } catch (const ECalcEngine& e) {
+    EXPECT_STREQ(e.what(), "CalcFormula: no formula specified.");
+  }
+  // A workbook that ignores formulas calculates none.
+  TCell* cell = sheet->SetCellFormulaAt(60, 0, "1+1");
+  book.Options.Include(woIgnoreFormulas);
+  TsFormula text;
+  text.Text = "1+1";
+  CalcFormula(*sheet, text);
+  EXPECT_EQ(text.CalcState, 0);
+  EXPECT_NE(cell->ContentKind, ckNumber);
+}
+
 TEST_F(FormulaEvalTest, CircularReferenceRaisesNamingTheCell) {
   sheet->SetCellFormulaAt(30, 2, "C31+1");
   try {
