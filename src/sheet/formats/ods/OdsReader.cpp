@@ -369,7 +369,7 @@ void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
     FWorkbook.AppendWorksheet(name, true);
     FSheet = FWorkbook.WorksheetNamed(name);
   }
-  if (!FSheet || x.IsEmptyElement()) {
+  if (!FSheet) {
     x.SkipElement();
     return;
   }

@@ -623,9 +623,8 @@ TEST(OdsReader, PageLayoutsOfMasterPages) {
                           {"styles.xml", Styles(automatic, master)},
                           {"content.xml",
                            Content("<table:table table:name=\"A\" table:style-name=\"ta1\" "
-                                   "table:print-ranges=\"A.A1:A.B2  'B'.A1:'B'.B2 A.C3\"><table:table-row/></table:table>"
-                                   "<table:table table:name=\"B\" table:style-name=\"ta3\"><table:table-row/>"
-                                   "</table:table>",
+                                   "table:print-ranges=\"A.A1:A.B2  'B'.A1:'B'.B2 A.C3\"/>"
+                                   "<table:table table:name=\"B\" table:style-name=\"ta3\"/>",
                                    contentStyles)}}));
   const TsPageLayout& a = workbook.WorksheetAt(0)->PageLayout();
   EXPECT_NEAR(a.PageWidth, 210.01, 1e-9);
