@@ -121,6 +121,11 @@ TsSpreadOpenDocReader::TsSpreadOpenDocReader(TsWorkbook& workbook)
   FPointSettings = DefaultFormatSettings();
   FPointSettings.DecimalSeparator = '.';
   FPointSettings.ListSeparator = ';';
+  FDateSettings = DefaultFormatSettings();
+  FDateSettings.ShortDateFormat = "yyyy-mm-dd";
+  FDateSettings.DateSeparator = '-';
+  FDateSettings.LongTimeFormat = "hh:nn:ss";
+  FDateSettings.TimeSeparator = ':';
 }
 
 TsSpreadOpenDocReader::~TsSpreadOpenDocReader() = default;
@@ -839,19 +844,15 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
   }
 }
 
-double TsSpreadOpenDocReader::ReadDateTimeValue(const TCellAttrs& a, bool interval) const {
+double TsSpreadOpenDocReader::ReadDateTimeValue(const TCellAttrs& a, bool interval) {
   if (!a.DateValue.empty()) {
-    std::string t = a.DateValue;
+    std::string& t = FScratch;
+    t = a.DateValue;
     for (char& ch : t)
       if (ch == 'T' || ch == 't') ch = ' ';
     const size_t dot = t.find('.', 1);
     if (dot != std::string::npos) t.resize(dot);
-    TFormatSettings fs = DefaultFormatSettings();
-    fs.ShortDateFormat = "yyyy-mm-dd";
-    fs.DateSeparator = '-';
-    fs.LongTimeFormat = "hh:nn:ss";
-    fs.TimeSeparator = ':';
-    double v = StrToDateTime(t, fs);
+    double v = StrToDateTime(t, FDateSettings);
     // A time on the null date itself is a time of day; dates before the
     // null date keep their serial number, as they are shown.
     if (v - DateOffset() >= 0 && v - DateOffset() < 1) v -= DateOffset();

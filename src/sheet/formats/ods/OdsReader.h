@@ -140,7 +140,7 @@ private:
   void ReadPictures(const TZipArchive& zip);
   void StoreText(TCell* cell, const TCellContent& content);
   void StoreFormulaResult(TCell* cell, const TCellAttrs& a, const TCellContent& content);
-  double ReadDateTimeValue(const TCellAttrs& a, bool interval) const;
+  double ReadDateTimeValue(const TCellAttrs& a, bool interval);
   double DateOffset() const;
   void ApplyColWidths();
   void ApplyTableStyle(std::string_view styleName);
@@ -169,6 +169,7 @@ private:
   int32_t FRepeatedRows[2] = {-1, -1};
   int32_t FRepeatedCols[2] = {-1, -1};
   TFormatSettings FPointSettings;
+  TFormatSettings FDateSettings;  // the ISO date and time of date cells
   TsWorksheet* FSheet = nullptr;
   std::unique_ptr<TCellAttrs> FAttrs;
   std::unique_ptr<TCellContent> FContent;
