@@ -19,6 +19,6 @@ public:
   std::string FileName;
   std::string Bytes;
   int32_t ImageType = -1;  // index of the image type, -1 none
-  double ImageWidth = 0;   // in workbook units once appended
+  double ImageWidth = 0;   // inches; workbook units once the workbook appends it
   double ImageHeight = 0;
 };

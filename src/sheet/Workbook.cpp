@@ -193,6 +193,17 @@ int TsWorkbook::AddEmbeddedObject(std::unique_ptr<TsEmbeddedObj> object) {
   return GetEmbeddedObjCount() - 1;
 }
 
+int TsWorkbook::AppendEmbeddedObject(std::istream& stream, std::string_view fileName) {
+  auto object = std::make_unique<TsEmbeddedObj>();
+  if (!object->LoadFromStream(stream, fileName)) {
+    LogErrorText("Image format not supported.");
+    return -1;
+  }
+  object->ImageWidth = ConvertSizeUnits(object->ImageWidth, suInches, FUnits);
+  object->ImageHeight = ConvertSizeUnits(object->ImageHeight, suInches, FUnits);
+  return AddEmbeddedObject(std::move(object));
+}
+
 int TsWorkbook::IndexOfEmbeddedObject(std::string_view fileName) const {
   for (size_t i = 0; i < FEmbeddedObjList.size(); ++i)
     if (FEmbeddedObjList[i]->FileName == fileName) return static_cast<int>(i);

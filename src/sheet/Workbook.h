@@ -115,6 +115,9 @@ public:
 
   // --- embedded objects ---
   int AddEmbeddedObject(std::unique_ptr<TsEmbeddedObj> object);
+  // Loads an image from the stream and appends it with its size in workbook
+  // units; an image of no known type is logged and dropped (-1).
+  int AppendEmbeddedObject(std::istream& stream, std::string_view fileName);
   int IndexOfEmbeddedObject(std::string_view fileName) const;
   TsEmbeddedObj* GetEmbeddedObj(int index) const;
   int GetEmbeddedObjCount() const { return static_cast<int>(FEmbeddedObjList.size()); }

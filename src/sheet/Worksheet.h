@@ -132,6 +132,7 @@ public:
   int PlaceImage(uint32_t row, uint32_t col, int embeddedIndex, double offsetX = 0, double offsetY = 0,
                  double scaleX = 1, double scaleY = 1);
   const TsImage& ImageAt(int index) const { return FImages.at(static_cast<size_t>(index)); }
+  TsImage& ImageAt(int index) { return FImages.at(static_cast<size_t>(index)); }
   int ImageCount() const { return static_cast<int>(FImages.size()); }
   // Anchor cell, offsets inside it and scale factors of an image of the
   // given position and size (workbook units); false for an unknown object.

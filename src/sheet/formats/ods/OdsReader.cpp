@@ -94,10 +94,14 @@ struct TsSpreadOpenDocReader::TCellContent {
   bool HasFirstPara = false;
   std::string Comment;
   bool HasComment = false;
+  pugi::xml_document Images;  // the cell's image elements, copied
+  bool HasImages = false;
 
   void Clear() {
     Text.clear(), Spans.clear(), Link.clear(), FirstParaText.clear(), Comment.clear();
     HasFirstPara = HasComment = false;
+    if (HasImages) Images.reset();
+    HasImages = false;
   }
 };
 
@@ -117,6 +121,11 @@ TsSpreadOpenDocReader::TsSpreadOpenDocReader(TsWorkbook& workbook)
   FPointSettings = DefaultFormatSettings();
   FPointSettings.DecimalSeparator = '.';
   FPointSettings.ListSeparator = ';';
+  FDateSettings = DefaultFormatSettings();
+  FDateSettings.ShortDateFormat = "yyyy-mm-dd";
+  FDateSettings.DateSeparator = '-';
+  FDateSettings.LongTimeFormat = "hh:nn:ss";
+  FDateSettings.TimeSeparator = ':';
 }
 
 TsSpreadOpenDocReader::~TsSpreadOpenDocReader() = default;
@@ -187,6 +196,8 @@ void TsSpreadOpenDocReader::ReadFromStream(std::istream& stream, std::string_vie
     const pugi::xml_node s = root.child("office:styles");
     ReadNumFormats(s);
     ReadStyles(s);
+    ReadAutomaticStyles(root.child("office:automatic-styles"));
+    ReadMasterStyles(root.child("office:master-styles"));
   }
 
   std::unique_ptr<TZipMemberReader> content = zip.OpenMember("content.xml");
@@ -213,9 +224,7 @@ void TsSpreadOpenDocReader::ReadPictures(const TZipArchive& zip) {
     std::string bytes;
     if (!zip.ReadMember(name, bytes)) continue;
     std::istringstream in(std::move(bytes));
-    auto object = std::make_unique<TsEmbeddedObj>();
-    if (object->LoadFromStream(in, name.substr(slash + 1))) FWorkbook.AddEmbeddedObject(std::move(object));
-    else FWorkbook.LogErrorText("Image format not supported.");
+    FWorkbook.AppendEmbeddedObject(in, std::string_view(name).substr(slash + 1));
   }
 }
 
@@ -235,6 +244,53 @@ static void CopyElement(TXmlScanner& x, pugi::xml_node parent) {
       case TXmlToken::EndElement: return;
       default: return;
     }
+  }
+}
+
+// Images anchored to the sheet.
+void TsSpreadOpenDocReader::ReadShapes(TXmlScanner& x) {
+  pugi::xml_document shapes;
+  CopyElement(x, shapes);
+  for (pugi::xml_node image : shapes.first_child().children()) ReadImage(image, -1, -1);
+}
+
+void TsSpreadOpenDocReader::ReadImage(pugi::xml_node node, int64_t row, int64_t col) {
+  const std::string_view name = node.name();
+  if (name == "draw:frame") {
+    ReadFrame(node, row, col, {});
+  } else if (name == "draw:a" && LowerCase(XmlAttributeValue(node, "xlink:type")) == "simple") {
+    for (pugi::xml_node frame = node.child("draw:frame"); frame; frame = frame.next_sibling("draw:frame"))
+      ReadFrame(frame, row, col, XmlAttributeValue(node, "xlink:href"));
+  }
+}
+
+// Places each picture of the frame; an image in a cell is anchored in it,
+// its position being the offset within the cell.
+void TsSpreadOpenDocReader::ReadFrame(pugi::xml_node frame, int64_t row, int64_t col, std::string_view link) {
+  const auto length = [&](const char* attr) {
+    const std::string_view v = XmlAttributeValue(frame, attr);
+    return v.empty() ? 0.0 : FWorkbook.ConvertSizeUnits(PtsToMM(LengthTextToPoints(v)), suMillimeters,
+                                                        FWorkbook.Units());
+  };
+  const double x = length("svg:x"), y = length("svg:y"), w = length("svg:width"), h = length("svg:height");
+  for (pugi::xml_node c = frame.first_child(); c; c = c.next_sibling()) {
+    std::string_view href = XmlAttributeValue(c, "xlink:href");
+    if (href.empty()) continue;
+    if (const size_t slash = href.find_last_of('/'); slash != std::string_view::npos) href.remove_prefix(slash + 1);
+    const int index = FWorkbook.IndexOfEmbeddedObject(href);
+    uint32_t r = 0, k = 0;
+    double offsetX = 0, offsetY = 0, scaleX = 1, scaleY = 1;
+    if (index < 0 || !FSheet->CalcImageAnchor(index, x, y, w, h, r, k, offsetX, offsetY, scaleX, scaleY)) continue;
+    if (row >= 0) {
+      r = static_cast<uint32_t>(row);
+      offsetY = y;
+    }
+    if (col >= 0) {
+      k = static_cast<uint32_t>(col);
+      offsetX = x;
+    }
+    const int placed = FSheet->PlaceImage(r, k, index, offsetX, offsetY, scaleX, scaleY);
+    if (!link.empty()) FSheet->ImageAt(placed).HyperlinkTarget = std::string(link);
   }
 }
 
@@ -309,6 +365,7 @@ void TsSpreadOpenDocReader::ReadDocumentProtection(const TXmlScanner& x) {
 void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
   const std::string name(x.AttributeValue("table:name"));
   const std::string styleName(x.AttributeValue("table:style-name"));
+  const std::string printRanges(x.AttributeValue("table:print-ranges"));
   const bool isProtected = x.AttributeValue("table:protected") == "true";
   const std::string protectionKey(x.AttributeValue("table:protection-key"));
   const std::string protectionAlgorithm(x.AttributeValue("table:protection-key-digest-algorithm"));
@@ -317,7 +374,7 @@ void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
     FWorkbook.AppendWorksheet(name, true);
     FSheet = FWorkbook.WorksheetNamed(name);
   }
-  if (!FSheet || x.IsEmptyElement()) {
+  if (!FSheet) {
     x.SkipElement();
     return;
   }
@@ -342,8 +399,10 @@ void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
     for (size_t c = 0; c < rows.ColFormats.size(); ++c)
       if (rows.ColFormats[c] > 0) FSheet->SetColFormatIndex(static_cast<int64_t>(c), rows.ColFormats[c]);
   }
+  ApplyMasterPage(FContentStyles.first_child(), styleName, FSheet->PageLayout());
   FSheet->PageLayout().ChangeRepeatedRows(FRepeatedRows[0], FRepeatedRows[1]);
   FSheet->PageLayout().ChangeRepeatedCols(FRepeatedCols[0], FRepeatedCols[1]);
+  ReadPrintRanges(printRanges, *FSheet);
   ApplyTableStyle(styleName);
   ApplyColWidths();
   NormalizeColumns(*FSheet);
@@ -387,6 +446,8 @@ void TsSpreadOpenDocReader::ReadTableChildren(TXmlScanner& x, TRowState& rows, u
     } else if (name == "table:table-row-group" || name == "table:table-rows" ||
                name == "table:table-column-group" || name == "table:table-columns") {
       ReadTableChildren(x, rows, col, linked, sheetProtection);
+    } else if (name == "table:shapes") {
+      ReadShapes(x);
     } else if (name == "loext:table-protection") {
       if (x.AttributeValue("loext:select-protected-cells") != "true") sheetProtection |= 0x800;
       if (x.AttributeValue("loext:select-unprotected-cells") != "true") sheetProtection |= 0x1000;
@@ -643,6 +704,9 @@ void TsSpreadOpenDocReader::ReadCellContent(TXmlScanner& x, TCellContent& conten
           x.SkipElement();
         }
       }
+    } else if (name == "draw:frame" || name == "draw:a") {
+      CopyElement(x, content.Images);
+      content.HasImages = true;
     } else {
       x.SkipElement();
     }
@@ -686,6 +750,8 @@ void TsSpreadOpenDocReader::StoreCell(uint32_t row, uint32_t col, int style, con
     ApplyStyleToCell(cell, style);
   }
   if (content.HasComment) FSheet->SetCellCommentAt(row, col, content.Comment);
+  if (content.HasImages)
+    for (pugi::xml_node image : content.Images.children()) ReadImage(image, row, col);
   if (a.ColSpan || a.RowSpan)
     FSheet->MergeCellRange(row, col, std::min<uint32_t>(row + a.RowSpan, MaxRows - 1),
                            std::min<uint32_t>(col + a.ColSpan, MaxCols - 1));
@@ -778,19 +844,15 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
   }
 }
 
-double TsSpreadOpenDocReader::ReadDateTimeValue(const TCellAttrs& a, bool interval) const {
+double TsSpreadOpenDocReader::ReadDateTimeValue(const TCellAttrs& a, bool interval) {
   if (!a.DateValue.empty()) {
-    std::string t = a.DateValue;
+    std::string& t = FScratch;
+    t = a.DateValue;
     for (char& ch : t)
       if (ch == 'T' || ch == 't') ch = ' ';
     const size_t dot = t.find('.', 1);
     if (dot != std::string::npos) t.resize(dot);
-    TFormatSettings fs = DefaultFormatSettings();
-    fs.ShortDateFormat = "yyyy-mm-dd";
-    fs.DateSeparator = '-';
-    fs.LongTimeFormat = "hh:nn:ss";
-    fs.TimeSeparator = ':';
-    double v = StrToDateTime(t, fs);
+    double v = StrToDateTime(t, FDateSettings);
     // A time on the null date itself is a time of day; dates before the
     // null date keep their serial number, as they are shown.
     if (v - DateOffset() >= 0 && v - DateOffset() < 1) v -= DateOffset();

@@ -16,9 +16,11 @@
 #include "sheet/CellTrees.h"
 #include "sheet/SheetTypes.h"
 #include "sheet/SpreadReader.h"
+#include "sheet/formats/ods/OdsPageLayout.h"
 
 class TXmlScanner;
 class TZipArchive;
+class TsPageLayout;
 struct TCell;
 
 struct TTableStyleData {
@@ -82,6 +84,15 @@ public:
   void ReadFontFaces(pugi::xml_node decls);
   void ReadNumFormats(pugi::xml_node styles);
   void ReadStyles(pugi::xml_node styles);
+  // Page layouts and header/footer text styles of styles.xml's automatic
+  // styles; then its master pages with their headers and footers.
+  void ReadAutomaticStyles(pugi::xml_node styles);
+  void ReadMasterStyles(pugi::xml_node styles);
+  // The page layout of the master page that the table style names.
+  void ApplyMasterPage(pugi::xml_node styles, std::string_view tableStyle, TsPageLayout& layout) const;
+  void ReadPrintRanges(std::string_view ranges, TsWorksheet& sheet);
+  // Header/footer code string of a header or footer element.
+  std::string ComposeHeaderFooterText(pugi::xml_node node);
 
 private:
   struct TCellAttrs;
@@ -102,6 +113,16 @@ private:
   void ReadRowStyle(pugi::xml_node node);
   void ReadBorderStyle(TsCellFormat& fmt, TsCellBorder side, std::string_view text) const;
   int WorkbookFontIndex(const TsFont& font);
+  // page set-up
+  void ReadHeaderFooterFont(pugi::xml_node node);
+  void ReadPageLayout(pugi::xml_node node);
+  void ReadPageLayoutProperties(pugi::xml_node props, TsPageLayout& layout) const;
+  void ReadHeaderFooterStyle(pugi::xml_node node, TsPageLayout& layout, bool header) const;
+  // images: an image element of a table's shapes or of a cell (row and
+  // column -1 for the sheet's)
+  void ReadShapes(TXmlScanner& x);
+  void ReadImage(pugi::xml_node node, int64_t row, int64_t col);
+  void ReadFrame(pugi::xml_node frame, int64_t row, int64_t col, std::string_view link);
   // content
   void ReadContent(TXmlScanner& x);
   void ReadNullDate(TXmlScanner& x);
@@ -119,7 +140,7 @@ private:
   void ReadPictures(const TZipArchive& zip);
   void StoreText(TCell* cell, const TCellContent& content);
   void StoreFormulaResult(TCell* cell, const TCellAttrs& a, const TCellContent& content);
-  double ReadDateTimeValue(const TCellAttrs& a, bool interval) const;
+  double ReadDateTimeValue(const TCellAttrs& a, bool interval);
   double DateOffset() const;
   void ApplyColWidths();
   void ApplyTableStyle(std::string_view styleName);
@@ -139,12 +160,16 @@ private:
   std::vector<TRowStyleData> FRowStyles;
   std::vector<std::string> FFontFaces;  // "face|family"
   std::vector<TsFont> FRichTextFonts;
+  std::vector<TPageLayoutData> FPageLayouts;
+  std::vector<TMasterPageData> FMasterPages;
+  TsHeaderFooterFontList FHeaderFooterFonts;  // TXMLHeaderFooterFont each
   pugi::xml_document FContentStyles;  // automatic styles of content.xml, kept for the tables
   std::string FActiveSheet;
   int32_t FDateMode = 0;
   int32_t FRepeatedRows[2] = {-1, -1};
   int32_t FRepeatedCols[2] = {-1, -1};
   TFormatSettings FPointSettings;
+  TFormatSettings FDateSettings;  // the ISO date and time of date cells
   TsWorksheet* FSheet = nullptr;
   std::unique_ptr<TCellAttrs> FAttrs;
   std::unique_ptr<TCellContent> FContent;

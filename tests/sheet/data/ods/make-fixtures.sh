@@ -9,6 +9,9 @@
 # (<file>-<sheet>.csv, UTF-8, comma, double quote): the texts a reader of
 # the .ods file must show.
 #
+# The page set-up fixture (layout.ods) carries its page layouts, headers,
+# footers, print ranges and pictures as LibreOffice saves them.
+#
 # Needs LibreOffice and Gnumeric, which only the machine that makes the
 # fixtures has; CI only reads the committed files:
 #   apt-get install -y --no-install-recommends libreoffice-calc-nogui gnumeric
@@ -34,6 +37,8 @@ header() {
  xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
  xmlns:xlink="http://www.w3.org/1999/xlink"
  xmlns:dc="http://purl.org/dc/elements/1.1/"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
  office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
 EOF
 }
@@ -168,9 +173,77 @@ values_fods() {
   echo '</office:spreadsheet></office:body></office:document>'
 }
 
+# A red picture of 96 x 48 pixels at 96 dpi (1 x 0.5 inches).
+PICTURE='iVBORw0KGgoAAAANSUhEUgAAAGAAAAAwCAIAAABhdOiYAAAACXBIWXMAAA7EAAAOxAGVKw4bAAAAk0lEQVR4nO3OMQ0AIAAEsfdvGhyw9gaSCujO9j34QZwfxPlBnB/E+UGcH8T5QZwfxPlBnB/E+UGcH8T5QZwfxPlBnB/E+UGcH8T5QZwfxPlBnB/E+UGcH8T5QZwfxPlBnB/E+UGcH8T5QZwfxPlBnB/E+UGcH8T5QZwfxPlBnB/E+UGcH8T5QZwfxPlBnB/E+UHcBe2a7wC8+DEhAAAAAElFTkSuQmCC'
+
+# Page set-up: page layouts and master pages with headers and footers
+# (regions, fields, a text style, a footer picture, left-page headers, a
+# hidden header), print ranges, a picture in a cell and a linked picture on
+# a sheet.
+layout_fods() {
+  header
+  cat <<EOF
+<office:automatic-styles>
+ <style:style style:name="ta1" style:family="table" style:master-page-name="Default"><style:table-properties table:display="true"/></style:style>
+ <style:style style:name="ta2" style:family="table" style:master-page-name="Wide"><style:table-properties table:display="true"/></style:style>
+ <style:style style:name="ta3" style:family="table" style:master-page-name="Bare"><style:table-properties table:display="true"/></style:style>
+ <style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold" fo:font-style="italic"/></style:style>
+ <style:page-layout style:name="pm1">
+  <style:page-layout-properties fo:page-width="21.001cm" fo:page-height="29.7cm" fo:margin-top="1.5cm" fo:margin-bottom="1.6cm" fo:margin-left="2cm" fo:margin-right="2.1cm" style:print-orientation="portrait" style:scale-to="85%" style:print="grid headers annotations" style:print-page-order="ltr" style:first-page-number="3" style:table-centering="horizontal"/>
+  <style:header-style><style:header-footer-properties fo:min-height="0.75cm" fo:margin-bottom="0.25cm"/></style:header-style>
+  <style:footer-style><style:header-footer-properties fo:min-height="0.6cm" fo:margin-top="0.2cm"><style:background-image xlink:type="simple" xlink:actuate="onLoad" style:repeat="no-repeat" style:position="center right"><office:binary-data>$PICTURE</office:binary-data></style:background-image></style:header-footer-properties></style:footer-style>
+ </style:page-layout>
+ <style:page-layout style:name="pm2">
+  <style:page-layout-properties fo:page-width="29.7cm" fo:page-height="21cm" style:print-orientation="landscape" style:scale-to-X="1" style:scale-to-Y="2" style:table-centering="both" style:first-page-number="continue"/>
+  <style:header-style><style:header-footer-properties fo:min-height="0.75cm" fo:margin-bottom="0.25cm"/></style:header-style>
+  <style:footer-style><style:header-footer-properties fo:min-height="0.75cm" fo:margin-top="0.25cm"/></style:footer-style>
+ </style:page-layout>
+ <style:page-layout style:name="pm3">
+  <style:page-layout-properties fo:margin-top="2cm" fo:margin-bottom="2cm"/>
+  <style:header-style><style:header-footer-properties fo:min-height="0.75cm" fo:margin-bottom="0.25cm"/></style:header-style>
+  <style:footer-style><style:header-footer-properties fo:min-height="0.75cm" fo:margin-top="0.25cm"/></style:footer-style>
+ </style:page-layout>
+</office:automatic-styles>
+<office:master-styles>
+ <style:master-page style:name="Default" style:page-layout-name="pm1">
+  <style:header><style:region-left><text:p><text:sheet-name>???</text:sheet-name></text:p></style:region-left><style:region-right><text:p>Page <text:page-number>1</text:page-number> of <text:page-count>9</text:page-count></text:p></style:region-right></style:header>
+  <style:header-left style:display="false"/>
+  <style:footer><style:region-center><text:p><text:span text:style-name="T1">Bold &amp; italic</text:span> <text:date>2024-01-01</text:date></text:p><text:p><text:file-name text:display="full">x</text:file-name></text:p></style:region-center></style:footer>
+  <style:footer-left style:display="false"/>
+ </style:master-page>
+ <style:master-page style:name="Wide" style:page-layout-name="pm2">
+  <style:header><style:region-left><text:p>Odd</text:p></style:region-left></style:header>
+  <style:header-left><style:region-center><text:p>Even <text:time>12:00</text:time></text:p></style:region-center></style:header-left>
+  <style:footer><text:p>direct paragraph</text:p></style:footer>
+ </style:master-page>
+ <style:master-page style:name="Bare" style:page-layout-name="pm3">
+  <style:header style:display="false"><style:region-center><text:p>hidden</text:p></style:region-center></style:header>
+  <style:footer style:display="false"/>
+ </style:master-page>
+</office:master-styles>
+<office:body><office:spreadsheet>
+<table:table table:name="Print" table:style-name="ta1" table:print-ranges="Print.A1:Print.C4 Print.E2:Print.F3">
+<table:table-column table:number-columns-repeated="6"/>
+<table:table-row><table:table-cell office:value-type="float" office:value="1"><text:p>1</text:p></table:table-cell><table:table-cell office:value-type="string"><draw:frame draw:name="Pic1" svg:x="0.5cm" svg:y="0.2cm" svg:width="2.54cm" svg:height="1.27cm"><draw:image><office:binary-data>$PICTURE</office:binary-data></draw:image></draw:frame><text:p>with picture</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell office:value-type="float" office:value="2"><text:p>2</text:p></table:table-cell></table:table-row>
+</table:table>
+<table:table table:name="Wide Sheet" table:style-name="ta2" table:print-ranges="'Wide Sheet'.B2:'Wide Sheet'.D5">
+<table:shapes><draw:a xlink:type="simple" xlink:href="https://example.org/"><draw:frame draw:name="Pic2" svg:x="3cm" svg:y="1cm" svg:width="5.08cm" svg:height="2.54cm"><draw:image><office:binary-data>$PICTURE</office:binary-data></draw:image></draw:frame></draw:a></table:shapes>
+<table:table-column table:number-columns-repeated="4"/>
+<table:table-row><table:table-cell office:value-type="string"><text:p>wide</text:p></table:table-cell></table:table-row>
+</table:table>
+<table:table table:name="Bare" table:style-name="ta3">
+<table:table-column/>
+<table:table-row><table:table-cell office:value-type="string"><text:p>bare</text:p></table:table-cell></table:table-row>
+</table:table>
+</office:spreadsheet></office:body></office:document>
+EOF
+}
+
 values_fods "" > "$WORK/values.fods"
 values_fods 1904-01-01 > "$WORK/values-1904.fods"
 values_fods 1900-01-01 > "$WORK/values-1900.fods"
+layout_fods > "$WORK/layout.fods"
 
 cd "$WORK"
 mkdir -p out

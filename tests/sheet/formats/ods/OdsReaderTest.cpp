@@ -129,11 +129,11 @@ const TKnownDifference KnownDifferences[] = {
     {"values-gnumeric", "Formats", 26, 2, "[[abc]]"},
 };
 
-void ExpectSheetsMatchExports(const std::string& file) {
+void ExpectSheetsMatchExports(const std::string& file,
+                               const std::vector<std::string>& sheets = {"Values", "Formats", "Layout", "Repeats"}) {
   SCOPED_TRACE(file);
   TsWorkbook workbook;
   ReadOds(workbook, ReadFileText(Dir + file + ".ods"));
-  const std::vector<std::string> sheets = {"Values", "Formats", "Layout", "Repeats"};
   ASSERT_EQ(workbook.SheetCount(), static_cast<int>(sheets.size()));
   for (size_t i = 0; i < sheets.size(); ++i) {
     SCOPED_TRACE(sheets[i]);
@@ -159,7 +159,7 @@ TEST(OdsFixtures, ShowTheTextsOfTheProducingProgram) {
 std::string Content(const std::string& spreadsheet, const std::string& styles = {}) {
   return R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document-content xmlns:office="o" xmlns:table="t" xmlns:text="x" xmlns:style="s" xmlns:number="n"
- xmlns:fo="f" xmlns:xlink="l" xmlns:calcext="c"><office:automatic-styles>)" +
+ xmlns:fo="f" xmlns:xlink="l" xmlns:calcext="c" xmlns:draw="d" xmlns:svg="v"><office:automatic-styles>)" +
          styles + "</office:automatic-styles><office:body><office:spreadsheet>" + spreadsheet +
          "</office:spreadsheet></office:body></office:document-content>";
 }
@@ -426,7 +426,8 @@ TEST(OdsReader, PicturesOfThePackageBecomeEmbeddedObjects) {
                                     {"Pictures/c.png", "no picture"}}));
   ASSERT_EQ(workbook.GetEmbeddedObjCount(), 1);
   EXPECT_EQ(workbook.GetEmbeddedObj(0)->FileName, "a.png");
-  EXPECT_DOUBLE_EQ(workbook.GetEmbeddedObj(0)->ImageWidth, 1.0);
+  // 96 pixels at 96 dpi, in the workbook's millimetres.
+  EXPECT_DOUBLE_EQ(workbook.GetEmbeddedObj(0)->ImageWidth, 25.4);
   EXPECT_EQ(workbook.ErrorMsg().Count(), 1);
 }
 
@@ -437,6 +438,250 @@ TEST(OdsReader, RegisteredAndChosenByContent) {
   workbook.LoadFromFileAutoDetect(Dir + "values.ods");
   EXPECT_EQ(workbook.SheetCount(), 4);
   EXPECT_EQ(workbook.ActiveWorksheet(), workbook.WorksheetAt(0));
+}
+
+// --- page set-up and pictures ---
+
+TEST(OdsFixtures, PageLayoutsHeadersFootersAndPrintRanges) {
+  ExpectSheetsMatchExports("layout", {"Print", "Wide Sheet", "Bare"});
+  TsWorkbook workbook;
+  ReadOds(workbook, ReadFileText(Dir + "layout.ods"));
+  ASSERT_EQ(workbook.SheetCount(), 3);
+
+  const TsPageLayout& print = workbook.WorksheetAt(0)->PageLayout();
+  EXPECT_EQ(print.Orientation, spoPortrait);
+  EXPECT_NEAR(print.PageWidth, 210.01, 0.001);
+  EXPECT_NEAR(print.PageHeight, 297.0, 0.001);
+  EXPECT_NEAR(print.LeftMargin, 20.0, 0.001);
+  EXPECT_NEAR(print.RightMargin, 21.01, 0.001);
+  // The header block (7.5 mm high, 2.5 mm to the cells) lies between the
+  // page's top margin and the cells.
+  EXPECT_NEAR(print.HeaderMargin, 14.99, 0.01);
+  EXPECT_NEAR(print.TopMargin, 24.99, 0.01);
+  EXPECT_NEAR(print.FooterMargin, 16.0, 0.01);
+  EXPECT_NEAR(print.BottomMargin, 23.99, 0.01);
+  EXPECT_EQ(print.ScalingFactor, 85);
+  EXPECT_EQ(print.StartPageNumber, 3);
+  for (TsPageLayoutOption o : {ploPrintGridLines, ploPrintHeadings, ploCommentsInPlace, ploPagesByRows,
+                               ploUseStartPageNumber, ploCenterHorizontally})
+    EXPECT_TRUE(print.Options.Contains(o)) << o;
+  for (TsPageLayoutOption o : {ploFitToPages, ploCenterVertically, ploDifferentOddEven})
+    EXPECT_FALSE(print.Options.Contains(o)) << o;
+  EXPECT_EQ(print.Headers[1], "&L&A&RPage &P of &N");
+  EXPECT_EQ(print.Headers[2], "");
+  // The footer's paragraphs stand directly in it (the centre part); its
+  // picture is in the right part.
+  EXPECT_EQ(print.Footers[1], "&C&B&IBold && italic &D\r\n&Z&F&R&G");
+  EXPECT_EQ(print.FooterImageIndex(2), 0);
+  EXPECT_EQ(print.HeaderImageIndex(1), -1);
+  ASSERT_EQ(print.PrintRanges.size(), 2u);
+  EXPECT_EQ(print.PrintRanges[0].Row1, 0u);
+  EXPECT_EQ(print.PrintRanges[0].Col2, 2u);
+  EXPECT_EQ(print.PrintRanges[0].Row2, 3u);
+  EXPECT_EQ(print.PrintRanges[1].Row1, 1u);
+  EXPECT_EQ(print.PrintRanges[1].Col1, 4u);
+  EXPECT_EQ(print.RepeatedRows.FirstIndex, 0xFFFFFFFFu);
+
+  const TsPageLayout& wide = workbook.WorksheetAt(1)->PageLayout();
+  EXPECT_EQ(wide.Orientation, spoLandscape);
+  EXPECT_NEAR(wide.PageWidth, 297.0, 0.001);
+  EXPECT_TRUE(wide.Options.Contains(ploFitToPages));
+  EXPECT_EQ(wide.FitWidthToPages, 1);
+  EXPECT_EQ(wide.FitHeightToPages, 2);
+  EXPECT_EQ(wide.ScalingFactor, 100);
+  EXPECT_TRUE(wide.Options.Contains(ploCenterHorizontally));
+  EXPECT_TRUE(wide.Options.Contains(ploCenterVertically));
+  EXPECT_FALSE(wide.Options.Contains(ploUseStartPageNumber));
+  EXPECT_EQ(wide.Headers[1], "&LOdd");
+  // The left-page footer is hidden, the left-page header is not: even pages
+  // have their own header.
+  EXPECT_EQ(wide.Headers[2], "Even &T");
+  EXPECT_TRUE(wide.Options.Contains(ploDifferentOddEven));
+  // The left-page header shares the page's margins: converted once.
+  EXPECT_NEAR(wide.HeaderMargin, 20.0, 0.001);
+  EXPECT_NEAR(wide.TopMargin, 30.0, 0.001);
+  EXPECT_EQ(wide.Footers[1], "direct paragraph");
+  ASSERT_EQ(wide.PrintRanges.size(), 1u);
+  EXPECT_EQ(std::vector<uint32_t>({wide.PrintRanges[0].Row1, wide.PrintRanges[0].Col1, wide.PrintRanges[0].Row2,
+                                   wide.PrintRanges[0].Col2}),
+            std::vector<uint32_t>({1, 1, 4, 3}));
+
+  // Hidden header and footer: the margins stay the page's.
+  const TsPageLayout& bare = workbook.WorksheetAt(2)->PageLayout();
+  EXPECT_NEAR(bare.TopMargin, 20.0, 0.001);
+  EXPECT_NEAR(bare.HeaderMargin, 10.0, 0.001);
+  EXPECT_NEAR(bare.BottomMargin, 20.0, 0.001);
+  EXPECT_NEAR(bare.FooterMargin, 10.0, 0.001);
+  EXPECT_EQ(bare.Headers[1], "hidden");
+}
+
+TEST(OdsFixtures, PicturesAreAnchoredInCellsAndOnSheets) {
+  TsWorkbook workbook;
+  ReadOds(workbook, ReadFileText(Dir + "layout.ods"));
+  // LibreOffice stores the three uses of the picture once.
+  ASSERT_EQ(workbook.GetEmbeddedObjCount(), 1);
+  const TsEmbeddedObj* picture = workbook.GetEmbeddedObj(0);
+  EXPECT_NEAR(picture->ImageWidth, 25.4, 0.01);
+
+  TsWorksheet* print = workbook.WorksheetAt(0);
+  ASSERT_EQ(print->ImageCount(), 1);
+  const TsImage& inCell = print->ImageAt(0);
+  EXPECT_EQ(inCell.Row, 0u);
+  EXPECT_EQ(inCell.Col, 1u);
+  EXPECT_EQ(inCell.Index, 0);
+  EXPECT_NEAR(inCell.OffsetX, 5.0, 0.01);
+  EXPECT_NEAR(inCell.OffsetY, 2.0, 0.01);
+  EXPECT_NEAR(inCell.ScaleX, 1.0, 0.001);
+  EXPECT_NEAR(inCell.ScaleY, 1.0, 0.001);
+  EXPECT_EQ(inCell.HyperlinkTarget, "");
+
+  TsWorksheet* wide = workbook.WorksheetAt(1);
+  ASSERT_EQ(wide->ImageCount(), 1);
+  const TsImage& onSheet = wide->ImageAt(0);
+  EXPECT_EQ(onSheet.HyperlinkTarget, "https://example.org/");
+  EXPECT_NEAR(onSheet.ScaleX, 2.0, 0.001);
+  EXPECT_NEAR(onSheet.ScaleY, 2.0, 0.001);
+  EXPECT_EQ(workbook.WorksheetAt(2)->ImageCount(), 0);
+}
+
+std::string Styles(const std::string& automatic, const std::string& master) {
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document-styles xmlns:office="o" xmlns:style="s" xmlns:text="x" xmlns:fo="f" xmlns:svg="v" xmlns:xlink="l">)"
+         "<office:automatic-styles>" + automatic + "</office:automatic-styles><office:master-styles>" + master +
+         "</office:master-styles></office:document-styles>";
+}
+
+TEST(OdsReader, HeaderAndFooterTextsBecomeCodes) {
+  const std::string fonts =
+      R"(<style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style>)"
+      R"(<style:style style:name="T2" style:family="text"><style:text-properties style:font-name="Courier" )"
+      R"(fo:font-size="14pt" fo:color="#ff0000" style:text-underline-style="solid" style:text-underline-type="double" )"
+      R"(style:text-line-through-style="solid" style:text-position="super 58%"/></style:style>)";
+  struct TCase {
+    const char* Header;
+    const char* Codes;
+  } cases[] = {
+      {"<style:region-left><text:p><text:sheet-name/></text:p></style:region-left>"
+       "<style:region-right><text:p>Page <text:page-number/></text:p></style:region-right>",
+       "&L&A&RPage &P"},
+      // Paragraphs directly in the header are its centre part.
+      {"<text:p>Sheet <text:sheet-name/></text:p><text:p>two</text:p>", "&CSheet &A\r\ntwo"},
+      {"<style:region-center><text:p>A &amp; B</text:p><text:p>second</text:p></style:region-center>",
+       "&CA && B\r\nsecond"},
+      {"<style:region-center><text:p>x<text:s text:c=\"3\"/>y<text:tab/>z<text:line-break/>w</text:p>"
+       "</style:region-center>",
+       "&Cx   y\tz\r\nw"},
+      {"<style:region-center><text:p><text:file-name text:display=\"full\"/>|<text:file-name "
+       "text:display=\"path\"/>|<text:file-name text:display=\"name-and-extension\"/>|<text:date/>"
+       "<text:time/><text:page-count/><text:unknown/></text:p></style:region-center>",
+       "&C&Z&F|&Z|&F|&D&T&N"},
+      // Text before a span is in the default font; the span's font stays on.
+      {"<style:region-center><text:p>plain <text:span text:style-name=\"t1\">bold</text:span> after</text:p>"
+       "</style:region-center>",
+       "&Cplain &Bbold after"},
+      {"<style:region-center><text:p><text:span text:style-name=\"T2\">big</text:span></text:p>"
+       "<text:p><text:span text:style-name=\"T1\">b</text:span><text:span text:style-name=\"T9\">u</text:span>"
+       "</text:p></style:region-center>",
+       "&C&\"Courier\"&14&E&S&X&Kff0000big\r\n&\"Arial\"&10&B&E&S&X&K000000bu"},
+  };
+  for (const TCase& c : cases) {
+    TsWorkbook workbook;
+    TsSpreadOpenDocReader reader(workbook);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(Styles(fonts, std::string("<style:header>") + c.Header + "</style:header>").c_str()));
+    const pugi::xml_node root = doc.document_element();
+    reader.ReadAutomaticStyles(root.child("office:automatic-styles"));
+    EXPECT_EQ(reader.ComposeHeaderFooterText(root.child("office:master-styles").first_child()), c.Codes) << c.Header;
+  }
+}
+
+TEST(OdsReader, PageLayoutsOfMasterPages) {
+  const std::string automatic =
+      R"(<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="21.001cm" )"
+      R"(fo:margin-top="10mm" style:scale-to="85.5%" style:first-page-number="7" style:table-centering="vertical"/>)"
+      R"(<style:header-style><style:header-footer-properties svg:height="36pt" fo:min-height="1cm" )"
+      R"(fo:margin-bottom="0.5cm"><style:background-image xlink:href="Pictures/a.png" style:position="top left"/>)"
+      R"(<style:background-image xlink:href="Pictures/none.png" style:position="center"/>)"
+      R"(</style:header-footer-properties></style:header-style></style:page-layout>)"
+      R"(<style:page-layout style:name="pm2"><style:page-layout-properties style:scale-to-X="3"/></style:page-layout>)"
+      R"(<style:page-layout style:name="pm3"/>)";
+  const std::string master =
+      R"(<style:master-page style:name="M1" style:page-layout-name="pm1"><style:header><style:region-left>)"
+      R"(<text:p>L</text:p></style:region-left><style:region-right><text:p>R</text:p></style:region-right>)"
+      R"(</style:header><style:header-left><style:region-left><text:p>even</text:p></style:region-left>)"
+      R"(</style:header-left></style:master-page>)"
+      R"(<style:master-page style:name="M2" style:page-layout-name="unknown"/>)"
+      R"(<style:master-page style:name="M3" style:page-layout-name="pm2"/>)";
+  const std::string contentStyles =
+      R"(<style:style style:name="ta1" style:family="table" style:master-page-name="M1"/>)"
+      R"(<style:style style:name="ta3" style:family="table" style:master-page-name="M3"/>)";
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x60\0\0\0\x30", 24);
+  png += std::string(20, '\0');
+  TsWorkbook workbook;
+  ReadOds(workbook,
+          MakeZipPackage({{"Pictures/a.png", png},
+                          {"styles.xml", Styles(automatic, master)},
+                          {"content.xml",
+                           Content("<table:table table:name=\"A\" table:style-name=\"ta1\" "
+                                   "table:print-ranges=\"A.A1:A.B2  'B'.A1:'B'.B2 A.C3\"/>"
+                                   "<table:table table:name=\"B\" table:style-name=\"ta3\"/>",
+                                   contentStyles)}}));
+  const TsPageLayout& a = workbook.WorksheetAt(0)->PageLayout();
+  EXPECT_NEAR(a.PageWidth, 210.01, 1e-9);
+  EXPECT_EQ(a.ScalingFactor, 86);
+  EXPECT_EQ(a.StartPageNumber, 7);
+  EXPECT_TRUE(a.Options.Contains(ploCenterVertically));
+  EXPECT_FALSE(a.Options.Contains(ploCenterHorizontally));
+  // The header block is svg:height (12.7 mm) and its spacing (5 mm).
+  EXPECT_NEAR(a.HeaderMargin, 10.0, 1e-9);
+  EXPECT_NEAR(a.TopMargin, 27.7, 1e-9);
+  EXPECT_EQ(a.HeaderImageIndex(0), 0);
+  EXPECT_EQ(a.HeaderImageIndex(1), -1);
+  EXPECT_EQ(a.Headers[1], "&LL&G&RR");
+  EXPECT_EQ(a.Headers[2], "&Leven&G");
+  EXPECT_TRUE(a.Options.Contains(ploDifferentOddEven));
+  // Of the print ranges the one on another sheet is left out and logged.
+  ASSERT_EQ(a.PrintRanges.size(), 2u);
+  EXPECT_EQ(a.PrintRanges[0], (TsCellRange{0, 0, 1, 1}));
+  EXPECT_EQ(a.PrintRanges[1], (TsCellRange{2, 2, 2, 2}));
+  EXPECT_TRUE(workbook.ErrorMsg().Text().find("Print range \"'B'.A1:'B'.B2\" requires a different worksheet.") !=
+              std::string::npos)
+      << workbook.ErrorMsg().Text();
+  // A master page with an unknown page layout ends the reading of master
+  // pages: M3 is not known, and B keeps the model's page layout.
+  const TsPageLayout& b = workbook.WorksheetAt(1)->PageLayout();
+  EXPECT_EQ(b.FitWidthToPages, 0);
+  EXPECT_NEAR(b.PageWidth, 210.0, 1e-9);
+}
+
+TEST(OdsReader, ImagesInCellsAndOnSheets) {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x60\0\0\0\x30", 24);
+  png += std::string(20, '\0');
+  const std::string frame =
+      R"(<draw:frame svg:x="72pt" svg:y="0.5cm" svg:width="2in" svg:height="0.5in">)"
+      R"(<draw:image xlink:href="Pictures/a.png"/><draw:image xlink:href="Pictures/missing.png"/></draw:frame>)";
+  TsWorkbook workbook;
+  ReadOds(workbook,
+          MakeZipPackage({{"Pictures/a.png", png},
+                          {"content.xml",
+                           Content(Sheet("<table:shapes><draw:a xlink:type=\"Simple\" xlink:href=\"https://a.b/\">" +
+                                         frame + "</draw:a><draw:a xlink:href=\"https://no.type/\">" + frame +
+                                         "</draw:a></table:shapes><table:table-row><table:table-cell/>"
+                                         "<table:table-cell/>" +
+                                         TextCell("<text:p>pic</text:p>" + frame) + "</table:table-row>"))}}));
+  TsWorksheet* sheet = workbook.WorksheetAt(0);
+  ASSERT_EQ(sheet->ImageCount(), 2);
+  const TsImage& onSheet = sheet->ImageAt(0);
+  EXPECT_EQ(onSheet.HyperlinkTarget, "https://a.b/");
+  EXPECT_NEAR(onSheet.ScaleX, 2.0, 1e-9);
+  EXPECT_NEAR(onSheet.ScaleY, 1.0, 1e-9);
+  const TsImage& inCell = sheet->ImageAt(1);
+  EXPECT_EQ(inCell.Row, 0u);
+  EXPECT_EQ(inCell.Col, 2u);
+  EXPECT_NEAR(inCell.OffsetX, 25.4, 1e-9);
+  EXPECT_NEAR(inCell.OffsetY, 5.0, 1e-9);
+  EXPECT_EQ(inCell.HyperlinkTarget, "");
+  EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 2)), "pic");
 }
 
 }  // namespace
