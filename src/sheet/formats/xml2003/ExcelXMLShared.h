@@ -1,0 +1,31 @@
+#pragma once
+// Walking helpers of the Excel 2003 XML reader's units over the XML scanner.
+#include <string>
+#include <string_view>
+
+#include "sheet/XmlScanner.h"
+
+// Whether an element's name is the spreadsheet element `local`: Excel writes
+// it without prefix, other programs with the usual "ss:" or "x:" prefix of
+// its namespace.
+bool XmlIsElement(std::string_view name, std::string_view local);
+
+// After a StartElement: appends the text of all its descendants, tags left
+// out, and moves to its EndElement.
+void XmlAppendAllText(TXmlScanner& x, std::string& out);
+
+// After a StartElement: calls onChild at the start of each child element;
+// onChild leaves the scanner at that child's EndElement (SkipElement when it
+// reads nothing). Ends at the parent's EndElement.
+template <class F>
+void XmlForEachChild(TXmlScanner& x, F&& onChild) {
+  if (x.IsEmptyElement()) {
+    x.Next();
+    return;
+  }
+  for (;;) {
+    const TXmlToken t = x.Next();
+    if (t == TXmlToken::StartElement) onChild();
+    else if (t == TXmlToken::EndElement || t == TXmlToken::EndDocument) return;
+  }
+}
