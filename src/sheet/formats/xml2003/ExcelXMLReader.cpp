@@ -106,7 +106,8 @@ double TsSpreadExcelXMLReader::ExtractDateTime(std::string_view text) {
   bool ok = text.size() >= 10 && Digits(text, 0, 4, year) && text[4] == '-' && Digits(text, 5, 2, month) &&
             text[7] == '-' && Digits(text, 8, 2, day);
   if (ok && text.size() > 10) {
-    ok = text.size() >= 16 && (text[10] == 'T' || text[10] == ' ') && Digits(text, 11, 2, hour) &&
+    // The separator between date and time ('T') is not looked at.
+    ok = text.size() >= 16 && Digits(text, 11, 2, hour) &&
          text[13] == ':' && Digits(text, 14, 2, minute);
     size_t at = 16;
     if (ok && at < text.size()) {
@@ -129,7 +130,13 @@ double TsSpreadExcelXMLReader::ExtractDateTime(std::string_view text) {
 }
 
 int TsSpreadExcelXMLReader::StyleIndex(std::string_view name) const {
-  return name.empty() ? -1 : FStyles.IndexOfFormatName(name);
+  if (name.empty()) return -1;
+  // Cells of a row or column mostly share their style.
+  if (name == FLastStyleName) return FLastStyleIndex;
+  const auto it = FStyleByName.find(name);
+  FLastStyleName = name;
+  FLastStyleIndex = it != FStyleByName.end() ? it->second : FStyles.IndexOfFormatName(name);
+  return FLastStyleIndex;
 }
 
 int TsSpreadExcelXMLReader::StyleFormatIndex(int styleIndex) {
@@ -240,8 +247,8 @@ void TsSpreadExcelXMLReader::ReadRow(TXmlScanner& x, TsWorksheet& sheet, int64_t
   double number = 0;
   if (TryStrToFloat(x.AttributeValue("ss:DefaultRowHeight"), number, FPointSettings))
     sheet.SetDefaultRowHeight(static_cast<float>(number), suPoints);
-  std::string_view v;
-  if (x.FindAttribute("ss:Index", v)) row = IndexAttr(v) - 1;
+  // An empty attribute counts as a missing one.
+  if (const std::string_view index = x.AttributeValue("ss:Index"); !index.empty()) row = IndexAttr(index) - 1;
   if (!InSheet(row, 0, sheet)) {
     ++row;
     x.SkipElement();
@@ -260,8 +267,7 @@ void TsSpreadExcelXMLReader::ReadRow(TXmlScanner& x, TsWorksheet& sheet, int64_t
       x.SkipElement();
       return;
     }
-    std::string_view index;
-    if (x.FindAttribute("ss:Index", index)) col = IndexAttr(index) - 1;
+    if (const std::string_view index = x.AttributeValue("ss:Index"); !index.empty()) col = IndexAttr(index) - 1;
     if (InSheet(row, col, sheet)) ReadCell(x, sheet, static_cast<uint32_t>(row), static_cast<uint32_t>(col));
     else x.SkipElement();
     ++col;

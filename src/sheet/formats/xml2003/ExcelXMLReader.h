@@ -6,6 +6,7 @@
 // sheets' tables into the cell store.
 #include <cstdint>
 #include <istream>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,6 +95,10 @@ private:
 
   TsCellFormatList FStyles{true};
   std::vector<int> FStyleFormats;  // style index -> workbook format index, -1 until used
+  // Style indexes by name once the styles are read (the first of a name).
+  std::map<std::string, int, std::less<>> FStyleByName;
+  mutable std::string FLastStyleName;
+  mutable int FLastStyleIndex = -1;
   TFormatSettings FPointSettings;
   int FDateMode = 0;
   int32_t FFirstNumFormatIndexInFile = 164;

@@ -111,11 +111,15 @@ void TsSpreadExcelXMLReader::ReadStyles(TXmlScanner& x) {
     if (x.Name() == "Style") ReadStyle(x);
     else x.SkipElement();
   });
+  for (int i = 0; i < FStyles.Count(); ++i) FStyleByName.emplace(FStyles.ItemPointer(i)->Name, i);
+  FLastStyleName.clear();
+  FLastStyleIndex = -1;
 }
 
 void TsSpreadExcelXMLReader::ReadStyle(TXmlScanner& x) {
   TsCellFormat fmt;
-  const int parent = StyleIndex(x.AttributeValue("ss:Parent"));
+  const std::string_view parentName = x.AttributeValue("ss:Parent");
+  const int parent = parentName.empty() ? -1 : FStyles.IndexOfFormatName(parentName);
   if (parent >= 0) fmt = *FStyles.ItemPointer(parent);
   else ResetCellFormat(fmt);
   fmt.Name = x.AttributeValue("ss:ID");

@@ -177,7 +177,7 @@ std::string LoadError(const std::string& document) {
 
 TEST(ExcelXMLReader, CellsWithoutIndexFollowTheLastPlacedCell) {
   const auto l = Load(Doc(Sheet(Row(Cell("Number", "1") + Cell("Number", "4", " ss:Index=\"4\"") +
-                                    Cell("Number", "5")) +
+                                    Cell("Number", "5", " ss:Index=\"\"")) +
                                 Row(Cell("Number", "7"), " ss:Index=\"3\"") + Row(Cell("Number", "8")))));
   EXPECT_EQ(l->Text(0, 0), "1");
   EXPECT_EQ(l->Text(0, 3), "4");
