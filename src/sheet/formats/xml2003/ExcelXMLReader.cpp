@@ -1,6 +1,9 @@
 #include "sheet/formats/xml2003/ExcelXMLReader.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
 
 #include "app/DateUtils.h"
 #include "app/ScopeExit.h"
@@ -30,16 +33,21 @@ namespace {
 
 [[maybe_unused]] const bool registered = (RegisterExcelXMLFormat(), true);
 
+// Indexes and spans are held to a range where the arithmetic on them cannot
+// overflow; anything beyond a sheet's size is not read anyway.
+constexpr int64_t IndexBound = int64_t{1} << 40;
+
+// A one-based index of the file, zero-based.
 int64_t IndexAttr(std::string_view text) {
   int64_t v = 0;
   if (!TryStrToInt64(text, v)) throw EConvertError(Format("\"%s\" is an invalid integer", std::string(text)));
-  return v;
+  return std::clamp<int64_t>(v, -IndexBound, IndexBound) - 1;
 }
 
-// Empty or not an integer counts 0.
+// Empty, negative or not an integer counts 0.
 int64_t SpanAttr(std::string_view text) {
   int64_t v = 0;
-  return TryStrToInt64(text, v) ? v : 0;
+  return TryStrToInt64(text, v) ? std::clamp<int64_t>(v, 0, IndexBound) : 0;
 }
 
 // Digits at text[at..at+count) as a number; false when any is not a digit.
@@ -54,6 +62,27 @@ bool Digits(std::string_view text, size_t at, size_t count, int& value) {
 }
 
 }  // namespace
+
+bool XmlTryNumber(std::string_view text, double& value, const TFormatSettings& settings) {
+  // The plain form Excel writes, without copying; other forms (blanks
+  // around it) through the general conversion.
+  const char* b = text.data();
+  const char* e = b + text.size();
+  const char* digits = b != e && (*b == '-' || *b == '+') ? b + 1 : b;
+  if (digits != e && ((*digits >= '0' && *digits <= '9') || *digits == '.')) {
+    if (*b == '+') ++b;
+    const auto [p, ec] = std::from_chars(b, e, value);
+    if (ec == std::errc() && p == e) return true;
+  }
+  return TryStrToFloat(text, value, settings) && std::isfinite(value);
+}
+
+bool XmlTryFloatAttr(std::string_view text, float& value, const TFormatSettings& settings) {
+  double v = 0;
+  if (!XmlTryNumber(text, v, settings) || std::fabs(v) > std::numeric_limits<float>::max()) return false;
+  value = static_cast<float>(v);
+  return true;
+}
 
 bool XmlIsElement(std::string_view name, std::string_view local) {
   if (name == local) return true;
@@ -227,14 +256,14 @@ void TsSpreadExcelXMLReader::ReadTable(TXmlScanner& x, TsWorksheet& sheet) {
 }
 
 void TsSpreadExcelXMLReader::ReadColumn(TXmlScanner& x, TsWorksheet& sheet, int64_t& col) {
-  double number = 0;
+  float number = 0;
   int64_t index = 0;
-  if (TryStrToFloat(x.AttributeValue("ss:DefaultColumnWidth"), number, FPointSettings))
-    sheet.SetDefaultColWidth(static_cast<float>(number), suPoints);
-  if (TryStrToInt64(x.AttributeValue("ss:Index"), index)) col = index - 1;
+  if (XmlTryFloatAttr(x.AttributeValue("ss:DefaultColumnWidth"), number, FPointSettings))
+    sheet.SetDefaultColWidth(number, suPoints);
+  if (TryStrToInt64(x.AttributeValue("ss:Index"), index)) col = std::clamp<int64_t>(index, -IndexBound, IndexBound) - 1;
   if (InSheet(0, col, sheet)) {
-    if (TryStrToFloat(x.AttributeValue("ss:Width"), number, FPointSettings))
-      sheet.SetColWidth(col, static_cast<float>(number), suPoints, cwtCustom);
+    if (XmlTryFloatAttr(x.AttributeValue("ss:Width"), number, FPointSettings))
+      sheet.SetColWidth(col, number, suPoints, cwtCustom);
     const int style = StyleIndex(x.AttributeValue("ss:StyleID"));
     if (style >= 0) sheet.SetColFormatIndex(col, StyleFormatIndex(style));
     if (x.AttributeValue("ss:Hidden") == "1") sheet.MarkColumnHidden(static_cast<uint32_t>(col));
@@ -244,19 +273,19 @@ void TsSpreadExcelXMLReader::ReadColumn(TXmlScanner& x, TsWorksheet& sheet, int6
 }
 
 void TsSpreadExcelXMLReader::ReadRow(TXmlScanner& x, TsWorksheet& sheet, int64_t& row) {
-  double number = 0;
-  if (TryStrToFloat(x.AttributeValue("ss:DefaultRowHeight"), number, FPointSettings))
-    sheet.SetDefaultRowHeight(static_cast<float>(number), suPoints);
+  float number = 0;
+  if (XmlTryFloatAttr(x.AttributeValue("ss:DefaultRowHeight"), number, FPointSettings))
+    sheet.SetDefaultRowHeight(number, suPoints);
   // An empty attribute counts as a missing one.
-  if (const std::string_view index = x.AttributeValue("ss:Index"); !index.empty()) row = IndexAttr(index) - 1;
+  if (const std::string_view index = x.AttributeValue("ss:Index"); !index.empty()) row = IndexAttr(index);
   if (!InSheet(row, 0, sheet)) {
     ++row;
     x.SkipElement();
     return;
   }
   const TsRowHeightType heightType = x.AttributeValue("ss:AutoFitHeight") == "1" ? rhtAuto : rhtCustom;
-  if (TryStrToFloat(x.AttributeValue("ss:Height"), number, FPointSettings))
-    sheet.SetRowHeight(row, static_cast<float>(number), suPoints, heightType);
+  if (XmlTryFloatAttr(x.AttributeValue("ss:Height"), number, FPointSettings))
+    sheet.SetRowHeight(row, number, suPoints, heightType);
   if (x.AttributeValue("ss:Hidden") == "1") sheet.MarkRowHidden(static_cast<uint32_t>(row));
   const int style = StyleIndex(x.AttributeValue("ss:StyleID"));
   if (style >= 0) sheet.SetRowFormatIndex(row, StyleFormatIndex(style));
@@ -267,7 +296,7 @@ void TsSpreadExcelXMLReader::ReadRow(TXmlScanner& x, TsWorksheet& sheet, int64_t
       x.SkipElement();
       return;
     }
-    if (const std::string_view index = x.AttributeValue("ss:Index"); !index.empty()) col = IndexAttr(index) - 1;
+    if (const std::string_view index = x.AttributeValue("ss:Index"); !index.empty()) col = IndexAttr(index);
     if (InSheet(row, col, sheet)) ReadCell(x, sheet, static_cast<uint32_t>(row), static_cast<uint32_t>(col));
     else x.SkipElement();
     ++col;
@@ -297,8 +326,8 @@ void TsSpreadExcelXMLReader::ReadCell(TXmlScanner& x, TsWorksheet& sheet, uint32
   }
   if (mergeAcross > 0 || mergeDown > 0) {
     // Held to the sheet: a span never reaches past the last row or column.
-    const auto lastRow = static_cast<uint32_t>(std::clamp<int64_t>(row + std::max<int64_t>(mergeDown, 0), row, MaxRows - 1));
-    const auto lastCol = static_cast<uint32_t>(std::clamp<int64_t>(col + std::max<int64_t>(mergeAcross, 0), col, MaxCols - 1));
+    const auto lastRow = static_cast<uint32_t>(std::min<int64_t>(row + mergeDown, MaxRows - 1));
+    const auto lastCol = static_cast<uint32_t>(std::min<int64_t>(col + mergeAcross, MaxCols - 1));
     sheet.MergeCellRange(row, col, lastRow, lastCol);
   }
   if (!d.Formula.empty()) {
@@ -404,7 +433,7 @@ void TsSpreadExcelXMLReader::WriteData(TsWorksheet& sheet, TCell* cell, std::str
     sheet.SetCellText(cell, text);
   } else if (type == "Number") {
     double value = 0;
-    if (!TryStrToFloat(text, value, FPointSettings)) throw EConvertError(Format("\"%s\" is an invalid float", text));
+    if (!XmlTryNumber(text, value, FPointSettings)) throw EConvertError(Format("\"%s\" is an invalid float", text));
     sheet.SetCellNumber(cell, value);
   } else if (type == "DateTime") {
     double value = ExtractDateTime(text);

@@ -217,15 +217,15 @@ void TsSpreadExcelXMLReader::ReadFont(const TXmlScanner& x, TsCellFormat& fmt) {
   const TsFont* def = FWorkbook.DefaultFontObject();
   std::string_view name = x.AttributeValue("ss:FontName");
   if (name.empty()) name = def->FontName;
-  double size = 0;
-  if (!TryStrToFloat(x.AttributeValue("ss:Size"), size, FPointSettings)) size = def->Size;
+  float size = 0;
+  if (!XmlTryFloatAttr(x.AttributeValue("ss:Size"), size, FPointSettings)) size = def->Size;
   const std::string_view color = x.AttributeValue("ss:Color");
   TsFontStyles style;
   if (x.AttributeValue("ss:Bold") == "1") style.Include(fssBold);
   if (x.AttributeValue("ss:Italic") == "1") style.Include(fssItalic);
   if (!x.AttributeValue("ss:Underline").empty()) style.Include(fssUnderline);
   if (x.AttributeValue("ss:StrikeThrough") == "1") style.Include(fssStrikeOut);
-  fmt.FontIndex = FWorkbook.AppendFont(name, static_cast<float>(size), style,
+  fmt.FontIndex = FWorkbook.AppendFont(name, size, style,
                                        color.empty() ? def->Color : ColorTextToColor(color));
   fmt.UsedFormattingFields.Include(uffFont);
 }

@@ -196,6 +196,8 @@ TEST(ExcelXMLReader, DataTypes) {
       {"String", "a &amp; b", "a & b"},
       {"String", "<html:B>bold</html:B> text", "bold text"},
       {"Number", "-1.5E3", "-1500"},
+      {"Number", "+2.5", "2.5"},
+      {"Number", " 7 ", "7"},
       {"Boolean", "1", "TRUE"},
       {"Boolean", "0", "FALSE"},
       {"Boolean", "TRUE", ""},
@@ -299,6 +301,8 @@ TEST(ExcelXMLReader, FormulasKeepTheirValueAndBadOnesAreLogged) {
 
 TEST(ExcelXMLReader, ConversionErrorsEndTheRead) {
   EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "12abc"))))), "\"12abc\" is an invalid float");
+  EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "inf"))))), "\"inf\" is an invalid float");
+  EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "1e999"))))), "\"1e999\" is an invalid float");
   EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "1"), " ss:Index=\"x\"")))), "\"x\" is an invalid integer");
   EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "1", " ss:Index=\"1.5\""))))), "\"1.5\" is an invalid integer");
   // Sheet names are unique whatever their case.
@@ -329,6 +333,11 @@ TEST(ExcelXMLReader, PlacesAndSpansAreHeldToTheSheet) {
   const auto l = Load(Doc(Sheet(Row(Cell("Number", "1", " ss:MergeAcross=\"99999999\"")) +
                                 Row(Cell("Number", "2"), " ss:Index=\"99999999\"") +
                                 Row(Cell("Number", "3", " ss:Index=\"0\"")))));
+  const auto far = Load(Doc(Sheet("<Column ss:Width=\"1e300\"/>" +
+                                  Row(Cell("Number", "1", " ss:Index=\"-9223372036854775808\" ss:MergeDown=\"9223372036854775807\""),
+                                      " ss:Index=\"-9223372036854775808\""))));
+  EXPECT_EQ(far->Sheet->Cells().Count(), 0u);
+  EXPECT_EQ(far->Sheet->LookupCol(0), nullptr);
   uint32_t r1, c1, r2, c2;
   ASSERT_TRUE(l->Sheet->FindMergedRange(l->Sheet->LookupCell(0, 0), r1, c1, r2, c2));
   EXPECT_EQ(c2, TsSpreadExcelXMLReader::MaxCols - 1);
