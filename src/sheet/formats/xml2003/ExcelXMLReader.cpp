@@ -179,7 +179,7 @@ int TsSpreadExcelXMLReader::StyleFormatIndex(int styleIndex) {
 bool TsSpreadExcelXMLReader::InSheet(int64_t row, int64_t col, TsWorksheet& sheet) {
   if (row >= 0 && col >= 0 && row < MaxRows && col < MaxCols) return true;
   if (!FSkippedOutside)
-    FWorkbook.LogErrorFormatted("Cells outside the %u rows and %u columns of a sheet are not read (sheet \"%s\").",
+    FWorkbook.LogErrorFormatted("Rows, columns and cells beyond %u rows and %u columns are not read (sheet \"%s\").",
                                 MaxRows, MaxCols, sheet.Name());
   FSkippedOutside = true;
   return false;
@@ -217,7 +217,10 @@ void TsSpreadExcelXMLReader::ReadFromStream(std::istream& stream, std::string_vi
   }
   for (const std::string& name : sheetNames)
     if (!name.empty()) FWorkbook.AppendWorksheet(name);
-  if (FWorkbook.SheetCount() == 0) return;
+  if (FWorkbook.SheetCount() == 0) {
+    ApplyExcelWorkbook();
+    return;
+  }
 
   // Second pass: the sheets.
   TXmlScanner x(document, {}, ReadLimits);

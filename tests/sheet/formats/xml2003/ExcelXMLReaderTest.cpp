@@ -344,6 +344,8 @@ TEST(ExcelXMLReader, PlacesAndSpansAreHeldToTheSheet) {
   EXPECT_EQ(l->Text(0, 0), "1");
   EXPECT_EQ(l->Sheet->MaxRowIndex(true), 0);
   ASSERT_EQ(l->Workbook.ErrorMsg().Count(), 1);
+  EXPECT_EQ(l->Workbook.ErrorMsg()[0],
+            "Rows, columns and cells beyond 1048576 rows and 16384 columns are not read (sheet \"S\").");
 }
 
 TEST(ExcelXMLReader, StylesFollowTheirParentAndTheirElements) {
