@@ -21,12 +21,13 @@ const std::string Dir = TALLOWIN_TEST_DATA "/xml2003/";
 
 using TTable = std::vector<std::vector<std::string>>;
 
-class FormulaEngine : public ::testing::Environment {
-public:
+// Formulas are parsed while reading: the engine is started for every test,
+// whatever other tests left in place.
+class ExcelXMLFixtures : public ::testing::Test {
+protected:
   void SetUp() override { InitFormulaEngine(); }
 };
-[[maybe_unused]] ::testing::Environment* const formulaEngine =
-    ::testing::AddGlobalTestEnvironment(new FormulaEngine);
+using ExcelXMLReader = ExcelXMLFixtures;
 
 // Cells where this program shows another text than LibreOffice: (sheet
 // file, row, column, text shown here).
@@ -85,14 +86,14 @@ void ExpectSheetsMatchExports(const std::string& file, const std::vector<std::st
   }
 }
 
-TEST(ExcelXMLFixtures, ShowTheTextsLibreOfficeShows) {
+TEST_F(ExcelXMLFixtures, ShowTheTextsLibreOfficeShows) {
   ExpectSheetsMatchExports("excel-values", {"Values", "Formats"});
   // LibreOffice writes its sheets as "ss:Worksheet" and its options as
   // "x:WorksheetOptions".
   ExpectSheetsMatchExports("lo-values", {"Values", "Second"});
 }
 
-TEST(ExcelXMLFixtures, HandWrittenFileIsSpreadsheetML) {
+TEST_F(ExcelXMLFixtures, HandWrittenFileIsSpreadsheetML) {
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_file((Dir + "excel-values.xml").c_str()));
   const pugi::xml_node root = doc.document_element();
@@ -102,7 +103,7 @@ TEST(ExcelXMLFixtures, HandWrittenFileIsSpreadsheetML) {
   EXPECT_EQ(std::distance(root.children("Worksheet").begin(), root.children("Worksheet").end()), 2);
 }
 
-TEST(ExcelXMLFixtures, FormulasActiveSheetLinksAndNotes) {
+TEST_F(ExcelXMLFixtures, FormulasActiveSheetLinksAndNotes) {
   TsWorkbook wb;
   ReadBytesWith<TsSpreadExcelXMLReader>(wb, ReadFileText(Dir + "excel-values.xml"));
   TsWorksheet* s = wb.WorksheetAt(0);
@@ -175,7 +176,7 @@ std::string LoadError(const std::string& document) {
   return "(no error)";
 }
 
-TEST(ExcelXMLReader, CellsWithoutIndexFollowTheLastPlacedCell) {
+TEST_F(ExcelXMLReader, CellsWithoutIndexFollowTheLastPlacedCell) {
   const auto l = Load(Doc(Sheet(Row(Cell("Number", "1") + Cell("Number", "4", " ss:Index=\"4\"") +
                                     Cell("Number", "5", " ss:Index=\"\"")) +
                                 Row(Cell("Number", "7"), " ss:Index=\"3\"") + Row(Cell("Number", "8")))));
@@ -187,7 +188,7 @@ TEST(ExcelXMLReader, CellsWithoutIndexFollowTheLastPlacedCell) {
   EXPECT_EQ(l->Sheet->Cells().Count(), 5u);
 }
 
-TEST(ExcelXMLReader, DataTypes) {
+TEST_F(ExcelXMLReader, DataTypes) {
   struct TCase {
     const char* Type;
     const char* Value;
@@ -211,7 +212,7 @@ TEST(ExcelXMLReader, DataTypes) {
   }
 }
 
-TEST(ExcelXMLReader, DateTimeFormsLoad) {
+TEST_F(ExcelXMLReader, DateTimeFormsLoad) {
   // Excel writes the full form; other programs leave out the milliseconds
   // or write fewer digits, or the time altogether.
   const double day = EncodeDate(2024, 3, 5);
@@ -239,7 +240,7 @@ TEST(ExcelXMLReader, DateTimeFormsLoad) {
               std::string("\"") + bad + "\" is not a valid date and time");
 }
 
-TEST(ExcelXMLReader, NamedFormatsBecomeTheFormatsTheyName) {
+TEST_F(ExcelXMLReader, NamedFormatsBecomeTheFormatsTheyName) {
   struct TCase {
     const char* Name;
     const char* Type;
@@ -281,7 +282,7 @@ TEST(ExcelXMLReader, NamedFormatsBecomeTheFormatsTheyName) {
   EXPECT_EQ(own->Text(0, 0), "1.0 kg");
 }
 
-TEST(ExcelXMLReader, FormulasKeepTheirValueAndBadOnesAreLogged) {
+TEST_F(ExcelXMLReader, FormulasKeepTheirValueAndBadOnesAreLogged) {
   const auto l = Load(Doc(Sheet(Row(Cell("Number", "2") + Cell("Number", "4", " ss:Formula=\"=RC[-1]*2\"") +
                                     "<Cell ss:Formula=\"=RC[-2]+1\"/>" +
                                     Cell("Number", "9", " ss:Formula=\"=SUM(((\"") +
@@ -299,7 +300,7 @@ TEST(ExcelXMLReader, FormulasKeepTheirValueAndBadOnesAreLogged) {
   EXPECT_TRUE(l->Workbook.ErrorMsg()[0].starts_with("Formula error in cell \"S!D1\": ")) << l->Workbook.ErrorMsg()[0];
 }
 
-TEST(ExcelXMLReader, ConversionErrorsEndTheRead) {
+TEST_F(ExcelXMLReader, ConversionErrorsEndTheRead) {
   EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "12abc"))))), "\"12abc\" is an invalid float");
   EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "inf"))))), "\"inf\" is an invalid float");
   EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "1e999"))))), "\"1e999\" is an invalid float");
@@ -311,13 +312,13 @@ TEST(ExcelXMLReader, ConversionErrorsEndTheRead) {
   EXPECT_NE(LoadError(""), "(no error)");
 }
 
-TEST(ExcelXMLReader, OtherXmlGivesNoSheets) {
+TEST_F(ExcelXMLReader, OtherXmlGivesNoSheets) {
   const auto l = Load("<?xml version=\"1.0\"?><note><to>you</to><Worksheet/></note>");
   EXPECT_EQ(l->Workbook.SheetCount(), 0);
   EXPECT_EQ(l->Workbook.ErrorMsg().Count(), 0);
 }
 
-TEST(ExcelXMLReader, ExternalEntitiesAreNeverLoaded) {
+TEST_F(ExcelXMLReader, ExternalEntitiesAreNeverLoaded) {
   TempDir dir;
   const std::string secret = dir.Path() + "/secret.txt";
   WriteFileText(secret, "SECRET");
@@ -329,7 +330,7 @@ TEST(ExcelXMLReader, ExternalEntitiesAreNeverLoaded) {
   EXPECT_NE(error, "(no error)");
 }
 
-TEST(ExcelXMLReader, PlacesAndSpansAreHeldToTheSheet) {
+TEST_F(ExcelXMLReader, PlacesAndSpansAreHeldToTheSheet) {
   const auto l = Load(Doc(Sheet(Row(Cell("Number", "1", " ss:MergeAcross=\"99999999\"")) +
                                 Row(Cell("Number", "2"), " ss:Index=\"99999999\"") +
                                 Row(Cell("Number", "3", " ss:Index=\"0\"")))));
@@ -348,7 +349,7 @@ TEST(ExcelXMLReader, PlacesAndSpansAreHeldToTheSheet) {
             "Rows, columns and cells beyond 1048576 rows and 16384 columns are not read (sheet \"S\").");
 }
 
-TEST(ExcelXMLReader, StylesFollowTheirParentAndTheirElements) {
+TEST_F(ExcelXMLReader, StylesFollowTheirParentAndTheirElements) {
   const std::string styles =
       "<Style ss:ID=\"base\"><Alignment ss:Horizontal=\"Center\" ss:Vertical=\"Top\" ss:WrapText=\"1\"/></Style>"
       "<Style ss:ID=\"child\" ss:Parent=\"base\"><Interior ss:Color=\"#FF0000\" ss:Pattern=\"Solid\"/>"
@@ -382,7 +383,7 @@ TEST(ExcelXMLReader, StylesFollowTheirParentAndTheirElements) {
   EXPECT_EQ(l->Sheet->LookupCell(0, 2)->FormatIndex, 0);
 }
 
-TEST(ExcelXMLReader, SheetAndWorkbookSettings) {
+TEST_F(ExcelXMLReader, SheetAndWorkbookSettings) {
   const std::string options =
       "<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\"><Selected/><FreezePanes/>"
       "<TopRowBottomPane>2</TopRowBottomPane><Zoom>150</Zoom><AllowSort/><DoNotDisplayGridlines/>"
@@ -435,13 +436,13 @@ TEST(ExcelXMLReader, SheetAndWorkbookSettings) {
   EXPECT_TRUE(l->Workbook.Protection.Contains(bpLockStructure));
 }
 
-TEST(ExcelXMLReader, Date1904LeavesTheValuesAsWritten) {
+TEST_F(ExcelXMLReader, Date1904LeavesTheValuesAsWritten) {
   const auto l = Load(Doc(Sheet(Row(Cell("DateTime", "2024-03-05T00:00:00.000"))), {},
                           "<ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\"><Date1904/></ExcelWorkbook>"));
   EXPECT_DOUBLE_EQ(l->Sheet->LookupCell(0, 0)->NumberValue, EncodeDate(2024, 3, 5));
 }
 
-TEST(ExcelXMLReader, ColumnsAndRowsTakeTheirSettings) {
+TEST_F(ExcelXMLReader, ColumnsAndRowsTakeTheirSettings) {
   const auto l = Load(Doc(Sheet("<Column ss:Index=\"2\" ss:Width=\"72\" ss:Hidden=\"1\"/><Column ss:Width=\"36\"/>" +
                                     Row(Cell("Number", "1"), " ss:Height=\"28.8\" ss:StyleID=\"s\"") +
                                     Row("<Cell><Data ss:Type=\"Number\">2</Data></Cell>", " ss:Hidden=\"1\""),
@@ -458,7 +459,7 @@ TEST(ExcelXMLReader, ColumnsAndRowsTakeTheirSettings) {
   EXPECT_NE(s.LookupRow(0)->FormatIndex, 0);
 }
 
-TEST(ExcelXMLReader, TheRegistryReadsXmlFilesWithIt) {
+TEST_F(ExcelXMLReader, TheRegistryReadsXmlFilesWithIt) {
   TempDir dir;
   const std::string path = dir.Path() + "/book.xml";
   WriteFileText(path, Doc(Sheet(Row(Cell("Number", "5")))));
