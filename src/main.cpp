@@ -21,6 +21,7 @@
 #include "sheet/formats/csv/CSVReader.h"
 #include "sheet/formats/ods/OdsReader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
+#include "sheet/formats/xml2003/ExcelXMLReader.h"
 #include "sheet/formula/ExpressionParser.h"
 
 int main(int argc, char** argv) {
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   InitFormulaEngine();
   // The spreadsheet formats, in the order the format registry lists them.
   RegisterBIFFFormats();
+  RegisterExcelXMLFormat();
   RegisterOOXMLFormat();
   RegisterOpenDocumentFormat();
   RegisterCSVFormat();

@@ -21,6 +21,10 @@ enum TsPageLayoutOption : uint8_t {
 };
 using TsPageLayoutOptions = TsSet<TsPageLayoutOption>;
 
+// Width and height in millimetres of the Excel paper-size codes 0 to 90
+// (0 x 0 for the codes without a size).
+extern const std::array<std::array<double, 2>, 91> PaperSizeTable;
+
 enum TsPageOrientation : int32_t { spoPortrait, spoLandscape };
 
 // Header and footer kinds (0 first page, 1 odd pages, 2 even pages) and

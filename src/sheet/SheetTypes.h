@@ -211,6 +211,11 @@ enum TsReadWriteState : uint8_t { rwsNormal, rwsReading };
 
 // Protection kept as read; nothing in the program acts on it.
 using TsWorksheetProtections = TsSet<uint8_t, uint16_t>;
+// Protected actions of a sheet, by their bit in the protection set.
+enum : uint8_t {
+  spFormatCells, spFormatColumns, spFormatRows, spDeleteColumns, spDeleteRows, spInsertColumns, spInsertRows,
+  spInsertHyperlinks, spCells, spSort, spObjects, spSelectLockedCells, spSelectUnlockedCells
+};
 enum TsWorkbookProtection : uint8_t { bpLockRevision, bpLockStructure, bpLockWindows };
 using TsWorkbookProtections = TsSet<TsWorkbookProtection, uint8_t>;
 

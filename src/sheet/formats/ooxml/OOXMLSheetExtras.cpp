@@ -19,31 +19,7 @@ namespace {
 constexpr std::string_view RelHyperlink = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 constexpr std::string_view RelComments = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
 
-// Width and height in millimetres of the paper-size codes 0 to 90.
-constexpr std::array<std::array<double, 2>, 91> PaperSizes = {{
-    {0, 0},         {215.9, 279.4}, {215.9, 279.4}, {279.4, 431.8}, {431.8, 279.4}, {215.9, 355.6},
-    {139.7, 215.9}, {184.15, 266.7}, {297, 420},    {210, 297},     {210, 297},     {148, 210},
-    {257, 364},     {182, 257},     {215.9, 330.2}, {215, 275},     {254, 355.6},   {279.4, 431.8},
-    {215.9, 279.4}, {98.425, 225.425}, {104.775, 241.3}, {114.3, 263.525}, {120.65, 279.4}, {127, 292.1},
-    {431.8, 558.8}, {558.8, 863.6}, {863.6, 1117.6}, {110, 220},   {162, 229},     {324, 458},
-    {229, 324},     {114, 162},     {114, 229},     {250, 353},     {176, 250},     {176, 125},
-    {110, 230},     {98.425, 190.5}, {92.075, 165.1}, {377.825, 279.4}, {215.9, 304.8}, {215.9, 330.2},
-    {250, 353},     {100, 148},     {228.6, 279.4}, {254, 279.4},   {381, 279.4},   {220, 220},
-    {0, 0},         {0, 0},         {241.3, 304.8}, {241.3, 381},   {304.8, 457.2}, {235, 322},
-    {215.9, 279.4}, {210, 297},     {241.3, 304.8}, {227, 356},     {305, 487},     {215.9, 322.326},
-    {210, 330},     {148, 210},     {182, 257},     {322, 445},     {174, 235},     {201, 276},
-    {420, 594},     {297, 420},     {322, 445},     {200, 148},     {105, 148},     {0, 0},
-    {0, 0},         {0, 0},         {0, 0},         {279.4, 215.9}, {420, 297},     {297, 210},
-    {210, 148},     {364, 257},     {257, 182},     {148, 100},     {148, 200},     {148, 105},
-    {0, 0},         {0, 0},         {0, 0},         {0, 0},         {128, 182},     {182, 128},
-    {304.8, 279.4},
-}};
 
-// Protected actions of a sheet, by their bit in the protection set.
-enum : uint8_t {
-  spFormatCells, spFormatColumns, spFormatRows, spDeleteColumns, spDeleteRows, spInsertColumns, spInsertRows,
-  spInsertHyperlinks, spCells, spSort, spObjects, spSelectLockedCells, spSelectUnlockedCells
-};
 
 int IntegerOf(std::string_view text) {
   int v = 0;
@@ -218,8 +194,8 @@ void TsSpreadOOXMLReader::ReadPageSetup(TXmlScanner& x, TsWorksheet& sheet) {
   if (a.Find("paperSize", v)) {
     const int n = IntegerOf(v);
     if (n >= 0 && n <= 90) {
-      pl.PageWidth = PaperSizes[static_cast<size_t>(n)][0];
-      pl.PageHeight = PaperSizes[static_cast<size_t>(n)][1];
+      pl.PageWidth = PaperSizeTable[static_cast<size_t>(n)][0];
+      pl.PageHeight = PaperSizeTable[static_cast<size_t>(n)][1];
     }
   }
   v = a.Get("orientation");

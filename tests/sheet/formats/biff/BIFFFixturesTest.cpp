@@ -36,24 +36,6 @@ const TKnownDifference KnownDifferences[] = {
     {"date1904-95-Dates.csv", 7, 1, "03-06-24"},
 };
 
-std::string TrimBlanks(const std::string& s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-// Trailing empty fields and rows carry nothing: the export and the sheet
-// may end at different columns. Blanks at either end of a text are padding
-// of some formats.
-TTable Trimmed(TTable table) {
-  for (auto& row : table) {
-    for (auto& field : row) field = TrimBlanks(field);
-    while (!row.empty() && row.back().empty()) row.pop_back();
-  }
-  while (!table.empty() && table.back().empty()) table.pop_back();
-  return table;
-}
-
 template <class T>
 void ExpectSheetsMatchExports(const std::string& file, const std::vector<std::string>& sheets) {
   SCOPED_TRACE(file);

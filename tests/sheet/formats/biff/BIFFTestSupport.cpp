@@ -54,3 +54,16 @@ std::vector<std::vector<std::string>> DisplayTexts(TsWorksheet& sheet) {
   }
   return rows;
 }
+
+std::vector<std::vector<std::string>> Trimmed(std::vector<std::vector<std::string>> table) {
+  const auto trim = [](std::string& s) {
+    const size_t first = s.find_first_not_of(' ');
+    s = first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of(' ') - first + 1);
+  };
+  for (auto& row : table) {
+    for (auto& field : row) trim(field);
+    while (!row.empty() && row.back().empty()) row.pop_back();
+  }
+  while (!table.empty() && table.back().empty()) table.pop_back();
+  return table;
+}

@@ -31,6 +31,11 @@ void ReadBytesWith(TsWorkbook& workbook, const std::string& bytes) {
 // Rows of a CSV file (comma, double quotes, CR LF or LF).
 std::vector<std::vector<std::string>> ParseCsv(const std::string& text);
 
+// The table without trailing empty fields and rows (an export and a sheet
+// may end at different columns) and without blanks at either end of a text
+// (padding of some formats).
+std::vector<std::vector<std::string>> Trimmed(std::vector<std::vector<std::string>> table);
+
 // The display texts of a sheet as rows, up to the last row and column that
 // hold a cell.
 std::vector<std::vector<std::string>> DisplayTexts(TsWorksheet& sheet);

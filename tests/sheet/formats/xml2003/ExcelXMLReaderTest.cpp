@@ -1,0 +1,472 @@
+// Excel 2003 XML files saved by LibreOffice and written in Excel's own form
+// show the texts LibreOffice shows for them; small documents cover cells,
+// styles, settings and failures.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <cmath>
+
+#include "../biff/BIFFTestSupport.h"
+#include "app/DateUtils.h"
+#include "sheet/PageLayout.h"
+#include "sheet/SheetUtils.h"
+#include "sheet/formats/xml2003/ExcelXMLReader.h"
+#include "sheet/formula/ExpressionParser.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string Dir = TALLOWIN_TEST_DATA "/xml2003/";
+
+using TTable = std::vector<std::vector<std::string>>;
+
+// Formulas are parsed while reading: the engine is started for every test,
+// whatever other tests left in place.
+class ExcelXMLFixtures : public ::testing::Test {
+protected:
+  void SetUp() override { InitFormulaEngine(); }
+};
+using ExcelXMLReader = ExcelXMLFixtures;
+
+// Cells where this program shows another text than LibreOffice: (sheet
+// file, row, column, text shown here).
+struct TKnownDifference {
+  const char* Csv;
+  size_t Row, Col;
+  const char* Shown;
+};
+const TKnownDifference KnownDifferences[] = {
+    // The named short date, long date and general date follow this
+    // program's format settings, not LibreOffice's locale.
+    {"excel-values-Formats.csv", 10, 1, "2024-03-05"},
+    {"excel-values-Formats.csv", 10, 2, "1999-12-31"},
+    {"excel-values-Formats.csv", 11, 1, "Tuesday, March 5, 2024"},
+    {"excel-values-Formats.csv", 13, 1, "2024-03-05 13:45"},
+    {"lo-values-Values.csv", 4, 1, "2024-03-05"},
+    // So do the named long time and the currency's negative form.
+    {"excel-values-Formats.csv", 16, 1, "13:45:30"},
+    {"excel-values-Formats.csv", 2, 2, "-$0.25"},
+    // Excel's "General Number" is the General format; LibreOffice reads it
+    // as "0".
+    {"excel-values-Formats.csv", 1, 2, "-1234.5678"},
+    // LibreOffice's import drops the time of every DateTime value and
+    // cannot read a date without a time; the file's values are these.
+    {"excel-values-Formats.csv", 19, 1, "2024-03-05 13:45:30"},
+    {"excel-values-Formats.csv", 20, 1, "2024-03-05 13:45:30"},
+    {"excel-values-Formats.csv", 21, 1, "2024-03-05 13:45:30"},
+    {"excel-values-Formats.csv", 22, 1, "2024-03-05 13:45:00"},
+    {"excel-values-Formats.csv", 23, 1, "2024-03-05 00:00:00"},
+    // LibreOffice cannot read back the formulas it wrote in its own
+    // notation; the cached results it wrote beside them load.
+    {"lo-values-Values.csv", 7, 1, "84"},
+    {"lo-values-Values.csv", 7, 2, "#DIV/0!"},
+    // Booleans show as the workbook model shows them.
+    {"excel-values-Values.csv", 3, 1, "TRUE"},
+    {"excel-values-Values.csv", 3, 2, "FALSE"},
+};
+
+void ExpectSheetsMatchExports(const std::string& file, const std::vector<std::string>& sheets) {
+  SCOPED_TRACE(file);
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadExcelXMLReader>(workbook, ReadFileText(Dir + file + ".xml"));
+  ASSERT_EQ(workbook.SheetCount(), static_cast<int>(sheets.size()));
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    SCOPED_TRACE(sheets[i]);
+    TsWorksheet* sheet = workbook.WorksheetAt(static_cast<int>(i));
+    EXPECT_EQ(sheet->Name(), sheets[i]);
+    const std::string csv = file + "-" + sheets[i] + ".csv";
+    TTable expected = Trimmed(ParseCsv(ReadFileText(Dir + csv)));
+    for (const TKnownDifference& d : KnownDifferences)
+      if (csv == d.Csv && d.Row < expected.size() && d.Col < expected[d.Row].size()) expected[d.Row][d.Col] = d.Shown;
+    ASSERT_FALSE(expected.empty());
+    const TTable actual = Trimmed(DisplayTexts(*sheet));
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(actual[r], expected[r]) << "row " << r + 1;
+  }
+}
+
+TEST_F(ExcelXMLFixtures, ShowTheTextsLibreOfficeShows) {
+  ExpectSheetsMatchExports("excel-values", {"Values", "Formats"});
+  // LibreOffice writes its sheets as "ss:Worksheet" and its options as
+  // "x:WorksheetOptions".
+  ExpectSheetsMatchExports("lo-values", {"Values", "Second"});
+}
+
+TEST_F(ExcelXMLFixtures, HandWrittenFileIsSpreadsheetML) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file((Dir + "excel-values.xml").c_str()));
+  const pugi::xml_node root = doc.document_element();
+  EXPECT_STREQ(root.name(), "Workbook");
+  EXPECT_STREQ(root.attribute("xmlns").value(), "urn:schemas-microsoft-com:office:spreadsheet");
+  EXPECT_STREQ(root.attribute("xmlns:ss").value(), "urn:schemas-microsoft-com:office:spreadsheet");
+  EXPECT_EQ(std::distance(root.children("Worksheet").begin(), root.children("Worksheet").end()), 2);
+}
+
+TEST_F(ExcelXMLFixtures, FormulasActiveSheetLinksAndNotes) {
+  TsWorkbook wb;
+  ReadBytesWith<TsSpreadExcelXMLReader>(wb, ReadFileText(Dir + "excel-values.xml"));
+  TsWorksheet* s = wb.WorksheetAt(0);
+  EXPECT_EQ(s->ReadFormula(s->LookupCell(5, 1)), "B2*2");
+  // The second sheet existed before the first one's formulas were parsed.
+  EXPECT_EQ(s->ReadFormula(s->LookupCell(5, 2)), "Formats!$B$2+1");
+  EXPECT_EQ(wb.ErrorMsg().Count(), 0) << wb.ErrorMsg().Text();
+  EXPECT_EQ(wb.ActiveWorksheet(), wb.WorksheetAt(1));
+  EXPECT_EQ(s->ActiveCellRow(), 2);
+  EXPECT_EQ(s->ActiveCellCol(), 1);
+  const TCell* link = s->LookupCell(8, 2);
+  EXPECT_EQ(s->ReadHyperlink(link).Target, "https://example.org/");
+  EXPECT_EQ(s->ReadHyperlink(link).Tooltip, "Tip");
+  EXPECT_EQ(s->ReadComment(link), "Me: a note");
+  const TCell* rich = s->LookupCell(8, 1);
+  const TsRichTextParams& runs = s->CellRichTextParams(*rich);
+  ASSERT_FALSE(runs.empty());
+  EXPECT_TRUE(wb.FontAt(runs[0].FontIndex)->Style.Contains(fssBold));
+  uint32_t r1, c1, r2, c2;
+  ASSERT_TRUE(s->FindMergedRange(s->LookupCell(7, 1), r1, c1, r2, c2));
+  EXPECT_EQ(c2, 2u);
+}
+
+// --- small documents ---
+
+std::string Doc(const std::string& body, const std::string& styles = {}, const std::string& head = {}) {
+  return "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+         "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\" "
+         "xmlns:html=\"http://www.w3.org/TR/REC-html40\">" +
+         head + (styles.empty() ? "" : "<Styles>" + styles + "</Styles>") + body + "</Workbook>";
+}
+
+std::string Sheet(const std::string& rows, const std::string& name = "S", const std::string& extra = {}) {
+  return "<Worksheet ss:Name=\"" + name + "\"><Table>" + rows + "</Table>" + extra + "</Worksheet>";
+}
+
+std::string Row(const std::string& cells, const std::string& attrs = {}) {
+  return "<Row" + attrs + ">" + cells + "</Row>";
+}
+
+std::string Cell(const std::string& type, const std::string& value, const std::string& attrs = {}) {
+  return "<Cell" + attrs + "><Data ss:Type=\"" + type + "\">" + value + "</Data></Cell>";
+}
+
+struct TLoaded {
+  TsWorkbook Workbook;
+  TsWorksheet* Sheet = nullptr;
+  std::string Text(uint32_t r, uint32_t c) const {
+    const TCell* cell = Sheet->LookupCell(r, c);
+    return cell ? Sheet->GetDisplayText(cell) : "(none)";
+  }
+  const TsCellFormat& Format(uint32_t r, uint32_t c) const {
+    return *Workbook.GetPointerToCellFormat(Sheet->LookupCell(r, c)->FormatIndex);
+  }
+};
+
+std::unique_ptr<TLoaded> Load(const std::string& document) {
+  auto l = std::make_unique<TLoaded>();
+  ReadBytesWith<TsSpreadExcelXMLReader>(l->Workbook, document);
+  l->Sheet = l->Workbook.WorksheetAt(0);
+  return l;
+}
+
+std::string LoadError(const std::string& document) {
+  try {
+    Load(document);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TEST_F(ExcelXMLReader, CellsWithoutIndexFollowTheLastPlacedCell) {
+  const auto l = Load(Doc(Sheet(Row(Cell("Number", "1") + Cell("Number", "4", " ss:Index=\"4\"") +
+                                    Cell("Number", "5", " ss:Index=\"\"")) +
+                                Row(Cell("Number", "7"), " ss:Index=\"3\"") + Row(Cell("Number", "8")))));
+  EXPECT_EQ(l->Text(0, 0), "1");
+  EXPECT_EQ(l->Text(0, 3), "4");
+  EXPECT_EQ(l->Text(0, 4), "5");
+  EXPECT_EQ(l->Text(2, 0), "7");
+  EXPECT_EQ(l->Text(3, 0), "8");
+  EXPECT_EQ(l->Sheet->Cells().Count(), 5u);
+}
+
+TEST_F(ExcelXMLReader, DataTypes) {
+  struct TCase {
+    const char* Type;
+    const char* Value;
+    const char* Text;
+  } cases[] = {
+      {"String", "a &amp; b", "a & b"},
+      {"String", "<html:B>bold</html:B> text", "bold text"},
+      {"Number", "-1.5E3", "-1500"},
+      {"Number", "+2.5", "2.5"},
+      {"Number", " 7 ", "7"},
+      {"Boolean", "1", "TRUE"},
+      {"Boolean", "0", "FALSE"},
+      {"Boolean", "TRUE", ""},
+      {"Error", "#REF!", "#REF!"},
+      {"Error", "#WHAT?", ""},
+      {"Unknown", "5", ""},
+  };
+  for (const TCase& c : cases) {
+    const auto l = Load(Doc(Sheet(Row(Cell(c.Type, c.Value)))));
+    EXPECT_EQ(l->Text(0, 0), c.Text) << c.Type << " " << c.Value;
+  }
+}
+
+TEST_F(ExcelXMLReader, DateTimeFormsLoad) {
+  // Excel writes the full form; other programs leave out the milliseconds
+  // or write fewer digits, or the time altogether.
+  const double day = EncodeDate(2024, 3, 5);
+  struct TCase {
+    const char* Text;
+    double Value;
+  } cases[] = {
+      {"2024-03-05T13:45:30.250", day + (13 * 3600 + 45 * 60 + 30.25) / 86400},
+      {"2024-03-05T13:45:30", day + (13 * 3600 + 45 * 60 + 30) / 86400.0},
+      {"2024-03-05T13:45:30.5", day + (13 * 3600 + 45 * 60 + 30.5) / 86400},
+      {"2024-03-05T13:45", day + (13 * 3600 + 45 * 60) / 86400.0},
+      {"2024-03-05", day},
+      {"1899-12-31T06:00:00.000", 1.25},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_NEAR(TsSpreadExcelXMLReader::ExtractDateTime(c.Text), c.Value, 1e-9) << c.Text;
+    const auto l = Load(Doc(Sheet(Row(Cell("DateTime", c.Text)))));
+    const TCell* cell = l->Sheet->LookupCell(0, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->ContentKind, ckDateTime) << c.Text;
+    EXPECT_NEAR(cell->NumberValue, c.Value, 1e-9) << c.Text;
+  }
+  for (const char* bad : {"2024-3-5", "2024-03-05T1", "2024-02-30T00:00:00", "2024-03-05T13:45:30.x", "yesterday"})
+    EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("DateTime", bad))))),
+              std::string("\"") + bad + "\" is not a valid date and time");
+}
+
+TEST_F(ExcelXMLReader, NamedFormatsBecomeTheFormatsTheyName) {
+  struct TCase {
+    const char* Name;
+    const char* Type;
+    const char* Value;
+    const char* Text;
+  } cases[] = {
+      {"General", "Number", "1234.5", "1234.5"},
+      {"General Number", "Number", "1234.5", "1234.5"},
+      {"Fixed", "Number", "1234.567", "1234.57"},
+      {"Standard", "Number", "1234.567", "1,234.57"},
+      {"Percent", "Number", "0.256", "25.60%"},
+      {"Scientific", "Number", "123456", "1.23E+05"},
+      {"Currency", "Number", "1234.5", "$1,234.50"},
+      {"Yes/No", "Number", "3", "Yes"},
+      {"Yes/No", "Number", "0", "No"},
+      {"True/False", "Number", "0", "False"},
+      {"On/Off", "Number", "-1", "On"},
+      {"Short Date", "DateTime", "2024-03-05T00:00:00.000", "2024-03-05"},
+      {"Long Date", "DateTime", "2024-03-05T00:00:00.000", "Tuesday, March 5, 2024"},
+      {"Medium Date", "DateTime", "2024-03-05T00:00:00.000", "5-Mar-24"},
+      {"General Date", "DateTime", "2024-03-05T13:45:00.000", "2024-03-05 13:45"},
+      {"Short Time", "DateTime", "1899-12-31T13:45:30.000", "13:45"},
+      {"Medium Time", "DateTime", "1899-12-31T13:45:30.000", "1:45 PM"},
+      {"Long Time", "DateTime", "1899-12-31T13:45:30.000", "13:45:30"},
+      {"0.000", "Number", "2.5", "2.500"},
+  };
+  for (const TCase& c : cases) {
+    const auto l = Load(Doc(Sheet(Row(Cell(c.Type, c.Value, " ss:StyleID=\"s\""))),
+                            std::string("<Style ss:ID=\"s\"><NumberFormat ss:Format=\"") + c.Name + "\"/></Style>"));
+    EXPECT_EQ(l->Text(0, 0), c.Text) << c.Name;
+  }
+  const auto general = Load(Doc(Sheet(Row(Cell("Number", "1", " ss:StyleID=\"s\""))),
+                                "<Style ss:ID=\"s\"><NumberFormat ss:Format=\"General\"/></Style>"));
+  EXPECT_FALSE(general->Format(0, 0).UsedFormattingFields.Contains(uffNumberFormat));
+  const auto own = Load(Doc(Sheet(Row(Cell("Number", "1", " ss:StyleID=\"s\""))),
+                            "<Style ss:ID=\"s\"><NumberFormat ss:Format=\"0.0&quot; kg&quot;\"/></Style>"));
+  EXPECT_EQ(own->Format(0, 0).NumberFormat, nfGeneral);
+  EXPECT_EQ(own->Format(0, 0).NumberFormatStr, "0.0\" kg\"");
+  EXPECT_EQ(own->Text(0, 0), "1.0 kg");
+}
+
+TEST_F(ExcelXMLReader, FormulasKeepTheirValueAndBadOnesAreLogged) {
+  const auto l = Load(Doc(Sheet(Row(Cell("Number", "2") + Cell("Number", "4", " ss:Formula=\"=RC[-1]*2\"") +
+                                    "<Cell ss:Formula=\"=RC[-2]+1\"/>" +
+                                    Cell("Number", "9", " ss:Formula=\"=SUM(((\"") +
+                                    Cell("Number", "3", " ss:Formula=\"=Later!R1C1+1\""))) +
+                          Sheet(Row(Cell("Number", "2")), "Later")));
+  EXPECT_EQ(l->Text(0, 1), "4");
+  EXPECT_EQ(l->Sheet->ReadFormula(l->Sheet->LookupCell(0, 1)), "A1*2");
+  // A cell without content is blank and keeps no formula.
+  EXPECT_EQ(l->Sheet->LookupCell(0, 2)->ContentKind, ckEmpty);
+  EXPECT_EQ(l->Sheet->ReadFormula(l->Sheet->LookupCell(0, 2)), "");
+  EXPECT_EQ(l->Text(0, 3), "9");
+  EXPECT_EQ(l->Sheet->ReadFormula(l->Sheet->LookupCell(0, 3)), "");
+  EXPECT_EQ(l->Sheet->ReadFormula(l->Sheet->LookupCell(0, 4)), "Later!$A$1+1");
+  ASSERT_EQ(l->Workbook.ErrorMsg().Count(), 1);
+  EXPECT_TRUE(l->Workbook.ErrorMsg()[0].starts_with("Formula error in cell \"S!D1\": ")) << l->Workbook.ErrorMsg()[0];
+}
+
+TEST_F(ExcelXMLReader, ConversionErrorsEndTheRead) {
+  EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "12abc"))))), "\"12abc\" is an invalid float");
+  EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "inf"))))), "\"inf\" is an invalid float");
+  EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "1e999"))))), "\"1e999\" is an invalid float");
+  EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "1"), " ss:Index=\"x\"")))), "\"x\" is an invalid integer");
+  EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "1", " ss:Index=\"1.5\""))))), "\"1.5\" is an invalid integer");
+  // Sheet names are unique whatever their case.
+  EXPECT_NE(LoadError(Doc(Sheet(Row(Cell("Number", "1"))) + "<Worksheet ss:Name=\"s\"/>")), "(no error)");
+  EXPECT_NE(LoadError("<Workbook><Worksheet ss:Name=\"S\"></Workbook>"), "(no error)");
+  EXPECT_NE(LoadError(""), "(no error)");
+}
+
+TEST_F(ExcelXMLReader, OtherXmlGivesNoSheets) {
+  const auto l = Load("<?xml version=\"1.0\"?><note><to>you</to><Worksheet/></note>");
+  EXPECT_EQ(l->Workbook.SheetCount(), 0);
+  EXPECT_EQ(l->Workbook.ErrorMsg().Count(), 0);
+}
+
+TEST_F(ExcelXMLReader, ExternalEntitiesAreNeverLoaded) {
+  TempDir dir;
+  const std::string secret = dir.Path() + "/secret.txt";
+  WriteFileText(secret, "SECRET");
+  const std::string doc = "<?xml version=\"1.0\"?><!DOCTYPE Workbook [<!ENTITY xxe SYSTEM \"file://" + secret +
+                          "\">]><Workbook xmlns:ss=\"s\"><Worksheet ss:Name=\"S\"><Table><Row><Cell><Data "
+                          "ss:Type=\"String\">&xxe;</Data></Cell></Row></Table></Worksheet></Workbook>";
+  const std::string error = LoadError(doc);
+  EXPECT_EQ(error.find("SECRET"), std::string::npos);
+  EXPECT_NE(error, "(no error)");
+}
+
+TEST_F(ExcelXMLReader, PlacesAndSpansAreHeldToTheSheet) {
+  const auto l = Load(Doc(Sheet(Row(Cell("Number", "1", " ss:MergeAcross=\"99999999\"")) +
+                                Row(Cell("Number", "2"), " ss:Index=\"99999999\"") +
+                                Row(Cell("Number", "3", " ss:Index=\"0\"")))));
+  const auto far = Load(Doc(Sheet("<Column ss:Width=\"1e300\"/>" +
+                                  Row(Cell("Number", "1", " ss:Index=\"-9223372036854775808\" ss:MergeDown=\"9223372036854775807\""),
+                                      " ss:Index=\"-9223372036854775808\""))));
+  EXPECT_EQ(far->Sheet->Cells().Count(), 0u);
+  EXPECT_EQ(far->Sheet->LookupCol(0), nullptr);
+  uint32_t r1, c1, r2, c2;
+  ASSERT_TRUE(l->Sheet->FindMergedRange(l->Sheet->LookupCell(0, 0), r1, c1, r2, c2));
+  EXPECT_EQ(c2, TsSpreadExcelXMLReader::MaxCols - 1);
+  EXPECT_EQ(l->Text(0, 0), "1");
+  EXPECT_EQ(l->Sheet->MaxRowIndex(true), 0);
+  ASSERT_EQ(l->Workbook.ErrorMsg().Count(), 1);
+  EXPECT_EQ(l->Workbook.ErrorMsg()[0],
+            "Rows, columns and cells beyond 1048576 rows and 16384 columns are not read (sheet \"S\").");
+}
+
+TEST_F(ExcelXMLReader, StylesFollowTheirParentAndTheirElements) {
+  const std::string styles =
+      "<Style ss:ID=\"base\"><Alignment ss:Horizontal=\"Center\" ss:Vertical=\"Top\" ss:WrapText=\"1\"/></Style>"
+      "<Style ss:ID=\"child\" ss:Parent=\"base\"><Interior ss:Color=\"#FF0000\" ss:Pattern=\"Solid\"/>"
+      "<Borders><Border ss:Position=\"Top\" ss:LineStyle=\"Continuous\" ss:Weight=\"3\"/>"
+      "<Border ss:Position=\"Left\" ss:LineStyle=\"Dash\" ss:Weight=\"3\" ss:Color=\"#0000FF\"/></Borders>"
+      "<Font ss:FontName=\"Arial\" ss:Size=\"12\" ss:Bold=\"1\"/><Protection ss:Protected=\"0\"/></Style>"
+      "<Style ss:ID=\"orphan\" ss:Parent=\"nowhere\"><Font ss:FontName=\"Arial\" ss:Size=\"12\" ss:Bold=\"1\"/></Style>";
+  const auto l = Load(Doc(Sheet(Row(Cell("Number", "1", " ss:StyleID=\"child\"") +
+                                    Cell("Number", "2", " ss:StyleID=\"orphan\"") +
+                                    Cell("Number", "3", " ss:StyleID=\"unknown\""))),
+                          styles));
+  const TsCellFormat& f = l->Format(0, 0);
+  EXPECT_EQ(f.HorAlignment, haCenter);
+  EXPECT_EQ(f.VertAlignment, vaTop);
+  EXPECT_TRUE(f.UsedFormattingFields.Contains(uffWordWrap));
+  EXPECT_EQ(f.Background.Style, fsSolidFill);
+  EXPECT_EQ(f.Background.FgColor, scRed);
+  EXPECT_EQ(f.Background.BgColor, scRed);
+  EXPECT_EQ(f.BorderStyles[cbNorth].LineStyle, lsThick);
+  EXPECT_EQ(f.BorderStyles[cbWest].LineStyle, lsDashed);
+  EXPECT_EQ(f.BorderStyles[cbWest].Color, scBlue);
+  EXPECT_FALSE(f.Protection.Contains(cpLockCell));
+  EXPECT_TRUE(f.UsedFormattingFields.Contains(uffProtection));
+  const TsCellFormat& o = l->Format(0, 1);
+  EXPECT_EQ(o.HorAlignment, haDefault);
+  EXPECT_FALSE(o.UsedFormattingFields.Contains(uffWordWrap));
+  // Every Font element appends a font, equal ones too.
+  EXPECT_NE(f.FontIndex, o.FontIndex);
+  EXPECT_EQ(l->Workbook.FontAt(f.FontIndex)->FontName, l->Workbook.FontAt(o.FontIndex)->FontName);
+  EXPECT_EQ(l->Workbook.FontAt(f.FontIndex)->Style, l->Workbook.FontAt(o.FontIndex)->Style);
+  EXPECT_EQ(l->Sheet->LookupCell(0, 2)->FormatIndex, 0);
+}
+
+TEST_F(ExcelXMLReader, SheetAndWorkbookSettings) {
+  const std::string options =
+      "<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\"><Selected/><FreezePanes/>"
+      "<TopRowBottomPane>2</TopRowBottomPane><Zoom>150</Zoom><AllowSort/><DoNotDisplayGridlines/>"
+      "<FitToPage/><Print><Scale>50</Scale><PaperSizeIndex>9</PaperSizeIndex><Gridlines/></Print>"
+      "<PageSetup><Layout x:Orientation=\"Landscape\"/><Header x:Margin=\"0.5\" x:Data=\"&amp;CTitle\"/>"
+      "<PageMargins x:Left=\"1\"/></PageSetup></WorksheetOptions>"
+      "<Names><NamedRange ss:Name=\"Print_Area\" ss:RefersTo=\"=S!R1C1:R5C3,S!R7C1\"/>"
+      "<NamedRange ss:Name=\"Print_Titles\" ss:RefersTo=\"=S!R1:R2\"/></Names>"
+      "<PageBreaks xmlns=\"urn:schemas-microsoft-com:office:excel\"><RowBreaks><RowBreak><Row>4</Row></RowBreak>"
+      "</RowBreaks></PageBreaks>";
+  const auto l = Load(Doc("<Worksheet ss:Name=\"S\" ss:Protected=\"1\"><Table>" + Row(Cell("Number", "1")) +
+                              "</Table>" + options + "</Worksheet>" +
+                              Sheet(Row(Cell("Number", "2")), "T",
+                                    "<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">"
+                                    "<Print><PaperSizeIndex>91</PaperSizeIndex></Print></WorksheetOptions>"),
+                          {},
+                          "<ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\"><ActiveSheet>1</ActiveSheet>"
+                          "<ProtectStructure>True</ProtectStructure><Date1904/></ExcelWorkbook>"));
+  TsWorksheet& s = *l->Sheet;
+  EXPECT_TRUE(s.Options.Contains(soProtected));
+  EXPECT_FALSE(s.Protection.Contains(spSort));
+  EXPECT_TRUE(s.Protection.Contains(spFormatCells));
+  EXPECT_TRUE(s.Options.Contains(soFrozenPanes));
+  EXPECT_FALSE(s.Options.Contains(soGridLines));
+  EXPECT_EQ(s.TopPaneHeight, 2u);
+  EXPECT_DOUBLE_EQ(s.ZoomFactor(), 1.5);
+  const TsPageLayout& p = s.PageLayout();
+  EXPECT_EQ(p.ScalingFactor, 100);
+  EXPECT_TRUE(p.Options.Contains(ploFitToPages));
+  EXPECT_EQ(p.FitWidthToPages, 1);
+  EXPECT_DOUBLE_EQ(p.PageWidth, 210);
+  EXPECT_DOUBLE_EQ(p.PageHeight, 297);
+  EXPECT_TRUE(p.Options.Contains(ploPrintGridLines));
+  EXPECT_EQ(p.Orientation, spoLandscape);
+  EXPECT_DOUBLE_EQ(p.HeaderMargin, 12.7);
+  EXPECT_EQ(p.Headers[2], "&CTitle");
+  EXPECT_DOUBLE_EQ(p.LeftMargin, 25.4);
+  ASSERT_EQ(p.PrintRanges.size(), 2u);
+  EXPECT_EQ(p.PrintRanges[0], (TsCellRange{0, 0, 4, 2}));
+  EXPECT_EQ(p.PrintRanges[1], (TsCellRange{6, 0, 6, 0}));
+  EXPECT_EQ(p.RepeatedRows.FirstIndex, 0u);
+  EXPECT_EQ(p.RepeatedRows.LastIndex, 1u);
+  ASSERT_NE(s.LookupRow(4), nullptr);
+  EXPECT_TRUE(s.LookupRow(4)->Options.Contains(crfPageBreak));
+  const TsPageLayout& t = l->Workbook.WorksheetAt(1)->PageLayout();
+  EXPECT_DOUBLE_EQ(t.PageWidth, 210);
+  EXPECT_DOUBLE_EQ(t.PageHeight, 297);
+  // The workbook's active sheet wins over the sheet that says it is selected.
+  EXPECT_EQ(l->Workbook.ActiveWorksheet(), l->Workbook.WorksheetAt(1));
+  EXPECT_TRUE(l->Workbook.Protection.Contains(bpLockStructure));
+}
+
+TEST_F(ExcelXMLReader, Date1904LeavesTheValuesAsWritten) {
+  const auto l = Load(Doc(Sheet(Row(Cell("DateTime", "2024-03-05T00:00:00.000"))), {},
+                          "<ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\"><Date1904/></ExcelWorkbook>"));
+  EXPECT_DOUBLE_EQ(l->Sheet->LookupCell(0, 0)->NumberValue, EncodeDate(2024, 3, 5));
+}
+
+TEST_F(ExcelXMLReader, ColumnsAndRowsTakeTheirSettings) {
+  const auto l = Load(Doc(Sheet("<Column ss:Index=\"2\" ss:Width=\"72\" ss:Hidden=\"1\"/><Column ss:Width=\"36\"/>" +
+                                    Row(Cell("Number", "1"), " ss:Height=\"28.8\" ss:StyleID=\"s\"") +
+                                    Row("<Cell><Data ss:Type=\"Number\">2</Data></Cell>", " ss:Hidden=\"1\""),
+                                "S"),
+                          "<Style ss:ID=\"s\"><Font ss:Bold=\"1\"/></Style>"));
+  TsWorksheet& s = *l->Sheet;
+  ASSERT_NE(s.LookupCol(1), nullptr);
+  EXPECT_NEAR(s.GetColWidth(2, suPoints), 36, 1e-3);
+  EXPECT_TRUE(s.LookupCol(1)->Options.Contains(crfHidden));
+  EXPECT_NEAR(s.GetRowHeight(0, suPoints), 28.8, 1e-3);
+  EXPECT_TRUE(s.LookupRow(1)->Options.Contains(crfHidden));
+  // A cell without a style of its own has the default format, whatever its row has.
+  EXPECT_EQ(s.LookupCell(0, 0)->FormatIndex, 0);
+  EXPECT_NE(s.LookupRow(0)->FormatIndex, 0);
+}
+
+TEST_F(ExcelXMLReader, TheRegistryReadsXmlFilesWithIt) {
+  TempDir dir;
+  const std::string path = dir.Path() + "/book.xml";
+  WriteFileText(path, Doc(Sheet(Row(Cell("Number", "5")))));
+  TsWorkbook wb;
+  wb.LoadFromFileAutoDetect(path);
+  EXPECT_EQ(wb.FormatID, sfExcelXML);
+  EXPECT_EQ(wb.WorksheetAt(0)->GetDisplayText(wb.WorksheetAt(0)->LookupCell(0, 0)), "5");
+}
+
+}  // namespace
