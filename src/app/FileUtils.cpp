@@ -1,11 +1,11 @@
 #include "app/FileUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,12 +57,32 @@ std::string TryCreateFile(const std::string& path) {
 }
 
 std::string LoadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EInOutError(Format("Cannot open file \"%s\": %s", path, std::strerror(errno)));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw EInOutError(Format("Cannot read file \"%s\"", path));
-  return text.str();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EInOutError(Format("Cannot open file \"%s\": %s", path, std::strerror(errno)));
+  // Read straight into a string of the file's size: a large workbook is
+  // hundreds of megabytes, and growing a buffer would copy it several times.
+  struct stat st {};
+  size_t expected = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) expected = static_cast<size_t>(st.st_size);
+  std::string text;
+  size_t filled = 0;
+  bool failed = false;
+  for (;;) {
+    // One byte beyond the expected size shows the end (or a file that grew).
+    if (text.size() - filled < 1) text.resize(std::max(expected + 1, text.size() * 2 + 65536));
+    const ssize_t n = ::read(fd, text.data() + filled, text.size() - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failed = true;
+      break;
+    }
+    if (n == 0) break;
+    filled += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (failed) throw EInOutError(Format("Cannot read file \"%s\"", path));
+  text.resize(filled);
+  return text;
 }
 
 void SaveFileText(const std::string& path, const std::string& text) {

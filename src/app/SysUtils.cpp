@@ -79,7 +79,13 @@ std::string TrimRight(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
-std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  return s;
+}
+
+std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to, bool ignoreCase) {
   if (from.empty()) return std::string(s);
@@ -211,42 +217,47 @@ int StrToInt(std::string_view s) {
 }
 
 bool TryStrToFloat(std::string_view s, double& v, const TFormatSettings& fs) {
-  std::string t = Trim(s);
+  const std::string_view t = TrimView(s);
   if (t.empty()) return false;
   // Normalise to the C form ('.' decimal point) and check the shape ourselves,
   // so that neither the process locale nor "inf"/"nan"/hex forms slip through.
-  std::string c;
-  c.reserve(t.size());
+  // The normal form is never longer than the text; typed entry calls this for
+  // every cell, so an ordinary number stays on the stack.
+  char local[64];
+  std::string large;
+  char* const c = t.size() <= sizeof local ? local : (large.resize(t.size()), large.data());
+  size_t n = 0;
   size_t i = 0;
-  if (t[i] == '+' || t[i] == '-') c += t[i++];
+  if (t[i] == '+' || t[i] == '-') c[n++] = t[i++];
   size_t digits = 0;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') c += t[i++], ++digits;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') c[n++] = t[i++], ++digits;
   if (i < t.size() && t[i] == fs.DecimalSeparator) {
-    c += '.';
+    c[n++] = '.';
     ++i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') c += t[i++], ++digits;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') c[n++] = t[i++], ++digits;
   }
   if (digits == 0) return false;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    c += 'e';
+    c[n++] = 'e';
     ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) c += t[i++];
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) c[n++] = t[i++];
     size_t ed = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') c += t[i++], ++ed;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') c[n++] = t[i++], ++ed;
     if (ed == 0) return false;
   }
   if (i != t.size()) return false;
-  const char* b = c.data();
+  const std::string_view norm(c, n);
+  const char* b = c;
   if (*b == '+') ++b;
   double r = 0;
-  auto [p, ec] = std::from_chars(b, c.data() + c.size(), r);
-  if (p != c.data() + c.size()) return false;
+  auto [p, ec] = std::from_chars(b, c + n, r);
+  if (p != c + n) return false;
   if (ec == std::errc::result_out_of_range) {
     // Underflow becomes 0; overflow is not a number we can hold.
-    size_t e = c.find('e');
-    std::string_view intPart = std::string_view(c).substr(0, std::min(c.find('.'), e));
-    bool tiny = (e != std::string::npos && c.compare(e, 2, "e-") == 0) ||
-                (e == std::string::npos && intPart.find_first_of("123456789") == std::string_view::npos);
+    size_t e = norm.find('e');
+    std::string_view intPart = norm.substr(0, std::min(norm.find('.'), e));
+    bool tiny = (e != std::string_view::npos && norm.compare(e, 2, "e-") == 0) ||
+                (e == std::string_view::npos && intPart.find_first_of("123456789") == std::string_view::npos);
     if (!tiny) return false;
     r = 0;
   } else if (ec != std::errc()) {

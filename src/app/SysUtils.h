@@ -55,6 +55,8 @@ bool EndsStr(std::string_view suffix, std::string_view s);
 bool ContainsText(std::string_view s, std::string_view part);  // ignoring case
 // Removes blanks and control characters (<= ' ') from the ends.
 std::string Trim(std::string_view s);
+// Trim as a view into s (no copy).
+std::string_view TrimView(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 // All occurrences; ignoreCase compares ASCII letters without case.

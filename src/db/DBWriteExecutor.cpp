@@ -125,12 +125,7 @@ void TDBWriteExecutor::SetNumberValue(TDacValue& value, TFieldType paramType, st
   }
 }
 
-std::string_view TrimmedView(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
+std::string_view TrimmedView(std::string_view s) { return TrimView(s); }
 
 namespace {
 // [-]digits[.digits]: what every notation of the number parser leaves as it is.

@@ -1,5 +1,6 @@
 #include "sheet/CurrencyRegistry.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "app/FormatSettings.h"
@@ -9,6 +10,7 @@ namespace {
 struct TCurrencyRegistry {
   std::mutex Lock;
   std::vector<std::string> Symbols;
+  std::atomic<size_t> Count{0};
 
   TCurrencyRegistry() {
     Add("USD");
@@ -22,7 +24,10 @@ struct TCurrencyRegistry {
     return false;
   }
   void Add(std::string_view symbol) {
-    if (!symbol.empty() && !Contains(symbol)) Symbols.emplace_back(symbol);
+    if (!symbol.empty() && !Contains(symbol)) {
+      Symbols.emplace_back(symbol);
+      Count.store(Symbols.size(), std::memory_order_release);
+    }
   }
 };
 
@@ -48,4 +53,17 @@ std::vector<std::string> RegisteredCurrencies() {
   auto& r = Registry();
   std::lock_guard<std::mutex> guard(r.Lock);
   return r.Symbols;
+}
+
+size_t RegisteredCurrencyCount() { return Registry().Count.load(std::memory_order_acquire); }
+
+const std::vector<std::string>& RegisteredCurrenciesView() {
+  thread_local std::vector<std::string> seen;
+  auto& r = Registry();
+  // A registry of the same size holds the same symbols.
+  if (r.Count.load(std::memory_order_acquire) != seen.size()) {
+    std::lock_guard<std::mutex> guard(r.Lock);
+    seen = r.Symbols;
+  }
+  return seen;
 }

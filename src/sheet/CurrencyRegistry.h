@@ -11,3 +11,10 @@ void RegisterCurrency(std::string_view symbol);
 bool CurrencyRegistered(std::string_view symbol);
 // The symbols in registration order (a copy).
 std::vector<std::string> RegisteredCurrencies();
+// How many symbols are registered. Symbols are never removed, so an equal
+// count means an unchanged list.
+size_t RegisteredCurrencyCount();
+// The symbols in registration order: this thread's copy, refreshed when the
+// registry has grown, so per-value callers need neither a lock nor a copy.
+// Valid until the thread's next call.
+const std::vector<std::string>& RegisteredCurrenciesView();

@@ -1,5 +1,6 @@
 #include "sheet/NumFormat.h"
 
+#include "sheet/CurrencyRegistry.h"
 #include "sheet/NumFormatParser.h"
 #include "sheet/NumFormatStrings.h"
 
@@ -71,7 +72,32 @@ TsNumFormatList::TsNumFormatList(const TFormatSettings& settings, bool ownsItems
 
 TsNumFormatList::~TsNumFormatList() { Clear(); }
 
+TsNumFormatList::TScanResult& TsNumFormatList::CachedScan(std::string_view formatString) {
+  const size_t currencies = RegisteredCurrencyCount();
+  if (currencies != FScannedCurrencies) {
+    FScans.clear();
+    FScannedCurrencies = currencies;
+  }
+  if (auto it = FScans.find(formatString); it != FScans.end()) return it->second;
+  TScanResult scan;
+  {
+    TsNumFormatParser parser(formatString, FFormatSettings);
+    scan.Valid = parser.Status() == psOK;
+    scan.HasDateTimeSection = parser.HasDateTimeSection();
+    scan.DetectedKind = parser.DetectedKind();
+  }
+  return FScans.emplace(std::string(formatString), scan).first->second;
+}
+
+const TsNumFormatList::TScanResult& TsNumFormatList::ScanFormatString(std::string_view formatString) {
+  return CachedScan(formatString);
+}
+
+void TsNumFormatList::ForgetScans() { FScans.clear(); }
+
 int TsNumFormatList::AddFormatString(std::string_view formatString) {
+  TScanResult& scan = CachedScan(formatString);
+  if (scan.Index >= 0) return scan.Index;
   TsNumFormatSections sections;
   {
     TsNumFormatParser parser(formatString, FFormatSettings);
@@ -85,7 +111,8 @@ int TsNumFormatList::AddFormatString(std::string_view formatString) {
       sections = general.Sections();
     }
   }
-  return AddSections(sections);
+  scan.Index = AddSections(sections);
+  return scan.Index;
 }
 
 int TsNumFormatList::AddSections(const TsNumFormatSections& sections) {
@@ -105,12 +132,15 @@ int TsNumFormatList::FindSections(const TsNumFormatSections& sections) const {
 
 void TsNumFormatList::Clear() {
   for (int i = Count() - 1; i >= 0; --i) Delete(i);
+  ForgetScans();
 }
 
 void TsNumFormatList::Delete(int index) {
   if (index < 0 || index >= Count()) return;
   if (FOwnsItems) delete FItems[static_cast<size_t>(index)];
   FItems.erase(FItems.begin() + index);
+  // Later entries moved down a place.
+  ForgetScans();
 }
 
 void TsNumFormatList::SetItemClass(TsNumFormatParamsClass itemClass) { FItemClass = itemClass ? itemClass : NewParams; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/FormatSettings.h"
@@ -101,8 +102,20 @@ public:
   }
   TsNumFormatParams* operator[](int index) const { return Items(index); }
 
+  // What scanning a format string with the list's settings gives.
+  struct TScanResult {
+    bool Valid = false;              // the scanner's status is psOK
+    bool HasDateTimeSection = false;
+    TsNumberFormat DetectedKind = nfGeneral;
+    int Index = -1;                  // its entry, -1 until registered
+  };
+
   // Parses with the list's settings (whatever the status) and registers the sections.
   int AddFormatString(std::string_view formatString);
+  // The scan of a format string without registering it. Each distinct string
+  // is scanned once: a column of a million dates asks for the same format a
+  // million times.
+  const TScanResult& ScanFormatString(std::string_view formatString);
   // Index of equal sections, appended as a new entry when absent.
   int AddSections(const TsNumFormatSections& sections);
   // Index of the first entry with the same sections, or -1.
@@ -117,7 +130,18 @@ public:
   void SetItemClass(TsNumFormatParamsClass itemClass);
 
 private:
+  struct TStringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  TScanResult& CachedScan(std::string_view formatString);
+  void ForgetScans();
+
   std::vector<TsNumFormatParams*> FItems;
+  // Format strings seen, with their scans and entries. The scanner also
+  // reads the process's currency symbols, so a new symbol voids the cache.
+  std::unordered_map<std::string, TScanResult, TStringHash, std::equal_to<>> FScans;
+  size_t FScannedCurrencies = 0;
   TFormatSettings FFormatSettings;
   bool FOwnsItems;
   TsNumFormatParamsClass FItemClass;

@@ -182,6 +182,16 @@ TsNumberFormat TsNumFormatParser::DetectedKind() const {
   return nfCustom;
 }
 
+bool SameFormatScanSettings(const TFormatSettings& a, const TFormatSettings& b) {
+  // A quoted currency symbol is taken for one only with a currency string;
+  // the standard date and time formats name the kinds.
+  return &a == &b ||
+         (a.CurrencyString.empty() == b.CurrencyString.empty() && a.DateSeparator == b.DateSeparator &&
+          a.TimeSeparator == b.TimeSeparator && a.ShortDateFormat == b.ShortDateFormat &&
+          a.LongDateFormat == b.LongDateFormat && a.ShortTimeFormat == b.ShortTimeFormat &&
+          a.LongTimeFormat == b.LongTimeFormat);
+}
+
 bool TsNumFormatParser::HasDateTimeSection() const {
   for (const auto& s : FSections)
     if (s.Kinds.Contains(skDate) || s.Kinds.Contains(skTime)) return true;

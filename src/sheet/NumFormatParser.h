@@ -22,6 +22,10 @@ enum : int {
   psErrGeneralExpected = 12       // 'G' that does not begin "General"
 };
 
+// Whether every format string scans alike under both settings: the fields
+// the scanner reads (keep in step with it) are equal.
+bool SameFormatScanSettings(const TFormatSettings& a, const TFormatSettings& b);
+
 class TsNumFormatParser {
 public:
   // Copies the settings, scans the string and classifies every section.

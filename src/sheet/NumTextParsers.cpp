@@ -128,6 +128,8 @@ bool TryTextToFloatAutoSeparators(std::string_view text, double& value, char& de
 }
 
 bool TryFractionTextToNumber(std::string_view text, double& value, bool& mixed, int& denominatorDigits) {
+  // Without a bar there is no denominator (most texts typed entry sees).
+  if (text.find('/') == std::string_view::npos) return false;
   std::string t = Trim(text);
   std::string whole, numerator, denominator;
   bool afterBar = false;
@@ -182,7 +184,9 @@ bool TakeNegativeMarks(std::string& text) {
 
 bool TryTextToCurrency(std::string_view text, const TFormatSettings& settings, double& value,
                        std::string& currencySymbol) {
-  for (const auto& symbol : RegisteredCurrencies()) {
+  for (const auto& symbol : RegisteredCurrenciesView()) {
+    // Copied only when the symbol is there (most texts hold none).
+    if (text.find(symbol) == std::string_view::npos) continue;
     std::string s(text);
     if (!RemoveCurrencySymbol(symbol, s)) continue;
     bool negative = TakeNegativeMarks(s);

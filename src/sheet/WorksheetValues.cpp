@@ -43,15 +43,18 @@ bool NumberWouldLoseDigits(std::string_view text, char decimalSeparator) {
   }
   if (i != text.size() || intEnd == intStart) return false;  // not a plain decimal number
   if (intEnd - intStart > 1 && text[intStart] == '0') return true;
-  // Significant digits: from the first non-zero digit to the last digit,
-  // trailing zeros of a fraction not counted.
-  std::string digits(text.substr(intStart, intEnd - intStart));
-  digits.append(text.substr(fracStart, fracEnd - fracStart));
-  size_t last = digits.size();
+  // Significant digits of the integer and fraction digits taken as one run:
+  // from the first non-zero digit to the last digit, trailing zeros of a
+  // fraction not counted.
+  const size_t intLen = intEnd - intStart;
+  const size_t count = intLen + (fracEnd - fracStart);
+  auto digitAt = [&](size_t k) { return k < intLen ? text[intStart + k] : text[fracStart + k - intLen]; };
+  size_t last = count;
   if (fracEnd > fracStart)
-    while (last > intEnd - intStart && digits[last - 1] == '0') --last;
-  const size_t first = digits.find_first_not_of('0');
-  return first != std::string::npos && last - first > 15;
+    while (last > intLen && digitAt(last - 1) == '0') --last;
+  size_t first = 0;
+  while (first < count && digitAt(first) == '0') ++first;
+  return first < count && last - first > 15;
 }
 
 // A value of a number-like kind, stored after the formula is removed (unless
@@ -67,6 +70,21 @@ TCell* WriteAt(TsWorksheet& sheet, uint32_t row, uint32_t col, F&& write) {
   TCell* cell = sheet.ObtainCell(row, col);
   write(cell);
   return cell;
+}
+
+// The scan of a format string under the workbook's settings: the number
+// format list's scan of it when its settings scan alike (a format is then
+// scanned once per workbook, not once per value), else a scan of its own.
+TsNumFormatList::TScanResult ScanWithWorkbookSettings(TsWorkbook& workbook, std::string_view formatString) {
+  TsNumFormatList& list = workbook.NumFormatList();
+  if (SameFormatScanSettings(list.FormatSettings(), workbook.FormatSettings()))
+    return list.ScanFormatString(formatString);
+  TsNumFormatParser parser(formatString, workbook.FormatSettings());
+  TsNumFormatList::TScanResult scan;
+  scan.Valid = parser.Status() == psOK;
+  scan.HasDateTimeSection = parser.HasDateTimeSection();
+  scan.DetectedKind = parser.DetectedKind();
+  return scan;
 }
 
 constexpr std::string_view TrueText = "TRUE";
@@ -170,10 +188,10 @@ void TsWorksheet::SetCellNumberWithFormatString(TCell* cell, double value, TsNum
   if (!cell) return;
   PutValue(*this, *cell, ckNumber, value);
   {
-    TsNumFormatParser parser(formatString, FWorkbook->FormatSettings());
-    if (parser.Status() != psOK)
+    const TsNumFormatList::TScanResult scan = ScanWithWorkbookSettings(*FWorkbook, formatString);
+    if (!scan.Valid)
       throw ESpreadsheetError(Format("No valid number format string (%s).", std::string(formatString)));
-    if (parser.HasDateTimeSection()) throw ESpreadsheetError("Trying to use an incompatible number format.");
+    if (scan.HasDateTimeSection) throw ESpreadsheetError("Trying to use an incompatible number format.");
   }
   if (kind == nfGeneral) ClearNumberFormat(*cell);
   else AttachNumberFormat(*cell, formatString, kind, false);
@@ -203,11 +221,11 @@ void TsWorksheet::SetCellDateTimeWithFormat(TCell* cell, double value, TsNumberF
   else if (kind == nfTimeInterval) fmt = BracketLeadingTimePart(formatString);
   else fmt = formatString;
   if (!fmt.empty()) {
-    TsNumFormatParser parser(fmt, FWorkbook->FormatSettings());
-    if (parser.Status() != psOK) throw ESpreadsheetError(Format("No valid number format string (%s).", fmt));
-    if (!parser.HasDateTimeSection())
+    const TsNumFormatList::TScanResult scan = ScanWithWorkbookSettings(*FWorkbook, fmt);
+    if (!scan.Valid) throw ESpreadsheetError(Format("No valid number format string (%s).", fmt));
+    if (!scan.HasDateTimeSection)
       throw ESpreadsheetError(Format("Trying to use an incompatible date/time format (%s).", fmt));
-    if (kind == nfCustom) kind = parser.DetectedKind();
+    if (kind == nfCustom) kind = scan.DetectedKind;
   }
   AttachNumberFormat(*cell, fmt, kind, true);
   NotifyCellChanged(cell->Row, cell->Col);

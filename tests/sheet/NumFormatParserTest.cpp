@@ -329,6 +329,44 @@ TEST(NumFormatList, KeepsOneEntryPerDistinctFormat) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+// Each distinct format string is scanned once; what is remembered must give
+// what a fresh scan would after entries are deleted and after a currency
+// symbol is registered.
+TEST(NumFormatList, RemembersFormatStringsOnlyWhileValid) {
+  TsNumFormatList list(TFormatSettings::Iso(), true);
+  const int fixed = list.AddFormatString("0.00");
+  const int date = list.AddFormatString("yyyy-mm-dd");
+  EXPECT_EQ(list.AddFormatString("yyyy-mm-dd"), date);
+  const TsNumFormatList::TScanResult& scan = list.ScanFormatString("yyyy-mm-dd");
+  EXPECT_TRUE(scan.Valid);
+  EXPECT_TRUE(scan.HasDateTimeSection);
+  EXPECT_EQ(scan.Index, date);
+  // Scanning alone registers nothing.
+  const int count = list.Count();
+  EXPECT_FALSE(list.ScanFormatString("[Purple]0").Valid);
+  EXPECT_EQ(list.ScanFormatString("[Purple]0").Index, -1);
+  EXPECT_EQ(list.Count(), count);
+
+  // The entries after a deleted one move down a place.
+  list.Delete(fixed);
+  EXPECT_EQ(list.AddFormatString("yyyy-mm-dd"), date - 1);
+  const int again = list.AddFormatString("0.00");
+  EXPECT_EQ(again, list.Count() - 1);
+  list.Clear();
+  EXPECT_EQ(list.AddFormatString("yyyy-mm-dd"), 0);
+
+  // A quoted text becomes a currency symbol once it is registered.
+  const std::string format = "#,##0.00 \"Qq\"";
+  const TsNumFormatParams* before = list.Items(list.AddFormatString(format));
+  ASSERT_NE(before, nullptr);
+  EXPECT_FALSE(before->Sections[0].Kinds.Contains(skCurrency));
+  RegisterCurrency("Qq");
+  const TsNumFormatParams* after = list.Items(list.AddFormatString(format));
+  ASSERT_NE(after, nullptr);
+  EXPECT_TRUE(after->Sections[0].Kinds.Contains(skCurrency));
+  EXPECT_NE(before, after);
+}
+
 namespace {
 int Created = 0;
 int Destroyed = 0;
