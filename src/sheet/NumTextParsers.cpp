@@ -230,3 +230,30 @@ bool TryTextToBoolean(std::string_view text, std::string_view trueText, std::str
 }
 
 bool OccursTwice(std::string_view text, char c) { return std::count(text.begin(), text.end(), c) == 2; }
+
+bool NumberWouldLoseDigits(std::string_view text, char decimalSeparator) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const size_t intStart = i;
+  while (i < text.size() && (text[i] >= '0' && text[i] <= '9')) ++i;
+  const size_t intEnd = i;
+  size_t fracStart = i, fracEnd = i;
+  if (i < text.size() && text[i] == decimalSeparator) {
+    fracStart = ++i;
+    while (i < text.size() && (text[i] >= '0' && text[i] <= '9')) ++i;
+    fracEnd = i;
+  }
+  if (i != text.size() || intEnd == intStart) return false;  // not a plain decimal number
+  if (intEnd - intStart > 1 && text[intStart] == '0') return true;
+  // Significant digits: from the first non-zero digit to the last digit,
+  // trailing zeros of a fraction not counted.
+  std::string digits(text.substr(intStart, intEnd - intStart));
+  digits.append(text.substr(fracStart, fracEnd - fracStart));
+  size_t last = digits.size();
+  if (fracEnd > fracStart)
+    while (last > intEnd - intStart && digits[last - 1] == '0') --last;
+  const size_t first = digits.find_first_not_of('0');
+  return first != std::string::npos && last - first > 15;
+}

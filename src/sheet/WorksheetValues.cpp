@@ -21,39 +21,6 @@ std::string HyperlinkCellText(std::string_view target) {
   return target.starts_with("file:") ? HyperlinkTargetToText(target) : std::string(target);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A number text that a double would change: a digit string with a leading
-// zero (zip codes, phone numbers, "007") or more significant digits than a
-// double keeps (ids, card numbers). Such texts stay texts so that no digit is
-// lost.
-bool NumberWouldLoseDigits(std::string_view text, char decimalSeparator) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  const size_t intStart = i;
-  while (i < text.size() && IsDigit(text[i])) ++i;
-  const size_t intEnd = i;
-  size_t fracStart = i, fracEnd = i;
-  if (i < text.size() && text[i] == decimalSeparator) {
-    fracStart = ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i;
-    fracEnd = i;
-  }
-  if (i != text.size() || intEnd == intStart) return false;  // not a plain decimal number
-  if (intEnd - intStart > 1 && text[intStart] == '0') return true;
-  // Significant digits: from the first non-zero digit to the last digit,
-  // trailing zeros of a fraction not counted.
-  std::string digits(text.substr(intStart, intEnd - intStart));
-  digits.append(text.substr(fracStart, fracEnd - fracStart));
-  size_t last = digits.size();
-  if (fracEnd > fracStart)
-    while (last > intEnd - intStart && digits[last - 1] == '0') --last;
-  const size_t first = digits.find_first_not_of('0');
-  return first != std::string::npos && last - first > 15;
-}
-
 // A value of a number-like kind, stored after the formula is removed (unless
 // formulas are held).
 void PutValue(TsWorksheet& sheet, TCell& cell, TCellContentKind kind, double value) {
