@@ -409,6 +409,25 @@ void TsHTMLReader::TrimCellText() {
     run.FirstIndex = std::max(1, run.FirstIndex - static_cast<int32_t>(lead));
 }
 
+bool TsHTMLReader::ReadNumber(std::string_view text, double& value, TsNumberFormat& kind, int& decimals,
+                              std::string& symbol, std::string& warning) const {
+  const TsHTMLParams& p = HTMLParams();
+  if (!TryTextToNumberWithKind(text, p.AutoDetectNumberFormat, FFormatSettings, value, kind, decimals, symbol, warning))
+    return false;
+  // One separator before three digits ("1,234") could be either. Where it
+  // is not the decimal separator of the settings it groups thousands: a
+  // number written with the settings' grouping is not read as 1.234.
+  const char group = FFormatSettings.ThousandSeparator;
+  if (warning.empty() || group == 0 || text.find(group) == std::string_view::npos) return true;
+  std::string ungrouped(text);
+  std::erase(ungrouped, group);
+  std::string ignored;
+  if (!TryTextToNumberWithKind(ungrouped, false, FFormatSettings, value, kind, decimals, symbol, ignored)) return false;
+  if (kind == nfGeneral) kind = nfFixedTh;
+  warning.clear();
+  return true;
+}
+
 void TsHTMLReader::StoreCellValue(TCell* cell) {
   TTableState& s = FState;
   TsWorksheet& sheet = *s.Sheet;
@@ -424,8 +443,7 @@ void TsHTMLReader::StoreCellValue(TCell* cell) {
   std::string symbol, warning;
   // Digit strings a number would change (leading zeros, more digits than a
   // double keeps) stay texts.
-  if (!NumberWouldLoseDigits(text, FFormatSettings.DecimalSeparator) &&
-      TryTextToNumberWithKind(text, false, FFormatSettings, value, kind, decimals, symbol, warning)) {
+  if (!NumberWouldLoseDigits(text, FFormatSettings.DecimalSeparator) && ReadNumber(text, value, kind, decimals, symbol, warning)) {
     if (!symbol.empty()) sheet.WriteCurrencyWithSymbol(cell, value, nfCurrency, decimals, symbol);
     else sheet.SetCellNumberWithFormatKind(cell, value, kind, decimals);
     if (!warning.empty())

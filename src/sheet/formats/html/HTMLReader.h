@@ -89,6 +89,8 @@ private:
   void EndCell();
   void StoreCell();
   void StoreCellValue(TCell* cell);
+  bool ReadNumber(std::string_view text, double& value, TsNumberFormat& kind, int& decimals, std::string& symbol,
+                  std::string& warning) const;
   void TrimCellText();
   void ReadSpans();
   bool IsCovered(int32_t row, int32_t col) const;

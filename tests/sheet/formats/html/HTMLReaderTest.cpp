@@ -79,7 +79,10 @@ TEST(HtmlFixture, LibreOfficeTablesShowLibreOfficesTexts) {
     }
     EXPECT_GT(compared, 0);
   }
-  EXPECT_EQ(wb.ErrorMsg().Count(), 0) << wb.ErrorMsg().Text();
+  // Three decimals after a point could also be a thousands group: the guess
+  // is logged, the value stored.
+  ASSERT_EQ(wb.ErrorMsg().Count(), 2) << wb.ErrorMsg().Text();
+  EXPECT_EQ(wb.ErrorMsg()[0], "Cell B6: Assuming usage of decimal separator in \"2.500\".");
 
   const TsWorksheet* values = wb.WorksheetAt(0);
   EXPECT_EQ(values->LookupCell(1, 1)->ContentKind, ckNumber);
@@ -165,6 +168,30 @@ INSTANTIATE_TEST_SUITE_P(
         if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
       return name;
     });
+
+TEST(HtmlReader, TypedValuesKeepTheirLook) {
+  const struct {
+    const char* Text;
+    const char* Shown;
+    TCellContentKind Kind;
+  } cases[] = {
+      {"12.5", "12.5", ckNumber},          {"-0.50", "-0.50", ckNumber},     {"1,234.50", "1,234.50", ckNumber},
+      {"12%", "12%", ckNumber},            {"1,234", "1,234", ckNumber},     {"$1,234", "$1,234", ckNumber},
+      {"-1,234,567", "-1,234,567", ckNumber}, {"2.500", "2.500", ckNumber},            {"$5.00", "$5.00", ckNumber},     {"2024-03-05", "2024-03-05", ckDateTime},
+      {"08:05:09", "08:05:09", ckDateTime}, {"TRUE", "TRUE", ckBoolean},      {"FALSE", "FALSE", ckBoolean},
+      {"true", "TRUE", ckBoolean},            {"007", "007", ckText},           {"1234567890123456789", "1234567890123456789", ckText},
+      {"12 apples", "12 apples", ckText},
+  };
+  for (const auto& c : cases) {
+    TsWorkbook wb;
+    ReadHtml(wb, Table(std::string("<tr><td>") + c.Text + "</td></tr>"));
+    const TsWorksheet* sheet = wb.WorksheetAt(0);
+    const TCell* cell = sheet->LookupCell(0, 0);
+    ASSERT_NE(cell, nullptr) << c.Text;
+    EXPECT_EQ(sheet->GetDisplayText(cell), c.Shown) << c.Text;
+    EXPECT_EQ(cell->ContentKind, c.Kind) << c.Text;
+  }
+}
 
 TEST(HtmlReader, NestedTableDoesNotEndTheOuterOne) {
   TsWorkbook wb;
