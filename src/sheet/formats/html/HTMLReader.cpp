@@ -128,8 +128,6 @@ private:
 TsHTMLReader::TsHTMLReader(TsWorkbook& workbook) : TsCustomSpreadReader(workbook) {
   FFormatSettings = HTMLParams().FormatSettings;
   MergeUnsetFormatSettings(FFormatSettings, workbook.FormatSettings());
-  FPointSeparatorSettings = DefaultFormatSettings();
-  FPointSeparatorSettings.DecimalSeparator = '.';
   if (const TsFont* f = workbook.DefaultFontObject()) FCurrFont = *f;
 }
 

@@ -114,7 +114,6 @@ private:
   void StoreCellFormat(TCell* cell);
 
   TFormatSettings FFormatSettings;
-  TFormatSettings FPointSeparatorSettings;
   std::string FEncoding = "utf8";
   std::unique_ptr<TEncodingConverter> FConverter;  // none for UTF-8
   int32_t FTableCounter = -1;

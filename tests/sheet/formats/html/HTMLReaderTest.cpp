@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,8 @@ struct THtmlCase {
   std::string Html;
   std::string Cells;  // Dump of the first sheet
 };
+
+void PrintTo(const THtmlCase& c, std::ostream* os) { *os << c.Name; }
 
 class HtmlCases : public ::testing::TestWithParam<THtmlCase> {};
 
