@@ -15,6 +15,7 @@
 #include "sheet/SheetUtils.h"
 #include "sheet/Workbook.h"
 #include "sheet/formats/csv/CSVParser.h"
+#include "sheet/formats/csv/CSVReader.h"
 #include "sheet/formats/html/HTMLReader.h"
 #include "support/TempDir.h"
 
@@ -390,6 +391,9 @@ TEST(HtmlFormat, TableFontBecomesTheDefaultFont) {
 }
 
 TEST(HtmlReadPath, RegisteredAndNeverGivenBinaryContent) {
+  // CSV stands before HTML in the registry and takes any text: a ".htm"
+  // file still goes to the HTML reader first.
+  RegisterCSVFormat();
   RegisterHTMLFormat();
   const TsSpreadFormatData* entry = FormatEntryOfId(sfidHTML);
   ASSERT_NE(entry, nullptr);
