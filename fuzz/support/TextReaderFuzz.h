@@ -13,7 +13,9 @@
 
 template <class TReader>
 int FuzzTextReader(const uint8_t* data, size_t size) {
-  TsWorkbook wb;
+  // One workbook for every run, reset before each read as the read path
+  // resets it: making a workbook costs more than reading a small input.
+  static TsWorkbook wb;
   wb.PrepareBeforeReading();
   wb.BeginReading();
   try {

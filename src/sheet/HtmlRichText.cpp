@@ -1,6 +1,7 @@
 #include "sheet/HtmlRichText.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/SysUtils.h"
 #include "sheet/SheetUtils.h"
@@ -8,6 +9,8 @@
 #include "sheet/Workbook.h"
 
 namespace {
+
+constexpr double MaxFontSize = 4096;
 
 // Stops at the first tag that formats.
 class TTagFinder : public THtmlTokenizer {
@@ -117,7 +120,8 @@ void ApplyHtmlFontAttributes(const TsHTMLAttrList& attrs, std::string_view prefi
     try {
       if (!HtmlFontSizeFromText(a->Value, baseSize, font.Size, size))
         size = std::max(LengthTextToPoints(a->Value, "pt"), 6.0);
-      font.Size = static_cast<float>(size);
+      // A size no font has ("1e300pt") would not even fit the field.
+      if (std::isfinite(size) && size <= MaxFontSize) font.Size = static_cast<float>(size);
     } catch (const Exception&) {
     }
   }

@@ -344,7 +344,7 @@ TEST(HtmlFormat, FontSizesAndWeights) {
   } cases[] = {
       {"font-size:large", 12, false},     {"font-size:xx-small", 6, false}, {"font-size:150%", 15, false},
       {"font-size:12pt", 12, false},      {"font-weight:bold", 10, false},  {"font-weight:700", 10, true},
-      {"font-size:bogus", 10, false},
+      {"font-size:bogus", 10, false},     {"font-size:1e300pt", 10, false}, {"font-size:1e300%", 10, false},
   };
   for (const auto& c : cases) {
     TsWorkbook wb;
