@@ -62,7 +62,12 @@ bool TryTextToNumberWithKind(std::string_view text, bool autoSeparators, const T
 
 bool TryTextToFloatAutoSeparators(std::string_view text, double& value, char& decimalSeparator,
                                   char& thousandSeparator, std::string& warning) {
-  TFormatSettings fs = DefaultFormatSettings();
+  // Only the separators of these settings are read below; a copy of the
+  // whole record (month and day names) per call would cost more than the
+  // parse.
+  static thread_local TFormatSettings fs = DefaultFormatSettings();
+  fs.DecimalSeparator = DefaultFormatSettings().DecimalSeparator;
+  fs.ThousandSeparator = DefaultFormatSettings().ThousandSeparator;
   decimalSeparator = 0;
   thousandSeparator = 0;
   warning.clear();
