@@ -336,6 +336,14 @@ TEST(HtmlFormat, InlineTagsMakeRuns) {
   EXPECT_EQ(sheet->ReadHyperlink(sheet->LookupCell(0, 2)).Target, "u");
 }
 
+TEST(HtmlReader, LinkOfAnEmptyCellStaysThere) {
+  TsWorkbook wb;
+  ReadHtml(wb, Table("<tr><td><a href=\"x\"></a></td><td>b</td></tr>"));
+  const TsWorksheet* sheet = wb.WorksheetAt(0);
+  EXPECT_EQ(Dump(sheet), "B1=b");
+  EXPECT_FALSE(sheet->LookupCell(0, 1)->Flags.Contains(flHyperlink));
+}
+
 TEST(HtmlFormat, FontSizesAndWeights) {
   const struct {
     const char* Style;
