@@ -19,8 +19,10 @@
 #include "files/BadFileCreator.h"
 #include "sheet/formats/biff/BIFFFormats.h"
 #include "sheet/formats/csv/CSVReader.h"
+#include "sheet/formats/html/HTMLReader.h"
 #include "sheet/formats/ods/OdsReader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
+#include "sheet/formats/wiki/WikiTableReader.h"
 #include "sheet/formats/xml2003/ExcelXMLReader.h"
 #include "sheet/formula/ExpressionParser.h"
 
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
   RegisterOOXMLFormat();
   RegisterOpenDocumentFormat();
   RegisterCSVFormat();
+  RegisterHTMLFormat();
+  RegisterWikiTableFormats();
 
   int status = 1;
   try {

@@ -12,6 +12,11 @@ constexpr std::string_view Replacement = "\xEF\xBF\xBD";  // U+FFFD
 // Names the old file formats use that iconv spells differently.
 std::string IconvName(std::string_view encoding) {
   if (SameText(encoding, "ucs2le")) return "UTF-16LE";
+  if (SameText(encoding, "ucs2be")) return "UTF-16BE";
+  if (SameText(encoding, "cpiso88592")) return "ISO-8859-2";
+  if (SameText(encoding, "cpiso885915")) return "ISO-8859-15";
+  // Mac Roman, by the name HTML charset labels are mapped to.
+  if (SameText(encoding, "mactintosh")) return "MACINTOSH";
   return std::string(encoding);
 }
 

@@ -1,6 +1,7 @@
 #include "sheet/HtmlRichText.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/SysUtils.h"
 #include "sheet/SheetUtils.h"
@@ -8,6 +9,8 @@
 #include "sheet/Workbook.h"
 
 namespace {
+
+constexpr double MaxFontSize = 4096;
 
 // Stops at the first tag that formats.
 class TTagFinder : public THtmlTokenizer {
@@ -90,47 +93,54 @@ void TsHTMLAnalyzer::FoundTag(std::string_view upperTag, std::string_view actual
   AddRun();
 }
 
-const TsHTMLAttr* TsHTMLAnalyzer::Attribute(std::string_view name) const {
-  const int i = FAttrList.IndexOfAttribute(AttrPrefix + std::string(name));
-  return i >= 0 ? &FAttrList.ItemAt(i) : nullptr;
-}
-
 void TsHTMLAnalyzer::ApplyFontAttributes(std::string_view tag) {
   FAttrList.Parse(tag);
-  const TsHTMLAttr* a = Attribute("font-family");
-  if (!a) a = Attribute("face");
-  if (a) FCurrFont.FontName = HtmlFontFamilyName(a->Value);
+  const double base = FWorkbook->DefaultFontObject() ? FWorkbook->DefaultFontObject()->Size : FCurrFont.Size;
+  ApplyHtmlFontAttributes(FAttrList, AttrPrefix, base, FCurrFont);
+}
 
-  a = Attribute("font-size");
-  if (!a) a = Attribute("size");
+void ApplyHtmlFontAttributes(const TsHTMLAttrList& attrs, std::string_view prefix, double baseSize, TsFont& font) {
+  std::string key;
+  auto attribute = [&](std::string_view name) -> const TsHTMLAttr* {
+    key.assign(prefix);
+    key.append(name);
+    const int i = attrs.IndexOfAttribute(key);
+    return i >= 0 ? &attrs.ItemAt(i) : nullptr;
+  };
+  const TsHTMLAttr* a = attribute("font-family");
+  if (!a) a = attribute("face");
+  if (a) font.FontName = HtmlFontFamilyName(a->Value);
+
+  a = attribute("font-size");
+  if (!a) a = attribute("size");
   if (a) {
-    const double base = FWorkbook->DefaultFontObject() ? FWorkbook->DefaultFontObject()->Size : FCurrFont.Size;
-    double size = FCurrFont.Size;
+    double size = font.Size;
     // Malformed HTML never fails a cell: a value that does not convert is
     // left out.
     try {
-      if (!HtmlFontSizeFromText(a->Value, base, FCurrFont.Size, size))
+      if (!HtmlFontSizeFromText(a->Value, baseSize, font.Size, size))
         size = std::max(LengthTextToPoints(a->Value, "pt"), 6.0);
-      FCurrFont.Size = static_cast<float>(size);
+      // A size no font has ("1e300pt") would not even fit the field.
+      if (std::isfinite(size) && size <= MaxFontSize) font.Size = static_cast<float>(size);
     } catch (const Exception&) {
     }
   }
 
-  if ((a = Attribute("font-style"))) {
-    if (a->Value == "normal") FCurrFont.Style.Exclude(fssItalic);
-    else if (a->Value == "italic" || a->Value == "oblique") FCurrFont.Style.Include(fssItalic);
+  if ((a = attribute("font-style"))) {
+    if (a->Value == "normal") font.Style.Exclude(fssItalic);
+    else if (a->Value == "italic" || a->Value == "oblique") font.Style.Include(fssItalic);
   }
-  if ((a = Attribute("font-weight"))) {
+  if ((a = attribute("font-weight"))) {
     int weight = 0;
-    if (TryStrToInt(a->Value, weight) && weight > 699) FCurrFont.Style.Include(fssBold);
+    if (TryStrToInt(a->Value, weight) && weight > 699) font.Style.Include(fssBold);
   }
-  if ((a = Attribute("text-decoration"))) {
-    if (a->Value.find("underline") != std::string::npos) FCurrFont.Style.Include(fssUnderline);
-    if (a->Value.find("line-through") != std::string::npos) FCurrFont.Style.Include(fssStrikeOut);
+  if ((a = attribute("text-decoration"))) {
+    if (a->Value.find("underline") != std::string::npos) font.Style.Include(fssUnderline);
+    if (a->Value.find("line-through") != std::string::npos) font.Style.Include(fssStrikeOut);
   }
-  if ((a = Attribute("color"))) {
+  if ((a = attribute("color"))) {
     try {
-      FCurrFont.Color = ColorTextToColor(a->Value);
+      font.Color = ColorTextToColor(a->Value);
     } catch (const Exception&) {
     }
   }

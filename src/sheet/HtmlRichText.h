@@ -34,7 +34,6 @@ private:
   void AddRun();
   void ApplyFontAttributes(std::string_view tag);
   void AppendPlain(std::string_view text);
-  const TsHTMLAttr* Attribute(std::string_view name) const;
 
   TsWorkbook* FWorkbook;
   std::string FHtml;
@@ -50,6 +49,12 @@ private:
 // text outside any formatting tag.
 void ConvertHtmlToRichText(TsWorkbook* workbook, const TsFont* baseFont, std::string_view html,
                            std::string& plainText, TsRichTextParams& runs, std::string_view attrPrefix);
+
+// Reads the font attributes of a parsed tag (HTML attributes and CSS
+// properties, each name after prefix) into font: family or face, size
+// (relative sizes to baseSize, the workbook's default size), style, weight,
+// decoration and colour. A value that does not convert is left out.
+void ApplyHtmlFontAttributes(const TsHTMLAttrList& attrs, std::string_view prefix, double baseSize, TsFont& font);
 
 // Whether the text holds any of the tags ConvertHtmlToRichText acts on.
 bool HoldsRichTextTags(std::string_view text);

@@ -209,9 +209,12 @@ void TsHTMLAttrList::Add(std::string_view name, std::string_view value) {
 }
 
 int TsHTMLAttrList::IndexOfAttribute(std::string_view name) const {
-  const std::string key = LowerCase(name);
+  // Names are stored lower-cased; the key is compared without a copy.
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (size_t i = 0; i < FItems.size(); ++i) {
-    if (FItems[i].Name == key) {
+    const std::string& item = FItems[i].Name;
+    if (item.size() == name.size() &&
+        std::equal(item.begin(), item.end(), name.begin(), [&](char a, char b) { return a == lower(b); })) {
       return static_cast<int>(i);
     }
   }

@@ -62,7 +62,12 @@ bool TryTextToNumberWithKind(std::string_view text, bool autoSeparators, const T
 
 bool TryTextToFloatAutoSeparators(std::string_view text, double& value, char& decimalSeparator,
                                   char& thousandSeparator, std::string& warning) {
-  TFormatSettings fs = DefaultFormatSettings();
+  // Only the separators of these settings are read below; a copy of the
+  // whole record (month and day names) per call would cost more than the
+  // parse.
+  static thread_local TFormatSettings fs = DefaultFormatSettings();
+  fs.DecimalSeparator = DefaultFormatSettings().DecimalSeparator;
+  fs.ThousandSeparator = DefaultFormatSettings().ThousandSeparator;
   decimalSeparator = 0;
   thousandSeparator = 0;
   warning.clear();
@@ -234,3 +239,33 @@ bool TryTextToBoolean(std::string_view text, std::string_view trueText, std::str
 }
 
 bool OccursTwice(std::string_view text, char c) { return std::count(text.begin(), text.end(), c) == 2; }
+
+bool NumberWouldLoseDigits(std::string_view text, char decimalSeparator) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const size_t intStart = i;
+  while (i < text.size() && (text[i] >= '0' && text[i] <= '9')) ++i;
+  const size_t intEnd = i;
+  size_t fracStart = i, fracEnd = i;
+  if (i < text.size() && text[i] == decimalSeparator) {
+    fracStart = ++i;
+    while (i < text.size() && (text[i] >= '0' && text[i] <= '9')) ++i;
+    fracEnd = i;
+  }
+  if (i != text.size() || intEnd == intStart) return false;  // not a plain decimal number
+  if (intEnd - intStart > 1 && text[intStart] == '0') return true;
+  // Significant digits of the integer and fraction digits taken as one run:
+  // from the first non-zero digit to the last digit, trailing zeros of a
+  // fraction not counted.
+  const size_t intLen = intEnd - intStart;
+  const size_t count = intLen + (fracEnd - fracStart);
+  auto digitAt = [&](size_t k) { return k < intLen ? text[intStart + k] : text[fracStart + k - intLen]; };
+  size_t last = count;
+  if (fracEnd > fracStart)
+    while (last > intLen && digitAt(last - 1) == '0') --last;
+  size_t first = 0;
+  while (first < count && digitAt(first) == '0') ++first;
+  return first < count && last - first > 15;
+}

@@ -32,3 +32,8 @@ bool TryTextToDateTimeKind(std::string_view text, const TFormatSettings& setting
 bool TryTextToBoolean(std::string_view text, std::string_view trueText, std::string_view falseText, bool& value);
 // The character occurs exactly twice.
 bool OccursTwice(std::string_view text, char c);
+// A number text that a double would change: a digit string with a leading
+// zero (zip codes, phone numbers, "007") or more significant digits than a
+// double keeps (ids, card numbers). Readers keep such texts as texts so that
+// no digit is lost.
+bool NumberWouldLoseDigits(std::string_view text, char decimalSeparator);

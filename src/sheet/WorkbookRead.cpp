@@ -113,12 +113,24 @@ void TsWorkbook::LoadFromFileAutoDetect(const std::string& fileName, std::string
   // The first format whose default extension is the file's moves to the
   // front. Only the first: of several formats sharing ".xls" the one the
   // content check put first (Excel 97-2003 before Excel 5) stays first.
+  // A file with another extension of a format (".htm" of HTML) goes first
+  // to that format when no default extension matched, so that a reader
+  // registered before it that takes any text (CSV) does not read it.
   const std::string ext = LowerFileExtension(fileName);
-  for (size_t i = 0; i < candidates.size(); ++i) {
-    if (DefaultExtensionOfFormat(candidates[i]) == ext) {
-      std::swap(candidates[0], candidates[i]);
-      break;
+  auto moveFirst = [&](auto matches) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      if (matches(candidates[i])) {
+        std::swap(candidates[0], candidates[i]);
+        return true;
+      }
     }
+    return false;
+  };
+  if (!moveFirst([&](TsSpreadFormatID id) { return DefaultExtensionOfFormat(id) == ext; }) && !ext.empty()) {
+    moveFirst([&](TsSpreadFormatID id) {
+      const TsSpreadFormatData* d = FormatEntryOfId(id);
+      return d && std::find(d->FileExtensions.begin(), d->FileExtensions.end(), ext) != d->FileExtensions.end();
+    });
   }
   if (candidates.empty()) throw ESpreadsheetReadError(Format("Reader not found for file \"%s\"", fileName));
   if (recognised == sfidUnknown) recognised = candidates.front();

@@ -21,42 +21,6 @@ std::string HyperlinkCellText(std::string_view target) {
   return target.starts_with("file:") ? HyperlinkTargetToText(target) : std::string(target);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A number text that a double would change: a digit string with a leading
-// zero (zip codes, phone numbers, "007") or more significant digits than a
-// double keeps (ids, card numbers). Such texts stay texts so that no digit is
-// lost.
-bool NumberWouldLoseDigits(std::string_view text, char decimalSeparator) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  const size_t intStart = i;
-  while (i < text.size() && IsDigit(text[i])) ++i;
-  const size_t intEnd = i;
-  size_t fracStart = i, fracEnd = i;
-  if (i < text.size() && text[i] == decimalSeparator) {
-    fracStart = ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i;
-    fracEnd = i;
-  }
-  if (i != text.size() || intEnd == intStart) return false;  // not a plain decimal number
-  if (intEnd - intStart > 1 && text[intStart] == '0') return true;
-  // Significant digits of the integer and fraction digits taken as one run:
-  // from the first non-zero digit to the last digit, trailing zeros of a
-  // fraction not counted.
-  const size_t intLen = intEnd - intStart;
-  const size_t count = intLen + (fracEnd - fracStart);
-  auto digitAt = [&](size_t k) { return k < intLen ? text[intStart + k] : text[fracStart + k - intLen]; };
-  size_t last = count;
-  if (fracEnd > fracStart)
-    while (last > intLen && digitAt(last - 1) == '0') --last;
-  size_t first = 0;
-  while (first < count && digitAt(first) == '0') ++first;
-  return first < count && last - first > 15;
-}
-
 // A value of a number-like kind, stored after the formula is removed (unless
 // formulas are held).
 void PutValue(TsWorksheet& sheet, TCell& cell, TCellContentKind kind, double value) {

@@ -17,6 +17,11 @@ TEST(TextEncodingTest, CodePagesToUtf8) {
       {"cp866", "\x8F\xE0", "Пр"},
       {"cp874", "\xA1", "ก"},
       {"ucs2le", std::string("A\0\xAC\x20", 4), "A€"},
+      {"ucs2be", std::string("\0A\x20\xAC", 4), "A€"},
+      // The names HTML charset labels are mapped to: Mac Roman and ISO 8859-2/-15.
+      {"mactintosh", "\x8A\xA5 \xDB", "ä• €"},
+      {"cpiso88592", "\xA9\xB9", "Šš"},
+      {"cpiso885915", "\xA4", "€"},
       {"cp1252", "plain ASCII", "plain ASCII"},
       // An empty name is UTF-8 and an unknown one leaves the bytes alone.
       {"", "Caf\xC3\xA9", "Café"},

@@ -223,8 +223,10 @@ TEST_F(ReadPath, DetectionOrderByContentAndExtension) {
       {"a.csv", Text, {"CSV", "ExcelXML", "HTML", "WIKITABLE_PIPES"}},
       {"a.html", Text, {"HTML", "CSV", "ExcelXML", "WIKITABLE_PIPES"}},
       {"a.HTML", Text, {"HTML", "CSV", "ExcelXML", "WIKITABLE_PIPES"}},
-      {"a.txt", Text, {"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"}},
-      {"a.htm", Text, {"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"}},
+      // Without a default-extension match, the first format listing the
+      // extension moves to the front: a ".htm" file is not read as CSV.
+      {"a.txt", Text, {"CSV", "ExcelXML", "HTML", "WIKITABLE_PIPES"}},
+      {"a.htm", Text, {"HTML", "CSV", "ExcelXML", "WIKITABLE_PIPES"}},
       {"a.xls", Text, {"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"}},
       {"empty.dat", "", {"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"}},
       // No content check accepts: the formats of the extension, then all

@@ -1,0 +1,461 @@
+#include "sheet/formats/html/HTMLReader.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/SysUtils.h"
+#include "app/TextEncoding.h"
+#include "sheet/MemoryStream.h"
+#include "sheet/NumFormatStrings.h"
+#include "sheet/NumTextParsers.h"
+#include "sheet/SheetUtils.h"
+#include "sheet/Workbook.h"
+
+TsSpreadFormatID sfidHTML = sfidUnknown;
+
+TsSpreadFormatID RegisterHTMLFormat() {
+  if (sfidHTML == sfidUnknown || !FormatEntryOfId(sfidHTML))
+    sfidHTML = RegisterSpreadFormat(sfHTML, SpreadReaderClassOf<TsHTMLReader>(), false, "HTML", "HTML",
+                                    {".html", ".htm"});
+  return sfidHTML;
+}
+
+TsHTMLParams& HTMLParams() {
+  static TsHTMLParams params = [] {
+    TsHTMLParams p;
+    ResetFormatSettingsToUnset(p.FormatSettings);
+    return p;
+  }();
+  return params;
+}
+
+namespace {
+
+// Spans beyond what HTML itself allows are cut there (a browser does the
+// same), and a span never makes more cells than one column of a big sheet:
+// merging creates every cell of its range.
+constexpr int32_t MaxColSpan = 1000;
+constexpr int32_t MaxRowSpan = 65534;
+constexpr int64_t MaxSpanCells = 65536;
+
+struct TCharset {
+  std::string_view Label;
+  std::string_view Encoding;
+};
+
+constexpr TCharset Charsets[] = {
+    {"utf-8", "utf8"}, {"unicode-1-1-utf-8", "utf8"}, {"utf8", "utf8"},
+    {"cp1250", "cp1250"}, {"windows-1250", "cp1250"}, {"x-cp1250", "cp1250"},
+    {"cp1251", "cp1251"}, {"windows-1251", "cp1251"}, {"x-cp1251", "cp1251"},
+    {"ansi_x3.4-1968", "cp1252"}, {"ascii", "cp1252"}, {"cp1252", "cp1252"}, {"cp819", "cp1252"},
+    {"csisolatin1", "cp1252"}, {"ibm819", "cp1252"}, {"iso-8859-1", "cp1252"}, {"iso-ir-100", "cp1252"},
+    {"iso8859-1", "cp1252"}, {"iso88591", "cp1252"}, {"iso_8859-1", "cp1252"}, {"iso_8859-1:1987", "cp1252"},
+    {"l1", "cp1252"}, {"latin1", "cp1252"}, {"us-ascii", "cp1252"}, {"windows-1252", "cp1252"},
+    {"x-cp1252", "cp1252"},
+    {"cp1253", "cp1253"}, {"windows-1253", "cp1253"}, {"x-cp1253", "cp1253"},
+    {"cp1254", "cp1254"}, {"csisolatin5", "cp1254"}, {"iso-8859-9", "cp1254"}, {"iso-ir-148", "cp1254"},
+    {"iso8859-9", "cp1254"}, {"iso88599", "cp1254"}, {"iso_8859-9", "cp1254"}, {"iso_8859-9:1989", "cp1254"},
+    {"l5", "cp1254"}, {"latin5", "cp1254"}, {"windows-1254", "cp1254"}, {"x-cp1254", "cp1254"},
+    {"cp1255", "cp1255"}, {"windows-1255", "cp1255"}, {"x-cp1255", "cp1255"},
+    {"cp1256", "cp1256"}, {"windows-1256", "cp1256"}, {"x-cp1256", "cp1256"},
+    {"cp1257", "cp1257"}, {"windows-1257", "cp1257"}, {"x-cp1257", "cp1257"},
+    {"cp1258", "cp1258"}, {"windows-1258", "cp1258"}, {"x-cp1258", "cp1258"},
+    {"866", "cp866"}, {"cp866", "cp866"}, {"csibm866", "cp866"}, {"ibm866", "cp866"},
+    {"dos-874", "cp874"}, {"iso-8859-11", "cp874"}, {"iso8859-11", "cp874"}, {"iso885911", "cp874"},
+    {"tis-620", "cp874"}, {"windows-874", "cp874"},
+    {"csisolatin2", "cpiso88592"}, {"iso-8859-2", "cpiso88592"}, {"iso-ir-101", "cpiso88592"},
+    {"iso8859-2", "cpiso88592"}, {"iso88592", "cpiso88592"}, {"iso_8859-2", "cpiso88592"},
+    {"iso_8859-2:1987", "cpiso88592"}, {"l2", "cpiso88592"}, {"latin2", "cpiso88592"},
+    {"csisolatin9", "cpiso885915"}, {"iso-8859-15", "cpiso885915"}, {"iso8859-15", "cpiso885915"},
+    {"iso885915", "cpiso885915"}, {"iso_8859-15", "cpiso885915"}, {"l9", "cpiso885915"},
+    {"csmacintosh", "mactintosh"}, {"mac", "mactintosh"}, {"macintosh", "mactintosh"},
+    {"x-mac-roman", "mactintosh"},
+    {"cskoi8r", "koi8"}, {"koi", "koi8"}, {"koi8", "koi8"}, {"koi8-r", "koi8"}, {"koi8_r", "koi8"},
+    {"utf-16be", "ucs2be"}, {"utf-16", "ucs2le"}, {"utf-16le", "ucs2le"},
+};
+
+// The tag tests: the whole upper-cased tag, or its start ("<TD " with the
+// blank).
+bool IsTag(std::string_view tag, std::string_view exact) { return tag == exact; }
+bool TagStarts(std::string_view tag, std::string_view start) { return tag.starts_with(start); }
+
+bool IsRowTag(std::string_view t) { return IsTag(t, "<TR>") || IsTag(t, "<TR/>") || TagStarts(t, "<TR "); }
+bool IsCellTag(std::string_view t, bool& header) {
+  header = t.size() > 2 && t[2] == 'H';
+  return IsTag(t, "<TD>") || IsTag(t, "<TD/>") || IsTag(t, "<TH>") || IsTag(t, "<TH/>") || TagStarts(t, "<TD ") ||
+         TagStarts(t, "<TH ");
+}
+bool IsLineBreakTag(std::string_view t) { return IsTag(t, "<BR>") || IsTag(t, "<BR/>") || TagStarts(t, "<BR "); }
+bool IsParagraphTag(std::string_view t) { return IsTag(t, "<P>") || TagStarts(t, "<P "); }
+
+// End tags of the inline tags that restore the font.
+bool IsInlineEndTag(std::string_view t) {
+  static constexpr std::string_view Tags[] = {"</B>",    "</DEL>", "</DIV>", "</EM>",  "</FONT>",
+                                              "</I>",    "</INS>", "</S>",   "</SPAN>", "</STRONG>",
+                                              "</SUB>",  "</SUP>", "</U>"};
+  for (std::string_view tag : Tags)
+    if (t == tag) return true;
+  return t.size() >= 5 && t[2] == 'H' && t[3] >= '1' && t[3] <= '9';
+}
+
+uint64_t PlaceKey(int32_t row, int32_t col) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(col);
+}
+
+}  // namespace
+
+std::string_view HtmlCharsetToEncoding(std::string_view label) {
+  for (const TCharset& c : Charsets)
+    if (c.Label == label) return c.Encoding;
+  return {};
+}
+
+// Hands the tokenizer's tags and texts to the reader.
+class TsHTMLReader::TTokenizer : public THtmlTokenizer {
+public:
+  explicit TTokenizer(TsHTMLReader& reader) : FReader(reader) {}
+
+protected:
+  void FoundTag(std::string_view upperTag, std::string_view actualTag) override {
+    FReader.FoundTag(upperTag, actualTag);
+  }
+  void FoundText(std::string_view text) override { FReader.FoundText(text); }
+
+private:
+  TsHTMLReader& FReader;
+};
+
+TsHTMLReader::TsHTMLReader(TsWorkbook& workbook) : TsCustomSpreadReader(workbook) {
+  FFormatSettings = HTMLParams().FormatSettings;
+  MergeUnsetFormatSettings(FFormatSettings, workbook.FormatSettings());
+  if (const TsFont* f = workbook.DefaultFontObject()) FCurrFont = *f;
+}
+
+TsHTMLReader::~TsHTMLReader() = default;
+
+void TsHTMLReader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
+  std::string storage;
+  ReadHtml(StreamRemainder(stream, storage));
+  if (FWorkbook.SheetCount() == 0) {
+    FWorkbook.LogErrorText("Requested table not found, or no tables in html file");
+    FWorkbook.AppendWorksheet("Dummy", false);
+  }
+}
+
+void TsHTMLReader::ReadStrings(const TStringList& lines, const TsStreamParams&) { ReadHtml(lines.Text()); }
+
+void TsHTMLReader::ReadHtml(std::string_view html) {
+  TTokenizer tokenizer(*this);
+  tokenizer.Exec(html);
+}
+
+void TsHTMLReader::FoundTag(std::string_view upperTag, std::string_view actualTag) {
+  if (upperTag.size() > 1 && upperTag[1] == '/') {
+    FoundEndTag(upperTag);
+    return;
+  }
+  if (TagStarts(upperTag, "<META")) {
+    FAttrList.Parse(actualTag);
+    ReadEncoding();
+    return;
+  }
+  if (TagStarts(upperTag, "<BODY ")) {
+    if (const TsFont* f = FWorkbook.DefaultFontObject()) FCurrFont = *f;
+    FAttrList.Parse(actualTag);
+    ReadFontAttributes(FCurrFont);
+  } else if (TagStarts(upperTag, "<TABLE")) {
+    FAttrList.Parse(actualTag);
+    StartTable();
+    return;
+  }
+  if (!FState.InTable) return;
+  bool header = false;
+  if (IsRowTag(upperTag)) {
+    if (FState.InCell) EndCell();  // a row ends the cell left open before it
+    ++FState.CurrRow;
+    FState.CurrCol = -1;
+  } else if (IsCellTag(upperTag, header)) {
+    if (FState.InCell) EndCell();  // "</td>" may be left out
+    FAttrList.Parse(actualTag);
+    StartCell(header);
+  } else if (FState.InCell) {
+    if (IsLineBreakTag(upperTag)) {
+      FState.CellText += '\n';
+      return;
+    }
+    if (IsParagraphTag(upperTag) && !FState.CellText.empty()) FState.CellText += '\n';
+    StartInlineTag(upperTag, actualTag);
+  }
+}
+
+void TsHTMLReader::FoundEndTag(std::string_view upperTag) {
+  // A nested table ends here even when it was skipped, so that its
+  // enclosing table goes on.
+  if (upperTag == "</TABLE>" && !FTables.empty()) {
+    EndTable();
+    return;
+  }
+  if (!FState.InTable) return;
+  if (upperTag == "</BODY>") {
+    PopFont();
+  } else if (upperTag == "</TABLE>") {
+    if (FState.InCell) EndCell();
+    FState.InTable = false;
+    PopFont();
+  } else if (upperTag == "</TR>") {
+    if (FState.InCell) EndCell();
+  } else if (!FState.InCell) {
+    return;
+  } else if (upperTag == "</TD>" || upperTag == "</TH>") {
+    EndCell();
+  } else if (upperTag == "</A>") {
+    PopFont();
+  } else if (upperTag == "</P>") {
+    PopFont();
+    if (!FState.CellText.empty()) FState.CellText += '\n';
+  } else if (IsInlineEndTag(upperTag)) {
+    PopFont();
+  }
+}
+
+void TsHTMLReader::FoundText(std::string_view text) {
+  if (!FState.InCell) return;
+  // A line break or tab inside the text is white space of the markup, shown
+  // as a blank like any other.
+  std::string_view utf8 = ToUtf8(text);
+  if (utf8.find_first_of("\t\r\n") == std::string_view::npos) {
+    FState.CellText += CleanHtmlText(utf8);
+    return;
+  }
+  FFolded.assign(utf8);
+  const size_t first = FFolded.find_first_not_of(" \t\r\n");
+  const size_t last = FFolded.find_last_not_of(" \t\r\n");
+  if (first != std::string::npos)
+    for (size_t i = first; i < last; ++i)
+      if (FFolded[i] == '\t' || FFolded[i] == '\r' || FFolded[i] == '\n') FFolded[i] = ' ';
+  FState.CellText += CleanHtmlText(FFolded);
+}
+
+std::string_view TsHTMLReader::ToUtf8(std::string_view text) {
+  if (FConverter) {
+    FConverted.clear();
+    FConverter->AppendUtf8(text, FConverted);
+    return FConverted;
+  }
+  if (IsValidUtf8(text)) return text;
+  // Bytes that are not UTF-8 are repaired, not passed on.
+  FConverted = RepairUtf8(text);
+  return FConverted;
+}
+
+void TsHTMLReader::ReadEncoding() {
+  std::string_view encoding;
+  if (int i = FAttrList.IndexOfAttribute("charset"); i >= 0)
+    encoding = HtmlCharsetToEncoding(LowerCase(FAttrList.ItemAt(i).Value));
+  if (encoding.empty()) {
+    const int equiv = FAttrList.IndexOfAttribute("http-equiv");
+    const int content = FAttrList.IndexOfAttribute("content");
+    if (equiv < 0 || content < 0) return;
+    const std::string value = LowerCase(FAttrList.ItemAt(content).Value);
+    const size_t at = value.find("charset");
+    if (at == std::string::npos) return;
+    std::string_view label = std::string_view(value).substr(std::min(value.size(), at + 8));
+    label = label.substr(0, label.find(';'));
+    encoding = HtmlCharsetToEncoding(label);
+    if (encoding.empty()) return;
+  }
+  FEncoding = encoding;
+  // The read path gives this reader no text holding NUL bytes, so a document
+  // labelled UTF-16 is not UTF-16: it is read as UTF-8, as browsers do.
+  if (FEncoding == "utf8" || FEncoding == "ucs2le" || FEncoding == "ucs2be") {
+    FConverter.reset();
+  } else {
+    FConverter = std::make_unique<TEncodingConverter>(FEncoding);
+    if (!FConverter->Converts()) FConverter.reset();
+  }
+}
+
+void TsHTMLReader::StartTable() {
+  ++FTableCounter;
+  const bool read = HTMLParams().TableIndex < 0 || HTMLParams().TableIndex == FTableCounter;
+  // A table inside a table keeps the state of the enclosing one.
+  if (FState.InTable || !FTables.empty()) FTables.push_back({read, std::move(FState)});
+  FState = TTableState();
+  if (!read) return;
+  FState.Sheet = FWorkbook.AppendWorksheet(Format("Table #%d", FTableCounter + 1), false);
+  FState.InTable = true;
+  FState.CurrRow = -1;
+  FState.CurrCol = -1;
+  PushFont();
+  ReadFontAttributes(FCurrFont);
+  FWorkbook.OverwriteFont(0, FCurrFont.FontName, FCurrFont.Size, FCurrFont.Style, FCurrFont.Color,
+                          FCurrFont.Position);
+  FState.CellFont = FCurrFont;
+}
+
+void TsHTMLReader::EndTable() {
+  TTableFrame frame = std::move(FTables.back());
+  FTables.pop_back();
+  if (frame.Read) {
+    if (FState.InCell) EndCell();
+    PopFont();
+  }
+  FState = std::move(frame.Outer);
+}
+
+void TsHTMLReader::StartCell(bool header) {
+  TTableState& s = FState;
+  s.InCell = true;
+  // A cell before the first row tag counts as in the first row.
+  s.CurrRow = std::max(s.CurrRow, 0);
+  ++s.CurrCol;
+  s.CellText.clear();
+  s.HRef.clear();
+  PushFont();
+  ResetCellFormat(s.CellFormat);
+  s.CellFormat.UsedFormattingFields.Include(uffWordWrap);
+  s.CellFormat.VertAlignment = vaCenter;
+  s.CellFormat.UsedFormattingFields.Include(uffVertAlign);
+  if (const TsFont* f = FWorkbook.DefaultFontObject()) s.CellFont = *f;
+  s.RichTextParams.clear();
+  ReadSpans();
+  ReadCellAttributes();
+  ReadFontAttributes(FCurrFont);
+  if (header) {
+    FCurrFont.Style.Include(fssBold);
+    s.CellFormat.HorAlignment = haCenter;
+    s.CellFormat.UsedFormattingFields.Include(uffHorAlign);
+  }
+  s.CellFont = FCurrFont;
+}
+
+void TsHTMLReader::ReadSpans() {
+  // A span that is not a number ends the reading (EConvertError), as a file
+  // that is no HTML table would.
+  auto span = [&](std::string_view name, int32_t limit) {
+    const int i = FAttrList.IndexOfAttribute(name);
+    if (i < 0) return 0;
+    const int n = StrToInt(FAttrList.ItemAt(i).Value);
+    return std::clamp(n, 1, limit) - 1;
+  };
+  FState.ColSpan = span("colspan", MaxColSpan);
+  FState.RowSpan = span("rowspan", MaxRowSpan);
+  const int64_t cols = int64_t{FState.ColSpan} + 1;
+  if (cols * (FState.RowSpan + 1) > MaxSpanCells) FState.RowSpan = static_cast<int32_t>(MaxSpanCells / cols) - 1;
+}
+
+bool TsHTMLReader::IsCovered(int32_t row, int32_t col) const {
+  if (FState.Sheet->IsCellMerged(FState.Sheet->LookupCell(static_cast<uint32_t>(row), static_cast<uint32_t>(col))))
+    return true;
+  return !FState.Covered.empty() && FState.Covered.contains(PlaceKey(row, col));
+}
+
+void TsHTMLReader::CoverSpan(int32_t row, int32_t col) {
+  for (int32_t r = row; r <= row + FState.RowSpan; ++r)
+    for (int32_t c = col; c <= col + FState.ColSpan; ++c)
+      if (r != row || c != col) FState.Covered.insert(PlaceKey(r, c));
+}
+
+void TsHTMLReader::EndCell() {
+  TTableState& s = FState;
+  while (IsCovered(s.CurrRow, s.CurrCol)) ++s.CurrCol;
+  StoreCell();
+  s.InCell = false;
+  PopFont();
+}
+
+void TsHTMLReader::StoreCell() {
+  TTableState& s = FState;
+  const auto row = static_cast<uint32_t>(s.CurrRow);
+  const auto col = static_cast<uint32_t>(s.CurrCol);
+  TrimCellText();
+  if (s.CellText.empty()) {
+    // Nothing is stored, but the columns and rows the cell spans stay its
+    // own, so the later cells keep their places.
+    if (s.ColSpan > 0 || s.RowSpan > 0) CoverSpan(s.CurrRow, s.CurrCol);
+    s.ColSpan = s.RowSpan = 0;
+    return;
+  }
+  TsWorksheet& sheet = *s.Sheet;
+  TCell* cell = sheet.CreateCell(row, col);
+  StoreCellFormat(cell);
+  if (s.ColSpan > 0 || s.RowSpan > 0) {
+    sheet.MergeCellRange(row, col, row + static_cast<uint32_t>(s.RowSpan), col + static_cast<uint32_t>(s.ColSpan));
+    cell = sheet.LookupCell(row, col);
+    s.ColSpan = s.RowSpan = 0;
+  }
+  if (!s.HRef.empty()) {
+    sheet.SetCellHyperlink(cell, s.HRef);
+    s.HRef.clear();
+  }
+  StoreCellValue(cell);
+}
+
+void TsHTMLReader::TrimCellText() {
+  // Blanks around the text come from the layout of the markup and line feeds
+  // at the end (a last "<br>" or paragraph end) show nothing: a cell written
+  // "<td>\n  42\n</td>" holds the number 42, and "<td><br></td>", as
+  // LibreOffice writes empty cells, is empty.
+  std::string& text = FState.CellText;
+  size_t end = text.size();
+  while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == ' ')) --end;
+  text.resize(end);
+  const size_t lead = text.find_first_not_of(' ');
+  if (lead == 0 || text.empty()) return;
+  text.erase(0, lead);
+  for (TsRichTextParam& run : FState.RichTextParams)
+    run.FirstIndex = std::max(1, run.FirstIndex - static_cast<int32_t>(lead));
+}
+
+bool TsHTMLReader::ReadNumber(std::string_view text, double& value, TsNumberFormat& kind, int& decimals,
+                              std::string& symbol, std::string& warning) const {
+  const TsHTMLParams& p = HTMLParams();
+  if (!TryTextToNumberWithKind(text, p.AutoDetectNumberFormat, FFormatSettings, value, kind, decimals, symbol, warning))
+    return false;
+  // One separator before three digits ("1,234") could be either. Where it
+  // is not the decimal separator of the settings it groups thousands: a
+  // number written with the settings' grouping is not read as 1.234.
+  const char group = FFormatSettings.ThousandSeparator;
+  if (warning.empty() || group == 0 || text.find(group) == std::string_view::npos) return true;
+  std::string ungrouped(text);
+  std::erase(ungrouped, group);
+  std::string ignored;
+  if (!TryTextToNumberWithKind(ungrouped, false, FFormatSettings, value, kind, decimals, symbol, ignored)) return false;
+  if (kind == nfGeneral) kind = nfFixedTh;
+  warning.clear();
+  return true;
+}
+
+void TsHTMLReader::StoreCellValue(TCell* cell) {
+  TTableState& s = FState;
+  TsWorksheet& sheet = *s.Sheet;
+  const TsHTMLParams& p = HTMLParams();
+  const std::string& text = s.CellText;
+  if (!p.DetectContentType) {
+    sheet.SetCellText(cell, text, s.RichTextParams);
+    return;
+  }
+  double value = 0;
+  TsNumberFormat kind = nfGeneral;
+  int decimals = 0;
+  std::string symbol, warning;
+  // Digit strings a number would change (leading zeros, more digits than a
+  // double keeps) stay texts.
+  if (!NumberWouldLoseDigits(text, FFormatSettings.DecimalSeparator) && ReadNumber(text, value, kind, decimals, symbol, warning)) {
+    if (!symbol.empty()) sheet.WriteCurrencyWithSymbol(cell, value, nfCurrency, decimals, symbol);
+    else sheet.SetCellNumberWithFormatKind(cell, value, kind, decimals);
+    if (!warning.empty())
+      FWorkbook.LogErrorFormatted("Cell %s: %s", FormatCellAddress(cell->Row, cell->Col, rfAllRel), warning);
+    return;
+  }
+  if (TryTextToDateTimeKind(text, FFormatSettings, value, kind)) {
+    sheet.SetCellDateTimeWithFormat(cell, value, kind);
+    return;
+  }
+  bool b = false;
+  if (TryTextToBoolean(text, p.TrueText, p.FalseText, b)) {
+    sheet.SetCellBoolean(cell, b);
+    return;
+  }
+  sheet.SetCellText(cell, text, s.RichTextParams);
+}

@@ -1,0 +1,131 @@
+#pragma once
+// Reader of HTML tables (.html, .htm): every table of the document, or the
+// one chosen, becomes a worksheet; "td"/"th" cells become cells whose texts
+// are typed (numbers, currency amounts, dates, booleans) and formatted from
+// their tags and CSS (fonts, rich-text runs, background, borders, alignment).
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "app/FormatSettings.h"
+#include "sheet/CellTrees.h"
+#include "sheet/HtmlUtils.h"
+#include "sheet/SheetTypes.h"
+#include "sheet/SpreadReader.h"
+
+class TEncodingConverter;
+
+struct TsHTMLParams {
+  int32_t TableIndex = -1;  // -1: every table; 0 or more: only that one (zero-based)
+  bool DetectContentType = true;
+  bool AutoDetectNumberFormat = true;
+  std::string TrueText = "TRUE";
+  std::string FalseText = "FALSE";
+  TFormatSettings FormatSettings;  // every field unset
+};
+
+// The one parameter record every HTML reader uses.
+TsHTMLParams& HTMLParams();
+
+// The encoding name an HTML charset label stands for ("windows-1251" gives
+// "cp1251"); empty for a label not known.
+std::string_view HtmlCharsetToEncoding(std::string_view label);
+
+class TsHTMLReader : public TsCustomSpreadReader {
+public:
+  static constexpr std::string_view ClassName = "TsHTMLReader";
+  // An HTML file is text: the read path never hands it binary content.
+  static constexpr bool ReadsText = true;
+
+  explicit TsHTMLReader(TsWorkbook& workbook);
+  ~TsHTMLReader() override;
+
+  void ReadFromStream(std::istream& stream, std::string_view password, const TsStreamParams& params) override;
+  void ReadStrings(const TStringList& lines, const TsStreamParams& params) override;
+
+private:
+  class TTokenizer;
+  friend class TTokenizer;
+
+  // What belongs to the table being read; a nested table saves its
+  // enclosing table's state and gives it back at its end tag.
+  struct TTableState {
+    TsWorksheet* Sheet = nullptr;
+    bool InTable = false;
+    bool InCell = false;
+    int32_t CurrRow = -1;
+    int32_t CurrCol = -1;
+    int32_t ColSpan = 0;
+    int32_t RowSpan = 0;
+    std::string CellText;
+    std::string HRef;
+    TsCellFormat CellFormat;
+    TsFont CellFont;
+    TsRichTextParams RichTextParams;
+    // Places an empty spanning cell covers: no cell is made there, but the
+    // later cells of its rows still move past them.
+    std::unordered_set<uint64_t> Covered;
+  };
+  struct TTableFrame {
+    bool Read = false;  // the nested table is read (not skipped by TableIndex)
+    TTableState Outer;
+  };
+
+  void ReadHtml(std::string_view html);
+  void FoundTag(std::string_view upperTag, std::string_view actualTag);
+  void FoundEndTag(std::string_view upperTag);
+  void FoundText(std::string_view text);
+  // Text of the document's encoding as UTF-8 (a view of the text itself or
+  // of a buffer the next call reuses).
+  std::string_view ToUtf8(std::string_view text);
+  void ReadEncoding();
+  void StartTable();
+  void EndTable();
+  void StartCell(bool header);
+  void EndCell();
+  void StoreCell();
+  void StoreCellValue(TCell* cell);
+  bool ReadNumber(std::string_view text, double& value, TsNumberFormat& kind, int& decimals, std::string& symbol,
+                  std::string& warning) const;
+  void TrimCellText();
+  void ReadSpans();
+  bool IsCovered(int32_t row, int32_t col) const;
+  void CoverSpan(int32_t row, int32_t col);
+
+  // Formatting (HTMLCellFormat.cpp).
+  int FindOrAddFont(const TsFont& font);
+  void PushFont();
+  void PopFont();
+  void AddRun(const TsFont& font);
+  void StartInlineTag(std::string_view upperTag, std::string_view actualTag);
+  void ReadFontAttributes(TsFont& font);
+  void ReadCellAttributes();
+  void ReadBackground();
+  void ReadBorders();
+  void ReadAlignment();
+  void ReadWordWrap();
+  const TsHTMLAttr* Attribute(std::string_view name) const;
+  const TsHTMLAttr* Attribute(std::string_view name, std::string_view other) const;
+  int WorkbookFontIndex(const TsFont& font);
+  void StoreCellFormat(TCell* cell);
+
+  TFormatSettings FFormatSettings;
+  std::string FEncoding = "utf8";
+  std::unique_ptr<TEncodingConverter> FConverter;  // none for UTF-8
+  int32_t FTableCounter = -1;
+  TTableState FState;
+  std::vector<TTableFrame> FTables;
+  TsHTMLAttrList FAttrList;
+  TsFont FCurrFont;
+  TsIntegerStack FFontStack;
+  std::vector<std::unique_ptr<TsFont>> FFontList;  // every font met; fontStack and runs index it
+  std::string FConverted;  // reused for each text run
+  std::string FFolded;
+};
+
+extern TsSpreadFormatID sfidHTML;
+TsSpreadFormatID RegisterHTMLFormat();

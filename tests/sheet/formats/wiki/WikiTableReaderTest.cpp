@@ -1,0 +1,134 @@
+// The wiki-table reader: the tokenizer's states (cells, bold, links, style
+// blocks), the worksheet it fills, and the read path by extension.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "sheet/MemoryStream.h"
+#include "sheet/SheetTestSupport.h"
+#include "sheet/SheetUtils.h"
+#include "sheet/Workbook.h"
+#include "sheet/formats/wiki/WikiTableReader.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string DataDir = std::string(TALLOWIN_TEST_DATA) + "/wiki/";
+
+struct TToken {
+  std::string Value;
+  bool Bold;
+  TsColor Background;  // scNotDefined: none
+  bool operator==(const TToken&) const = default;
+};
+
+std::vector<TToken> Tokenize(std::string_view line) {
+  TWikiTableTokenizer t;
+  t.TokenizeString(line);
+  std::vector<TToken> out;
+  for (const TWikiTableToken& k : t.Tokens()) out.push_back({k.Value, k.Bold, k.HasBackground ? k.BackgroundColor : scNotDefined});
+  return out;
+}
+
+TEST(WikiTokenizer, Lines) {
+  const TsColor red = ColorTextToColor("red");
+  const struct {
+    const char* Line;
+    std::vector<TToken> Tokens;
+  } cases[] = {
+      {"|a|b", {{"a", false, scNotDefined}, {"b", false, scNotDefined}}},
+      {"||a|b", {{"a", true, scNotDefined}, {"b", false, scNotDefined}}},
+      {"|[x|y]z", {{"xz", false, scNotDefined}}},
+      // A link without a bar keeps its text, without the bracket.
+      {"|[x]|b", {{"x", false, scNotDefined}, {"b", false, scNotDefined}}},
+      {"|{color:red}a", {{"a", false, red}}},
+      {"|{ Color: RED }a", {{"a", false, red}}},
+      {"|{width:3}{color:red}a", {{"a", false, scNotDefined}}},  // the style texts run together
+      {"|{color:nonsense}a|{color:#zz}b", {{"a", false, scNotDefined}, {"b", false, scNotDefined}}},
+      {"| a |b|", {{" a ", false, scNotDefined}, {"b", false, scNotDefined}}},
+      {"  |a  |  |b", {{"a  ", false, scNotDefined}, {"  ", false, scNotDefined}, {"b", false, scNotDefined}}},
+      {"|a &amp; b|&lt;&#8364;&gt;", {{"a & b", false, scNotDefined}, {"<€>", false, scNotDefined}}},
+      {"|caf\xE9", {{"caf\xEF\xBF\xBD", false, scNotDefined}}},
+      {"", {}},
+      {"    ", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Tokenize(c.Line), c.Tokens) << c.Line;
+}
+
+TEST(WikiTokenizer, WrongCharBetweenCells) {
+  for (const char* line : {"a|b", "x", "  \t|a"})
+    EXPECT_EQ(ErrorOf([&] { Tokenize(line); }), "[TWikiTableTokenizer.TokenizeString] Wrong char!") << line;
+  EXPECT_THROW(Tokenize("x"), ESpreadsheetError);
+}
+
+TEST(WikiReader, HandWrittenTableLoads) {
+  RegisterWikiTableFormats();
+  TsWorkbook wb;
+  wb.LoadFromFileAutoDetect(DataDir + "sample.wikitable_pipes");
+  EXPECT_EQ(wb.FormatID, sfidWikiTablePipes);
+  ASSERT_EQ(wb.SheetCount(), 1);
+  TsWorksheet* sheet = wb.WorksheetAt(0);
+  EXPECT_EQ(sheet->Name(), "Table");
+  const struct {
+    uint32_t Row, Col;
+    const char* Text;
+  } cells[] = {
+      {0, 0, "Name"}, {0, 1, "Price"}, {0, 2, "Link"},
+      {1, 0, "Apple"}, {1, 1, "1.50"}, {1, 2, "https://example.org/apple"},
+      {2, 0, "Pear"}, {2, 1, "2"}, {2, 2, "no link"},
+      {4, 0, "Fish & chips"}, {4, 1, " 3 "}, {4, 2, "hot"},
+  };
+  EXPECT_EQ(sheet->Cells().Count(), std::size(cells));
+  for (const auto& c : cells) {
+    const TCell* cell = sheet->LookupCell(c.Row, c.Col);
+    ASSERT_NE(cell, nullptr) << c.Text;
+    EXPECT_EQ(cell->ContentKind, ckText) << c.Text;
+    EXPECT_EQ(sheet->GetDisplayText(cell), c.Text);
+  }
+  auto format = [&](uint32_t r, uint32_t c) { return wb.CellFormatAt(sheet->LookupCell(r, c)->FormatIndex); };
+  EXPECT_TRUE(wb.FontAt(format(0, 0).FontIndex)->Style.Contains(fssBold));
+  EXPECT_TRUE(wb.FontAt(format(0, 1).FontIndex)->Style.Contains(fssBold));
+  EXPECT_FALSE(wb.FontAt(format(0, 2).FontIndex)->Style.Contains(fssBold));
+  EXPECT_EQ(format(2, 0).Background.FgColor, ColorTextToColor("yellow"));
+  EXPECT_FALSE(format(1, 0).UsedFormattingFields.Contains(uffBackground));
+  // The first colour holds; the bogus one after it gives none.
+  EXPECT_EQ(format(4, 2).Background.FgColor, ColorTextToColor("#FF0000"));
+}
+
+TEST(WikiReader, WrongCharFailsTheRead) {
+  RegisterWikiTableFormats();
+  TempDir dir;
+  const std::string path = dir.File("bad.wikitable_pipes");
+  WriteFileText(path, "|a|b\nplain text\n");
+  TsWorkbook wb;
+  const std::string error = ErrorOf([&] { wb.LoadFromFileAsFormat(path, sfidWikiTablePipes); });
+  EXPECT_NE(error.find("Wrong char!"), std::string::npos) << error;
+}
+
+TEST(WikiReader, WikiMediaKindHasNoReader) {
+  RegisterWikiTableFormats();
+  const TsSpreadFormatData* pipes = FormatEntryOfId(sfidWikiTablePipes);
+  ASSERT_NE(pipes, nullptr);
+  EXPECT_EQ(sfidWikiTablePipes, sfWikiTable_Pipes);
+  EXPECT_EQ(pipes->FormatName, "WikiTable (Pipes)");
+  EXPECT_EQ(pipes->TechnicalName, "WIKITABLE_PIPES");
+  const TsSpreadFormatData* media = FormatEntryOfId(sfidWikiTableWikiMedia);
+  ASSERT_NE(media, nullptr);
+  EXPECT_EQ(sfidWikiTableWikiMedia, sfWikiTable_WikiMedia);
+  EXPECT_EQ(media->ReaderClass, nullptr);
+  EXPECT_EQ(media->FileExtensions, (std::vector<std::string>{".wikitable_wikimedia"}));
+}
+
+TEST(WikiReader, TextWithNulBytesIsNotOffered) {
+  RegisterWikiTableFormats();
+  TempDir dir;
+  const std::string path = dir.File("nul.wikitable_pipes");
+  WriteFileText(path, std::string("|a\0b|c\n", 7));
+  TsWorkbook wb;
+  const std::vector<TsSpreadFormatID> ids = wb.FormatsAcceptingFile(path);
+  EXPECT_EQ(std::find(ids.begin(), ids.end(), sfidWikiTablePipes), ids.end());
+}
+
+}  // namespace
