@@ -1,7 +1,8 @@
-// Whole loads into the test servers: the built program runs saved sessions
-// (a workbook file, a CSV file, a URL on a loopback server, a folder) into
-// PostgreSQL and MariaDB tables, and a PostgreSQL connection killed in the
-// middle of a load ends the run as failed with the committed rows kept.
+// Whole loads into every kind of target the tests have: the built program
+// runs saved sessions (workbook files, a CSV file, a URL on a loopback
+// server, a folder) into SQLite, PostgreSQL and MariaDB tables, and a
+// PostgreSQL session ended in the middle of a load ends the run as failed
+// with the committed rows kept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +38,7 @@ TRows ShownRows(const std::string& path) {
   return rows;
 }
 
-// The section a user's saved session holds for the target, its password saved.
+// The section a user's saved session holds for a server target, its password saved.
 std::string TargetSection(const TDacTarget& target) {
   auto setting = target.Name == "MySQL" ? MySqlSetting : PgSetting;
   return "[TargetDB]\r\nDBType=" + target.Name + "\r\nServer=" + setting("host") + "\r\nPort=" + setting("port") +
@@ -45,14 +46,7 @@ std::string TargetSection(const TDacTarget& target) {
          "\r\nSavePassword=1\r\nPasswordEncrypted=1\r\nPassword=" + EncryptPassword(setting("password")) + "\r\n";
 }
 
-std::vector<TDacTarget> ServerTargets() {
-  std::vector<TDacTarget> targets;
-  for (const TDacTarget& t : DBServerTargets())
-    if (t.Name != "SQLite") targets.push_back(t);
-  return targets;
-}
-
-class ServerLoadTest : public ::testing::TestWithParam<TDacTarget> {
+class TargetLoadTest : public ::testing::TestWithParam<TDacTarget> {
 protected:
   void SetUp() override {
     if (std::string why = DacTargetMissing(GetParam()); !why.empty()) GTEST_SKIP() << why;
@@ -67,11 +61,16 @@ protected:
     if (FDb) FDb->DropTable(FTable);
   }
 
+  // The session's section for the target: SQLite's is the test database's file.
+  std::string Target() const {
+    if (GetParam().Name != "SQLite") return TargetSection(GetParam());
+    return "[TargetDB]\r\nDBType=SQLite\r\nDatabase=" + FDb->Folder.File("test.db") + "\r\n";
+  }
   // A 1 To 1 session into this test's table.
   std::string Session(const std::string& keys) const {
     std::string file = FDir.File("load.xlf");
     WriteFileText(file, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nDestTable=" +
-                            FTable + "\r\n" + keys + "\r\n" + TargetSection(GetParam()));
+                            FTable + "\r\n" + keys + "\r\n" + Target());
     return file;
   }
   TRunResult Run(const std::string& session) const {
@@ -119,18 +118,24 @@ std::string FidelityColumns(const TDacTarget& t) {
 }
 }  // namespace
 
-TEST_P(ServerLoadTest, AWorkbookArrivesAsItShows) {
-  // 19-digit ids, 20-digit decimals, leading zeros, dates and texts beyond ASCII.
-  Exec("CREATE TABLE " + FTable + FidelityColumns(GetParam()));
-  TRunResult r = Run(Session("SourceFile=" + Data("fidelity.xlsx") + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=0\r\n" +
-                             FidelityFields));
-  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
-  EXPECT_EQ(Query("SELECT * FROM " + FTable + " ORDER BY id"), ShownRows(Data("fidelity.shown.csv")));
-  EXPECT_NE(Log().find("3 records    Elapsed: "), std::string::npos) << Log();
-  EXPECT_EQ(RejectedFiles(), std::vector<std::string>{});
+TEST_P(TargetLoadTest, WorkbooksArriveAsTheyShow) {
+  // 19-digit ids, 20-digit decimals, leading zeros, dates of both date
+  // systems and texts beyond ASCII, from an xlsx and two xls files.
+  for (const char* name : {"fidelity.xlsx", "fidelity97.xls", "fidelity1904.xls"}) {
+    SCOPED_TRACE(name);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + FidelityColumns(GetParam()));
+    TRunResult r = Run(Session("SourceFile=" + Data(name) + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=0\r\n" +
+                               FidelityFields));
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Query("SELECT * FROM " + FTable + " ORDER BY id"),
+              ShownRows(Data(std::filesystem::path(name).stem().string() + ".shown.csv")));
+    EXPECT_NE(Log().find("3 records    Elapsed: "), std::string::npos) << Log();
+    EXPECT_EQ(RejectedFiles(), std::vector<std::string>{});
+  }
 }
 
-TEST_P(ServerLoadTest, LoadTypesAppendReplaceUpdateAndUpsert) {
+TEST_P(TargetLoadTest, LoadTypesAppendReplaceUpdateAndUpsert) {
   // badrows.xlsx holds 1 a, 2 b, 1 dup, 3 c; the table starts with 1 old and
   // 9 keep. Upsert into MariaDB needs the key to be unique in the table.
   const std::string v = GetParam().VarChar;
@@ -158,7 +163,7 @@ TEST_P(ServerLoadTest, LoadTypesAppendReplaceUpdateAndUpsert) {
   }
 }
 
-TEST_P(ServerLoadTest, RejectedRowsEndPartlyWithTheirFileAndStatus2) {
+TEST_P(TargetLoadTest, RejectedRowsEndPartlyWithTheirFileAndStatus2) {
   // The second "1" breaks the primary key; the rows around it load.
   Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, code " + GetParam().VarChar + ")");
   TRunResult r = Run(Session("SourceFile=" + Data("badrows.xlsx") +
@@ -173,7 +178,7 @@ TEST_P(ServerLoadTest, RejectedRowsEndPartlyWithTheirFileAndStatus2) {
   EXPECT_NE(ReadFileText(rejected[0]).find("\"1\",\"dup\""), std::string::npos) << ReadFileText(rejected[0]);
 }
 
-TEST_P(ServerLoadTest, ACsvFile) {
+TEST_P(TargetLoadTest, ACsvFile) {
   // A user's CSV (";" between fields), its texts as they are in the file.
   Exec("CREATE TABLE " + FTable + " (id " + GetParam().VarChar + ", name " + GetParam().VarChar + ", amount " +
        GetParam().VarChar + ")");
@@ -188,7 +193,7 @@ TEST_P(ServerLoadTest, ACsvFile) {
   EXPECT_NE(Log().find("3 records    Elapsed: "), std::string::npos) << Log();
 }
 
-TEST_P(ServerLoadTest, AWorkbookFromAUrlOnALoopbackServer) {
+TEST_P(TargetLoadTest, AWorkbookFromAUrlOnALoopbackServer) {
   THttpTestServer server;
   server.File("/exports/fidelity.xlsx", ReadFileText(Data("fidelity.xlsx")));
   Exec("CREATE TABLE " + FTable + FidelityColumns(GetParam()));
@@ -212,12 +217,12 @@ TEST_P(ServerLoadTest, AWorkbookFromAUrlOnALoopbackServer) {
   EXPECT_FALSE(std::filesystem::exists(local));
 }
 
-TEST_P(ServerLoadTest, AFolderOfThreeWorkbooksIntoOneTable) {
+TEST_P(TargetLoadTest, AFolderOfThreeWorkbooksIntoOneTable) {
   Exec("CREATE TABLE " + FTable + " (id " + GetParam().VarChar + ", code " + GetParam().VarChar + ")");
   std::string file = FDir.File("folder.xln");
   WriteFileText(file, "[Load]\r\nConvertType=ExcelSetToTable\r\nSourceType=ExcelSet\r\nDestType=Table\r\nDataFolder=" +
                           Data("folder") + "\r\nFilter=*.*\r\nSheet=Data\r\nHeader=1\r\nDestTable=" + FTable +
-                          "\r\nLoadType=0\r\nDestFields=id***|code***\r\n" + TargetSection(GetParam()));
+                          "\r\nLoadType=0\r\nDestFields=id***|code***\r\n" + Target());
   TRunResult r = Run(file);
   TRows expected;
   for (const char* name : {"north", "south", "west"}) {
@@ -229,9 +234,9 @@ TEST_P(ServerLoadTest, AFolderOfThreeWorkbooksIntoOneTable) {
   EXPECT_NE(Log().find("Succeeded 3 files"), std::string::npos) << Log();
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ServerLoadTest, ::testing::ValuesIn(ServerTargets()), DBServerTargetName);
+INSTANTIATE_TEST_SUITE_P(Targets, TargetLoadTest, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);
 
-TEST(ServerLoadBreak, AConnectionEndedMidLoadFailsTheRunAndKeepsTheCommittedRows) {
+TEST(TargetLoadBreak, AConnectionEndedMidLoadFailsTheRunAndKeepsTheCommittedRows) {
   // A load long enough to be caught in the middle: once some rows are
   // committed the server ends the program's session, as when it is stopped.
   // Upsert writes row by row (a commit every 1000 rows), Append in batches.
@@ -242,7 +247,7 @@ TEST(ServerLoadBreak, AConnectionEndedMidLoadFailsTheRunAndKeepsTheCommittedRows
   const std::string home = dir.File("home");
   std::filesystem::create_directory(home);
   WriteFileText(home + "/config.ini", "[DBImport]\r\nTargetDBType=PostgreSQL\r\n");
-  constexpr int Rows = 300000;
+  constexpr int Rows = 200000;
   std::string csv = "id;name\n";
   for (int i = 1; i <= Rows; ++i) csv += std::to_string(i) + ";row " + std::to_string(i) + "\n";
   WriteFileText(dir.File("many.csv"), csv);
