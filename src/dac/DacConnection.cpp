@@ -76,6 +76,8 @@ std::string TDacConnection::GetCurrentSchema() const { return Session().CurrentS
 
 bool TDacConnection::InTransaction() const { return FSession && FSession->InTransaction(); }
 
+bool TDacConnection::Lost() { return FSession && FSession->Lost(); }
+
 void TDacConnection::StartTransaction() {
   TDacSession& s = Session();
   if (s.InTransaction()) throw EDacError("A transaction is already active.");
@@ -83,7 +85,12 @@ void TDacConnection::StartTransaction() {
 }
 
 void TDacConnection::Commit() {
-  if (InTransaction()) FSession->Commit();
+  if (InTransaction())
+    FSession->Commit();
+  else if (Lost())
+    // The server rolled the open work back when the session ended: saying
+    // nothing here would report it as saved.
+    throw EDacError("The connection to the server was lost: the work since the last commit is not saved.");
 }
 
 void TDacConnection::Rollback() {

@@ -86,13 +86,16 @@ public:
   std::string GetCurrentSchema() const;
 
   // Transactions. StartTransaction raises EDacError when one is active;
-  // Commit and Rollback without one do nothing. InTransaction is what the
+  // Commit and Rollback without one do nothing (Commit raises when the session
+  // was lost, as its work is gone). InTransaction is what the
   // client reports, so it also sees "BEGIN" and "COMMIT" run as SQL text
   // (ODBC: the driver's manual commit mode only).
   void StartTransaction();
   void Commit();
   void Rollback();
   bool InTransaction() const;
+  // Connected, but the server ended the session or the link broke.
+  bool Lost();
 
   // Runs a statement without parameters; returns the affected rows (0 when
   // the statement reports none), or -1 when it gave records (dropped).

@@ -79,6 +79,9 @@ public:
   // Whether a transaction is open, as the client knows it: also one begun or
   // ended by SQL text ("BEGIN", "COMMIT") rather than by these calls.
   virtual bool InTransaction() const = 0;
+  // The server ended the session or the link to it broke: nothing more can
+  // run on it. Asked after a failure, so it may cost a round trip.
+  virtual bool Lost() { return false; }
 
   virtual std::unique_ptr<TDacStatement> Prepare(const TDacParsedSql& sql) = 0;
   // One statement without parameters; result rows are read and dropped.

@@ -223,6 +223,8 @@ public:
   void StartTransaction() override { ExecuteDirect("START TRANSACTION"); }
   void Commit() override { ExecuteDirect("COMMIT"); }
   void Rollback() override { ExecuteDirect("ROLLBACK"); }
+  // The client does not reconnect by itself, so a failed ping means the session is gone.
+  bool Lost() override { return mysql_ping(FConn) != 0; }
   // The server reports it with every answer; "BEGIN" in SQL text counts too,
   // so that a unit of work inside it takes a savepoint instead of a START
   // TRANSACTION, which would commit the caller's work.

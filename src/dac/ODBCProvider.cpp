@@ -560,6 +560,10 @@ public:
   }
   void Commit() override { EndTransaction(SQL_COMMIT); }
   void Rollback() override { EndTransaction(SQL_ROLLBACK); }
+  bool Lost() override {
+    SQLULEN dead = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(SQLGetConnectAttr(FDbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE;
+  }
   // Transactions are the driver's: manual commit mode is one.
   bool InTransaction() const override {
     SQLULEN mode = SQL_AUTOCOMMIT_ON;

@@ -314,6 +314,7 @@ public:
       throw EDacError("The transaction was rolled back by the server.", "40000");
   }
   void Rollback() override { Exec("ROLLBACK"); }
+  bool Lost() override { return PQstatus(FConn) == CONNECTION_BAD; }
   bool InTransaction() const override {
     PGTransactionStatusType s = PQtransactionStatus(FConn);
     // While records stream in, the state is that of before the query.

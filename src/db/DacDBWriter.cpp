@@ -116,6 +116,11 @@ void TDacDBWriter::FlushBatch() {
   FRowIndex = 0;
 }
 
+bool TDacDBWriter::TargetLost() {
+  TDacConnection* connection = FQuery.Connection();
+  return connection && connection->Lost();
+}
+
 bool TDacDBWriter::IsBatchMode() { return FWriteMode != "one_by_one" && FWriteMode != "simple_upsert"; }
 
 std::string TDacDBWriter::GetErrorText() { return FExecutor ? FExecutor->GetErrorText() : std::string(); }

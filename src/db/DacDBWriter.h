@@ -29,6 +29,7 @@ public:
   std::string GetErrorText() override;
   int GetErrorCount() override;
   void FlushBatch() override;
+  bool TargetLost() override;
   std::string GetDesc() override;
 
   // "one_by_one", "batch_operate", "values_array", "loader", "simple_upsert".

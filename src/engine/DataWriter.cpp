@@ -14,6 +14,7 @@ std::string TDataWriter::GetBadRowsText() { return ""; }
 std::string TDataWriter::GetErrorText() { return ""; }
 int TDataWriter::GetErrorCount() { return 0; }
 void TDataWriter::FlushBatch() {}
+bool TDataWriter::TargetLost() { return false; }
 std::string TDataWriter::GetDesc() { return ""; }
 bool TDataWriter::NeedInitBySourceTableStruct() { return true; }
 void TDataWriter::InitBySourceTableStruct(TTableStruct* /*sourceStruct*/) {}

@@ -29,6 +29,9 @@ public:
   virtual std::string GetErrorText();       // text of the last batch failure
   virtual int GetErrorCount();              // rows that failed in the last batch
   virtual void FlushBatch();
+  // After a failed write: the target itself is gone (a database connection
+  // ended by the server), so the failure is not the row's.
+  virtual bool TargetLost();
   virtual std::string GetDesc();
   virtual bool NeedInitBySourceTableStruct();  // true
   virtual void InitBySourceTableStruct(TTableStruct* sourceStruct);

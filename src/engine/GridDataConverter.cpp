@@ -115,6 +115,8 @@ void TGridDataConverter::ConvertOneRecord() {
   try {
     FWriter->Write();
   } catch (const std::exception& e) {
+    // Every later row would fail the same way: the item fails, it does not reject rows.
+    if (FWriter->TargetLost()) throw;
     if (FStatus.Errors < DebugWriteErrorCount)
       LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FReader->GetPositionText() + ": " + e.what());
     else if (FStatus.Errors == DebugWriteErrorCount)
@@ -129,6 +131,7 @@ void TGridDataConverter::FlushBatch() {
   try {
     FWriter->FlushBatch();
   } catch (const std::exception& e) {
+    if (FWriter->TargetLost()) throw;
     ReportWriteError(e);
   }
 }

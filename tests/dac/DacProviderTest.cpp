@@ -254,6 +254,28 @@ TEST(DacPostgreSQL, CommitAfterAFailedStatementIsAnError) {
   db.DropTable("t_commit_after_failure");
 }
 
+// A session the server ends (an administrator, a server stop): the open
+// work is gone, so its commit must not pass for success.
+TEST(DacPostgreSQL, ASessionEndedByTheServerIsLostAndItsCommitFails) {
+  TDacTestDb db(DacTargetNamed("PostgreSQL")), admin(DacTargetNamed("PostgreSQL"));
+  TDacConnection& c = db.Connection;
+  db.DropTable("t_lost_session");
+  c.ExecSQL("CREATE TABLE t_lost_session (id integer)");
+  EXPECT_FALSE(c.Lost());
+  c.StartTransaction();
+  c.ExecSQL("INSERT INTO t_lost_session VALUES (1)");
+  TDacQuery pid(&c);
+  pid.SetSQL("SELECT pg_backend_pid()");
+  pid.Open();
+  admin.Connection.ExecSQL("SELECT pg_terminate_backend(" + pid.Fields(0).AsString() + ")");
+  pid.Close();
+  EXPECT_THROW(c.ExecSQL("INSERT INTO t_lost_session VALUES (2)"), EDacError);
+  EXPECT_TRUE(c.Lost());
+  EXPECT_THROW(c.Commit(), EDacError);
+  EXPECT_EQ(admin.Count("t_lost_session"), 0);
+  admin.DropTable("t_lost_session");
+}
+
 // Statements given up inside a failed transaction leave the server once it ends.
 TEST(DacPostgreSQL, PreparedStatementsDoNotOutliveTheirQueries) {
   TDacTestDb db(DacTargetNamed("PostgreSQL"));
@@ -431,6 +453,20 @@ TEST_F(DacMySQL, LoadDataLocalIsRefused) {
   EXPECT_THROW(db.Connection.ExecSQL("LOAD DATA LOCAL INFILE '" + file + "' INTO TABLE t_local_infile"), EDacError);
   EXPECT_EQ(db.Count("t_local_infile"), 0);
   db.DropTable("t_local_infile");
+}
+
+TEST_F(DacMySQL, ASessionEndedByTheServerIsLost) {
+  TDacTestDb db(MySql), admin(MySql);
+  TDacConnection& c = db.Connection;
+  EXPECT_FALSE(c.Lost());
+  TDacQuery id(&c);
+  id.SetSQL("SELECT CONNECTION_ID()");
+  id.Open();
+  admin.Connection.ExecSQL("KILL " + id.Fields(0).AsString());
+  id.Close();
+  EXPECT_THROW(c.ExecSQL("SELECT 1"), EDacError);
+  EXPECT_TRUE(c.Lost());
+  EXPECT_THROW(c.Commit(), EDacError);
 }
 
 // An error the server raises while it sends the records (a subquery that

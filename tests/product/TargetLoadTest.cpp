@@ -1,0 +1,297 @@
+// Whole loads into every kind of target the tests have: the built program
+// runs saved sessions (workbook files, a CSV file, a URL on a loopback
+// server, a folder) into SQLite, PostgreSQL and MariaDB tables, and a
+// PostgreSQL session ended in the middle of a load ends the run as failed
+// with the committed rows kept.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/PasswordCipher.h"
+#include "dac/DacQuery.h"
+#include "db/ServerTargets.h"
+#include "db/TestTableName.h"
+#include "files/HttpTestServer.h"
+#include "product/ProgramRun.h"
+#include "product/ShownCsv.h"
+#include "support/TempDir.h"
+
+namespace {
+using TRows = std::vector<std::vector<std::string>>;
+
+std::string Data(const std::string& name) { return std::string(TALLOWIN_TEST_DATA) + "/" + name; }
+
+// A fixture's rows as LibreOffice shows them, without the line of column
+// names, in the order of their texts.
+TRows ShownRows(const std::string& path) {
+  TRows rows = ReadCsv(path);
+  if (!rows.empty()) rows.erase(rows.begin());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+// The section a user's saved session holds for a server target, its password saved.
+std::string TargetSection(const TDacTarget& target) {
+  auto setting = target.Name == "MySQL" ? MySqlSetting : PgSetting;
+  return "[TargetDB]\r\nDBType=" + target.Name + "\r\nServer=" + setting("host") + "\r\nPort=" + setting("port") +
+         "\r\nDatabase=" + setting("dbname") + "\r\nUsername=" + setting("user") +
+         "\r\nSavePassword=1\r\nPasswordEncrypted=1\r\nPassword=" + EncryptPassword(setting("password")) + "\r\n";
+}
+
+class TargetLoadTest : public ::testing::TestWithParam<TDacTarget> {
+protected:
+  void SetUp() override {
+    if (std::string why = DacTargetMissing(GetParam()); !why.empty()) GTEST_SKIP() << why;
+    FDb = std::make_unique<TDacTestDb>(GetParam());
+    FTable = TestTableName(GetParam());
+    FDb->DropTable(FTable);
+    FHome = FDir.File("home");
+    std::filesystem::create_directory(FHome);
+    WriteFileText(FHome + "/config.ini", "[DBImport]\r\nTargetDBType=" + GetParam().Name + "\r\n");
+  }
+  void TearDown() override {
+    if (FDb) FDb->DropTable(FTable);
+  }
+
+  // The session's section for the target: SQLite's is the test database's file.
+  std::string Target() const {
+    if (GetParam().Name != "SQLite") return TargetSection(GetParam());
+    return "[TargetDB]\r\nDBType=SQLite\r\nDatabase=" + FDb->Folder.File("test.db") + "\r\n";
+  }
+  // A 1 To 1 session into this test's table.
+  std::string Session(const std::string& keys) const {
+    std::string file = FDir.File("load.xlf");
+    WriteFileText(file, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nDestTable=" +
+                            FTable + "\r\n" + keys + "\r\n" + Target());
+    return file;
+  }
+  TRunResult Run(const std::string& session) const {
+    return RunTallowin({"session=" + session, "logfile=" + FDir.File("run.log")}, FHome);
+  }
+  std::string Log() const { return ReadFileText(FDir.File("run.log")); }
+  void Exec(const std::string& sql) { FDb->Connection.ExecSQL(sql); }
+  // Every row of the query, each value as its text ("<null>" for NULL).
+  TRows Query(const std::string& sql) {
+    TRows rows;
+    TDacQuery q(&FDb->Connection);
+    q.SetSQL(sql);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      std::vector<std::string> row;
+      for (int i = 0; i < q.FieldCount(); ++i) row.push_back(q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString());
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  // Rejected-rows files the run left in the per-user folder.
+  std::vector<std::string> RejectedFiles() const {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(FHome))
+      if (e.is_regular_file() && e.path().stem().string().ends_with("_bad")) found.push_back(e.path().string());
+    return found;
+  }
+
+  // No "server" or "database" in the folder's name: in a parameter's text
+  // either word takes the logon from the command line instead of the session.
+  TempDir FDir{"tallowin-load-target"};
+  std::unique_ptr<TDacTestDb> FDb;
+  std::string FTable, FHome;
+};
+
+const char* const FidelityFields = "DestFields=id***|big***|dec***|code***|born***|name***|amount***\r\n";
+
+std::string FidelityColumns(const TDacTarget& t) {
+  // "dec" is a reserved word of MariaDB.
+  const std::string q = t.Name == "MySQL" ? "`" : "\"";
+  std::string columns;
+  for (const char* name : {"id", "big", "dec", "code", "born", "name", "amount"})
+    columns += (columns.empty() ? " (" : ", ") + q + name + q + " " + t.VarChar;
+  return columns + ")";
+}
+}  // namespace
+
+TEST_P(TargetLoadTest, WorkbooksArriveAsTheyShow) {
+  // 19-digit ids, 20-digit decimals, leading zeros, dates of both date
+  // systems and texts beyond ASCII, from an xlsx and two xls files.
+  for (const char* name : {"fidelity.xlsx", "fidelity97.xls", "fidelity1904.xls"}) {
+    SCOPED_TRACE(name);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + FidelityColumns(GetParam()));
+    TRunResult r = Run(Session("SourceFile=" + Data(name) + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=0\r\n" +
+                               FidelityFields));
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Query("SELECT * FROM " + FTable + " ORDER BY id"),
+              ShownRows(Data(std::filesystem::path(name).stem().string() + ".shown.csv")));
+    EXPECT_NE(Log().find("3 records    Elapsed: "), std::string::npos) << Log();
+    EXPECT_EQ(RejectedFiles(), std::vector<std::string>{});
+  }
+}
+
+TEST_P(TargetLoadTest, LoadTypesAppendReplaceUpdateAndUpsert) {
+  // badrows.xlsx holds 1 a, 2 b, 1 dup, 3 c; the table starts with 1 old and
+  // 9 keep. Upsert into MariaDB needs the key to be unique in the table.
+  const std::string v = GetParam().VarChar;
+  struct Case {
+    int loadType;
+    const char* key;
+    bool unique;
+    TRows expected;
+  };
+  const Case cases[] = {
+      {0, "", false, {{"1", "a"}, {"1", "dup"}, {"1", "old"}, {"2", "b"}, {"3", "c"}, {"9", "keep"}}},
+      {1, "", false, {{"1", "a"}, {"1", "dup"}, {"2", "b"}, {"3", "c"}}},
+      {2, "id", false, {{"1", "dup"}, {"9", "keep"}}},
+      {3, "id", true, {{"1", "dup"}, {"2", "b"}, {"3", "c"}, {"9", "keep"}}},
+  };
+  for (const auto& c : cases) {
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id " + v + (c.unique ? " UNIQUE" : "") + ", code " + v + ")");
+    Exec("INSERT INTO " + FTable + " VALUES ('1','old'),('9','keep')");
+    TRunResult r = Run(Session("SourceFile=" + Data("badrows.xlsx") + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=" +
+                               std::to_string(c.loadType) + "\r\nUpdateKey=" + c.key +
+                               "\r\nDestFields=id***|code***\r\n"));
+    EXPECT_EQ(r.ExitStatus, 0) << c.loadType << "\n" << r.Err << Log();
+    EXPECT_EQ(Query("SELECT id, code FROM " + FTable + " ORDER BY id, code"), c.expected) << "load type " << c.loadType;
+  }
+}
+
+TEST_P(TargetLoadTest, RejectedRowsEndPartlyWithTheirFileAndStatus2) {
+  // The second "1" breaks the primary key; the rows around it load.
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, code " + GetParam().VarChar + ")");
+  TRunResult r = Run(Session("SourceFile=" + Data("badrows.xlsx") +
+                             "\r\nSheet=Data\r\nHeader=1\r\nLoadType=0\r\nDestFields=id***|code***\r\n"));
+  EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+  EXPECT_EQ(Query("SELECT id, code FROM " + FTable + " ORDER BY id"), (TRows{{"1", "a"}, {"2", "b"}, {"3", "c"}}));
+  EXPECT_NE(Log().find("3 records    Elapsed: "), std::string::npos) << Log();
+  EXPECT_NE(Log().find(".  1 rows can not convert."), std::string::npos) << Log();
+  std::vector<std::string> rejected = RejectedFiles();
+  ASSERT_EQ(rejected.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(rejected[0]).filename(), "badrows_bad.csv");
+  EXPECT_NE(ReadFileText(rejected[0]).find("\"1\",\"dup\""), std::string::npos) << ReadFileText(rejected[0]);
+}
+
+TEST_P(TargetLoadTest, ACsvFile) {
+  // A user's CSV (";" between fields), its texts as they are in the file.
+  Exec("CREATE TABLE " + FTable + " (id " + GetParam().VarChar + ", name " + GetParam().VarChar + ", amount " +
+       GetParam().VarChar + ")");
+  const TRows rows = {{"1", "Ærøskøbing – Zürich", "12.5"}, {"2", "日本語", "-3"}, {"3", "plain \"quoted\" text", "0.25"}};
+  std::string csv = "id;name;amount\r\n";
+  for (const auto& row : rows) csv += row[0] + ";\"" + ReplaceAll(row[1], "\"", "\"\"") + "\";" + row[2] + "\r\n";
+  WriteFileText(FDir.File("people.csv"), csv);
+  TRunResult r = Run(Session("SourceFile=" + FDir.File("people.csv") +
+                             "\r\nSheet=people\r\nHeader=1\r\nLoadType=0\r\nDestFields=id***|name***|amount***\r\n"));
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  EXPECT_EQ(Query("SELECT id, name, amount FROM " + FTable + " ORDER BY id"), rows);
+  EXPECT_NE(Log().find("3 records    Elapsed: "), std::string::npos) << Log();
+}
+
+TEST_P(TargetLoadTest, AWorkbookFromAUrlOnALoopbackServer) {
+  THttpTestServer server;
+  server.File("/exports/fidelity.xlsx", ReadFileText(Data("fidelity.xlsx")));
+  Exec("CREATE TABLE " + FTable + FidelityColumns(GetParam()));
+  const std::string local = FDir.File("downloaded.xlsx");
+  TRunResult r = Run(Session("SourceUrl=" + server.Url("/exports/fidelity.xlsx") + "\r\nSourceFile=" + local +
+                             "\r\nSheet=Data\r\nHeader=1\r\nLoadType=0\r\n" + FidelityFields));
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  EXPECT_EQ(Query("SELECT * FROM " + FTable + " ORDER BY id"), ShownRows(Data("fidelity.shown.csv")));
+  EXPECT_EQ(ReadFileText(local), ReadFileText(Data("fidelity.xlsx"))) << "the download is the session's source file";
+  EXPECT_GE(server.Requests("GET", "/exports/fidelity.xlsx"), 1);
+
+  // A URL that answers 404: the item fails, nothing is loaded, status 1.
+  FDb->DropTable(FTable);
+  Exec("CREATE TABLE " + FTable + FidelityColumns(GetParam()));
+  std::filesystem::remove(local);
+  r = Run(Session("SourceUrl=" + server.Url("/exports/none.xlsx") + "\r\nSourceFile=" + local +
+                  "\r\nSheet=Data\r\nHeader=1\r\nLoadType=0\r\n" + FidelityFields));
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << Log();
+  EXPECT_NE(Log().find("Download exception: "), std::string::npos) << Log();
+  EXPECT_EQ(Query("SELECT count(*) FROM " + FTable), (TRows{{"0"}}));
+  EXPECT_FALSE(std::filesystem::exists(local));
+}
+
+TEST_P(TargetLoadTest, AFolderOfThreeWorkbooksIntoOneTable) {
+  Exec("CREATE TABLE " + FTable + " (id " + GetParam().VarChar + ", code " + GetParam().VarChar + ")");
+  std::string file = FDir.File("folder.xln");
+  WriteFileText(file, "[Load]\r\nConvertType=ExcelSetToTable\r\nSourceType=ExcelSet\r\nDestType=Table\r\nDataFolder=" +
+                          Data("folder") + "\r\nFilter=*.*\r\nSheet=Data\r\nHeader=1\r\nDestTable=" + FTable +
+                          "\r\nLoadType=0\r\nDestFields=id***|code***\r\n" + Target());
+  TRunResult r = Run(file);
+  TRows expected;
+  for (const char* name : {"north", "south", "west"}) {
+    TRows rows = ShownRows(Data(std::string("folder-") + name + ".shown.csv"));
+    expected.insert(expected.end(), rows.begin(), rows.end());
+  }
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  EXPECT_EQ(Query("SELECT id, code FROM " + FTable + " ORDER BY code"), expected);
+  EXPECT_NE(Log().find("Succeeded 3 files"), std::string::npos) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, TargetLoadTest, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);
+
+TEST(TargetLoadBreak, AConnectionEndedMidLoadFailsTheRunAndKeepsTheCommittedRows) {
+  // A load long enough to be caught in the middle: once some rows are
+  // committed the server ends the program's session, as when it is stopped.
+  // Upsert writes row by row (a commit every 1000 rows), Append in batches.
+  const TDacTarget target = DacTargetNamed("PostgreSQL");
+  TempDir dir("tallowin-load-break");
+  TDacTestDb db(target);
+  const std::string table = TestTableName(target);
+  const std::string home = dir.File("home");
+  std::filesystem::create_directory(home);
+  WriteFileText(home + "/config.ini", "[DBImport]\r\nTargetDBType=PostgreSQL\r\n");
+  constexpr int Rows = 200000;
+  std::string csv = "id;name\n";
+  for (int i = 1; i <= Rows; ++i) csv += std::to_string(i) + ";row " + std::to_string(i) + "\n";
+  WriteFileText(dir.File("many.csv"), csv);
+  auto count = [&] {
+    TDacQuery q(&db.Connection);
+    q.SetSQL("SELECT count(*) FROM " + table);
+    q.Open();
+    return q.Fields(0).AsLargeInt();
+  };
+  const std::string appName = "tallowin_break_" + std::to_string(::getpid());
+
+  for (const char* loadType : {"LoadType=3\r\nUpdateKey=id", "LoadType=0"}) {
+    SCOPED_TRACE(loadType);
+    db.DropTable(table);
+    db.Connection.ExecSQL("CREATE TABLE " + table + " (id integer, name varchar(100))");
+    const std::string session = dir.File("load.xlf");
+    WriteFileText(session, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\n"
+                           "SourceFile=" + dir.File("many.csv") + "\r\nSheet=many\r\nHeader=1\r\nDestTable=" + table +
+                               "\r\n" + loadType + "\r\nDestFields=id***|name***\r\n" + TargetSection(target));
+    std::filesystem::remove(dir.File("run.log"));
+    auto run = std::async(std::launch::async, [&] {
+      return RunTallowin({"session=" + session, "logfile=" + dir.File("run.log")}, home, {"PGAPPNAME=" + appName});
+    });
+    int64_t before = 0;
+    bool ended = false;
+    while (run.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+      if ((before = count()) == 0) continue;
+      TDacQuery q(&db.Connection);
+      q.SetSQL("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = '" + appName +
+               "'");
+      q.Open();
+      ended = q.Fields(0).AsLargeInt() > 0;
+      break;
+    }
+    TRunResult r = run.get();
+    const std::string log = ReadFileText(dir.File("run.log"));
+    ASSERT_TRUE(ended) << "the load ended before it could be interrupted\n" << log;
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
+    EXPECT_NE(log.find("Convert Failed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("rows can not convert"), std::string::npos) << "no row is blamed for the lost server\n" << log;
+    const int64_t after = count();
+    EXPECT_GE(after, before) << "committed rows stay";
+    EXPECT_LT(after, Rows);
+    EXPECT_FALSE(std::filesystem::exists(home + "/many_bad.txt")) << ReadFileText(home + "/many_bad.txt");
+  }
+  db.DropTable(table);
+}
