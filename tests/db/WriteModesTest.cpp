@@ -113,6 +113,18 @@ TEST_P(WriteModesTest, SimpleUpsertUpdatesKnownKeysAndInsertsTheOthers) {
   EXPECT_EQ(Table(), expected);
 }
 
+// A row whose values are already in the table is found by its update (on
+// MySQL too, which otherwise counts only changed rows): no insert is tried,
+// so no duplicate-key error.
+TEST_P(WriteModesTest, SimpleUpsertOfAnUnchangedRowIsNoFailure) {
+  Db->Exec("insert into " + Name + " values (1, 'same', '1.00', 1, 'a')");
+  auto writer = Writer("simple_upsert", "Upsert");
+  TWriteResult r = WriteRows(*writer, {{"1", "same", "1.00", "1", "a"}, {"2", "new", "2.00", "2", "b"}});
+  EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
+  EXPECT_EQ(r.FailedRows, 0);
+  EXPECT_EQ(Table(), (std::vector<std::string>{"1|same|1.00|1|a", "2|new|2.00|2|b"}));
+}
+
 // The loader holds 2000 rows at a time: 4500 rows are three loads.
 TEST_P(WriteModesTest, LoaderLoadsTwoThousandRowsAtATime) {
   std::vector<TRow> rows;
