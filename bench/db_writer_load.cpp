@@ -1,6 +1,6 @@
 // The database writer's load speed: 1,000,000 converted rows of 10 mixed
-// columns (the texts a converter hands over) written by TDacDBWriter in
-// batches, beside a reference in the same run: into SQLite a hand-written
+// columns (the texts a converter hands over) written by TDacDBWriter in each
+// write mode, beside a reference in the same run: into SQLite a hand-written
 // sqlite3 prepared loop in one transaction that converts the same texts
 // itself; into PostgreSQL a hand-written COPY of the same texts. Each pair
 // takes turns over a few rounds; the best round of each counts.
@@ -71,18 +71,25 @@ double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-// The writer's modes measured: the one the load type picks, and the two a
-// write-mode setting reaches.
-constexpr const char* kModes[] = {"batch_operate", "loader", "values_array"};
-constexpr int kModeCount = 3;
+// The writer's modes measured: the one the load type picks, and those a
+// write-mode setting reaches. Simple upsert sends two statements a row, each
+// committing alone, so it runs over fewer rows (TALLOWIN_BENCH_UPSERT_ROWS).
+constexpr const char* kModes[] = {"batch_operate", "loader", "values_array", "simple_upsert"};
+constexpr int kModeCount = 4;
+const int kUpsertRows = std::min(kRows, EnvInt("TALLOWIN_BENCH_UPSERT_ROWS", 20000));
 
 // rows/s of the writer in a write mode into the side's connection, which holds bench_load.
 double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
+  const bool upsert = mode == "simple_upsert";
+  const int rows = upsert ? kUpsertRows : kRows;
+  // The update of each row looks its key up.
+  if (upsert) side.GetConnection()->ExecSQL("CREATE UNIQUE INDEX bench_load_id ON bench_load (id)");
   TDBTableStruct st;
   st.SetDBObjectFactory(&side);
   st.TableName = "bench_load";
   st.FillStruct();
-  st.LoadType = "Append";
+  st.LoadType = upsert ? "Upsert" : "Append";
+  st.Key = "id";
   st.DateFormats = {"day=yyyy-mm-dd", "stamp=yyyy-mm-dd hh24:mi:ss"};
   TDacDBWriter writer;
   writer.SetConnection(side.GetConnection());
@@ -93,7 +100,7 @@ double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
   auto start = std::chrono::steady_clock::now();
   writer.BeforeWork();
   if (writer.GetWriteMode() != mode) std::printf("unexpected write mode %s\n", writer.GetWriteMode().c_str());
-  for (int i = 0; i < kRows; ++i) {
+  for (int i = 0; i < rows; ++i) {
     t.Make(i);
     writer.BeginRow();
     for (int c = 0; c < kColumns; ++c) writer.SetValue(c, t.V[c]);
@@ -101,7 +108,7 @@ double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
   }
   writer.FlushBatch();
   writer.AfterWork();
-  return kRows / Seconds(start);
+  return rows / Seconds(start);
 }
 
 template <typename T>
@@ -195,8 +202,9 @@ void Report(const char* target, const char* reference, double bestRef, const dou
             double target_) {
   std::printf("%s, %s: %10.0f rows/s (best of %d)\n", target, reference, bestRef, kRounds);
   for (int m = 0; m < kModeCount; ++m)
-    std::printf("%s, TDacDBWriter %s: %10.0f rows/s (best of %d; %.0f%% of the reference, target %.0f%%)\n", target,
-                kModes[m], bestWriter[m], kRounds, 100.0 * bestWriter[m] / bestRef, target_);
+    std::printf("%s, TDacDBWriter %s: %10.0f rows/s (best of %d, %d rows; %.0f%% of the reference%s)\n", target,
+                kModes[m], bestWriter[m], kRounds, kModes[m] == std::string("simple_upsert") ? kUpsertRows : kRows,
+                100.0 * bestWriter[m] / bestRef, m == 0 ? (", target " + std::to_string(int(target_)) + "%").c_str() : "");
 }
 
 void CompareOnSqlite(const std::string& folder) {
