@@ -23,6 +23,7 @@
 #include "BenchPgServer.h"
 #include "app/StringList.h"
 #include "app/SysUtils.h"
+#include "app/Utils.h"
 #include "dac/DacConnection.h"
 #include "db/DBDateFormatParser.h"
 #include "db/DBObjectFactory.h"
@@ -76,7 +77,15 @@ double Seconds(std::chrono::steady_clock::time_point from) {
 // committing alone, so it runs over fewer rows (TALLOWIN_BENCH_UPSERT_ROWS).
 constexpr const char* kModes[] = {"batch_operate", "loader", "values_array", "simple_upsert"};
 constexpr int kModeCount = 4;
-const int kUpsertRows = std::min(kRows, EnvInt("TALLOWIN_BENCH_UPSERT_ROWS", 20000));
+// TALLOWIN_BENCH_MODES (names joined by ",") measures only those modes.
+bool Measured(int m) {
+  const char* only = std::getenv("TALLOWIN_BENCH_MODES");
+  if (!only || !*only) return true;
+  TStringList names;
+  SplitToStrings(only, ',', names);
+  return names.IndexOf(kModes[m]) >= 0;
+}
+const int kUpsertRows = std::min(kRows, EnvInt("TALLOWIN_BENCH_UPSERT_ROWS", 2000));
 
 // rows/s of the writer in a write mode into the side's connection, which holds bench_load.
 double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
@@ -202,7 +211,8 @@ void Report(const char* target, const char* reference, double bestRef, const dou
             double target_) {
   std::printf("%s, %s: %10.0f rows/s (best of %d)\n", target, reference, bestRef, kRounds);
   for (int m = 0; m < kModeCount; ++m)
-    std::printf("%s, TDacDBWriter %s: %10.0f rows/s (best of %d, %d rows; %.0f%% of the reference%s)\n", target,
+    if (Measured(m))
+      std::printf("%s, TDacDBWriter %s: %10.0f rows/s (best of %d, %d rows; %.0f%% of the reference%s)\n", target,
                 kModes[m], bestWriter[m], kRounds, kModes[m] == std::string("simple_upsert") ? kUpsertRows : kRows,
                 100.0 * bestWriter[m] / bestRef, m == 0 ? (", target " + std::to_string(int(target_)) + "%").c_str() : "");
 }
@@ -224,6 +234,7 @@ void CompareOnSqlite(const std::string& folder) {
     };
     double h = round % 2 ? hand() : 0;
     for (int m = 0; m < kModeCount; ++m) {
+      if (!Measured(m)) continue;
       double w = writer(kModes[m]);
       std::printf("SQLite round %d: writer %s %10.0f rows/s\n", round, kModes[m], w);
       bestWriter[m] = std::max(bestWriter[m], w);
@@ -255,6 +266,7 @@ void CompareOnPostgres(const TStringList& s) {
     };
     double h = round % 2 ? HandWrittenCopy(s) : 0;
     for (int m = 0; m < kModeCount; ++m) {
+      if (!Measured(m)) continue;
       double w = writer(kModes[m]);
       std::printf("PostgreSQL round %d: writer %s %10.0f rows/s\n", round, kModes[m], w);
       bestWriter[m] = std::max(bestWriter[m], w);
