@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -68,6 +69,13 @@ struct TRowTexts {
   }
 };
 
+// This process's CPU time: on a machine busy with other work a fairer
+// measure of the SQLite pair (all of whose work runs in this process) than
+// the clock on the wall.
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+// rows per CPU second of the last SQLite measurement
+double gCpuRate = 0;
+
 double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
@@ -107,6 +115,7 @@ double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
   if (mode != "batch_operate") writer.SetWriteMode(mode);
   TRowTexts t;
   auto start = std::chrono::steady_clock::now();
+  double cpu = CpuSeconds();
   writer.BeforeWork();
   if (writer.GetWriteMode() != mode) std::printf("unexpected write mode %s\n", writer.GetWriteMode().c_str());
   for (int i = 0; i < rows; ++i) {
@@ -117,6 +126,7 @@ double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
   }
   writer.FlushBatch();
   writer.AfterWork();
+  gCpuRate = rows / (CpuSeconds() - cpu);
   return rows / Seconds(start);
 }
 
@@ -135,6 +145,7 @@ double HandWrittenSqlite(const std::string& file) {
   sqlite3_prepare_v2(db, "INSERT INTO bench_load VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
   TRowTexts t;
   auto start = std::chrono::steady_clock::now();
+  double cpu = CpuSeconds();
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   auto text = [&](int index, const std::string& s) {
     sqlite3_bind_text(st, index, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
@@ -159,6 +170,7 @@ double HandWrittenSqlite(const std::string& file) {
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   double rate = kRows / Seconds(start);
+  gCpuRate = kRows / (CpuSeconds() - cpu);
   sqlite3_finalize(st);
   sqlite3_close(db);
   return rate;
@@ -219,10 +231,13 @@ void Report(const char* target, const char* reference, double bestRef, const dou
 
 void CompareOnSqlite(const std::string& folder) {
   double bestHand = 0, bestWriter[kModeCount] = {};
+  double bestHandCpu = 0, bestWriterCpu[kModeCount] = {};
   for (int round = 1; round <= kRounds; ++round) {
     auto hand = [&] {
       std::filesystem::remove(folder + "/hand.db");
-      return HandWrittenSqlite(folder + "/hand.db");
+      double rate = HandWrittenSqlite(folder + "/hand.db");
+      bestHandCpu = std::max(bestHandCpu, gCpuRate);
+      return rate;
     };
     auto writer = [&](const char* mode) {
       std::filesystem::remove(folder + "/writer.db");
@@ -238,12 +253,18 @@ void CompareOnSqlite(const std::string& folder) {
       double w = writer(kModes[m]);
       std::printf("SQLite round %d: writer %s %10.0f rows/s\n", round, kModes[m], w);
       bestWriter[m] = std::max(bestWriter[m], w);
+      bestWriterCpu[m] = std::max(bestWriterCpu[m], gCpuRate);
     }
     if (!(round % 2)) h = hand();
     std::printf("SQLite round %d: hand-written loop %10.0f rows/s\n", round, h);
     bestHand = std::max(bestHand, h);
   }
   Report("SQLite", "hand-written sqlite3 prepared loop", bestHand, bestWriter, 70);
+  std::printf("SQLite by CPU time: hand-written loop %10.0f rows/s\n", bestHandCpu);
+  for (int m = 0; m < kModeCount; ++m)
+    if (Measured(m))
+      std::printf("SQLite by CPU time: TDacDBWriter %s %10.0f rows/s (%.0f%% of the hand-written loop)\n", kModes[m],
+                  bestWriterCpu[m], 100.0 * bestWriterCpu[m] / bestHandCpu);
 }
 
 void CompareOnPostgres(const TStringList& s) {
