@@ -115,20 +115,14 @@ struct TPublishedSource {
   TDBConvertObjectFactory Convert;
 };
 
-class TableSourceOnServer : public ::testing::TestWithParam<TDacTarget> {
+class TableSourceOnServer : public TServerTableTest {
 protected:
   void SetUp() override {
-    std::string missing = DacTargetMissing(GetParam());
-    if (!missing.empty()) GTEST_SKIP() << missing;
-    Db = std::make_unique<TWriteDb>(GetParam());
-    Name = TestTableName(GetParam());
-    Db->DropTable(Name);
+    TServerTableTest::SetUp();
+    if (IsSkipped()) return;
     Db->Exec("create table " + Name + " (id integer, name varchar(10), amount decimal(10,2))");
     Db->Exec("insert into " + Name + " values (1, 'one', 1.25)");
     Db->Exec("insert into " + Name + " values (2, null, 2.25)");
-  }
-  void TearDown() override {
-    if (Db) Db->DropTable(Name);
   }
   // Every row the converter would read, values joined by "|".
   static std::vector<std::string> ReadAll(TDataReader& reader) {
@@ -143,8 +137,6 @@ protected:
     reader.Close();
     return rows;
   }
-  std::unique_ptr<TWriteDb> Db;
-  std::string Name;
 };
 
 TEST_P(TableSourceOnServer, ReadsTheSelectedColumnsOfTheTable) {

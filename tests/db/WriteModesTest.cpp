@@ -20,20 +20,14 @@ std::vector<TDacTarget> ModeTargets() {
   return targets;
 }
 
-class WriteModesTest : public ::testing::TestWithParam<TDacTarget> {
+class WriteModesTest : public TServerTableTest {
 protected:
   void SetUp() override {
-    std::string missing = DacTargetMissing(GetParam());
-    if (!missing.empty()) GTEST_SKIP() << missing;
-    Db = std::make_unique<TWriteDb>(GetParam());
-    Name = TestTableName(GetParam());
-    Db->DropTable(Name);
+    TServerTableTest::SetUp();
+    if (IsSkipped()) return;
     const TDacTarget& t = GetParam();
     Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, name " + t.VarChar + ", amount " + t.Decimal +
              ", qty integer, note " + t.VarChar + ")");
-  }
-  void TearDown() override {
-    if (Db) Db->DropTable(Name);
   }
 
   std::unique_ptr<TDacDBWriter> Writer(const std::string& mode, const std::string& loadType = "Append") {
@@ -57,8 +51,6 @@ protected:
     return rows;
   }
 
-  std::string Name;
-  std::unique_ptr<TWriteDb> Db;
   std::unique_ptr<TDBTableStruct> Struct;
 };
 
