@@ -1,6 +1,6 @@
 // The database writer's load speed: 1,000,000 converted rows of 10 mixed
-// columns (the texts a converter hands over) written by TDacDBWriter in
-// batches, beside a reference in the same run: into SQLite a hand-written
+// columns (the texts a converter hands over) written by TDacDBWriter in each
+// write mode, beside a reference in the same run: into SQLite a hand-written
 // sqlite3 prepared loop in one transaction that converts the same texts
 // itself; into PostgreSQL a hand-written COPY of the same texts. Each pair
 // takes turns over a few rounds; the best round of each counts.
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "BenchPgServer.h"
 #include "app/StringList.h"
 #include "app/SysUtils.h"
+#include "app/Utils.h"
 #include "dac/DacConnection.h"
 #include "db/DBDateFormatParser.h"
 #include "db/DBObjectFactory.h"
@@ -67,22 +69,44 @@ struct TRowTexts {
   }
 };
 
+// This process's CPU time: on a machine busy with other work a fairer
+// measure of the SQLite pair (all of whose work runs in this process) than
+// the clock on the wall.
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+// rows per CPU second of the last SQLite measurement
+double gCpuRate = 0;
+
 double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-// The writer's modes measured: the one the load type picks, and the two a
-// write-mode setting reaches.
-constexpr const char* kModes[] = {"batch_operate", "loader", "values_array"};
-constexpr int kModeCount = 3;
+// The writer's modes measured: the one the load type picks, and those a
+// write-mode setting reaches. Simple upsert sends two statements a row, each
+// committing alone, so it runs over fewer rows (TALLOWIN_BENCH_UPSERT_ROWS).
+constexpr const char* kModes[] = {"batch_operate", "loader", "values_array", "simple_upsert"};
+constexpr int kModeCount = 4;
+// TALLOWIN_BENCH_MODES (names joined by ",") measures only those modes.
+bool Measured(int m) {
+  const char* only = std::getenv("TALLOWIN_BENCH_MODES");
+  if (!only || !*only) return true;
+  TStringList names;
+  SplitToStrings(only, ',', names);
+  return names.IndexOf(kModes[m]) >= 0;
+}
+const int kUpsertRows = std::min(kRows, EnvInt("TALLOWIN_BENCH_UPSERT_ROWS", 2000));
 
 // rows/s of the writer in a write mode into the side's connection, which holds bench_load.
 double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
+  const bool upsert = mode == "simple_upsert";
+  const int rows = upsert ? kUpsertRows : kRows;
+  // The update of each row looks its key up.
+  if (upsert) side.GetConnection()->ExecSQL("CREATE UNIQUE INDEX bench_load_id ON bench_load (id)");
   TDBTableStruct st;
   st.SetDBObjectFactory(&side);
   st.TableName = "bench_load";
   st.FillStruct();
-  st.LoadType = "Append";
+  st.LoadType = upsert ? "Upsert" : "Append";
+  st.Key = "id";
   st.DateFormats = {"day=yyyy-mm-dd", "stamp=yyyy-mm-dd hh24:mi:ss"};
   TDacDBWriter writer;
   writer.SetConnection(side.GetConnection());
@@ -91,9 +115,10 @@ double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
   if (mode != "batch_operate") writer.SetWriteMode(mode);
   TRowTexts t;
   auto start = std::chrono::steady_clock::now();
+  double cpu = CpuSeconds();
   writer.BeforeWork();
   if (writer.GetWriteMode() != mode) std::printf("unexpected write mode %s\n", writer.GetWriteMode().c_str());
-  for (int i = 0; i < kRows; ++i) {
+  for (int i = 0; i < rows; ++i) {
     t.Make(i);
     writer.BeginRow();
     for (int c = 0; c < kColumns; ++c) writer.SetValue(c, t.V[c]);
@@ -101,7 +126,8 @@ double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
   }
   writer.FlushBatch();
   writer.AfterWork();
-  return kRows / Seconds(start);
+  gCpuRate = rows / (CpuSeconds() - cpu);
+  return rows / Seconds(start);
 }
 
 template <typename T>
@@ -119,6 +145,7 @@ double HandWrittenSqlite(const std::string& file) {
   sqlite3_prepare_v2(db, "INSERT INTO bench_load VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
   TRowTexts t;
   auto start = std::chrono::steady_clock::now();
+  double cpu = CpuSeconds();
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   auto text = [&](int index, const std::string& s) {
     sqlite3_bind_text(st, index, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
@@ -143,6 +170,7 @@ double HandWrittenSqlite(const std::string& file) {
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   double rate = kRows / Seconds(start);
+  gCpuRate = kRows / (CpuSeconds() - cpu);
   sqlite3_finalize(st);
   sqlite3_close(db);
   return rate;
@@ -195,16 +223,21 @@ void Report(const char* target, const char* reference, double bestRef, const dou
             double target_) {
   std::printf("%s, %s: %10.0f rows/s (best of %d)\n", target, reference, bestRef, kRounds);
   for (int m = 0; m < kModeCount; ++m)
-    std::printf("%s, TDacDBWriter %s: %10.0f rows/s (best of %d; %.0f%% of the reference, target %.0f%%)\n", target,
-                kModes[m], bestWriter[m], kRounds, 100.0 * bestWriter[m] / bestRef, target_);
+    if (Measured(m))
+      std::printf("%s, TDacDBWriter %s: %10.0f rows/s (best of %d, %d rows; %.0f%% of the reference%s)\n", target,
+                kModes[m], bestWriter[m], kRounds, kModes[m] == std::string("simple_upsert") ? kUpsertRows : kRows,
+                100.0 * bestWriter[m] / bestRef, m == 0 ? (", target " + std::to_string(int(target_)) + "%").c_str() : "");
 }
 
 void CompareOnSqlite(const std::string& folder) {
   double bestHand = 0, bestWriter[kModeCount] = {};
+  double bestHandCpu = 0, bestWriterCpu[kModeCount] = {};
   for (int round = 1; round <= kRounds; ++round) {
     auto hand = [&] {
       std::filesystem::remove(folder + "/hand.db");
-      return HandWrittenSqlite(folder + "/hand.db");
+      double rate = HandWrittenSqlite(folder + "/hand.db");
+      bestHandCpu = std::max(bestHandCpu, gCpuRate);
+      return rate;
     };
     auto writer = [&](const char* mode) {
       std::filesystem::remove(folder + "/writer.db");
@@ -216,15 +249,22 @@ void CompareOnSqlite(const std::string& folder) {
     };
     double h = round % 2 ? hand() : 0;
     for (int m = 0; m < kModeCount; ++m) {
+      if (!Measured(m)) continue;
       double w = writer(kModes[m]);
       std::printf("SQLite round %d: writer %s %10.0f rows/s\n", round, kModes[m], w);
       bestWriter[m] = std::max(bestWriter[m], w);
+      bestWriterCpu[m] = std::max(bestWriterCpu[m], gCpuRate);
     }
     if (!(round % 2)) h = hand();
     std::printf("SQLite round %d: hand-written loop %10.0f rows/s\n", round, h);
     bestHand = std::max(bestHand, h);
   }
   Report("SQLite", "hand-written sqlite3 prepared loop", bestHand, bestWriter, 70);
+  std::printf("SQLite by CPU time: hand-written loop %10.0f rows/s\n", bestHandCpu);
+  for (int m = 0; m < kModeCount; ++m)
+    if (Measured(m))
+      std::printf("SQLite by CPU time: TDacDBWriter %s %10.0f rows/s (%.0f%% of the hand-written loop)\n", kModes[m],
+                  bestWriterCpu[m], 100.0 * bestWriterCpu[m] / bestHandCpu);
 }
 
 void CompareOnPostgres(const TStringList& s) {
@@ -247,6 +287,7 @@ void CompareOnPostgres(const TStringList& s) {
     };
     double h = round % 2 ? HandWrittenCopy(s) : 0;
     for (int m = 0; m < kModeCount; ++m) {
+      if (!Measured(m)) continue;
       double w = writer(kModes[m]);
       std::printf("PostgreSQL round %d: writer %s %10.0f rows/s\n", round, kModes[m], w);
       bestWriter[m] = std::max(bestWriter[m], w);

@@ -197,10 +197,13 @@ public:
     unsigned int timeout = kConnectTimeoutSeconds;
     mysql_options(FConn, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     std::string host = c.Server().empty() ? "localhost" : c.Server();
+    // An update counts the rows it matched, as on the other kinds: a row
+    // updated to the values it already holds is still a row found.
     if (!mysql_real_connect(FConn, host.c_str(), c.Username().empty() ? nullptr : c.Username().c_str(),
                             c.Password().empty() ? nullptr : c.Password().c_str(),
                             c.Database().empty() ? nullptr : c.Database().c_str(),
-                            static_cast<unsigned>(c.Port() > 0 ? c.Port() : 3306), nullptr, CLIENT_MULTI_RESULTS)) {
+                            static_cast<unsigned>(c.Port() > 0 ? c.Port() : 3306), nullptr,
+                            CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS)) {
       EDacError e(mysql_error(FConn), mysql_sqlstate(FConn), static_cast<int>(mysql_errno(FConn)));
       mysql_close(FConn);
       throw e;

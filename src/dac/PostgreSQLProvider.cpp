@@ -443,15 +443,63 @@ Oid ParamType(const TDacParam& p, int offset, int n) {
   return 0;
 }
 
+// An insert of one VALUES row that ends the statement, every parameter used
+// once and in order inside that row: Head is the text up to the row, Row the
+// row's text split at its placeholders. Empty for any other statement. Many
+// rows then travel in one statement, which the server runs far faster than
+// as many one-row inserts.
+struct TPgRowsInsert {
+  std::string Head;
+  std::vector<std::string> Row;
+};
+
+TPgRowsInsert RowsInsertOf(const TDacParsedSql& sql, const TDacSqlDialect& dialect) {
+  const size_t n = sql.Names.size();
+  if (n == 0 || sql.Refs.size() != n || sql.Parts.size() != n + 1) return {};
+  for (size_t i = 0; i < n; ++i)
+    if (sql.Refs[i] != static_cast<int>(i)) return {};
+  const std::string& first = sql.Parts[0];
+  std::vector<TDacSqlToken> head = TokenizeDacSql(first, dialect);
+  auto word = [&](const TDacSqlToken& t, const char* w) {
+    return t.Kind == TDacSqlToken::Word && SameText(first.substr(t.B, t.E - t.B), w);
+  };
+  if (head.empty() || !word(head[0], "insert")) return {};
+  size_t open = std::string::npos;
+  for (size_t t = 0; t + 1 < head.size(); ++t)
+    if (word(head[t], "values") && first.compare(head[t + 1].B, 1, "(") == 0 && head[t + 1].E == head[t + 1].B + 1)
+      open = head[t + 1].B;
+  if (open == std::string::npos) return {};
+  TPgRowsInsert rows;
+  rows.Head = first.substr(0, open);
+  rows.Row.push_back(first.substr(open));
+  for (size_t i = 1; i <= n; ++i) rows.Row.push_back(sql.Parts[i]);
+  // The row must close exactly at the end of the statement.
+  std::string text = rows.Row[0];
+  for (size_t i = 1; i <= n; ++i) text += "$1" + rows.Row[i];
+  int depth = 0;
+  std::vector<TDacSqlToken> tokens = TokenizeDacSql(text, dialect);
+  for (size_t t = 0; t < tokens.size(); ++t) {
+    const TDacSqlToken& k = tokens[t];
+    if (k.Kind == TDacSqlToken::Semi || k.Kind == TDacSqlToken::Slash) return {};
+    if (k.Kind != TDacSqlToken::Other || k.E != k.B + 1) continue;
+    if (text[k.B] == '(') ++depth;
+    if (text[k.B] == ')' && --depth == 0 && t + 1 != tokens.size()) return {};
+  }
+  if (depth != 0) return {};
+  return rows;
+}
+
 // Prepared on the server at its first execution, when the parameters'
 // types are known, and again whenever they change: "SELECT :p + :p" or
 // "CASE WHEN :p IS NULL" need them, and a typed NULL keeps its type.
 class TPgStatement : public TDacStatement {
 public:
   TPgStatement(TPgSession& s, const TDacParsedSql& sql)
-      : FSession(s), FText(sql.Render(TDacParsedSql::TStyle::DollarNumber)), FCount(static_cast<int>(sql.Names.size())) {}
+      : FSession(s), FText(sql.Render(TDacParsedSql::TStyle::DollarNumber)), FCount(static_cast<int>(sql.Names.size())),
+        FRowsInsert(RowsInsertOf(sql, s.Dialect())) {}
   ~TPgStatement() override {
     if (!FName.empty()) FSession.Deallocate(FName);
+    if (!FRowsName.empty()) FSession.Deallocate(FRowsName);
   }
 
   int64_t Execute(const TDacParams& params, int iters, int offset) override {
@@ -465,16 +513,26 @@ public:
     // or savepoint, so that a failing row undoes the others.
     TDacAtomicScope work(FSession);
     Prepare(params, offset, iters);
+    // An insert of a VALUES row sends its rows m at a time; the rest alone.
+    const int m = RowsPerStatement();
+    if (m > 1 && iters >= m) PrepareRows(m);
     PGconn* c = FSession.Conn();
     if (!PQenterPipelineMode(c)) Fail(c, nullptr);
     int64_t total = 0;
     std::string error, state;
-    constexpr int kChunk = 256;
-    for (int start = offset; start < offset + iters && error.empty(); start += kChunk) {
-      int n = std::min(kChunk, offset + iters - start);
+    constexpr int kChunk = 256;  // statements per sync point
+    const int end = offset + iters;
+    for (int position = offset; position < end && error.empty();) {
       int sent = 0;
-      for (; sent < n; ++sent)
-        if (!SendAsync(params, start + sent)) break;
+      bool sendFailed = false;
+      for (; sent < kChunk && position < end; ++sent) {
+        const int rows = m > 1 && end - position >= m ? m : 1;
+        if (!(rows > 1 ? SendRowsAsync(params, position, rows) : SendAsync(params, position))) {
+          sendFailed = true;
+          break;
+        }
+        position += rows;
+      }
       PQpipelineSync(c);
       for (int q = 0; q < sent; ++q) {
         TResult r = Wrap(PQgetResult(c));
@@ -491,7 +549,7 @@ public:
         }
         while (PGresult* end = PQgetResult(c)) PQclear(end);
       }
-      if (sent < n && error.empty()) error = TrimRight(PQerrorMessage(c));
+      if (sendFailed && error.empty()) error = TrimRight(PQerrorMessage(c));
       // Up to the sync point.
       while (PGresult* r = PQgetResult(c)) {
         bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
@@ -564,6 +622,51 @@ private:
     Values(params, k);
     return PQsendQueryPrepared(FSession.Conn(), FName.c_str(), FCount, FValues.data(), nullptr, nullptr, 0) == 1;
   }
+  // Rows in one statement: as many as the protocol's 65535 parameters allow, at most 100.
+  int RowsPerStatement() const {
+    if (FRowsInsert.Row.empty()) return 1;
+    return std::min(100, 65535 / FCount);
+  }
+  // The statement of m rows, with the one-row statement's parameter types.
+  void PrepareRows(int m) {
+    std::vector<Oid> types;
+    types.reserve(static_cast<size_t>(m * FCount));
+    for (int r = 0; r < m; ++r) types.insert(types.end(), FTypes.begin(), FTypes.end());
+    if (!FRowsName.empty() && types == FRowsTypes) return;
+    if (!FRowsName.empty()) {
+      FSession.Deallocate(FRowsName);
+      FRowsName.clear();
+    }
+    std::string text = FRowsInsert.Head;
+    char number[16];
+    for (int r = 0; r < m; ++r) {
+      if (r) text += ',';
+      text += FRowsInsert.Row[0];
+      for (int i = 0; i < FCount; ++i) {
+        auto [end, ec] = std::to_chars(number, number + sizeof number, r * FCount + i + 1);
+        text += '$';
+        text.append(number, end);
+        text += FRowsInsert.Row[static_cast<size_t>(i) + 1];
+      }
+    }
+    std::string name = FSession.NewStatementName();
+    TResult r = Wrap(PQprepare(FSession.Conn(), name.c_str(), text.c_str(), m * FCount, types.data()));
+    if (!r || !Ok(r.get())) Fail(FSession.Conn(), r.get());
+    FRowsName = std::move(name);
+    FRowsTypes = std::move(types);
+  }
+  bool SendRowsAsync(const TDacParams& params, int k, int m) {
+    const size_t count = static_cast<size_t>(m * FCount);
+    FRowsBufs.resize(count);
+    FRowsValues.resize(count);
+    for (int r = 0; r < m; ++r)
+      for (int i = 0; i < FCount; ++i) {
+        const size_t at = static_cast<size_t>(r * FCount + i);
+        FRowsValues[at] = ParamText(params[i], k + r, FRowsBufs[at]);
+      }
+    return PQsendQueryPrepared(FSession.Conn(), FRowsName.c_str(), static_cast<int>(count), FRowsValues.data(),
+                               nullptr, nullptr, 0) == 1;
+  }
   TPgSession& FSession;
   std::string FText;
   std::string FName;  // empty until prepared
@@ -571,6 +674,11 @@ private:
   int FCount;
   std::vector<std::string> FBufs;
   std::vector<const char*> FValues;
+  TPgRowsInsert FRowsInsert;
+  std::string FRowsName;  // the statement of many rows; empty until prepared
+  std::vector<Oid> FRowsTypes;
+  std::vector<std::string> FRowsBufs;
+  std::vector<const char*> FRowsValues;
 };
 
 std::unique_ptr<TDacStatement> TPgSession::Prepare(const TDacParsedSql& sql) {

@@ -63,6 +63,8 @@ public:
   virtual bool CanCountRecords(TDacConnection* connection, std::string_view selectText) const;
   // Corrects a column name=native type list in place before a table is created.
   virtual void AdjustColumnTypes(TStringList& columnTypes) const;
+  // The quoted names joined by ",": a column list or a select list.
+  std::string ColumnList(const TStringList& fieldNames) const;
 
 protected:
   // The name between open and close, every embedded close character doubled;
@@ -74,8 +76,6 @@ protected:
   // in length.
   int KeyFieldIndex(std::string_view schema, std::string_view table, std::string_view key,
                     const TStringList& fieldNames, const TStringList& valueExprs) const;
-  // The quoted names joined by ",".
-  std::string ColumnList(const TStringList& fieldNames) const;
   // N=V of every field, joined by ","; the field named exactly skipName is left out.
   std::string AssignmentList(const TStringList& fieldNames, const TStringList& valueExprs,
                              std::string_view skipName = {}) const;

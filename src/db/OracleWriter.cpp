@@ -4,7 +4,12 @@
 #include "db/OracleSettings.h"
 #include "db/SqlCreator.h"
 
-void TOracleWriter::DetermineWriteMode() { FWriteMode = ModeForLoadType(); }
+void TOracleWriter::DetermineWriteMode() {
+  std::string byLoadType = ModeForLoadType();
+  // A mode asked for through SetWriteMode holds, except that binary LOB
+  // columns are only ever written row by row.
+  FWriteMode = FChosenWriteMode.empty() || SqlCreator()->HasBlobFields() ? byLoadType : FChosenWriteMode;
+}
 
 void TOracleWriter::CheckColumnTypes() {
   if (SqlCreator()->HasNativeType("BFILE")) {

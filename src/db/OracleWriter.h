@@ -7,6 +7,7 @@
 
 class TOracleWriter : public TDacDBWriter {
 protected:
+  // The mode of the load type, or the mode set by SetWriteMode (never with binary LOBs).
   void DetermineWriteMode() override;
   void CheckColumnTypes() override;
   void BeforeCreateExecutor() override;

@@ -184,6 +184,50 @@ TEST_P(DacCases, ArrayExecutionIsAllOrNothing) {
   EXPECT_EQ(check.Fields(0).AsInteger(), (n + 6) / 7);
 }
 
+// Arrays of a few hundred rows: with expressions around the parameters, and
+// with a parameter used twice; every row arrives with its own values.
+TEST_P(DacCases, ArrayRowsOfAnyStatementShape) {
+  Conn().ExecSQL("CREATE TABLE " + Table + " (id integer not null primary key, code " + T().VarChar + ", v " +
+                 T().VarChar + ")");
+  struct Case {
+    std::string Sql;
+    std::vector<std::string> Expected;  // rows 1, 2, 101 and 257
+  };
+  const Case cases[] = {
+      {"INSERT INTO " + Table + " (id, code, v) VALUES (:id, COALESCE(:code, 'none'), NULLIF(:v, 'empty'))",
+       {"1|none|NULL", "2|c1|v1", "101|none|v100", "257|c256|v256"}},
+      {"INSERT INTO " + Table + " (id, code, v) VALUES (:id, :code, :code)",
+       {"1|NULL|NULL", "2|c1|c1", "101|NULL|NULL", "257|c256|c256"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    Conn().ExecSQL("DELETE FROM " + Table);
+    TDacQuery q(&Conn());
+    q.SetSQL(c.Sql);
+    const int n = 257;
+    q.Params().SetArraySize(n);
+    TDacParam* v = q.Params().FindParam("v");
+    for (int k = 0; k < n; ++k) {
+      q.ParamByName("id").Item(k).SetInteger(k + 1);
+      if (k % 5) q.ParamByName("code").Item(k).SetText("c" + std::to_string(k));
+      if (v) v->Item(k).SetText(k % 3 ? "v" + std::to_string(k) : "empty");
+    }
+    q.Execute(n);
+    EXPECT_EQ(q.RowsAffected(), n);
+    TDacQuery check(&Conn());
+    check.SetSQL("SELECT id, code, v FROM " + Table + " WHERE id IN (1, 2, 101, 257) ORDER BY id");
+    check.Open();
+    std::vector<std::string> rows;
+    for (; !check.Eof(); check.Next()) {
+      std::string line = check.Fields(0).AsString();
+      for (int i = 1; i < 3; ++i) line += "|" + (check.Fields(i).IsNull() ? std::string("NULL") : check.Fields(i).AsString());
+      rows.push_back(line);
+    }
+    EXPECT_EQ(rows, c.Expected);
+    EXPECT_EQ(Db->Count(Table), n);
+  }
+}
+
 TEST_P(DacCases, ArraysOfWideValuesRunFromAnOffset) {
   CreateTypesTable();
   TDacQuery q(&Conn());

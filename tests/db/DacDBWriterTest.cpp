@@ -11,20 +11,14 @@
 
 namespace {
 
-class DacDBWriterTest : public ::testing::TestWithParam<TDacTarget> {
+class DacDBWriterTest : public TServerTableTest {
 protected:
   void SetUp() override {
-    std::string missing = DacTargetMissing(GetParam());
-    if (!missing.empty()) GTEST_SKIP() << missing;
-    Db = std::make_unique<TWriteDb>(GetParam());
-    Name = TestTableName(GetParam());
-    Db->DropTable(Name);
+    TServerTableTest::SetUp();
+    if (IsSkipped()) return;
     const TDacTarget& t = GetParam();
     Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, name " + t.VarChar + ", amount " + t.Decimal +
              ", qty integer, note " + t.VarChar + ")");
-  }
-  void TearDown() override {
-    if (Db) Db->DropTable(Name);
   }
 
   // The table's structure for a load type; batch: the write mode follows the
@@ -43,8 +37,6 @@ protected:
     return rows;
   }
 
-  std::string Name;
-  std::unique_ptr<TWriteDb> Db;
   std::unique_ptr<TDBTableStruct> Struct;
 };
 

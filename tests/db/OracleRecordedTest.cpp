@@ -207,3 +207,43 @@ TEST_F(OracleRecorded, ValuesArraySendsOneInsertAll) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Oracle writer takes a write mode that is asked for, whatever the load
+// type; a binary LOB column still goes row by row.
+TEST_F(OracleRecorded, TheOracleWriterTakesTheWriteModeAskedFor) {
+  struct TCase {
+    const char* LoadType;
+    const char* Asked;
+    const char* Taken;
+  };
+  const TCase cases[] = {
+      {"Append", "", "batch_operate"},          {"Update", "", "one_by_one"},
+      {"Append", "values_array", "values_array"}, {"Update", "simple_upsert", "simple_upsert"},
+      {"Upsert", "batch_operate", "batch_operate"}, {"Replace", "one_by_one", "one_by_one"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.LoadType) + " " + c.Asked);
+    Book().Clear();
+    auto writer = Writer(c.LoadType);
+    writer->SetWriteMode(c.Asked);
+    TWriteResult r = WriteRows(*writer, {{"1", "a"}, {"2", "b"}});
+    ASSERT_TRUE(r.Errors.empty()) << r.Errors[0];
+    EXPECT_EQ(writer->GetWriteMode(), c.Taken);
+  }
+  Book().Clear();
+  auto writer = Writer("Append");
+  writer->SetWriteMode("values_array");
+  WriteRows(*writer, {{"1", "a"}, {"2", "b"}});
+  EXPECT_NE(Book().Text().find("insert all\r\n"), std::string::npos) << Book().Text();
+
+  auto withBlob = Writer("Append");
+  Struct.FieldTypes["NAME"] = ftBlob;
+  withBlob->SetWriteMode("batch_operate");
+  withBlob->BeforeWork();
+  EXPECT_EQ(withBlob->GetWriteMode(), "one_by_one");
+  withBlob->AfterWork();
+}
+
+}  // namespace

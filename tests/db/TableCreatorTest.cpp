@@ -99,21 +99,7 @@ TEST(TableCreator, UniqueNamesAndDequoting) {
   EXPECT_EQ(list, (TStringList{"a\"b", "c", "d", "e"}));
 }
 
-class TableCreatorOnTargets : public ::testing::TestWithParam<TDacTarget> {
-protected:
-  void SetUp() override {
-    std::string missing = DacTargetMissing(GetParam());
-    if (!missing.empty()) GTEST_SKIP() << missing;
-    Db = std::make_unique<TWriteDb>(GetParam());
-    Name = TestTableName(GetParam());
-    Db->DropTable(Name);
-  }
-  void TearDown() override {
-    if (Db) Db->DropTable(Name);
-  }
-  std::string Name;
-  std::unique_ptr<TWriteDb> Db;
-};
+class TableCreatorOnTargets : public TServerTableTest {};
 
 TEST_P(TableCreatorOnTargets, CreatesTheTableWithEveryIndexAndKeepsWideDecimals) {
   std::string kind = FactoryKindOf(GetParam());

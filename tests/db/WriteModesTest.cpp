@@ -20,20 +20,14 @@ std::vector<TDacTarget> ModeTargets() {
   return targets;
 }
 
-class WriteModesTest : public ::testing::TestWithParam<TDacTarget> {
+class WriteModesTest : public TServerTableTest {
 protected:
   void SetUp() override {
-    std::string missing = DacTargetMissing(GetParam());
-    if (!missing.empty()) GTEST_SKIP() << missing;
-    Db = std::make_unique<TWriteDb>(GetParam());
-    Name = TestTableName(GetParam());
-    Db->DropTable(Name);
+    TServerTableTest::SetUp();
+    if (IsSkipped()) return;
     const TDacTarget& t = GetParam();
     Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, name " + t.VarChar + ", amount " + t.Decimal +
              ", qty integer, note " + t.VarChar + ")");
-  }
-  void TearDown() override {
-    if (Db) Db->DropTable(Name);
   }
 
   std::unique_ptr<TDacDBWriter> Writer(const std::string& mode, const std::string& loadType = "Append") {
@@ -57,8 +51,6 @@ protected:
     return rows;
   }
 
-  std::string Name;
-  std::unique_ptr<TWriteDb> Db;
   std::unique_ptr<TDBTableStruct> Struct;
 };
 
@@ -111,6 +103,18 @@ TEST_P(WriteModesTest, SimpleUpsertUpdatesKnownKeysAndInsertsTheOthers) {
   EXPECT_EQ(r.FailedRows, 1);
   std::vector<std::string> expected{"1|old1|1.00|1|a", "2|new2|2.50|20|NULL", "3|new3|3.50|30|c", "4|new4|4.50|40|"};
   EXPECT_EQ(Table(), expected);
+}
+
+// A row whose values are already in the table is found by its update (on
+// MySQL too, which otherwise counts only changed rows): no insert is tried,
+// so no duplicate-key error.
+TEST_P(WriteModesTest, SimpleUpsertOfAnUnchangedRowIsNoFailure) {
+  Db->Exec("insert into " + Name + " values (1, 'same', '1.00', 1, 'a')");
+  auto writer = Writer("simple_upsert", "Upsert");
+  TWriteResult r = WriteRows(*writer, {{"1", "same", "1.00", "1", "a"}, {"2", "new", "2.00", "2", "b"}});
+  EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
+  EXPECT_EQ(r.FailedRows, 0);
+  EXPECT_EQ(Table(), (std::vector<std::string>{"1|same|1.00|1|a", "2|new|2.00|2|b"}));
 }
 
 // The loader holds 2000 rows at a time: 4500 rows are three loads.

@@ -2,6 +2,7 @@
 
 #include "dac/DacError.h"
 #include "dac/DacQuery.h"
+#include "db/TestTableName.h"
 
 std::string FactoryKindOf(const TDacTarget& target) {
   if (target.Name.rfind("Odbc", 0) == 0) return "ODBC";
@@ -107,4 +108,16 @@ TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows) {
   }
   writer.AfterWork();
   return result;
+}
+
+void TServerTableTest::SetUp() {
+  std::string missing = DacTargetMissing(GetParam());
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  Db = std::make_unique<TWriteDb>(GetParam());
+  Name = TestTableName(GetParam());
+  Db->DropTable(Name);
+}
+
+void TServerTableTest::TearDown() {
+  if (Db) Db->DropTable(Name);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "dac/DacTestSupport.h"
 #include "db/DBObjectFactory.h"
 #include "db/DBTableStruct.h"
@@ -28,6 +30,17 @@ struct TWriteDb {
   std::vector<std::string> Rows(const std::string& sql);
   // A second connection to the same database.
   std::unique_ptr<TDacConnection> OtherConnection();
+};
+
+// A test on each target with a table name of its own (dropped before and
+// after); skipped when the target's server is not there. A subclass's SetUp
+// calls this one first and returns when IsSkipped().
+class TServerTableTest : public ::testing::TestWithParam<TDacTarget> {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::unique_ptr<TWriteDb> Db;
+  std::string Name;
 };
 
 // A writer of the table as the database has it, for a load type, keyed on
