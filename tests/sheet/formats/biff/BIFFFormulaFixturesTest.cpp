@@ -5,6 +5,7 @@
 
 #include "BIFFTestSupport.h"
 #include "sheet/PageLayout.h"
+#include "sheet/SheetUtils.h"
 #include "sheet/formats/biff/BIFF5Reader.h"
 #include "sheet/formats/biff/BIFF8Reader.h"
 #include "support/TempDir.h"
