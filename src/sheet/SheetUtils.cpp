@@ -366,8 +366,8 @@ bool SheetNameNeedsQuotes(std::string_view name) {
     if (letter && letters == i) ++letters;
     else if (!IsDigit(name[i])) lettersThenDigits = false;
   }
-  // A name such as "A1" or "R1C1" would read as a cell reference.
-  if (letters > 0 && letters < name.size() && lettersThenDigits) return true;
+  // A name such as "A1", "XFD9" or "R1C1" would read as a cell reference.
+  if (letters > 0 && letters <= 3 && letters < name.size() && lettersThenDigits) return true;
   return name.size() > 1 && (name[0] == 'R' || name[0] == 'r') && name.find_first_of("Cc") != std::string_view::npos &&
          name.find_first_not_of("RrCc0123456789") == std::string_view::npos;
 }

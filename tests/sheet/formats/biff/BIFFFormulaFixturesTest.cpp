@@ -18,9 +18,14 @@ const std::string Dir = TALLOWIN_TEST_DATA "/xls/";
 // names are read). Their cells keep the cached value and log the formula.
 const std::pair<const char*, const char*> UnreadFormulas[] = {{"Calc", "B16"}};
 
+// The file holds the boolean constant TRUE, which LibreOffice shows as its
+// function TRUE(); this program prints the constant.
+const std::pair<const char*, const char*> PrintedOtherwise[] = {{"B20", "NOT(TRUE)"}};
+
 template <class T>
 void ExpectFormulasMatchExports(const std::string& file) {
   SCOPED_TRACE(file);
+  TFormulaEngineScope engine;
   TsWorkbook workbook;
   workbook.Options.Include(woReadFormulas);
   ReadBytesWith<T>(workbook, ReadFileText(Dir + file));
@@ -47,7 +52,10 @@ void ExpectFormulasMatchExports(const std::string& file) {
                     -1);
           continue;
         }
-        EXPECT_EQ("=" + sheet->ReadFormula(cell), shown) << address;
+        std::string expected = shown.substr(1);
+        for (const auto& [a, text] : PrintedOtherwise)
+          if (sheet->Name() == "Calc" && address == a) expected = text;
+        EXPECT_EQ(sheet->ReadFormula(cell), expected) << address;
         ++formulas;
       }
   }
@@ -78,6 +86,7 @@ TEST(BIFFFormulaFixturesTest, Excel95FormulasReadAsLibreOfficeShowsThem) {
 
 // Without the option the readers take formulas by their cached values only.
 TEST(BIFFFormulaFixturesTest, CellFormulasAreReadOnlyOnRequest) {
+  TFormulaEngineScope engine;
   TsWorkbook workbook;
   ReadBytesWith<TsSpreadBIFF8Reader>(workbook, ReadFileText(Dir + "formulas.xls"));
   TsWorksheet* calc = workbook.WorksheetAt(1);

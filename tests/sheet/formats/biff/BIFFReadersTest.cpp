@@ -452,6 +452,7 @@ TEST(BIFF8ReaderTest, LayoutPageSetupProtectionAndPaletteRecords) {
 // Cell token arrays are read on request; one that cannot be read is that
 // cell's logged error and the cell keeps its cached value.
 TEST(BIFF8ReaderTest, DamagedCellTokenArraysAreLoggedAndKeepTheirValues) {
+  TFormulaEngineScope engine;
   const std::string cut = Record(0x0006, Cell(5, 0, 0) + LEDouble(6) + LE16(0) + LE32(0) + Bytes({9}));
   const std::string sheet =
       FormulaTokens(0, 0, 3, Bytes({0x1E, 1, 0, 0x1E, 2, 0, 0x03})) +                 // 1+2
@@ -482,6 +483,7 @@ TEST(BIFF8ReaderTest, DamagedCellTokenArraysAreLoggedAndKeepTheirValues) {
 // A shared formula is stored on its first cell and copied over its range;
 // the cells' own records then write their cached values.
 TEST(BIFF8ReaderTest, SharedFormulasAreCopiedToTheirCells) {
+  TFormulaEngineScope engine;
   const std::string shared = Bytes({0x2C, 0, 0, 0xFF, 0xC0, 0x1E, 1, 0, 0x03});  // left neighbour + 1
   const std::string exp = Bytes({0x01, 1, 0, 1, 0});
   const std::string sheet =
@@ -509,6 +511,7 @@ TEST(BIFF8ReaderTest, SharedFormulasAreCopiedToTheirCells) {
 // Built-in names give print ranges and repeated rows or columns; a name
 // whose sheets lie in another book is dropped.
 TEST(BIFF8ReaderTest, BuiltInNamesGivePrintRangesAndTitles) {
+  TFormulaEngineScope engine;
   const auto area3d = [](uint16_t ixti, uint16_t r1, uint16_t r2, uint16_t c1, uint16_t c2) {
     return Bytes({0x3B}) + LE16(ixti) + LE16(r1) + LE16(r2) + LE16(c1) + LE16(c2);
   };
