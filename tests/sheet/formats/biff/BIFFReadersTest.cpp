@@ -538,3 +538,22 @@ TEST(BIFF8ReaderTest, BuiltInNamesGivePrintRangesAndTitles) {
   ASSERT_EQ(second.PrintRanges.size(), 1u);
   EXPECT_EQ(second.PrintRanges[0], (TsCellRange{0, 0, 9, 2}));
 }
+
+// Excel 2.1 token arrays: a one-byte size and one-byte function numbers.
+TEST(BIFF2ReaderTest, FormulaTokenArraysAreRead) {
+  TFormulaEngineScope engine;
+  const std::string file =
+      BOF2() + Font2("Arial") + Format2("General") + XF2(0) +
+      Record(0x0006, Cell2(0, 0, 0) + LEDouble(2) + Bytes({0}) + Bytes({5, 0x1E, 4, 0, 0x41, 20})) +  // SQRT(4)
+      Record(0x0006, Cell2(1, 0, 0) + LEDouble(9) + Bytes({0}) + Bytes({2, 0x41, 0xFE})) +            // unknown
+      EOFRecord();
+  TsWorkbook workbook;
+  workbook.Options.Include(woReadFormulas);
+  ReadBytesWith<TsSpreadBIFF2Reader>(workbook, file);
+  TsWorksheet* s = workbook.WorksheetAt(0);
+  EXPECT_EQ(s->ReadFormula(s->LookupCell(0, 0)), "SQRT(4)");
+  EXPECT_EQ(Text(s, 0, 0), "2");
+  EXPECT_EQ(s->ReadFormula(s->LookupCell(1, 0)), "");
+  EXPECT_EQ(Text(s, 1, 0), "9");
+  EXPECT_NE(workbook.ErrorMsg().IndexOf("The formula in cell A2 is not supported by this file format: .xls"), -1);
+}
