@@ -298,6 +298,29 @@ TEST(BIFF5ReaderTest, NoteContinuedInLaterRecordsBecomesOneComment) {
   EXPECT_EQ(s->ReadComment(s->LookupCell(2, 1)), text);
 }
 
+// Excel 5 built-in names: a 3-D area inside the workbook names its sheets; one
+// through the external-sheet list names another book and is dropped.
+TEST(BIFF5ReaderTest, BuiltInNamesReadTheirSheetReferences) {
+  TFormulaEngineScope engine;
+  const auto name = [](char code, const std::string& formula) {
+    return Record(0x0018, LE16(0x20) + Bytes({0, 1}) + LE16(static_cast<uint16_t>(formula.size())) + LE16(0) +
+                              LE16(1) + LE32(0) + std::string(1, code) + formula);
+  };
+  const std::string area = LE16(0) + LE16(9) + Bytes({0, 2});  // A1:C10
+  const std::string globals =
+      Record(0x0016, LE16(1)) + Record(0x0017, Bytes({5, 3}) + "Other") +
+      name(6, Bytes({0x3B}) + LE16(0xFFFF) + std::string(8, '\0') + LE16(0) + LE16(0) + area) +
+      name(7, Bytes({0x3B}) + LE16(1) + std::string(12, '\0') + area);
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF5Reader>(workbook, Container(Book5(globals, "Sheet1", ""), "Book"));
+  const TsPageLayout& layout = workbook.WorksheetAt(0)->PageLayout();
+  ASSERT_EQ(layout.PrintRanges.size(), 1u);
+  EXPECT_EQ(layout.PrintRanges[0], (TsCellRange{0, 0, 9, 2}));
+  EXPECT_EQ(layout.RepeatedRows.FirstIndex, 0xFFFFFFFFu);
+  EXPECT_EQ(layout.RepeatedCols.FirstIndex, 0xFFFFFFFFu);
+  EXPECT_NE(workbook.ErrorMsg().IndexOf("External links are not supported."), -1);
+}
+
 // --- Excel 2.1 ---
 
 TEST(BIFF2ReaderTest, EveryCellKindShowsItsText) {
