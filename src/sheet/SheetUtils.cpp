@@ -353,7 +353,23 @@ std::string FormatOdsRange(uint32_t row1, uint32_t col1, uint32_t row2, uint32_t
 
 bool SheetNameNeedsQuotes(std::string_view name) {
   if (name.empty()) return false;
-  return name[0] == '.' || IsDigit(name[0]) || name.find(' ') != std::string_view::npos;
+  if (name[0] == '.' || IsDigit(name[0])) return true;
+  // Only a plain identifier reads back unquoted: letters (any non-ASCII
+  // character counts as one), digits and "_". An apostrophe is left to the
+  // callers, which double it where they quote.
+  size_t letters = 0;
+  bool lettersThenDigits = true;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!letter && !IsDigit(name[i]) && c != '_' && c != '\'' && c < 0x80) return true;
+    if (letter && letters == i) ++letters;
+    else if (!IsDigit(name[i])) lettersThenDigits = false;
+  }
+  // A name such as "A1", "XFD9" or "R1C1" would read as a cell reference.
+  if (letters > 0 && letters <= 3 && letters < name.size() && lettersThenDigits) return true;
+  return name.size() > 1 && (name[0] == 'R' || name[0] == 'r') && name.find_first_of("Cc") != std::string_view::npos &&
+         name.find_first_not_of("RrCc0123456789") == std::string_view::npos;
 }
 
 std::string UnquoteSheetName(std::string_view text) {

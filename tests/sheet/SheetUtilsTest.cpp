@@ -116,7 +116,9 @@ TEST(CellAddress, FormatsA1AndOpenDocumentTexts) {
 
 TEST(CellAddress, SheetNameQuoting) {
   const std::pair<const char*, bool> needs[] = {
-      {"Sheet1", false}, {"1st", true}, {".x", true}, {"a b", true}, {"", false}, {"ä", false}};
+      {"Sheet1", false}, {"1st", true}, {".x", true}, {"a b", true}, {"", false}, {"ä", false},
+      {"Data-1", true}, {"a+b", true}, {"x.y", true}, {"(1)", true}, {"a!b", true}, {"Über_2", false},
+      {"A1", true}, {"ab12", true}, {"XFD9", true}, {"Sheet1x", false}, {"R1C1", true}, {"rc", true}, {"RC", true}, {"Rate", false}, {"A1x", false}};
   for (const auto& [name, q] : needs) EXPECT_EQ(SheetNameNeedsQuotes(name), q) << name;
   EXPECT_EQ(UnquoteSheetName("'a b'"), "a b");
   EXPECT_EQ(UnquoteSheetName("\"a\""), "a");

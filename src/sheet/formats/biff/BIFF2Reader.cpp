@@ -105,6 +105,39 @@ void TsSpreadBIFF2Reader::ReadLabel2() {
   ApplyCellFormatting(cell, xf);
 }
 
+namespace {
+
+// Excel 2.1 operands: one-byte attribute operands, function numbers and
+// shared-formula columns.
+class TsBiff2FormulaTokenReader : public TsBiffFormulaTokenReader {
+public:
+  TsBiff2FormulaTokenReader() : TsBiffFormulaTokenReader(TsBiffTokenLayout::Biff5) {}
+
+protected:
+  void ReadRPNAttr(uint8_t attr) override {
+    switch (attr) {
+      case 0x01:
+      case 0x02:
+      case 0x08:
+      case 0x10:
+      case 0x20: Skip(1); break;
+      case 0x04: Skip(2 * size_t{ReadByte()} + 1); break;
+      default: break;
+    }
+  }
+  uint16_t ReadRPNFunctionIndex() override { return ReadByte(); }
+  void ReadRPNSharedFormulaBase(uint32_t& row, uint32_t& col) override {
+    row = ReadWord();
+    col = ReadByte();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<TsBiffFormulaTokenReader> TsSpreadBIFF2Reader::CreateTokenReader() {
+  return std::make_unique<TsBiff2FormulaTokenReader>();
+}
+
 void TsSpreadBIFF2Reader::ReadFormula2() {
   uint32_t row, col, xf;
   ReadRowColXF(row, col, xf);
@@ -113,6 +146,7 @@ void TsSpreadBIFF2Reader::ReadFormula2() {
   FStream->ReadByte();  // recalculation flag
   TCell* cell = FWorksheet->ObtainCell(row, col);
   StoreFormulaResult(cell, xf, result);
+  ReadCellTokenArray(cell);
   ApplyCellFormatting(cell, xf);
 }
 

@@ -23,6 +23,8 @@ protected:
   void ReadRowColXF(uint32_t& row, uint32_t& col, uint32_t& xf) override;
   void ReadRowInfo() override;
   void ReadWindow2() override;
+  std::unique_ptr<TsBiffFormulaTokenReader> CreateTokenReader() override;
+  uint32_t ReadRPNTokenArraySize() override { return FStream->ReadByte(); }
 
 private:
   void ReadInteger();

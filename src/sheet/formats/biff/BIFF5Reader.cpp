@@ -1,5 +1,7 @@
 #include "sheet/formats/biff/BIFF5Reader.h"
 
+#include <algorithm>
+
 #include "sheet/MemoryStream.h"
 #include "sheet/Workbook.h"
 
@@ -29,8 +31,12 @@ void TsSpreadBIFF5Reader::ReadFromStream(std::istream& stream, std::string_view,
 }
 
 void TsSpreadBIFF5Reader::ReadWorkbookGlobals() {
+  FLinkSheet = -1;
   ReadSubstream([this] {
     switch (FRecordId) {
+      case 0x0016: ReadExternCount(); break;
+      case 0x0017: ReadExternSheet(); break;
+      case 0x0018: ReadDefinedName(); break;
       case 0x0031: ReadFont(); break;
       case 0x0085: ReadBoundSheet(); break;
       case 0x00E0: ReadXF(); break;
@@ -42,8 +48,11 @@ void TsSpreadBIFF5Reader::ReadWorkbookGlobals() {
 }
 
 void TsSpreadBIFF5Reader::ReadWorksheet() {
+  FLinkSheet = FSheetCounter;
   ReadSubstream([this] {
     switch (FRecordId) {
+      case 0x0016: ReadExternCount(); break;
+      case 0x0017: ReadExternSheet(); break;
       case 0x001C: ReadNote(); break;
       case 0x0099: ReadStandardWidth(); break;
       case 0x00D6: ReadRichString(); break;
@@ -142,4 +151,50 @@ void TsSpreadBIFF5Reader::ReadStringRecord() {
 
 void TsSpreadBIFF5Reader::ReadStandardWidth() {
   FWorksheet->SetDefaultColWidth(FStream->ReadWord() / 256.0f, suChars);
+}
+
+// --- formulas ---
+
+void TsSpreadBIFF5Reader::ReadExternCount() { FLinkLists.push_back({FLinkSheet, {}}); }
+
+void TsSpreadBIFF5Reader::ReadExternSheet() {
+  const uint8_t length = FStream->ReadByte();
+  const uint8_t type = FStream->ReadByte();
+  if (type != 3) return;  // only sheets of this workbook are kept
+  std::string name = ReadByteString(length);
+  for (TLinkList& list : FLinkLists)
+    if (list.Sheet == FLinkSheet) {
+      if (std::find(list.Names.begin(), list.Names.end(), name) == list.Names.end())
+        list.Names.push_back(std::move(name));
+      return;
+    }
+}
+
+void TsSpreadBIFF5Reader::ReadRPNSheetIndex(TsBiffFormulaTokenReader& reader, std::string& book, int32_t& first,
+                                            int32_t& last) {
+  const auto index = static_cast<int16_t>(reader.ReadWord());
+  book.clear();
+  first = last = -1;
+  if (index < 0) {
+    // A reference into this workbook names its sheets.
+    for (int i = 0; i < 8; ++i) reader.ReadByte();
+    first = static_cast<int16_t>(reader.ReadWord());
+    last = reader.ReadWord();
+    return;
+  }
+  // A reference through the external-sheet list names a book; a position
+  // the list lacks is treated alike.
+  book = "?";
+  for (const TLinkList& list : FLinkLists)
+    if (list.Sheet == FLinkSheet) {
+      if (index >= 1 && static_cast<size_t>(index) <= list.Names.size()) book = list.Names[static_cast<size_t>(index) - 1];
+      break;
+    }
+}
+
+void TsSpreadBIFF5Reader::ReadDefinedName() {
+  const TNameHeader h = ReadNameHeader();
+  if (!h.BuiltIn) return;
+  std::string name = ReadByteString(h.NameLength);
+  AppendDefinedName(std::move(name), h);
 }

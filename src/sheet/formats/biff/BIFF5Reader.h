@@ -17,6 +17,8 @@ protected:
   void ReadWorkbookGlobals() override;
   void ReadWorksheet() override;
   void PopulatePalette() override;
+  void ReadRPNSheetIndex(TsBiffFormulaTokenReader& reader, std::string& book, int32_t& first,
+                         int32_t& last) override;
 
 private:
   std::string ReadByteString(size_t length) { return ConvertBytes(FStream->ReadBytes(length)); }
@@ -28,6 +30,18 @@ private:
   void ReadRichString();
   void ReadStringRecord();
   void ReadStandardWidth();
+  void ReadDefinedName();
+  void ReadExternCount();
+  void ReadExternSheet();
+
+  // The external-sheet lists: per EXTERNCOUNT record the sheet it was met
+  // in (-1 in the globals) and the names of its EXTERNSHEET records.
+  struct TLinkList {
+    int32_t Sheet;
+    std::vector<std::string> Names;
+  };
+  std::vector<TLinkList> FLinkLists;
+  int32_t FLinkSheet = -1;
 };
 
 // The default palette of Excel 5 (64 colours).

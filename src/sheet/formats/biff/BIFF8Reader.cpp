@@ -86,10 +86,13 @@ void TsSpreadBIFF8Reader::ReadWorkbookGlobals() {
   FHasSST = false;
   ReadSubstream([this] {
     switch (FRecordId) {
+      case 0x0017: ReadExternSheet(); break;
+      case 0x0018: ReadDefinedName(); break;
       case 0x0031: ReadFont(); break;
       case 0x0085: ReadBoundSheet(); break;
       case 0x00E0: ReadXF(); break;
       case 0x00FC: ReadSST(); break;
+      case 0x01AE: ReadExternBook(); break;
       case 0x041E: ReadFormat(); break;
       default: ReadCompoundGlobalsRecord(); break;
     }
@@ -181,6 +184,7 @@ void TsSpreadBIFF8Reader::ReadWorksheet() {
   FPendingComment = false;
   ReadSubstream([this] {
     switch (FRecordId) {
+      case 0x0018: ReadDefinedName(); break;
       case 0x001C: ReadNote8(); break;
       case 0x003C: ReadContinue(); break;
       case 0x005D: ReadObj(); break;
@@ -196,6 +200,52 @@ void TsSpreadBIFF8Reader::ReadWorksheet() {
       default: ReadCompoundSheetRecord(); break;
     }
   });
+}
+
+// --- formulas ---
+
+std::unique_ptr<TsBiffFormulaTokenReader> TsSpreadBIFF8Reader::CreateTokenReader() {
+  return std::make_unique<TsBiffFormulaTokenReader>(TsBiffTokenLayout::Biff8);
+}
+
+void TsSpreadBIFF8Reader::ReadRPNSheetIndex(TsBiffFormulaTokenReader& reader, std::string& book, int32_t& first,
+                                            int32_t& last) {
+  const auto index = static_cast<int16_t>(reader.ReadWord());
+  book.clear();
+  first = last = -1;
+  // Only references into this workbook name sheets; others stay unresolved.
+  if (index < 0 || static_cast<size_t>(index) >= FExternSheets.size()) return;
+  const TExternSheet& entry = FExternSheets[static_cast<size_t>(index)];
+  if (entry.Book >= FBookIsInternal.size() || !FBookIsInternal[entry.Book]) return;
+  first = entry.FirstSheet;
+  last = entry.LastSheet;
+}
+
+void TsSpreadBIFF8Reader::ReadExternBook() {
+  FStream->ReadWord();  // sheet count
+  const uint16_t kind = FStream->ReadWord();
+  FBookIsInternal.push_back(kind == 0x0401);
+}
+
+void TsSpreadBIFF8Reader::ReadExternSheet() {
+  const uint16_t count = FStream->ReadWord();
+  FExternSheets.clear();
+  for (uint16_t i = 0; i < count && FStream->Position() + 6 <= RecordEnd(); ++i) {
+    TExternSheet entry;
+    entry.Book = FStream->ReadWord();
+    entry.FirstSheet = FStream->ReadWord();
+    entry.LastSheet = FStream->ReadWord();
+    FExternSheets.push_back(entry);
+  }
+}
+
+void TsSpreadBIFF8Reader::ReadDefinedName() {
+  const TNameHeader h = ReadNameHeader();
+  if (!h.BuiltIn) return;
+  SyncRemaining();
+  std::u16string name;
+  FStrings->ReadWideString(h.NameLength, name, nullptr);
+  AppendDefinedName(Utf16ToUtf8(name), h);
 }
 
 TsRichTextParams TsSpreadBIFF8Reader::MapRuns(const std::vector<TsBIFFRichTextRun>& runs) {

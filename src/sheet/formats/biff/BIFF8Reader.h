@@ -24,6 +24,9 @@ protected:
   void ReadWorksheet() override;
   void PopulatePalette() override;
   void ReadHeaderFooter(bool isHeader) override;
+  std::unique_ptr<TsBiffFormulaTokenReader> CreateTokenReader() override;
+  void ReadRPNSheetIndex(TsBiffFormulaTokenReader& reader, std::string& book, int32_t& first,
+                         int32_t& last) override;
 
 private:
   struct TComment {
@@ -50,6 +53,9 @@ private:
   void ReadHyperlink();
   void ReadHyperlinkTooltip();
   void ReadSheetExt();
+  void ReadDefinedName();
+  void ReadExternBook();
+  void ReadExternSheet();
   TsRichTextParams MapRuns(const std::vector<TsBIFFRichTextRun>& runs);
 
   TsBIFF8StringReader* FStrings = nullptr;
@@ -62,6 +68,14 @@ private:
   bool FPendingComment = false;
   uint16_t FPendingObjectId = 0;
   uint16_t FPendingTextLength = 0;
+  // The books of the SUPBOOK records (whether each is this workbook) and the
+  // EXTERNSHEET table of (book, first sheet, last sheet), which 3-D
+  // references index.
+  std::vector<bool> FBookIsInternal;
+  struct TExternSheet {
+    uint16_t Book, FirstSheet, LastSheet;
+  };
+  std::vector<TExternSheet> FExternSheets;
 };
 
 // The default palette of Excel 97-2003 (64 colours).

@@ -29,9 +29,11 @@ int32_t Signed14(uint16_t w) {
   return v >= 0x2000 ? v - 0x4000 : v;
 }
 
-// A relative part adds the offset to the base; an absolute one is the value.
-uint32_t Resolve(int32_t value, bool relative, uint32_t base) {
-  return relative ? static_cast<uint32_t>(static_cast<int64_t>(base) + value) : static_cast<uint32_t>(value);
+// A relative part adds the offset to the base, wrapping round the sheet as
+// the offsets' width makes them do; an absolute one is the value as stored.
+uint32_t Resolve(int32_t value, bool relative, uint32_t base, uint32_t mask) {
+  const int64_t v = relative ? static_cast<int64_t>(base) + value : value;
+  return static_cast<uint32_t>(v) & mask;
 }
 
 std::string Latin1ToUtf8(std::string_view bytes) {
@@ -211,7 +213,7 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
   bool supported = true;
   // Relative tokens without a base cell take their offsets as positions.
   const uint32_t baseRow = base ? base->Row1 : 0, baseCol = base ? base->Col1 : 0;
-  (void)other;
+  const uint32_t rowMask = FLayout == TsBiffTokenLayout::Biff8 ? 0xFFFF : 0x3FFF;
   try {
     while (FPos < FData.size() && supported) {
       const uint8_t id = ReadByte();
@@ -264,8 +266,8 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
           } else {
             int32_t dr, dc;
             ReadRPNCellAddressOffset(dr, dc, f);
-            r = Resolve(dr, f.Contains(rfRelRow), baseRow);
-            c = Resolve(dc, f.Contains(rfRelCol), baseCol);
+            r = Resolve(dr, f.Contains(rfRelRow), baseRow, rowMask);
+            c = Resolve(dc, f.Contains(rfRelCol), baseCol, 0xFF);
           }
           chain = (id & 0xF0) == 0x20 ? NewCellRefItem(r, c, f, std::move(chain))
                                       : NewCellItem(r, c, f, std::move(chain));
@@ -283,10 +285,10 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
           } else {
             int32_t o[4];
             ReadRPNCellRangeOffset(o[0], o[1], o[2], o[3], f);
-            r = Resolve(o[0], f.Contains(rfRelRow), baseRow);
-            r2 = Resolve(o[1], f.Contains(rfRelRow2), baseRow);
-            c = Resolve(o[2], f.Contains(rfRelCol), baseCol);
-            c2 = Resolve(o[3], f.Contains(rfRelCol2), baseCol);
+            r = Resolve(o[0], f.Contains(rfRelRow), baseRow, rowMask);
+            r2 = Resolve(o[1], f.Contains(rfRelRow2), baseRow, rowMask);
+            c = Resolve(o[2], f.Contains(rfRelCol), baseCol, 0xFF);
+            c2 = Resolve(o[3], f.Contains(rfRelCol2), baseCol, 0xFF);
           }
           if (id != 0x4D) chain = NewRangeItem(r, c, r2, c2, f, std::move(chain));
           break;
@@ -302,29 +304,41 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
             supported = false;
             break;
           }
+          // A shared formula's 3-D references hold offsets from its first
+          // cell where they are relative; a cell's or a name's own formula
+          // holds positions.
+          TsRelFlags f;
           if (id == 0x3B) {
             if (first == -1 && last == -1) {
               supported = false;
               break;
             }
             uint32_t r, r2, c, c2;
-            TsRelFlags f;
-            ReadRPNCellRangeAddress(r, r2, c, c2, f);
-            const uint32_t wholeRow2 = FLayout == TsBiffTokenLayout::Biff8 ? 0xFFFF : 0x3FFF;
-            if (r2 == wholeRow2) r2 = NoIndex;
-            if (c2 == 0xFF) c2 = NoIndex;
+            if (other) {
+              int32_t o[4];
+              ReadRPNCellRangeOffset(o[0], o[1], o[2], o[3], f);
+              r = Resolve(o[0], f.Contains(rfRelRow), other->Row1, rowMask);
+              r2 = Resolve(o[1], f.Contains(rfRelRow2), other->Row1, rowMask);
+              c = Resolve(o[2], f.Contains(rfRelCol), other->Col1, 0xFF);
+              c2 = Resolve(o[3], f.Contains(rfRelCol2), other->Col1, 0xFF);
+            } else {
+              ReadRPNCellRangeAddress(r, r2, c, c2, f);
+            }
+            if (r2 == rowMask && !(other && f.Contains(rfRelRow2))) r2 = NoIndex;
+            if (c2 == 0xFF && !(other && f.Contains(rfRelCol2))) c2 = NoIndex;
             chain = NewRange3DItem(first, r, c, last, r2, c2, f, std::move(chain));
-          } else if (id == 0x3A) {
-            int32_t dr, dc;
-            TsRelFlags f;
-            ReadRPNCellAddressOffset(dr, dc, f);
-            chain = NewCellRef3DItem(first, Resolve(dr, f.Contains(rfRelRow), baseRow),
-                                     Resolve(dc, f.Contains(rfRelCol), baseCol), f, std::move(chain));
           } else {
             uint32_t r, c;
-            TsRelFlags f;
-            ReadRPNCellAddress(r, c, f);
-            chain = NewCell3DItem(first, r, c, f, std::move(chain));
+            if (other) {
+              int32_t dr, dc;
+              ReadRPNCellAddressOffset(dr, dc, f);
+              r = Resolve(dr, f.Contains(rfRelRow), other->Row1, rowMask);
+              c = Resolve(dc, f.Contains(rfRelCol), other->Col1, 0xFF);
+            } else {
+              ReadRPNCellAddress(r, c, f);
+            }
+            chain = id == 0x3A ? NewCellRef3DItem(first, r, c, f, std::move(chain))
+                               : NewCell3DItem(first, r, c, f, std::move(chain));
           }
           break;
         }

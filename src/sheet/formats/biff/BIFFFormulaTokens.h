@@ -29,9 +29,10 @@ public:
   explicit TsBiffFormulaTokenReader(TsBiffTokenLayout layout) : FLayout(layout) {}
   virtual ~TsBiffFormulaTokenReader() = default;
 
-  // Parses one token array. Relative references resolve against base (a
-  // shared formula's first cell) or, for the mixed area token, other. False
-  // (and an empty formula) when a token is not supported or the array is short.
+  // Parses one token array. Relative references resolve against base (the
+  // formula's cell). other is the first cell of a shared formula, whose 3-D
+  // references then hold offsets; without it they hold positions. False (and
+  // an empty formula) when a token is not supported or the array is short.
   bool ReadRPNTokens(std::span<const uint8_t> tokens, TsRPNFormula& formula, const TsCellRange* base = nullptr,
                      const TsCellRange* other = nullptr);
 

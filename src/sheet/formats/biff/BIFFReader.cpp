@@ -93,6 +93,7 @@ void TsSpreadBIFFReader::InternalReadFromStream(std::string_view workbookStream)
     NormalizeRows(*FWorksheet);
     if (++FSheetCounter == n) break;
   }
+  ApplyPrintNames();
 }
 
 void TsSpreadBIFFReader::ReadFromCompoundFile(std::istream& stream, std::string_view streamName) {
@@ -132,6 +133,7 @@ bool TsSpreadBIFFReader::ReadCompoundSheetRecord() {
     case 0x0006: ReadFormulaCell(); break;
     case 0x0012: ReadProtect(false); break;
     case 0x0013: ReadPassword(false); break;
+    case 0x04BC: ReadSharedFormula(); break;
     case 0x007D: ReadColInfo(); break;
     case 0x0081: ReadWsBool(); break;
     case 0x0083: ReadHCenter(); break;
@@ -335,7 +337,7 @@ void TsSpreadBIFFReader::ReadFormulaCell() {
   FStream->ReadDWord();
   TCell* cell = FWorksheet->ObtainCell(row, col);
   StoreFormulaResult(cell, xf, result);
-  // The token array is left unread: formulas are taken by their cached values.
+  ReadCellTokenArray(cell);
   ApplyCellFormatting(cell, xf);
 }
 

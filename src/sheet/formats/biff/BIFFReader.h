@@ -23,10 +23,20 @@
 #include "sheet/Palette.h"
 #include "sheet/SheetTypes.h"
 #include "sheet/SpreadReader.h"
+#include "sheet/formats/biff/BIFFFormulaTokens.h"
 #include "sheet/formats/biff/BIFFStream.h"
 #include "sheet/formats/biff/BIFFValues.h"
 
 struct TCell;
+
+// A built-in name of a NAME record: its one character is Excel's built-in
+// name code (6 the print area, 7 the print titles); the sheet index is -1
+// for a workbook-wide name.
+struct TsBIFFDefinedName {
+  std::string Name;
+  TsRPNFormula Formula;
+  int32_t SheetIndex = -1;
+};
 
 class TsSpreadBIFFReader : public TsCustomSpreadReader {
 public:
@@ -103,6 +113,39 @@ protected:
   void CompletePendingString(std::string_view utf8);
   void ApplyCellFormatting(TCell* cell, uint32_t xf);
   static TsErrorValue ErrorCodeToValue(uint8_t code);
+
+  // --- formulas (BIFFFormulas.cpp) ---
+  // The token reader of the version, its hooks set to this reader.
+  virtual std::unique_ptr<TsBiffFormulaTokenReader> CreateTokenReader();
+  virtual uint32_t ReadRPNTokenArraySize() { return FStream->ReadWord(); }
+  // The book and sheets of a 3-D reference's sheet operand; the base names no
+  // sheet and reads nothing.
+  virtual void ReadRPNSheetIndex(TsBiffFormulaTokenReader& reader, std::string& book, int32_t& first,
+                                 int32_t& last);
+  // Parses the next n bytes of the record as tokens (fewer when the record
+  // ends first, which makes the formula unsupported).
+  bool ReadRPNTokens(size_t n, TsRPNFormula& formula, const TsCellRange* base, const TsCellRange* sharedBase);
+  // Reads a cell's token array (size, then tokens) and stores its formula on
+  // the cell; false when a token is not supported.
+  bool ReadRPNTokenArray(TCell* cell, const TsCellRange* sharedBase);
+  // A FORMULA record's token array: an unsupported one is logged (or, with
+  // the abort option, raised) and the cell keeps its cached value.
+  void ReadCellTokenArray(TCell* cell);
+  void ReadSharedFormula();
+  // The fields of a NAME record before its name, which Excel 5 and later
+  // share; only built-in names are read.
+  struct TNameHeader {
+    bool BuiltIn;
+    uint8_t NameLength;
+    uint16_t FormulaSize;
+    uint16_t SheetNumber;  // 1-based, 0 for the workbook
+  };
+  TNameHeader ReadNameHeader();
+  // Keeps a built-in name whose formula follows in the record.
+  void AppendDefinedName(std::string name, const TNameHeader& header);
+  // Print ranges and repeated rows and columns of every sheet from the
+  // built-in names.
+  void ApplyPrintNames();
 
   // --- formats ---
   // The fields Excel 5 and later XF records share: font, number format,
@@ -212,6 +255,8 @@ protected:
   uint32_t FPendingNoteLength = 0;
   int FActivePane = 3;
   std::string FNumberBuffer;
+  std::vector<TsBIFFDefinedName> FDefinedNames;
+  std::unique_ptr<TsBiffFormulaTokenReader> FTokenReader;
 
 private:
   int8_t NumberKindOfXF(uint32_t xf);

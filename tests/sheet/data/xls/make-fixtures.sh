@@ -207,22 +207,90 @@ sst_fods() {
   echo '</office:spreadsheet></office:body></office:document>'
 }
 
+# Formulas of many kinds, formulas filled down (which the file keeps as shared
+# formulas), references to other sheets (one with a "-" in its name), a
+# defined name, a print range and print titles.
+formulas_fods() {
+  header
+  echo '<office:body><office:spreadsheet>'
+  echo '<table:named-expressions><table:named-range table:name="Total" table:base-cell-address="$Data.$A$1" table:cell-range-address="$Data.$B$2:.$B$4"/></table:named-expressions>'
+  echo '<table:table table:name="Data" table:print-ranges="$Data.$A$1:.$B$4">'
+  echo '<table:table-header-rows>'
+  row "$(txt Item)$(txt Amount)"
+  echo '</table:table-header-rows>'
+  row "$(txt a)$(num 10)"
+  row "$(txt b)$(num 20)"
+  row "$(txt c)$(num 30)"
+  echo '</table:table>'
+  echo '<table:table table:name="Calc" table:print-ranges="$Calc.$A$1:.$D$5">'
+  row "$(num 1)$(formula '[.A1]+[.A2]*2')$(formula '[.A1]*10')$(formula '[$Data.B2]+[.A1]')"
+  row "$(num 2)$(formula '([.A1]+[.A2])*2')$(formula '[.A2]*10')$(formula '[$Data.B3]+[.A2]')"
+  row "$(num 3)$(formula '-[.A1]^2')$(formula '[.A3]*10')$(formula '[$Data.B4]+[.A3]')"
+  row "$(num 4)$(formula '[.A1]&amp;&quot;x&quot;')$(formula '[.A4]*10')$(formula '[$Data.B5]+[.A4]')"
+  row "$(num 5)$(formula '[.A1]&lt;&gt;[.A2]')$(formula '[.A5]*10')$(formula '[$Data.B6]+[.A5]')"
+  row "$(empty)$(formula '[.A3]&gt;=2')"
+  row "$(empty)$(formula '50%')"
+  row "$(empty)$(formula 'SUM([$Data.B2:.B4])')"
+  row "$(empty)$(formula '[$Data.$B$2]*2')"
+  row "$(empty)$(formula "[\$'Data-1'.A1]+1")"
+  row "$(empty)$(formula 'IF([.A1]&gt;1;&quot;big&quot;;&quot;small&quot;)')"
+  row "$(empty)$(formula 'ROUND([.A5]/3;2)')"
+  row "$(empty)$(formula 'AVERAGE([.A1:.A5])+MAX([.A1:.A5])-MIN([.A1:.A5])')"
+  row "$(empty)$(formula '&quot;say &quot;&quot;hi&quot;&quot;&quot;')"
+  row "$(empty)$(formula '[.$A$1]+[.A$2]+[.$A3]')"
+  row "$(empty)$(formula 'SUM(Total)')"
+  row "$(empty)$(formula '3.5*2')"
+  row "$(empty)$(formula 'LEN(&quot;abc&quot;)+ABS(-2)')"
+  row "$(empty)$(formula 'COUNT([.A1:.A5];[.C1])')"
+  row "$(empty)$(formula 'NOT(TRUE())')"
+  row "$(empty)$(formula '[.A1]/0')"
+  row "$(empty)$(formula 'SUM([.A1:.A5])')"
+  row "$(empty)$(formula "SUM([\$Data.B2:\$'Data-1'.B4])")"
+  row "$(empty)$(formula 'UPPER(&quot;abc&quot;)&amp;LOWER(&quot;DEF&quot;)')"
+  echo '</table:table>'
+  echo '<table:table table:name="Data-1">'
+  row "$(num 7)$(num 8)"
+  row "$(empty)$(num 9)"
+  echo '</table:table>'
+  echo '</office:spreadsheet></office:body></office:document>'
+}
+
 cells_fods latin > "$WORK/cells.fods"
 cells_fods ascii > "$WORK/cells-95.fods"
 date1904_fods > "$WORK/date1904.fods"
 cp "$WORK/date1904.fods" "$WORK/date1904-95.fods"
 sst_fods > "$WORK/sst.fods"
+formulas_fods > "$WORK/formulas.fods"
+cp "$WORK/formulas.fods" "$WORK/formulas-95.fods"
 
 cd "$WORK"
 soffice --headless --convert-to 'xls:MS Excel 97' --outdir "$WORK/xls" ./*.fods
 mkdir -p out
-for name in cells date1904 sst; do
+for name in cells date1904 sst formulas; do
   cp "xls/$name.xls" out/
 done
-for name in cells-95 date1904-95; do
+for name in cells-95 date1904-95 formulas-95; do
   ssconvert -T Gnumeric_Excel:excel_biff7 "xls/$name.xls" "out/$name.xls"
 done
 soffice --headless --convert-to "$CSV_FILTER" --outdir out ./*.fods
+
+# The formula texts LibreOffice shows for the .xls files, in the Excel A1
+# syntax with "," between arguments (set in the throwaway profile), exported
+# as CSV with formulas in place of values: <file>-formulas-<sheet>.csv.
+mkdir -p "$HOME/.config/libreoffice/4/user" formulas
+cat > "$HOME/.config/libreoffice/4/user/registrymodifications.xcu" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Calc/Formula/Syntax"><prop oor:name="Grammar" oor:op="fuse"><value>1</value></prop></item>
+<item oor:path="/org.openoffice.Office.Calc/Formula/Syntax"><prop oor:name="SeparatorArg" oor:op="fuse"><value>,</value></prop></item>
+<item oor:path="/org.openoffice.Office.Calc/Formula/Syntax"><prop oor:name="SeparatorArrayCol" oor:op="fuse"><value>.</value></prop></item>
+</oor:items>
+EOF
+for name in formulas formulas-95; do
+  cp "out/$name.xls" "formulas/$name-formulas.xls"
+done
+soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,true,false,-1' \
+  --outdir out formulas/*.xls
 
 rm -f "$OUT"/*.xls "$OUT"/*.csv
 cp out/*.xls out/*.csv "$OUT/"

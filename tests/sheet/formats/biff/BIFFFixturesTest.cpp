@@ -37,9 +37,11 @@ const TKnownDifference KnownDifferences[] = {
 };
 
 template <class T>
-void ExpectSheetsMatchExports(const std::string& file, const std::vector<std::string>& sheets) {
+void ExpectSheetsMatchExports(const std::string& file, const std::vector<std::string>& sheets,
+                              bool readFormulas = false) {
   SCOPED_TRACE(file);
   TsWorkbook workbook;
+  if (readFormulas) workbook.Options.Include(woReadFormulas);
   ReadBytesWith<T>(workbook, ReadFileText(Dir + file));
   ASSERT_EQ(workbook.SheetCount(), static_cast<int>(sheets.size()));
   const std::string base = file.substr(0, file.size() - 4);
@@ -71,4 +73,10 @@ TEST(BIFFFixturesTest, Excel95FilesShowTheExportedTexts) {
   // Saved in the 1904 date system: read in the 1900 system the dates would
   // show 1462 days early.
   ExpectSheetsMatchExports<TsSpreadBIFF5Reader>("date1904-95.xls", {"Dates"});
+}
+
+// Formula cells keep their cached values when their formulas are read too.
+TEST(BIFFFixturesTest, FormulaFilesShowTheExportedValues) {
+  ExpectSheetsMatchExports<TsSpreadBIFF8Reader>("formulas.xls", {"Data", "Calc", "Data-1"}, true);
+  ExpectSheetsMatchExports<TsSpreadBIFF5Reader>("formulas-95.xls", {"Data", "Calc", "Data-1"}, true);
 }

@@ -195,3 +195,33 @@ TEST_F(BiffTokensTest, RefusedListIsLoggedForItsCell) {
 }
 
 }  // namespace
+
+// A cell's own 3-D references hold positions; a shared formula's hold
+// offsets from its first cell where they are relative. Offsets wrap round
+// the sheet, and absolute parts keep their unsigned value.
+TEST_F(BiffTokensTest, ThreeDReferencesAndOffsetsResolveByContext) {
+  TsBiffFormulaTokenReader reader(TsBiffTokenLayout::Biff8);
+  reader.SheetIndexReader = [](TsBiffFormulaTokenReader& r, std::string& name, int32_t& first, int32_t& last) {
+    r.ReadWord();
+    name.clear();
+    first = last = 1;
+  };
+  const TsCellRange b3{2, 1, 2, 1};
+  const TBytes ref3d = {0x3A, 0, 0, 0x04, 0x00, 0x01, 0xC0};  // row 4, column 1, relative
+  EXPECT_EQ(Text(reader, ref3d, &b3), "Sheet2!B5");
+  TsRPNFormula f;
+  ASSERT_TRUE(reader.ReadRPNTokens(ref3d, f, &b3, &b3));
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].Row, 6u);
+  EXPECT_EQ(f[0].Col, 2u);
+  const TBytes area3d = {0x3B, 0, 0, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0xC0};  // absolute rows 65535..1
+  ASSERT_TRUE(reader.ReadRPNTokens(area3d, f, &b3, &b3));
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].Row, 0xFFFFu);  // absolute parts keep their stored value
+  EXPECT_EQ(f[0].Col2, 1u);      // relative column offset 0 from column B
+  const TsCellRange a1{0, 0, 0, 0};
+  // Relative column offset -1 from column A wraps to the last column; an
+  // absolute column 200 stays 200.
+  EXPECT_EQ(Text8({0x2C, 0, 0, 0xFF, 0x40}, &a1), "IV$1");
+  EXPECT_EQ(Text8({0x2C, 0, 0, 0xC8, 0x00}, &a1), "$GS$1");
+}

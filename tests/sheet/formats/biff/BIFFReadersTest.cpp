@@ -64,6 +64,12 @@ std::string Text(TsWorksheet* sheet, uint32_t row, uint32_t col) {
   return sheet->GetDisplayText(sheet->LookupCell(row, col));
 }
 
+// A FORMULA record with its token array (size, then tokens).
+std::string FormulaTokens(uint16_t row, uint16_t col, double cached, const std::string& tokens) {
+  return Record(0x0006, Cell(row, col, 0) + LEDouble(cached) + LE16(0) + LE32(0) +
+                            LE16(static_cast<uint16_t>(tokens.size())) + tokens);
+}
+
 // --- Excel 2.1 ---
 
 std::string BOF2() { return Record(0x0009, LE16(2) + LE16(0x0010)); }
@@ -292,6 +298,29 @@ TEST(BIFF5ReaderTest, NoteContinuedInLaterRecordsBecomesOneComment) {
   EXPECT_EQ(s->ReadComment(s->LookupCell(2, 1)), text);
 }
 
+// Excel 5 built-in names: a 3-D area inside the workbook names its sheets; one
+// through the external-sheet list names another book and is dropped.
+TEST(BIFF5ReaderTest, BuiltInNamesReadTheirSheetReferences) {
+  TFormulaEngineScope engine;
+  const auto name = [](char code, const std::string& formula) {
+    return Record(0x0018, LE16(0x20) + Bytes({0, 1}) + LE16(static_cast<uint16_t>(formula.size())) + LE16(0) +
+                              LE16(1) + LE32(0) + std::string(1, code) + formula);
+  };
+  const std::string area = LE16(0) + LE16(9) + Bytes({0, 2});  // A1:C10
+  const std::string globals =
+      Record(0x0016, LE16(1)) + Record(0x0017, Bytes({5, 3}) + "Other") +
+      name(6, Bytes({0x3B}) + LE16(0xFFFF) + std::string(8, '\0') + LE16(0) + LE16(0) + area) +
+      name(7, Bytes({0x3B}) + LE16(1) + std::string(12, '\0') + area);
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF5Reader>(workbook, Container(Book5(globals, "Sheet1", ""), "Book"));
+  const TsPageLayout& layout = workbook.WorksheetAt(0)->PageLayout();
+  ASSERT_EQ(layout.PrintRanges.size(), 1u);
+  EXPECT_EQ(layout.PrintRanges[0], (TsCellRange{0, 0, 9, 2}));
+  EXPECT_EQ(layout.RepeatedRows.FirstIndex, 0xFFFFFFFFu);
+  EXPECT_EQ(layout.RepeatedCols.FirstIndex, 0xFFFFFFFFu);
+  EXPECT_NE(workbook.ErrorMsg().IndexOf("External links are not supported."), -1);
+}
+
 // --- Excel 2.1 ---
 
 TEST(BIFF2ReaderTest, EveryCellKindShowsItsText) {
@@ -441,4 +470,113 @@ TEST(BIFF8ReaderTest, LayoutPageSetupProtectionAndPaletteRecords) {
   bool found = false;
   for (const auto& f : workbook.FontList()) found = found || (f && f->FontName == "Arial" && f->Color == 0x00123456u);
   EXPECT_TRUE(found) << "the font's palette reference resolves after the PALETTE record";
+}
+
+// Cell token arrays are read on request; one that cannot be read is that
+// cell's logged error and the cell keeps its cached value.
+TEST(BIFF8ReaderTest, DamagedCellTokenArraysAreLoggedAndKeepTheirValues) {
+  TFormulaEngineScope engine;
+  const std::string cut = Record(0x0006, Cell(5, 0, 0) + LEDouble(6) + LE16(0) + LE32(0) + Bytes({9}));
+  const std::string sheet =
+      FormulaTokens(0, 0, 3, Bytes({0x1E, 1, 0, 0x1E, 2, 0, 0x03})) +                 // 1+2
+      FormulaTokens(1, 0, 84, Bytes({0xFF})) +                                        // unknown token
+      FormulaTokens(2, 0, 85, Bytes({0x1E, 1, 0, 0x21, 0xFF, 0x7F})) +                // unknown function
+      Record(0x0006, Cell(3, 0, 0) + LEDouble(86) + LE16(0) + LE32(0) + LE16(40) + Bytes({0x1E, 1})) +  // short
+      FormulaTokens(4, 0, 87, Bytes({0x1E, 1, 0, 0x03})) + cut;                        // operand missing; size cut
+  TsWorkbook workbook;
+  workbook.Options.Include(woReadFormulas);
+  ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(XF8(0), {sheet})));
+  TsWorksheet* s = workbook.WorksheetAt(0);
+  EXPECT_EQ(s->ReadFormula(s->LookupCell(0, 0)), "1+2");
+  EXPECT_EQ(Text(s, 0, 0), "3");
+  const char* values[] = {"84", "85", "86", "87", "6"};
+  for (uint32_t r = 1; r <= 5; ++r) {
+    EXPECT_EQ(Text(s, r, 0), values[r - 1]) << r;
+    EXPECT_EQ(s->ReadFormula(s->LookupCell(r, 0)), "") << r;
+  }
+  for (const char* cell : {"A2", "A3", "A4", "A6"})
+    EXPECT_NE(workbook.ErrorMsg().IndexOf(std::string("The formula in cell ") + cell +
+                                          " is not supported by this file format: .xls"),
+              -1)
+        << cell;
+  // The operator without its second operand is the parser's error.
+  EXPECT_NE(workbook.ErrorMsg().Text().find("Formula error in cell \"Sheet1!A5\""), std::string::npos);
+}
+
+// A shared formula is stored on its first cell and copied over its range;
+// the cells' own records then write their cached values.
+TEST(BIFF8ReaderTest, SharedFormulasAreCopiedToTheirCells) {
+  TFormulaEngineScope engine;
+  const std::string shared = Bytes({0x2C, 0, 0, 0xFF, 0xC0, 0x1E, 1, 0, 0x03});  // left neighbour + 1
+  const std::string exp = Bytes({0x01, 1, 0, 1, 0});
+  const std::string sheet =
+      Record(0x0203, Cell(1, 0, 0) + LEDouble(10)) + Record(0x0203, Cell(2, 0, 0) + LEDouble(20)) +
+      Record(0x0203, Cell(3, 0, 0) + LEDouble(30)) + FormulaTokens(1, 1, 11, exp) +
+      Record(0x04BC, LE16(1) + LE16(3) + Bytes({1, 1, 0, 3}) + LE16(static_cast<uint16_t>(shared.size())) + shared) +
+      FormulaTokens(2, 1, 21, exp) + FormulaTokens(3, 1, 31, exp) +
+      Record(0x04BC, LE16(5) + LE16(6) + Bytes({1, 1, 0, 2}) + LE16(1) + Bytes({0xFF})) +  // damaged
+      FormulaTokens(5, 1, 51, Bytes({0x01, 5, 0, 1, 0})) + FormulaTokens(6, 1, 61, Bytes({0x01, 5, 0, 1, 0}));
+  TsWorkbook workbook;
+  workbook.Options.Include(woReadFormulas);
+  ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(XF8(0), {sheet})));
+  TsWorksheet* s = workbook.WorksheetAt(0);
+  const struct {
+    uint32_t Row;
+    const char *Formula, *Shown;
+  } cases[] = {{1, "A2+1", "11"}, {2, "A3+1", "21"}, {3, "A4+1", "31"}, {5, "", "51"}, {6, "", "61"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(s->ReadFormula(s->LookupCell(c.Row, 1)), c.Formula) << c.Row;
+    EXPECT_EQ(Text(s, c.Row, 1), c.Shown) << c.Row;
+  }
+  EXPECT_NE(workbook.ErrorMsg().IndexOf("The formula in cell B6 is not supported by this file format: .xls"), -1);
+}
+
+// Built-in names give print ranges and repeated rows or columns; a name
+// whose sheets lie in another book is dropped.
+TEST(BIFF8ReaderTest, BuiltInNamesGivePrintRangesAndTitles) {
+  TFormulaEngineScope engine;
+  const auto area3d = [](uint16_t ixti, uint16_t r1, uint16_t r2, uint16_t c1, uint16_t c2) {
+    return Bytes({0x3B}) + LE16(ixti) + LE16(r1) + LE16(r2) + LE16(c1) + LE16(c2);
+  };
+  const auto name = [](char code, uint16_t sheetNumber, const std::string& formula) {
+    return Record(0x0018, LE16(0x20) + Bytes({0, 1}) + LE16(static_cast<uint16_t>(formula.size())) + LE16(0) +
+                              LE16(sheetNumber) + LE32(0) + Bytes({0, code}) + formula);
+  };
+  const std::string globals =
+      XF8(0) + Record(0x01AE, LE16(2) + Bytes({1, 4})) + Record(0x01AE, LE16(1) + LE16(4) + "Book") +
+      Record(0x0017, LE16(3) + LE16(0) + LE16(1) + LE16(1) + LE16(0) + LE16(0) + LE16(0) + LE16(1) + LE16(0) +
+                         LE16(0)) +
+      name(6, 2, area3d(0, 0, 9, 0, 2)) +                                      // A1:C10 of the second sheet
+      name(7, 1, area3d(1, 0, 1, 0, 0xFF) + area3d(1, 0, 0xFFFF, 1, 1) + Bytes({0x10})) +  // rows 1-2, column B
+      name(6, 1, area3d(2, 0, 0, 0, 0));                                       // another book: dropped
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(globals, {"", ""})));
+  const TsPageLayout& first = workbook.WorksheetAt(0)->PageLayout();
+  EXPECT_TRUE(first.PrintRanges.empty());
+  EXPECT_EQ(first.RepeatedRows.FirstIndex, 0u);
+  EXPECT_EQ(first.RepeatedRows.LastIndex, 1u);
+  EXPECT_EQ(first.RepeatedCols.FirstIndex, 1u);
+  EXPECT_EQ(first.RepeatedCols.LastIndex, 1u);
+  const TsPageLayout& second = workbook.WorksheetAt(1)->PageLayout();
+  ASSERT_EQ(second.PrintRanges.size(), 1u);
+  EXPECT_EQ(second.PrintRanges[0], (TsCellRange{0, 0, 9, 2}));
+}
+
+// Excel 2.1 token arrays: a one-byte size and one-byte function numbers.
+TEST(BIFF2ReaderTest, FormulaTokenArraysAreRead) {
+  TFormulaEngineScope engine;
+  const std::string file =
+      BOF2() + Font2("Arial") + Format2("General") + XF2(0) +
+      Record(0x0006, Cell2(0, 0, 0) + LEDouble(2) + Bytes({0}) + Bytes({5, 0x1E, 4, 0, 0x41, 20})) +  // SQRT(4)
+      Record(0x0006, Cell2(1, 0, 0) + LEDouble(9) + Bytes({0}) + Bytes({2, 0x41, 0xFE})) +            // unknown
+      EOFRecord();
+  TsWorkbook workbook;
+  workbook.Options.Include(woReadFormulas);
+  ReadBytesWith<TsSpreadBIFF2Reader>(workbook, file);
+  TsWorksheet* s = workbook.WorksheetAt(0);
+  EXPECT_EQ(s->ReadFormula(s->LookupCell(0, 0)), "SQRT(4)");
+  EXPECT_EQ(Text(s, 0, 0), "2");
+  EXPECT_EQ(s->ReadFormula(s->LookupCell(1, 0)), "");
+  EXPECT_EQ(Text(s, 1, 0), "9");
+  EXPECT_NE(workbook.ErrorMsg().IndexOf("The formula in cell A2 is not supported by this file format: .xls"), -1);
 }

@@ -7,6 +7,7 @@
 
 #include "sheet/MemoryStream.h"
 #include "sheet/Workbook.h"
+#include "sheet/formula/ExpressionParser.h"
 
 // Reads the bytes with a reader of class T into the workbook, bracketed as
 // the read path brackets a reader.
@@ -27,6 +28,14 @@ void ReadBytesWith(TsWorkbook& workbook, const std::string& bytes) {
   }
   workbook.EndReading(ok);
 }
+
+// The formula engine installed for one test, as the program installs it.
+struct TFormulaEngineScope {
+  TFormulaEngineScope() { InitFormulaEngine(); }
+  ~TFormulaEngineScope() { DoneFormulaEngine(); }
+  TFormulaEngineScope(const TFormulaEngineScope&) = delete;
+  TFormulaEngineScope& operator=(const TFormulaEngineScope&) = delete;
+};
 
 // Rows of a CSV file (comma, double quotes, CR LF or LF).
 std::vector<std::vector<std::string>> ParseCsv(const std::string& text);

@@ -1,0 +1,152 @@
+// The formula records of the Excel record readers: token arrays of formula
+// cells, shared formulas, built-in defined names and the print ranges and
+// titles made from them. Formulas are kept beside the cached values, which
+// alone reach a database: a token array that cannot be read is logged and
+// leaves the cell's value as it is.
+#include "app/SysUtils.h"
+#include "sheet/PageLayout.h"
+#include "sheet/SheetUtils.h"
+#include "sheet/SpreadsheetErrors.h"
+#include "sheet/Workbook.h"
+#include "sheet/Worksheet.h"
+#include "sheet/formats/biff/BIFFReader.h"
+
+namespace {
+
+constexpr uint32_t NoIndex = 0xFFFFFFFF;
+constexpr char PrintAreaCode = 6;
+constexpr char PrintTitlesCode = 7;
+
+TsCellRange CellBase(const TCell* cell) { return {cell->Row, cell->Col, cell->Row, cell->Col}; }
+
+std::string UnsupportedFormulaText(const TCell* cell) {
+  return Format("The formula in cell %s is not supported by this file format: %s",
+                FormatCellAddress(cell->Row, cell->Col, rfAllRel), std::string(".xls"));
+}
+
+// The ranges of the 3-D references of a name's formula; a cell gives no
+// second corner.
+std::vector<TsCellRange> RangesOf3DReferences(const TsRPNFormula& formula) {
+  std::vector<TsCellRange> ranges;
+  for (const TsFormulaElement& e : formula) {
+    if (e.Kind == ekCell3D || e.Kind == ekCellRef3D)
+      ranges.push_back({e.Row, e.Col, NoIndex, NoIndex});
+    else if (e.Kind == ekCellRange3D)
+      ranges.push_back({e.Row, e.Col, e.Row2, e.Col2});
+  }
+  return ranges;
+}
+
+}  // namespace
+
+std::unique_ptr<TsBiffFormulaTokenReader> TsSpreadBIFFReader::CreateTokenReader() {
+  return std::make_unique<TsBiffFormulaTokenReader>(TsBiffTokenLayout::Biff5);
+}
+
+void TsSpreadBIFFReader::ReadRPNSheetIndex(TsBiffFormulaTokenReader&, std::string& book, int32_t& first,
+                                           int32_t& last) {
+  book.clear();
+  first = last = -1;
+}
+
+bool TsSpreadBIFFReader::ReadRPNTokens(size_t n, TsRPNFormula& formula, const TsCellRange* base,
+                                       const TsCellRange* sharedBase) {
+  if (!FTokenReader) {
+    FTokenReader = CreateTokenReader();
+    FTokenReader->ConvertCodePage = [this](std::string_view bytes) { return ConvertBytes(bytes); };
+    FTokenReader->LogError = [this](std::string_view text) { FWorkbook.LogErrorText(text); };
+    FTokenReader->SheetIndexReader = [this](TsBiffFormulaTokenReader& reader, std::string& book, int32_t& first,
+                                            int32_t& last) { ReadRPNSheetIndex(reader, book, first, last); };
+  }
+  const size_t pos = FStream->Position();
+  const size_t inRecord = RecordEnd() > pos ? RecordEnd() - pos : 0;
+  const std::string_view bytes = FStream->ReadBytes(std::min(n, inRecord));
+  return FTokenReader->ReadRPNTokens(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), formula, base, sharedBase);
+}
+
+bool TsSpreadBIFFReader::ReadRPNTokenArray(TCell* cell, const TsCellRange* sharedBase) {
+  if (FStream->Position() >= RecordEnd()) return false;
+  const size_t n = ReadRPNTokenArraySize();
+  // A size cut by the record's end is no array.
+  if (n == 0 || FStream->Position() > RecordEnd()) return false;
+  TsRPNFormula formula;
+  const TsCellRange base = CellBase(cell);
+  const bool ok = ReadRPNTokens(n, formula, &base, sharedBase);
+  // A parser's failure is that cell's logged formula error.
+  if (ok && !formula.empty()) StoreCellRpnFormula(*FWorksheet, cell, formula);
+  return ok;
+}
+
+void TsSpreadBIFFReader::ReadCellTokenArray(TCell* cell) {
+  if (!FWorkbook.Options.Contains(woReadFormulas) || !cell) return;
+  if (ReadRPNTokenArray(cell, nullptr)) return;
+  const std::string text = UnsupportedFormulaText(cell);
+  if (FWorkbook.Options.Contains(woAbortOnFormulaError)) throw ESpreadsheetReadError(text);
+  FWorkbook.LogErrorText(text);
+}
+
+void TsSpreadBIFFReader::ReadSharedFormula() {
+  const uint32_t row1 = FStream->ReadWord();
+  const uint32_t row2 = FStream->ReadWord();
+  const uint32_t col1 = FStream->ReadByte();
+  const uint32_t col2 = FStream->ReadByte();
+  FStream->ReadWord();  // reserved, use count
+  TCell* first = FWorksheet->ObtainCell(row1, col1);
+  const TsCellRange base = CellBase(first);
+  if (!ReadRPNTokenArray(first, &base)) {
+    FWorkbook.LogErrorText(UnsupportedFormulaText(first));
+    return;
+  }
+  if (!first->Flags.Contains(flFormula)) return;
+  // Rows and columns beyond the format's limits hold no cells.
+  const uint32_t lastRow = std::min(row2, FLimits.MaxRowCount - 1);
+  const uint32_t lastCol = std::min(col2, FLimits.MaxColCount - 1);
+  for (uint32_t r = row1; r <= lastRow; ++r)
+    for (uint32_t c = col1; c <= lastCol; ++c) {
+      if (r == row1 && c == col1) continue;
+      // The copy may move cells in the store: the first cell is looked up again.
+      FWorksheet->CopyCellFormulaAt(FWorksheet->LookupCell(row1, col1), r, c);
+    }
+}
+
+TsSpreadBIFFReader::TNameHeader TsSpreadBIFFReader::ReadNameHeader() {
+  TNameHeader h;
+  h.BuiltIn = (FStream->ReadWord() & 0x20) != 0;
+  FStream->ReadByte();  // keyboard shortcut
+  h.NameLength = FStream->ReadByte();
+  h.FormulaSize = FStream->ReadWord();
+  FStream->ReadWord();  // external sheet index
+  h.SheetNumber = FStream->ReadWord();
+  FStream->ReadDWord();  // lengths of menu, description, help and status texts
+  return h;
+}
+
+void TsSpreadBIFFReader::AppendDefinedName(std::string name, const TNameHeader& header) {
+  TsBIFFDefinedName defined;
+  if (!ReadRPNTokens(header.FormulaSize, defined.Formula, nullptr, nullptr)) return;
+  defined.Name = std::move(name);
+  defined.SheetIndex = static_cast<int32_t>(header.SheetNumber) - 1;
+  FDefinedNames.push_back(std::move(defined));
+}
+
+void TsSpreadBIFFReader::ApplyPrintNames() {
+  for (int i = 0; i < FWorkbook.SheetCount(); ++i) {
+    TsWorksheet* sheet = FWorkbook.WorksheetAt(i);
+    const auto find = [&](char code) -> const TsBIFFDefinedName* {
+      for (const TsBIFFDefinedName& n : FDefinedNames)
+        if (n.SheetIndex == i && n.Name.size() == 1 && n.Name[0] == code) return &n;
+      return nullptr;
+    };
+    if (const TsBIFFDefinedName* area = find(PrintAreaCode))
+      for (const TsCellRange& r : RangesOf3DReferences(area->Formula))
+        sheet->PageLayout().AppendPrintRange(r.Row1, r.Col1, r.Row2, r.Col2);
+    if (const TsBIFFDefinedName* titles = find(PrintTitlesCode))
+      for (const TsCellRange& r : RangesOf3DReferences(titles->Formula)) {
+        if (r.Col2 != NoIndex)
+          sheet->PageLayout().ChangeRepeatedCols(static_cast<int32_t>(r.Col1), static_cast<int32_t>(r.Col2));
+        else if (r.Row2 != NoIndex)
+          sheet->PageLayout().ChangeRepeatedRows(static_cast<int32_t>(r.Row1), static_cast<int32_t>(r.Row2));
+      }
+  }
+}
