@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     open->NextButton()->click();
     Shoot(*wizard, out, 1);
     wizard->CurrentPage()->NextButton()->click();
+    if (!dynamic_cast<TSummaryDlg*>(wizard->CurrentPage())) throw std::runtime_error("the target page did not pass");
     dynamic_cast<TSummaryDlg*>(wizard->CurrentPage())->edtLogFile->SetFileName((out / "run.log").string());
     Shoot(*wizard, out, 2);
     wizard->CurrentPage()->NextButton()->click();

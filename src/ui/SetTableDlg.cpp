@@ -222,8 +222,9 @@ void TSetTableDlg::LoadFromSession() {
 
 void TSetTableDlg::ChooseDefaultTable() {
   std::string item = FSource->ItemName;
-  int index = cbbDestTable->findText(Q(item));
-  if (index < 0) index = cbbDestTable->findText(Q(ReplaceAll(item, " ", "_")));
+  // Table names are looked up as list entries are: without regard to case.
+  int index = cbbDestTable->findText(Q(item), Qt::MatchFixedString);
+  if (index < 0) index = cbbDestTable->findText(Q(ReplaceAll(item, " ", "_")), Qt::MatchFixedString);
   if (index >= 0) {
     QSignalBlocker block(cbbDestTable);
     cbbDestTable->setCurrentIndex(index);
