@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
@@ -351,5 +352,34 @@ TEST(Wizard, AnItemTheRunFailedShowsFailedOnTheRunPage) {
   EXPECT_TRUE(output->lblNotify->text().endsWith(": Failed"));
   EXPECT_NE(output->memOutput->toPlainText().indexOf("Convert Failed"), -1);
   EXPECT_TRUE(output->btnClose->isEnabled());
+  walk.Wizard->Close();
+}
+
+TEST(Wizard, TheLogFileMayNotBeTheSqlFileTheRunWrites) {
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  TWalk walk(env, "Orders_Sheet");
+  walk.Wizard->Start();
+  walk.ChooseWorkbook();
+  walk.Open()->NextButton()->click();
+  TSetTableDlg& target = *walk.Target();
+  EXPECT_FALSE(target.edtSqlFile->isEnabled());
+  target.rbSqlFile->setChecked(true);
+  EXPECT_TRUE(target.edtSqlFile->isEnabled());
+  target.NextButton()->click();
+  EXPECT_EQ(env.Prompter.Messages().back(), "enter SQL file name");
+  std::string sql = env.Folder.File("out.sql");
+  target.edtSqlFile->SetFileName(sql);
+  target.NextButton()->click();
+  ASSERT_EQ(walk.Current(), walk.Summary());
+  std::filesystem::create_directory(env.Folder.File("sub"));
+  walk.Summary()->edtLogFile->SetFileName(env.Folder.File("sub/../out.sql"));
+  walk.Summary()->NextButton()->click();
+  EXPECT_EQ(env.Prompter.Messages().back(), "Log file can not same as SQL file.");
+  ASSERT_EQ(walk.Current(), walk.Summary());
+  walk.SetLogFile();
+  walk.Summary()->NextButton()->click();
+  walk.WaitForRun();
+  EXPECT_NE(ReadFileText(sql).find("Ærøskøbing"), std::string::npos);
+  EXPECT_TRUE(walk.Rows().empty());
   walk.Wizard->Close();
 }
