@@ -18,7 +18,9 @@
 #include <filesystem>
 
 #include "db/TestTableName.h"
+#include "app/Utils.h"
 #include "engine/ConvertMiscOptions.h"
+#include "engine/ConvertRowsSelectOptions.h"
 #include "engine/ConvertSession.h"
 #include "engine/GridDataConverter.h"
 #include "engine/ConvertSessionExecutor.h"
@@ -381,5 +383,38 @@ TEST(Wizard, TheLogFileMayNotBeTheSqlFileTheRunWrites) {
   walk.WaitForRun();
   EXPECT_NE(ReadFileText(sql).find("Ærøskøbing"), std::string::npos);
   EXPECT_TRUE(walk.Rows().empty());
+  walk.Wizard->Close();
+}
+
+TEST(Wizard, TheSummaryStoresTheRowsToTakeAndPresetsADatedLogFile) {
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  TWalk walk(env, "Orders_Sheet");
+  walk.Wizard->Start();
+  walk.ChooseWorkbook();
+  walk.Open()->NextButton()->click();
+  walk.Target()->NextButton()->click();
+  TSummaryDlg& summary = *walk.Summary();
+  std::string log = summary.edtLogFile->FileName();
+  std::string folder = GetConfigFolder();
+  ASSERT_EQ(log.size(), folder.size() + 12) << log;
+  EXPECT_EQ(log.substr(0, folder.size()), folder);
+  EXPECT_EQ(log.find_first_not_of("0123456789", folder.size()), folder.size() + 8);
+  EXPECT_EQ(log.substr(folder.size() + 8), ".log");
+  EXPECT_FALSE(summary.edtConvertRows->isVisible());
+  summary.cbbConvertRows->setCurrentText("Part");
+  EXPECT_TRUE(summary.edtConvertRows->isVisible());
+  summary.edtConvertRows->setValue(3);
+  summary.edtSkipRows->setValue(2);
+  summary.edtErrorsToAllow->setValue(5);
+  summary.SaveToSession();
+  TConvertRowsSelectOptions& rows = *walk.Wizard->Session()->RowsSelectOptions();
+  EXPECT_EQ(rows.LoadRowsType, "Part");
+  EXPECT_EQ(rows.LoadRows, 3);
+  EXPECT_EQ(rows.SkipRows, 2);
+  EXPECT_EQ(walk.Wizard->Session()->MiscOptions()->ErrorsToAllow, 5);
+  summary.cbbConvertRows->setCurrentText("All");
+  EXPECT_FALSE(summary.edtConvertRows->isVisible());
+  summary.SaveToSession();
+  EXPECT_EQ(rows.LoadRows, 0);
   walk.Wizard->Close();
 }
