@@ -117,7 +117,12 @@ void TStringGrid::SelectRow(int row) {
 
 int TStringGrid::CurrentRow() const { return currentRow() < 0 ? 0 : currentRow() + 1; }
 
-int TStringGrid::TextWidth(const std::string& text) const { return fontMetrics().horizontalAdvance(Q(text)); }
+// A cell draws its text inside margins and a grid line: the width a text
+// needs includes them.
+int TStringGrid::TextWidth(const std::string& text) const {
+  int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  return fontMetrics().horizontalAdvance(Q(text)) + 2 * margin + 4;
+}
 
 void TStringGrid::ChooseCell(int column, int row, const std::string& text) {
   SetCell(column, row, text);

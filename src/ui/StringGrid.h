@@ -47,7 +47,7 @@ public:
   void SelectRow(int row);
   // The selected data row, 0 when none.
   int CurrentRow() const;
-  // Text width in the grid's font.
+  // Width a cell needs for the text in the grid's font.
   int TextWidth(const std::string& text) const;
   // Sets a pick-list or button cell as the user would (tests and scripted walks).
   void ChooseCell(int column, int row, const std::string& text);
