@@ -64,6 +64,12 @@ struct TWalk {
   TWizardPage* Current() const { return Wizard->CurrentPage(); }
 
   void ChooseWorkbook() { Open()->edtDataFile->SetFileName(UiData("wizard.xlsx")); }
+  // Starts the wizard over the fixture and clicks Next up to page `index`.
+  void StartAndGoTo(int index) {
+    Wizard->Start();
+    ChooseWorkbook();
+    for (int i = 0; i < index; ++i) Current()->NextButton()->click();
+  }
   void ChooseTable() {
     QComboBox* tables = Target()->cbbDestTable;
     int index = tables->findText(QString::fromStdString(Table), Qt::MatchFixedString);
@@ -204,9 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, WizardLoad, ::testing::Values("SQLite", "Postg
 TEST(Wizard, CancelOnAPageReachedByBackEndsTheWizard) {
   TUiEnvironment env(DacTargetNamed("SQLite"));
   TWalk walk(env, "Orders_Sheet");
-  walk.Wizard->Start();
-  walk.ChooseWorkbook();
-  walk.Open()->NextButton()->click();
+  walk.StartAndGoTo(1);
   ASSERT_EQ(walk.Current(), walk.Target());
   walk.Target()->BackButton()->click();
   ASSERT_EQ(walk.Current(), walk.Open());
@@ -220,9 +224,7 @@ TEST(Wizard, CancelOnAPageReachedByBackEndsTheWizard) {
 TEST(Wizard, BackKeepsThePageAndNextReloadsTheFollowingOne) {
   TUiEnvironment env(DacTargetNamed("SQLite"));
   TWalk walk(env, "Orders_Sheet");
-  walk.Wizard->Start();
-  walk.ChooseWorkbook();
-  walk.Open()->NextButton()->click();
+  walk.StartAndGoTo(1);
   TStringGrid* map = walk.Target()->grdFieldMap;
   map->SetCell(TSetTableDlg::ColInclude, 1, "0");
   map->SetCell(TSetTableDlg::ColNullIf, 2, "N/A");
@@ -252,10 +254,7 @@ TEST(Wizard, BackKeepsThePageAndNextReloadsTheFollowingOne) {
 TEST(Wizard, StopEndsTheRunAndOnlyStopWorksWhileItRuns) {
   TUiEnvironment env(DacTargetNamed("SQLite"));
   TWalk walk(env, "Orders_Sheet");
-  walk.Wizard->Start();
-  walk.ChooseWorkbook();
-  walk.Open()->NextButton()->click();
-  walk.Target()->NextButton()->click();
+  walk.StartAndGoTo(2);
   walk.SetLogFile();
   // Every row counts as a second later, so the window handles its events
   // after each row; the first time, the test presses Stop.
@@ -339,10 +338,7 @@ TEST(Wizard, AnItemTheRunFailedShowsFailedOnTheRunPage) {
   // fails, and the page says so instead of showing the counts alone.
   TUiEnvironment env(DacTargetNamed("SQLite"));
   TWalk walk(env, "Orders_Sheet");
-  walk.Wizard->Start();
-  walk.ChooseWorkbook();
-  walk.Open()->NextButton()->click();
-  walk.Target()->NextButton()->click();
+  walk.StartAndGoTo(2);
   walk.SetLogFile();
   env.Exec("DROP TABLE Orders_Sheet");
   walk.Summary()->NextButton()->click();
@@ -360,9 +356,7 @@ TEST(Wizard, AnItemTheRunFailedShowsFailedOnTheRunPage) {
 TEST(Wizard, TheLogFileMayNotBeTheSqlFileTheRunWrites) {
   TUiEnvironment env(DacTargetNamed("SQLite"));
   TWalk walk(env, "Orders_Sheet");
-  walk.Wizard->Start();
-  walk.ChooseWorkbook();
-  walk.Open()->NextButton()->click();
+  walk.StartAndGoTo(1);
   TSetTableDlg& target = *walk.Target();
   EXPECT_FALSE(target.edtSqlFile->isEnabled());
   target.rbSqlFile->setChecked(true);
@@ -389,10 +383,7 @@ TEST(Wizard, TheLogFileMayNotBeTheSqlFileTheRunWrites) {
 TEST(Wizard, TheSummaryStoresTheRowsToTakeAndPresetsADatedLogFile) {
   TUiEnvironment env(DacTargetNamed("SQLite"));
   TWalk walk(env, "Orders_Sheet");
-  walk.Wizard->Start();
-  walk.ChooseWorkbook();
-  walk.Open()->NextButton()->click();
-  walk.Target()->NextButton()->click();
+  walk.StartAndGoTo(2);
   TSummaryDlg& summary = *walk.Summary();
   std::string log = summary.edtLogFile->FileName();
   std::string folder = GetConfigFolder();
