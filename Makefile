@@ -4,7 +4,7 @@ RELEASE := build/release
 ASAN := build/asan
 BENCH := build/bench
 
-.PHONY: all deps release demo test asan bench fuzz clean
+.PHONY: all deps release demo test asan bench fuzz screenshots clean
 
 # The configure rules below wait for deps (order-only: "| deps"), so that
 # even under make -j no build folder is configured before the libraries are in.
@@ -25,7 +25,7 @@ demo: release
 	./scripts/demo $(RELEASE)/src/tallowin
 
 $(ASAN)/build.ninja: | deps
-	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWIN_SANITIZE=ON
+	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWIN_SANITIZE=ON -DTALLOWIN_UI=ON
 
 asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)
@@ -47,6 +47,15 @@ bench: deps $(BENCH)/build.ninja
 FUZZ_SECONDS ?= 300
 fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) ./scripts/fuzz
+
+# A picture of each page of the load wizard over the sample workbook, taken
+# under a virtual X server (not part of the test run).
+SHOTS_BUILD := build/ui
+screenshots:
+	./scripts/install-deps screenshots
+	cmake -S . -B $(SHOTS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOWIN_TESTS=OFF -DTALLOWIN_UI=ON
+	cmake --build $(SHOTS_BUILD) -j $(JOBS) --target tallowin-screenshots
+	xvfb-run -a -s "-screen 0 1024x768x24" $(SHOTS_BUILD)/tools/tallowin-screenshots examples build/screenshots
 
 clean:
 	rm -rf build

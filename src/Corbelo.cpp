@@ -33,13 +33,17 @@ TCorbelo::~TCorbelo() {
   SetSessionObjectFactory(nullptr);
 }
 
-void TCorbelo::CreateSessionObjectFactory() {
-  FSessionObjectFactory = MakeOwned<TSessionObjectFactory>(new TCorbeloSessionObjectFactory);
+void RegisterProductModelMakers() {
   TCorbeloModelMakers makers;
   makers.ExcelSourceOptions = [] { return std::make_unique<TExcelSourceOptions>(); };
   makers.FolderChoiceOptions = [] { return std::make_unique<TFolderChoiceOptions>(); };
   makers.TableDestOptions = [] { return std::make_unique<TTableDestOptions>(); };
   RegisterCorbeloModelMakers(makers);
+}
+
+void TCorbelo::CreateSessionObjectFactory() {
+  FSessionObjectFactory = MakeOwned<TSessionObjectFactory>(new TCorbeloSessionObjectFactory);
+  RegisterProductModelMakers();
 }
 
 void TCorbelo::PublishGlobals() {

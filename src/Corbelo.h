@@ -28,3 +28,6 @@ protected:
 // The command-line arguments as they may be logged: the value of any
 // parameter whose name mentions a password is masked.
 std::string CommandLineForLog(const std::vector<std::string>& args);
+// Tells the session object factory which option models this product's
+// sessions are made of (workbook source, folder choice, table destination).
+void RegisterProductModelMakers();

@@ -43,10 +43,18 @@ TStringList TSourceOptions::GetSelectedOriginNames() {
   return names;
 }
 
+void TSourceOptions::KeepUserSelection() {
+  if (FRunSelection) return;
+  FUserColumns.Assign(Columns);
+  FUserColumnNames.Assign(SelectedColumnNames);
+  FRunSelection = true;
+}
+
 void TSourceOptions::RemoveInvalidColumns() {
   for (const auto& column : Columns) {
     int index = 0;
     if (!TryStrToInt(column, index) || index > OriginColumnNames.Count() - 1) {
+      KeepUserSelection();
       Columns.Clear();
       return;
     }
@@ -72,6 +80,7 @@ void TSourceOptions::PrepareConvert() {
 }
 
 void TSourceOptions::SelectAllColumns() {
+  KeepUserSelection();
   Columns.Clear();
   for (int i = 0; i < OriginColumnNames.Count(); ++i) Columns.Add(IntToStr(i));
   SelectedColumnNames.Assign(OriginColumnNames);
@@ -79,6 +88,7 @@ void TSourceOptions::SelectAllColumns() {
 
 void TSourceOptions::ResolveSelectedColumns() {
   if (SelectedColumnNames.Empty()) return;
+  KeepUserSelection();
   Columns.Clear();
   for (const auto& name : SelectedColumnNames) Columns.Add(IntToStr(IndexOfOriginColumn(name)));
 }
@@ -97,6 +107,7 @@ bool TSourceOptions::IsWholeSourceSelected() const {
 }
 
 void TSourceOptions::ClearSelectedColumns() {
+  FRunSelection = false;
   Columns.Clear();
   SelectedColumnNames.Clear();
 }
@@ -106,6 +117,7 @@ void TSourceOptions::ClearSelectionUnlessMapped() {
 }
 
 void TSourceOptions::AddSelectedColumn(int originColumn, const std::string& name) {
+  FRunSelection = false;
   Columns.Add(IntToStr(originColumn));
   SelectedColumnNames.Add(name);
 }
@@ -124,16 +136,17 @@ TStringList TSourceOptions::GetFieldTypeList() { return GetTableStruct()->GetFie
 
 void TSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   std::vector<std::string> numbers;
-  for (const auto& column : Columns) numbers.push_back(IntToStr(StrToInt(column) + 1));
+  for (const auto& column : UserColumns()) numbers.push_back(IntToStr(StrToInt(column) + 1));
   TMemIniFile ini(fileName);
   ini.WriteString(section, "Columns", JoinStrings(numbers, "|"));
-  ini.WriteString(section, "SelectedColumnNames", JoinStrings(SelectedColumnNames.Items(), "|"));
+  ini.WriteString(section, "SelectedColumnNames", JoinStrings(UserColumnNames().Items(), "|"));
   ini.WriteBool(section, "MapColumns", MapColumns);
   ini.UpdateFile();
 }
 
 void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   TMemIniFile ini(fileName);
+  FRunSelection = false;
   MapColumns = ini.ReadBool(section, "MapColumns", false);
   std::string value = ini.ReadString(section, "Columns", "");
   if (!value.empty()) {
@@ -148,11 +161,11 @@ void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string
 }
 
 bool TSourceOptions::IsEqualItemSettings(const TSourceOptions& other) const {
-  if (MapColumns != other.MapColumns || SelectedColumnNames.Text() != other.SelectedColumnNames.Text()) return false;
+  if (MapColumns != other.MapColumns || UserColumnNames().Text() != other.UserColumnNames().Text()) return false;
   // Selected names are resolved to numbers afresh against each file read
   // (another file, another column order), so the numbers then say nothing of
   // their own; without names they are the selection.
-  return !SelectedColumnNames.Empty() || Columns.Text() == other.Columns.Text();
+  return !UserColumnNames().Empty() || UserColumns().Text() == other.UserColumns().Text();
 }
 
 bool TSourceOptions::IsEqual(const TDataConvertModel& other) const {

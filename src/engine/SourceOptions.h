@@ -93,6 +93,17 @@ public:
   std::string Describe() override;
 
 private:
+  // A run changes the selection for each source it reads (every column of a
+  // source without a selection, of a file whose header differs, ...). The
+  // user's own selection, as loaded or last set through ClearSelectedColumns
+  // and AddSelectedColumn, is kept apart: it is what is saved and compared.
+  void KeepUserSelection();
+  const TStringList& UserColumns() const { return FRunSelection ? FUserColumns : Columns; }
+  const TStringList& UserColumnNames() const { return FRunSelection ? FUserColumnNames : SelectedColumnNames; }
+  bool FRunSelection = false;
+  TStringList FUserColumns;
+  TStringList FUserColumnNames;
+
   std::unique_ptr<TDataReader> FDataReader;
   std::unique_ptr<TTableStruct> FTableStruct;
   // Declared last so that the column selector, which borrows the plain

@@ -298,3 +298,57 @@ TEST_F(ConvertSessionTest, AFileThatNoLongerLoadsCountsAsModified) {
   MemoryFiles().erase("in/a.xls");
   EXPECT_TRUE(session->IsModified());
 }
+
+TEST_F(ConvertSessionTest, ARunKeepsTheSavedSelectionApartFromItsOwn) {
+  // The run selects columns of its own (every column of a file whose header
+  // differs, of a source saved without a selection); the session stays as
+  // saved, and saving it again writes the user's selection.
+  struct Case {
+    const char* what;
+    const char* convertType;
+    bool selectCA;  // the selection "C", "A" is saved; else none
+  };
+  const Case cases[] = {
+      {"folder, a later file with another header", "ExcelSetToTable", true},
+      {"folder saved without a selection", "ExcelSetToTable", false},
+      {"one file saved without a selection", "ExcelToTable", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFiles().clear();
+    MemoryFiles()["in/a.xls"] = MakeTable(3, 2);
+    TMemoryTable other = MakeTable(2, 2);
+    other.Columns = TStringList{"P", "Q"};
+    MemoryFiles()["in/b.xls"] = other;
+    auto session = NewSession(c.convertType);
+    if (session->ConvertTypeOptions()->IsNTo1()) {
+      FolderOf(*session).DataFolder = "in";
+      FolderOf(*session).AfterLoad();
+    }
+    DestOf(*session).Table = "T";
+    DestOf(*session).AddDestItem(TDestItemInfo{"X", "", "", false});
+    DestOf(*session).AddDestItem(TDestItemInfo{"Y", "", "", false});
+    TMemorySourceOptions& source = SourceOf(*session);
+    source.SourceFile = "in/a.xls";
+    source.AfterLoad();
+    if (c.selectCA) {
+      source.AddSelectedColumn(source.IndexOfOriginColumn("C"), "C");
+      source.AddSelectedColumn(source.IndexOfOriginColumn("A"), "A");
+    }
+    session->SaveToFile(Path("s.ses"));
+    auto selection = [&] {
+      TMemIniFile ini(Path("s.ses"));
+      return ini.ReadString("Load", "Columns", "?") + " / " + ini.ReadString("Load", "SelectedColumnNames", "?");
+    };
+    std::string saved = selection();
+    TConvertSessionExecutor executor;
+    TLogConvertOutputer outputer;
+    executor.SetSession(session.get());
+    executor.SetOutputer(&outputer);
+    ASSERT_TRUE(executor.Run());
+    EXPECT_FALSE(source.SelectedColumnNames.Empty()) << "the run selected columns";
+    EXPECT_FALSE(session->IsModified());
+    session->SaveToFile(Path("s.ses"));
+    EXPECT_EQ(selection(), saved);
+  }
+}

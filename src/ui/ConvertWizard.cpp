@@ -1,0 +1,200 @@
+#include "ui/ConvertWizard.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+
+#include "app/Log.h"
+#include "app/SysUtils.h"
+#include "engine/ConvertSession.h"
+#include "engine/ConvertSessionObjectFactory.h"
+#include "engine/ConvertTypeOptions.h"
+#include "ui/WizardDlg.h"
+#include "ui/WizardTree.h"
+
+TWizardDialog::TWizardDialog(TConvertWizard* wizard)
+    : FWizard(wizard), FTree(new TWizardTree(this)), FStack(new QStackedWidget(this)) {
+  setObjectName("WizardDialog");
+  setModal(true);
+  resize(720, 540);
+  FTree->setObjectName("WizardTree");
+  FTree->setFixedWidth(160);
+  FTree->SetColor(QColor(0x00, 0x40, 0x80));
+  FTree->SetLineColor(Qt::white);
+  FTree->SetSelectedBoxColor(QColor(0x00, 0xFF, 0x00));
+  FTree->SetBoxColor(QColor(0x80, 0x80, 0x80));
+  FStack->setObjectName("pnlRight");
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(5);
+  layout->addWidget(FTree);
+  layout->addWidget(FStack, 1);
+}
+
+// Escape, Cancel and the window's close button all end the wizard, unless a
+// load is running.
+void TWizardDialog::reject() { FWizard->Close(); }
+
+void TWizardDialog::closeEvent(QCloseEvent* event) {
+  if (FWizard->IsClosed() || FWizard->Close())
+    event->accept();
+  else
+    event->ignore();
+}
+
+TConvertWizard::TConvertWizard(std::unique_ptr<TConvertTypeOptions> options)
+    : FOptions(options.get()), FFactory(GetSessionObjectFactory()) {
+  if (!FFactory) throw Exception("TConvertWizard: no session object factory.");
+  FSession = FFactory->NewSession(std::move(options));
+  FOptions = FSession->ConvertTypeOptions();
+  FDialog = std::make_unique<TWizardDialog>(this);
+}
+
+TConvertWizard::~TConvertWizard() {
+  // The pages go with the dialog, before the session they point into.
+  FDialog.reset();
+  FSession.reset();
+}
+
+void TConvertWizard::Init() {
+  InitStepNames();
+  CreatePages();
+  for (size_t i = 0; i < FPages.size(); ++i) {
+    TWizardPage* page = FPages[i];
+    page->OnNext = [this](TWizardPage* sender) { NextHandler(sender); };
+    page->OnBack = [this](TWizardPage* sender) { BackHandler(sender); };
+    page->OnClose = [this](TWizardPage*) { Close(); };
+    page->Session = FSession.get();
+    page->SetWizardTree(FDialog->Tree());
+    page->SetStep(FStepNames, static_cast<int>(i));
+  }
+}
+
+void TConvertWizard::AddPage(std::unique_ptr<TWizardDlg> page) {
+  auto* widget = dynamic_cast<TWizardPage*>(page.get());
+  if (!widget) throw Exception("TConvertWizard: a page of the wrong kind.");
+  page.release();
+  FDialog->Stack()->addWidget(widget);
+  FPages.push_back(widget);
+}
+
+int TConvertWizard::IndexOf(TWizardPage* page) const {
+  for (size_t i = 0; i < FPages.size(); ++i)
+    if (FPages[i] == page) return static_cast<int>(i);
+  return -1;
+}
+
+TWizardPage* TConvertWizard::CurrentPage() const {
+  return dynamic_cast<TWizardPage*>(FDialog->Stack()->currentWidget());
+}
+
+void TConvertWizard::NextHandler(TWizardPage* sender) {
+  int i = IndexOf(sender);
+  if (i < 0 || i + 1 >= static_cast<int>(FPages.size())) return;
+  FDialog->Tree()->SetItemIndex(i + 1);
+  FPages[static_cast<size_t>(i) + 1]->ShowPage(false, FLoaded);
+}
+
+void TConvertWizard::BackHandler(TWizardPage* sender) {
+  int i = IndexOf(sender);
+  if (i <= 0) return;
+  FDialog->Tree()->SetItemIndex(i - 1);
+  FPages[static_cast<size_t>(i) - 1]->ShowPage(true, FLoaded);
+}
+
+bool TConvertWizard::CanClose() const {
+  for (TWizardPage* page : FPages)
+    if (!page->CanClose()) return false;
+  return true;
+}
+
+bool TConvertWizard::Close() {
+  if (FClosed) return true;
+  if (!CanClose()) return false;
+  FClosed = true;
+  FDialog->done(QDialog::Rejected);
+  return true;
+}
+
+void TConvertWizard::Start(bool loaded) {
+  FLoaded = loaded;
+  FClosed = false;
+  if (FPages.empty()) throw Exception("TConvertWizard: no pages.");
+  FDialog->Tree()->SetItemIndex(0);
+  FDialog->show();
+  FPages.front()->ShowFirstPage(loaded);
+}
+
+void TConvertWizard::Execute() {
+  Start(false);
+  if (!FClosed) FDialog->exec();
+}
+
+void TConvertWizard::LoadSession(const std::string& fileName) {
+  TLog::GetGlobalLogger()->Debug("Load session file: " + fileName);
+  FSession->LoadFromFile(fileName);
+  Start(true);
+  if (!FClosed) FDialog->exec();
+}
+
+T1To1Wizard::T1To1Wizard(std::unique_ptr<TConvertTypeOptions> options) : TConvertWizard(std::move(options)) {
+  // The download page of a URL source is not part of this window.
+  if (Options().SourceStoreType == "Url")
+    throw ENotSupportedError("Loading from a URL is not available in the window yet.");
+  Init();
+}
+
+void T1To1Wizard::InitStepNames() {
+  FStepNames.Clear();
+  FStepNames.Add("Open Source");
+  FStepNames.Add("Set Target");
+  FStepNames.Add("Summary");
+  FStepNames.Add("Convert Data");
+}
+
+void T1To1Wizard::CreatePages() {
+  AddPage(Factory().NewOpenSourceDlg(Options()));
+  AddPage(Factory().NewSetTargetDlg(Options()));
+  AddPage(Factory().NewSummaryDlg(Options()));
+  AddPage(Factory().NewOutputDlg(Options()));
+  FPages.front()->HideBackButton();
+}
+
+std::unique_ptr<TConvertWizard> TConvertWizardFactory::NewWizard(std::unique_ptr<TConvertTypeOptions> options) {
+  TLog::GetGlobalLogger()->Debug("NewWizard, ConvertTypeOptions, " + options->GetTypesText());
+  if (options->Is1To1()) return std::make_unique<T1To1Wizard>(std::move(options));
+  throw Exception("NewWizard Error");
+}
+
+namespace {
+void BringToFront(QWidget* window) {
+  if (!window) return;
+  window->raise();
+  window->activateWindow();
+}
+}  // namespace
+
+void TConvertWizardFactory::Run(std::unique_ptr<TConvertTypeOptions> options, QWidget* window) {
+  auto wizard = NewWizard(std::move(options));
+  wizard->Execute();
+  BringToFront(window);
+}
+
+void TConvertWizardFactory::RunByName(const std::string& convertType, QWidget* window) {
+  Run(TConvertTypeOptions::CreateByConvertType(convertType), window);
+}
+
+void TConvertWizardFactory::OpenSession(const std::string& fileName, std::unique_ptr<TConvertTypeOptions> options,
+                                        QWidget* window) {
+  auto wizard = NewWizard(std::move(options));
+  wizard->LoadSession(fileName);
+  BringToFront(window);
+}
+
+void TConvertWizardFactory::OpenSessionFile(const std::string& fileName, const std::string& convertType,
+                                            QWidget* window) {
+  auto options = TConvertTypeOptions::CreateByConvertType(convertType);
+  options->ReadSourceStoreType(fileName);
+  OpenSession(fileName, std::move(options), window);
+}

@@ -1,0 +1,39 @@
+#include "ui/FileNameEdit.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "ui/FormHelpers.h"
+#include "ui/Prompter.h"
+
+TFileNameEdit::TFileNameEdit(QWidget* parent, TDialogKind kind)
+    : QWidget(parent), FEdit(new QLineEdit(this)), FBrowse(new QToolButton(this)), FKind(kind) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  layout->addWidget(FEdit, 1);
+  layout->addWidget(FBrowse);
+  FBrowse->setText(QStringLiteral("..."));
+  setFocusProxy(FEdit);
+  connect(FEdit, &QLineEdit::textChanged, this, [this] { emit Changed(); });
+  connect(FBrowse, &QToolButton::clicked, this, [this] { RunHandler([this] { Browse(); }); });
+}
+
+std::string TFileNameEdit::FileName() const { return FEdit->text().toStdString(); }
+
+void TFileNameEdit::SetFileName(const std::string& name) { FEdit->setText(QString::fromStdString(name)); }
+
+void TFileNameEdit::SetReadOnly(bool readOnly) {
+  FReadOnly = readOnly;
+  FEdit->setReadOnly(readOnly);
+  FBrowse->setEnabled(!readOnly);
+}
+
+void TFileNameEdit::Browse() {
+  if (FReadOnly) return;
+  TFileDialogRequest request{"", FFilter, FInitialDir, FileName(), FDefaultExt};
+  std::string chosen =
+      FKind == TDialogKind::Open ? Prompter().OpenFileName(request) : Prompter().SaveFileName(request);
+  if (!chosen.empty()) SetFileName(chosen);
+}

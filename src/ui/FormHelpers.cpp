@@ -1,0 +1,75 @@
+#include "ui/FormHelpers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QAbstractItemView>
+#include <QWidget>
+
+#include <filesystem>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/Log.h"
+#include "app/SysUtils.h"
+#include "ui/FileNameEdit.h"
+#include "ui/Prompter.h"
+
+bool HasDistinctSourceAndDest() {
+  return SourceDBObjectFactory() && DestDBObjectFactory() && SourceDBObjectFactory() != DestDBObjectFactory();
+}
+
+QObject* FindComponentOrRaise(QObject* owner, const std::string& name) {
+  QObject* found = owner ? owner->findChild<QObject*>(QString::fromStdString(name)) : nullptr;
+  if (!found) {
+    std::string ownerName = owner ? owner->objectName().toStdString() : std::string();
+    throw Exception("Can not find '" + name + "' in '" + ownerName + "'");
+  }
+  return found;
+}
+
+void FocusIfPossible(QWidget* control) {
+  if (control && control->isEnabled() && control->isVisible() && control->focusPolicy() != Qt::NoFocus)
+    control->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+const char* const DropDownWidthProperty = "tallowinDropDownWidth";
+}
+
+int ComboDropDownWidth(const QComboBox* combo) { return combo->property(DropDownWidthProperty).toInt(); }
+
+void FitComboDropDownWidth(QComboBox* combo) {
+  QFontMetrics metrics(combo->font());
+  int width = ComboDropDownWidth(combo);
+  if (width == 0) width = combo->width();
+  for (int i = 0; i < combo->count(); ++i) width = std::max(width, metrics.horizontalAdvance(combo->itemText(i)));
+  width += metrics.horizontalAdvance(QStringLiteral("ok"));
+  combo->setProperty(DropDownWidthProperty, width);
+  combo->view()->setMinimumWidth(width);
+}
+
+void RememberFileFolder(TFileNameEdit* edit) {
+  std::string folder = std::filesystem::path(edit->FileName()).parent_path().string();
+  SetLastOpenFolder(folder);
+  edit->SetInitialDir(folder);
+}
+
+TWaitCursor::TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+TWaitCursor::~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+
+void RestoreDefaultCursor() {
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+void RunHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const EAbort&) {
+    // A silent stop: nothing to report.
+  } catch (const std::exception& e) {
+    TLog::GetGlobalLogger()->Error(e.what());
+    Prompter().ShowMessage(e.what());
+  }
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The wizard page that picks the workbook, the sheet and whether the first
+// row names the fields, with a preview of the first rows.
+#include "ui/WizardDlg.h"
+
+class QCheckBox;
+class QLabel;
+class TExcelReader;
+class TExcelSourceOptions;
+class TFileNameEdit;
+class TFitComboBox;
+class TStringGrid;
+
+class TOpenExcelDlg : public TWizardPage {
+  Q_OBJECT
+public:
+  TOpenExcelDlg();
+
+  void LoadFromSession() override;
+  void SaveToSession() override;
+
+  TFileNameEdit* edtDataFile;
+  TFitComboBox* cbbSheet;
+  QCheckBox* chkHeader;
+  QLabel* lblRows;
+  TStringGrid* grdSheet;
+
+protected:
+  void NextClick() override;
+
+private:
+  void DataFileChanged();
+  void SheetChanged();
+  void HeaderChanged();
+  void Preview();
+  std::string FileName() const;
+
+  TExcelSourceOptions* FOptions = nullptr;
+  TExcelReader* FReader = nullptr;
+};

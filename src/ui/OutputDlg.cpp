@@ -1,0 +1,147 @@
+#include "ui/OutputDlg.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/ScopeExit.h"
+#include "engine/ConvertSession.h"
+#include "engine/ConvertSessionExecutor.h"
+#include "engine/ConvertSessionObjectFactory.h"
+#include "engine/ConvertTypeOptions.h"
+#include "engine/ProgressConvertOutputer.h"
+#include "engine/SessionManager.h"
+#include "ui/FormHelpers.h"
+#include "ui/ProgressWidgets.h"
+#include "ui/Prompter.h"
+#include "ui/TableDestDataViewer.h"
+
+namespace {
+QLabel* NewWrappedLabel(QWidget* parent, const char* name) {
+  QLabel* label = NewPlainLabel(parent, name, "");
+  label->setWordWrap(true);
+  return label;
+}
+}  // namespace
+
+TOutputDlg::TOutputDlg() : TWizardPage("OutputDlg", true, false) {
+  btnStop = AddBottomButton("btnStop", "Stop", true);
+  btnStop->setEnabled(false);
+  btnClose = AddBottomButton("btnClose", "Close");
+  btnClose->setToolTip("Close wizard and see import results");
+  btnSaveConfig = AddBottomButton("btnSaveConfig", "Save Session", true);
+  btnView = AddBottomButton("btnView", "View", true);
+  btnView->setEnabled(false);
+  // The run page closes with Close; its Cancel button is not part of it.
+  CancelButton()->hide();
+
+  auto* top = new QWidget(WorkPanel());
+  top->setObjectName("pnlWorkTop");
+  auto* topLayout = new QVBoxLayout(top);
+  lblNotify = NewWrappedLabel(top, "lblNotify");
+  pbConvert = new QProgressBar(top);
+  pbConvert->setObjectName("pbConvert");
+  pbConvert->setTextVisible(false);
+  pbConvert->setMaximum(0);
+  lblPercent = NewPlainLabel(top, "lblPercent", "");
+  lblMessage = NewWrappedLabel(top, "lblMessage");
+  topLayout->addWidget(lblNotify);
+  topLayout->addWidget(pbConvert);
+  topLayout->addWidget(lblPercent);
+  topLayout->addWidget(lblMessage);
+  topLayout->addWidget(NewPlainLabel(top, "lbl1", "Output"));
+  memOutput = new QPlainTextEdit(WorkPanel());
+  memOutput->setObjectName("memOutput");
+  memOutput->setReadOnly(true);
+  auto* layout = new QVBoxLayout(WorkPanel());
+  layout->addWidget(top);
+  layout->addWidget(memOutput, 1);
+
+  FBar = std::make_unique<TProgressBarWidget>(pbConvert);
+  FNotify = std::make_unique<TLabelWidget>(lblNotify);
+  FMessage = std::make_unique<TLabelWidget>(lblMessage);
+  FPercent = std::make_unique<TLabelWidget>(lblPercent);
+  FMemo = std::make_unique<TMemoWidget>(memOutput);
+  FExecutor = std::make_unique<TConvertSessionExecutor>();
+  FOutputer = std::make_unique<TProgressConvertOutputer>();
+  // The status line (counts and times) goes to lblMessage, the messages to lblNotify.
+  FOutputer->BindControls(FBar.get(), FMessage.get(), FNotify.get(), FPercent.get(), FMemo.get());
+  FExecutor->SetOutputer(FOutputer.get());
+  FExecutor->SetProcessMessages([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+
+  connect(btnStop, &QPushButton::clicked, this, [this] { RunHandler([this] { StopClick(); }); });
+  connect(btnView, &QPushButton::clicked, this, [this] { RunHandler([this] { ViewClick(); }); });
+  connect(btnSaveConfig, &QPushButton::clicked, this, [this] { RunHandler([this] { SaveConfigClick(); }); });
+  connect(btnClose, &QPushButton::clicked, this, [this] { RunHandler([this] { CloseClick(); }); });
+}
+
+TOutputDlg::~TOutputDlg() = default;
+
+void TOutputDlg::LoadFromSession() { FArmed = true; }
+
+// The question comes once the page is on screen.
+void TOutputDlg::Activated() {
+  QTimer::singleShot(0, this, [this] { RunHandler([this] { AskStart(); }); });
+}
+
+void TOutputDlg::AskStart() {
+  if (!FArmed || FPrompting || !isVisible()) return;
+  FPrompting = true;
+  TScopeExit done([this] {
+    FPrompting = false;
+    FArmed = false;
+  });
+  if (Prompter().Confirm("Start Converting?")) StartRun();
+}
+
+void TOutputDlg::SetRunningButtons(bool running) {
+  for (QPushButton* button : {BackButton(), btnClose, btnSaveConfig, btnView}) button->setEnabled(!running);
+  btnStop->setEnabled(running);
+}
+
+void TOutputDlg::StartRun() {
+  if (FRunning) return;
+  FRunning = true;
+  SetRunningButtons(true);
+  TScopeExit done([this] {
+    SetRunningButtons(false);
+    FRunning = false;
+  });
+  FExecutor->SetSession(Session);
+  FExecutor->Run();
+  ShowResults();
+}
+
+// An item the end of the run failed (its commit) must not look loaded.
+void TOutputDlg::ShowResults() {
+  for (const TItemResult& item : FExecutor->GetItemResults()) {
+    if (item.Result != ItemResultFailed) continue;
+    lblNotify->setText("Error, please see log.    " + QString::fromStdString(item.ItemName) + ": " +
+                       QString::fromStdString(item.Result));
+    return;
+  }
+}
+
+void TOutputDlg::StopClick() {
+  FExecutor->Stop();
+  btnClose->setEnabled(true);
+}
+
+void TOutputDlg::ViewClick() {
+  if (!FViewer) FViewer = Session->Factory()->NewDestDataViewer(Session->ConvertTypeOptions()->DestType);
+  if (auto* viewer = dynamic_cast<TTableDestDataViewer*>(FViewer.get())) viewer->ShowData(*Session);
+}
+
+void TOutputDlg::SaveConfigClick() {
+  if (TSessionManager* manager = GetSessionManager()) manager->SaveSessionAs(*Session);
+}
+
+void TOutputDlg::CloseClick() {
+  if (TSessionManager* manager = GetSessionManager(); manager && manager->PromptSaveChanges(*Session))
+    manager->SaveSessionAs(*Session);
+  Cancel();
+}

@@ -1,0 +1,129 @@
+#include "ui/Prompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include "app/StringList.h"
+#include "app/Utils.h"
+
+namespace {
+TPrompter* RegisteredPrompter = nullptr;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QWidget* ActiveWindow() { return QApplication::activeWindow(); }
+
+// Message boxes show outside text (file names, server answers) as it is.
+int Ask(QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton defaultButton) {
+  QMessageBox box(icon, QApplication::applicationDisplayName(), Q(text), buttons, ActiveWindow());
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(defaultButton);
+  return box.exec();
+}
+}  // namespace
+
+TPrompter& Prompter() {
+  static TDialogPrompter dialogs;
+  return RegisteredPrompter ? *RegisteredPrompter : dialogs;
+}
+
+void SetPrompter(TPrompter* prompter) { RegisteredPrompter = prompter; }
+
+std::string ToDialogFilter(const std::string& filter) {
+  TStringList parts;
+  SplitToStrings(filter, '|', parts);
+  std::string result;
+  for (int i = 0; i < parts.Count(); i += 2) {
+    if (!result.empty()) result += ";;";
+    result += parts[i];
+  }
+  return result;
+}
+
+void TDialogPrompter::ShowMessage(const std::string& text) {
+  Ask(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool TDialogPrompter::Confirm(const std::string& text) {
+  return Ask(QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+bool TDialogPrompter::AskYesNo(const std::string& text) {
+  return Ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+bool TDialogPrompter::InputText(const std::string& caption, const std::string& prompt, std::string& value) {
+  bool ok = false;
+  QString text = QInputDialog::getText(ActiveWindow(), Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
+  if (ok) value = text.toStdString();
+  return ok;
+}
+
+std::string TDialogPrompter::OpenFileName(const TFileDialogRequest& request) {
+  QString dir = Q(request.FileName.empty() ? request.InitialDir : request.FileName);
+  return QFileDialog::getOpenFileName(ActiveWindow(), Q(request.Caption), dir, Q(ToDialogFilter(request.Filter)))
+      .toStdString();
+}
+
+std::string TDialogPrompter::SaveFileName(const TFileDialogRequest& request) {
+  QFileDialog dialog(ActiveWindow(), Q(request.Caption), Q(request.InitialDir), Q(ToDialogFilter(request.Filter)));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(Q(request.DefaultExt));
+  if (!request.FileName.empty()) dialog.selectFile(Q(request.FileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first().toStdString();
+}
+
+std::string TDialogPrompter::FolderName(const std::string& caption, const std::string& initialDir) {
+  return QFileDialog::getExistingDirectory(ActiveWindow(), Q(caption), Q(initialDir)).toStdString();
+}
+
+void TScriptedPrompter::Push(std::string answer) {
+  FAnswers.push_back([answer](const TQuestion&) { return answer; });
+}
+
+void TScriptedPrompter::Push(TAnswer answer) { FAnswers.push_back(std::move(answer)); }
+
+std::vector<std::string> TScriptedPrompter::Messages() const {
+  std::vector<std::string> texts;
+  for (const auto& q : FQuestions)
+    if (q.Kind == "message") texts.push_back(q.Text);
+  return texts;
+}
+
+std::string TScriptedPrompter::Answer(const std::string& kind, const std::string& text, const std::string& fallback) {
+  FQuestions.push_back({kind, text});
+  if (FAnswers.empty()) return fallback;
+  TAnswer answer = std::move(FAnswers.front());
+  FAnswers.pop_front();
+  return answer(FQuestions.back());
+}
+
+// A message needs no answer, so it takes none from the queue.
+void TScriptedPrompter::ShowMessage(const std::string& text) { FQuestions.push_back({"message", text}); }
+
+bool TScriptedPrompter::Confirm(const std::string& text) { return Answer("confirm", text, "1") == "1"; }
+
+bool TScriptedPrompter::AskYesNo(const std::string& text) { return Answer("yesno", text, "1") == "1"; }
+
+bool TScriptedPrompter::InputText(const std::string& caption, const std::string& prompt, std::string& value) {
+  (void)caption;
+  value = Answer("input", prompt, value);
+  return true;
+}
+
+std::string TScriptedPrompter::OpenFileName(const TFileDialogRequest& request) {
+  return Answer("open", request.Caption, "");
+}
+
+std::string TScriptedPrompter::SaveFileName(const TFileDialogRequest& request) {
+  return Answer("save", request.Caption, "");
+}
+
+std::string TScriptedPrompter::FolderName(const std::string& caption, const std::string& initialDir) {
+  (void)initialDir;
+  return Answer("folder", caption, "");
+}

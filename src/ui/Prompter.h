@@ -1,0 +1,90 @@
+#pragma once
+// Every question the windows put to the user goes through one prompter: a
+// message, a confirmation, a yes/no question, a line of input and the file
+// and folder dialogs. The windows ask the registered prompter; tests and the
+// screenshot walk register one that answers from a script, so no dialog of
+// the toolkit ever waits for a person there.
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+struct TFileDialogRequest {
+  std::string Caption;
+  std::string Filter;      // "Name (*.a;*.b)|*.a;*.b|..." pairs
+  std::string InitialDir;
+  std::string FileName;    // preset name
+  std::string DefaultExt;  // without the dot
+};
+
+class TPrompter {
+public:
+  virtual ~TPrompter() = default;
+  virtual void ShowMessage(const std::string& text) = 0;
+  // OK and Cancel; true for OK.
+  virtual bool Confirm(const std::string& text) = 0;
+  // Yes and No; true for Yes.
+  virtual bool AskYesNo(const std::string& text) = 0;
+  // A line of text; false when cancelled.
+  virtual bool InputText(const std::string& caption, const std::string& prompt, std::string& value) = 0;
+  // The chosen file, or "" when cancelled.
+  virtual std::string OpenFileName(const TFileDialogRequest& request) = 0;
+  virtual std::string SaveFileName(const TFileDialogRequest& request) = 0;
+  virtual std::string FolderName(const std::string& caption, const std::string& initialDir) = 0;
+};
+
+// The toolkit's own dialogs, modal to the active window.
+class TDialogPrompter : public TPrompter {
+public:
+  void ShowMessage(const std::string& text) override;
+  bool Confirm(const std::string& text) override;
+  bool AskYesNo(const std::string& text) override;
+  bool InputText(const std::string& caption, const std::string& prompt, std::string& value) override;
+  std::string OpenFileName(const TFileDialogRequest& request) override;
+  std::string SaveFileName(const TFileDialogRequest& request) override;
+  std::string FolderName(const std::string& caption, const std::string& initialDir) override;
+};
+
+// Answers from a queue and records every question. A question with no
+// answer left takes the default: OK/Yes, empty input, no file.
+class TScriptedPrompter : public TPrompter {
+public:
+  struct TQuestion {
+    std::string Kind;  // "message", "confirm", "yesno", "input", "open", "save", "folder"
+    std::string Text;
+  };
+  // Each answer is given the question; a text answer for input and files,
+  // "1"/"0" for confirmations. A callback may act before answering.
+  using TAnswer = std::function<std::string(const TQuestion&)>;
+
+  void Push(std::string answer);
+  void Push(TAnswer answer);
+  const std::vector<TQuestion>& Questions() const { return FQuestions; }
+  // The texts of the messages shown, in order.
+  std::vector<std::string> Messages() const;
+  void ClearQuestions() { FQuestions.clear(); }
+
+  void ShowMessage(const std::string& text) override;
+  bool Confirm(const std::string& text) override;
+  bool AskYesNo(const std::string& text) override;
+  bool InputText(const std::string& caption, const std::string& prompt, std::string& value) override;
+  std::string OpenFileName(const TFileDialogRequest& request) override;
+  std::string SaveFileName(const TFileDialogRequest& request) override;
+  std::string FolderName(const std::string& caption, const std::string& initialDir) override;
+
+private:
+  std::string Answer(const std::string& kind, const std::string& text, const std::string& fallback);
+  std::deque<TAnswer> FAnswers;
+  std::vector<TQuestion> FQuestions;
+};
+
+// The registered prompter (the dialog prompter when none is registered).
+TPrompter& Prompter();
+// Registers a prompter (not owned; null returns to the dialogs).
+void SetPrompter(TPrompter* prompter);
+
+// "Excel files (*.xls)|*.xls|All Files (*.*)|*.*" in the toolkit's
+// filter form "Excel files (*.xls);;All Files (*.*)".
+std::string ToDialogFilter(const std::string& filter);

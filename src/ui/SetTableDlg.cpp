@@ -1,0 +1,379 @@
+#include "ui/SetTableDlg.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/AppGlobals.h"
+#include "app/SysUtils.h"
+#include "app/Utils.h"
+#include "db/DBDictionary.h"
+#include "db/DBObjectFactory.h"
+#include "db/TableDestOptions.h"
+#include "engine/ConvertSession.h"
+#include "engine/DateFormatMatcher.h"
+#include "engine/SourceOptions.h"
+#include "ui/FieldMap.h"
+#include "ui/FileNameEdit.h"
+#include "ui/FormHelpers.h"
+#include "ui/Prompter.h"
+#include "ui/StringGrid.h"
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+TFitComboBox* NewList(QWidget* parent, const char* name, std::initializer_list<const char*> items) {
+  auto* combo = new TFitComboBox(parent);
+  combo->setObjectName(name);
+  for (const char* item : items) combo->addItem(item);
+  return combo;
+}
+
+void SetItems(QComboBox* combo, const TStringList& items) {
+  combo->clear();
+  for (const auto& item : items) combo->addItem(Q(item));
+}
+
+// Selects the entry of that text; with none, the combo box shows no entry.
+void SelectText(QComboBox* combo, const std::string& text) { combo->setCurrentIndex(combo->findText(Q(text))); }
+}  // namespace
+
+TSetTableDlg::TSetTableDlg() : TWizardPage("SetTableDlg") {
+  auto* top = new QWidget(WorkPanel());
+  top->setObjectName("pnlWorkTop");
+  auto* grid = new QGridLayout(top);
+  lblDestSchema = NewPlainLabel(top, "lblDestSchema", "Schema");
+  cbbDestSchema = NewList(top, "cbbDestSchema", {});
+  grid->addWidget(lblDestSchema, 0, 0);
+  grid->addWidget(cbbDestSchema, 0, 1);
+  grid->addWidget(NewPlainLabel(top, "lbl3", "Table"), 0, 2);
+  cbbDestTable = NewList(top, "cbbDestTable", {});
+  grid->addWidget(cbbDestTable, 0, 3);
+  btnNewTable = new QToolButton(top);
+  btnNewTable->setObjectName("btnNewTable");
+  btnNewTable->setText("+");
+  btnNewTable->setToolTip("Create New Table");
+  // Creating a table from the source belongs to the table-creation dialog,
+  // which this window does not have yet.
+  btnNewTable->setEnabled(false);
+  btnRefreshTables = new QToolButton(top);
+  btnRefreshTables->setObjectName("btnRefreshTables");
+  btnRefreshTables->setText("\u21bb");
+  btnRefreshTables->setToolTip("Refresh Tables");
+  auto* tableButtons = new QHBoxLayout;
+  tableButtons->addWidget(btnNewTable);
+  tableButtons->addWidget(btnRefreshTables);
+  grid->addLayout(tableButtons, 0, 4);
+  grid->addWidget(NewPlainLabel(top, "lbl1", "Load Type"), 1, 0);
+  cbbLoadType = NewList(top, "cbbLoadType", {"Append", "Replace", "Update", "Upsert"});
+  grid->addWidget(cbbLoadType, 1, 1);
+  lblUpdateKey = NewPlainLabel(top, "lblUpdateKey", "Update Key");
+  cbbUpdateKey = NewList(top, "cbbUpdateKey", {});
+  lblUpdateKey->hide();
+  cbbUpdateKey->hide();
+  grid->addWidget(lblUpdateKey, 1, 2);
+  grid->addWidget(cbbUpdateKey, 1, 3);
+  grid->addWidget(NewPlainLabel(top, "Label1", "Save To"), 2, 0);
+  rgSaveTo = new QGroupBox(top);
+  rgSaveTo->setObjectName("rgSaveTo");
+  rbDatabaseTable = new QRadioButton(SaveToDatabaseTable, rgSaveTo);
+  rbDatabaseTable->setObjectName("rbDatabaseTable");
+  rbSqlFile = new QRadioButton(SaveToSqlFileText, rgSaveTo);
+  rbSqlFile->setObjectName("rbSqlFile");
+  rbDatabaseTable->setChecked(true);
+  auto* saveTo = new QHBoxLayout(rgSaveTo);
+  saveTo->setContentsMargins(4, 2, 4, 2);
+  saveTo->addWidget(rbDatabaseTable);
+  saveTo->addWidget(rbSqlFile);
+  grid->addWidget(rgSaveTo, 2, 1, 1, 3);
+  lblSqlFile = NewPlainLabel(top, "lblSqlFile", "SQL File");
+  edtSqlFile = new TFileNameEdit(top, TFileNameEdit::TDialogKind::Save);
+  edtSqlFile->setObjectName("edtSqlFile");
+  edtSqlFile->SetFilter("SQL files (*.sql)|*.sql");
+  edtSqlFile->SetDefaultExt("sql");
+  edtSqlFile->SetInitialDir(GetDocumentsFolder());
+  lblEncoding = NewPlainLabel(top, "lblEncoding", "Encoding");
+  cbbEncoding = NewList(top, "cbbEncoding", {"ANSI", "UTF-8", "UTF-8 + BOM", "Unicode"});
+  grid->addWidget(lblSqlFile, 3, 0);
+  grid->addWidget(edtSqlFile, 3, 1);
+  grid->addWidget(lblEncoding, 3, 2);
+  grid->addWidget(cbbEncoding, 3, 3);
+  grid->addWidget(NewPlainLabel(top, "lbl4", "Columns Map"), 4, 0);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+  SaveToChanged();
+
+  grdFieldMap = new TStringGrid(WorkPanel());
+  grdFieldMap->setObjectName("grdFieldMap");
+  grdFieldMap->SetColumns({{"Include", TGridColumnKind::Check, 60},
+                           {"Source Column", TGridColumnKind::ReadOnly, 120},
+                           {"Table Field", TGridColumnKind::PickList, 100},
+                           {"Date Format", TGridColumnKind::PickList, 160},
+                           {"NULLIF", TGridColumnKind::Text, 80}});
+  btnSelectAll = new QPushButton("Select All", WorkPanel());
+  btnSelectAll->setObjectName("btnSelectAll");
+  btnSelectNone = new QPushButton("Select None", WorkPanel());
+  btnSelectNone->setObjectName("btnSelectNone");
+  auto* select = new QHBoxLayout;
+  select->addWidget(btnSelectAll);
+  select->addWidget(btnSelectNone);
+  select->addStretch(1);
+  auto* layout = new QVBoxLayout(WorkPanel());
+  layout->addWidget(top);
+  layout->addWidget(grdFieldMap, 1);
+  layout->addLayout(select);
+
+  connect(cbbDestSchema, &QComboBox::activated, this, [this] {
+    RunHandler([this] { SelectSchema(S(cbbDestSchema->currentText())); });
+  });
+  connect(cbbDestTable, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { TableChosen(); }); });
+  connect(cbbLoadType, &QComboBox::currentIndexChanged, this, [this] { LoadTypeChanged(); });
+  connect(rbSqlFile, &QRadioButton::toggled, this, [this] { SaveToChanged(); });
+  connect(btnRefreshTables, &QToolButton::clicked, this, [this] { RunHandler([this] { RefreshTables(); }); });
+  connect(btnSelectAll, &QPushButton::clicked, this, [this] { SetCheckColumn(*grdFieldMap, ColInclude, true); });
+  connect(btnSelectNone, &QPushButton::clicked, this, [this] { SetCheckColumn(*grdFieldMap, ColInclude, false); });
+
+  TDBObjectFactory* target = DestDBObjectFactory();
+  FDictionary = target ? target->GetDictionary() : nullptr;
+  if (FDictionary && FDictionary->SupportsSchemas()) {
+    QSignalBlocker block(cbbDestSchema);
+    SetItems(cbbDestSchema, FDictionary->GetSchemas());
+    SelectSchema(FDictionary->GetCurrentSchema());
+  } else {
+    lblDestSchema->hide();
+    cbbDestSchema->hide();
+    LoadTables();
+  }
+}
+
+std::string TSetTableDlg::CleanColumnName(const std::string& name) {
+  std::string cleaned;
+  for (char c : name) {
+    if (c == '.' || c == ':' || c == '\\' || c == '/')
+      cleaned += '_';
+    else if (c != '(' && c != ')' && c != '[' && c != ']' && c != '{' && c != '}')
+      cleaned += c;
+  }
+  return cleaned;
+}
+
+std::string TSetTableDlg::SaveToText() const { return rbSqlFile->isChecked() ? SaveToSqlFileText : SaveToDatabaseTable; }
+
+void TSetTableDlg::SetSaveToText(const std::string& text) {
+  if (text == SaveToSqlFileText)
+    rbSqlFile->setChecked(true);
+  else if (text == SaveToDatabaseTable)
+    rbDatabaseTable->setChecked(true);
+}
+
+void TSetTableDlg::SelectSchema(const std::string& name) {
+  QSignalBlocker block(cbbDestSchema);
+  int index = cbbDestSchema->findText(Q(name));
+  if (index < 0 && !name.empty() && cbbDestSchema->count() > 0) index = 0;
+  if (index >= 0) cbbDestSchema->setCurrentIndex(index);
+  LoadTables();
+}
+
+void TSetTableDlg::LoadTables() {
+  QSignalBlocker block(cbbDestTable);
+  cbbDestTable->clear();
+  if (FDictionary) SetItems(cbbDestTable, FDictionary->GetTables(S(cbbDestSchema->currentText())));
+  cbbDestTable->setCurrentIndex(-1);
+}
+
+void TSetTableDlg::LoadFromSession() {
+  FSource = Session->CurrentSourceOptions();
+  FDest = dynamic_cast<TTableDestOptions*>(Session->CurrentDestOptions());
+  if (!FSource || !FDest) throw Exception("TSetTableDlg: the session has no table destination.");
+  if (!Loaded) {
+    ChooseDefaultTable();
+    return;
+  }
+  if (!cbbDestSchema->isHidden()) SelectSchema(FDest->GetSchemaName());
+  {
+    QSignalBlocker block(cbbDestTable);
+    SelectText(cbbDestTable, FDest->GetTableName());
+  }
+  SelectText(cbbLoadType, FDest->GetLoadType());
+  SetSaveToText(FDest->GetSaveTo());
+  edtSqlFile->SetFileName(FDest->GetSqlFileName());
+  SelectText(cbbEncoding, FDest->GetSqlEncoding());
+  // The table as the session names it: its fields, keys and the stored map.
+  FSchema = FDest->GetSchemaName();
+  FTable = FDest->GetTableName();
+  FFields = FDest->GetTargetFieldList();
+  FLowerFields.Clear();
+  for (const auto& f : FFields) FLowerFields.Add(LowerCase(f));
+  FillUpdateKeys();
+  cbbUpdateKey->setCurrentText(Q(FDest->GetUpdateKey()));
+  if (cbbUpdateKey->currentText().isEmpty() && !FDest->GetUpdateKey().empty()) {
+    cbbUpdateKey->addItem(Q(FDest->GetUpdateKey()));
+    cbbUpdateKey->setCurrentText(Q(FDest->GetUpdateKey()));
+  }
+  grdFieldMap->SetPickList(ColField, FFields);
+  FillGridFromOptions(*grdFieldMap, *FSource, *FDest, {ColSource, ColInclude, ColField, ColDateFormat, ColNullIf, 0});
+}
+
+void TSetTableDlg::ChooseDefaultTable() {
+  std::string item = FSource->ItemName;
+  // Table names are looked up as list entries are: without regard to case.
+  int index = cbbDestTable->findText(Q(item), Qt::MatchFixedString);
+  if (index < 0) index = cbbDestTable->findText(Q(ReplaceAll(item, " ", "_")), Qt::MatchFixedString);
+  if (index >= 0) {
+    QSignalBlocker block(cbbDestTable);
+    cbbDestTable->setCurrentIndex(index);
+  }
+  if (index >= 0) {
+    TableChosen();
+    return;
+  }
+  FFields.Clear();
+  FLowerFields.Clear();
+  AutoMap();
+}
+
+void TSetTableDlg::TableChosen() {
+  if (!FDest) return;
+  FSchema = cbbDestSchema->isHidden() ? std::string() : S(cbbDestSchema->currentText());
+  FTable = S(cbbDestTable->currentText());
+  FDest->SchemaOptions.DestSchema = FSchema;
+  FDest->TableOptions.Schema = FSchema;
+  FDest->TableOptions.DestTable = FTable;
+  FDest->AfterLoad();
+  FFields = FDest->GetTargetFieldList();
+  FLowerFields.Clear();
+  for (const auto& f : FFields) FLowerFields.Add(LowerCase(f));
+  FillUpdateKeys();
+  AutoMap();
+}
+
+void TSetTableDlg::FillUpdateKeys() {
+  cbbUpdateKey->clear();
+  cbbUpdateKey->setCurrentIndex(-1);
+  if (Trim(FTable).empty()) return;
+  TStringList keys;
+  if (FDictionary) keys = FDictionary->GetUniqueColumns(FSchema, FTable);
+  for (const auto& field : FFields)
+    if (!keys.Contains(field)) keys.Add(field);
+  SetItems(cbbUpdateKey, keys);
+  cbbUpdateKey->setCurrentIndex(-1);
+}
+
+void TSetTableDlg::AutoMap() {
+  grdFieldMap->SetPickList(ColField, FFields);
+  SetDateFormatPickList(*grdFieldMap, *FDest, ColDateFormat);
+  int columns = FSource->OriginColumnCount();
+  // The NULLIF texts typed so far stay with their rows.
+  std::vector<std::string> nullIfs;
+  for (int r = 1; r <= grdFieldMap->RowCount(); ++r) nullIfs.push_back(grdFieldMap->Cell(ColNullIf, r));
+  grdFieldMap->SetRowCount(columns);
+  for (int i = 0; i < columns; ++i) {
+    int row = i + 1;
+    const std::string& name = FSource->OriginColumnNames[i];
+    grdFieldMap->SetCell(ColSource, row, name);
+    grdFieldMap->SetCell(ColNullIf, row, static_cast<size_t>(i) < nullIfs.size() ? nullIfs[static_cast<size_t>(i)] : "");
+    std::string cleaned = CleanColumnName(name);
+    int k = FLowerFields.IndexOf(LowerCase(cleaned));
+    if (k < 0) k = FLowerFields.IndexOf(LowerCase(ReplaceAll(cleaned, " ", "_")));
+    if (k >= 0) {
+      grdFieldMap->SetCell(ColInclude, row, "1");
+      grdFieldMap->SetCell(ColField, row, FFields[k]);
+      std::string format;
+      if (TDateFormatMatcher* matcher = FDest->GetDateFormatMatcher())
+        format = matcher->MatchColumnFormat(FFields[k], i, FSource->SampleRows);
+      grdFieldMap->SetCell(ColDateFormat, row, format);
+    } else {
+      grdFieldMap->SetCell(ColInclude, row, "0");
+      grdFieldMap->SetCell(ColField, row, "");
+      grdFieldMap->SetCell(ColDateFormat, row, "");
+    }
+  }
+}
+
+void TSetTableDlg::LoadTypeChanged() {
+  std::string type = S(cbbLoadType->currentText());
+  bool keyed = type == "Update" || type == "Upsert";
+  lblUpdateKey->setVisible(keyed);
+  cbbUpdateKey->setVisible(keyed);
+}
+
+void TSetTableDlg::SaveToChanged() {
+  bool sqlFile = rbSqlFile->isChecked();
+  lblSqlFile->setEnabled(sqlFile);
+  edtSqlFile->setEnabled(sqlFile);
+  cbbEncoding->setEnabled(sqlFile);
+  lblEncoding->setEnabled(sqlFile);
+}
+
+void TSetTableDlg::RefreshTables() {
+  std::string table = S(cbbDestTable->currentText());
+  LoadTables();
+  int index = cbbDestTable->findText(Q(table));
+  if (index < 0) return;
+  {
+    QSignalBlocker block(cbbDestTable);
+    cbbDestTable->setCurrentIndex(index);
+  }
+  TableChosen();
+}
+
+void TSetTableDlg::SaveToSession() {
+  FDest->SchemaOptions.DestSchema = cbbDestSchema->isHidden() ? std::string() : S(cbbDestSchema->currentText());
+  FDest->TableOptions.Schema = FDest->SchemaOptions.DestSchema;
+  FDest->TableOptions.DestTable = S(cbbDestTable->currentText());
+  FDest->TableOptions.LoadType = S(cbbLoadType->currentText());
+  FDest->TableOptions.UpdateKey = S(cbbUpdateKey->currentText());
+  FDest->TableOptions.SaveTo = SaveToText();
+  FDest->TableOptions.SaveToSqlFile = edtSqlFile->FileName();
+  FDest->TableOptions.SqlToSqlEncoding = S(cbbEncoding->currentText());
+  FSource->MapColumns = true;
+  FSource->ClearSelectedColumns();
+  FDest->ClearDestItems();
+  for (int r = 1; r <= grdFieldMap->RowCount(); ++r) {
+    if (grdFieldMap->Cell(ColInclude, r) != "1") continue;
+    FSource->AddSelectedColumn(r - 1, grdFieldMap->Cell(ColSource, r));
+    FDest->AddDestItem(TDestItemInfo{grdFieldMap->Cell(ColField, r), grdFieldMap->Cell(ColDateFormat, r),
+                                     grdFieldMap->Cell(ColNullIf, r), false});
+  }
+  FDest->AfterLoad();
+}
+
+void TSetTableDlg::Fail(const std::string& message, QWidget* control, int row) {
+  Prompter().ShowMessage(message);
+  if (row > 0) grdFieldMap->SelectRow(row);
+  FocusIfPossible(control);
+}
+
+bool TSetTableDlg::CheckPage() {
+  if (Trim(S(cbbDestTable->currentText())).empty()) return Fail("select table name", cbbDestTable), false;
+  std::string loadType = Trim(S(cbbLoadType->currentText()));
+  if (loadType.empty()) return Fail("select load type", cbbLoadType), false;
+  if ((loadType == "Update" || loadType == "Upsert") && S(cbbUpdateKey->currentText()).empty())
+    return Fail("select update key", cbbUpdateKey), false;
+  if (rbSqlFile->isChecked() && edtSqlFile->FileName().empty()) return Fail("enter SQL file name", edtSqlFile), false;
+  std::vector<int> rows;
+  for (int r = 1; r <= grdFieldMap->RowCount(); ++r) {
+    if (grdFieldMap->Cell(ColInclude, r) == "0") continue;
+    if (grdFieldMap->Cell(ColField, r).empty())
+      return Fail("please config field #" + IntToStr(r), grdFieldMap, r), false;
+    rows.push_back(r);
+  }
+  if (rows.empty()) return Fail("please select table fields.", grdFieldMap), false;
+  for (int a : rows)
+    for (int b : rows)
+      if (a != b && grdFieldMap->Cell(ColField, a) == grdFieldMap->Cell(ColField, b))
+        return Fail("field #" + IntToStr(b) + " should not same as field #" + IntToStr(a) + " please change it.",
+                    grdFieldMap, b),
+               false;
+  return true;
+}
+
+void TSetTableDlg::NextClick() {
+  if (CheckPage()) Next();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The wizard page that picks the target schema and table, the load type and
+// key, database table or SQL file, and maps each source column to a table
+// field with its date format and NULLIF text.
+#include "app/StringList.h"
+#include "ui/WizardDlg.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TDBDictionary;
+class TFileNameEdit;
+class TFitComboBox;
+class TSourceOptions;
+class TStringGrid;
+class TTableDestOptions;
+
+class TSetTableDlg : public TWizardPage {
+  Q_OBJECT
+public:
+  // Grid columns.
+  static constexpr int ColInclude = 1, ColSource = 2, ColField = 3, ColDateFormat = 4, ColNullIf = 5;
+
+  TSetTableDlg();
+
+  void LoadFromSession() override;
+  void SaveToSession() override;
+
+  QLabel* lblDestSchema;
+  TFitComboBox* cbbDestSchema;
+  TFitComboBox* cbbDestTable;
+  QToolButton* btnNewTable;
+  QToolButton* btnRefreshTables;
+  TFitComboBox* cbbLoadType;
+  QLabel* lblUpdateKey;
+  TFitComboBox* cbbUpdateKey;
+  QGroupBox* rgSaveTo;
+  QRadioButton* rbDatabaseTable;
+  QRadioButton* rbSqlFile;
+  QLabel* lblSqlFile;
+  TFileNameEdit* edtSqlFile;
+  QLabel* lblEncoding;
+  TFitComboBox* cbbEncoding;
+  TStringGrid* grdFieldMap;
+  QPushButton* btnSelectAll;
+  QPushButton* btnSelectNone;
+
+  // The source column name cleaned for matching a table field.
+  static std::string CleanColumnName(const std::string& name);
+  // The "Save To" choice by its text.
+  std::string SaveToText() const;
+  void SetSaveToText(const std::string& text);
+
+protected:
+  void NextClick() override;
+
+private:
+  void SelectSchema(const std::string& name);
+  void LoadTables();
+  void ChooseDefaultTable();
+  void TableChosen();
+  void ReadTableFields();
+  void FillUpdateKeys();
+  void AutoMap();
+  void LoadTypeChanged();
+  void SaveToChanged();
+  void RefreshTables();
+  bool CheckPage();
+  void Fail(const std::string& message, QWidget* control, int row = 0);
+
+  TSourceOptions* FSource = nullptr;
+  TTableDestOptions* FDest = nullptr;
+  TDBDictionary* FDictionary = nullptr;
+  TStringList FFields;
+  TStringList FLowerFields;
+  std::string FSchema;
+  std::string FTable;
+};

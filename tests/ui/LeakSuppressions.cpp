@@ -1,0 +1,9 @@
+// Qt and fontconfig keep caches for the life of the process that they never
+// free; only those libraries' allocations are left out of the leak report.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libQt6Core.so\n"
+         "leak:libQt6Gui.so\n"
+         "leak:libQt6Widgets.so\n"
+         "leak:libfontconfig.so\n"
+         "leak:libglib-2.0.so\n";
+}
