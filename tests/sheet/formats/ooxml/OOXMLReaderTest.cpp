@@ -98,7 +98,9 @@ TEST_P(XlsxFixture, ShowsWhatTheProducingProgramShows) {
   // Nothing beyond what the program shows.
   for (const TCell* cell : sheet->Cells().WholeEnumerator()) {
     const bool inCsv = cell->Row < rows.size() && cell->Col < rows[cell->Row].size();
-    if (!inCsv) EXPECT_EQ(sheet->GetDisplayText(cell), "") << FormatCellAddress(cell->Row, cell->Col, rfAllRel);
+    if (!inCsv) {
+      EXPECT_EQ(sheet->GetDisplayText(cell), "") << FormatCellAddress(cell->Row, cell->Col, rfAllRel);
+    }
   }
 }
 
