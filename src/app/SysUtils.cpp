@@ -10,6 +10,15 @@
 #include <memory>
 
 namespace {
+// The text without the control characters and blanks around it, not copied:
+// the number and boolean parsers run once per value of a load.
+std::string_view TrimmedText(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
 inline char Low(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 size_t FindFrom(std::string_view s, std::string_view part, size_t from, bool ignoreCase) {
@@ -79,7 +88,7 @@ std::string TrimRight(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
-std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+std::string Trim(std::string_view s) { return std::string(TrimmedText(s)); }
 
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to, bool ignoreCase) {
   if (from.empty()) return std::string(s);
@@ -152,7 +161,7 @@ std::string IntToStr(int64_t v) { return std::to_string(v); }
 
 namespace {
 bool ParseInt64(std::string_view s, int64_t& v, bool hexPrefixes) {
-  std::string t = Trim(s);
+  std::string_view t = TrimmedText(s);
   std::string_view d = t;
   bool neg = false;
   if (!d.empty() && (d[0] == '+' || d[0] == '-')) {
@@ -211,7 +220,7 @@ int StrToInt(std::string_view s) {
 }
 
 bool TryStrToFloat(std::string_view s, double& v, const TFormatSettings& fs) {
-  std::string t = Trim(s);
+  std::string_view t = TrimmedText(s);
   if (t.empty()) return false;
   // Normalise to the C form ('.' decimal point) and check the shape ourselves,
   // so that neither the process locale nor "inf"/"nan"/hex forms slip through.
@@ -289,7 +298,7 @@ std::string FloatToStr(double v, const TFormatSettings& fs) {
 }
 
 bool TryStrToBool(std::string_view s, bool& v) {
-  std::string t = Trim(s);
+  std::string_view t = TrimmedText(s);
   if (SameText(t, "True")) {
     v = true;
     return true;

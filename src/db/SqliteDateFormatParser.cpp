@@ -2,6 +2,7 @@
 
 #include "app/SysUtils.h"
 #include "db/DBDateFormatParser.h"
+#include "db/DBWriteExecutor.h"
 #include "engine/DateFormatDetector.h"
 
 void TSqliteDateFormatParser::AddDatabaseFormats() {
@@ -20,7 +21,13 @@ void TSqliteDateFormatParser::ConvertValueText() {
   TranslateAmPmIfNeeded();
   TranslateMonthNamesIfNeeded();
   TDateParts parts;
-  if (DecodeDateParts(FValueText, FResolvedFormat, parts)) FValueText = DatePartsText(parts, false);
+  if (DecodeDateParts(FValueText, FResolvedFormat, parts)) WriteDatePartsText(FValueText, parts, false);
 }
 
-void TSqliteDateFormatParser::CleanValueText() { FValueText = Trim(FValueText); }
+void TSqliteDateFormatParser::CleanValueText() {
+  // Trimmed in place: every date value of a load passes here.
+  std::string_view kept = TrimmedView(FValueText);
+  size_t from = static_cast<size_t>(kept.data() - FValueText.data());
+  FValueText.erase(from + kept.size());
+  FValueText.erase(0, from);
+}

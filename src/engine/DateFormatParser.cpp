@@ -209,9 +209,9 @@ std::string TDateFormatParser::DetectColumnFormat(const TSampleRows& rows, int c
   return CannotDetectColumn;
 }
 
-std::string TDateFormatParser::NormalizeDateText(const std::string& value, const std::string& format) {
+const std::string& TDateFormatParser::NormalizeDateText(const std::string& value, const std::string& format) {
   FValueText = value;
-  if (value.empty()) return value;
+  if (value.empty()) return FValueText;
   FFormat = format;
   // The values of a column come with one format: it is resolved once.
   if (!FResolution.Valid || FResolution.Format != format) ResolveFormat(format);
@@ -258,7 +258,11 @@ void TDateFormatParser::ClearTranslationCache() {
 
 bool TDateFormatParser::DecodeDateParts(const std::string& value, const std::string& formatName, TDateParts& parts) {
   parts = TDateParts();
-  int row = FDetector.IndexOfFormat(formatName);
+  if (FDecodeFormatRow < 0 || FDecodeFormatName != formatName) {
+    FDecodeFormatRow = FDetector.IndexOfFormat(formatName);
+    FDecodeFormatName = formatName;
+  }
+  int row = FDecodeFormatRow;
   if (row < 0) return false;
   thread_local TRegexMatch match;
   if (!FDetector.MatchRow(row, value, match)) return false;
@@ -297,10 +301,9 @@ bool TDateFormatParser::DecodeDateParts(const std::string& value, const std::str
     }
   }
   // The 12-hour clock: 12 AM is midnight, 12 PM is noon.
-  std::string upper = UpperCase(value);
-  if (upper.find("PM") != std::string::npos) {
+  if (ContainsText(value, "PM")) {
     if (parts.Hour < 12) parts.Hour += 12;
-  } else if (upper.find("AM") != std::string::npos && parts.Hour == 12) {
+  } else if (ContainsText(value, "AM") && parts.Hour == 12) {
     parts.Hour = 0;
   }
   return true;
@@ -347,7 +350,7 @@ void TDateFormatParser::TranslateAmPmIfNeeded() {
 
 void TDateFormatParser::TranslateMonthNamesIfNeeded() {
   bool needed = FMonthNameCache.IndexOf(FResolvedFormat) >= 0;
-  if (!needed && UpperCase(FResolvedFormat).find("MON") != std::string::npos &&
+  if (!needed && ContainsText(FResolvedFormat, "MON") &&
       FTranslator.HasLocalMonthName(FValueText)) {
     FMonthNameCache.Add(FResolvedFormat);
     needed = true;
@@ -356,7 +359,7 @@ void TDateFormatParser::TranslateMonthNamesIfNeeded() {
 }
 
 void TDateFormatParser::MonthNamesToNumbers() {
-  if (UpperCase(FResolvedFormat).find("MON") != std::string::npos)
+  if (ContainsText(FResolvedFormat, "MON"))
     FValueText = FTranslator.MonthNamesToNumbers(FValueText);
 }
 
