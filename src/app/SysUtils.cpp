@@ -158,7 +158,7 @@ std::string IntToStr(int64_t v) { return std::to_string(v); }
 
 namespace {
 bool ParseInt64(std::string_view s, int64_t& v, bool hexPrefixes) {
-  std::string t = Trim(s);
+  std::string_view t = TrimView(s);
   std::string_view d = t;
   bool neg = false;
   if (!d.empty() && (d[0] == '+' || d[0] == '-')) {
@@ -300,7 +300,7 @@ std::string FloatToStr(double v, const TFormatSettings& fs) {
 }
 
 bool TryStrToBool(std::string_view s, bool& v) {
-  std::string t = Trim(s);
+  std::string_view t = TrimView(s);
   if (SameText(t, "True")) {
     v = true;
     return true;

@@ -37,6 +37,16 @@ void TDacValue::SetBytes(std::string v) {
   FText = std::move(v);
 }
 
+void TDacValue::AssignText(std::string_view v) {
+  FKind = TKind::Text;
+  FText.assign(v.data(), v.size());
+}
+
+void TDacValue::AssignBytes(std::string_view v) {
+  FKind = TKind::Bytes;
+  FText.assign(v.data(), v.size());
+}
+
 void TDacValue::SetDateTime(TDateTime v) {
   FKind = TKind::DateTime;
   FFloat = v;

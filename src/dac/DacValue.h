@@ -25,6 +25,10 @@ public:
   void SetFloat(double v);
   void SetText(std::string v);
   void SetBytes(std::string v);
+  // As SetText/SetBytes, copying into the storage this value already has: a
+  // value reused row after row (an array parameter's item) allocates nothing.
+  void AssignText(std::string_view v);
+  void AssignBytes(std::string_view v);
   void SetDateTime(TDateTime v);
 
   // Conversions; an impossible one (text "abc" as a number, NULL as anything

@@ -119,13 +119,13 @@ void TBatchOperateExecutor::SetItem(int slot, int c, const std::string& v) {
     // replay of a failed batch), so a load's result does not depend on
     // whether a batch failed.
     if (TSqlCreator::IsNullDateText(TrimmedView(v))) return;
-    item.SetText(DateText(c, v));
+    item.AssignText(DateText(c, v));
     return;
   }
   if (t == ftBlob || t == ftGraphic || t == ftOraBlob || t == ftVarBytes)
-    item.SetBytes(v);
+    item.AssignBytes(v);
   else
-    item.SetText(v);
+    item.AssignText(v);
 }
 
 void TBatchOperateExecutor::EndRow(int rowIndex) {

@@ -64,21 +64,33 @@ void AppendPart(std::string& out, char separator, int value) {
 }
 }  // namespace
 
-std::string DatePartsText(const TDateParts& parts, bool twoDigitYear) {
-  std::string text;
-  text.reserve(32);
+void WriteDatePartsText(std::string& text, const TDateParts& parts, bool twoDigitYear) {
+  text.clear();
   if (parts.HasYear) AppendPadded(text, twoDigitYear ? parts.Year % 100 : parts.Year, twoDigitYear ? 2 : 4);
   if (parts.HasMonth) AppendPart(text, '-', parts.Month);
   if (parts.HasDay || (parts.HasYear && parts.HasMonth)) AppendPart(text, '-', parts.Day);
-  size_t dateLength = text.size();
-  std::string time;
-  if (parts.HasHour) AppendPadded(time, parts.Hour, 2);
-  if (parts.HasMinute) AppendPart(time, ':', parts.Minute);
-  if (parts.HasSecond) AppendPart(time, ':', parts.Second);
-  if (!parts.Fraction.empty() && !time.empty()) (time += '.') += parts.Fraction;
-  if (time.empty()) return text;
-  if (dateLength > 0) text += ' ';
-  return text + time;
+  const bool date = !text.empty();
+  bool time = false;
+  // The first time part follows the date after a blank, the others their separator.
+  auto timePart = [&](bool has, char separator, int value) {
+    if (!has) return;
+    if (time)
+      text += separator;
+    else if (date)
+      text += ' ';
+    AppendPadded(text, value, 2);
+    time = true;
+  };
+  timePart(parts.HasHour, ':', parts.Hour);
+  timePart(parts.HasMinute, ':', parts.Minute);
+  timePart(parts.HasSecond, ':', parts.Second);
+  if (!parts.Fraction.empty() && time) (text += '.') += parts.Fraction;
+}
+
+std::string DatePartsText(const TDateParts& parts, bool twoDigitYear) {
+  std::string text;
+  WriteDatePartsText(text, parts, twoDigitYear);
+  return text;
 }
 
 void RegisterDBDateFormatParsers() { RegisterDateFormatParserMaker(NewDBDateFormatParser); }

@@ -17,6 +17,8 @@ std::string ReplaceFractionRuns(const std::string& format, const std::function<s
 // time parts by ":", each part only when the format had it; a year given with
 // two digits is written with two when twoDigitYear is set.
 std::string DatePartsText(const TDateParts& parts, bool twoDigitYear);
+// The same text written over text (whose storage is reused).
+void WriteDatePartsText(std::string& text, const TDateParts& parts, bool twoDigitYear);
 
 // Makes NewDBDateFormatParser the maker the table structure asks when its
 // kind changes. Called once at start-up.

@@ -97,7 +97,7 @@ void TDBWriteExecutor::SetNumberValue(TDacValue& value, TFieldType paramType, st
       } else if (strictInteger) {
         throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
       } else {
-        value.SetText(std::string(text));
+        value.AssignText(text);
       }
       return;
     }
@@ -106,14 +106,14 @@ void TDBWriteExecutor::SetNumberValue(TDacValue& value, TFieldType paramType, st
       if (TryStrToInt64(text, n))
         value.SetInteger(n);
       else
-        value.SetText(std::string(text));
+        value.AssignText(text);
       return;
     }
     case ftFMTBcd: {
       double check = 0;
       if (!TryStrToFloat(text, check, PointSettings()))
         throw EConvertError("'" + std::string(text) + "' is not a valid number");
-      value.SetText(std::string(text));
+      value.AssignText(text);
       return;
     }
     default: {
@@ -164,9 +164,9 @@ void TDBWriteExecutor::PrepareColumns() {
   }
 }
 
-std::string TDBWriteExecutor::DateText(int columnIndex, const std::string& value) {
+const std::string& TDBWriteExecutor::DateText(int columnIndex, const std::string& value) {
   TDateColumn& column = FDateColumns[static_cast<size_t>(columnIndex)];
-  if (!column.Parser) return FSqlCreator->NormalizeDateValue(FieldName(columnIndex), value);
+  if (!column.Parser) return FDateText = FSqlCreator->NormalizeDateValue(FieldName(columnIndex), value);
   return column.Parser->NormalizeDateText(value, column.Format);
 }
 

@@ -76,7 +76,8 @@ protected:
   // the column's format, as the statement builder prepares it. Each date
   // column has a parser of its own, so that columns of different formats do
   // not make one parser settle its format again for every value.
-  std::string DateText(int columnIndex, const std::string& value);
+  // The text is kept by the executor until its next call.
+  const std::string& DateText(int columnIndex, const std::string& value);
   // Whether the value is the column's NULLIF text.
   bool IsNullIf(int columnIndex, std::string_view value) const;
 
@@ -101,6 +102,7 @@ private:
     std::string Format;
   };
   std::vector<TDateColumn> FDateColumns;  // per column; no parser for other columns
+  std::string FDateText;  // DateText's text when the statement builder made it
 };
 
 // The text without the blanks, tabs and line breaks around it.

@@ -62,7 +62,7 @@ void TMsSqlDateFormatParser::ConvertValueText() {
   TDateParts parts;
   if (!DecodeDateParts(FValueText, FResolvedFormat, parts)) return;
   if (FResolvedFormat == "yyyymm" || FResolvedFormat == "yyyy-mm") parts.HasDay = true;
-  FValueText = DatePartsText(parts, false);
+  WriteDatePartsText(FValueText, parts, false);
 }
 
 void TMsSqlDateFormatParser::CleanValueText() {

@@ -361,7 +361,7 @@ bool TSqlCreator::IsNullDateText(std::string_view text) {
                                                    "0/0/0 0:0:0.0"};
   for (std::string_view t : nullTexts)
     if (text == t) return true;
-  return UpperCase(text) == "N/A";
+  return SameText(text, "N/A");
 }
 
 bool TSqlCreator::IsDateField(const std::string& fieldName) const { return FDateFields.IndexOf(fieldName) >= 0; }

@@ -20,7 +20,13 @@ void TSqliteDateFormatParser::ConvertValueText() {
   TranslateAmPmIfNeeded();
   TranslateMonthNamesIfNeeded();
   TDateParts parts;
-  if (DecodeDateParts(FValueText, FResolvedFormat, parts)) FValueText = DatePartsText(parts, false);
+  if (DecodeDateParts(FValueText, FResolvedFormat, parts)) WriteDatePartsText(FValueText, parts, false);
 }
 
-void TSqliteDateFormatParser::CleanValueText() { FValueText = Trim(FValueText); }
+void TSqliteDateFormatParser::CleanValueText() {
+  // Trimmed in place: every date value of a load passes here.
+  std::string_view kept = TrimView(FValueText);
+  size_t from = static_cast<size_t>(kept.data() - FValueText.data());
+  FValueText.erase(from + kept.size());
+  FValueText.erase(0, from);
+}

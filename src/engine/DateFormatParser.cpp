@@ -209,9 +209,9 @@ std::string TDateFormatParser::DetectColumnFormat(const TSampleRows& rows, int c
   return CannotDetectColumn;
 }
 
-std::string TDateFormatParser::NormalizeDateText(const std::string& value, const std::string& format) {
+const std::string& TDateFormatParser::NormalizeDateText(const std::string& value, const std::string& format) {
   FValueText = value;
-  if (value.empty()) return value;
+  if (value.empty()) return FValueText;
   FFormat = format;
   // The values of a column come with one format: it is resolved once.
   if (!FResolution.Valid || FResolution.Format != format) ResolveFormat(format);
@@ -256,9 +256,38 @@ void TDateFormatParser::ClearTranslationCache() {
   FAmPmCache.Clear();
 }
 
+namespace {
+// Whether the text holds "PM" and whether "AM", in any case, in one pass:
+// every date value of a load is looked through.
+void FindMeridiem(std::string_view text, bool& pm, bool& am) {
+  for (size_t i = 1; i < text.size(); ++i) {
+    if ((text[i] | 0x20) != 'm') continue;
+    char before = static_cast<char>(text[i - 1] | 0x20);
+    if (before == 'p') pm = true;
+    if (before == 'a') am = true;
+  }
+}
+
+// A date part's number: the digits the expressions match read directly,
+// anything else as StrToInt reads it.
+int PartNumber(std::string_view text) {
+  if (text.empty() || text.size() > 9) return StrToInt(text);
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return StrToInt(text);
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+}  // namespace
+
 bool TDateFormatParser::DecodeDateParts(const std::string& value, const std::string& formatName, TDateParts& parts) {
   parts = TDateParts();
-  int row = FDetector.IndexOfFormat(formatName);
+  if (FDecodeFormatRow < 0 || FDecodeFormatName != formatName) {
+    FDecodeFormatRow = FDetector.IndexOfFormat(formatName);
+    FDecodeFormatName = formatName;
+  }
+  int row = FDecodeFormatRow;
   if (row < 0) return false;
   thread_local TRegexMatch match;
   if (!FDetector.MatchRow(row, value, match)) return false;
@@ -278,29 +307,30 @@ bool TDateFormatParser::DecodeDateParts(const std::string& value, const std::str
     if (year && !parts.HasYear) {
       std::string year(text);
       if (part == TDatePart::Year2) year.insert(0, century.empty() ? std::string_view("20") : century);
-      parts.Year = StrToInt(year);
+      parts.Year = PartNumber(year);
       parts.HasYear = true;
     } else if (year || part == TDatePart::Fraction) {
       if (parts.Fraction.empty()) parts.Fraction = std::string(text);
     } else if (part == TDatePart::Month) {
-      parts.Month = StrToInt(text), parts.HasMonth = true;
+      parts.Month = PartNumber(text), parts.HasMonth = true;
     } else if (part == TDatePart::MonthName) {
       parts.Month = StrToInt(FTranslator.MonthNamesToNumbers(std::string(text))), parts.HasMonth = true;
     } else if (part == TDatePart::Day) {
-      parts.Day = StrToInt(text), parts.HasDay = true;
+      parts.Day = PartNumber(text), parts.HasDay = true;
     } else if (part == TDatePart::Hour && !parts.HasHour) {
-      parts.Hour = StrToInt(text), parts.HasHour = true;
+      parts.Hour = PartNumber(text), parts.HasHour = true;
     } else if (part == TDatePart::Minute && !parts.HasMinute) {
-      parts.Minute = StrToInt(text), parts.HasMinute = true;
+      parts.Minute = PartNumber(text), parts.HasMinute = true;
     } else if (part == TDatePart::Second) {
-      parts.Second = StrToInt(text), parts.HasSecond = true;
+      parts.Second = PartNumber(text), parts.HasSecond = true;
     }
   }
   // The 12-hour clock: 12 AM is midnight, 12 PM is noon.
-  std::string upper = UpperCase(value);
-  if (upper.find("PM") != std::string::npos) {
+  bool pm = false, am = false;
+  FindMeridiem(value, pm, am);
+  if (pm) {
     if (parts.Hour < 12) parts.Hour += 12;
-  } else if (upper.find("AM") != std::string::npos && parts.Hour == 12) {
+  } else if (am && parts.Hour == 12) {
     parts.Hour = 0;
   }
   return true;
@@ -347,7 +377,7 @@ void TDateFormatParser::TranslateAmPmIfNeeded() {
 
 void TDateFormatParser::TranslateMonthNamesIfNeeded() {
   bool needed = FMonthNameCache.IndexOf(FResolvedFormat) >= 0;
-  if (!needed && UpperCase(FResolvedFormat).find("MON") != std::string::npos &&
+  if (!needed && ContainsText(FResolvedFormat, "MON") &&
       FTranslator.HasLocalMonthName(FValueText)) {
     FMonthNameCache.Add(FResolvedFormat);
     needed = true;
@@ -356,7 +386,7 @@ void TDateFormatParser::TranslateMonthNamesIfNeeded() {
 }
 
 void TDateFormatParser::MonthNamesToNumbers() {
-  if (UpperCase(FResolvedFormat).find("MON") != std::string::npos)
+  if (ContainsText(FResolvedFormat, "MON"))
     FValueText = FTranslator.MonthNamesToNumbers(FValueText);
 }
 

@@ -59,8 +59,9 @@ public:
   // The raw format name of the column's last non-empty sample, "Cannot Detect",
   // or "CANNOT DETECT" when there is nothing to detect.
   std::string DetectColumnFormat(const TSampleRows& rows, int column);
-  // The value prepared for the database's conversion under the given format.
-  std::string NormalizeDateText(const std::string& value, const std::string& format);
+  // The value prepared for the database's conversion under the given format
+  // (the parser's value text: valid until its next call).
+  const std::string& NormalizeDateText(const std::string& value, const std::string& format);
   // "ISODATE" handling, then TranslateFormat.
   std::string TranslateFormatName(const std::string& format);
   // "Auto Detect", then every detector format in the kind's syntax.
@@ -128,6 +129,10 @@ private:
   TStringList FAmPmCache;
   TDateFormatDetector FDetector;
   TDateLocaleTranslator FTranslator;
+  // The detector row of the format name DecodeDateParts was last given: a
+  // column's values all come with the same one.
+  std::string FDecodeFormatName;
+  int FDecodeFormatRow = -1;
   TStringList FOfferedFormats;
   bool FFormatListsBuilt = false;
   TFormatResolution FResolution;
