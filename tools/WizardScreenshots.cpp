@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "Corbelo.h"
+#include "Screenshots.h"
 #include "app/AppGlobals.h"
 #include "app/App.h"
 #include "dac/DacConnection.h"
@@ -36,6 +38,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+std::map<std::string, TScreenshotFunction>& Registered() {
+  static std::map<std::string, TScreenshotFunction> functions;
+  return functions;
+}
+
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -44,15 +51,24 @@ std::string ReadText(const fs::path& path) {
 }
 
 void Shoot(TConvertWizard& wizard, const fs::path& folder, int step) {
-  QTest::qWait(200);
-  std::string name = std::to_string(step + 1) + "-" + wizard.StepNames()[step] + ".png";
-  for (char& c : name)
-    if (c == ' ') c = '-';
-  fs::path file = folder / name;
-  if (!wizard.Dialog()->grab().save(QString::fromStdString(file.string()))) throw std::runtime_error("cannot write " + file.string());
-  std::printf("%s\n", file.string().c_str());
+  SaveScreenshot(*wizard.Dialog(), folder, std::to_string(step + 1) + "-" + wizard.StepNames()[step]);
 }
 }  // namespace
+
+bool RegisterScreenshots(const char* name, TScreenshotFunction function) {
+  Registered()[name] = function;
+  return true;
+}
+
+void SaveScreenshot(QWidget& widget, const fs::path& out, const std::string& name) {
+  QTest::qWait(200);
+  std::string file_name = name + ".png";
+  for (char& c : file_name)
+    if (c == ' ') c = '-';
+  fs::path file = out / file_name;
+  if (!widget.grab().save(QString::fromStdString(file.string()))) throw std::runtime_error("cannot write " + file.string());
+  std::printf("%s\n", file.string().c_str());
+}
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -105,6 +121,8 @@ int main(int argc, char** argv) {
       throw std::runtime_error("the load did not end");
     Shoot(*wizard, out, 3);
     wizard->Close();
+    TScreenshotContext context{examples, out, &db};
+    for (const auto& [name, function] : Registered()) function(context);
     SetPrompter(nullptr);
     SetSessionManager(nullptr);
     SetSessionObjectFactory(nullptr);
