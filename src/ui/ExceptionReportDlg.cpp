@@ -178,8 +178,8 @@ void TExceptionReportDlg::SetScreenshotFile(const std::string& fileName) {
   FScreenshotFile = fileName;
   QPixmap picture;
   if (!fileName.empty() && picture.load(Q(fileName)))
-    ImgScreenshot->setPixmap(picture.scaled(ImgScreenshot->width(), ImgScreenshot->height(), Qt::KeepAspectRatio,
-                                            Qt::SmoothTransformation));
+    ImgScreenshot->setPixmap(
+        picture.scaled(QSize(520, ImgScreenshot->height()), Qt::KeepAspectRatio, Qt::SmoothTransformation));
   else
     FScreenshotFile.clear();
   ChkScreenshot->setChecked(!FScreenshotFile.empty());
