@@ -40,10 +40,12 @@ void ShootTree(const TScreenshotContext& ctx) {
   source.SetSourceFile((ctx.examples / "customers.xlsx").string());
   source.Header = true;
   source.AfterLoad();
+  source.ItemName = "new customers";  // the dialog proposes it normalised
   TDestTableCreator creator(ctx.db);
   creator.SetSourceOptions(&source);
   OnTableDialog([&](TCreateTableDlg& dialog) {
     dialog.grdColumns->SetCell(TCreateTableDlg::ColPrimaryKey, 1, "1");
+    dialog.grdColumns->SetCell(TCreateTableDlg::ColNotNull, 2, "1");
     SaveScreenshot(dialog, ctx.out, "create-table");
     dialog.cbbChangeView->setCurrentIndex(1);
     SaveScreenshot(dialog, ctx.out, "create-table-sql");

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -61,6 +62,12 @@ void OnModal(std::function<void(T&)> act) {
     act(*window);
     if (window->isVisible()) window->reject();
   });
+}
+
+// A mouse click on a cell, as the user makes it.
+void ClickCell(TStringGrid& grid, int column, int row) {
+  QRect cell = grid.visualItemRect(grid.item(row - 1, column - 1));
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
 }
 
 std::vector<std::string> Column(const TStringGrid& grid, int column) {
@@ -410,6 +417,8 @@ TEST_P(CreateTableOn, FromTheWorkbooksColumnsThenSeenViewedAndDroppedInTheTree) 
     EXPECT_EQ(dialog.grdIndexes->Cell(Dlg::ColIndexType, indexRow), "NON_UNIQUE");
     // Its check boxes do not change.
     EXPECT_EQ(grid.editTriggers().toInt(), 0);
+    ClickCell(grid, Dlg::ColNotNull, 2);
+    EXPECT_EQ(grid.Cell(Dlg::ColNotNull, 2), "0");
     dialog.cbbChangeView->setCurrentIndex(1);
     dialog.OKBtn->click();
   });
@@ -460,6 +469,8 @@ TEST(DBObjectView, CreateTableFromTheTreeAndAFailedStatementKeepsTheWindowOpen) 
     dialog.btnInsertColumn->click();
     dialog.grdColumns->SetCell(Dlg::ColFieldName, 1, "a");
     dialog.grdColumns->SetCell(Dlg::ColDataType, 1, "integer");
+    ClickCell(*dialog.grdColumns, Dlg::ColNotNull, 1);
+    EXPECT_EQ(dialog.grdColumns->Cell(Dlg::ColNotNull, 1), "1");
     OnModal<TTableCreateExecuteForm>([&](TTableCreateExecuteForm& form) {
       std::string sql = form.edtSql->toPlainText().toStdString();
       form.edtSql->setPlainText("create tabel broken (a integer);");
