@@ -21,6 +21,7 @@
 #include "ui/FormHelpers.h"
 #include "ui/NewTableCreator.h"
 #include "ui/Prompter.h"
+#include "ui/ViewDataForm.h"
 #include "ui/WizardDlg.h"
 
 namespace {
@@ -257,6 +258,21 @@ TDBObjectPanel::TDBObjectPanel(QWidget* parent) : QWidget(parent) {
   layout->addLayout(schema);
   layout->addWidget(tvDB, 1);
   FView = std::make_unique<TDBObjectView>(tvDB, lblSchema, cbbSchema, DBObjectImages(), pmTree);
+  FView->OnViewData = [this] { ShowSelectedData(); };
+}
+
+void TDBObjectPanel::ShowSelectedData() {
+  TDBObjectView& view = *FView;
+  std::string name = view.GetSelectedObjectName();
+  if (name.empty()) {
+    Prompter().ShowMessage("Please select a table or view.");
+    return;
+  }
+  TDBObjectFactory* factory = view.GetDBObjectFactory();
+  TViewDataForm form(window());
+  form.setWindowTitle(Q("Table " + name));
+  form.SetConnection(factory);
+  form.ShowData(factory->GetDictionary()->GetSelectAllSql(view.GetSchemaName(), name));
 }
 
 TDBObjectPanel::~TDBObjectPanel() = default;

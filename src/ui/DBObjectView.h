@@ -7,8 +7,9 @@
 // tree, schema label and combo box, the five node images and its pop-up menu,
 // calls Load(target factory) after each logon and Clear() after log-off, and
 // sets OnViewData to its own view-table-data action. TDBObjectPanel is a
-// ready widget holding those controls and a view; left with no OnViewData of
-// its owner's, it shows the selected table or view in the "View Data" window.
+// ready widget holding those controls and a view; its view's OnViewData
+// shows the selected table or view in the "View Data" window until the owner
+// sets its own.
 #include <QIcon>
 #include <QObject>
 #include <QWidget>
@@ -102,6 +103,9 @@ public:
   explicit TDBObjectPanel(QWidget* parent = nullptr);
   ~TDBObjectPanel() override;
   TDBObjectView& View() const { return *FView; }
+  // The view's data action unless the owner sets its own: the selected
+  // table or view in the "View Data" window.
+  void ShowSelectedData();
 
   QLabel* lblSchema;
   QComboBox* cbbSchema;

@@ -43,6 +43,7 @@
 #include "ui/StringGrid.h"
 #include "ui/TableCreateExecuteForm.h"
 #include "ui/UiTestSupport.h"
+#include "ui/ViewDataForm.h"
 #include "ui/WizardDlg.h"
 
 namespace {
@@ -381,6 +382,22 @@ TEST_P(CreateTableOn, FromTheWorkbooksColumnsThenSeenViewedAndDroppedInTheTree) 
   EXPECT_EQ(menu[1]->toolTip(), "Create New Table");
   EXPECT_TRUE(Contains(Children(Group(*panel.tvDB, "Tables")), table));
   EXPECT_TRUE(Contains(Children(Group(*panel.tvDB, "Views")), table + "_v"));
+
+  // The panel's own data action: the table in the "View Data" window.
+  env.Exec("INSERT INTO " + table + " (" + quote("Id") + ", " + quote("Note") + ") VALUES (1, 'n')");
+  panel.tvDB->setCurrentItem(Group(*panel.tvDB, "Tables"));
+  view.mniViewTableData->trigger();
+  EXPECT_EQ(env.Prompter.Messages().back(), "Please select a table or view.");
+  ASSERT_TRUE(Select(*panel.tvDB, "Tables", table));
+  std::string caption, count;
+  OnModal<TViewDataForm>([&](TViewDataForm& form) {
+    caption = form.windowTitle().toStdString();
+    count = form.txtCount->text().toStdString();
+    form.btnClose->click();
+  });
+  view.mniViewTableData->trigger();
+  EXPECT_EQ(caption, "Table " + table);
+  EXPECT_EQ(count, "1 Records");
 
   // A view: no drop, no structure, but its data can be asked for.
   int viewData = 0;
