@@ -5,13 +5,15 @@
 #include <QTextBlock>
 
 #include <algorithm>
-#include <array>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "app/StringList.h"
 
 namespace {
-// Words shown as keywords, upper case and sorted for a binary search.
-constexpr std::array<const char*, 118> Keywords = {
+// Words shown as keywords, upper case (sorted once for a binary search).
+constexpr const char* Keywords[] = {
     "ADD",       "ALL",        "ALTER",      "AND",       "ANY",        "AS",        "ASC",       "AUTOINCREMENT",
     "AUTO_INCREMENT", "BEGIN", "BETWEEN",    "BIGINT",    "BLOB",       "BOOLEAN",   "BY",        "CASCADE",
     "CASE",      "CAST",       "CHAR",       "CHECK",     "COLUMN",     "COMMIT",    "CONSTRAINT", "CREATE",
@@ -52,7 +54,7 @@ TSqlHighlighter::TSqlHighlighter(QTextDocument* document) : QSyntaxHighlighter(d
 
 bool TSqlHighlighter::IsKeyword(const QString& word) {
   static const std::vector<std::string> sorted = [] {
-    std::vector<std::string> v(Keywords.begin(), Keywords.end());
+    std::vector<std::string> v(std::begin(Keywords), std::end(Keywords));
     std::sort(v.begin(), v.end());
     return v;
   }();

@@ -252,6 +252,7 @@ void TSqlForm::SetConnection(TDBObjectFactory* factory) {
   FQuery.SetConnection(connection);
   FScript.SetConnection(connection);
   FQuery.SpecificOptions().SetValue("FetchAll", "False");
+  FQuery.SetCachedUpdates(factory && factory->GetDBType() != "Access");
 }
 
 void TSqlForm::LoadSqlFile(const std::string& fileName) { FEditor->LoadFromFile(fileName); }
@@ -484,7 +485,17 @@ void TSqlForm::Font1Click() {
 }
 
 void TSqlForm::PostClick() {
-  // Cached updates come with the editing grid.
+  if (!FQuery.Active() || !FQuery.UpdatesPending()) return;
+  try {
+    FQuery.ApplyUpdates();
+  } catch (const EDacError& e) {
+    // The changes stay pending; the grid stays in view, so the status bar
+    // carries the message too.
+    AddInfo(e.what());
+    AddInfo("");
+    SetInfoRed(true);
+    FStatusLabel->setText(QString::fromStdString(e.what()));
+  }
 }
 
 void TSqlForm::SqlGridCellClick(int column) {

@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QTextBlock>
@@ -45,6 +46,11 @@ struct TQueryWindow {
     return m->data(m->index(row, column)).toString().toStdString();
   }
   std::vector<std::string> InfoLines() const { return SplitString(Form->InfoText(), "\n"); }
+  // An open result set would lock the table.
+  void Drop(const std::string& table) {
+    Form->CloseQuery();
+    Env.Exec("DROP TABLE " + table);
+  }
 };
 
 // Selects whole lines first..last (0-based) of the editor.
@@ -90,7 +96,7 @@ TEST_P(SqlForm, AQueryFillsTheGridAndAnUpdateReportsItsAffectedRows) {
   w.Run("delete from " + t + " where id = 3;\nselect * from " + t);
   EXPECT_TRUE(w.Form->GridShown());
   EXPECT_EQ(w.GridRows(), 2);
-  w.Env.Exec("DROP TABLE " + t);
+  w.Drop(t);
 }
 
 TEST_P(SqlForm, OnlyTheSelectedLinesRun) {
@@ -116,7 +122,7 @@ TEST_P(SqlForm, OnlyTheSelectedLinesRun) {
   EXPECT_TRUE(w.Form->GridShown());
   EXPECT_EQ(w.GridRows(), 1);
   w.Form->hide();
-  w.Env.Exec("DROP TABLE " + t);
+  w.Drop(t);
 }
 
 TEST_P(SqlForm, DefinedVariablesAreReplacedByWholeName) {
@@ -137,14 +143,14 @@ TEST_P(SqlForm, DefinedVariablesAreReplacedByWholeName) {
   w.Run("DEFINE tab=" + t + "\nselect * from &&tab");
   EXPECT_TRUE(w.Form->GridShown()) << w.Form->InfoText();
   EXPECT_EQ(w.GridRows(), 1);
-  for (const auto& n : {t, t2}) w.Env.Exec("DROP TABLE " + n);
+  for (const auto& n : {t, t2}) w.Drop(n);
 }
 
 TEST_P(SqlForm, ParametersAreAskedForAndBoundNotSpliced) {
   TQueryWindow w(GetParam());
   std::string t = TestTableName(w.Env.Target);
   w.Env.Exec("DROP TABLE IF EXISTS " + t);
-  w.Env.Exec("CREATE TABLE " + t + " (id INTEGER, name VARCHAR(40))");
+  w.Env.Exec("CREATE TABLE " + t + " (id INTEGER, name VARCHAR(100))");
   w.Env.Exec("INSERT INTO " + t + " VALUES (1, 'a'), (2, 'b')");
   const std::string hostile = "it's'); delete from " + t + "; --";
   w.Env.Prompter.Push(hostile);
@@ -165,7 +171,7 @@ TEST_P(SqlForm, ParametersAreAskedForAndBoundNotSpliced) {
   EXPECT_EQ(w.GridRows(), 1);
   EXPECT_EQ(w.Cell(0, 0), "a");
   EXPECT_EQ(w.Env.Prompter.Questions().size(), 1u);
-  w.Env.Exec("DROP TABLE " + t);
+  w.Drop(t);
 }
 
 TEST_P(SqlForm, ErrorsShowInRedAndStopTheScript) {
@@ -177,11 +183,13 @@ TEST_P(SqlForm, ErrorsShowInRedAndStopTheScript) {
         " values (3)");
   EXPECT_TRUE(w.Form->InfoIsRed());
   EXPECT_FALSE(w.Form->GridShown());
+  // The server's message (PostgreSQL's spans lines), an empty line, the count, the time.
   auto lines = w.InfoLines();
-  ASSERT_EQ(lines.size(), 4u) << w.Form->InfoText();
+  ASSERT_GE(lines.size(), 4u) << w.Form->InfoText();
   EXPECT_NE(lines[0].find("no_such_table_" + t), std::string::npos) << lines[0];
-  EXPECT_EQ(lines[1], "");
-  EXPECT_EQ(lines[2], "1 Affected");
+  EXPECT_EQ(lines[lines.size() - 3], "");
+  EXPECT_EQ(lines[lines.size() - 2], "1 Affected");
+  EXPECT_TRUE(std::regex_match(lines.back(), SecondsLine)) << lines.back();
   EXPECT_EQ(w.Env.Query("select id from " + t), (TRows{{"1"}}));
 
   w.Run("select * from no_such_table_" + t);
@@ -193,7 +201,7 @@ TEST_P(SqlForm, ErrorsShowInRedAndStopTheScript) {
   w.Run("select * from " + t);
   EXPECT_TRUE(w.Form->GridShown());
   EXPECT_FALSE(w.Form->InfoIsRed());
-  w.Env.Exec("DROP TABLE " + t);
+  w.Drop(t);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, SqlForm, ::testing::Values("SQLite", "PostgreSQL"),
