@@ -404,3 +404,8 @@ void TDacDataSet::CancelCachedUpdates() {
     FBof = FPos == 0;
   }
 }
+
+char TDacDataSet::RecordUpdateMark(int row) const {
+  if (row < 0 || static_cast<size_t>(row) >= FRowUpdate.size() || FRowUpdate[static_cast<size_t>(row)] < 0) return ' ';
+  return FUpdates[static_cast<size_t>(FRowUpdate[static_cast<size_t>(row)])].Kind == TCachedUpdate::ukInsert ? 'I' : 'M';
+}

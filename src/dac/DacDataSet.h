@@ -77,6 +77,9 @@ public:
   // Cached updates: changes posted while tracking is on are remembered until
   // they are committed (written to the database by a query) or cancelled.
   bool UpdatesPending() const;
+  // Whether the buffered record row (0-based) is a change not yet written:
+  // 'M' modified, 'I' inserted, ' ' neither.
+  char RecordUpdateMark(int row) const;
 
 protected:
   // Describes the columns (SetFieldDefs) and makes the first fetch possible.

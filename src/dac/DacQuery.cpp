@@ -294,7 +294,8 @@ void TDacQuery::Append() {
 
 void TDacQuery::Edit() {
   CheckModify();
-  KeyIndexes();
+  // A record not yet written is inserted whole, found by no key.
+  if (RecNo() == 0 || RecordUpdateMark(RecNo() - 1) != 'I') KeyIndexes();
   TDacDataSet::Edit();
 }
 

@@ -141,8 +141,12 @@ TEST_P(DacCachedUpdates, TableWithoutKeyRefusesEditsInsteadOfMatchingEveryTwin) 
   q.Append();
   q.FieldByName("id").SetAsInteger(5);
   q.Post();
+  EXPECT_EQ(q.RecordUpdateMark(q.RecNo() - 1), 'I');
+  q.Edit();  // still unwritten: no key needed to change it
+  q.FieldByName("name").SetAsString("e");
+  q.Post();
   q.ApplyUpdates();
-  EXPECT_EQ(DbRows(), "1:a:10 1:a:10 2:b:20 3:c:30 5::");
+  EXPECT_EQ(DbRows(), "1:a:10 1:a:10 2:b:20 3:c:30 5:e:");
 }
 
 TEST_P(DacCachedUpdates, ExplicitKeyFieldsAndAKeyMissingFromTheFields) {
