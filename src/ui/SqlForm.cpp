@@ -1,6 +1,5 @@
 #include "ui/SqlForm.h"
 
-#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,66 +27,11 @@
 #include "db/DBObjectFactory.h"
 #include "db/DefinedValuesParser.h"
 #include "db/SqlMruList.h"
+#include "ui/DBGrid.h"
+#include "ui/DataSetModel.h"
 #include "ui/FormHelpers.h"
 #include "ui/Prompter.h"
 #include "ui/SqlEditor.h"
-
-// The records of the query as the grid shows them, fetched as the grid
-// scrolls to them.
-class TSqlResultModel : public QAbstractTableModel {
-public:
-  TSqlResultModel(TDacQuery& query, QObject* parent) : QAbstractTableModel(parent), FQuery(query) {}
-
-  void Reset() {
-    beginResetModel();
-    FRows.clear();
-    FColumns = FQuery.Active() ? FQuery.FieldCount() : 0;
-    if (FQuery.Active() && !FQuery.Eof()) TakeCurrent();
-    endResetModel();
-  }
-  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : static_cast<int>(FRows.size()); }
-  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : FColumns; }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return FRows[static_cast<size_t>(index.row())][static_cast<size_t>(index.column())];
-  }
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Vertical) return section + 1;
-    return section < FColumns ? QString::fromStdString(FQuery.Fields(section).FieldName()) : QVariant();
-  }
-  bool canFetchMore(const QModelIndex& parent) const override {
-    return !parent.isValid() && FQuery.Active() && !FQuery.Eof();
-  }
-  void fetchMore(const QModelIndex& parent) override {
-    if (!canFetchMore(parent)) return;
-    std::vector<QVector<QVariant>> more;
-    for (int i = 0; i < 100; ++i) {
-      FQuery.Next();
-      if (FQuery.Eof()) break;
-      more.push_back(CurrentRow());
-    }
-    if (more.empty()) return;
-    int first = static_cast<int>(FRows.size());
-    beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
-    for (auto& r : more) FRows.push_back(std::move(r));
-    endInsertRows();
-  }
-
-private:
-  QVector<QVariant> CurrentRow() const {
-    QVector<QVariant> row;
-    for (int c = 0; c < FColumns; ++c) {
-      const TDacField& f = FQuery.Fields(c);
-      row.push_back(f.IsNull() ? QVariant() : QVariant(QString::fromStdString(f.AsString())));
-    }
-    return row;
-  }
-  void TakeCurrent() { FRows.push_back(CurrentRow()); }
-  TDacQuery& FQuery;
-  int FColumns = 0;
-  std::vector<QVector<QVariant>> FRows;
-};
 
 namespace {
 QAction* NewAction(QWidget* owner, const char* name, const QString& text, const QString& hint, QStyle::StandardPixmap icon) {
@@ -147,8 +91,8 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
 }
 
 TSqlForm::~TSqlForm() {
-  // The grid's model reads the query: it goes first.
-  if (FGrid) FGrid->setModel(nullptr);
+  // The grid's model reads the query: it lets go first.
+  if (FGrid) FGrid->SetDataSet(nullptr);
 }
 
 void TSqlForm::CreateControls() {
@@ -178,14 +122,16 @@ void TSqlForm::CreateControls() {
 
   FPnlGrid = new QWidget(this);
   FPnlGrid->setObjectName("pnlGrid");
-  FNavigator = new QToolBar(FPnlGrid);
+  FNavigator = new TDBNavigator(FPnlGrid);
   FNavigator->setObjectName("dbnvgr1");
-  auto* actPost = NewAction(this, "actPost", "", "Post", QStyle::SP_DialogApplyButton);
-  AddToolButton(FNavigator, actPost, "nbPost");
-  connect(actPost, &QAction::triggered, this, [this] { RunHandler([this] { PostClick(); }); });
-  FGrid = new QTableView(FPnlGrid);
+  FGrid = new TDBGrid(FPnlGrid);
   FGrid->setObjectName("SqlGrid");
   FGrid->horizontalHeader()->setSectionsMovable(true);
+  FGrid->SetDataSet(&FQuery);
+  FNavigator->SetGrid(FGrid);
+  FNavigator->OnClick = [this](TNavigateBtn button) {
+    if (button == TNavigateBtn::nbPost) RunHandler([this] { PostClick(); });
+  };
   FGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* mniEditCell = new QAction("Edit Cell", FGrid);
   mniEditCell->setObjectName("mniEditCell");
@@ -195,8 +141,6 @@ void TSqlForm::CreateControls() {
   FGrid->addAction(font1);
   connect(mniEditCell, &QAction::triggered, this, [this] { RunHandler([this] { mniEditCellClick(); }); });
   connect(font1, &QAction::triggered, this, [this] { RunHandler([this] { Font1Click(); }); });
-  FModel = new TSqlResultModel(FQuery, this);
-  FGrid->setModel(FModel);
   connect(FGrid, &QTableView::clicked, this,
           [this](const QModelIndex& index) { RunHandler([this, index] { SqlGridCellClick(index.column()); }); });
   auto* gridLayout = new QVBoxLayout(FPnlGrid);
@@ -274,10 +218,8 @@ void TSqlForm::SetTableSql(const std::string& sql) {
 }
 
 bool TSqlForm::CloseQuery() {
-  FGrid->setModel(nullptr);
   FQuery.Close();
-  FModel->Reset();
-  FGrid->setModel(FModel);
+  FGrid->Refresh();
   return true;
 }
 
@@ -333,8 +275,8 @@ void TSqlForm::actRunSqlExecute() {
   FMemInfo->setPlainText("Executing...");
   SetInfoRed(false);
   // A new run starts from no result set: an earlier one must not pass for this run's.
-  FGrid->setModel(nullptr);
   FQuery.Close();
+  FGrid->Refresh();
   std::string text = FEditor->SelectedText().empty() ? FEditor->Text() : FEditor->SelectedText();
   TDBDictionary* dictionary = FFactory->GetDictionary();
   FQuery.SetQueryRecCount(dictionary ? dictionary->CanCountRecords(text) : false);
@@ -348,15 +290,12 @@ void TSqlForm::actRunSqlExecute() {
 }
 
 void TSqlForm::ShowResults() {
-  FModel->Reset();
-  FGrid->setModel(FModel);
   if (FQuery.Active()) {
-    ShowGrid(true);
     for (int i = 0; i < FQuery.FieldCount(); ++i)
       FQuery.Fields(i).SetDisplayFormat(NumericDisplayFormat(FQuery.Fields(i)));
-    FGrid->resizeColumnsToContents();
-    for (int c = 0; c < FModel->columnCount({}); ++c)
-      if (FGrid->columnWidth(c) > MaxColumnWidth) FGrid->setColumnWidth(c, MaxColumnWidth);
+    FGrid->Refresh();
+    ShowGrid(true);
+    FGrid->FitColumns(MaxColumnWidth);
     char buf[64];
     std::string status;
     if (FQuery.QueryRecCount()) {
@@ -366,6 +305,7 @@ void TSqlForm::ShowResults() {
     std::snprintf(buf, sizeof buf, "%.3f second(s)", ElapsedSeconds());
     FStatusLabel->setText(QString::fromStdString(status + buf));
   } else {
+    FGrid->Refresh();
     ShowGrid(false);
     AddInfo(std::to_string(FAffectedCount) + " Affected");
     AddInfo(FloatToStr(ElapsedSeconds()) + " seconds. ");
@@ -488,6 +428,7 @@ void TSqlForm::PostClick() {
   if (!FQuery.Active() || !FQuery.UpdatesPending()) return;
   try {
     FQuery.ApplyUpdates();
+    FGrid->Refresh();
   } catch (const EDacError& e) {
     // The changes stay pending; the grid stays in view, so the status bar
     // carries the message too.
@@ -500,15 +441,15 @@ void TSqlForm::PostClick() {
 
 void TSqlForm::SqlGridCellClick(int column) {
   if (!FQuery.Active() || column < 0 || column >= FQuery.FieldCount()) return;
+  if (!FGrid->Model()->GoToRow(FGrid->CurrentRow())) return;
   const TDacField& field = FQuery.Fields(column);
-  if (field.DataType() == ftVarBytes) {
-    int row = FGrid->currentIndex().row();
-    (void)row;
-    ShowTextWindow(this, "Text", HexText(field.AsBytes()));
-  }
+  if (field.DataType() == ftVarBytes) ShowTextWindow(this, "Text", HexText(field.AsBytes()));
+  // The text editor for memo cells comes with the field editors.
 }
 
-void TSqlForm::mniEditCellClick() {}
+void TSqlForm::mniEditCellClick() {
+  // The text and date field editors open here once they exist.
+}
 
 std::string TSqlForm::HexText(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";

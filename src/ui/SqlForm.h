@@ -27,7 +27,8 @@ class TDBObjectFactory;
 class TDefinedValuesParser;
 class TSqlEditor;
 class TSqlMruList;
-class TSqlResultModel;
+class TDBGrid;
+class TDBNavigator;
 
 class TSqlForm : public QWidget {
 public:
@@ -64,7 +65,7 @@ public:
   bool InfoIsRed() const;
   std::string StatusText() const;
   bool GridShown() const;
-  QTableView* Grid() const { return FGrid; }
+  TDBGrid* Grid() const { return FGrid; }
   TDacQuery& Query() { return FQuery; }
   TSqlMruList& RecentFiles() const { return *FMruList; }
   // Uses another recent-files list (the tests' own file).
@@ -109,9 +110,8 @@ private:
   QAction* FActRunSql = nullptr;
   QAction* FActClear = nullptr;
   QWidget* FPnlGrid = nullptr;
-  QToolBar* FNavigator = nullptr;
-  QTableView* FGrid = nullptr;
-  TSqlResultModel* FModel = nullptr;
+  TDBNavigator* FNavigator = nullptr;
+  TDBGrid* FGrid = nullptr;
   QWidget* FPnlInfo = nullptr;
   QPlainTextEdit* FMemInfo = nullptr;
   QStatusBar* FStatusBar = nullptr;

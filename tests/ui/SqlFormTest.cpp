@@ -20,6 +20,8 @@
 #include "db/DBObjectFactory.h"
 #include "db/SqlMruList.h"
 #include "db/TestTableName.h"
+#include "ui/DBGrid.h"
+#include "ui/DataSetModel.h"
 #include "ui/SqlEditor.h"
 #include "ui/SqlForm.h"
 #include "ui/UiTestSupport.h"
@@ -202,6 +204,57 @@ TEST_P(SqlForm, ErrorsShowInRedAndStopTheScript) {
   EXPECT_TRUE(w.Form->GridShown());
   EXPECT_FALSE(w.Form->InfoIsRed());
   w.Drop(t);
+}
+
+TEST_P(SqlForm, GridEditsWaitForPostAndAFailedApplyKeepsThemPending) {
+  TQueryWindow w(GetParam());
+  std::string t = TestTableName(w.Env.Target);
+  std::string nokey = t + "_n";
+  w.Env.Exec("DROP TABLE IF EXISTS " + t);
+  w.Env.Exec("DROP TABLE IF EXISTS " + nokey);
+  w.Env.Exec("CREATE TABLE " + t + " (id INTEGER PRIMARY KEY, name VARCHAR(20) CHECK (name <> 'bad'))");
+  w.Env.Exec("INSERT INTO " + t + " VALUES (1, 'a'), (2, 'b')");
+  w.Run("select id, name from " + t + " order by id");
+  ASSERT_TRUE(w.Form->GridShown()) << w.Form->InfoText();
+  ASSERT_EQ(w.GridRows(), 2);
+  TDataSetModel* model = w.Form->Grid()->Model();
+  ASSERT_TRUE(model->CanModify());
+  ASSERT_TRUE(model->setData(model->index(1, 1), "z")) << testing::PrintToString(w.Env.Prompter.Messages());
+  EXPECT_EQ(w.Env.Query("select name from " + t + " order by id"), (TRows{{"a"}, {"b"}}));
+  // The navigator's Post applies the cache.
+  auto* navigator = w.Form->findChild<TDBNavigator*>("dbnvgr1");
+  ASSERT_NE(navigator, nullptr);
+  navigator->BtnClick(TNavigateBtn::nbPost);
+  EXPECT_FALSE(w.Form->InfoIsRed()) << w.Form->InfoText();
+  EXPECT_FALSE(w.Form->Query().UpdatesPending());
+  EXPECT_EQ(w.Env.Query("select name from " + t + " order by id"), (TRows{{"a"}, {"z"}}));
+
+  // The server refuses: the message is shown, the change stays pending and the grid in view.
+  std::string status = w.Form->StatusText();
+  ASSERT_TRUE(model->setData(model->index(0, 1), "bad"));
+  w.Form->PostClick();
+  EXPECT_TRUE(w.Form->InfoIsRed());
+  EXPECT_FALSE(w.Form->InfoText().empty());
+  EXPECT_NE(w.Form->StatusText(), status);
+  EXPECT_TRUE(w.Form->GridShown());
+  EXPECT_TRUE(w.Form->Query().UpdatesPending());
+  EXPECT_EQ(w.Env.Query("select name from " + t + " order by id"), (TRows{{"a"}, {"z"}}));
+  ASSERT_TRUE(model->setData(model->index(0, 1), "ok"));
+  w.Form->PostClick();
+  EXPECT_EQ(w.Env.Query("select name from " + t + " order by id"), (TRows{{"ok"}, {"z"}}));
+
+  // Without a key an edit could reach every equal row: it is refused with a message.
+  w.Env.Exec("CREATE TABLE " + nokey + " (id INTEGER, name VARCHAR(20))");
+  w.Env.Exec("INSERT INTO " + nokey + " VALUES (1, 'same'), (1, 'same')");
+  w.Run("select id, name from " + nokey);
+  ASSERT_TRUE(w.Form->GridShown());
+  ASSERT_EQ(w.GridRows(), 2);
+  EXPECT_FALSE(model->setData(model->index(0, 1), "changed"));
+  EXPECT_FALSE(w.Env.Prompter.Messages().empty());
+  w.Form->PostClick();
+  EXPECT_EQ(w.Env.Query("select name from " + nokey), (TRows{{"same"}, {"same"}}));
+  w.Drop(t);
+  w.Drop(nokey);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, SqlForm, ::testing::Values("SQLite", "PostgreSQL"),
