@@ -48,6 +48,11 @@ struct TQueryWindow {
     return m->data(m->index(row, column)).toString().toStdString();
   }
   std::vector<std::string> InfoLines() const { return SplitString(Form->InfoText(), "\n"); }
+  // A fresh table of the test's own.
+  void Create(const std::string& table, const std::string& columns) {
+    Env.Exec("DROP TABLE IF EXISTS " + table);
+    Env.Exec("CREATE TABLE " + table + " (" + columns + ")");
+  }
   // An open result set would lock the table.
   void Drop(const std::string& table) {
     Form->CloseQuery();
@@ -71,8 +76,7 @@ class SqlForm : public ::testing::TestWithParam<std::string> {};
 TEST_P(SqlForm, AQueryFillsTheGridAndAnUpdateReportsItsAffectedRows) {
   TQueryWindow w(GetParam());
   std::string t = TestTableName(w.Env.Target);
-  w.Env.Exec("DROP TABLE IF EXISTS " + t);
-  w.Env.Exec("CREATE TABLE " + t + " (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+  w.Create(t, "id INTEGER PRIMARY KEY, name VARCHAR(20)");
   w.Env.Exec("INSERT INTO " + t + " VALUES (1, 'a'), (2, 'b'), (3, 'c')");
 
   w.Run("  \n   SELECT id, name FROM " + t + " ORDER BY id");
@@ -104,8 +108,7 @@ TEST_P(SqlForm, AQueryFillsTheGridAndAnUpdateReportsItsAffectedRows) {
 TEST_P(SqlForm, OnlyTheSelectedLinesRun) {
   TQueryWindow w(GetParam());
   std::string t = TestTableName(w.Env.Target);
-  w.Env.Exec("DROP TABLE IF EXISTS " + t);
-  w.Env.Exec("CREATE TABLE " + t + " (id INTEGER)");
+  w.Create(t, "id INTEGER");
   std::string script;
   for (int i = 1; i <= 10; ++i) script += "insert into " + t + " values (" + std::to_string(i) + ");\n";
   w.Form->Editor()->SetText(script);
@@ -131,10 +134,7 @@ TEST_P(SqlForm, DefinedVariablesAreReplacedByWholeName) {
   TQueryWindow w(GetParam());
   std::string t = TestTableName(w.Env.Target);
   std::string t2 = t + "_b";
-  for (const auto& n : {t, t2}) {
-    w.Env.Exec("DROP TABLE IF EXISTS " + n);
-    w.Env.Exec("CREATE TABLE " + n + " (id INTEGER, note VARCHAR(20))");
-  }
+  for (const auto& n : {t, t2}) w.Create(n, "id INTEGER, note VARCHAR(20)");
   w.Run("DEFINE tab = " + t + "\nDEFINE table=" + t2 + " note=\"two words\"\ninsert into &&table values (1, '&&note');\n" +
         "insert into &&tab values (2, '&&nothing')");
   EXPECT_FALSE(w.Form->InfoIsRed()) << w.Form->InfoText();
@@ -151,8 +151,7 @@ TEST_P(SqlForm, DefinedVariablesAreReplacedByWholeName) {
 TEST_P(SqlForm, ParametersAreAskedForAndBoundNotSpliced) {
   TQueryWindow w(GetParam());
   std::string t = TestTableName(w.Env.Target);
-  w.Env.Exec("DROP TABLE IF EXISTS " + t);
-  w.Env.Exec("CREATE TABLE " + t + " (id INTEGER, name VARCHAR(100))");
+  w.Create(t, "id INTEGER, name VARCHAR(100)");
   w.Env.Exec("INSERT INTO " + t + " VALUES (1, 'a'), (2, 'b')");
   const std::string hostile = "it's'); delete from " + t + "; --";
   w.Env.Prompter.Push(hostile);
@@ -179,8 +178,7 @@ TEST_P(SqlForm, ParametersAreAskedForAndBoundNotSpliced) {
 TEST_P(SqlForm, ErrorsShowInRedAndStopTheScript) {
   TQueryWindow w(GetParam());
   std::string t = TestTableName(w.Env.Target);
-  w.Env.Exec("DROP TABLE IF EXISTS " + t);
-  w.Env.Exec("CREATE TABLE " + t + " (id INTEGER)");
+  w.Create(t, "id INTEGER");
   w.Run("insert into " + t + " values (1);\ninsert into no_such_table_" + t + " values (2);\ninsert into " + t +
         " values (3)");
   EXPECT_TRUE(w.Form->InfoIsRed());
@@ -210,9 +208,7 @@ TEST_P(SqlForm, GridEditsWaitForPostAndAFailedApplyKeepsThemPending) {
   TQueryWindow w(GetParam());
   std::string t = TestTableName(w.Env.Target);
   std::string nokey = t + "_n";
-  w.Env.Exec("DROP TABLE IF EXISTS " + t);
-  w.Env.Exec("DROP TABLE IF EXISTS " + nokey);
-  w.Env.Exec("CREATE TABLE " + t + " (id INTEGER PRIMARY KEY, name VARCHAR(20) CHECK (name <> 'bad'))");
+  w.Create(t, "id INTEGER PRIMARY KEY, name VARCHAR(20) CHECK (name <> 'bad')");
   w.Env.Exec("INSERT INTO " + t + " VALUES (1, 'a'), (2, 'b')");
   w.Run("select id, name from " + t + " order by id");
   ASSERT_TRUE(w.Form->GridShown()) << w.Form->InfoText();
@@ -244,7 +240,7 @@ TEST_P(SqlForm, GridEditsWaitForPostAndAFailedApplyKeepsThemPending) {
   EXPECT_EQ(w.Env.Query("select name from " + t + " order by id"), (TRows{{"ok"}, {"z"}}));
 
   // Without a key an edit could reach every equal row: it is refused with a message.
-  w.Env.Exec("CREATE TABLE " + nokey + " (id INTEGER, name VARCHAR(20))");
+  w.Create(nokey, "id INTEGER, name VARCHAR(20)");
   w.Env.Exec("INSERT INTO " + nokey + " VALUES (1, 'same'), (1, 'same')");
   w.Run("select id, name from " + nokey);
   ASSERT_TRUE(w.Form->GridShown());
