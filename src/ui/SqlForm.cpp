@@ -19,6 +19,7 @@
 
 #include <cstdio>
 
+#include "app/AppGlobals.h"
 #include "app/DBTypes.h"
 #include "app/Log.h"
 #include "app/SysUtils.h"
@@ -470,6 +471,10 @@ std::string TSqlForm::NumericDisplayFormat(const TDacField& field) {
     return "#0." + std::string(static_cast<size_t>(std::max(digits, 0)), '#');
   }
   return "";
+}
+
+TDBObjectFactory* QueryDBObjectFactory() {
+  return SourceDBObjectFactory() ? SourceDBObjectFactory() : DestDBObjectFactory();
 }
 
 TSqlForm* NewSqlForm(QWidget* parent, TDBObjectFactory* factory) {

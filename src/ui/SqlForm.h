@@ -118,6 +118,9 @@ private:
   QLabel* FStatusLabel = nullptr;
 };
 
+// The database a query window works on: the source side's when the
+// application has one, else the target side's (none when neither is set).
+TDBObjectFactory* QueryDBObjectFactory();
 // A query window for the database (not owned), as a child of parent; it
-// frees itself when closed.
-TSqlForm* NewSqlForm(QWidget* parent, TDBObjectFactory* factory);
+// frees itself when closed. For a table's data: SetTableSql, then Run.
+TSqlForm* NewSqlForm(QWidget* parent, TDBObjectFactory* factory = QueryDBObjectFactory());

@@ -336,7 +336,9 @@ TEST(SqlFormSQLite, TableSqlLosesAccessBracketsOnlyWhereTheNameNeedsNone) {
 TEST(SqlFormSQLite, TheWindowIsAQueryChildThatFreesItselfOnClose) {
   TUiEnvironment env(DacTargetNamed("SQLite"));
   QWidget main;
-  QPointer<TSqlForm> form = NewSqlForm(&main, env.DB.get());
+  // Without a source side the window works on the target's database.
+  EXPECT_EQ(QueryDBObjectFactory(), env.DB.get());
+  QPointer<TSqlForm> form = NewSqlForm(&main);
   EXPECT_EQ(form->windowTitle(), "Query");
   EXPECT_EQ(form->Factory(), env.DB.get());
   EXPECT_EQ(form->parentWidget(), &main);
