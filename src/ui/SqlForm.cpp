@@ -22,6 +22,7 @@
 #include "app/AppGlobals.h"
 #include "app/DBTypes.h"
 #include "app/Log.h"
+#include "app/ScopeExit.h"
 #include "app/SysUtils.h"
 #include "dac/DacConnection.h"
 #include "db/DBDictionary.h"
@@ -265,10 +266,7 @@ void TSqlForm::actRunSqlExecute() {
   if (FRunning) return;  // the window repaints during long scripts: no second run inside the first
   if (!FFactory || !FFactory->GetConnection()) throw Exception("The query window has no connection.");
   FRunning = true;
-  struct TEnd {
-    bool& Running;
-    ~TEnd() { Running = false; }
-  } end{FRunning};
+  TScopeExit end([this] { FRunning = false; });
   FElapsedMs = 0;
   FAffectedCount = 0;
   FStart = std::chrono::steady_clock::now();
@@ -317,10 +315,7 @@ void TSqlForm::StatementRun() {
   std::string text = FEditor->SelectedText().empty() ? FEditor->Text() : FEditor->SelectedText();
   TLog::GetGlobalLogger()->Debug(text);
   FEditor->viewport()->setCursor(Qt::WaitCursor);
-  struct TRestore {
-    QWidget* W;
-    ~TRestore() { W->unsetCursor(); }
-  } restore{FEditor->viewport()};
+  TScopeExit restore([this] { FEditor->viewport()->unsetCursor(); });
   SetInfoRed(false);
   ShowGrid(false);
   FStatementLines.SetText(text);
