@@ -31,6 +31,7 @@
 #include "db/SqlMruList.h"
 #include "ui/DBGrid.h"
 #include "ui/DataSetModel.h"
+#include "ui/FieldEditor.h"
 #include "ui/FormHelpers.h"
 #include "ui/Prompter.h"
 #include "ui/SqlEditor.h"
@@ -90,6 +91,8 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
     return Prompter().InputText(caption, prompt, value);
   };
   FMruList = std::make_unique<TSqlMruList>();
+  FTextEditor = new TStringEditor(this);
+  FDateEditor = new TDateEditor(this);
 }
 
 TSqlForm::~TSqlForm() {
@@ -420,7 +423,9 @@ void TSqlForm::Font1Click() {
   if (ok) FGrid->setFont(font);
 }
 
-void TSqlForm::PostClick() {
+void TSqlForm::PostClick() { ApplyUpdates(); }
+
+void TSqlForm::ApplyUpdates() {
   if (!FQuery.Active() || !FQuery.UpdatesPending()) return;
   try {
     FQuery.ApplyUpdates();
@@ -439,12 +444,43 @@ void TSqlForm::SqlGridCellClick(int column) {
   if (!FQuery.Active() || column < 0 || column >= FQuery.FieldCount()) return;
   if (!FGrid->Model()->GoToRow(FGrid->CurrentRow())) return;
   const TDacField& field = FQuery.Fields(column);
-  if (field.DataType() == ftVarBytes) ShowTextWindow(this, "Text", HexText(field.AsBytes()));
-  // The text editor for memo cells comes with the field editors.
+  if (field.DataType() == ftMemo || field.DataType() == ftWideMemo)
+    EditField(*FTextEditor, field, false);
+  else if (field.DataType() == ftVarBytes)
+    ShowTextWindow(this, "Text", HexText(field.AsBytes()));
 }
 
 void TSqlForm::mniEditCellClick() {
-  // The text and date field editors open here once they exist.
+  int column = FGrid->currentIndex().column();
+  if (!FQuery.Active() || column < 0 || column >= FQuery.FieldCount()) return;
+  if (!FGrid->Model()->GoToRow(FGrid->CurrentRow())) return;
+  const TDacField& field = FQuery.Fields(column);
+  TFieldType t = field.DataType();
+  if (IsNumericFieldType(t) || IsStringFieldType(t) || IsMemoFieldType(t))
+    EditField(*FTextEditor, field, false);
+  else if (t == ftDate || t == ftTime || t == ftDateTime)
+    EditField(*FDateEditor, field, true);
+}
+
+void TSqlForm::EditField(TFieldEditor& editor, const TDacField& field, bool applyAfter) {
+  int row = FGrid->CurrentRow();
+  int column = FGrid->currentIndex().column();
+  editor.SetFieldName(field.FieldName());
+  editor.SetDataSource(&FDataSource);
+  editor.SetReadOnly(!FQuery.CanModify());
+  FGrid->setEnabled(false);
+  {
+    TScopeExit done([&] {
+      FGrid->setEnabled(true);
+      editor.SetDataSource(nullptr);
+      // The grid shows what the editor changed, on the same cell.
+      FGrid->Refresh();
+      FGrid->setCurrentIndex(FGrid->model()->index(row, column));
+    });
+    editor.Edit();
+  }
+  // A date is written at once; texts wait for Post.
+  if (applyAfter) ApplyUpdates();
 }
 
 std::string TSqlForm::HexText(const std::string& bytes) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/StringList.h"
+#include "dac/DacDataSource.h"
 #include "dac/DacQuery.h"
 #include "dac/DacScript.h"
 
@@ -27,7 +28,10 @@ class TDBObjectFactory;
 class TDefinedValuesParser;
 class TSqlEditor;
 class TSqlMruList;
+class TDateEditor;
 class TDBGrid;
+class TFieldEditor;
+class TStringEditor;
 class TDBNavigator;
 
 class TSqlForm : public QWidget {
@@ -55,7 +59,10 @@ public:
   void Font1Click();
   // The navigator's Post: applies the query's cached updates.
   void PostClick();
+  // A memo cell opens the text field editor, a var-bytes cell its bytes in hexadecimal.
   void SqlGridCellClick(int column);
+  // "Edit Cell": the text editor for numbers, strings and memos, the date
+  // editor for dates and times (changed dates are applied at once).
   void mniEditCellClick();
 
   // What the window shows, for its owner and the tests.
@@ -68,6 +75,8 @@ public:
   TDBGrid* Grid() const { return FGrid; }
   TDacQuery& Query() { return FQuery; }
   TSqlMruList& RecentFiles() const { return *FMruList; }
+  TStringEditor* TextEditor() const { return FTextEditor; }
+  TDateEditor* DateEditor() const { return FDateEditor; }
   // Uses another recent-files list (the tests' own file).
   void SetRecentFiles(std::unique_ptr<TSqlMruList> list);
 
@@ -93,10 +102,16 @@ private:
   void ScriptError(const EDacError& error, TErrorAction& action);
   double ElapsedSeconds() const;
   void ShowResults();
+  // Applies the cached updates; a refusal is shown and leaves them pending.
+  void ApplyUpdates();
+  void EditField(TFieldEditor& editor, const TDacField& field, bool applyAfter);
 
   TDBObjectFactory* FFactory = nullptr;
   TDacQuery FQuery;
   TDacScript FScript;
+  TDacDataSource FDataSource{&FQuery};
+  TStringEditor* FTextEditor = nullptr;  // owned through the window
+  TDateEditor* FDateEditor = nullptr;
   TStringList FStatementLines;
   std::unique_ptr<TDefinedValuesParser> FParser;
   std::unique_ptr<TSqlMruList> FMruList;

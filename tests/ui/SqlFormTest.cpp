@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QTimer>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -16,12 +18,15 @@
 #include <regex>
 #include <string>
 
+#include "app/FileUtils.h"
 #include "app/SysUtils.h"
 #include "db/DBObjectFactory.h"
 #include "db/SqlMruList.h"
 #include "db/TestTableName.h"
 #include "ui/DBGrid.h"
 #include "ui/DataSetModel.h"
+#include "ui/FieldEditForm.h"
+#include "ui/FieldEditor.h"
 #include "ui/SqlEditor.h"
 #include "ui/SqlForm.h"
 #include "ui/UiTestSupport.h"
@@ -66,6 +71,19 @@ void SelectLines(TSqlEditor* editor, int first, int last) {
   QTextBlock end = editor->document()->findBlockByNumber(last);
   c.setPosition(end.position() + end.length() - 1, QTextCursor::KeepAnchor);
   editor->setTextCursor(c);
+}
+
+// Runs act on the modal window once it shows, then closes it.
+void InModalWindow(const std::function<void(QWidget&)>& act) {
+  QTimer::singleShot(0, [act] {
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window) {
+      ADD_FAILURE() << "no modal window";
+      return;
+    }
+    act(*window);
+    window->close();
+  });
 }
 
 const std::regex SecondsLine(R"(\d+(\.\d+)?(E-\d+)? seconds\. )");
@@ -410,4 +428,53 @@ TEST(SqlFormHelpers, HexTextAndNumericDisplayFormats) {
     TDacField field(nullptr, 0, def);
     EXPECT_EQ(TSqlForm::NumericDisplayFormat(field), c.format) << c.type;
   }
+}
+
+TEST(SqlFormSQLite, CellsOpenTheFieldEditorsAndBytesShowInHexadecimal) {
+  TQueryWindow w("SQLite");
+  w.Create("cells", "id INTEGER PRIMARY KEY, body TEXT, name VARCHAR(20), raw VARBINARY(4)");
+  w.Env.Exec("INSERT INTO cells VALUES (1, 'first', 'a', x'00abff10')");
+  std::string file = w.Env.Folder.File("body.txt");
+  SaveFileText(file, "from a file");
+  w.Run("select id, body, name, raw from cells");
+  ASSERT_TRUE(w.Form->GridShown()) << w.Form->InfoText();
+  QAbstractItemModel* m = w.Form->Grid()->model();
+
+  // A memo cell: the text editor; the change waits in the cache for Post.
+  w.Form->Grid()->setCurrentIndex(m->index(0, 1));
+  w.Env.Prompter.Push(file);  // open dialog
+  w.Env.Prompter.Push("1");   // Save Changes? Yes
+  std::string caption;
+  bool gridEnabled = true;
+  InModalWindow([&](QWidget& window) {
+    caption = window.windowTitle().toStdString();
+    gridEnabled = w.Form->Grid()->isEnabled();
+    dynamic_cast<TCommonFieldEditForm&>(window).acLoad->trigger();
+  });
+  w.Form->SqlGridCellClick(1);
+  EXPECT_EQ(caption, "Column: body");
+  EXPECT_FALSE(gridEnabled);
+  EXPECT_TRUE(w.Form->Grid()->isEnabled());
+  EXPECT_EQ(w.Cell(0, 1), "from a file");
+  EXPECT_EQ(w.Env.Query("select body from cells"), (TRows{{"first"}}));
+  w.Form->PostClick();
+  EXPECT_EQ(w.Env.Query("select body from cells"), (TRows{{"from a file"}}));
+
+  // A var-bytes cell: its bytes as hexadecimal in the text window.
+  std::string hex;
+  InModalWindow([&](QWidget& window) {
+    hex = window.findChild<QPlainTextEdit*>("memLog")->toPlainText().toStdString();
+  });
+  w.Form->Grid()->setCurrentIndex(m->index(0, 3));
+  w.Form->SqlGridCellClick(3);
+  EXPECT_EQ(hex, "00ABFF10");
+
+  // Records of a join cannot be written back: the editor is read-only.
+  w.Run("select a.id, a.name from cells a join cells b on a.id = b.id");
+  ASSERT_TRUE(w.Form->GridShown());
+  w.Form->Grid()->setCurrentIndex(w.Form->Grid()->model()->index(0, 1));
+  InModalWindow([&](QWidget& window) { caption = window.windowTitle().toStdString(); });
+  w.Form->mniEditCellClick();
+  EXPECT_EQ(caption, "Column: name  (ReadOnly)");
+  w.Drop("cells");
 }
