@@ -478,3 +478,16 @@ TEST(SqlFormSQLite, CellsOpenTheFieldEditorsAndBytesShowInHexadecimal) {
   EXPECT_EQ(caption, "Column: name  (ReadOnly)");
   w.Drop("cells");
 }
+
+TEST(SqlFormSQLite, ALongScriptShowsItsCountEveryThousandRows) {
+  TQueryWindow w("SQLite");
+  w.Create("many", "id INTEGER");
+  w.Env.Exec("INSERT INTO many VALUES (1), (2), (3), (4), (5), (6), (7), (8), (9), (10)");
+  // The window lets events through only when the count reaches a thousand.
+  std::string during;
+  QTimer::singleShot(0, [&] { during = w.Form->InfoText(); });
+  w.Run("insert into many select a.id from many a, many b, many c;\ndelete from many where id > 5");
+  EXPECT_EQ(during, "Executing... 1000 Affected");
+  EXPECT_EQ(w.InfoLines()[0], "1505 Affected");
+  w.Drop("many");
+}
