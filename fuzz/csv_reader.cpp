@@ -1,8 +1,9 @@
 // Fuzz target: the CSV reader (encoding guess, tokenizer, typed entry) on
-// arbitrary bytes.
+// arbitrary bytes, from memory and from a stream read piece by piece.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <sstream>
 #include <string>
 
 #include "sheet/MemoryStream.h"
@@ -23,5 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::exception&) {
   }
   wb.EndReading(false);
+  // The same bytes from a stream that is read piece by piece.
+  TsWorkbook pieces;
+  pieces.PrepareBeforeReading();
+  pieces.BeginReading();
+  try {
+    TsCSVReader reader(pieces);
+    std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size));
+    reader.ReadFromStream(stream, {}, {});
+  } catch (const std::exception&) {
+  }
+  pieces.EndReading(false);
   return 0;
 }

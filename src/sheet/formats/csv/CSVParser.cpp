@@ -1,6 +1,7 @@
 #include "sheet/formats/csv/CSVParser.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "sheet/MemoryStream.h"
 
@@ -21,19 +22,35 @@ void TCSVHandler::UpdateQuoteSets() {
   FDoubleQuote = std::string(2, FQuoteChar);
 }
 
-void TCSVParser::AttachSource(std::istream& stream) {
-  stream.clear();
-  stream.seekg(0);
-  FStorage.clear();
-  AttachBytes(StreamRemainder(stream, FStorage));
+namespace {
+// Bytes read from the source at a time.
+constexpr size_t kPieceSize = size_t{1} << 18;
+}  // namespace
+
+void TCSVParser::AttachSource(std::istream& stream, std::streampos start) {
+  if (const auto* memory = dynamic_cast<const TsMemoryStream*>(&stream)) {
+    const auto at = static_cast<size_t>(std::max<std::streamoff>(start, 0));
+    AttachBytes(memory->Bytes().substr(std::min(at, memory->Bytes().size())));
+    return;
+  }
+  FSource = &stream;
+  FSourceStart = start;
+  Restart();
 }
 
 void TCSVParser::AttachBytes(std::string_view bytes) {
+  FSource = nullptr;
   FData = bytes;
   Restart();
 }
 
 void TCSVParser::Restart() {
+  if (FSource) {
+    FSource->clear();
+    if (FSourceStart >= 0) FSource->seekg(FSourceStart);
+    FSourceDone = false;
+    FData = {};
+  }
   FCellText = {};
   FBuffer.clear();
   FCurrentRow = 0;
@@ -41,6 +58,21 @@ void TCSVParser::Restart() {
   FMaxColCount = 0;
   FPos = 0;
   NextChar();
+}
+
+bool TCSVParser::Refill(size_t keep) {
+  if (!FSource || FSourceDone) return false;
+  // FData lies in FStorage, which may move as it grows.
+  const size_t kept = FData.size() - std::min(keep, FData.size());
+  const size_t from = kept > 0 ? static_cast<size_t>(FData.data() - FStorage.data()) + FData.size() - kept : 0;
+  if (FStorage.size() < kept + kPieceSize) FStorage.resize(kept + kPieceSize);
+  if (kept > 0) std::memmove(FStorage.data(), FStorage.data() + from, kept);
+  FPos -= std::min(keep, FPos);
+  FSource->read(FStorage.data() + kept, static_cast<std::streamsize>(kPieceSize));
+  const auto got = static_cast<size_t>(FSource->gcount());
+  FData = std::string_view(FStorage.data(), kept + got);
+  if (got == 0) FSourceDone = true;
+  return got > 0;
 }
 
 void TCSVParser::SkipLineEnding() {
@@ -80,15 +112,23 @@ void TCSVParser::ParseUnquoted(bool appendToBuffer) {
   }
   // The current character and what follows it up to a delimiter or line
   // break, found in one scan of the bytes.
-  const size_t start = FPos - 1;
+  size_t start = FPos - 1;
   size_t end = start;
-  const char* d = FData.data();
-  const size_t n = FData.size();
   const char delim = FDelimiter;
-  while (end < n) {
-    const char c = d[end];
-    if (c == delim || c == '\r' || c == '\n') break;
-    ++end;
+  for (;;) {
+    const char* d = FData.data();
+    const size_t n = FData.size();
+    while (end < n) {
+      const char c = d[end];
+      if (c == delim || c == '\r' || c == '\n') break;
+      ++end;
+    }
+    if (end < n || !FSource || FSourceDone) break;
+    // The piece at hand ends inside the value: keep its bytes and read on.
+    const bool more = Refill(start);
+    end -= start;
+    start = 0;
+    if (!more) break;
   }
   std::string_view part = FData.substr(start, end - start);
   if (TrimOuterBlanks)

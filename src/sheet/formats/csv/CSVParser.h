@@ -32,9 +32,13 @@ protected:
 class TCSVParser : public TCSVHandler {
 public:
   TCSVParser() = default;
-  // Reads from the stream's start; the stream is not owned and is read whole
-  // (in place when it is a memory stream).
-  void AttachSource(std::istream& stream);
+  // Reads the stream from the given position (its start by default; -1:
+  // where it stands, for a stream that cannot seek), which Restart returns
+  // to. The stream is not owned; it is read piece by piece (a file of any
+  // size needs one buffer of a few hundred kilobytes), a memory stream in
+  // place. A read error ends the source; the caller sees it in the stream's
+  // state.
+  void AttachSource(std::istream& stream, std::streampos start = 0);
   // The bytes themselves; they must outlive the parser.
   void AttachBytes(std::string_view bytes);
   void Restart();
@@ -48,7 +52,7 @@ public:
 
 private:
   void NextChar() {
-    if (FPos < FData.size()) {
+    if (FPos < FData.size() || (FSource && Refill(FPos))) {
       FCurChar = FData[FPos++];
       FEndOfSource = false;
     } else {
@@ -58,12 +62,18 @@ private:
     }
     FEndOfLine = FCurChar == '\r' || FCurChar == '\n';
   }
+  // Drops the bytes before keep, moves the rest to the buffer's front and
+  // appends what the source gives; false when it gave nothing.
+  bool Refill(size_t keep);
   void SkipLineEnding();
   void ParseCell();
   void ParseUnquoted(bool appendToBuffer);
   void ParseQuoted();
 
-  std::string FStorage;
+  std::istream* FSource = nullptr;  // read piece by piece; null for bytes in memory
+  std::streampos FSourceStart = 0;
+  bool FSourceDone = false;
+  std::string FStorage;             // the piece of the source at hand
   std::string_view FData;
   size_t FPos = 0;  // index after the current character
   bool FEndOfSource = true;

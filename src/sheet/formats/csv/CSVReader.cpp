@@ -2,7 +2,12 @@
 
 #include <langinfo.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "app/SysUtils.h"
 #include "app/TextEncoding.h"
@@ -43,6 +48,115 @@ std::string SystemAnsiCodePage() {
   if (name.empty() || SameText(name, "UTF-8") || SameText(name, "ANSI_X3.4-1968")) return "ISO-8859-1";
   return name;
 }
+
+// Remembers what typed entry made of each text, so that a text met again
+// (the same names, codes and dates fill whole columns of a delimited file)
+// takes the same value and format without being guessed anew, and a text
+// value is stored once however often it occurs. Only results on a fresh
+// cell without format are kept, and only plain ones (no rich-text runs,
+// no flags), which hold the whole outcome in the cell record. Memory is
+// bounded; a file whose texts hardly repeat stops using it.
+class TTypedTextMemo {
+public:
+  void SetCellFromText(TsWorksheet& sheet, TCell& cell, std::string_view text, const TFormatSettings& settings) {
+    // Numbers seldom repeat and are read quickly anyway.
+    if (!FEnabled || cell.FormatIndex != 0 || !cell.Flags.Empty() || PlainNumber(text)) {
+      sheet.SetCellFromText(&cell, text, settings);
+      return;
+    }
+    const size_t hash = std::hash<std::string_view>{}(text);
+    ++FLookups;
+    if (const TResult* r = Find(text, hash)) {
+      ++FHits;
+      cell.ContentKind = r->Kind;
+      cell.FormatIndex = r->FormatIndex;
+      std::memcpy(&cell.NumberValue, &r->Value, sizeof r->Value);
+      sheet.NotifyCellChanged(cell.Row, cell.Col);
+      return;
+    }
+    sheet.SetCellFromText(&cell, text, settings);
+    if (cell.StoreFlags != 0 || !cell.Flags.Empty() || cell.ContentKind == ckFormula) return;
+    if (FCount >= MaxEntries || FKeys.size() + text.size() > MaxKeyBytes) {
+      // Full: kept only while it serves most texts.
+      if (FHits * 2 < FLookups) FEnabled = false;
+      return;
+    }
+    TResult r{cell.ContentKind, cell.FormatIndex, 0};
+    std::memcpy(&r.Value, &cell.NumberValue, sizeof r.Value);
+    Insert(text, hash, r);
+  }
+
+private:
+  static constexpr size_t MaxEntries = size_t{1} << 18;
+  static constexpr size_t MaxKeyBytes = size_t{16} << 20;
+
+  struct TResult {
+    TCellContentKind Kind;
+    int32_t FormatIndex;
+    uint64_t Value;  // the cell's value slot, bit for bit
+  };
+  struct TSlot {
+    uint32_t KeyOffset = 0;
+    uint32_t KeyLength = 0;  // 0: free (empty texts never get here)
+    uint32_t Hash = 0;       // part of the key's hash, compared first
+    TResult Result{};
+  };
+
+  std::string_view Key(const TSlot& slot) const { return {FKeys.data() + slot.KeyOffset, slot.KeyLength}; }
+
+  // Digits with a sign and one decimal mark at most.
+  static bool PlainNumber(std::string_view text) {
+    size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    bool mark = false;
+    for (; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c >= '0' && c <= '9') continue;
+      if ((c != '.' && c != ',') || mark) return false;
+      mark = true;
+    }
+    return true;
+  }
+
+  const TResult* Find(std::string_view text, size_t hash) const {
+    if (FSlots.empty()) return nullptr;
+    const size_t mask = FSlots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const TSlot& slot = FSlots[i];
+      if (slot.KeyLength == 0) return nullptr;
+      if (slot.Hash == static_cast<uint32_t>(hash >> 32) && Key(slot) == text) return &slot.Result;
+    }
+  }
+
+  void Insert(std::string_view text, size_t hash, const TResult& r) {
+    if ((FCount + 1) * 2 > FSlots.size()) Grow();
+    const size_t mask = FSlots.size() - 1;
+    size_t i = hash & mask;
+    while (FSlots[i].KeyLength != 0) i = (i + 1) & mask;
+    FSlots[i] = {static_cast<uint32_t>(FKeys.size()), static_cast<uint32_t>(text.size()),
+                 static_cast<uint32_t>(hash >> 32), r};
+    FKeys.append(text);
+    ++FCount;
+  }
+
+  void Grow() {
+    std::vector<TSlot> old = std::move(FSlots);
+    FSlots.assign(old.empty() ? 1024 : old.size() * 2, TSlot{});
+    const size_t mask = FSlots.size() - 1;
+    for (const TSlot& slot : old) {
+      if (slot.KeyLength == 0) continue;
+      size_t i = std::hash<std::string_view>{}(Key(slot)) & mask;
+      while (FSlots[i].KeyLength != 0) i = (i + 1) & mask;
+      FSlots[i] = slot;
+    }
+  }
+
+  std::vector<TSlot> FSlots;
+  std::string FKeys;
+  size_t FCount = 0;
+  size_t FLookups = 0;
+  size_t FHits = 0;
+  bool FEnabled = true;
+};
 
 }  // namespace
 
@@ -87,7 +201,12 @@ TsCSVReader::TsCSVReader(TsWorkbook& workbook) : TsCustomSpreadReader(workbook) 
 
 void TsCSVReader::ReadFile(const std::string& fileName, std::string_view password, const TsStreamParams& params) {
   FWorksheetName = std::filesystem::path(fileName).stem().string();
-  TsCustomSpreadReader::ReadFile(fileName, password, params);
+  // Cells are cut as the bytes come, so the file is read piece by piece
+  // instead of whole into memory first.
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw EInOutError(Format("Cannot open file \"%s\"", fileName));
+  FFileName = fileName;
+  ReadFromStream(in, password, params);
 }
 
 void TsCSVReader::ReadStrings(const TStringList& lines, const TsStreamParams& params) {
@@ -97,40 +216,64 @@ void TsCSVReader::ReadStrings(const TStringList& lines, const TsStreamParams& pa
 
 void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
   const TsCSVParams& p = CSVParams();
-  std::string storage;
-  std::string_view bytes = StreamRemainder(stream, storage);
+  // The sample the encoding is guessed from; the stream goes back to where
+  // it stood.
+  const std::streampos origin = stream.tellg();
+  std::string sample(1000, '\0');
+  stream.read(sample.data(), static_cast<std::streamsize>(sample.size()));
+  sample.resize(static_cast<size_t>(stream.gcount()));
+  stream.clear();
   std::string encoding = p.Encoding;
-  if (encoding.empty()) encoding = GuessEncoding(bytes.substr(0, std::min<size_t>(bytes.size(), 1000)));
+  if (encoding.empty()) encoding = GuessEncoding(sample);
   if (encoding.empty()) encoding = "utf8";
 
   TsWorksheet* sheet = FWorkbook.AppendWorksheet(FWorksheetName, true);
-
-  // UTF-16 is turned into UTF-8 as a whole before the cells are cut: its
-  // delimiters and line breaks are two bytes. Other encodings are cut as
-  // bytes and each cell converted.
-  std::string converted;
-  bool utf8 = SameText(encoding, "utf8") || SameText(encoding, "utf-8");
-  if (SameText(encoding, "utf8bom")) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    utf8 = true;
-  } else if (SameText(encoding, "ucs2le") || SameText(encoding, "ucs2be")) {
-    const bool le = SameText(encoding, "ucs2le");
-    if (bytes.size() >= 2 && bytes.substr(0, 2) == (le ? "\xFF\xFE" : "\xFE\xFF")) bytes.remove_prefix(2);
-    TEncodingConverter conv(le ? "UTF-16LE" : "UTF-16BE");
-    conv.AppendUtf8(bytes, converted);
-    bytes = converted;
-    utf8 = true;
-  }
-  std::unique_ptr<TEncodingConverter> converter;
-  if (!utf8) converter = std::make_unique<TEncodingConverter>(encoding);
 
   TCSVParser parser;
   parser.ChangeDelimiter(p.Delimiter);
   parser.LineEnding = p.LineEnding == 2 ? "\r" : p.LineEnding == 3 ? "\n" : "\r\n";
   parser.ChangeQuoteChar(p.QuoteChar);
   parser.EqualColCountPerRow = false;
-  parser.AttachBytes(bytes);
 
+  // UTF-16 is turned into UTF-8 as a whole before the cells are cut: its
+  // delimiters and line breaks are two bytes. Other encodings are cut as
+  // bytes, straight from the stream, and each cell converted.
+  std::string storage, converted;
+  // The bytes from the origin on, held in memory.
+  auto wholeRest = [&]() -> std::string_view {
+    if (origin >= 0) {
+      stream.seekg(origin);
+      return StreamRemainder(stream, storage);
+    }
+    // A stream that cannot go back: the sample and what follows it.
+    std::string rest;
+    storage = sample;
+    storage += StreamRemainder(stream, rest);
+    return storage;
+  };
+  bool utf8 = SameText(encoding, "utf8") || SameText(encoding, "utf-8");
+  if (SameText(encoding, "ucs2le") || SameText(encoding, "ucs2be")) {
+    const bool le = SameText(encoding, "ucs2le");
+    std::string_view bytes = wholeRest();
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == (le ? "\xFF\xFE" : "\xFE\xFF")) bytes.remove_prefix(2);
+    TEncodingConverter conv(le ? "UTF-16LE" : "UTF-16BE");
+    conv.AppendUtf8(bytes, converted);
+    parser.AttachBytes(converted);
+    utf8 = true;
+  } else {
+    // The byte-order mark of UTF-8 is no part of the first cell.
+    std::streamoff skip = 0;
+    if (SameText(encoding, "utf8bom")) {
+      if (std::string_view(sample).starts_with("\xEF\xBB\xBF")) skip = 3;
+      utf8 = true;
+    }
+    if (origin >= 0) parser.AttachSource(stream, origin + skip);
+    else parser.AttachBytes(wholeRest().substr(static_cast<size_t>(skip)));
+  }
+  std::unique_ptr<TEncodingConverter> converter;
+  if (!utf8) converter = std::make_unique<TEncodingConverter>(encoding);
+
+  TTypedTextMemo memo;
   std::string text;
   while (parser.ReadNextCell()) {
     std::string_view cellText = parser.CurrentCellText();
@@ -149,6 +292,8 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
     if (!p.DetectContentType) sheet->SetCellText(cell, cellText);
     else if (cellText == p.TrueText) sheet->SetCellBoolean(cell, true);
     else if (cellText == p.FalseText) sheet->SetCellBoolean(cell, false);
-    else sheet->SetCellFromText(cell, cellText, FFormatSettings);
+    else memo.SetCellFromText(*sheet, *cell, cellText, FFormatSettings);
   }
+  if (stream.bad())
+    throw EInOutError(FFileName.empty() ? std::string("Cannot read the stream") : Format("Cannot read file \"%s\"", FFileName));
 }

@@ -50,6 +50,7 @@ public:
 
 private:
   std::string FWorksheetName = "Sheet1";
+  std::string FFileName;  // named in a read error
   TFormatSettings FFormatSettings;
 };
 

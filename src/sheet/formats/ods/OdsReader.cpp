@@ -9,6 +9,7 @@
 #include "app/SysUtils.h"
 #include "sheet/EmbeddedObj.h"
 #include "sheet/HashAlgorithm.h"
+#include "sheet/MemoryStream.h"
 #include "sheet/NumFormat.h"
 #include "sheet/PageLayout.h"
 #include "sheet/SheetUtils.h"
@@ -52,6 +53,25 @@ void AppendSpaces(std::string& out, std::string_view count) {
 }
 
 constexpr int CellFontMarker = -2;  // a run in the cell's own font
+
+// A date of the form "yyyy-mm-dd" with a four-digit year, which nearly every
+// date cell holds, read without the general date scanner; false for any
+// other form.
+bool TryPlainIsoDate(std::string_view t, double& v) {
+  if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
+  int parts[3] = {0, 0, 0};
+  static constexpr int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+  for (int k = 0; k < 3; ++k) {
+    for (int i = starts[k]; i < starts[k] + lengths[k]; ++i) {
+      if (t[i] < '0' || t[i] > '9') return false;
+      parts[k] = parts[k] * 10 + (t[i] - '0');
+    }
+  }
+  TDateTime date = 0;
+  if (parts[0] < 1000 || !TryEncodeDate(parts[0], parts[1], parts[2], date)) return false;
+  v = date;
+  return true;
+}
 
 }  // namespace
 
@@ -184,9 +204,28 @@ double TsSpreadOpenDocReader::DateOffset() const {
 
 // --- the package ---
 
-void TsSpreadOpenDocReader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
+void TsSpreadOpenDocReader::ReadFile(const std::string& fileName, std::string_view password,
+                                     const TsStreamParams& params) {
+  // libzip reads the directory and the members straight from the file: the
+  // package never has to sit in memory whole.
+  if (FWorkbook.Options.Contains(woFileStream) || FWorkbook.Options.Contains(woBufferedStream)) {
+    TsCustomSpreadReader::ReadFile(fileName, password, params);
+    return;
+  }
   TZipArchive zip(ReadLimits);
-  zip.OpenStream(stream);
+  zip.OpenFile(fileName);
+  ReadPackage(zip);
+}
+
+void TsSpreadOpenDocReader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
+  // A memory stream's bytes are read in place.
+  std::string storage;
+  TZipArchive zip(ReadLimits);
+  zip.OpenMemory(StreamRemainder(stream, storage));
+  ReadPackage(zip);
+}
+
+void TsSpreadOpenDocReader::ReadPackage(TZipArchive& zip) {
   ReadPictures(zip);
 
   pugi::xml_document styles;
@@ -846,13 +885,16 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
 
 double TsSpreadOpenDocReader::ReadDateTimeValue(const TCellAttrs& a, bool interval) {
   if (!a.DateValue.empty()) {
-    std::string& t = FScratch;
-    t = a.DateValue;
-    for (char& ch : t)
-      if (ch == 'T' || ch == 't') ch = ' ';
-    const size_t dot = t.find('.', 1);
-    if (dot != std::string::npos) t.resize(dot);
-    double v = StrToDateTime(t, FDateSettings);
+    double v = 0;
+    if (!TryPlainIsoDate(a.DateValue, v)) {
+      std::string& t = FScratch;
+      t = a.DateValue;
+      for (char& ch : t)
+        if (ch == 'T' || ch == 't') ch = ' ';
+      const size_t dot = t.find('.', 1);
+      if (dot != std::string::npos) t.resize(dot);
+      v = StrToDateTime(t, FDateSettings);
+    }
     // A time on the null date itself is a time of day; dates before the
     // null date keep their serial number, as they are shown.
     if (v - DateOffset() >= 0 && v - DateOffset() < 1) v -= DateOffset();

@@ -71,6 +71,7 @@ public:
 
   static bool AcceptsStream(std::istream& stream);
   void RegisterStandardNumberFormats() override;
+  void ReadFile(const std::string& fileName, std::string_view password, const TsStreamParams& params) override;
   void ReadFromStream(std::istream& stream, std::string_view password, const TsStreamParams& params) override;
 
   // Number styles as "name:format" entries; the first is "N0:".
@@ -124,6 +125,7 @@ private:
   void ReadImage(pugi::xml_node node, int64_t row, int64_t col);
   void ReadFrame(pugi::xml_node frame, int64_t row, int64_t col, std::string_view link);
   // content
+  void ReadPackage(TZipArchive& zip);
   void ReadContent(TXmlScanner& x);
   void ReadNullDate(TXmlScanner& x);
   void ReadDocumentProtection(const TXmlScanner& x);

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/SysUtils.h"
 #include "support/TempDir.h"
 #include "sheet/MemoryStream.h"
+#include "sheet/NumFormatStrings.h"
 #include "sheet/Workbook.h"
 #include "sheet/formats/csv/CSVParser.h"
 #include "sheet/formats/csv/CSVReader.h"
@@ -143,6 +145,113 @@ TEST(CsvParser, RowsColumnsAndWidestRow) {
                    std::string(p.CurrentCellText()));
   EXPECT_EQ(seen, (std::vector<std::string>{"0:0=a", "0:1=b", "0:2=c", "1:0=d"}));
   EXPECT_EQ(p.MaxColCount(), 3);
+}
+
+// A file is cut as its bytes come, a few hundred kilobytes at a time: values,
+// quotes and line breaks that straddle two pieces read as they do from
+// memory.
+std::string CellsOf(TsWorkbook& wb) {
+  std::string out;
+  TsWorksheet* sheet = wb.WorksheetAt(0);
+  for (TCell* cell : sheet->Cells().RangeEnumerator(0, 0, MaxRowColIndex, MaxRowColIndex))
+    out += std::to_string(cell->Row) + "," + std::to_string(cell->Col) + "=" + sheet->GetDisplayText(cell) + "\n";
+  return out;
+}
+
+TEST(CsvFile, PiecesOfALargeFileReadAsTheWholeBytes) {
+  RegisterCSVFormat();
+  const size_t piece = size_t{1} << 18;
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"unquoted values across every boundary", [] {
+         std::string s;
+         for (int i = 0; s.size() < 3 * (size_t{1} << 18); ++i) s += "value" + std::to_string(i) + ";" + std::to_string(i) + "\n";
+         return s;
+       }()},
+      {"quoted value with doubled quotes and line breaks across a boundary",
+       std::string(piece - 7, 'a') + ";\"x\"\"y\r\nz\";b\r\n" + "c;\"" + std::string(piece, 'q') + "\"\"\"\n"},
+      {"CR LF split between two pieces", std::string(piece - 1, 'a') + "\r\nb\r\n"},
+      {"a value longer than a piece", "x;" + std::string(2 * piece + 5, 'v') + ";y\nz"},
+      {"a file of exactly one piece", std::string(piece - 2, 'm') + ";n"},
+      {"UTF-8 mark at the start", "\xEF\xBB\xBF" + std::string(piece + 10, 'k') + ";\xC3\xBC\n"},
+  };
+  TempDir dir;
+  for (const auto& [name, bytes] : cases) {
+    const std::string path = dir.File("big.csv");
+    WriteFileText(path, bytes);
+    TsWorkbook fromFile;
+    fromFile.LoadFromFileAsFormat(path, sfidCSV);
+    TsWorkbook fromMemory;
+    ReadCsv(fromMemory, bytes);
+    EXPECT_EQ(CellsOf(fromFile), CellsOf(fromMemory)) << name;
+    EXPECT_EQ(fromFile.WorksheetAt(0)->Cells().Count(), fromMemory.WorksheetAt(0)->Cells().Count()) << name;
+  }
+}
+
+TEST(CsvFile, ReadErrorIsReportedNotTakenAsTheEnd) {
+  RegisterCSVFormat();
+  TempDir dir;
+  // A folder opens like a file but cannot be read.
+  TsWorkbook wb;
+  wb.PrepareBeforeReading();
+  wb.BeginReading();
+  TsCSVReader reader(wb);
+  try {
+    reader.ReadFile(dir.Path(), {}, {});
+    FAIL() << "no error";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + dir.Path() + "\"");
+  }
+  wb.EndReading(false);
+}
+
+// Each text typed once per file: a text met again takes the value and the
+// format the first one got, and a text value is stored once.
+TEST(CsvTypedValues, RepeatedTextsTypeAsTheFirst) {
+  const std::vector<std::string> texts = {"Customer 7 of region 3", "2024-03-05", "13:45", "12%", "$ 12.50", "1/2",
+                                          "'007", "<b>bold</b> text", "1.5E3", "-0", "abc", "2024-03-05 10:00",
+                                          "12345678901234567", "0012", "3.25", "TRUE x"};
+  std::string bytes;
+  for (int round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < texts.size(); ++i) bytes += (i ? ";" : "") + texts[i];
+    bytes += "\n";
+  }
+  TsWorkbook wb;
+  ReadCsv(wb, bytes);
+  TsWorksheet* sheet = wb.WorksheetAt(0);
+  // The same texts typed one by one into fresh cells of another workbook.
+  TsWorkbook ref;
+  ref.AppendWorksheet("ref", true);
+  TsWorksheet* refSheet = ref.WorksheetAt(0);
+  TFormatSettings settings = CSVParams().FormatSettings;
+  MergeUnsetFormatSettings(settings, ref.FormatSettings());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    TCell* expected = refSheet->CreateCell(0, static_cast<uint32_t>(i));
+    refSheet->SetCellFromText(expected, texts[i], settings);
+    for (uint32_t row = 0; row < 3; ++row) {
+      const TCell* cell = sheet->LookupCell(row, static_cast<uint32_t>(i));
+      ASSERT_NE(cell, nullptr) << texts[i];
+      EXPECT_EQ(cell->ContentKind, expected->ContentKind) << texts[i];
+      EXPECT_EQ(sheet->GetDisplayText(cell), refSheet->GetDisplayText(expected)) << texts[i] << " row " << row;
+      EXPECT_EQ(sheet->CellFormatOf(cell).NumberFormatStr, refSheet->CellFormatOf(expected).NumberFormatStr)
+          << texts[i];
+      EXPECT_EQ(sheet->CellRichTextParams(*cell), refSheet->CellRichTextParams(*expected)) << texts[i];
+      // Digits kept as text are stored as they come, as numbers go.
+      const bool digits = texts[i].find_first_not_of("0123456789") == std::string::npos;
+      if (cell->ContentKind == ckText && sheet->CellRichTextParams(*cell).empty() && !digits) {
+        EXPECT_EQ(cell->TextRef, sheet->LookupCell(0, static_cast<uint32_t>(i))->TextRef) << texts[i];
+      }
+    }
+  }
+}
+
+TEST(CsvTypedValues, TextsAreStoredOnce) {
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) bytes += "Customer " + std::to_string(i % 10) + " of region " + std::to_string(i % 3) + "\n";
+  TsWorkbook wb;
+  const size_t before = wb.SharedStrings().MemoryUsed();
+  ReadCsv(wb, bytes);
+  EXPECT_EQ(wb.WorksheetAt(0)->Cells().Count(), 100000u);
+  EXPECT_EQ(wb.SharedStrings().MemoryUsed(), before);  // thirty texts fit in the first block
 }
 
 }  // namespace

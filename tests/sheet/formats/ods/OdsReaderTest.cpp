@@ -304,6 +304,11 @@ TEST(OdsReader, DatesTimesAndNullDates) {
       {"1904-01-01", R"(office:value-type="time" office:time-value="PT36H30M00S" table:style-name="ce2")",
        1.5208333333333333},
       {"1899-12-30", R"(office:value-type="time" office:time-value="PT30M" table:style-name="ce3")", 0.0208333333333333},
+      // Dates alone.
+      {"1899-12-30", R"(office:value-type="date" office:date-value="2024-03-01" table:style-name="ce1")", 45352},
+      {"1904-01-01", R"(office:value-type="date" office:date-value="1904-01-01" table:style-name="ce1")", 0},
+      {"1904-01-01", R"(office:value-type="date" office:date-value="1900-03-01" table:style-name="ce1")", 61},
+      {"1899-12-30", R"(office:value-type="date" office:date-value="2024-02-29" table:style-name="ce1")", 45351},
   };
   for (const TCase& c : cases) {
     const auto l = Load(Content(R"(<table:calculation-settings><table:null-date table:date-value=")" +
@@ -429,6 +434,19 @@ TEST(OdsReader, PicturesOfThePackageBecomeEmbeddedObjects) {
   // 96 pixels at 96 dpi, in the workbook's millimetres.
   EXPECT_DOUBLE_EQ(workbook.GetEmbeddedObj(0)->ImageWidth, 25.4);
   EXPECT_EQ(workbook.ErrorMsg().Count(), 1);
+}
+
+TEST(OdsReader, TruncatedPackageFailsFromAFileAsFromAStream) {
+  RegisterOpenDocumentFormat();
+  const std::string bytes = ReadFileText(Dir + "values.ods");
+  const std::string cut = bytes.substr(0, bytes.size() / 2);
+  TempDir dir;
+  const std::string path = dir.File("cut.ods");
+  WriteFileText(path, cut);
+  TsWorkbook fromFile;
+  EXPECT_THROW(fromFile.LoadFromFileAsFormat(path, sfidOpenDocument), ESpreadsheetReadError);
+  TsWorkbook fromStream;
+  EXPECT_THROW(ReadOds(fromStream, cut), ESpreadsheetReadError);
 }
 
 TEST(OdsReader, RegisteredAndChosenByContent) {
