@@ -179,7 +179,8 @@ bool TDacQuery::FetchAllOnOpen() const {
 }
 
 int TDacQuery::RecordCount() const {
-  if (Active() && FCountedRecords >= 0) return FCountedRecords;
+  // The count taken on Open, with the records inserted and deleted since.
+  if (Active() && FCountedRecords >= 0) return FCountedRecords + RecordDelta();
   return TDacDataSet::RecordCount();
 }
 

@@ -289,3 +289,50 @@ TEST(DacSelectedTable, SplitsQualifiedNamesWithoutTheirQuotes) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TDisplayCase {
+  TFieldType Type;
+  const char* Format;
+  TDacValue Value;
+  const char* Shown;
+};
+
+TDacValue Float(double v) {
+  TDacValue r;
+  r.SetFloat(v);
+  return r;
+}
+TDacValue Text(const char* v) {
+  TDacValue r;
+  r.SetText(v);
+  return r;
+}
+TDacValue Int(int64_t v) {
+  TDacValue r;
+  r.SetInteger(v);
+  return r;
+}
+
+TEST(DacDisplayText, NumbersShowUnderTheirDisplayFormats) {
+  const TDisplayCase cases[] = {
+      {ftInteger, "#0", Int(-42), "-42"},
+      {ftFloat, "#0.###############", Float(2.5), "2.5"},
+      {ftFloat, "#0.##", Float(1.0 / 3), "0.33"},
+      {ftFloat, "#0.##", Float(-0.001), "0"},
+      {ftFloat, "#0.##", Float(3), "3"},
+      {ftFloat, "", Float(0.1), "0.1"},
+      {ftBCD, "#0.##", Text("12.50"), "12.5"},
+      {ftBCD, "#0.##", Text("7.00"), "7"},
+      {ftFloat, "#0.##", TDacValue(), ""},
+      {ftString, "#0", Text("abc"), "abc"},
+  };
+  for (const auto& c : cases) {
+    TDacField f(nullptr, 0, TDacFieldDef{"f", c.Type, 2, 15, false});
+    f.SetDisplayFormat(c.Format);
+    EXPECT_EQ(f.DisplayTextOf(c.Value), c.Shown) << c.Format << " " << c.Value.AsText();
+  }
+}
+
+}  // namespace

@@ -147,6 +147,7 @@ TEST_P(DBGridTest, NavigatorInsertsDeletesWithConfirmationAndCancels) {
   Answers.Push("1");
   nav.BtnClick(TNavigateBtn::nbDelete);
   EXPECT_EQ(grid.Model()->rowCount(), 2);
+  EXPECT_EQ(q.RecordCount(), 2);  // the count taken on opening follows the deletion
   ASSERT_EQ(Answers.Questions().size(), 2u);
   EXPECT_EQ(Answers.Questions()[1].Text, "Delete record?");
 
@@ -155,8 +156,10 @@ TEST_P(DBGridTest, NavigatorInsertsDeletesWithConfirmationAndCancels) {
   EXPECT_EQ(grid.CurrentRow(), 2);
   ASSERT_TRUE(grid.Model()->setData(grid.Model()->index(2, 0), "9"));
   EXPECT_EQ(DbNames(), "n1,n2,n3");
+  EXPECT_EQ(q.RecordCount(), 3);
   nav.BtnClick(TNavigateBtn::nbCancel);
   EXPECT_EQ(grid.Model()->rowCount(), 3);
+  EXPECT_EQ(q.RecordCount(), 3);
   EXPECT_EQ(Cell(*grid.Model(), 0, 1), "n1");
   EXPECT_FALSE(q.UpdatesPending());
 
