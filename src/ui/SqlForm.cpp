@@ -35,6 +35,7 @@
 #include "ui/FormHelpers.h"
 #include "ui/Prompter.h"
 #include "ui/SqlEditor.h"
+#include "ui/TextViewerForm.h"
 
 namespace {
 QAction* NewAction(QWidget* owner, const char* name, const QString& text, const QString& hint, QStyle::StandardPixmap icon) {
@@ -50,26 +51,6 @@ QToolButton* AddToolButton(QToolBar* bar, QAction* action, const char* name) {
   auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
   if (button) button->setObjectName(name);
   return button;
-}
-
-bool StartsWithText(const std::string& text, std::string_view prefix) {
-  return text.size() >= prefix.size() && std::string_view(text).substr(0, prefix.size()) == prefix;
-}
-
-// A read-only text window, shown modally.
-void ShowTextWindow(QWidget* parent, const std::string& caption, const std::string& text) {
-  QDialog dialog(parent);
-  dialog.setObjectName("TextViewerForm");
-  dialog.setWindowTitle(QString::fromStdString(caption));
-  dialog.resize(584, 362);
-  auto* memo = new QPlainTextEdit(&dialog);
-  memo->setObjectName("memLog");
-  memo->setReadOnly(true);
-  memo->setPlainText(QString::fromStdString(text));
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(memo);
-  dialog.exec();
 }
 
 constexpr int MaxColumnWidth = 200;
@@ -208,7 +189,7 @@ void TSqlForm::LoadSqlFile(const std::string& fileName) { FEditor->LoadFromFile(
 
 void TSqlForm::SetTableSql(const std::string& sql) {
   std::string text = sql;
-  if (FFactory && FFactory->GetDBType() == "Access" && StartsWithText(LowerCase(text), "select * from [")) {
+  if (FFactory && FFactory->GetDBType() == "Access" && std::string_view(LowerCase(text)).starts_with("select * from [")) {
     size_t open = text.find('[');
     size_t close = text.find(']', open);
     if (close != std::string::npos) {
@@ -336,12 +317,12 @@ void TSqlForm::StatementRun() {
     p.SetAsString(FParser->AskValue(p.Name()));
   }
   std::string head = LowerCase(Trim(text));
-  if (!StartsWithText(head, "select") && !StartsWithText(head, "pragma")) {
+  if (!std::string_view(head).starts_with("select") && !std::string_view(head).starts_with("pragma")) {
     FScript.Execute();
     return;
   }
   FQuery.SetSQL(text);
-  if (StartsWithText(head, "pragma") || head.find(" pivot") != std::string::npos) FQuery.SetQueryRecCount(false);
+  if (std::string_view(head).starts_with("pragma") || head.find(" pivot") != std::string::npos) FQuery.SetQueryRecCount(false);
   for (int i = 0; i < FQuery.Params().Count(); ++i)
     if (const TDacParam* p = FScript.Params().FindParam(FQuery.Params()[i].Name())) FQuery.Params()[i] = *p;
   OpenQuery();
@@ -360,7 +341,7 @@ bool TSqlForm::OpenQuery() {
         continue;
       }
       if (FQuery.QueryRecCount() &&
-          (StartsWithText(message, "23") || StartsWithText(message, "Cannot access field 'count(*)' as type Integer"))) {
+          (std::string_view(message).starts_with("23") || std::string_view(message).starts_with("Cannot access field 'count(*)' as type Integer"))) {
         // The count query failed where the statement itself may not: without counting.
         FQuery.SetQueryRecCount(false);
         continue;
@@ -447,7 +428,7 @@ void TSqlForm::SqlGridCellClick(int column) {
   if (field.DataType() == ftMemo || field.DataType() == ftWideMemo)
     EditField(*FTextEditor, field, false);
   else if (field.DataType() == ftVarBytes)
-    ShowTextWindow(this, "Text", HexText(field.AsBytes()));
+    ShowTextWindow(this, "Text", HexText(field.AsBytes()), "memLog");
 }
 
 void TSqlForm::mniEditCellClick() {
