@@ -13,7 +13,10 @@
 
 TDacDBWriter::TDacDBWriter() : TDBWriter(std::make_unique<TSqlCreator>()) {}
 
-TDacDBWriter::~TDacDBWriter() = default;
+TDacDBWriter::~TDacDBWriter() {
+  // An executor may still run a batch through the query: it ends first.
+  FExecutor.reset();
+}
 
 void TDacDBWriter::SetConnection(TDacConnection* connection) { FQuery.SetConnection(connection); }
 
@@ -112,11 +115,13 @@ void TDacDBWriter::Write() {
 }
 
 void TDacDBWriter::FlushBatch() {
-  FExecutor->Flush();
+  // The rows after a flush start a new batch, even when the flush fails.
   FRowIndex = 0;
+  FExecutor->Flush();
 }
 
 bool TDacDBWriter::TargetLost() {
+  if (FExecutor) FExecutor->WaitForWork();
   TDacConnection* connection = FQuery.Connection();
   return connection && connection->Lost();
 }
