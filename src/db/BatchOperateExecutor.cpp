@@ -231,6 +231,11 @@ void TBatchOperateExecutor::Flush() {
   }
 }
 
+void TBatchOperateExecutor::LogFailedBatch(const std::exception& e) const {
+  TLog::GetGlobalLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
+  TLog::GetGlobalLogger()->Debug(FQuery->SQL());
+}
+
 void TBatchOperateExecutor::CountWritten(int n) {
   FUncommittedRows += n;
   if (FUncommittedRows >= SharedCommitRows) CommitShared();
@@ -252,8 +257,7 @@ void TBatchOperateExecutor::ExecureBatch(int n) {
     if (OwnTransaction()) connection->Commit();
     written = true;
   } catch (const std::exception& e) {
-    TLog::GetGlobalLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
-    TLog::GetGlobalLogger()->Debug(FQuery->SQL());
+    LogFailedBatch(e);
   }
   if (written) {
     // A failed commit of the shared transaction is the load's error, not
@@ -300,8 +304,7 @@ bool TBatchOperateExecutor::CompleteRunning(bool booksOpen) {
     running.get();
     written = true;
   } catch (const std::exception& e) {
-    TLog::GetGlobalLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
-    TLog::GetGlobalLogger()->Debug(FQuery->SQL());
+    LogFailedBatch(e);
   }
   if (written) {
     // As after a batch run at once: a failed commit is the load's error.

@@ -60,6 +60,7 @@ private:
   bool CompleteRunning(bool booksOpen);
   // After n rows of a batch were written.
   void CountWritten(int n);
+  void LogFailedBatch(const std::exception& e) const;
   bool OwnTransaction() const;
   // Batches share one transaction, committed every SharedCommitRows rows, at
   // a flush and at the end, on the kinds whose array execution undoes only
