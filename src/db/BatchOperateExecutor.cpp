@@ -6,11 +6,7 @@
 #include "db/SqlCreator.h"
 
 TBatchOperateExecutor::TBatchOperateExecutor() = default;
-TBatchOperateExecutor::~TBatchOperateExecutor() { WaitForWork(); }
-
-void TBatchOperateExecutor::WaitForWork() {
-  if (FRunning.valid()) FRunning.wait();
-}
+TBatchOperateExecutor::~TBatchOperateExecutor() = default;
 
 int TBatchOperateExecutor::BatchSizeFor(const std::vector<TFieldType>& columnTypes) {
   int w = 0;
@@ -38,42 +34,17 @@ void TBatchOperateExecutor::CommitShared() {
   FQuery->Connection()->Commit();
 }
 
-void TBatchOperateExecutor::Finish() {
-  bool retried = CompleteRunning(false);
-  CommitShared();
-  if (retried) EndRetry();
-}
-
-bool TBatchOperateExecutor::OverlapsServer() const { return FProvider == "PostgreSQL" || FProvider == "Redshift"; }
-
-void TBatchOperateExecutor::PrepareQuery(TDacQuery& query, std::vector<TDacParam*>& params) {
-  query.SetSQL(FSqlCreator->BuildParamInsertSql());
-  params.clear();
-  for (size_t i = 0; i < FParamTypes.size(); ++i) {
-    TDacParam& p = query.ParamByName(FSqlCreator->GetParamName(static_cast<int>(i)));
-    p.SetDataType(FParamTypes[i]);
-    p.SetParamType(ptInput);
-    p.SetArraySize(FBatchSize);
-    params.push_back(&p);
-  }
-  query.Prepare();
-}
-
-void TBatchOperateExecutor::SetQuery(TDacQuery* query) {
-  TDBWriteExecutor::SetQuery(query);
-  FWriterQuery = query;
-}
+void TBatchOperateExecutor::Finish() { CommitShared(); }
 
 void TBatchOperateExecutor::Prepare() {
-  WaitForWork();
-  FRunning = {};
-  FQuery = FWriterQuery;
   FWideText = ReadWideTextFlag();
   TDacConnection* connection = FQuery->Connection();
   FProvider = connection ? connection->ProviderName() : std::string();
+  FQuery->SetSQL(FSqlCreator->BuildParamInsertSql());
   int fieldCount = FFieldNames->Count();
   FColumnTypes.clear();
   FParamTypes.clear();
+  FParams.clear();
   for (int i = 0; i < fieldCount; ++i) {
     TFieldType t = FSqlCreator->GetFieldType(i);
     FColumnTypes.push_back(t);
@@ -83,22 +54,17 @@ void TBatchOperateExecutor::Prepare() {
     if (paramType == ftUnknown || ((paramType == ftString || paramType == ftWideString) && !IsDateTimeFieldType(t)))
       paramType = FWideText ? ftWideString : ftString;
     FParamTypes.push_back(paramType);
+    TDacParam& p = FQuery->ParamByName(FSqlCreator->GetParamName(i));
+    p.SetDataType(paramType);
+    p.SetParamType(ptInput);
+    FParams.push_back(&p);
   }
   FBatchSize = BatchSizeFor(FColumnTypes);
-  PrepareQuery(*FQuery, FParams);
-  FOverlap = OverlapsServer();
-  FOtherParams.clear();
-  FOtherQuery = nullptr;
-  if (FOverlap) {
-    FSecondQuery.SetConnection(connection);
-    PrepareQuery(FSecondQuery, FOtherParams);
-    FOtherQuery = &FSecondQuery;
-  }
+  for (TDacParam* p : FParams) p->SetArraySize(FBatchSize);
+  FQuery->Prepare();
   PrepareColumns();
   FRecordList.SetFieldCount(fieldCount);
   FRecordList.Clear();
-  FRunningRecords.SetFieldCount(fieldCount);
-  FRunningRecords.Clear();
   FOwnQuery.SetConnection(connection);
   FReplayExecutor.SetSqlCreator(FSqlCreator);
   FReplayExecutor.SetFieldNames(FFieldNames);
@@ -167,26 +133,7 @@ void TBatchOperateExecutor::EndRow(int rowIndex) {
   FRowOpen = false;
   ++FPending;
   FNextSlot = (rowIndex + 1) % FBatchSize;
-  if ((rowIndex + 1) % FBatchSize != 0) return;
-  if (!FOverlap) {
-    ExecureBatch(FBatchSize);
-    return;
-  }
-  int firstRow = FDoneRows;
-  FDoneRows += FBatchSize;
-  FPending = 0;
-  // The previous batch ends (and is replayed when it failed) before this one
-  // is sent; its errors are raised once this one runs.
-  std::exception_ptr failure;
-  bool retried = false;
-  try {
-    retried = CompleteRunning(false);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  StartRunning(FBatchSize, firstRow);
-  if (failure) std::rethrow_exception(failure);
-  if (retried) EndRetry();
+  if ((rowIndex + 1) % FBatchSize == 0) ExecureBatch(FBatchSize);
 }
 
 void TBatchOperateExecutor::Flush() {
@@ -201,44 +148,8 @@ void TBatchOperateExecutor::Flush() {
       E.FRowIndex = -1;
     }
   } next{*this};
-  if (!FOverlap) {
-    if (FPending > 0 && k > 0) ExecureBatch(k);
-    CommitShared();
-  } else {
-    // The running batch and the last rows may both fail: the rows both
-    // replays reject are raised together, and an error of the first (a
-    // failed commit) keeps the last rows from nothing.
-    std::exception_ptr failure;
-    bool retried = false;
-    auto step = [&failure](auto&& work) {
-      try {
-        work();
-      } catch (...) {
-        if (!failure) failure = std::current_exception();
-      }
-    };
-    step([&] { retried = CompleteRunning(false); });
-    if (FPending > 0 && k > 0) {
-      int firstRow = FDoneRows;
-      FDoneRows += k;
-      FPending = 0;
-      step([&] { StartRunning(k, firstRow); });
-      step([&] { retried = CompleteRunning(retried) || retried; });
-    }
-    step([&] { CommitShared(); });
-    if (failure) std::rethrow_exception(failure);
-    if (retried) EndRetry();
-  }
-}
-
-void TBatchOperateExecutor::LogFailedBatch(const std::exception& e) const {
-  TLog::GetGlobalLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
-  TLog::GetGlobalLogger()->Debug(FQuery->SQL());
-}
-
-void TBatchOperateExecutor::CountWritten(int n) {
-  FUncommittedRows += n;
-  if (FUncommittedRows >= SharedCommitRows) CommitShared();
+  if (FPending > 0 && k > 0) ExecureBatch(k);
+  CommitShared();
 }
 
 void TBatchOperateExecutor::ExecureBatch(int n) {
@@ -257,13 +168,15 @@ void TBatchOperateExecutor::ExecureBatch(int n) {
     if (OwnTransaction()) connection->Commit();
     written = true;
   } catch (const std::exception& e) {
-    LogFailedBatch(e);
+    TLog::GetGlobalLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
+    TLog::GetGlobalLogger()->Debug(FQuery->SQL());
   }
   if (written) {
     // A failed commit of the shared transaction is the load's error, not
     // this batch's: its rows are gone with the others'.
     FRecordList.Clear();
-    CountWritten(n);
+    FUncommittedRows += n;
+    if (FUncommittedRows >= SharedCommitRows) CommitShared();
     return;
   }
   try {
@@ -278,64 +191,12 @@ void TBatchOperateExecutor::ExecureBatch(int n) {
   FRecordList.Clear();
 }
 
-void TBatchOperateExecutor::StartRunning(int n, int firstRow) {
-  TDacConnection* connection = FQuery->Connection();
-  if (SharesTransaction() && !FSharedOpen && !connection->InTransaction()) {
-    connection->StartTransaction();
-    FSharedOpen = true;
-  }
-  std::swap(FRecordList, FRunningRecords);
-  FRecordList.Clear();
-  FRunningRows = n;
-  FRunningFirstRow = firstRow;
-  TDacQuery* query = FQuery;
-  FRunning = std::async(std::launch::async, [query, n] { query->Execute(n, 0); });
-  // The rows that follow fill the other set of parameters.
-  std::swap(FParams, FOtherParams);
-  FQuery = FOtherQuery;
-  FOtherQuery = query;
-}
-
-bool TBatchOperateExecutor::CompleteRunning(bool booksOpen) {
-  if (!FRunning.valid()) return false;
-  std::future<void> running = std::move(FRunning);
-  bool written = false;
-  try {
-    running.get();
-    written = true;
-  } catch (const std::exception& e) {
-    LogFailedBatch(e);
-  }
-  if (written) {
-    // As after a batch run at once: a failed commit is the load's error.
-    FRunningRecords.Clear();
-    CountWritten(FRunningRows);
-    return false;
-  }
-  try {
-    // The batches before this one are good: they stay, whatever the replay meets.
-    CommitShared();
-    if (!booksOpen) StartRetry();
-    ReplayRows(FRunningRecords, FRunningFirstRow);
-  } catch (...) {
-    FRunningRecords.Clear();
-    throw;
-  }
-  FRunningRecords.Clear();
-  return true;
-}
-
 void TBatchOperateExecutor::ReplayBatch(int firstRowNumber) {
   StartRetry();
-  ReplayRows(FRecordList, firstRowNumber);
-  EndRetry();
-}
-
-void TBatchOperateExecutor::ReplayRows(const TRecordList& records, int firstRowNumber) {
   FReplayExecutor.Prepare();
-  int fieldCount = records.FieldCount();
-  for (int j = 0; j < records.Count(); ++j) {
-    const auto& record = records.GetRecord(j);
+  int fieldCount = FRecordList.FieldCount();
+  for (int j = 0; j < FRecordList.Count(); ++j) {
+    const auto& record = FRecordList.GetRecord(j);
     try {
       FReplayExecutor.BeginRow();
       for (int c = 0; c < fieldCount; ++c) FReplayExecutor.SetValue(j, c, record[static_cast<size_t>(c)]);
@@ -347,4 +208,5 @@ void TBatchOperateExecutor::ReplayRows(const TRecordList& records, int firstRowN
     }
   }
   FReplayExecutor.Finish();
+  EndRetry();
 }

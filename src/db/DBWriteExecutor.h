@@ -31,8 +31,6 @@ public:
   virtual void EndRow(int rowIndex) = 0;
   virtual void SetValue(int rowIndex, int columnIndex, const std::string& value) = 0;
   virtual void BeginRow() {}
-  // Returns when no work of the executor uses the connection any more.
-  virtual void WaitForWork() {}
   virtual void SetQuery(TDacQuery* query) { FQuery = query; }  // not owned
 
   // Both borrowed from the writer.

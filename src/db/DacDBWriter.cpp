@@ -13,10 +13,7 @@
 
 TDacDBWriter::TDacDBWriter() : TDBWriter(std::make_unique<TSqlCreator>()) {}
 
-TDacDBWriter::~TDacDBWriter() {
-  // An executor may still run a batch through the query: it ends first.
-  FExecutor.reset();
-}
+TDacDBWriter::~TDacDBWriter() = default;
 
 void TDacDBWriter::SetConnection(TDacConnection* connection) { FQuery.SetConnection(connection); }
 
@@ -121,7 +118,6 @@ void TDacDBWriter::FlushBatch() {
 }
 
 bool TDacDBWriter::TargetLost() {
-  if (FExecutor) FExecutor->WaitForWork();
   TDacConnection* connection = FQuery.Connection();
   return connection && connection->Lost();
 }

@@ -149,8 +149,7 @@ TEST_P(DacDBWriterTest, EveryFailedBatchHandsOverItsOwnRejectedRows) {
 }
 
 TEST_P(DacDBWriterTest, AFailedBatchAndFailedLastRowsAtTheFlushAreBothReported) {
-  // The last full batch and the rows the flush writes both fail: where the
-  // batches overlap the server's work, the flush meets both, and neither
+  // The last full batch and the rows the flush writes both fail: neither
   // batch's rejected rows may get lost, nor their good rows.
   Db->Exec("insert into " + Name + " (id, name) values (5, 'there')");
   Db->Exec("insert into " + Name + " (id, name) values (1200, 'there')");
@@ -166,29 +165,6 @@ TEST_P(DacDBWriterTest, AFailedBatchAndFailedLastRowsAtTheFlushAreBothReported) 
   EXPECT_EQ(Db->Count(Name), 1500);
   EXPECT_EQ(Db->Rows("select name from " + Name + " where id in (4, 5, 999, 1000, 1200, 1499) order by id"),
             (std::vector<std::string>{"n4", "there", "n999", "n1000", "there", "n1499"}));
-}
-
-TEST_P(DacDBWriterTest, AWriterEndedWhileABatchRunsLeavesTheConnectionUsable) {
-  // A load that stops after a full batch, without its flush: the batch may
-  // still be running when the writer goes, which must wait for it.
-  {
-    auto writer = Writer("Append", true);
-    writer->BeforeWork();
-    for (const auto& row : Numbered(0, 1001)) {
-      writer->BeginRow();
-      for (size_t c = 0; c < row.size(); ++c) writer->SetValue(static_cast<int>(c), row[c]);
-      writer->Write();
-    }
-    EXPECT_FALSE(writer->TargetLost());
-  }
-  // Left uncommitted where batches share a transaction; through ODBC each batch committed alone.
-  if (Db->Connection().InTransaction()) Db->Connection().Rollback();
-  const int64_t kept = FactoryKindOf(GetParam()) == "ODBC" ? 1000 : 0;
-  EXPECT_EQ(Db->Count(Name), kept);
-  auto again = Writer("Append", true);
-  TWriteResult r = WriteRows(*again, Numbered(2000, 1001));
-  ASSERT_TRUE(r.Errors.empty()) << r.Errors[0];
-  EXPECT_EQ(Db->Count(Name), kept + 1001);
 }
 
 TEST_P(DacDBWriterTest, AFailedCommitOfSharedBatchesIsReported) {
