@@ -10,6 +10,7 @@
 // the current folder; skipped with a message when neither is there.
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -17,6 +18,7 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,6 +78,24 @@ double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 // rows per CPU second of the last SQLite measurement
 double gCpuRate = 0;
 
+// CPU seconds a process of this machine has used (the PostgreSQL server's
+// backend of a connection), from /proc; 0 when it cannot be read.
+double ProcessCpuSeconds(long pid) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!f) return 0;
+  char buf[1024];
+  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  const char* p = std::strrchr(buf, ')');
+  unsigned long long utime = 0, stime = 0;
+  // After the name: state, then fields 4..13, then utime and stime.
+  if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return 0;
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+// server CPU seconds of the last PostgreSQL measurement of the writer and of COPY
+double gServerCpu = 0, gCopyServerCpu = 0;
+
 double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
@@ -114,6 +134,14 @@ double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
   writer.SetModeByLoadType(true);
   if (mode != "batch_operate") writer.SetWriteMode(mode);
   TRowTexts t;
+  long serverPid = 0;
+  if (side.GetConnection()->ProviderName() == "PostgreSQL") {
+    TDacQuery q(side.GetConnection());
+    q.SetSQL("SELECT pg_backend_pid()");
+    q.Open();
+    serverPid = static_cast<long>(q.Fields(0).AsLargeInt());
+  }
+  double serverCpu = ProcessCpuSeconds(serverPid);
   auto start = std::chrono::steady_clock::now();
   double cpu = CpuSeconds();
   writer.BeforeWork();
@@ -127,7 +155,9 @@ double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
   writer.FlushBatch();
   writer.AfterWork();
   gCpuRate = rows / (CpuSeconds() - cpu);
-  return rows / Seconds(start);
+  double rate = rows / Seconds(start);
+  gServerCpu = ProcessCpuSeconds(serverPid) - serverCpu;
+  return rate;
 }
 
 template <typename T>
@@ -187,6 +217,10 @@ double HandWrittenCopy(const TStringList& s) {
   }
   PQclear(PQexec(c, "DROP TABLE IF EXISTS bench_load"));
   PQclear(PQexec(c, kCreate));
+  PGresult* pid = PQexec(c, "SELECT pg_backend_pid()");
+  long serverPid = PQresultStatus(pid) == PGRES_TUPLES_OK ? std::atol(PQgetvalue(pid, 0, 0)) : 0;
+  PQclear(pid);
+  double serverCpu = ProcessCpuSeconds(serverPid);
   TRowTexts t;
   auto start = std::chrono::steady_clock::now();
   PQclear(PQexec(c, "COPY bench_load FROM STDIN"));
@@ -214,6 +248,7 @@ double HandWrittenCopy(const TStringList& s) {
   if (PQresultStatus(r) != PGRES_COMMAND_OK) std::printf("COPY failed: %s", PQerrorMessage(c));
   PQclear(r);
   double rate = kRows / Seconds(start);
+  gCopyServerCpu = ProcessCpuSeconds(serverPid) - serverCpu;
   PQclear(PQexec(c, "DROP TABLE bench_load"));
   PQfinish(c);
   return rate;
@@ -268,7 +303,7 @@ void CompareOnSqlite(const std::string& folder) {
 }
 
 void CompareOnPostgres(const TStringList& s) {
-  double bestCopy = 0, bestWriter[kModeCount] = {};
+  double bestCopy = 0, bestWriter[kModeCount] = {}, bestWriterCpu[kModeCount] = {};
   for (int round = 1; round <= kRounds; ++round) {
     auto writer = [&](const char* mode) {
       TDBObjectFactory side("PostgreSQL");
@@ -289,14 +324,22 @@ void CompareOnPostgres(const TStringList& s) {
     for (int m = 0; m < kModeCount; ++m) {
       if (!Measured(m)) continue;
       double w = writer(kModes[m]);
-      std::printf("PostgreSQL round %d: writer %s %10.0f rows/s\n", round, kModes[m], w);
+      std::printf("PostgreSQL round %d: writer %s %10.0f rows/s (server CPU %.2f s, client CPU %.2f s)\n", round,
+                  kModes[m], w, gServerCpu, (kModes[m] == std::string("simple_upsert") ? kUpsertRows : kRows) / gCpuRate);
       bestWriter[m] = std::max(bestWriter[m], w);
+      bestWriterCpu[m] = std::max(bestWriterCpu[m], gCpuRate);
     }
     if (!(round % 2)) h = HandWrittenCopy(s);
-    std::printf("PostgreSQL round %d: COPY %10.0f rows/s\n", round, h);
+    std::printf("PostgreSQL round %d: COPY %10.0f rows/s (server CPU %.2f s)\n", round, h, gCopyServerCpu);
     bestCopy = std::max(bestCopy, h);
   }
   Report("PostgreSQL", "hand-written COPY", bestCopy, bestWriter, 50);
+  // The client's share: rows per second of this process's own CPU time (the
+  // server's time is not in it), to tell a client-bound load from a server-bound one.
+  for (int m = 0; m < kModeCount; ++m)
+    if (Measured(m))
+      std::printf("PostgreSQL, client CPU time: TDacDBWriter %s %10.0f rows per CPU second\n", kModes[m],
+                  bestWriterCpu[m]);
 }
 
 }  // namespace

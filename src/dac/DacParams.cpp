@@ -51,20 +51,13 @@ void TDacParam::SetArraySize(int n) {
   FItems.assign(static_cast<size_t>(n), TDacValue());
 }
 
-TDacValue& TDacParam::Item(int index) {
-  if (index < 0 || index >= ArraySize())
-    throw EListError(Format("Parameter '%s': array index %d out of bounds (%d)", FName, index, ArraySize()));
-  return FItems[static_cast<size_t>(index)];
+void TDacParam::ItemOutOfBounds(int index) const {
+  throw EListError(Format("Parameter '%s': array index %d out of bounds (%d)", FName, index, ArraySize()));
 }
 
-const TDacValue& TDacParam::Item(int index) const { return const_cast<TDacParam*>(this)->Item(index); }
-
-TDacParam& TDacParams::operator[](int index) {
-  if (index < 0 || index >= Count()) throw EListError(Format("List index out of bounds (%d)", index));
-  return *FItems[static_cast<size_t>(index)];
+void TDacParams::IndexOutOfBounds(int index) {
+  throw EListError(Format("List index out of bounds (%d)", index));
 }
-
-const TDacParam& TDacParams::operator[](int index) const { return const_cast<TDacParams&>(*this)[index]; }
 
 TDacParam* TDacParams::FindParam(std::string_view name) const {
   for (auto& p : FItems)

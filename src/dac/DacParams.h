@@ -63,10 +63,16 @@ public:
   // setting an item leaves the data type alone (set it first).
   int ArraySize() const { return static_cast<int>(FItems.size()); }
   void SetArraySize(int n);
-  TDacValue& Item(int index);  // EListError outside 0..ArraySize-1
-  const TDacValue& Item(int index) const;
+  // EListError outside 0..ArraySize-1. Inline: array execution reads every
+  // item of every row through here.
+  TDacValue& Item(int index) {
+    if (index < 0 || index >= ArraySize()) ItemOutOfBounds(index);
+    return FItems[static_cast<size_t>(index)];
+  }
+  const TDacValue& Item(int index) const { return const_cast<TDacParam*>(this)->Item(index); }
 
 private:
+  [[noreturn]] void ItemOutOfBounds(int index) const;
   TDacValue& Assign(TFieldType t);  // sets the data type, returns item 0
   std::string FName;
   TFieldType FDataType = ftUnknown;
@@ -77,8 +83,12 @@ private:
 class TDacParams {
 public:
   int Count() const { return static_cast<int>(FItems.size()); }
-  TDacParam& operator[](int index);  // EListError outside the range
-  const TDacParam& operator[](int index) const;
+  // EListError outside the range.
+  TDacParam& operator[](int index) {
+    if (index < 0 || index >= Count()) IndexOutOfBounds(index);
+    return *FItems[static_cast<size_t>(index)];
+  }
+  const TDacParam& operator[](int index) const { return const_cast<TDacParams&>(*this)[index]; }
   // Names compare without ASCII case. ParamByName raises EDacError
   // "Parameter 'name' not found" when there is none.
   TDacParam* FindParam(std::string_view name) const;
@@ -92,5 +102,6 @@ public:
   void Clear() { FItems.clear(); }
 
 private:
+  [[noreturn]] static void IndexOutOfBounds(int index);
   std::vector<std::unique_ptr<TDacParam>> FItems;
 };

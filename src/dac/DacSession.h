@@ -111,6 +111,8 @@ public:
   // EndAtomic which of the two BeginAtomic opened.
   virtual void BeginAtomic(bool& ownTransaction);
   virtual void EndAtomic(bool ownTransaction, bool commit);
+  // Whether a unit of work is open on the session.
+  bool InAtomicUnit() const { return FAtomicDepth > 0; }
 
 private:
   friend class TDacAtomicScope;

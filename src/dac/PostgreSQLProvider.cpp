@@ -522,17 +522,21 @@ public:
       return PQresultStatus(r.get()) == PGRES_TUPLES_OK ? 0 : Affected(r.get());
     }
     // Pipelined: many executions per round trip, inside one transaction
-    // or savepoint, so that a failing row undoes the others.
+    // or savepoint, so that a failing row undoes the others. Inside the
+    // caller's transaction, when the rows fit one sync point, the savepoint
+    // and its release travel in the same round trip as the rows.
+    const int m = RowsPerStatement();
+    const int statements = m > 1 ? iters / m + iters % m : iters;
+    if (statements <= kChunk && FSession.InTransaction() && !FSession.InAtomicUnit())
+      return ExecuteInSavepoint(params, iters, offset, m);
     TDacAtomicScope work(FSession);
     Prepare(params, offset, iters);
     // An insert of a VALUES row sends its rows m at a time; the rest alone.
-    const int m = RowsPerStatement();
     if (m > 1 && iters >= m) PrepareRows(m);
     PGconn* c = FSession.Conn();
     if (!PQenterPipelineMode(c)) Fail(c, nullptr);
     int64_t total = 0;
     std::string error, state;
-    constexpr int kChunk = 256;  // statements per sync point
     const int end = offset + iters;
     for (int position = offset; position < end && error.empty();) {
       int sent = 0;
@@ -546,28 +550,9 @@ public:
         position += rows;
       }
       PQpipelineSync(c);
-      for (int q = 0; q < sent; ++q) {
-        TResult r = Wrap(PQgetResult(c));
-        if (!r) {
-          error = TrimRight(PQerrorMessage(c));
-          break;
-        }
-        ExecStatusType st = PQresultStatus(r.get());
-        if (st == PGRES_COMMAND_OK) total += Affected(r.get());
-        else if (st != PGRES_TUPLES_OK && st != PGRES_PIPELINE_ABORTED && error.empty()) {
-          error = TrimRight(PQresultErrorMessage(r.get()));
-          const char* s = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
-          state = s ? s : "";
-        }
-        while (PGresult* end = PQgetResult(c)) PQclear(end);
-      }
+      ReadPipelineResults(sent, total, error, state);
       if (sendFailed && error.empty()) error = TrimRight(PQerrorMessage(c));
-      // Up to the sync point.
-      while (PGresult* r = PQgetResult(c)) {
-        bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-        PQclear(r);
-        if (sync) break;
-      }
+      SkipToSync();
     }
     PQexitPipelineMode(c);
     if (!error.empty()) throw EDacError(error, state);
@@ -592,6 +577,81 @@ public:
   }
 
 private:
+  static constexpr int kChunk = 256;  // statements per sync point
+  static constexpr const char* kSavepoint = "SAVEPOINT dac_unit_of_work";
+  static constexpr const char* kRelease = "RELEASE SAVEPOINT dac_unit_of_work";
+  // Reads the results of n statements sent in pipeline mode: the rows they
+  // affected are added to total, the first error is kept.
+  void ReadPipelineResults(int n, int64_t& total, std::string& error, std::string& state) {
+    PGconn* c = FSession.Conn();
+    for (int q = 0; q < n; ++q) {
+      TResult r = Wrap(PQgetResult(c));
+      if (!r) {
+        if (error.empty()) error = TrimRight(PQerrorMessage(c));
+        break;
+      }
+      ExecStatusType st = PQresultStatus(r.get());
+      if (st == PGRES_COMMAND_OK) total += Affected(r.get());
+      else if (st != PGRES_TUPLES_OK && st != PGRES_PIPELINE_ABORTED && error.empty()) {
+        error = TrimRight(PQresultErrorMessage(r.get()));
+        const char* s = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+        state = s ? s : "";
+      }
+      while (PGresult* end = PQgetResult(c)) PQclear(end);
+    }
+  }
+  // Reads up to the sync point.
+  void SkipToSync() {
+    while (PGresult* r = PQgetResult(FSession.Conn())) {
+      bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+      PQclear(r);
+      if (sync) break;
+    }
+  }
+  // The rows of one sync point in a savepoint of the open transaction, all
+  // in one round trip: savepoint, rows, release. A failure rolls back to the
+  // savepoint, as a unit of work does.
+  int64_t ExecuteInSavepoint(const TDacParams& params, int iters, int offset, int m) {
+    Prepare(params, offset, iters);
+    if (m > 1 && iters >= m) PrepareRows(m);
+    PGconn* c = FSession.Conn();
+    if (!PQenterPipelineMode(c)) Fail(c, nullptr);
+    auto command = [c](const char* sql) {
+      return PQsendQueryParams(c, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    };
+    std::string error, state;
+    int sent = 0;
+    bool sendOk = command(kSavepoint);
+    if (sendOk) ++sent;
+    const int end = offset + iters;
+    for (int position = offset; sendOk && position < end;) {
+      const int rows = m > 1 && end - position >= m ? m : 1;
+      sendOk = rows > 1 ? SendRowsAsync(params, position, rows) : SendAsync(params, position);
+      if (sendOk) ++sent;
+      position += rows;
+    }
+    if (sendOk) {
+      sendOk = command(kRelease);
+      if (sendOk) ++sent;
+    }
+    PQpipelineSync(c);
+    int64_t affected = 0;
+    ReadPipelineResults(sent, affected, error, state);
+    if (!sendOk && error.empty()) error = TrimRight(PQerrorMessage(c));
+    SkipToSync();
+    PQexitPipelineMode(c);
+    if (error.empty()) return affected;
+    // The release did not run: back to the savepoint, which then goes.
+    if (PQtransactionStatus(c) != PQTRANS_IDLE) {
+      try {
+        FSession.Exec("ROLLBACK TO SAVEPOINT dac_unit_of_work");
+        FSession.Exec(kRelease);
+      } catch (...) {
+        // The original error matters.
+      }
+    }
+    throw EDacError(error, state);
+  }
   // Parameters travel as C strings, which would end at a NUL character; the
   // server takes none in a text either (as COPY tells), so it is an error of
   // the row, raised before anything is sent.

@@ -138,11 +138,18 @@ void TBatchOperateExecutor::EndRow(int rowIndex) {
 
 void TBatchOperateExecutor::Flush() {
   int k = (FRowIndex + 1) % FBatchSize;
+  // Whatever the flush meets, the next row starts a new batch at the first
+  // array row: the rows of this one are never run again.
+  struct TNextBatch {
+    TBatchOperateExecutor& E;
+    ~TNextBatch() {
+      E.FPending = 0;
+      E.FNextSlot = 0;
+      E.FRowIndex = -1;
+    }
+  } next{*this};
   if (FPending > 0 && k > 0) ExecureBatch(k);
   CommitShared();
-  FPending = 0;
-  FNextSlot = 0;
-  FRowIndex = -1;
 }
 
 void TBatchOperateExecutor::ExecureBatch(int n) {
@@ -150,6 +157,7 @@ void TBatchOperateExecutor::ExecureBatch(int n) {
   FDoneRows += n;
   FPending = 0;
   TDacConnection* connection = FQuery->Connection();
+  bool written = false;
   try {
     if (SharesTransaction() && !FSharedOpen && !connection->InTransaction()) {
       connection->StartTransaction();
@@ -158,13 +166,18 @@ void TBatchOperateExecutor::ExecureBatch(int n) {
     if (OwnTransaction()) connection->StartTransaction();
     FQuery->Execute(n, 0);
     if (OwnTransaction()) connection->Commit();
+    written = true;
+  } catch (const std::exception& e) {
+    TLog::GetGlobalLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
+    TLog::GetGlobalLogger()->Debug(FQuery->SQL());
+  }
+  if (written) {
+    // A failed commit of the shared transaction is the load's error, not
+    // this batch's: its rows are gone with the others'.
     FRecordList.Clear();
     FUncommittedRows += n;
     if (FUncommittedRows >= SharedCommitRows) CommitShared();
     return;
-  } catch (const std::exception& e) {
-    TLog::GetGlobalLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
-    TLog::GetGlobalLogger()->Debug(FQuery->SQL());
   }
   try {
     if (OwnTransaction()) connection->Rollback();

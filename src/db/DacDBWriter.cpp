@@ -112,8 +112,9 @@ void TDacDBWriter::Write() {
 }
 
 void TDacDBWriter::FlushBatch() {
-  FExecutor->Flush();
+  // The rows after a flush start a new batch, even when the flush fails.
   FRowIndex = 0;
+  FExecutor->Flush();
 }
 
 bool TDacDBWriter::TargetLost() {

@@ -287,6 +287,44 @@ TEST_P(DacCases, FailedArrayInsideATransactionKeepsEarlierWork) {
   EXPECT_EQ(Db->Count(Table), 1);
 }
 
+TEST_P(DacCases, ArraysInsideATransactionEachApplyWhollyOrNotAtAll) {
+  // Arrays of many-row statements and single leftovers, one after the other
+  // in the caller's transaction: the failing one leaves nothing, and the
+  // transaction goes on for the next one and the work before.
+  if (!T().SavepointInTransaction) GTEST_SKIP() << "no savepoints through ODBC: the caller rolls back";
+  CreateKeyedTable();
+  Conn().StartTransaction();
+  Conn().ExecSQL("INSERT INTO " + Table + " (id, code) VALUES (1000, 'before')");
+  TDacQuery q(&Conn());
+  q.SetSQL("INSERT INTO " + Table + " (id, code) VALUES (:id, :code)");
+  const int n = 250;
+  q.Params().SetArraySize(n);
+  struct Case {
+    int FirstId;
+    int DuplicateAt;  // the row given the key written before, or -1
+  };
+  for (const Case& c : {Case{1, -1}, Case{251, 170}, Case{501, -1}}) {
+    SCOPED_TRACE(c.FirstId);
+    for (int k = 0; k < n; ++k) {
+      q.ParamByName("id").Item(k).SetInteger(k == c.DuplicateAt ? 1000 : c.FirstId + k);
+      q.ParamByName("code").Item(k).SetText("x" + std::to_string(c.FirstId + k));
+    }
+    if (c.DuplicateAt >= 0) {
+      EXPECT_THROW(q.Execute(n), EDacError);
+    } else {
+      q.Execute(n);
+      EXPECT_EQ(q.RowsAffected(), n);
+    }
+    EXPECT_TRUE(Conn().InTransaction());
+  }
+  Conn().Commit();
+  EXPECT_EQ(Db->Count(Table), 1 + 2 * n);
+  TDacQuery check(&Conn());
+  check.SetSQL("SELECT COUNT(*) FROM " + Table + " WHERE id BETWEEN 251 AND 500");
+  check.Open();
+  EXPECT_EQ(check.Fields(0).AsInteger(), 0);
+}
+
 TEST_P(DacCases, RollbackUndoesAndCommitKeeps) {
   CreateKeyedTable();
   Conn().StartTransaction();

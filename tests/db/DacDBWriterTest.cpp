@@ -148,6 +148,70 @@ TEST_P(DacDBWriterTest, EveryFailedBatchHandsOverItsOwnRejectedRows) {
   EXPECT_EQ(Db->Count(Name), 2000);
 }
 
+TEST_P(DacDBWriterTest, AFailedBatchAndFailedLastRowsAtTheFlushAreBothReported) {
+  // The last full batch and the rows the flush writes both fail: neither
+  // batch's rejected rows may get lost, nor their good rows.
+  Db->Exec("insert into " + Name + " (id, name) values (5, 'there')");
+  Db->Exec("insert into " + Name + " (id, name) values (1200, 'there')");
+  auto writer = Writer("Append", true);
+  TWriteResult r = WriteRows(*writer, Numbered(0, 1500));
+  std::string errors;
+  for (const auto& e : r.Errors) errors += e + "\n";
+  EXPECT_NE(errors.find(" 5"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(" 1200"), std::string::npos) << errors;
+  EXPECT_EQ(r.FailedRows, 2);
+  EXPECT_EQ(r.BadRows, "\"5\",\"n5\",\"1.50\",\"2\",\"x\"\r\n\"1200\",\"n1200\",\"1.50\",\"2\",\"x\"\r\n");
+  EXPECT_NE(r.ErrorText.find("At: 1200, "), std::string::npos) << r.ErrorText;
+  EXPECT_EQ(Db->Count(Name), 1500);
+  EXPECT_EQ(Db->Rows("select name from " + Name + " where id in (4, 5, 999, 1000, 1200, 1499) order by id"),
+            (std::vector<std::string>{"n4", "there", "n999", "n1000", "there", "n1499"}));
+}
+
+TEST_P(DacDBWriterTest, AFailedCommitOfSharedBatchesIsReported) {
+  // A key checked only at commit: the commit after 100,000 rows fails and
+  // takes them all back, which the load must hear of; the rows after it are
+  // written in a new transaction.
+  if (FactoryKindOf(GetParam()) != "PostgreSQL") GTEST_SKIP() << "a check deferred to the commit";
+  Db->DropTable(Name);
+  Db->Exec("create table " + Name +
+           " (id bigint unique deferrable initially deferred, name varchar(20), amount numeric(12,2), qty integer, "
+           "note varchar(20))");
+  auto rows = Numbered(0, 100500);
+  rows[99999][0] = "5";
+  auto writer = Writer("Append", true);
+  TWriteResult r = WriteRows(*writer, rows);
+  EXPECT_EQ(Db->Count(Name), 500);
+  ASSERT_EQ(r.Errors.size(), 1u);
+  EXPECT_NE(r.Errors[0].find("duplicate key"), std::string::npos) << r.Errors[0];
+}
+
+TEST_P(DacDBWriterTest, RowsAfterAFailedFlushAreWrittenOnce) {
+  // The flush's batch fails and is replayed; the rows written after it form
+  // a new batch, which must not run the flushed rows' array rows again (on a
+  // table without a key nothing would stop them).
+  Db->DropTable(Name);
+  const TDacTarget& t = GetParam();
+  Db->Exec("create table " + Name + " (id " + t.BigInt + ", name " + t.VarChar + ", amount " + t.Decimal +
+           ", qty integer check (qty < 1000), note " + t.VarChar + ")");
+  auto writer = Writer("Append", true);
+  writer->BeforeWork();
+  auto write = [&](const std::vector<TRow>& rows) {
+    for (const auto& row : rows) {
+      writer->BeginRow();
+      for (size_t c = 0; c < row.size(); ++c) writer->SetValue(static_cast<int>(c), row[c]);
+      writer->Write();
+    }
+  };
+  auto rows = Numbered(0, 3);
+  rows[1][3] = "5000";  // against the check: the batch fails, the row alone too
+  write(rows);
+  EXPECT_ANY_THROW(writer->FlushBatch());
+  write(Numbered(10, 2));
+  writer->FlushBatch();
+  writer->AfterWork();
+  EXPECT_EQ(Db->Rows("select id from " + Name + " order by id"), (std::vector<std::string>{"0", "2", "10", "11"}));
+}
+
 TEST_P(DacDBWriterTest, DetailedErrorsStopAtFiftyInARun) {
   for (int id = 100; id < 160; ++id) Db->Exec("insert into " + Name + " (id) values (" + IntToStr(id) + ")");
   auto writer = Writer("Append", true);
