@@ -13,6 +13,9 @@
 #include "engine/SessionManager.h"
 #include "files/ExcelSourceOptions.h"
 #include "files/FolderChoiceOptions.h"
+#ifdef TALLOWIN_WITH_UI
+#include "ui/MainForm.h"
+#endif
 
 std::string CommandLineForLog(const std::vector<std::string>& args) {
   std::string text;
@@ -97,7 +100,12 @@ int TCorbelo::RunCommandLineProcessor() {
 }
 
 int TCorbelo::RunGui() {
-  std::fprintf(stderr, "%s: the window is not available in this build yet; run with name=value parameters.\n",
+#ifdef TALLOWIN_WITH_UI
+  TMainForm::THooks hooks;
+  return RunMainWindow(std::move(hooks), [this](const std::exception& error) { HandleException(error); });
+#else
+  std::fprintf(stderr, "%s: this build has no window; run with name=value parameters.\n",
                GetAppName().c_str());
   return 1;
+#endif
 }
