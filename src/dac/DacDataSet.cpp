@@ -1,5 +1,7 @@
 #include "dac/DacDataSet.h"
 
+#include <algorithm>
+
 #include "app/SysUtils.h"
 #include "dac/DacError.h"
 
@@ -21,6 +23,9 @@ void TDacDataSet::SetActive(bool active) {
 void TDacDataSet::Open() {
   if (Active()) return;
   FRows.clear();
+  FRowUpdate.clear();
+  FUpdates.clear();
+  FRecordDelta = 0;
   FEditRow.clear();
   FPos = 0;
   FRecNo = 0;
@@ -47,6 +52,9 @@ void TDacDataSet::Close() {
   }
   FState = TDataSetState::dsInactive;
   FRows.clear();
+  FRowUpdate.clear();
+  FUpdates.clear();
+  FRecordDelta = 0;
   FEditRow.clear();
   FPos = 0;
   FRecNo = 0;
@@ -98,6 +106,7 @@ bool TDacDataSet::FetchInto(size_t pos) {
       return false;
     }
     FRows.back().resize(FFields.size());
+    if (FTrackUpdates) FRowUpdate.push_back(-1);
   }
   return true;
 }
@@ -224,11 +233,20 @@ void TDacDataSet::Post() {
   if (FState == TDataSetState::dsInsert) {
     FetchAll();
     FRows.push_back(std::move(FEditRow));
+    if (FTrackUpdates) {
+      FRowUpdate.push_back(static_cast<int>(FUpdates.size()));
+      FUpdates.push_back({TCachedUpdate::ukInsert, {}, 0});
+    }
+    ++FRecordDelta;
     FPos = FRows.size() - 1;
     FRecNo = static_cast<int>(FRows.size());
     FEof = false;
     FBof = FRows.size() == 1;
   } else if (FState == TDataSetState::dsEdit) {
+    if (FTrackUpdates && FRowUpdate[FPos] < 0 && FEditRow != FRows[FPos]) {
+      FRowUpdate[FPos] = static_cast<int>(FUpdates.size());
+      FUpdates.push_back({TCachedUpdate::ukModify, FRows[FPos], 0});
+    }
     FRows[FPos] = std::move(FEditRow);
   }
   FEditRow.clear();
@@ -245,6 +263,21 @@ void TDacDataSet::Delete() {
   CheckBrowse();
   if (FUniDirectional) throw EDacError("Operation not allowed on a unidirectional dataset");
   if (FRecNo == 0) throw EDacError("Cannot delete: the dataset is empty");
+  if (FTrackUpdates) {
+    int entry = FRowUpdate[FPos];
+    if (entry < 0) {
+      FUpdates.push_back({TCachedUpdate::ukDelete, FRows[FPos], FPos});
+    } else if (FUpdates[static_cast<size_t>(entry)].Kind == TCachedUpdate::ukModify) {
+      // Deleted after a change: the database still has the old values.
+      TCachedUpdate& u = FUpdates[static_cast<size_t>(entry)];
+      u.Kind = TCachedUpdate::ukNone;
+      FUpdates.push_back({TCachedUpdate::ukDelete, std::move(u.Old), FPos});
+    } else {
+      FUpdates[static_cast<size_t>(entry)].Kind = TCachedUpdate::ukNone;  // never written
+    }
+    FRowUpdate.erase(FRowUpdate.begin() + static_cast<std::ptrdiff_t>(FPos));
+  }
+  --FRecordDelta;
   FRows.erase(FRows.begin() + static_cast<std::ptrdiff_t>(FPos));
   if (FRows.empty() && !FetchInto(0)) {
     FPos = 0;
@@ -261,10 +294,118 @@ void TDacDataSet::Delete() {
 void TDacDataSet::ClearRecords() {
   CheckActive();
   FRows.clear();
+  FRowUpdate.clear();
+  FUpdates.clear();
   FEditRow.clear();
   FPos = 0;
   FRecNo = 0;
   FEof = FBof = true;
   FSourceDone = true;
   FState = TDataSetState::dsBrowse;
+}
+
+int TDacDataSet::FetchMore(int n) {
+  CheckActive();
+  if (FUniDirectional) return 0;
+  int got = 0;
+  while (got < n && FetchInto(FRows.size())) ++got;
+  if (got > 0 && FRecNo == 0) {
+    FPos = 0;
+    FRecNo = 1;
+    FEof = false;
+    FBof = true;
+  }
+  return got;
+}
+
+const TDacValue& TDacDataSet::RecordValue(int row, int field) const {
+  if (FUniDirectional || row < 0 || static_cast<size_t>(row) >= FRows.size()) return NullValue();
+  const auto& r = FRows[static_cast<size_t>(row)];
+  if (field < 0 || static_cast<size_t>(field) >= r.size()) return NullValue();
+  return r[static_cast<size_t>(field)];
+}
+
+bool TDacDataSet::SetRecNo(int recNo) {
+  CheckBrowse();
+  if (recNo < 1) return false;
+  if (FUniDirectional) throw EDacError("Operation not allowed on a unidirectional dataset");
+  if (!FetchInto(static_cast<size_t>(recNo - 1))) return false;
+  FPos = static_cast<size_t>(recNo - 1);
+  FRecNo = recNo;
+  FBof = recNo == 1;
+  FEof = false;
+  return true;
+}
+
+bool TDacDataSet::UpdatesPending() const {
+  for (const auto& u : FUpdates)
+    if (u.Kind != TCachedUpdate::ukNone) return true;
+  return false;
+}
+
+void TDacDataSet::SetTrackUpdates(bool v) {
+  if (v == FTrackUpdates) return;
+  if (Active()) throw EDacError("Cannot change cached updates of an open dataset");
+  FTrackUpdates = v;
+}
+
+std::vector<const std::vector<TDacValue>*> TDacDataSet::CachedUpdateRows() const {
+  std::vector<const std::vector<TDacValue>*> rows(FUpdates.size(), nullptr);
+  for (size_t i = 0; i < FRowUpdate.size(); ++i)
+    if (FRowUpdate[i] >= 0) rows[static_cast<size_t>(FRowUpdate[i])] = &FRows[i];
+  return rows;
+}
+
+void TDacDataSet::CommitCachedUpdates() {
+  FUpdates.clear();
+  std::fill(FRowUpdate.begin(), FRowUpdate.end(), -1);
+}
+
+void TDacDataSet::CancelCachedUpdates() {
+  if (!Active()) return;
+  Cancel();
+  // Inserted records sit after every record read from the source, so taking
+  // them out moves no other record; deletions are then undone last first.
+  std::vector<std::vector<TDacValue>> kept;
+  std::vector<int> keptUpdate;
+  kept.reserve(FRows.size());
+  for (size_t i = 0; i < FRows.size(); ++i) {
+    int entry = FRowUpdate[i];
+    if (entry >= 0) {
+      TCachedUpdate& u = FUpdates[static_cast<size_t>(entry)];
+      if (u.Kind == TCachedUpdate::ukInsert) {
+        --FRecordDelta;
+        continue;
+      }
+      if (u.Kind == TCachedUpdate::ukModify) FRows[i] = std::move(u.Old);
+    }
+    kept.push_back(std::move(FRows[i]));
+    keptUpdate.push_back(-1);
+  }
+  for (size_t k = FUpdates.size(); k-- > 0;) {
+    TCachedUpdate& u = FUpdates[k];
+    if (u.Kind != TCachedUpdate::ukDelete) continue;
+    size_t at = std::min(u.DeletedAt, kept.size());
+    kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(at), std::move(u.Old));
+    keptUpdate.insert(keptUpdate.begin() + static_cast<std::ptrdiff_t>(at), -1);
+    ++FRecordDelta;
+  }
+  FRows.swap(kept);
+  FRowUpdate.swap(keptUpdate);
+  FUpdates.clear();
+  if (FRows.empty()) {
+    FPos = 0;
+    FRecNo = 0;
+    FEof = FBof = true;
+  } else {
+    FPos = std::min(FPos, FRows.size() - 1);
+    FRecNo = static_cast<int>(FPos) + 1;
+    FEof = false;
+    FBof = FPos == 0;
+  }
+}
+
+char TDacDataSet::RecordUpdateMark(int row) const {
+  if (row < 0 || static_cast<size_t>(row) >= FRowUpdate.size() || FRowUpdate[static_cast<size_t>(row)] < 0) return ' ';
+  return FUpdates[static_cast<size_t>(FRowUpdate[static_cast<size_t>(row)])].Kind == TCachedUpdate::ukInsert ? 'I' : 'M';
 }

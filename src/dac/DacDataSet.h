@@ -60,6 +60,27 @@ public:
   // The current record's value of a column (NULL when there is no record).
   const TDacValue& CurrentValue(int index) const;
 
+  // Random access to the records read so far, for views that show many at
+  // once. FetchedCount is their number; FetchMore reads up to n more from the
+  // source and answers how many came; AllFetched once the source has ended.
+  int FetchedCount() const { return static_cast<int>(FRows.size()); }
+  int FetchMore(int n);
+  bool AllFetched() const { return FSourceDone; }
+  // A value of record row (0-based, below FetchedCount); NULL outside.
+  const TDacValue& RecordValue(int row, int field) const;
+  // Makes record recNo (1-based) current, reading up to it when needed;
+  // false when the source has fewer records.
+  bool SetRecNo(int recNo);
+  // Records inserted minus records deleted since Open.
+  int RecordDelta() const { return FRecordDelta; }
+
+  // Cached updates: changes posted while tracking is on are remembered until
+  // they are committed (written to the database by a query) or cancelled.
+  bool UpdatesPending() const;
+  // Whether the buffered record row (0-based) is a change not yet written:
+  // 'M' modified, 'I' inserted, ' ' neither.
+  char RecordUpdateMark(int row) const;
+
 protected:
   // Describes the columns (SetFieldDefs) and makes the first fetch possible.
   virtual void InternalOpen() = 0;
@@ -82,6 +103,26 @@ protected:
   // Fetches every remaining record into the buffer (buffered sets only).
   void FetchAll();
 
+  // One remembered change. Old holds the values the database has (for a
+  // modified or deleted record); an inserted record has none.
+  struct TCachedUpdate {
+    enum TKind { ukNone, ukModify, ukInsert, ukDelete } Kind = ukNone;
+    std::vector<TDacValue> Old;
+    size_t DeletedAt = 0;  // the record's place when it was deleted
+  };
+  // Tracking is chosen while the set is closed.
+  void SetTrackUpdates(bool v);
+  bool TrackUpdates() const { return FTrackUpdates; }
+  const std::vector<TCachedUpdate>& CachedUpdateList() const { return FUpdates; }
+  // The current values of each change's record (none for deletions), in the
+  // order of CachedUpdateList().
+  std::vector<const std::vector<TDacValue>*> CachedUpdateRows() const;
+  // Forgets the changes (they are in the database now).
+  void CommitCachedUpdates();
+  // Puts every record back as it was read: changed values restored, inserted
+  // records removed, deleted ones back in their places.
+  void CancelCachedUpdates();
+
 private:
   bool FetchInto(size_t pos);
   void CheckActive() const;
@@ -97,5 +138,10 @@ private:
   bool FSourceDone = false;
   bool FUniDirectional = false;
   int FFetchRows = 50;
+  int FRecordDelta = 0;
+  bool FTrackUpdates = false;
+  // With tracking on: per record the index of its entry in FUpdates, or -1.
+  std::vector<int> FRowUpdate;
+  std::vector<TCachedUpdate> FUpdates;
   TDataSetState FState = TDataSetState::dsInactive;
 };

@@ -1,6 +1,8 @@
 #include "dac/DacFields.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "app/SysUtils.h"
 #include "dac/DacDataSet.h"
@@ -99,8 +101,9 @@ TDacField::TDacField(TDacDataSet* dataSet, int index, TDacFieldDef def)
 
 const TDacValue& TDacField::Value() const { return FDataSet->CurrentValue(FIndex); }
 
-std::string TDacField::AsString() const {
-  const TDacValue& v = Value();
+std::string TDacField::AsString() const { return TextOf(Value()); }
+
+std::string TDacField::TextOf(const TDacValue& v) const {
   const TFormatSettings& fs = DefaultFormatSettings();
   switch (v.Kind()) {
     case TDacValue::TKind::DateTime:
@@ -140,3 +143,44 @@ void TDacField::SetAsDateTime(TDateTime v) { SetValue(Made([&](TDacValue& x) { x
 void TDacField::SetAsBytes(const std::string& v) { SetValue(Made([&](TDacValue& x) { x.SetBytes(v); })); }
 
 void TDacField::Clear() { SetValue(TDacValue()); }
+
+namespace {
+// A number under "#0" or "#0." plus n "#": at most n decimals, no trailing
+// zeros, no separator when none is left. digits holds the number in plain
+// decimal text with "." as its separator.
+std::string TrimDecimals(std::string digits, size_t maxDecimals, char separator) {
+  size_t dot = digits.find('.');
+  if (dot == std::string::npos) return digits;
+  if (digits.size() - dot - 1 > maxDecimals) digits.resize(dot + 1 + maxDecimals);
+  while (digits.back() == '0') digits.pop_back();
+  if (digits.back() == '.') digits.pop_back();
+  else digits[dot] = separator;
+  return digits;
+}
+}  // namespace
+
+std::string TDacField::DisplayTextOf(const TDacValue& v) const {
+  if (v.IsNull()) return {};
+  const std::string& f = FDisplayFormat;
+  if (f.size() < 2 || f.compare(0, 2, "#0") != 0 || f.find_first_not_of("#0.") != std::string::npos)
+    return TextOf(v);
+  size_t dot = f.find('.');
+  size_t decimals = dot == std::string::npos ? 0 : f.size() - dot - 1;
+  char separator = DefaultFormatSettings().DecimalSeparator;
+  switch (v.Kind()) {
+    case TDacValue::TKind::Integer: return v.AsText();
+    case TDacValue::TKind::Float: {
+      double d = v.FloatValue();
+      if (!std::isfinite(d) || std::fabs(d) >= 1e18) return TextOf(v);
+      char buf[64];
+      auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, static_cast<int>(decimals));
+      std::string s(buf, r.ptr);
+      if (s == "-0" || s.find_first_not_of("-0.") == std::string::npos) s = decimals ? "0.0" : "0";
+      return TrimDecimals(std::move(s), decimals, separator);
+    }
+    case TDacValue::TKind::Text:
+      if (IsDacDecimalKind(FDef.DataType)) return TrimDecimals(v.TextValue(), SIZE_MAX, separator);
+      return TextOf(v);
+    default: return TextOf(v);
+  }
+}

@@ -47,6 +47,12 @@ public:
   // floats in their shortest form, decimals exactly with the settings'
   // decimal separator, booleans "True"/"False", bytes as they are; NULL "".
   std::string AsString() const;
+  // The same text of any value of this field (a buffered record's).
+  std::string TextOf(const TDacValue& v) const;
+  // The text under the display format: "#0" shows a number without
+  // decimals, "#0." followed by n "#" with at most n (rounded, no trailing
+  // zeros); other values and formats as TextOf.
+  std::string DisplayTextOf(const TDacValue& v) const;
   int32_t AsInteger() const;  // EConvertError outside the 32-bit range
   int64_t AsLargeInt() const;
   double AsFloat() const;

@@ -1,5 +1,7 @@
 #include "dac/DacQuery.h"
 
+#include <algorithm>
+
 #include "app/SysUtils.h"
 #include "dac/DacError.h"
 #include "dac/DacSession.h"
@@ -150,6 +152,9 @@ void TDacQuery::InternalOpen() {
       throw EDacError("The statement returned no result set.");
     }
     SetFieldDefs(FCursor->FieldDefs());
+    FKeyRead = false;
+    FKeyIndexes.clear();
+    FSelectedTable = DacSelectedTable(FSQL, c.Session().Dialect());
   } catch (...) {
     FCursor.reset();
     FCountedRecords = -1;
@@ -176,4 +181,217 @@ bool TDacQuery::FetchAllOnOpen() const {
 int TDacQuery::RecordCount() const {
   if (Active() && FCountedRecords >= 0) return FCountedRecords;
   return TDacDataSet::RecordCount();
+}
+
+namespace {
+bool IsOneOf(const std::string& upperWord, std::initializer_list<const char*> words) {
+  return std::any_of(words.begin(), words.end(), [&](const char* w) { return upperWord == w; });
+}
+}  // namespace
+
+std::string DacSelectedTable(std::string_view sql, const TDacSqlDialect& dialect) {
+  std::vector<TDacSqlToken> toks = TokenizeDacSql(sql, dialect);
+  while (!toks.empty() && toks.back().Kind == TDacSqlToken::Semi) toks.pop_back();
+  auto text = [&](size_t k) { return sql.substr(toks[k].B, toks[k].E - toks[k].B); };
+  auto word = [&](size_t k) {
+    return k < toks.size() && toks[k].Kind == TDacSqlToken::Word ? UpperCase(std::string(text(k))) : std::string();
+  };
+  auto isName = [&](size_t k) {
+    if (k >= toks.size()) return false;
+    if (toks[k].Kind == TDacSqlToken::Word) return true;
+    char c = text(k).front();
+    return toks[k].Kind == TDacSqlToken::Other && (c == '"' || c == '`' || c == '[');
+  };
+  if (word(0) != "SELECT" || word(1) == "DISTINCT") return {};
+  int depth = 0;
+  size_t from = 0;
+  for (size_t k = 0; k < toks.size(); ++k) {
+    if (toks[k].Kind != TDacSqlToken::Word) {
+      std::string_view t = text(k);
+      if (toks[k].Kind == TDacSqlToken::Semi || toks[k].Kind == TDacSqlToken::Slash) return {};  // a script
+      if (t == "(") ++depth;
+      if (t == ")") --depth;
+      continue;
+    }
+    if (depth != 0) continue;
+    std::string w = word(k);
+    if (IsOneOf(w, {"UNION", "INTERSECT", "EXCEPT", "MINUS", "GROUP", "HAVING", "JOIN", "WINDOW", "INTO"})) return {};
+    if (w == "FROM" && from == 0) from = k;
+  }
+  if (from == 0 || !isName(from + 1)) return {};
+  size_t last = from + 1;
+  while (last + 2 < toks.size() && text(last + 1) == "." && isName(last + 2)) last += 2;
+  std::string table(sql.substr(toks[from + 1].B, toks[last].E - toks[from + 1].B));
+  size_t k = last + 1;
+  auto isClause = [&](size_t at) { return IsOneOf(word(at), {"WHERE", "ORDER", "LIMIT", "OFFSET", "FETCH", "FOR"}); };
+  if (word(k) == "AS") {
+    if (!isName(k + 1)) return {};
+    k += 2;
+  } else if (k < toks.size() && isName(k) && !isClause(k)) {
+    ++k;
+  }
+  if (k == toks.size() || isClause(k)) return table;
+  return {};
+}
+
+void TDacQuery::SetUpdatingTable(std::string v) {
+  FUpdatingTable = std::move(v);
+  FKeyRead = false;
+}
+
+void TDacQuery::SetKeyFields(std::string v) {
+  FKeyFields = std::move(v);
+  FKeyRead = false;
+}
+
+std::string TDacQuery::ResolvedUpdatingTable() const {
+  return Trim(FUpdatingTable).empty() ? FSelectedTable : Trim(FUpdatingTable);
+}
+
+bool TDacQuery::CanModify() const {
+  return Active() && CachedUpdates() && !UniDirectional() && !ResolvedUpdatingTable().empty();
+}
+
+void TDacQuery::CheckModify() const {
+  if (!Active()) throw EDacError("Cannot perform this operation on a closed dataset");
+  if (!CachedUpdates() || UniDirectional())
+    throw EDacError("The records of this query cannot be changed: cached updates are off.");
+  if (ResolvedUpdatingTable().empty())
+    throw EDacError("The records of this query cannot be changed: it does not read a single table.");
+}
+
+const std::vector<int>& TDacQuery::KeyIndexes() {
+  std::string table = ResolvedUpdatingTable();
+  if (!FKeyRead) {
+    std::vector<std::string> names;
+    if (!Trim(FKeyFields).empty()) {
+      for (const std::string& n : SplitString(FKeyFields, ";"))
+        if (!Trim(n).empty()) names.push_back(Trim(n));
+    } else {
+      names = CheckConnection().Session().PrimaryKeyColumns(table);
+    }
+    std::vector<int> indexes;
+    for (const std::string& n : names) {
+      TDacField* f = FindField(n);
+      if (!f)
+        throw EDacError(Format("The key field %s of table %s is not among the query's fields, so its records "
+                               "cannot be updated or deleted here.",
+                               n, table));
+      indexes.push_back(f->Index());
+    }
+    FKeyIndexes = std::move(indexes);
+    FKeyRead = true;
+  }
+  if (FKeyIndexes.empty())
+    throw EDacError(Format("Table %s has no primary key, so its records cannot be updated or deleted here.", table));
+  return FKeyIndexes;
+}
+
+void TDacQuery::Append() {
+  CheckModify();
+  TDacDataSet::Append();
+}
+
+void TDacQuery::Edit() {
+  CheckModify();
+  // A record not yet written is inserted whole, found by no key.
+  if (RecNo() == 0 || RecordUpdateMark(RecNo() - 1) != 'I') KeyIndexes();
+  TDacDataSet::Edit();
+}
+
+void TDacQuery::Delete() {
+  CheckModify();
+  KeyIndexes();
+  TDacDataSet::Delete();
+}
+
+void TDacQuery::ApplyUpdates() {
+  if (!Active()) return;
+  if (State() != TDataSetState::dsBrowse) Post();
+  if (!UpdatesPending()) return;
+  CheckModify();
+  TDacConnection& c = CheckConnection();
+  TDacSession& session = c.Session();
+  const std::string table = ResolvedUpdatingTable();
+  const std::vector<TCachedUpdate>& updates = CachedUpdateList();
+  const std::vector<const std::vector<TDacValue>*> rows = CachedUpdateRows();
+  const bool needKey = std::any_of(updates.begin(), updates.end(), [](const TCachedUpdate& u) {
+    return u.Kind == TCachedUpdate::ukModify || u.Kind == TCachedUpdate::ukDelete;
+  });
+  const std::vector<int> keys = needKey ? KeyIndexes() : std::vector<int>();
+
+  // Every value travels as a bound parameter; only names are written into the text.
+  struct TBinding {
+    int Field;
+    const TDacValue* Value;
+  };
+  auto run = [&](const std::string& sql, const std::vector<TBinding>& values) {
+    TDacQuery q(&c);
+    q.SetSQL(sql);
+    for (size_t i = 0; i < values.size(); ++i) {
+      TDacParam& p = q.Params()[static_cast<int>(i)];
+      p.SetDataType(Fields(values[i].Field).DataType());
+      p.Value() = *values[i].Value;
+    }
+    q.Execute();
+    return q.RowsAffected();
+  };
+  auto keyCondition = [&](const std::vector<TDacValue>& old, std::vector<TBinding>& values) {
+    std::string where;
+    for (int k : keys) {
+      where += where.empty() ? " WHERE " : " AND ";
+      where += session.QuoteIdentifier(Fields(k).FieldName());
+      if (old[static_cast<size_t>(k)].IsNull()) {
+        where += " IS NULL";
+      } else {
+        where += " = :p" + IntToStr(static_cast<int>(values.size()));
+        values.push_back({k, &old[static_cast<size_t>(k)]});
+      }
+    }
+    return where;
+  };
+  auto checkOne = [&](int64_t n, const char* what) {
+    if (n != 1)
+      throw EDacError(Format("%s failed: %d records of table %s match the record's key instead of one; "
+                             "nothing was written.",
+                             std::string(what), static_cast<int>(n), table));
+  };
+
+  TDacAtomicScope work(session);
+  for (size_t i = 0; i < updates.size(); ++i) {
+    const TCachedUpdate& u = updates[i];
+    std::vector<TBinding> values;
+    if (u.Kind == TCachedUpdate::ukModify) {
+      const std::vector<TDacValue>& now = *rows[i];
+      std::string set;
+      for (int f = 0; f < FieldCount(); ++f) {
+        if (now[static_cast<size_t>(f)] == u.Old[static_cast<size_t>(f)]) continue;
+        set += (set.empty() ? "" : ", ") + session.QuoteIdentifier(Fields(f).FieldName()) + " = :p" +
+               IntToStr(static_cast<int>(values.size()));
+        values.push_back({f, &now[static_cast<size_t>(f)]});
+      }
+      if (set.empty()) continue;
+      std::string sql = "UPDATE " + table + " SET " + set;
+      sql += keyCondition(u.Old, values);
+      checkOne(run(sql, values), "Update");
+    } else if (u.Kind == TCachedUpdate::ukDelete) {
+      std::string sql = "DELETE FROM " + table;
+      sql += keyCondition(u.Old, values);
+      checkOne(run(sql, values), "Delete");
+    } else if (u.Kind == TCachedUpdate::ukInsert) {
+      const std::vector<TDacValue>& now = *rows[i];
+      // Columns left empty are left to the table's defaults (keys it numbers itself).
+      bool any = std::any_of(now.begin(), now.end(), [](const TDacValue& v) { return !v.IsNull(); });
+      std::string cols, params;
+      for (int f = 0; f < FieldCount(); ++f) {
+        if (any && now[static_cast<size_t>(f)].IsNull()) continue;
+        cols += (cols.empty() ? "" : ", ") + session.QuoteIdentifier(Fields(f).FieldName());
+        params += (params.empty() ? ":p" : ", :p") + IntToStr(static_cast<int>(values.size()));
+        values.push_back({f, &now[static_cast<size_t>(f)]});
+      }
+      run("INSERT INTO " + table + " (" + cols + ") VALUES (" + params + ")", values);
+    }
+  }
+  work.Commit();
+  CommitCachedUpdates();
 }

@@ -68,6 +68,36 @@ public:
   TStringList& SpecificOptions() { return FSpecificOptions; }
   int RecordCount() const override;
 
+  // Cached updates (chosen while the query is closed): records are edited,
+  // inserted and deleted in memory, and ApplyUpdates writes the changes to
+  // the updating table in one transaction, each row found by its key fields
+  // through bound parameters. A failed apply leaves every change pending.
+  bool CachedUpdates() const { return TrackUpdates(); }
+  void SetCachedUpdates(bool v) { SetTrackUpdates(v); }
+  // The table the changes go to, as SQL text; empty: the one table named in
+  // a plain "SELECT ... FROM table" statement.
+  const std::string& UpdatingTable() const { return FUpdatingTable; }
+  void SetUpdatingTable(std::string v);
+  // Key field names separated by ";"; empty: the table's primary key.
+  const std::string& KeyFields() const { return FKeyFields; }
+  void SetKeyFields(std::string v);
+  // Whether records may be changed: open, buffered, with cached updates,
+  // and a table to write to.
+  bool CanModify() const;
+  // The table the changes would go to (empty when there is none).
+  std::string ResolvedUpdatingTable() const;
+  // Record editing (EDacError when CanModify is false). Edit and Delete
+  // also need the key: a table without one refuses them, as a change could
+  // not be written to its one row.
+  void Append();
+  void Insert() { Append(); }
+  void Edit();
+  void Post() { TDacDataSet::Post(); }
+  void Cancel() { TDacDataSet::Cancel(); }
+  void Delete();
+  void ApplyUpdates();
+  void CancelUpdates() { CancelCachedUpdates(); }
+
 protected:
   void InternalOpen() override;
   void InternalClose() override;
@@ -92,4 +122,17 @@ private:
   int FCountedRecords = -1;
   TStringList FSpecificOptions;
   TDacSqlDialect FParsedDialect;  // the reading FParams follows
+  std::string FUpdatingTable;
+  std::string FKeyFields;
+  // The key's field indexes, read once per open (-1: not read yet).
+  std::vector<int> FKeyIndexes;
+  bool FKeyRead = false;
+  std::string FSelectedTable;  // DacSelectedTable of the open statement
+  void CheckModify() const;
+  const std::vector<int>& KeyIndexes();
 };
+
+// The one table a plain "SELECT ... FROM table [alias] [WHERE ...]" reads,
+// as written in the text (qualified and quoted as there); empty for joins,
+// several tables, grouping, DISTINCT, set operations and anything else.
+std::string DacSelectedTable(std::string_view sql, const TDacSqlDialect& dialect);

@@ -45,6 +45,8 @@ std::string TDacSession::QuoteIdentifier(const std::string& name) const {
   return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
 }
 
+std::vector<std::string> TDacSession::PrimaryKeyColumns(const std::string&) { return {}; }
+
 void TDacSession::BeginAtomic(bool& ownTransaction) {
   ownTransaction = !InTransaction();
   if (ownTransaction)

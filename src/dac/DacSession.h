@@ -101,6 +101,10 @@ public:
 
   // name in the server's identifier quotes, inner quotes doubled.
   virtual std::string QuoteIdentifier(const std::string& name) const;
+  // The primary key's columns, in key order, of a table named as SQL text
+  // takes it (possibly qualified and quoted); empty when it has none or the
+  // server cannot say.
+  virtual std::vector<std::string> PrimaryKeyColumns(const std::string& table);
 
   // A unit of work that must apply wholly or not at all: its own
   // transaction, or a savepoint inside the caller's. ownTransaction tells

@@ -362,3 +362,29 @@ std::vector<TDacScriptStatement> SplitDacScript(std::string_view s, const TDacSq
   emit(s.size(), s.size(), toks.size());
   return out;
 }
+
+std::vector<std::string> SplitDacQualifiedName(std::string_view name, const TDacSqlDialect& dialect) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (const TDacSqlToken& t : TokenizeDacSql(name, dialect)) {
+    std::string_view tok = name.substr(t.B, t.E - t.B);
+    if (tok == ".") {
+      parts.push_back(std::move(cur));
+      cur.clear();
+      continue;
+    }
+    char open = tok.empty() ? '\0' : tok.front();
+    char close = open == '[' ? ']' : open;
+    if (tok.size() >= 2 && (open == '"' || open == '`' || open == '[') && tok.back() == close) {
+      std::string_view inner = tok.substr(1, tok.size() - 2);
+      for (size_t i = 0; i < inner.size(); ++i) {
+        cur += inner[i];
+        if (inner[i] == close && i + 1 < inner.size() && inner[i + 1] == close) ++i;
+      }
+    } else {
+      cur += tok;
+    }
+  }
+  parts.push_back(std::move(cur));
+  return parts;
+}

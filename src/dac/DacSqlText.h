@@ -68,3 +68,8 @@ struct TDacSqlToken {
   size_t B, E;  // byte offsets of the token in the text
 };
 std::vector<TDacSqlToken> TokenizeDacSql(std::string_view sql, const TDacSqlDialect& dialect);
+
+// The parts of a possibly qualified name as SQL text writes it
+// ("schema"."My Table", [dbo].t, `db`.t): quotes removed, doubled inner
+// quotes made single, unquoted parts as written.
+std::vector<std::string> SplitDacQualifiedName(std::string_view name, const TDacSqlDialect& dialect);

@@ -267,6 +267,16 @@ public:
 
   void ReadMetaData(const std::string& kind, const TStringList& r, TDacMemCursor& out) override;
 
+  std::vector<std::string> PrimaryKeyColumns(const std::string& table) override {
+    std::vector<std::string> parts = SplitDacQualifiedName(table, Dialect());
+    std::string schema = parts.size() > 1 ? parts[parts.size() - 2] : CurrentSchema();
+    std::vector<std::string> cols;
+    Select("SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE CONSTRAINT_NAME = 'PRIMARY' "
+           "AND TABLE_SCHEMA = :s AND TABLE_NAME = :t ORDER BY ORDINAL_POSITION",
+           {schema, parts.back()}, [&](auto& row) { cols.push_back(row[0].AsText()); });
+    return cols;
+  }
+
 private:
   // A catalog query with text parameters; each record to onRow.
   template <typename F>

@@ -336,6 +336,18 @@ public:
   void ReadMetaData(const std::string& kind, const TStringList& r, TDacMemCursor& out) override;
   int64_t BulkLoad(const std::string& table, TDacDataSet& data) override;
 
+  // The server reads the name as the statement text did (quotes, case, search path).
+  std::vector<std::string> PrimaryKeyColumns(const std::string& table) override {
+    TResult res = ExecParams("SELECT a.attname FROM pg_index x CROSS JOIN LATERAL unnest(x.indkey::int2[]) "
+                             "WITH ORDINALITY AS k(attnum, n) JOIN pg_attribute a ON a.attrelid = x.indrelid "
+                             "AND a.attnum = k.attnum WHERE x.indrelid = $1::regclass AND x.indisprimary "
+                             "ORDER BY k.n",
+                             {table});
+    std::vector<std::string> cols;
+    for (int row = 0; row < PQntuples(res.get()); ++row) cols.emplace_back(PQgetvalue(res.get(), row, 0));
+    return cols;
+  }
+
 private:
   PGconn* FConn = nullptr;
   bool FUnicode;

@@ -318,6 +318,15 @@ public:
 
   void ReadMetaData(const std::string& kind, const TStringList& r, TDacMemCursor& out) override;
 
+  std::vector<std::string> PrimaryKeyColumns(const std::string& table) override {
+    std::vector<std::string> parts = SplitDacQualifiedName(table, Dialect());
+    std::string schema = parts.size() > 1 ? parts[parts.size() - 2] : "main";
+    std::vector<std::string> cols;
+    Each("SELECT name FROM pragma_table_info(?1, ?2) WHERE pk > 0 ORDER BY pk", {parts.back(), schema},
+         [&](auto& row, auto&) { cols.push_back(row[0]); });
+    return cols;
+  }
+
 private:
   // Runs a catalog query with text parameters and hands over each record's texts.
   template <typename F>

@@ -4,10 +4,14 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "app/AppGlobals.h"
 #include "app/SysUtils.h"
+#include "db/DBDictionary.h"
+#include "db/DBObjectFactory.h"
 #include "db/TableDestOptions.h"
 #include "engine/ConvertSession.h"
 #include "files/TextFileUtils.h"
+#include "ui/ViewDataForm.h"
 
 void TTableDestDataViewer::ShowData(TConvertSession& session) {
   auto* options = dynamic_cast<TTableDestOptions*>(session.CurrentDestOptions());
@@ -16,8 +20,16 @@ void TTableDestDataViewer::ShowData(TConvertSession& session) {
 }
 
 void TTableDestDataViewer::ShowData(TTableDestOptions& options) {
-  if (!options.IsSaveToSqlFile())
-    throw ENotSupportedError("Viewing the table's data is not available in the window yet.");
+  if (!options.IsSaveToSqlFile()) {
+    TDBObjectFactory* target = DestDBObjectFactory();
+    if (!target || !target->GetDictionary()) throw Exception("There is no target database to show the table from.");
+    std::string table = options.GetTableName();
+    TViewDataForm form;
+    form.SetConnection(target);
+    form.setWindowTitle(QString::fromStdString("Table " + table));
+    form.ShowData("select * from " + target->GetDictionary()->GetQualifiedName(options.GetSchemaName(), table));
+    return;
+  }
   TTextFileView view = MakeTextFileView(options.GetSqlFileName(), 1000);
   QDialog dialog;
   dialog.setObjectName("TextViewerForm");

@@ -1,0 +1,175 @@
+#include "ui/DBGrid.h"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QToolButton>
+
+#include "dac/DacQuery.h"
+#include "ui/DataSetModel.h"
+#include "ui/Prompter.h"
+
+TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), FModel(new TDataSetModel(this)) {
+  setModel(FModel);
+  horizontalHeader()->setSectionsMovable(true);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed);
+}
+
+void TDBGrid::SetDataSet(TDacDataSet* dataSet) { FModel->SetDataSet(dataSet); }
+
+void TDBGrid::Refresh() { FModel->Refresh(); }
+
+void TDBGrid::FitColumns(int maxWidth) {
+  resizeColumnsToContents();
+  for (int c = 0; c < FModel->columnCount(); ++c)
+    if (columnWidth(c) > maxWidth) setColumnWidth(c, maxWidth);
+}
+
+void TDBGrid::CommitEdit() {
+  if (state() != EditingState) return;
+  // Leaving the cell commits its editor.
+  QModelIndex current = currentIndex();
+  setCurrentIndex(QModelIndex());
+  setCurrentIndex(current);
+}
+
+void TDBGrid::CancelEdit() {
+  if (state() != EditingState) return;
+  QModelIndex current = currentIndex();
+  reset();  // closes the open editor without committing it
+  setCurrentIndex(current);
+}
+
+int TDBGrid::CurrentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+
+void TDBGrid::SelectRow(int row) {
+  if (row < 0 || row >= FModel->rowCount()) return;
+  int column = currentIndex().isValid() ? currentIndex().column() : 0;
+  setCurrentIndex(FModel->index(row, column));
+  scrollTo(currentIndex());
+}
+
+void TDBGrid::DeleteCurrentRecord() {
+  int row = CurrentRow();
+  if (row < 0 || !FModel->CanModify()) return;
+  if (!Prompter().Confirm("Delete record?")) return;
+  FModel->removeRows(row, 1);
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier && state() != EditingState) {
+    DeleteCurrentRecord();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+namespace {
+struct TButtonText {
+  const char* Name;
+  const char* Text;
+  const char* Hint;
+};
+const TButtonText kButtons[] = {
+    {"nbFirst", "|<", "First record"},   {"nbPrior", "<", "Prior record"}, {"nbNext", ">", "Next record"},
+    {"nbLast", ">|", "Last record"},     {"nbInsert", "+", "Insert record"}, {"nbDelete", "-", "Delete record"},
+    {"nbEdit", "^", "Edit record"},      {"nbPost", "\u2713", "Post edit"}, {"nbCancel", "x", "Cancel edit"},
+};
+}  // namespace
+
+TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(1);
+  for (size_t i = 0; i < std::size(kButtons); ++i) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(kButtons[i].Name);
+    b->setText(QString::fromUtf8(kButtons[i].Text));
+    b->setToolTip(kButtons[i].Hint);
+    b->setAutoRaise(true);
+    b->setMinimumWidth(24);
+    TNavigateBtn which = static_cast<TNavigateBtn>(i);
+    connect(b, &QToolButton::clicked, this, [this, which] { BtnClick(which); });
+    layout->addWidget(b);
+    FButtons.push_back(b);
+  }
+  layout->addStretch();
+  UpdateButtons();
+}
+
+void TDBNavigator::SetGrid(TDBGrid* grid) {
+  FGrid = grid;
+  if (grid) {
+    connect(grid->Model(), &QAbstractItemModel::modelReset, this, &TDBNavigator::UpdateButtons);
+    connect(grid->Model(), &QAbstractItemModel::rowsInserted, this, &TDBNavigator::UpdateButtons);
+    connect(grid->Model(), &QAbstractItemModel::rowsRemoved, this, &TDBNavigator::UpdateButtons);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBNavigator::UpdateButtons);
+  }
+  UpdateButtons();
+}
+
+void TDBNavigator::SetVisibleButtons(const std::vector<TNavigateBtn>& buttons) {
+  for (size_t i = 0; i < FButtons.size(); ++i)
+    FButtons[i]->setVisible(std::find(buttons.begin(), buttons.end(), static_cast<TNavigateBtn>(i)) !=
+                            buttons.end());
+}
+
+QToolButton* TDBNavigator::Button(TNavigateBtn button) const { return FButtons[static_cast<size_t>(button)]; }
+
+void TDBNavigator::UpdateButtons() {
+  TDataSetModel* m = FGrid ? FGrid->Model() : nullptr;
+  int rows = m ? m->rowCount() : 0;
+  int row = FGrid ? FGrid->CurrentRow() : -1;
+  bool more = m && m->canFetchMore();
+  bool editable = m && m->CanModify();
+  Button(TNavigateBtn::nbFirst)->setEnabled(rows > 0 && row != 0);
+  Button(TNavigateBtn::nbPrior)->setEnabled(rows > 0 && row > 0);
+  Button(TNavigateBtn::nbNext)->setEnabled(rows > 0 && (row < rows - 1 || more));
+  Button(TNavigateBtn::nbLast)->setEnabled(rows > 0 && (row < rows - 1 || more));
+  Button(TNavigateBtn::nbInsert)->setEnabled(editable);
+  Button(TNavigateBtn::nbDelete)->setEnabled(editable && row >= 0);
+  Button(TNavigateBtn::nbEdit)->setEnabled(editable && row >= 0);
+  bool pending = editable && m->Query()->UpdatesPending();
+  Button(TNavigateBtn::nbPost)->setEnabled(editable);
+  Button(TNavigateBtn::nbCancel)->setEnabled(pending || (FGrid && FGrid->Editing()));
+}
+
+void TDBNavigator::BtnClick(TNavigateBtn button) {
+  if (!FGrid) return;
+  TDataSetModel* m = FGrid->Model();
+  int row = FGrid->CurrentRow();
+  switch (button) {
+    case TNavigateBtn::nbFirst: FGrid->SelectRow(0); break;
+    case TNavigateBtn::nbPrior: FGrid->SelectRow(row - 1); break;
+    case TNavigateBtn::nbNext:
+      if (row + 1 >= m->rowCount() && m->canFetchMore()) m->fetchMore();
+      FGrid->SelectRow(row + 1);
+      break;
+    case TNavigateBtn::nbLast:
+      while (m->canFetchMore()) m->fetchMore();
+      FGrid->SelectRow(m->rowCount() - 1);
+      break;
+    case TNavigateBtn::nbInsert: FGrid->SelectRow(m->AppendRecord()); break;
+    case TNavigateBtn::nbDelete: FGrid->DeleteCurrentRecord(); break;
+    case TNavigateBtn::nbEdit:
+      if (FGrid->currentIndex().isValid()) FGrid->edit(FGrid->currentIndex());
+      break;
+    case TNavigateBtn::nbPost: FGrid->CommitEdit(); break;
+    case TNavigateBtn::nbCancel: {
+      FGrid->CancelEdit();
+      if (TDacQuery* q = m->Query(); q && q->Active() && q->UpdatesPending()) {
+        q->CancelUpdates();
+        m->Refresh();
+      }
+      FGrid->SelectRow(std::min(row, m->rowCount() - 1));
+      break;
+    }
+  }
+  if (OnClick) OnClick(button);
+  UpdateButtons();
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The grid that shows a data set (through TDataSetModel) and the navigator
+// bar that moves through its records and edits them.
+#include <functional>
+#include <vector>
+
+#include <QTableView>
+#include <QWidget>
+
+class QToolButton;
+class TDacDataSet;
+class TDataSetModel;
+
+class TDBGrid : public QTableView {
+  Q_OBJECT
+public:
+  explicit TDBGrid(QWidget* parent = nullptr);
+
+  TDataSetModel* Model() const { return FModel; }
+  // The set shown (not owned); Refresh after it was opened or re-run.
+  void SetDataSet(TDacDataSet* dataSet);
+  void Refresh();
+  // Columns sized to their contents, none wider than maxWidth pixels.
+  void FitColumns(int maxWidth);
+  // The row of the current cell (-1 when there is none).
+  int CurrentRow() const;
+  void SelectRow(int row);
+  // Ends an open cell editor, writing its text to the record or dropping it.
+  void CommitEdit();
+  void CancelEdit();
+  bool Editing() const { return state() == EditingState; }
+  // Asks "Delete record?" and deletes the current record when confirmed.
+  void DeleteCurrentRecord();
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  TDataSetModel* FModel;
+};
+
+enum class TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel };
+
+class TDBNavigator : public QWidget {
+  Q_OBJECT
+public:
+  explicit TDBNavigator(QWidget* parent = nullptr);
+
+  // The grid whose records the buttons work on (not owned).
+  void SetGrid(TDBGrid* grid);
+  // Which buttons show (all by default).
+  void SetVisibleButtons(const std::vector<TNavigateBtn>& buttons);
+  QToolButton* Button(TNavigateBtn button) const;
+  // Runs a button as a click does: the navigator's own work, then OnClick.
+  void BtnClick(TNavigateBtn button);
+  // Enables the buttons the grid's state allows.
+  void UpdateButtons();
+
+  // Told of every button pressed, after the navigator's own work: Post
+  // commits the open cell editor (writing the cache is the owner's call),
+  // Cancel drops the open cell editor and the query's cached changes.
+  std::function<void(TNavigateBtn)> OnClick;
+
+private:
+  TDBGrid* FGrid = nullptr;
+  std::vector<QToolButton*> FButtons;
+};
