@@ -1,0 +1,484 @@
+#include "ui/SqlForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "app/AppGlobals.h"
+#include "app/DBTypes.h"
+#include "app/Log.h"
+#include "app/SysUtils.h"
+#include "dac/DacConnection.h"
+#include "db/DBDictionary.h"
+#include "db/DBObjectFactory.h"
+#include "db/DefinedValuesParser.h"
+#include "db/SqlMruList.h"
+#include "ui/DBGrid.h"
+#include "ui/DataSetModel.h"
+#include "ui/FormHelpers.h"
+#include "ui/Prompter.h"
+#include "ui/SqlEditor.h"
+
+namespace {
+QAction* NewAction(QWidget* owner, const char* name, const QString& text, const QString& hint, QStyle::StandardPixmap icon) {
+  auto* a = new QAction(owner->style()->standardIcon(icon), text, owner);
+  a->setObjectName(name);
+  a->setToolTip(hint);
+  a->setStatusTip(hint);
+  return a;
+}
+
+QToolButton* AddToolButton(QToolBar* bar, QAction* action, const char* name) {
+  bar->addAction(action);
+  auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+  if (button) button->setObjectName(name);
+  return button;
+}
+
+bool StartsWithText(const std::string& text, std::string_view prefix) {
+  return text.size() >= prefix.size() && std::string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+// A read-only text window, shown modally.
+void ShowTextWindow(QWidget* parent, const std::string& caption, const std::string& text) {
+  QDialog dialog(parent);
+  dialog.setObjectName("TextViewerForm");
+  dialog.setWindowTitle(QString::fromStdString(caption));
+  dialog.resize(584, 362);
+  auto* memo = new QPlainTextEdit(&dialog);
+  memo->setObjectName("memLog");
+  memo->setReadOnly(true);
+  memo->setPlainText(QString::fromStdString(text));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(memo);
+  dialog.exec();
+}
+
+constexpr int MaxColumnWidth = 200;
+}  // namespace
+
+TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
+  setObjectName("SqlForm");
+  setWindowTitle("Query");
+  setAttribute(Qt::WA_DeleteOnClose);
+  FScript.SetDataSet(&FQuery);
+  FScript.AfterExecute = [this](TDacScript&, const std::string&, int64_t rows) { ScriptAfterExecute(rows); };
+  FScript.OnError = [this](TDacScript&, const EDacError& e, const std::string&, TErrorAction& action) {
+    ScriptError(e, action);
+  };
+  CreateControls();
+  // FormCreate: the substitution parser over the script's lines and the recent files.
+  FParser = std::make_unique<TDefinedValuesParser>(FStatementLines);
+  FParser->OnAsk = [](const std::string& caption, const std::string& prompt, std::string& value) {
+    return Prompter().InputText(caption, prompt, value);
+  };
+  FMruList = std::make_unique<TSqlMruList>();
+}
+
+TSqlForm::~TSqlForm() {
+  // The grid's model reads the query: it lets go first.
+  if (FGrid) FGrid->SetDataSet(nullptr);
+}
+
+void TSqlForm::CreateControls() {
+  FToolBar = new QToolBar(this);
+  FToolBar->setObjectName("ToolBar1");
+  FToolBar->setOrientation(Qt::Vertical);
+  FToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  auto* actLoad = NewAction(this, "actLoad", "", "Open Sql File", QStyle::SP_DialogOpenButton);
+  auto* actSave = NewAction(this, "actSave", "", "Save Sql", QStyle::SP_DialogSaveButton);
+  FActClear = NewAction(this, "actClear", "Clear", "Clear Text", QStyle::SP_DialogResetButton);
+  FActRunSql = NewAction(this, "actRunSql", "Run", "Execute", QStyle::SP_MediaPlay);
+  FActRunSql->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
+  FActRunSql->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  AddToolButton(FToolBar, actLoad, "tbLoad");
+  AddToolButton(FToolBar, actSave, "tbSave");
+  AddToolButton(FToolBar, FActClear, "tbClear");
+  AddToolButton(FToolBar, FActRunSql, "tbRun");
+  addAction(FActRunSql);
+  connect(actLoad, &QAction::triggered, this, [this] { RunHandler([this] { tbLoadClick(); }); });
+  connect(actSave, &QAction::triggered, this, [this] { RunHandler([this] { tbSaveClick(); }); });
+  connect(FActClear, &QAction::triggered, this, [this] { actClearExecute(); });
+  connect(FActRunSql, &QAction::triggered, this, [this] { RunHandler([this] { actRunSqlExecute(); }); });
+
+  FEditor = new TSqlEditor(this);
+  FEditor->setObjectName("edtSql");
+  // Cut, Copy, Paste, Undo and Select All: the editor's own pop-up menu has them.
+
+  FPnlGrid = new QWidget(this);
+  FPnlGrid->setObjectName("pnlGrid");
+  FNavigator = new TDBNavigator(FPnlGrid);
+  FNavigator->setObjectName("dbnvgr1");
+  FGrid = new TDBGrid(FPnlGrid);
+  FGrid->setObjectName("SqlGrid");
+  FGrid->horizontalHeader()->setSectionsMovable(true);
+  FGrid->SetDataSet(&FQuery);
+  FNavigator->SetGrid(FGrid);
+  FNavigator->OnClick = [this](TNavigateBtn button) {
+    if (button == TNavigateBtn::nbPost) RunHandler([this] { PostClick(); });
+  };
+  FGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* mniEditCell = new QAction("Edit Cell", FGrid);
+  mniEditCell->setObjectName("mniEditCell");
+  auto* font1 = new QAction("Font", FGrid);
+  font1->setObjectName("Font1");
+  FGrid->addAction(mniEditCell);
+  FGrid->addAction(font1);
+  connect(mniEditCell, &QAction::triggered, this, [this] { RunHandler([this] { mniEditCellClick(); }); });
+  connect(font1, &QAction::triggered, this, [this] { RunHandler([this] { Font1Click(); }); });
+  connect(FGrid, &QTableView::clicked, this,
+          [this](const QModelIndex& index) { RunHandler([this, index] { SqlGridCellClick(index.column()); }); });
+  auto* gridLayout = new QVBoxLayout(FPnlGrid);
+  gridLayout->setContentsMargins(0, 0, 0, 0);
+  gridLayout->addWidget(FNavigator);
+  gridLayout->addWidget(FGrid);
+
+  FPnlInfo = new QWidget(this);
+  FPnlInfo->setObjectName("pnlInfo");
+  FMemInfo = new QPlainTextEdit(FPnlInfo);
+  FMemInfo->setObjectName("memInfo");
+  FMemInfo->setReadOnly(true);
+  auto* infoLayout = new QVBoxLayout(FPnlInfo);
+  infoLayout->setContentsMargins(0, 0, 0, 0);
+  infoLayout->addWidget(FMemInfo);
+
+  auto* results = new QWidget(this);
+  auto* resultsLayout = new QVBoxLayout(results);
+  resultsLayout->setContentsMargins(0, 0, 0, 0);
+  resultsLayout->addWidget(FPnlGrid);
+  resultsLayout->addWidget(FPnlInfo);
+  FPnlGrid->hide();
+
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->addWidget(FEditor);
+  splitter->addWidget(results);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 1);
+
+  FStatusBar = new QStatusBar(this);
+  FStatusBar->setObjectName("SqlStatusBar");
+  FStatusBar->setSizeGripEnabled(false);
+  FStatusLabel = new QLabel(FStatusBar);
+  FStatusLabel->setTextFormat(Qt::PlainText);
+  FStatusBar->addWidget(FStatusLabel, 1);
+
+  auto* body = new QHBoxLayout;
+  body->setContentsMargins(0, 0, 0, 0);
+  body->addWidget(FToolBar);
+  body->addWidget(splitter, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addLayout(body, 1);
+  layout->addWidget(FStatusBar);
+  resize(800, 600);
+}
+
+void TSqlForm::SetConnection(TDBObjectFactory* factory) {
+  FFactory = factory;
+  TDacConnection* connection = factory ? factory->GetConnection() : nullptr;
+  FQuery.Close();
+  FQuery.SetConnection(connection);
+  FScript.SetConnection(connection);
+  FQuery.SpecificOptions().SetValue("FetchAll", "False");
+  FQuery.SetCachedUpdates(factory && factory->GetDBType() != "Access");
+}
+
+void TSqlForm::LoadSqlFile(const std::string& fileName) { FEditor->LoadFromFile(fileName); }
+
+void TSqlForm::SetTableSql(const std::string& sql) {
+  std::string text = sql;
+  if (FFactory && FFactory->GetDBType() == "Access" && StartsWithText(LowerCase(text), "select * from [")) {
+    size_t open = text.find('[');
+    size_t close = text.find(']', open);
+    if (close != std::string::npos) {
+      std::string name = text.substr(open + 1, close - open - 1);
+      if (name.find(' ') == std::string::npos && name.find('/') == std::string::npos) {
+        text.erase(close, 1);
+        text.erase(open, 1);
+      }
+    }
+  }
+  FEditor->SetText(text);
+}
+
+bool TSqlForm::CloseQuery() {
+  FQuery.Close();
+  FGrid->Refresh();
+  return true;
+}
+
+void TSqlForm::closeEvent(QCloseEvent* event) {
+  CloseQuery();
+  QWidget::closeEvent(event);
+}
+
+void TSqlForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FocusIfPossible(FEditor);
+}
+
+void TSqlForm::SetRecentFiles(std::unique_ptr<TSqlMruList> list) { FMruList = std::move(list); }
+
+std::string TSqlForm::InfoText() const { return FMemInfo->toPlainText().toStdString(); }
+
+bool TSqlForm::InfoIsRed() const { return FMemInfo->palette().color(QPalette::Text) == QColor(Qt::red); }
+
+std::string TSqlForm::StatusText() const { return FStatusLabel->text().toStdString(); }
+
+bool TSqlForm::GridShown() const { return !FPnlGrid->isHidden(); }
+
+void TSqlForm::ShowGrid(bool grid) {
+  FPnlGrid->setVisible(grid);
+  FPnlInfo->setVisible(!grid);
+}
+
+void TSqlForm::AddInfo(const std::string& line) { FMemInfo->appendPlainText(QString::fromStdString(line)); }
+
+void TSqlForm::SetInfoRed(bool red) {
+  QPalette p = FMemInfo->palette();
+  p.setColor(QPalette::Text, red ? QColor(Qt::red) : QColor(Qt::black));
+  FMemInfo->setPalette(p);
+}
+
+double TSqlForm::ElapsedSeconds() const { return FElapsedMs / 1000.0; }
+
+void TSqlForm::actClearExecute() { FEditor->clear(); }
+
+void TSqlForm::actRunSqlExecute() {
+  if (FRunning) return;  // the window repaints during long scripts: no second run inside the first
+  if (!FFactory || !FFactory->GetConnection()) throw Exception("The query window has no connection.");
+  FRunning = true;
+  struct TEnd {
+    bool& Running;
+    ~TEnd() { Running = false; }
+  } end{FRunning};
+  FElapsedMs = 0;
+  FAffectedCount = 0;
+  FStart = std::chrono::steady_clock::now();
+  FStatusLabel->clear();
+  FMemInfo->setPlainText("Executing...");
+  SetInfoRed(false);
+  // A new run starts from no result set: an earlier one must not pass for this run's.
+  FQuery.Close();
+  FGrid->Refresh();
+  std::string text = FEditor->SelectedText().empty() ? FEditor->Text() : FEditor->SelectedText();
+  TDBDictionary* dictionary = FFactory->GetDictionary();
+  FQuery.SetQueryRecCount(dictionary ? dictionary->CanCountRecords(text) : false);
+  StatementRun();
+  // The first line was "Executing...".
+  QString info = FMemInfo->toPlainText();
+  qsizetype lineEnd = info.indexOf('\n');
+  FMemInfo->setPlainText(lineEnd < 0 ? QString() : info.mid(lineEnd + 1));
+  FElapsedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - FStart).count();
+  ShowResults();
+}
+
+void TSqlForm::ShowResults() {
+  if (FQuery.Active()) {
+    for (int i = 0; i < FQuery.FieldCount(); ++i)
+      FQuery.Fields(i).SetDisplayFormat(NumericDisplayFormat(FQuery.Fields(i)));
+    FGrid->Refresh();
+    ShowGrid(true);
+    FGrid->FitColumns(MaxColumnWidth);
+    char buf[64];
+    std::string status;
+    if (FQuery.QueryRecCount()) {
+      std::snprintf(buf, sizeof buf, "%d record(s), ", FQuery.RecordCount());
+      status = buf;
+    }
+    std::snprintf(buf, sizeof buf, "%.3f second(s)", ElapsedSeconds());
+    FStatusLabel->setText(QString::fromStdString(status + buf));
+  } else {
+    FGrid->Refresh();
+    ShowGrid(false);
+    AddInfo(std::to_string(FAffectedCount) + " Affected");
+    AddInfo(FloatToStr(ElapsedSeconds()) + " seconds. ");
+  }
+}
+
+void TSqlForm::StatementRun() {
+  std::string text = FEditor->SelectedText().empty() ? FEditor->Text() : FEditor->SelectedText();
+  TLog::GetGlobalLogger()->Debug(text);
+  FEditor->viewport()->setCursor(Qt::WaitCursor);
+  struct TRestore {
+    QWidget* W;
+    ~TRestore() { W->unsetCursor(); }
+  } restore{FEditor->viewport()};
+  SetInfoRed(false);
+  ShowGrid(false);
+  FStatementLines.SetText(text);
+  FParser->ParseDefines();
+  FParser->ReplaceVariables();
+  text.clear();
+  for (int i = 0; i < FStatementLines.Count(); ++i) {
+    if (i) text += '\n';
+    text += FStatementLines[i];
+  }
+  FScript.SetSQL(text);
+  // Each value goes to the server as a bound parameter, never into the text.
+  for (int i = 0; i < FScript.Params().Count(); ++i) {
+    TDacParam& p = FScript.Params()[i];
+    p.SetAsString(FParser->AskValue(p.Name()));
+  }
+  std::string head = LowerCase(Trim(text));
+  if (!StartsWithText(head, "select") && !StartsWithText(head, "pragma")) {
+    FScript.Execute();
+    return;
+  }
+  FQuery.SetSQL(text);
+  if (StartsWithText(head, "pragma") || head.find(" pivot") != std::string::npos) FQuery.SetQueryRecCount(false);
+  for (int i = 0; i < FQuery.Params().Count(); ++i)
+    if (const TDacParam* p = FScript.Params().FindParam(FQuery.Params()[i].Name())) FQuery.Params()[i] = *p;
+  OpenQuery();
+}
+
+bool TSqlForm::OpenQuery() {
+  bool retried = false;
+  for (;;) {
+    try {
+      FQuery.Open();
+      return true;
+    } catch (const EDacError& e) {
+      std::string message = e.what();
+      if (Trim(message) == "Invalid expression" && !retried) {
+        retried = true;
+        continue;
+      }
+      if (FQuery.QueryRecCount() &&
+          (StartsWithText(message, "23") || StartsWithText(message, "Cannot access field 'count(*)' as type Integer"))) {
+        // The count query failed where the statement itself may not: without counting.
+        FQuery.SetQueryRecCount(false);
+        continue;
+      }
+      if (retried) throw;
+      AddInfo(message);
+      SetInfoRed(true);
+      ShowGrid(false);
+      return false;
+    }
+  }
+}
+
+void TSqlForm::ScriptAfterExecute(int64_t rowsAffected) {
+  if (rowsAffected < 0) return;  // a result set
+  FAffectedCount += rowsAffected;
+  if (rowsAffected > 0 && FAffectedCount % 1000 == 0) {
+    FMemInfo->setPlainText(QString::fromStdString("Executing... " + std::to_string(FAffectedCount) + " Affected"));
+    QApplication::processEvents();
+  }
+}
+
+void TSqlForm::ScriptError(const EDacError& error, TErrorAction& action) {
+  AddInfo(error.what());
+  AddInfo("");
+  SetInfoRed(true);
+  action = eaAbort;
+  if (FFactory && FFactory->GetDBType() == "DBF") {
+    TDacConnection* c = FFactory->GetConnection();
+    c->Disconnect();
+    c->Connect();
+  }
+}
+
+void TSqlForm::tbLoadClick() {
+  TFileDialogRequest request;
+  request.Filter = "Sql file (*.sql)|*.sql";
+  request.DefaultExt = "sql";
+  std::string fileName = Prompter().OpenFileName(request);
+  if (fileName.empty()) return;
+  FEditor->LoadFromFile(fileName);
+  FMruList->Add(fileName);
+}
+
+void TSqlForm::tbSaveClick() {
+  if (FEditor->document()->isEmpty()) return;
+  TFileDialogRequest request;
+  request.Filter = "Sql file (*.sql)|*.sql";
+  request.DefaultExt = "sql";
+  std::string fileName = Prompter().SaveFileName(request);
+  if (fileName.empty()) return;
+  FEditor->SaveToFile(fileName);
+  FMruList->Add(fileName);
+  Prompter().ShowMessage("Sql File \"" + fileName + "\" Saved");
+}
+
+void TSqlForm::Font1Click() {
+  bool ok = false;
+  QFont font = QFontDialog::getFont(&ok, FGrid->font(), this);
+  if (ok) FGrid->setFont(font);
+}
+
+void TSqlForm::PostClick() {
+  if (!FQuery.Active() || !FQuery.UpdatesPending()) return;
+  try {
+    FQuery.ApplyUpdates();
+    FGrid->Refresh();
+  } catch (const EDacError& e) {
+    // The changes stay pending; the grid stays in view, so the status bar
+    // carries the message too.
+    AddInfo(e.what());
+    AddInfo("");
+    SetInfoRed(true);
+    FStatusLabel->setText(QString::fromStdString(e.what()));
+  }
+}
+
+void TSqlForm::SqlGridCellClick(int column) {
+  if (!FQuery.Active() || column < 0 || column >= FQuery.FieldCount()) return;
+  if (!FGrid->Model()->GoToRow(FGrid->CurrentRow())) return;
+  const TDacField& field = FQuery.Fields(column);
+  if (field.DataType() == ftVarBytes) ShowTextWindow(this, "Text", HexText(field.AsBytes()));
+  // The text editor for memo cells comes with the field editors.
+}
+
+void TSqlForm::mniEditCellClick() {
+  // The text and date field editors open here once they exist.
+}
+
+std::string TSqlForm::HexText(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+std::string TSqlForm::NumericDisplayFormat(const TDacField& field) {
+  TFieldType t = field.DataType();
+  if (IsDacIntegerKind(t)) return "#0";
+  if (t == ftFloat || t == ftBCD || t == ftFMTBcd) {
+    int digits = field.Precision() > 0 ? field.Precision() : field.Size();
+    return "#0." + std::string(static_cast<size_t>(std::max(digits, 0)), '#');
+  }
+  return "";
+}
+
+TDBObjectFactory* QueryDBObjectFactory() {
+  return SourceDBObjectFactory() ? SourceDBObjectFactory() : DestDBObjectFactory();
+}
+
+TSqlForm* NewSqlForm(QWidget* parent, TDBObjectFactory* factory) {
+  auto* form = new TSqlForm(parent);
+  form->SetConnection(factory);
+  return form;
+}
