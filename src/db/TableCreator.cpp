@@ -124,7 +124,7 @@ void TTableCreator::BuildSql() {
 
 void TTableCreator::MarkKeyColumns() {
   TTableInfo& t = *FTableInfo;
-  t.NotNulls.Clear();
+  // NOT NULL chosen for other columns stays: the key columns are added to it.
   for (int i = 0; i < t.PrimaryKeys.Count(); ++i)
     if (TableInfoFlag(t.PrimaryKeys.ValueFromIndex(i))) t.NotNulls.SetValue(t.PrimaryKeys.Names(i), "-1");
   for (int i = 0; i < t.IndexColumns.Count(); ++i) {

@@ -19,6 +19,7 @@
 #include "engine/DateFormatMatcher.h"
 #include "engine/SourceOptions.h"
 #include "ui/FieldMap.h"
+#include "ui/DestTableCreator.h"
 #include "ui/FileNameEdit.h"
 #include "ui/FormHelpers.h"
 #include "ui/Prompter.h"
@@ -59,9 +60,6 @@ TSetTableDlg::TSetTableDlg() : TWizardPage("SetTableDlg") {
   btnNewTable->setObjectName("btnNewTable");
   btnNewTable->setText("+");
   btnNewTable->setToolTip("Create New Table");
-  // Creating a table from the source belongs to the table-creation dialog,
-  // which this window does not have yet.
-  btnNewTable->setEnabled(false);
   btnRefreshTables = new QToolButton(top);
   btnRefreshTables->setObjectName("btnRefreshTables");
   btnRefreshTables->setText("\u21bb");
@@ -135,6 +133,7 @@ TSetTableDlg::TSetTableDlg() : TWizardPage("SetTableDlg") {
   connect(cbbDestTable, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { TableChosen(); }); });
   connect(cbbLoadType, &QComboBox::currentIndexChanged, this, [this] { LoadTypeChanged(); });
   connect(rbSqlFile, &QRadioButton::toggled, this, [this] { SaveToChanged(); });
+  connect(btnNewTable, &QToolButton::clicked, this, [this] { RunHandler([this] { CreateNewTable(); }); });
   connect(btnRefreshTables, &QToolButton::clicked, this, [this] { RunHandler([this] { RefreshTables(); }); });
   connect(btnSelectAll, &QPushButton::clicked, this, [this] { SetCheckColumn(*grdFieldMap, ColInclude, true); });
   connect(btnSelectNone, &QPushButton::clicked, this, [this] { SetCheckColumn(*grdFieldMap, ColInclude, false); });
@@ -315,6 +314,22 @@ void TSetTableDlg::RefreshTables() {
   std::string table = S(cbbDestTable->currentText());
   LoadTables();
   int index = cbbDestTable->findText(Q(table));
+  if (index < 0) return;
+  {
+    QSignalBlocker block(cbbDestTable);
+    cbbDestTable->setCurrentIndex(index);
+  }
+  TableChosen();
+}
+
+void TSetTableDlg::CreateNewTable() {
+  if (!FSource) return;
+  TDestTableCreator creator(DestDBObjectFactory());
+  creator.SchemaName = cbbDestSchema->isHidden() ? std::string() : S(cbbDestSchema->currentText());
+  creator.SetSourceOptions(FSource);
+  if (!creator.Execute()) return;
+  LoadTables();
+  int index = cbbDestTable->findText(Q(Trim(creator.GetTableName())), Qt::MatchFixedString);
   if (index < 0) return;
   {
     QSignalBlocker block(cbbDestTable);

@@ -67,6 +67,8 @@ private:
   void LoadTypeChanged();
   void SaveToChanged();
   void RefreshTables();
+  // Creates the target table from the source and chooses it.
+  void CreateNewTable();
   bool CheckPage();
   void Fail(const std::string& message, QWidget* control, int row = 0);
 

@@ -210,6 +210,8 @@ bool TStringGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, 
       toggle = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
     else if (event->type() == QEvent::KeyPress)
       toggle = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+    // A grid without editing shows its check boxes only.
+    if (toggle && FGrid->editTriggers() == QAbstractItemView::NoEditTriggers) return true;
     if (toggle) {
       model->setData(index, index.data().toString() == "1" ? QStringLiteral("0") : QStringLiteral("1"));
       return true;

@@ -69,7 +69,7 @@ TEST(TableCreator, OracleBuildsTheTableAndItsIndexes) {
   EXPECT_EQ(creator.GetTableSql(),
             "create table \"S\".\"sales\" (\r\n"
             "\"ID\" number(10) not null ,\r\n"
-            "\"NAME\" nvarchar2(255) DEFAULT 'O''Brien' ,\r\n"
+            "\"NAME\" nvarchar2(255) DEFAULT 'O''Brien'  not null ,\r\n"
             "\"D\" date DEFAULT sysdate ,\r\n"
             "\"FLAG\" number(1) DEFAULT 1 ,\r\n"
             "\"CODE\" varchar2(10) not null ,\r\n"
@@ -79,6 +79,29 @@ TEST(TableCreator, OracleBuildsTheTableAndItsIndexes) {
   EXPECT_EQ(creator.GetSqlText(), creator.GetTableSql() +
                                       ";\r\ncreate unique index UX_CODE_sales on \"S\".\"sales\" (\"CODE\");\r\n"
                                       "create index IX_NAME_sales on \"S\".\"sales\" (\"NAME\",\"CODE\");");
+}
+
+TEST(TableCreator, NotNullChosenForAnyColumnIsKept) {
+  // Besides the key and a one-column unique index, a column marked NOT NULL
+  // in the design keeps it; one marked "0" or not at all stays nullable.
+  TOracleTableCreator creator;
+  TTableInfo info("", "T");
+  info.FieldNames = {"ID", "A", "B", "C", "U"};
+  info.FieldTypes = {"ID=number", "A=number", "B=number", "C=number", "U=number"};
+  info.PrimaryKeys = {"ID=1", "A=0", "B=0", "C=0", "U=0"};
+  info.NotNulls = {"ID=0", "A=1", "B=0"};
+  info.IndexColumns = {"UX=U"};
+  info.IndexKinds = {"UX=UNIQUE"};
+  creator.SetTableInfo(&info);
+  creator.BuildSql();
+  EXPECT_EQ(creator.GetTableSql(),
+            "create table \"T\" (\r\n"
+            "\"ID\" number not null ,\r\n"
+            "\"A\" number not null ,\r\n"
+            "\"B\" number,\r\n"
+            "\"C\" number,\r\n"
+            "\"U\" number not null ,\r\n"
+            "CONSTRAINT pk_T PRIMARY KEY(\"ID\")\r\n)");
 }
 
 TEST(TableCreator, LongColumnNamesStayUnique) {

@@ -1,0 +1,44 @@
+#pragma once
+// Creates the load's target table from its source: the source's columns
+// with the types guessed from its sample rows (or a source table's own
+// definition), designed and run in the "Create Table" dialog.
+#include <memory>
+#include <string>
+
+class TCreateTableCommand;
+class TDBObjectFactory;
+class TSourceOptions;
+class TSqlExecutor;
+class TTableCreateHelper;
+class TTableCreator;
+
+class TDestTableCreator {
+public:
+  // target: the target side's factory (not owned).
+  explicit TDestTableCreator(TDBObjectFactory* target);
+  ~TDestTableCreator();
+  TDestTableCreator(const TDestTableCreator&) = delete;
+  TDestTableCreator& operator=(const TDestTableCreator&) = delete;
+
+  void SetSourceOptions(TSourceOptions* options) { SourceOptions = options; }  // not owned
+  // True when a table was created.
+  bool Execute();
+  // The name in the dialog's table name edit.
+  std::string GetTableName() const;
+  TCreateTableCommand& GetCommand() const { return *Command; }
+
+  std::string SchemaName;  // where the table goes (set by the caller)
+
+private:
+  std::string DBType;
+  TSourceOptions* SourceOptions = nullptr;
+  std::unique_ptr<TCreateTableCommand> Command;
+  TSqlExecutor* SqlExecutor = nullptr;
+  std::unique_ptr<TTableCreator> TableCreator;
+  std::unique_ptr<TTableCreateHelper> Helper;
+  TDBObjectFactory* Target = nullptr;
+};
+
+// Makes the kind's table creator bound to the side's executor; raises when
+// the kind has none.
+std::unique_ptr<TTableCreator> NewBoundTableCreator(TDBObjectFactory& factory);
