@@ -10,6 +10,7 @@
 #include "engine/ConvertSession.h"
 #include "engine/ConvertSessionObjectFactory.h"
 #include "engine/ConvertTypeOptions.h"
+#include "ui/OpenUrlDlg.h"
 #include "ui/WizardDlg.h"
 #include "ui/WizardTree.h"
 
@@ -139,21 +140,31 @@ void TConvertWizard::LoadSession(const std::string& fileName) {
 }
 
 T1To1Wizard::T1To1Wizard(std::unique_ptr<TConvertTypeOptions> options) : TConvertWizard(std::move(options)) {
-  // The download page of a URL source is not part of this window.
-  if (Options().SourceStoreType == "Url")
-    throw ENotSupportedError("Loading from a URL is not available in the window yet.");
   Init();
 }
 
+// The comparison keeps the letter case: "url" gets the file pages.
+bool T1To1Wizard::IsUrlSource() const { return Options().SourceStoreType == "Url"; }
+
 void T1To1Wizard::InitStepNames() {
   FStepNames.Clear();
-  FStepNames.Add("Open Source");
+  if (IsUrlSource()) {
+    FStepNames.Add("Open Url");
+    FStepNames.Add("Config Source");
+  } else {
+    FStepNames.Add("Open Source");
+  }
   FStepNames.Add("Set Target");
   FStepNames.Add("Summary");
   FStepNames.Add("Convert Data");
 }
 
 void T1To1Wizard::CreatePages() {
+  if (IsUrlSource()) {
+    auto url = std::make_unique<TOpenUrlDlg>();
+    url->SetSourceType(Options().SourceType);
+    AddPage(std::move(url));
+  }
   AddPage(Factory().NewOpenSourceDlg(Options()));
   AddPage(Factory().NewSetTargetDlg(Options()));
   AddPage(Factory().NewSummaryDlg(Options()));
@@ -161,9 +172,65 @@ void T1To1Wizard::CreatePages() {
   FPages.front()->HideBackButton();
 }
 
+TNTo1Wizard::TNTo1Wizard(std::unique_ptr<TConvertTypeOptions> options) : TNTo1Wizard(std::move(options), true) {}
+
+TNTo1Wizard::TNTo1Wizard(std::unique_ptr<TConvertTypeOptions> options, bool init)
+    : TConvertWizard(std::move(options)) {
+  if (init) Init();
+}
+
+bool TNTo1Wizard::NeedConfigSource() const {
+  return TConvertSessionObjectFactory::IsFileSourceType(GetSetItemType(Options().SourceType));
+}
+
+void TNTo1Wizard::InitStepNames() {
+  FStepNames.Clear();
+  FStepNames.Add("Open Source Set");
+  if (NeedConfigSource()) FStepNames.Add("Config Source");
+  FStepNames.Add("Set Target");
+  FStepNames.Add("Summary");
+  FStepNames.Add("Convert Data");
+}
+
+void TNTo1Wizard::CreatePages() {
+  AddPage(Factory().NewSourceSetDlg(Options()));
+  if (NeedConfigSource()) AddPage(Factory().NewOpenSourceDlg(Options()));
+  AddPage(Factory().NewSetTargetDlg(Options()));
+  AddPage(Factory().NewSummaryDlg(Options()));
+  AddPage(Factory().NewOutputDlg(Options()));
+  // The folder page has no Back button of its own.
+  if (FPages.front()->BackButton()) FPages.front()->HideBackButton();
+}
+
+TNToNWizard::TNToNWizard(std::unique_ptr<TConvertTypeOptions> options) : TNTo1Wizard(std::move(options), false) {
+  Init();
+}
+
+void TNToNWizard::InitStepNames() {
+  FStepNames.Clear();
+  FStepNames.Add("Open Source Set");
+  if (NeedConfigSource()) FStepNames.Add("Config Source");
+  FStepNames.Add("Set Target Set");
+  FStepNames.Add("Map Items");
+  FStepNames.Add("Summary");
+  FStepNames.Add("Convert Data");
+}
+
+void TNToNWizard::CreatePages() {
+  AddPage(Factory().NewSourceSetDlg(Options()));
+  if (NeedConfigSource()) AddPage(Factory().NewOpenSourceDlg(Options()));
+  AddPage(Factory().NewSetTargetSetDlg(Options()));
+  AddPage(Factory().NewItemMapDlg());
+  AddPage(Factory().NewSummaryDlg(Options()));
+  AddPage(Factory().NewOutputDlg(Options()));
+  if (FPages.front()->BackButton()) FPages.front()->HideBackButton();
+}
+
 std::unique_ptr<TConvertWizard> TConvertWizardFactory::NewWizard(std::unique_ptr<TConvertTypeOptions> options) {
   TLog::GetGlobalLogger()->Debug("NewWizard, ConvertTypeOptions, " + options->GetTypesText());
   if (options->Is1To1()) return std::make_unique<T1To1Wizard>(std::move(options));
+  if (options->IsNTo1()) return std::make_unique<TNTo1Wizard>(std::move(options));
+  if (options->IsNToN()) return std::make_unique<TNToNWizard>(std::move(options));
   throw Exception("NewWizard Error");
 }
 

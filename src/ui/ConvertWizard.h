@@ -90,10 +90,40 @@ private:
   bool FClosed = false;
 };
 
-// 1 file to 1 table: "Open Source", "Set Target", "Summary", "Convert Data".
+// 1 file to 1 table: "Open Source", "Set Target", "Summary", "Convert Data";
+// a source kept at a URL starts with "Open Url" and "Config Source".
 class T1To1Wizard : public TConvertWizard {
 public:
   explicit T1To1Wizard(std::unique_ptr<TConvertTypeOptions> options);
+
+protected:
+  void InitStepNames() override;
+  void CreatePages() override;
+
+private:
+  bool IsUrlSource() const;
+};
+
+// N files to 1 table: "Open Source Set", "Config Source" (for a set of
+// files), "Set Target", "Summary", "Convert Data".
+class TNTo1Wizard : public TConvertWizard {
+public:
+  explicit TNTo1Wizard(std::unique_ptr<TConvertTypeOptions> options);
+
+protected:
+  // For a subclass that makes its own pages (init false).
+  TNTo1Wizard(std::unique_ptr<TConvertTypeOptions> options, bool init);
+  void InitStepNames() override;
+  void CreatePages() override;
+  // The set's items are files, whose sheet and header are chosen.
+  bool NeedConfigSource() const;
+};
+
+// N sources to N targets: as N To 1 with "Set Target Set" and "Map Items".
+// This product's factory has no page for the target set.
+class TNToNWizard : public TNTo1Wizard {
+public:
+  explicit TNToNWizard(std::unique_ptr<TConvertTypeOptions> options);
 
 protected:
   void InitStepNames() override;

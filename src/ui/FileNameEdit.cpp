@@ -32,6 +32,11 @@ void TFileNameEdit::SetReadOnly(bool readOnly) {
 
 void TFileNameEdit::Browse() {
   if (FReadOnly) return;
+  if (FKind == TDialogKind::Folder) {
+    std::string folder = Prompter().FolderName("", FileName().empty() ? FInitialDir : FileName());
+    if (!folder.empty()) SetFileName(folder);
+    return;
+  }
   TFileDialogRequest request{"", FFilter, FInitialDir, FileName(), FDefaultExt};
   std::string chosen =
       FKind == TDialogKind::Open ? Prompter().OpenFileName(request) : Prompter().SaveFileName(request);

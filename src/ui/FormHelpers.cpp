@@ -1,6 +1,7 @@
 #include "ui/FormHelpers.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QAbstractItemView>
@@ -84,4 +85,11 @@ void RunHandler(const std::function<void()>& handler) {
     TLog::GetGlobalLogger()->Error(e.what());
     Prompter().ShowMessage(e.what());
   }
+}
+
+QPushButton* NewDialogButton(QWidget* parent, const char* name, const char* caption) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  return button;
 }

@@ -43,6 +43,11 @@ public:
 // Restores the default cursor (every override removed).
 void RestoreDefaultCursor();
 
+// A push button of that object name and caption that is not a default button
+// of its own (only the dialog's chosen default button is).
+class QPushButton;
+QPushButton* NewDialogButton(QWidget* parent, const char* name, const char* caption);
+
 // Runs an event handler; an exception it raises is shown as one message
 // (the window's exception handler) instead of crossing the event loop.
 void RunHandler(const std::function<void()>& handler);

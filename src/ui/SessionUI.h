@@ -4,6 +4,9 @@
 // the window runs (RegisterWindowSessionUI).
 #include "engine/SessionUI.h"
 
+class TBatchFileCreator;
+class TSessionManager;
+
 class TWindowSessionUI : public TSessionUI {
 public:
   std::unique_ptr<TWizardDlg> NewOpenFolderDlg(const std::string& fileFilters) override;
@@ -17,11 +20,12 @@ public:
   std::unique_ptr<TDestDataViewer> NewTableDestDataViewer() override;
   // "Save changed session now?", a line break and the session's name; Yes/No.
   bool AskSaveChanged(TTaskSession& session) override;
-  // Asks for the session file (the kind's filter and extension) and saves.
+  // The "Save Session" dialog, then the save.
   void ShowSaveDialog(TTaskSession& session, bool& makeBatchFile) override;
 };
 
-// The window's implementation, registered with the engine for the scope.
+// The window's implementation, registered with the engine for the scope;
+// a session manager without a batch-file creator gets the window's.
 class TSessionUIRegistration {
 public:
   TSessionUIRegistration();
@@ -31,4 +35,6 @@ public:
 
 private:
   TWindowSessionUI FUI;
+  std::unique_ptr<TBatchFileCreator> FBatchFileCreator;
+  TSessionManager* FManager = nullptr;
 };

@@ -1,8 +1,6 @@
 #include "ui/TableDestDataViewer.h"
 
-#include <QDialog>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
+#include <QString>
 
 #include "app/AppGlobals.h"
 #include "app/SysUtils.h"
@@ -10,7 +8,7 @@
 #include "db/DBObjectFactory.h"
 #include "db/TableDestOptions.h"
 #include "engine/ConvertSession.h"
-#include "files/TextFileUtils.h"
+#include "ui/TextViewerForm.h"
 #include "ui/ViewDataForm.h"
 
 void TTableDestDataViewer::ShowData(TConvertSession& session) {
@@ -30,16 +28,5 @@ void TTableDestDataViewer::ShowData(TTableDestOptions& options) {
     form.ShowData("select * from " + target->GetDictionary()->GetQualifiedName(options.GetSchemaName(), table));
     return;
   }
-  TTextFileView view = MakeTextFileView(options.GetSqlFileName(), 1000);
-  QDialog dialog;
-  dialog.setObjectName("TextViewerForm");
-  dialog.setWindowTitle(QString::fromStdString(view.Caption));
-  dialog.resize(640, 480);
-  auto* memo = new QPlainTextEdit(&dialog);
-  memo->setObjectName("memText");
-  memo->setReadOnly(true);
-  memo->setPlainText(QString::fromStdString(view.Text));
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(memo);
-  dialog.exec();
+  ShowTextFile(options.GetSqlFileName(), 1000);
 }

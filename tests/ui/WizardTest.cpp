@@ -26,11 +26,15 @@
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/ConvertTypeOptions.h"
 #include "engine/SourceOptions.h"
+#include "db/DBLogon.h"
+#include "db/DBLogonOption.h"
+#include "db/DBObjectFactory.h"
 #include "product/ProgramRun.h"
 #include "ui/ConvertWizard.h"
 #include "ui/FieldMap.h"
 #include "ui/FileNameEdit.h"
 #include "ui/FormHelpers.h"
+#include "ui/ModalDriver.h"
 #include "ui/OpenExcelDlg.h"
 #include "ui/OutputDlg.h"
 #include "ui/SetTableDlg.h"
@@ -181,11 +185,21 @@ TEST_P(WizardLoad, EveryPageIntoTheTableAsTheCommandLineLoadsIt) {
   EXPECT_FALSE(walk.Output()->btnStop->isEnabled());
   ASSERT_EQ(walk.Wizard->Session()->MiscOptions()->LogFile, env.Folder.File("run.log"));
 
-  // Saved, then closed without a question: nothing changed since the save.
+  // Saved with a batch file, then closed without a question: nothing
+  // changed since the save. The logon goes into the session with its
+  // password (encrypted), as a user who saves passwords has it.
   std::string session = env.Folder.File("orders.xlf");
-  env.Prompter.Push(session);
+  env.DB->GetLogon()->GetLogonOption()->SavePassword = true;
+  AnswerSaveDialogs(session, "BtnBatch", TALLOWIN_EXE);
   walk.Output()->btnSaveConfig->click();
   ASSERT_TRUE(std::filesystem::exists(session));
+  std::string script = env.Folder.File("orders.sh");
+  ASSERT_TRUE(std::filesystem::exists(script));
+  if (target.Name != "SQLite") {
+    // The password is in the session file only as the cipher keeps it, never in the script.
+    EXPECT_EQ(ReadFileText(script).find(PgSetting("password")), std::string::npos);
+    EXPECT_EQ(ReadFileText(session).find("Password=" + PgSetting("password")), std::string::npos);
+  }
   size_t asked = env.Prompter.Questions().size();
   walk.Output()->btnClose->click();
   EXPECT_TRUE(walk.Wizard->IsClosed());
@@ -200,6 +214,14 @@ TEST_P(WizardLoad, EveryPageIntoTheTableAsTheCommandLineLoadsIt) {
   TempDir home("tallowin-ui-home");
   TRunResult run = RunTallowin(args, home.Path());
   EXPECT_EQ(run.ExitStatus, 0) << run.Err << ReadFileText(env.Folder.File("cli.log"));
+  EXPECT_EQ(walk.Rows(), loaded);
+
+  // So does the batch file, started on its own with the window's configuration.
+  env.Exec("DELETE FROM " + table);
+  TempDir batchHome("tallowin-ui-home");
+  WriteFileText(batchHome.File("config.ini"), "[DBImport]\r\nTargetDBType=" + target.Name + "\r\n");
+  TRunResult batch = RunProgram(script, {}, {"TALLOWIN_HOME=" + batchHome.Path()}, batchHome);
+  EXPECT_EQ(batch.ExitStatus, 0) << batch.Out << batch.Err << ReadFileText(env.Folder.File("orders.log"));
   EXPECT_EQ(walk.Rows(), loaded);
   if (target.Name != "SQLite") env.Exec("DROP TABLE " + table);
 }

@@ -1,0 +1,70 @@
+#include "engine/BatchOptions.h"
+
+#include <filesystem>
+
+#include "app/FileUtils.h"
+#include "app/SysUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string AbsolutePath(const std::string& name) {
+  std::error_code ec;
+  fs::path path = fs::absolute(name, ec);
+  return ec ? name : path.lexically_normal().string();
+}
+}  // namespace
+
+TBatchOptions::TBatchOptions() : Kind("session") {}
+
+bool TBatchOptions::Check() {
+  if (SessionFile.empty()) {
+    ErrorText = "Please enter sessoin file name.";
+    return false;
+  }
+  if (LogFile.empty()) {
+    ErrorText = "Please enter log file name.";
+    return false;
+  }
+  if (BatchFile.empty()) {
+    ErrorText = "Please enter batch file name.";
+    return false;
+  }
+  return true;
+}
+
+void TBatchOptions::Write() {
+  std::string program = ProgramFile.empty() ? GetProgramFile() : ProgramFile;
+  if (program.empty()) throw EInOutError("Can not find the program's own file for the batch file.");
+  SaveFileText(BatchFile, BatchFileText(program, Kind, SessionFile, LogFile));
+  std::error_code ec;
+  fs::permissions(BatchFile,
+                  fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec | fs::perms::owner_read |
+                      fs::perms::owner_write,
+                  fs::perm_options::add, ec);
+  if (ec) throw EInOutError("Can not make " + BatchFile + " executable: " + ec.message());
+}
+
+std::string ShellQuote(const std::string& text) { return "'" + ReplaceAll(text, "'", "'\\''") + "'"; }
+
+std::string BatchFileText(const std::string& programFile, const std::string& kind, const std::string& sessionFile,
+                          const std::string& logFile) {
+  std::string program = AbsolutePath(programFile);
+  std::string folder = fs::path(program).parent_path().string();
+  // The kind is one of two fixed words; anything else would be a caller's fault.
+  if (kind != "session" && kind != "task") throw Exception("Unknown batch file kind: " + kind);
+  return "#!/bin/sh\n"
+         "cd " + ShellQuote(folder) + " || exit 1\n" +
+         "exec " + ShellQuote(program) + " " + kind + "=" + ShellQuote(AbsolutePath(sessionFile)) +
+         " logfile=" + ShellQuote(AbsolutePath(logFile)) + "\n";
+}
+
+std::string ReplaceSessionExt(const std::string& sessionFile, const std::string& newExt) {
+  return RemoveFileExt(sessionFile) + newExt;
+}
+
+std::string GetProgramFile() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.string();
+}

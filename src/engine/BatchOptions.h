@@ -1,0 +1,46 @@
+#pragma once
+// The batch file that runs a saved session without windows: a POSIX shell
+// script that starts this program with the session (or task) file and a log
+// file. Every path in it is quoted for the shell, so quotes, "$", backquotes
+// or blanks in a name are only ever part of the name.
+#include <string>
+
+class TBatchOptions {
+public:
+  TBatchOptions();
+  virtual ~TBatchOptions() = default;
+  TBatchOptions(const TBatchOptions&) = delete;
+  TBatchOptions& operator=(const TBatchOptions&) = delete;
+
+  // The command-line parameter name of the session file: "session" or "task".
+  std::string Kind;
+  std::string SessionFile;
+  std::string LogFile;
+  std::string BatchFile;
+  // The program the script starts (this program unless set).
+  std::string ProgramFile;
+  // The message of the last failed Check.
+  std::string ErrorText;
+
+  // False with ErrorText set when a file name is missing.
+  virtual bool Check();
+  // Writes the script (an existing file is replaced) and makes it
+  // executable; EInOutError when it cannot be written.
+  virtual void Write();
+};
+
+// The text shell-quoted as one word: 'text', each ' written as '\''.
+std::string ShellQuote(const std::string& text);
+// The script's text: "#!/bin/sh", a cd into the program's folder and the
+// program's start with kind=<session file> logfile=<log file>; the file
+// names are made absolute first.
+std::string BatchFileText(const std::string& programFile, const std::string& kind, const std::string& sessionFile,
+                          const std::string& logFile);
+// The session file's name with its extension (at the end of the name only)
+// replaced by the new one (".log", ".sh"); a name without extension gets it
+// added.
+std::string ReplaceSessionExt(const std::string& sessionFile, const std::string& newExt);
+// The default extension of batch files.
+inline constexpr const char* BatchFileExt = ".sh";
+// The path of the running program.
+std::string GetProgramFile();

@@ -1,0 +1,105 @@
+#include "ui/SessionSaveDlg.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+#include "app/FileUtils.h"
+#include "app/SysUtils.h"
+#include "app/Utils.h"
+#include "ui/FileNameEdit.h"
+#include "ui/FormHelpers.h"
+#include "ui/Prompter.h"
+#include "ui/WizardDlg.h"
+
+namespace fs = std::filesystem;
+
+TSessionSaveDlg::TSessionSaveDlg() {
+  setObjectName("SessionSaveDlg");
+  setWindowTitle("Save Session");
+  setModal(true);
+  QPalette cream = palette();
+  cream.setColor(QPalette::Window, QColor(0xFF, 0xFB, 0xF0));
+  setPalette(cream);
+  setAutoFillBackground(true);
+
+  LblSessionDesc = NewPlainLabel(this, "LblSessionDesc", "");
+  LblSessionDesc->setWordWrap(true);
+  lblSessionFile = NewPlainLabel(this, "lblSessionFile", "Session File");
+  edtSessionFile = new TFileNameEdit(this, TFileNameEdit::TDialogKind::Save);
+  edtSessionFile->setObjectName("edtSessionFile");
+  edtSessionFile->SetInitialDir(GetDocumentsFolder());
+  edtSessionFile->setMinimumWidth(420);
+  BtnSave = NewDialogButton(this, "BtnSave", "OK");
+  BtnSave->setDefault(true);
+  // A doubled ampersand shows as one.
+  BtnBatch = NewDialogButton(this, "BtnBatch", "Save && Make Batch File");
+  BtnCancel = NewDialogButton(this, "BtnCancel", "Cancel");
+
+  auto* fileRow = new QHBoxLayout;
+  fileRow->addWidget(lblSessionFile);
+  fileRow->addWidget(edtSessionFile, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(BtnSave);
+  buttons->addWidget(BtnBatch);
+  buttons->addWidget(BtnCancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(LblSessionDesc);
+  layout->addLayout(fileRow);
+  layout->addStretch(1);
+  layout->addLayout(buttons);
+
+  connect(BtnSave, &QPushButton::clicked, this, [this] { RunHandler([this] { BtnSaveClick(); }); });
+  connect(BtnBatch, &QPushButton::clicked, this, [this] { RunHandler([this] { BtnBatchClick(); }); });
+  connect(BtnCancel, &QPushButton::clicked, this, [this] { RunHandler([this] { BtnCancelClick(); }); });
+}
+
+bool TSessionSaveDlg::CheckFile() {
+  auto fail = [this](const std::string& message) {
+    Prompter().ShowMessage(message);
+    FocusIfPossible(edtSessionFile);
+    return false;
+  };
+  std::string name = Trim(edtSessionFile->FileName());
+  if (name.empty()) return fail("Please choose/enter Sessoin file.");
+  if (name.find('/') == std::string::npos) {
+    // A bare name goes into the per-user folder, which may not exist yet.
+    name = GetConfigFolder() + ReplaceAll(name, " ", "_");
+    std::error_code ec;
+    fs::create_directories(GetConfigFolder(), ec);
+  }
+  if (ExtractFileExt(name).empty()) name += "." + edtSessionFile->DefaultExt();
+  edtSessionFile->SetFileName(name);
+  std::error_code ec;
+  if (!fs::exists(name, ec)) {
+    std::string error = TryCreateFile(name);
+    if (!error.empty())
+      return fail("Can not create Session file \"" + name + "\": " + error + ", please select another file.");
+    FCreatedFile = name;
+  }
+  return true;
+}
+
+void TSessionSaveDlg::BtnSaveClick() {
+  if (!CheckFile()) return;
+  FSaved = true;
+  accept();
+}
+
+void TSessionSaveDlg::BtnBatchClick() {
+  if (!CheckFile()) return;
+  FMakeBatchFile = true;
+  FSaved = true;
+  accept();
+}
+
+void TSessionSaveDlg::BtnCancelClick() {
+  FSaved = false;
+  reject();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The "Save Session" dialog: the session file, OK, "Save && Make Batch File"
+// (which also asks for a batch file afterwards) and Cancel. The file is
+// checked and completed on the way out: a bare name goes into the per-user
+// folder with blanks as "_", a missing extension is added, and a new file is
+// created at once so that an unusable name is refused here.
+#include <QDialog>
+
+#include <string>
+
+class QLabel;
+class QPushButton;
+class TFileNameEdit;
+
+class TSessionSaveDlg : public QDialog {
+  Q_OBJECT
+public:
+  TSessionSaveDlg();
+
+  QLabel* LblSessionDesc;
+  QLabel* lblSessionFile;
+  TFileNameEdit* edtSessionFile;
+  QPushButton* BtnSave;
+  QPushButton* BtnBatch;
+  QPushButton* BtnCancel;
+
+  bool Saved() const { return FSaved; }
+  bool MakeBatchFile() const { return FMakeBatchFile; }
+  // The file the check created (empty when it existed before); a failed
+  // save removes it again.
+  const std::string& CreatedFile() const { return FCreatedFile; }
+
+  // The file check; rewrites the edit's name; a failure shows its message.
+  bool CheckFile();
+  void BtnSaveClick();
+  void BtnBatchClick();
+  void BtnCancelClick();
+
+private:
+  bool FSaved = false;
+  bool FMakeBatchFile = false;
+  std::string FCreatedFile;
+};

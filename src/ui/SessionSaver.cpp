@@ -1,0 +1,50 @@
+#include "ui/SessionSaver.h"
+
+#include <QLabel>
+
+#include <filesystem>
+
+#include "app/SysUtils.h"
+#include "engine/SessionManager.h"
+#include "engine/TaskSession.h"
+#include "ui/FileNameEdit.h"
+#include "ui/Prompter.h"
+#include "ui/SessionSaveDlg.h"
+
+bool TSessionSaver::AskSaveChanged() {
+  if (FSession.IsEmpty() || !FSession.IsModified()) return false;
+  return Prompter().AskYesNo("Save changed session now?\n" + FSession.GetDisplayName());
+}
+
+void TSessionSaver::ShowSaveDialog() {
+  FMakeBatchFile = false;
+  TSessionSaveDlg dialog;
+  dialog.edtSessionFile->SetFileName(FSession.FileName);
+  dialog.edtSessionFile->SetFilter(FSession.Filter);
+  dialog.edtSessionFile->SetDefaultExt(FSession.DefaultExt);
+  dialog.LblSessionDesc->setText(
+      QString::fromStdString("Save Session (" + ReplaceAll(FSession.GetDisplayName(), "\r\n", "  ") + ")"));
+  if (!FSession.FileName.empty())
+    dialog.edtSessionFile->SetInitialDir(std::filesystem::path(FSession.FileName).parent_path().string());
+  dialog.exec();
+  if (!dialog.Saved()) return;
+  std::string fileName = dialog.edtSessionFile->FileName();
+  std::error_code ec;
+  // The check's empty file only proved the name usable; without it the save
+  // keeps no empty ".bak" copy of it.
+  if (!dialog.CreatedFile().empty()) std::filesystem::remove(dialog.CreatedFile(), ec);
+  try {
+    FSession.SaveToFile(fileName);
+  } catch (...) {
+    // The empty file the check made must not stay behind as a "session".
+    if (!dialog.CreatedFile().empty()) std::filesystem::remove(dialog.CreatedFile(), ec);
+    throw;
+  }
+  FMakeBatchFile = dialog.MakeBatchFile();
+}
+
+bool SaveSessionWithDialog(TTaskSession& session) {
+  TSessionManager* manager = GetSessionManager();
+  if (!manager) throw Exception("No session manager.");
+  return manager->SaveSessionAs(session);
+}
