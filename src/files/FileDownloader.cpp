@@ -239,3 +239,71 @@ std::string ExtractUrlFileName(const std::string& url) {
   size_t slash = url.find_last_of('/');
   return slash == std::string::npos ? url : url.substr(slash + 1);
 }
+
+namespace {
+struct TCurlSlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct TCurlMimeDeleter {
+  void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+};
+
+// Sends the prepared post and collects the answer.
+std::string PerformPost(CURL* curl, const char* errorBuffer) {
+  std::vector<std::string> headers;
+  std::string body;
+  // Without "Expect: 100-continue" a server that never answers it does not
+  // hold the post for a second.
+  std::unique_ptr<curl_slist, TCurlSlistDeleter> extra(curl_slist_append(nullptr, "Expect:"));
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, extra.get());
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, CollectHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headers);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  Perform(curl, errorBuffer, headers);
+  return body;
+}
+}  // namespace
+
+std::string HttpPostForm(const std::string& url, const THttpFormFields& fields) {
+  char errorBuffer[CURL_ERROR_SIZE];
+  TCurlHandle post = NewClient(url, errorBuffer);
+  std::string encoded;
+  auto escape = [&](const std::string& text) {
+    char* e = curl_easy_escape(post.get(), text.data(), static_cast<int>(text.size()));
+    if (!e) throw EDownloadError("Cannot encode the form fields");
+    std::string result(e);
+    curl_free(e);
+    return result;
+  };
+  for (const auto& [name, value] : fields) {
+    if (!encoded.empty()) encoded += '&';
+    encoded += escape(name) + "=" + escape(value);
+  }
+  curl_easy_setopt(post.get(), CURLOPT_POST, 1L);
+  curl_easy_setopt(post.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(encoded.size()));
+  curl_easy_setopt(post.get(), CURLOPT_POSTFIELDS, encoded.c_str());
+  return PerformPost(post.get(), errorBuffer);
+}
+
+std::string HttpPostMultipart(const std::string& url, const THttpFormFields& fields, const THttpFormFields& files) {
+  char errorBuffer[CURL_ERROR_SIZE];
+  TCurlHandle post = NewClient(url, errorBuffer);
+  std::unique_ptr<curl_mime, TCurlMimeDeleter> mime(curl_mime_init(post.get()));
+  for (const auto& [name, value] : fields) {
+    curl_mimepart* part = curl_mime_addpart(mime.get());
+    curl_mime_name(part, name.c_str());
+    curl_mime_data(part, value.data(), value.size());
+  }
+  for (const auto& [name, fileName] : files) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fileName, ec))
+      throw EInOutError(Format("Cannot open file \"%s\": no such file", fileName));
+    curl_mimepart* part = curl_mime_addpart(mime.get());
+    curl_mime_name(part, name.c_str());
+    if (curl_mime_filedata(part, fileName.c_str()) != CURLE_OK)
+      throw EInOutError(Format("Cannot open file \"%s\"", fileName));
+  }
+  curl_easy_setopt(post.get(), CURLOPT_MIMEPOST, mime.get());
+  return PerformPost(post.get(), errorBuffer);
+}

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/SysUtils.h"
 #include "engine/EventPump.h"
@@ -72,3 +74,13 @@ private:
 std::string HttpGetString(const std::string& url);
 // The text after the last "/" (a query string stays attached).
 std::string ExtractUrlFileName(const std::string& url);
+
+// name=value fields of a form post, in the order they are sent.
+using THttpFormFields = std::vector<std::pair<std::string, std::string>>;
+// A form post (application/x-www-form-urlencoded); the answer's body when
+// the status is 200, EDownloadError otherwise.
+std::string HttpPostForm(const std::string& url, const THttpFormFields& fields);
+// A multipart form post: the fields, then each file as a part of that name
+// holding the file's content. EDownloadError as above; EInOutError when a
+// file cannot be read.
+std::string HttpPostMultipart(const std::string& url, const THttpFormFields& fields, const THttpFormFields& files);

@@ -239,4 +239,32 @@ TEST(FileDownloaderTls, UnverifiedCertificateIsRefused) {
   EXPECT_FALSE(fs::exists(target));
 }
 
+// Form posts: the fields in order, percent-encoded, or as parts with the
+// file's content; a refused post and a missing file raise.
+TEST_F(FileDownloaderTest, FormPostsSendTheFieldsInOrder) {
+  FServer.Route("/post", [](const std::string&, int socket) {
+    THttpTestServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\ndone");
+  });
+  EXPECT_EQ(HttpPostForm(FServer.Url("/post"), {{"b", "1 & 2"}, {"a", "x=y"}, {"empty", ""}}), "done");
+  THttpTestServer::TRequest request = FServer.LastRequest();
+  EXPECT_EQ(request.Method, "POST");
+  EXPECT_NE(request.Headers.find("Content-Type: application/x-www-form-urlencoded"), std::string::npos);
+  EXPECT_EQ(request.Body, "b=1%20%26%202&a=x%3Dy&empty=");
+
+  std::string file = FDir.File("picture.jpg");
+  const std::string content = std::string("\xFF\xD8") + "binary" + std::string(1, '\0') + "data";
+  WriteFileText(file, content);
+  EXPECT_EQ(HttpPostMultipart(FServer.Url("/post"), {{"msg", "hello"}}, {{"screenshot", file}}), "done");
+  request = FServer.LastRequest();
+  EXPECT_NE(request.Headers.find("Content-Type: multipart/form-data; boundary="), std::string::npos);
+  EXPECT_NE(request.Body.find("name=\"msg\"\r\n\r\nhello\r\n"), std::string::npos) << request.Body;
+  EXPECT_NE(request.Body.find("name=\"screenshot\"; filename=\"picture.jpg\""), std::string::npos);
+  EXPECT_NE(request.Body.find(content), std::string::npos);
+
+  EXPECT_NE(ErrorOf<EDownloadError>([&] { HttpPostForm(FServer.Url("/missing"), {{"a", "b"}}); }).find("404"),
+            std::string::npos);
+  EXPECT_EQ(ErrorOf<EInOutError>([&] { HttpPostMultipart(FServer.Url("/post"), {}, {{"f", FDir.File("none")}}); }),
+            "Cannot open file \"" + FDir.File("none") + "\": no such file");
+}
+
 }  // namespace

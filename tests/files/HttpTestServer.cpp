@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <stdexcept>
 
 THttpTestServer::THttpTestServer() {
@@ -51,6 +52,21 @@ int THttpTestServer::Requests(const std::string& method, const std::string& path
   return FCounts[method + " " + path];
 }
 
+THttpTestServer::TRequest THttpTestServer::LastRequest() {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FLast;
+}
+
+namespace {
+// The Content-Length of the header block, 0 when none is given.
+size_t ContentLength(const std::string& headers) {
+  std::string lower = headers;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  size_t at = lower.find("\r\ncontent-length:");
+  return at == std::string::npos ? 0 : std::stoul(lower.substr(at + 17));
+}
+}  // namespace
+
 void THttpTestServer::Send(int socket, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -73,6 +89,17 @@ void THttpTestServer::Serve() {
       if (n <= 0) break;
       request.append(buffer, static_cast<size_t>(n));
     }
+    size_t headEnd = request.find("\r\n\r\n");
+    std::string body;
+    if (headEnd != std::string::npos) {
+      size_t length = ContentLength(request.substr(0, headEnd + 2));
+      body = request.substr(headEnd + 4);
+      while (body.size() < length) {
+        ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        body.append(buffer, static_cast<size_t>(n));
+      }
+    }
     size_t space = request.find(' ');
     size_t space2 = request.find(' ', space + 1);
     if (space != std::string::npos && space2 != std::string::npos) {
@@ -82,7 +109,11 @@ void THttpTestServer::Serve() {
       {
         std::lock_guard<std::mutex> guard(FLock);
         ++FCounts[method + " " + path];
+        size_t lineEnd = request.find("\r\n");
+        FLast = {method, path, headEnd == std::string::npos ? std::string() : request.substr(lineEnd + 2, headEnd - lineEnd),
+                 body};
         auto it = FRoutes.find(path);
+        if (it == FRoutes.end()) it = FRoutes.find(path.substr(0, path.find('?')));
         if (it != FRoutes.end()) route = it->second;
       }
       if (route)

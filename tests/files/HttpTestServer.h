@@ -1,7 +1,8 @@
 #pragma once
 // An HTTP/1.1 server of the tests on 127.0.0.1 (a port of its own), one
-// thread, one request per connection. Routes answer by path; every request
-// is counted by method and path.
+// thread, one request per connection. Routes answer by path (a route
+// without a query also answers that path with any query); every request is
+// counted by method and path, and the last one is kept whole.
 #include <atomic>
 #include <functional>
 #include <map>
@@ -23,6 +24,14 @@ public:
   std::string Url(const std::string& path) const;
   int Requests(const std::string& method, const std::string& path);
 
+  struct TRequest {
+    std::string Method;
+    std::string Target;  // path and query as sent
+    std::string Headers;  // the header lines, CR LF after each
+    std::string Body;     // as long as its Content-Length
+  };
+  TRequest LastRequest();
+
   // Helpers for routes.
   static void Send(int socket, const std::string& bytes);
 
@@ -35,5 +44,6 @@ private:
   std::mutex FLock;
   std::map<std::string, TRoute> FRoutes;
   std::map<std::string, int> FCounts;
+  TRequest FLast;
   std::thread FThread;
 };

@@ -1,0 +1,100 @@
+// The "Options" dialog: what it shows from config.ini and what OK writes.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "app/AppSettings.h"
+#include "app/IniFile.h"
+#include "app/Utils.h"
+#include "db/DBImportSettings.h"
+#include "db/DBObjectFactory.h"
+#include "db/OracleSettings.h"
+#include "db/TableCreator.h"
+#include "support/TempDir.h"
+#include "ui/OracleLoadOptionDlg.h"
+#include "ui/Prompter.h"
+#include "ui/UiTestSupport.h"
+
+namespace {
+
+std::string Str(const QString& s) { return s.toStdString(); }
+
+class OracleLoadOptionDlgTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    UiApp();
+    SetPrompter(&Prompter);
+    std::filesystem::create_directories(GetConfigFolder());
+    std::filesystem::remove(GetConfigIniPath());
+  }
+  void TearDown() override {
+    SetPrompter(nullptr);
+    std::filesystem::remove(GetConfigIniPath());
+    TOracleSettings::Load();
+    TDBImportSettings::Load();
+  }
+  static std::string Config(const std::string& section, const std::string& key) {
+    TMemIniFile ini(GetConfigIniPath());
+    return ini.ReadString(section, key, "<none>");
+  }
+  TScriptedPrompter Prompter;
+};
+
+TEST_F(OracleLoadOptionDlgTest, ShowsTheOlderLanguageKeyAndSavesAllThreeSettings) {
+  WriteFileText(GetConfigIniPath(), "[Load]\nNLS_DATE_LANGUAGE=GERMAN\n");
+  TOracleSettings::Load();
+  TDBImportSettings::Load();
+  TOracleLoadOptionDlg dialog;
+  EXPECT_EQ(Str(dialog.windowTitle()), "Options");
+  EXPECT_EQ(Str(dialog.cbbNLS_DATE_LANGUAGE->currentText()), "GERMAN");
+  EXPECT_EQ(dialog.cbbNLS_DATE_LANGUAGE->count(), 10);
+  // The target kind is Oracle: its column types, nvarchar2(255) by default.
+  EXPECT_EQ(Str(dialog.cbbDefaultFieldType->currentText()), "nvarchar2(255)");
+  EXPECT_GE(dialog.cbbDefaultFieldType->findText("varchar2(255)"), 0);
+  EXPECT_EQ(Str(dialog.cbbDecimalSeparator->currentText()), ".");
+
+  dialog.cbbDefaultFieldType->setCurrentText("varchar2(255)");
+  dialog.cbbDecimalSeparator->setCurrentText(",");
+  dialog.btnOKBtn->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(Config("Oracle", "NLS_DATE_LANGUAGE"), "GERMAN");
+  EXPECT_EQ(Config("DBImport", "DecimalSeparator"), ",");
+  EXPECT_EQ(Config("DBImport", "DefaultFieldType"), "varchar2(255)");
+  EXPECT_EQ(TDBImportSettings::DecimalSeparator(), ',');
+  // New table designs use the chosen type.
+  EXPECT_EQ(TDBObjectFactory::NewTableCreator("Oracle")->GetDefaultFieldType(), "varchar2(255)");
+}
+
+TEST_F(OracleLoadOptionDlgTest, AnUnknownLanguageIsShownUnselectedAndAnUnsafeOneIsRefused) {
+  TOracleSettings::SetNLS_DATE_LANGUAGE("LATIN");
+  TOracleLoadOptionDlg dialog;
+  EXPECT_EQ(dialog.cbbNLS_DATE_LANGUAGE->currentIndex(), -1);
+  dialog.cbbNLS_DATE_LANGUAGE->setCurrentText("FRENCH'; DROP TABLE t; --");
+  dialog.btnOKBtn->click();
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  ASSERT_EQ(Prompter.Messages().size(), 1u);
+  EXPECT_EQ(Prompter.Messages()[0], "Invalid NLS_DATE_LANGUAGE: FRENCH'; DROP TABLE t; --");
+  EXPECT_EQ(TOracleSettings::NLS_DATE_LANGUAGE(), "LATIN");
+  EXPECT_FALSE(std::filesystem::exists(GetConfigIniPath()));
+}
+
+TEST_F(OracleLoadOptionDlgTest, CancelAndAnEmptySeparatorChangeNothing) {
+  TDBImportSettings::SetDecimalSeparator('.');
+  {
+    TOracleLoadOptionDlg dialog;
+    dialog.cbbDecimalSeparator->setCurrentText(",");
+    dialog.btnCancelBtn->click();
+    EXPECT_FALSE(std::filesystem::exists(GetConfigIniPath()));
+    EXPECT_EQ(TDBImportSettings::DecimalSeparator(), '.');
+  }
+  TOracleLoadOptionDlg dialog;
+  dialog.cbbDecimalSeparator->setCurrentText("");
+  dialog.btnOKBtn->click();
+  EXPECT_EQ(TDBImportSettings::DecimalSeparator(), '.');
+  EXPECT_EQ(Config("DBImport", "DecimalSeparator"), ".");
+}
+
+}  // namespace
