@@ -40,8 +40,12 @@ void ShootMain(const TScreenshotContext& ctx) {
   };
   // The start-task dialog would come up modally over the window; it is pictured on its own below.
   WriteAppSetting("ShowTaskListOnLaunch", "0");
+  // Logged on to the demo database as it is set up, without the logon form.
+  window.OnLogon = [&window] { return window.Facade().Logon(); };
   window.actLogon->trigger();
   window.show();
+  window.tvDB->expandAll();
+  window.actQuery->trigger();
   SaveScreenshot(window, ctx.out, "main-window");
 
   TStartTaskDlg startTask;

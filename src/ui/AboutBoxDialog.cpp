@@ -24,14 +24,14 @@ TAboutBoxDialog::TAboutBoxDialog() {
   QIcon icon = QApplication::windowIcon();
   if (icon.isNull()) icon = style()->standardIcon(QStyle::SP_ComputerIcon);
   ProgramIcon->setPixmap(icon.pixmap(48, 48));
-  ProductName = NewPlainLabel(panel, "ProductName", ::ProductName());
+  ProductName = NewPlainLabel(panel, "ProductName", ::AppProductName());
   QFont big = ProductName->font();
   big.setPointSize(big.pointSize() + 5);
   big.setBold(true);
   ProductName->setFont(big);
   VersionLabel = NewPlainLabel(panel, "VersionLabel", "Version " + ProductVersion());
   Copyright = NewPlainLabel(panel, "Copyright",
-                            "Copyright (C) The " + ::ProductName() + " developers. All rights reserved.");
+                            "Copyright (C) The " + ::AppProductName() + " developers. All rights reserved.");
   HyperType = NewPlainLabel(panel, "HyperType", "HomePage:");
   HyperLink = new TClickLabel(panel, "HyperLink", QString::fromStdString(HomePageAddress()));
 

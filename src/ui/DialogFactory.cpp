@@ -1,6 +1,7 @@
 #include "ui/DialogFactory.h"
 
 #include "ui/AboutBoxDialog.h"
+#include "ui/NotifyUpdateDlg.h"
 #include "ui/StartTaskDlg.h"
 
 void TDialogFactory::ShowAbout() {
@@ -20,6 +21,6 @@ std::string TDialogFactory::ShowStartTaskOnLaunch() {
   return ShowStartTask();
 }
 
-void TDialogFactory::CheckUpdate() {}
+void TDialogFactory::CheckUpdate() { TNotifyUpdateDlg::CheckUpdate(); }
 
-void TDialogFactory::AutoCheckUpdate() {}
+void TDialogFactory::AutoCheckUpdate() { TNotifyUpdateDlg::AutoCheckUpdate(); }

@@ -27,16 +27,58 @@
 #include "engine/SessionManager.h"
 #include "ui/ConvertWizard.h"
 #include "ui/DBConvertFormManager.h"
+#include "ui/DBInfoDlg.h"
+#include "ui/DBLogonForm.h"
+#include "ui/DBObjectView.h"
 #include "ui/DialogFactory.h"
 #include "ui/FormHelpers.h"
 #include "ui/LoadOptionDlg.h"
 #include "ui/ProductLinks.h"
 #include "ui/Prompter.h"
+#include "ui/LogonBatchFileCreator.h"
 #include "ui/SelectSourceFileTypeDlg.h"
+#include "ui/SqlForm.h"
 #include "ui/StartTaskDlg.h"
 #include "ui/WizardDlg.h"
 
 namespace {
+// The database panel's tree over the window's controls.
+class TObjectViewOfWindow : public TMainObjectView {
+public:
+  explicit TObjectViewOfWindow(TMainForm& window)
+      : FView(window.tvDB, window.lblSchema, window.cbbSchema, TreeImages(window), window.pmTree, &window) {
+    FView.OnViewData = [&window] { RunHandler([&window] { window.actViewTableDataExecute(); }); };
+  }
+  void Load(TDBObjectFactory* factory) override { FView.Load(factory); }
+  void Clear() override { FView.Clear(); }
+  std::string SelectedObjectName() const override { return FView.GetSelectedObjectName(); }
+
+private:
+  static std::vector<QIcon> TreeImages(QWidget& window) {
+    QStyle* s = window.style();
+    return {s->standardIcon(QStyle::SP_DriveNetIcon), s->standardIcon(QStyle::SP_DirIcon),
+            s->standardIcon(QStyle::SP_DirIcon), s->standardIcon(QStyle::SP_FileIcon),
+            s->standardIcon(QStyle::SP_FileLinkIcon)};
+  }
+  TDBObjectView FView;
+};
+
+// The query window as a tab.
+class TSqlFormChild : public TSqlChild {
+public:
+  explicit TSqlFormChild(QWidget* tab) : FForm(new TSqlForm(tab)) {}
+  QWidget* Widget() override { return FForm; }
+  void SetConnection(TDBObjectFactory* side) override { FForm->SetConnection(side); }
+  void LoadFromFile(const std::string& fileName) override { FForm->LoadSqlFile(fileName); }
+  void RunStatement(const std::string& sql) override {
+    FForm->SetTableSql(sql);
+    FForm->Run();
+  }
+
+private:
+  TSqlForm* FForm;  // owned by its tab
+};
+
 const char* const NotLoggedOnCaption = " -- Not Logged On";
 const char* const ExcelToTable = "ExcelToTable";
 const char* const ExcelSetToTable = "ExcelSetToTable";
@@ -230,11 +272,20 @@ TMainForm::TMainForm(THooks hooks) : FHooks(std::move(hooks)) {
   FTargetFactory = DestDBObjectFactory();
   FFacade.SetDBObjectFactory(FTargetFactory);
   FFormManager = std::make_unique<TDBConvertFormManager>(this, pgcChild);
-  if (FHooks.MakeObjectView) FObjectView = FHooks.MakeObjectView(*this);
-  About1->setText(QString::fromStdString("About " + ProductName()));
-  setWindowTitle(QString::fromStdString(ProductName()));
+  FObjectView = FHooks.MakeObjectView ? FHooks.MakeObjectView(*this) : std::make_unique<TObjectViewOfWindow>(*this);
+  // The adapters of the tabs are kept with the window; each window is its tab's.
+  FFormManager->SetSqlChildMaker([this](QWidget* tab) {
+    FSqlChildren.push_back(std::make_unique<TSqlFormChild>(tab));
+    return FSqlChildren.back().get();
+  });
+  About1->setText(QString::fromStdString("About " + AppProductName()));
+  setWindowTitle(QString::fromStdString(AppProductName()));
   FSelectSourceDlg = std::make_unique<TSelectSourceFileTypeDlg>();
-  OnLogon = [this] { return FFacade.Logon(); };
+  // The target's logon form until it connects or is closed.
+  OnLogon = [this] {
+    FFacade.Logoff();
+    return FTargetFactory && LogonWithForm(*FTargetFactory->GetLogon(), this);
+  };
   OnOpenSession = [this](const std::string& fileName, const std::string& convertType) {
     TConvertWizardFactory::OpenSessionFile(fileName, convertType, this);
   };
@@ -251,6 +302,7 @@ TMainForm::~TMainForm() {
   FObjectView.reset();
   FDialogFactory.reset();
   FFormManager.reset();
+  FSqlChildren.clear();
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -294,14 +346,14 @@ void TMainForm::actLogonExecute() {
   SetLoggedOn(true);
   FDictionary = FTargetFactory ? FTargetFactory->GetDictionary() : nullptr;
   if (FObjectView) FObjectView->Load(FTargetFactory);
-  setWindowTitle(QString::fromStdString(ProductName()));
+  setWindowTitle(QString::fromStdString(AppProductName()));
 }
 
 void TMainForm::actLogoffExecute() {
   if (!FFacade.Logoff()) return;
   SetLoggedOn(false);
   if (FObjectView) FObjectView->Clear();
-  setWindowTitle(QString::fromStdString(ProductName() + NotLoggedOnCaption));
+  setWindowTitle(QString::fromStdString(AppProductName() + NotLoggedOnCaption));
   FFormManager->CloseAllChildren();
 }
 
@@ -353,13 +405,13 @@ void TMainForm::actViewTableDataExecute() {
   FFormManager->ViewTableData("select * from " + FDictionary->GetQualifiedName(schema, name));
 }
 
-void TMainForm::DatabaseInformation1Click() {}
+void TMainForm::DatabaseInformation1Click() {
+  TDBInfoDlg dialog(this);
+  dialog.exec();
+}
 
 void TMainForm::actCreateBatchFileExecute() {
-  TSessionManager* manager = GetSessionManager();
-  TBatchFileCreator* creator = manager ? manager->GetBatchFileCreator() : nullptr;
-  if (!creator) throw Exception("The batch file can not be made in this build.");
-  creator->Show();
+  ShowBatchFileDialog();
 }
 
 void TMainForm::ScheduledTasks1Click() { QProcess::startDetached("Tickmoor", {}); }
@@ -412,11 +464,11 @@ int RunMainWindow(TMainForm::THooks hooks, std::function<void(const std::excepti
     throw Exception("The window needs a display: DISPLAY is not set. Run with name=value parameters to load "
                     "without the window.");
   static int argc = 1;
-  static std::string name = ProductName();
+  static std::string name = AppProductName();
   static char* argv[] = {name.data(), nullptr};
   TGuiApplication app(argc, argv, onError);
-  QApplication::setApplicationName(QString::fromStdString(ProductName()));
-  QApplication::setApplicationDisplayName(QString::fromStdString(ProductName()));
+  QApplication::setApplicationName(QString::fromStdString(AppProductName()));
+  QApplication::setApplicationDisplayName(QString::fromStdString(AppProductName()));
   SetUnhandledExceptionHandler(onError);
   int status = 0;
   {

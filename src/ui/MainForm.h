@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/DBFacade.h"
 
@@ -140,6 +141,7 @@ private:
   TDBDictionary* FDictionary = nullptr;         // not owned
   std::unique_ptr<TMainObjectView> FObjectView;
   std::unique_ptr<TSelectSourceFileTypeDlg> FSelectSourceDlg;
+  std::vector<std::unique_ptr<class TSqlChild>> FSqlChildren;
   bool FActivated = false;
   bool FActivationQueued = false;
 };

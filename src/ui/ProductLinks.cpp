@@ -14,7 +14,7 @@ std::function<void(const std::string&)>& Opener() {
 }
 }  // namespace
 
-std::string ProductName() { return "Tallowin"; }
+std::string AppProductName() { return "Tallowin"; }
 std::string ProductVersion() { return TALLOWIN_VERSION; }
 std::string HomePageAddress() { return "https://www.tallowin.org/"; }
 std::string SupportEmailAddress() { return "support@tallowin.org"; }

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-std::string ProductName();
+std::string AppProductName();
 // "major.minor.patch" of this build.
 std::string ProductVersion();
 std::string HomePageAddress();

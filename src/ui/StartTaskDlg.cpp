@@ -100,7 +100,7 @@ TStartTaskDlg::TStartTaskDlg() {
   layout->addLayout(bottom);
 
   // FormCreate
-  setWindowTitle(QString::fromStdString("Start a task - " + ::ProductName()));
+  setWindowTitle(QString::fromStdString("Start a task - " + ::AppProductName()));
   FillRecentSessions();
   chkNotShow->setChecked(!ShowTaskListOnLaunch());
   FChoice.clear();

@@ -18,8 +18,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QToolButton>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -140,6 +143,8 @@ struct TWindowFixture {
       QObject::connect(tab, &QObject::destroyed, [this, n = Children.size()] { Freed.push_back(n); });
       return Children.back();
     });
+    // The settings the connection holds, without the logon form.
+    Window->OnLogon = [this] { return Window->Facade().Logon(); };
     Window->OnOpenSession = [this](const std::string& file, const std::string& type) {
       Started.push_back("session " + type + " " + file);
     };
@@ -565,4 +570,36 @@ TEST(MainForm, ShowLogShowsTheDebugLog) {
   EXPECT_EQ(driver.Titles(), (std::vector<std::string>{"Log"}));
   TDebugHelper::Done();
   EXPECT_NE(shown.find("a line for the log window"), std::string::npos);
+}
+
+TEST(MainForm, TheTreeShowsTheTargetsTablesAfterLogonAndIsEmptyAfterLogoff) {
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  env.Exec("create table main_tree_orders (id integer primary key, name varchar(20))");
+  TMainForm::THooks hooks;
+  hooks.AutoCheckUpdate = false;
+  TMainForm window(std::move(hooks));
+  window.OnLogon = [&window] { return window.Facade().Logon(); };
+  window.actLogon->trigger();
+  std::vector<std::string> names;
+  for (QTreeWidgetItemIterator it(window.tvDB); *it; ++it) names.push_back((*it)->text(0).toStdString());
+  EXPECT_NE(std::find(names.begin(), names.end(), "main_tree_orders"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Tables"), names.end());
+  window.actLogoff->trigger();
+  EXPECT_EQ(window.tvDB->topLevelItemCount(), 0);
+}
+
+TEST(MainForm, LogonShowsTheTargetsLogonFormAndAClosedFormLogsNothingOn) {
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  env.DB->GetConnection()->Disconnect();
+  TMainForm::THooks hooks;
+  hooks.AutoCheckUpdate = false;
+  TMainForm window(std::move(hooks));
+  TModalDriver driver;
+  driver.Then([](QDialog& d) { d.reject(); });
+  window.actLogon->trigger();
+  EXPECT_EQ(driver.Titles(), (std::vector<std::string>{"Logon - Tallowin"}));
+  EXPECT_FALSE(window.Facade().IsConnected());
+  EXPECT_TRUE(window.actLogon->isEnabled());
+  EXPECT_FALSE(window.actLogoff->isEnabled());
+  EXPECT_TRUE(env.Prompter.Messages().empty());
 }
