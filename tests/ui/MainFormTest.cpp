@@ -361,7 +361,6 @@ TEST(MainForm, SqlWindowsOpenAsTabsNamedAfterTheirContent) {
 namespace {
 struct TPagerFixture {
   TPagerFixture() {
-    UiApp();
     Owner.resize(600, 300);
     Pages = new QTabWidget(&Owner);
     Pages->resize(600, 300);
@@ -376,6 +375,7 @@ struct TPagerFixture {
     return captions;
   }
   QPoint TabCentre(int index) const { return Pages->tabBar()->tabRect(index).center(); }
+  QApplication& App = UiApp();  // before any widget
   TScriptedPrompter Prompter;
   QWidget Owner;
   QTabWidget* Pages;
