@@ -48,6 +48,7 @@
 #include "ui/SelectSourceFileTypeDlg.h"
 #include "ui/StartTaskDlg.h"
 #include "ui/TabRenameDlg.h"
+#include "product/ProgramRun.h"
 #include "ui/UiTestSupport.h"
 
 namespace {
@@ -602,4 +603,11 @@ TEST(MainForm, LogonShowsTheTargetsLogonFormAndAClosedFormLogsNothingOn) {
   EXPECT_TRUE(window.actLogon->isEnabled());
   EXPECT_FALSE(window.actLogoff->isEnabled());
   EXPECT_TRUE(env.Prompter.Messages().empty());
+}
+
+TEST(MainWindowStart, WithoutADisplayTheProgramSaysSoInsteadOfAborting) {
+  TempDir home{"tallowin-no-display"};
+  TRunResult run = RunTallowin({}, home.Path(), {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_NE(run.Err.find("The window needs a display"), std::string::npos) << run.Err;
 }
