@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,10 +22,7 @@ TSessionSaveDlg::TSessionSaveDlg() {
   setObjectName("SessionSaveDlg");
   setWindowTitle("Save Session");
   setModal(true);
-  QPalette cream = palette();
-  cream.setColor(QPalette::Window, QColor(0xFF, 0xFB, 0xF0));
-  setPalette(cream);
-  setAutoFillBackground(true);
+  setStyleSheet("#SessionSaveDlg { background-color: #FFFBF0; }");
 
   LblSessionDesc = NewPlainLabel(this, "LblSessionDesc", "");
   LblSessionDesc->setWordWrap(true);

@@ -12,8 +12,11 @@
 
 #include "app/FileUtils.h"
 #include "app/SysUtils.h"
+#include "db/LogonBatchOptions.h"
+#include "db/ServerDBLogonOption.h"
 #include "engine/BatchOptions.h"
 #include "ui/FileNameEdit.h"
+#include "ui/LogonBatchFileCreator.h"
 #include "ui/ModalDriver.h"
 #include "ui/SimpleBatchFileCreateDlg.h"
 #include "ui/UiTestSupport.h"
@@ -134,4 +137,22 @@ TEST_F(BatchDialog, WithoutTheSchedulerTheActionSaysSo) {
   EXPECT_TRUE(StartsStr("The task scheduler Tickmoor is not installed", Env.Prompter.Messages().back()))
       << Env.Prompter.Messages().back();
   EXPECT_TRUE(fs::exists(Folder + "/s.sh"));
+}
+
+TEST_F(BatchDialog, TheWindowsCreatorTakesTheTargetConnectionsLogon) {
+  std::string database;
+  bool hasSource = true;
+  WhenShown("SimpleBatchFileCreateDlg", [&](QWidget* widget) {
+    auto* dialog = static_cast<TSimpleBatchFileCreateDlg*>(widget);
+    auto* options = dynamic_cast<TLogonBatchOptions*>(dialog->Options());
+    if (options && options->TargetLogonOptions) {
+      if (auto* server = dynamic_cast<TServerDBLogonOption*>(options->TargetLogonOptions)) database = server->Database;
+      hasSource = options->SourceLogonOptions != nullptr;
+    }
+    dialog->BtnCancel->click();
+  });
+  ShowBatchFileDialog();
+  // The test's connection was opened without the logon form: its settings come from the connection.
+  EXPECT_EQ(database, Env.Folder.File("test.db"));
+  EXPECT_FALSE(hasSource);
 }
