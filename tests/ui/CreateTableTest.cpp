@@ -370,10 +370,26 @@ TEST_P(CreateTableOn, FromTheWorkbooksColumnsThenSeenViewedAndDroppedInTheTree) 
   TDBObjectPanel panel;
   TDBObjectView& view = panel.View();
   env.Exec("CREATE VIEW " + table + "_v AS SELECT \"Id\" FROM " + table);
+  const std::string otherSchema = table + "_s";
+  if (target.Name != "SQLite") {
+    env.Exec("DROP SCHEMA IF EXISTS " + otherSchema + " CASCADE");
+    env.Exec("CREATE SCHEMA " + otherSchema);
+    env.Exec("CREATE TABLE " + otherSchema + ".other (a integer)");
+  }
   view.Load(env.DB.get());
   EXPECT_EQ(panel.cbbSchema->isHidden(), target.Name == "SQLite");
   if (target.Name != "SQLite") {
     EXPECT_EQ(view.GetSchemaName(), "public");
+    // Another schema: the root names it, the lists are its own.
+    int other = panel.cbbSchema->findText(QString::fromStdString(otherSchema));
+    ASSERT_GE(other, 0);
+    panel.cbbSchema->setCurrentIndex(other);
+    EXPECT_EQ(panel.tvDB->topLevelItem(0)->text(0).toStdString(), otherSchema);
+    EXPECT_EQ(dictionary.Schema, otherSchema);
+    EXPECT_EQ(Children(Group(*panel.tvDB, "Tables")), std::vector<std::string>{"other"});
+    panel.cbbSchema->setCurrentIndex(panel.cbbSchema->findText("public"));
+    EXPECT_TRUE(Contains(Children(Group(*panel.tvDB, "Tables")), table));
+    env.Exec("DROP SCHEMA " + otherSchema + " CASCADE");
   }
   QList<QAction*> menu = panel.pmTree->actions();
   ASSERT_EQ(menu.size(), 5);
