@@ -13,6 +13,13 @@
 #include "engine/SessionManager.h"
 #include "files/ExcelSourceOptions.h"
 #include "files/FolderChoiceOptions.h"
+#ifdef TALLOWIN_WITH_UI
+#include "ui/ExceptionReportDlg.h"
+#include "ui/ExceptionStat.h"
+#include "ui/LogonBatchFileCreator.h"
+#include "ui/MainForm.h"
+#include "ui/OracleLoadOptionDlg.h"
+#endif
 
 std::string CommandLineForLog(const std::vector<std::string>& args) {
   std::string text;
@@ -50,8 +57,14 @@ void TCorbelo::PublishGlobals() {
   SetSessionObjectFactory(static_cast<TConvertSessionObjectFactory*>(FSessionObjectFactory.get()));
 }
 
-// The batch-file dialog belongs to the window, which is not part of this build yet.
-TOwned<TBatchFileCreator> TCorbelo::NewBatchFileCreator() { return NoOwned<TBatchFileCreator>(); }
+// The batch-file dialog belongs to the window.
+TOwned<TBatchFileCreator> TCorbelo::NewBatchFileCreator() {
+#ifdef TALLOWIN_WITH_UI
+  return MakeOwned<TBatchFileCreator>(new TLogonBatchFileCreator);
+#else
+  return NoOwned<TBatchFileCreator>();
+#endif
+}
 
 TOwned<TSessionManager> TCorbelo::NewSessionManager(TBatchFileCreator* batchFileCreator) {
   auto manager = MakeOwned(new TSessionManager);
@@ -97,7 +110,26 @@ int TCorbelo::RunCommandLineProcessor() {
 }
 
 int TCorbelo::RunGui() {
-  std::fprintf(stderr, "%s: the window is not available in this build yet; run with name=value parameters.\n",
+#ifdef TALLOWIN_WITH_UI
+  TMainForm::THooks hooks;
+  // This product's options are the Oracle target's.
+  hooks.MakeLoadOptionDlg = [] { return std::make_unique<TOracleLoadOptionDlg>(); };
+  return RunMainWindow(std::move(hooks), [this](const std::exception& error) { HandleException(error); });
+#else
+  std::fprintf(stderr, "%s: this build has no window; run with name=value parameters.\n",
                GetAppName().c_str());
   return 1;
+#endif
 }
+
+#ifdef TALLOWIN_WITH_UI
+void TCorbelo::StartErrorMemoryLog() { TExceptionStat::Init(); }
+void TCorbelo::StopErrorMemoryLog() { TExceptionStat::Done(); }
+void TCorbelo::ClearErrorMemoryLog() { TExceptionStat::Clear(); }
+void TCorbelo::ShowExceptionReport(const std::string& message) { ::ShowExceptionReport(message); }
+#else
+void TCorbelo::StartErrorMemoryLog() {}
+void TCorbelo::StopErrorMemoryLog() {}
+void TCorbelo::ClearErrorMemoryLog() {}
+void TCorbelo::ShowExceptionReport(const std::string& message) { (void)message; }
+#endif

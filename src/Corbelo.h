@@ -23,6 +23,10 @@ protected:
   std::string DBTypeOf(TDBObjectFactory* side) override;
   int RunCommandLineProcessor() override;
   int RunGui() override;
+  void StartErrorMemoryLog() override;
+  void StopErrorMemoryLog() override;
+  void ClearErrorMemoryLog() override;
+  void ShowExceptionReport(const std::string& message) override;
 };
 
 // The command-line arguments as they may be logged: the value of any

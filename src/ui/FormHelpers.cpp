@@ -64,12 +64,24 @@ void RestoreDefaultCursor() {
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
+namespace {
+std::function<void(const std::exception&)>& UnhandledExceptionHandler() {
+  static std::function<void(const std::exception&)> handler;
+  return handler;
+}
+}  // namespace
+
+void SetUnhandledExceptionHandler(std::function<void(const std::exception&)> handler) {
+  UnhandledExceptionHandler() = std::move(handler);
+}
+
 void RunHandler(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const EAbort&) {
     // A silent stop: nothing to report.
   } catch (const std::exception& e) {
+    if (UnhandledExceptionHandler()) return UnhandledExceptionHandler()(e);
     TLog::GetGlobalLogger()->Error(e.what());
     Prompter().ShowMessage(e.what());
   }

@@ -3,6 +3,7 @@
 // only when it can take the focus, widening a combo box's drop-down list,
 // remembering the last folder, the hourglass cursor, and the handler that
 // turns an exception of an event handler into one message.
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -50,6 +51,9 @@ QPushButton* NewDialogButton(QWidget* parent, const char* name, const char* capt
 // Runs an event handler; an exception it raises is shown as one message
 // (the window's exception handler) instead of crossing the event loop.
 void RunHandler(const std::function<void()>& handler);
+// In window mode the program's exception handler takes the exceptions of
+// RunHandler instead of the message (null returns to the message).
+void SetUnhandledExceptionHandler(std::function<void(const std::exception&)> handler);
 
 #include <QComboBox>
 

@@ -1,5 +1,7 @@
 #include "ui/TableDestDataViewer.h"
 
+#include <QString>
+
 #include "app/AppGlobals.h"
 #include "app/SysUtils.h"
 #include "db/DBDictionary.h"

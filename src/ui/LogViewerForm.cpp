@@ -1,0 +1,18 @@
+#include "ui/LogViewerForm.h"
+
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+TLogViewerForm::TLogViewerForm() {
+  setObjectName("LogViewerForm");
+  setWindowTitle("Log");
+  memLog = new QPlainTextEdit(this);
+  memLog->setObjectName("memLog");
+  memLog->setReadOnly(true);
+  memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(memLog);
+  resize(640, 420);
+}

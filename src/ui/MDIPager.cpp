@@ -1,0 +1,88 @@
+#include "ui/MDIPager.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/Log.h"
+#include "app/SysUtils.h"
+#include "ui/ProductLinks.h"
+#include "ui/Prompter.h"
+#include "ui/TabRenameDlg.h"
+
+TMDIPager::TMDIPager(QWidget* owner, QTabWidget* pageControl)
+    : FOwner(owner), FPageControl(pageControl), FRenameDlg(std::make_unique<TTabRenameDlg>()) {
+  FMenu = new QMenu(owner);
+  FMenu->setObjectName("pmPager");
+  FClose = FMenu->addAction("Close");
+  FRename = FMenu->addAction("Rename");
+  connect(FClose, &QAction::triggered, this, [this] { CloseTab(FPopupIndex); });
+  connect(FRename, &QAction::triggered, this, [this] { RenameTab(FPopupIndex); });
+
+  QTabBar* bar = FPageControl->tabBar();
+  bar->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(bar, &QTabBar::customContextMenuRequested, this, [this, bar](const QPoint& pos) {
+    if (PopupAt(pos) >= 0) FMenu->popup(bar->mapToGlobal(pos));
+  });
+  FPageControl->setTabsClosable(true);
+  connect(FPageControl, &QTabWidget::tabCloseRequested, this, [this](int index) { CloseTab(index); });
+}
+
+TMDIPager::~TMDIPager() = default;
+
+QWidget* TMDIPager::NewChild(const TChildMaker& make, const std::string& caption) {
+  QWidget* tab = nullptr;
+  try {
+    tab = new QWidget;
+    tab->setObjectName(QString("TabSheet%1").arg(FPageControl->count()));
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* child = make(tab);
+    if (!child) throw Exception("no window was made");
+    layout->addWidget(child);
+    int index = FPageControl->addTab(tab, QString::fromStdString(caption));
+    FPageControl->setCurrentIndex(index);
+    child->show();
+    return child;
+  } catch (const std::exception& e) {
+    delete tab;
+    TLog::GetGlobalLogger()->Error(e.what());
+    Prompter().ShowMessage("Form create error, please send mail to " + SupportEmailAddress() + "!");
+    return nullptr;
+  }
+}
+
+void TMDIPager::SelectPage(int index) { FPageControl->setCurrentIndex(index); }
+
+void TMDIPager::CloseAll() {
+  for (int i = FPageControl->count() - 1; i >= 0; --i) CloseTab(i);
+}
+
+void TMDIPager::CloseTab(int index) {
+  if (index < 0 || index >= FPageControl->count()) return;
+  QWidget* tab = FPageControl->widget(index);
+  FPageControl->removeTab(index);
+  delete tab;
+}
+
+void TMDIPager::RenameTab(int index) {
+  if (index < 0 || index >= FPageControl->count()) return;
+  QString current = FPageControl->tabText(index);
+  FRenameDlg->lblCurrentName->setText(current);
+  FRenameDlg->edtNewName->setText(current);
+  FRenameDlg->OK = false;
+  FRenameDlg->exec();
+  QString name = FRenameDlg->edtNewName->text();
+  if (FRenameDlg->OK && !name.trimmed().isEmpty()) FPageControl->setTabText(index, name);
+}
+
+int TMDIPager::PopupAt(const QPoint& pos) {
+  int index = FPageControl->tabBar()->tabAt(pos);
+  if (index < 0) return -1;
+  FPopupIndex = index;
+  FPageControl->setCurrentIndex(index);
+  return index;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Child windows as tabs of a tab widget: each child lives in a tab of its
+// own, made for it and freed with it; a pop-up menu on the tabs closes or
+// renames the tab under the mouse.
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QMenu;
+class QPoint;
+class QTabWidget;
+class QWidget;
+class TTabRenameDlg;
+
+class TMDIPager : public QObject {
+  Q_OBJECT
+public:
+  // The menu belongs to the owner window; the pager hooks the tabs' pop-up.
+  TMDIPager(QWidget* owner, QTabWidget* pageControl);
+  ~TMDIPager() override;
+
+  // Makes the child inside the given tab (its parent: freeing the tab frees it).
+  using TChildMaker = std::function<QWidget*(QWidget* tab)>;
+  // A new tab "TabSheet<index>" with the caption, the child filling it, shown.
+  // A failure is reported as one message and gives null; the window goes on.
+  QWidget* NewChild(const TChildMaker& make, const std::string& caption);
+  void SelectPage(int index);
+  // Frees the tabs from the last to the first.
+  void CloseAll();
+  // Frees the tab (and its child).
+  void CloseTab(int index);
+  // Asks for a new caption of the tab; kept as typed unless blank.
+  void RenameTab(int index);
+
+  // The tab under the position (tab bar coordinates) becomes the remembered
+  // one and is selected; -1 when no tab is there.
+  int PopupAt(const QPoint& pos);
+  int PopupIndex() const { return FPopupIndex; }
+  QMenu* Menu() const { return FMenu; }
+  QAction* CloseAction() const { return FClose; }
+  QAction* RenameAction() const { return FRename; }
+  TTabRenameDlg* RenameDialog() const { return FRenameDlg.get(); }
+  QTabWidget* PageControl() const { return FPageControl; }
+
+private:
+  QWidget* FOwner;
+  QTabWidget* FPageControl;
+  QMenu* FMenu;
+  QAction* FClose;
+  QAction* FRename;
+  std::unique_ptr<TTabRenameDlg> FRenameDlg;
+  int FPopupIndex = -1;
+};

@@ -1,0 +1,481 @@
+#include "ui/MainForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/AppGlobals.h"
+#include "app/SysUtils.h"
+#include "db/DBDictionary.h"
+#include "db/DBObjectFactory.h"
+#include "engine/BatchFileCreator.h"
+#include "engine/ConvertTypeOptions.h"
+#include "engine/SessionManager.h"
+#include "ui/ConvertWizard.h"
+#include "ui/DBConvertFormManager.h"
+#include "ui/DBInfoDlg.h"
+#include "ui/DBLogonForm.h"
+#include "ui/DBObjectView.h"
+#include "ui/DialogFactory.h"
+#include "ui/FormHelpers.h"
+#include "ui/LoadOptionDlg.h"
+#include "ui/ProductLinks.h"
+#include "ui/Prompter.h"
+#include "ui/LogonBatchFileCreator.h"
+#include "ui/SelectSourceFileTypeDlg.h"
+#include "ui/SqlForm.h"
+#include "ui/StartTaskDlg.h"
+#include "ui/WizardDlg.h"
+
+namespace {
+// The database panel's tree over the window's controls.
+class TObjectViewOfWindow : public TMainObjectView {
+public:
+  explicit TObjectViewOfWindow(TMainForm& window)
+      : FView(window.tvDB, window.lblSchema, window.cbbSchema, TreeImages(window), window.pmTree, &window) {
+    FView.OnViewData = [&window] { RunHandler([&window] { window.actViewTableDataExecute(); }); };
+  }
+  void Load(TDBObjectFactory* factory) override { FView.Load(factory); }
+  void Clear() override { FView.Clear(); }
+  std::string SelectedObjectName() const override { return FView.GetSelectedObjectName(); }
+
+private:
+  static std::vector<QIcon> TreeImages(QWidget& window) {
+    QStyle* s = window.style();
+    return {s->standardIcon(QStyle::SP_DriveNetIcon), s->standardIcon(QStyle::SP_DirIcon),
+            s->standardIcon(QStyle::SP_DirIcon), s->standardIcon(QStyle::SP_FileIcon),
+            s->standardIcon(QStyle::SP_FileLinkIcon)};
+  }
+  TDBObjectView FView;
+};
+
+// The query window as a tab.
+class TSqlFormChild : public TSqlChild {
+public:
+  explicit TSqlFormChild(QWidget* tab) : FForm(new TSqlForm(tab)) {}
+  QWidget* Widget() override { return FForm; }
+  void SetConnection(TDBObjectFactory* side) override { FForm->SetConnection(side); }
+  void LoadFromFile(const std::string& fileName) override { FForm->LoadSqlFile(fileName); }
+  void RunStatement(const std::string& sql) override {
+    FForm->SetTableSql(sql);
+    FForm->Run();
+  }
+
+private:
+  TSqlForm* FForm;  // owned by its tab
+};
+
+const char* const NotLoggedOnCaption = " -- Not Logged On";
+const char* const ExcelToTable = "ExcelToTable";
+const char* const ExcelSetToTable = "ExcelSetToTable";
+}  // namespace
+
+QAction* TMainForm::NewAction(const char* name, const char* caption, void (TMainForm::*handler)(), bool enabled) {
+  auto* action = new QAction(caption, this);
+  action->setObjectName(name);
+  action->setToolTip(caption);
+  action->setEnabled(enabled);
+  if (handler) connect(action, &QAction::triggered, this, [this, handler] { RunHandler([&] { (this->*handler)(); }); });
+  return action;
+}
+
+QAction* TMainForm::NewMenuItem(QMenu* menu, const char* name, const char* caption, void (TMainForm::*handler)()) {
+  QAction* item = NewAction(name, caption, handler, true);
+  menu->addAction(item);
+  return item;
+}
+
+void TMainForm::CreateActions() {
+  actQuery = NewAction("actQuery", "Sql Query", &TMainForm::actQueryExecute, false);
+  actLogon = NewAction("actLogon", "Logon", &TMainForm::actLogonExecute, true);
+  actLogoff = NewAction("actLogoff", "Logoff", &TMainForm::actLogoffExecute, false);
+  actOpenSql = NewAction("actOpenSql", "Open Sql File", &TMainForm::actOpenSqlExecute, false);
+  actExit = NewAction("actExit", "Exit", nullptr, true);
+  connect(actExit, &QAction::triggered, this, &QWidget::close);
+  act1To1 = NewAction("act1To1", "Import From 1 File To 1 Table", &TMainForm::act1To1Execute, false);
+  actNTo1 = NewAction("actNTo1", "Import From N Files To 1 Table", &TMainForm::actNTo1Execute, false);
+  actOpen1To1Session = NewAction("actOpen1To1Session", "Open 1 To 1 Session", &TMainForm::actOpen1To1SessionExecute, false);
+  actOpenNTo1Session = NewAction("actOpenNTo1Session", "Open N To 1 Session", &TMainForm::actOpenNTo1SessionExecute, false);
+  actCreateBatchFile = NewAction("actCreateBatchFile", "Create Batch File", &TMainForm::actCreateBatchFileExecute, false);
+  actViewTableData = NewAction("actViewTableData", "View Table Data", &TMainForm::actViewTableDataExecute, false);
+
+  QStyle* s = style();
+  actLogon->setIcon(s->standardIcon(QStyle::SP_DialogYesButton));
+  actLogoff->setIcon(s->standardIcon(QStyle::SP_DialogNoButton));
+  actQuery->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+  actOpenSql->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+  act1To1->setIcon(s->standardIcon(QStyle::SP_FileIcon));
+  actNTo1->setIcon(s->standardIcon(QStyle::SP_DirIcon));
+  actExit->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+
+  // The standard edit actions act on the focused control.
+  struct TEdit {
+    const char* name;
+    const char* caption;
+    QKeySequence::StandardKey key;
+    const char* slot;
+  };
+  for (const TEdit& e : {TEdit{"EditCut1", "Cu&t", QKeySequence::Cut, "cut"},
+                         TEdit{"EditCopy1", "&Copy", QKeySequence::Copy, "copy"},
+                         TEdit{"EditPaste1", "&Paste", QKeySequence::Paste, "paste"},
+                         TEdit{"EditSelectAll1", "Select &All", QKeySequence::SelectAll, "selectAll"},
+                         TEdit{"EditUndo1", "&Undo", QKeySequence::Undo, "undo"},
+                         TEdit{"EditDelete1", "&Delete", QKeySequence::Delete, "del"}}) {
+    auto* action = new QAction(e.caption, this);
+    action->setObjectName(e.name);
+    action->setShortcut(e.key);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    std::string slot = e.slot;
+    connect(action, &QAction::triggered, this, [slot] {
+      if (QWidget* focused = QApplication::focusWidget()) QMetaObject::invokeMethod(focused, slot.c_str());
+    });
+  }
+}
+
+void TMainForm::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("mmMain");
+  QMenu* file = bar->addMenu("File");
+  for (QAction* action : {act1To1, actNTo1, actQuery, actOpenSql, actOpen1To1Session, actOpenNTo1Session, actExit})
+    file->addAction(action);
+  QMenu* database = bar->addMenu("Database");
+  database->addAction(actLogon);
+  database->addAction(actLogoff);
+  NewMenuItem(database, "DatabaseInformation1", "Database Information", &TMainForm::DatabaseInformation1Click);
+  QMenu* tools = bar->addMenu("Tools");
+  tools->addAction(actCreateBatchFile);
+  NewMenuItem(tools, "ScheduledTasks1", "Scheduled Tasks", &TMainForm::ScheduledTasks1Click);
+  QMenu* options = bar->addMenu("Options");
+  NewMenuItem(options, "Settings1", "Settings", &TMainForm::Settings1Click);
+  QMenu* help = bar->addMenu("Help");
+  NewMenuItem(help, "Content1", "Content", &TMainForm::Home1Click);
+  help->addSeparator();
+  NewMenuItem(help, "ShowLog1", "Show Log", &TMainForm::ShowLog1Click);
+  help->addSeparator();
+  NewMenuItem(help, "Home1", "Homepage", &TMainForm::Home1Click);
+  NewMenuItem(help, "SupportEmail1", "Support Email", &TMainForm::SupportEmail1Click);
+  help->addSeparator();
+  NewMenuItem(help, "mniCheckUpdate1", "Check Update", &TMainForm::mniCheckUpdate1Click);
+  About1 = NewMenuItem(help, "About1", "About", &TMainForm::About1Click);
+
+  pmWizard = new QMenu(this);
+  pmWizard->setObjectName("pmWizard");
+  pmWizard->addAction(act1To1);
+  pmWizard->addAction(actNTo1);
+  pmSession = new QMenu(this);
+  pmSession->setObjectName("pmSession");
+  pmSession->addAction(actOpen1To1Session);
+  pmSession->addAction(actOpenNTo1Session);
+  pmTree = new QMenu(this);
+  pmTree->setObjectName("pmTree");
+  pmTree->addAction(act1To1);
+  pmTree->addAction(actNTo1);
+}
+
+void TMainForm::CreateToolBar() {
+  tlbMain = addToolBar("Main");
+  tlbMain->setObjectName("tlbMain");
+  tlbMain->setMovable(false);
+  tlbMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  auto addButton = [this](const char* name, QAction* action) {
+    tlbMain->addAction(action);
+    tlbMain->widgetForAction(action)->setObjectName(name);
+  };
+  addButton("btnLogon", actLogon);
+  addButton("btnLogoff", actLogoff);
+  auto dropDown = [this](const char* name, const char* caption, QMenu* menu, QStyle::StandardPixmap icon) {
+    auto* button = new QToolButton(tlbMain);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(caption);
+    button->setIcon(style()->standardIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    tlbMain->addWidget(button);
+  };
+  dropDown("btnImport", "Import Excel", pmWizard, QStyle::SP_ArrowDown);
+  addButton("btnQuery", actQuery);
+  dropDown("btnOpenSession", "Open  Session", pmSession, QStyle::SP_DialogOpenButton);
+  btnTaskList = new QToolButton(tlbMain);
+  btnTaskList->setObjectName("btnTaskList");
+  btnTaskList->setToolTip("Select Task");
+  btnTaskList->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+  btnTaskList->setEnabled(false);
+  tlbMain->addWidget(btnTaskList);
+  connect(btnTaskList, &QToolButton::clicked, this, [this] { RunHandler([this] { btnTaskListClick(); }); });
+}
+
+void TMainForm::CreateLayout() {
+  Splitter2 = new QSplitter(Qt::Horizontal, this);
+  Splitter2->setObjectName("Splitter2");
+  auto* pnlBg = new QWidget(Splitter2);
+  pnlBg->setObjectName("pnlBg");
+  auto* pnlSchema = new QWidget(pnlBg);
+  pnlSchema->setObjectName("pnlSchema");
+  lblSchema = NewPlainLabel(pnlSchema, "lblSchema", "Schema");
+  cbbSchema = new TFitComboBox(pnlSchema);
+  cbbSchema->setObjectName("cbbSchema");
+  cbbSchema->setEnabled(false);
+  auto* strip = new QHBoxLayout(pnlSchema);
+  strip->setContentsMargins(4, 4, 4, 4);
+  strip->addWidget(lblSchema);
+  strip->addWidget(cbbSchema, 1);
+  tvDB = new QTreeWidget(pnlBg);
+  tvDB->setObjectName("tvDB");
+  tvDB->setHeaderHidden(true);
+  tvDB->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tvDB, &QTreeWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { pmTree->popup(tvDB->viewport()->mapToGlobal(pos)); });
+  auto* left = new QVBoxLayout(pnlBg);
+  left->setContentsMargins(0, 0, 0, 0);
+  left->setSpacing(0);
+  left->addWidget(pnlSchema);
+  left->addWidget(tvDB, 1);
+  pgcChild = new QTabWidget(Splitter2);
+  pgcChild->setObjectName("pgcChild");
+  pgcChild->setDocumentMode(true);
+  Splitter2->addWidget(pnlBg);
+  Splitter2->addWidget(pgcChild);
+  Splitter2->setStretchFactor(1, 1);
+  Splitter2->setSizes({233, 560});
+  setCentralWidget(Splitter2);
+  statusBar()->setObjectName("StatusBar1");
+}
+
+TMainForm::TMainForm() : TMainForm(THooks{}) {}
+
+TMainForm::TMainForm(THooks hooks) : FHooks(std::move(hooks)) {
+  setObjectName("MainForm");
+  CreateActions();
+  CreateMenus();
+  CreateToolBar();
+  CreateLayout();
+  resize(1000, 680);
+
+  // FormCreate
+  FDialogFactory = std::make_unique<TDialogFactory>();
+  FTargetFactory = DestDBObjectFactory();
+  FFacade.SetDBObjectFactory(FTargetFactory);
+  FFormManager = std::make_unique<TDBConvertFormManager>(this, pgcChild);
+  FObjectView = FHooks.MakeObjectView ? FHooks.MakeObjectView(*this) : std::make_unique<TObjectViewOfWindow>(*this);
+  // The adapters of the tabs are kept with the window; each window is its tab's.
+  FFormManager->SetSqlChildMaker([this](QWidget* tab) {
+    FSqlChildren.push_back(std::make_unique<TSqlFormChild>(tab));
+    return FSqlChildren.back().get();
+  });
+  About1->setText(QString::fromStdString("About " + AppProductName()));
+  setWindowTitle(QString::fromStdString(AppProductName()));
+  FSelectSourceDlg = std::make_unique<TSelectSourceFileTypeDlg>();
+  // The target's logon form until it connects or is closed.
+  OnLogon = [this] {
+    FFacade.Logoff();
+    return FTargetFactory && LogonWithForm(*FTargetFactory->GetLogon(), this);
+  };
+  OnOpenSession = [this](const std::string& fileName, const std::string& convertType) {
+    TConvertWizardFactory::OpenSessionFile(fileName, convertType, this);
+  };
+  OnRunWizard = [this](std::unique_ptr<TConvertTypeOptions> options) {
+    TConvertWizardFactory::Run(std::move(options), this);
+  };
+  if (FHooks.AutoCheckUpdate) FDialogFactory->AutoCheckUpdate();
+}
+
+TMainForm::~TMainForm() {
+  // The order the parts depend on each other: the tabs' windows use the
+  // connection the facade and the object view share.
+  FSelectSourceDlg.reset();
+  FObjectView.reset();
+  FDialogFactory.reset();
+  FFormManager.reset();
+  FSqlChildren.clear();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (FActivated || FActivationQueued) return;
+  // After the window is on screen, so that the logon and start-task dialogs
+  // come up in front of it.
+  FActivationQueued = true;
+  QTimer::singleShot(0, this, [this] { RunHandler([this] { FormActivate(); }); });
+}
+
+void TMainForm::FormActivate() {
+  if (FActivated) return;
+  FActivated = true;
+  if (!FFacade.IsConnected()) actLogonExecute();
+  if (FFacade.IsConnected()) Dispatch(FDialogFactory->ShowStartTaskOnLaunch());
+}
+
+void TMainForm::Dispatch(const std::string& choice) {
+  if (choice.empty()) return;
+  if (choice == TStartTaskDlg::Import1To1) return act1To1Execute();
+  if (choice == TStartTaskDlg::ImportNTo1) return actNTo1Execute();
+  if (choice == TStartTaskDlg::Session1To1) return actOpen1To1SessionExecute();
+  if (choice == TStartTaskDlg::SessionNTo1) return actOpenNTo1SessionExecute();
+  auto bar = choice.find('|');
+  std::string fileName = bar == std::string::npos ? "" : choice.substr(bar + 1);
+  if (StartsStr(TStartTaskDlg::Session1To1, choice)) return OnOpenSession(fileName, ExcelToTable);
+  if (StartsStr(TStartTaskDlg::SessionNTo1, choice)) return OnOpenSession(fileName, ExcelSetToTable);
+}
+
+void TMainForm::SetLoggedOn(bool on) {
+  actLogon->setEnabled(!on);
+  for (QAction* a : {actLogoff, actQuery, actOpen1To1Session, actOpenNTo1Session, actOpenSql, act1To1, actNTo1,
+                     actCreateBatchFile})
+    a->setEnabled(on);
+  btnTaskList->setEnabled(on);
+}
+
+void TMainForm::actLogonExecute() {
+  if (!OnLogon()) return;
+  SetLoggedOn(true);
+  FDictionary = FTargetFactory ? FTargetFactory->GetDictionary() : nullptr;
+  if (FObjectView) FObjectView->Load(FTargetFactory);
+  setWindowTitle(QString::fromStdString(AppProductName()));
+}
+
+void TMainForm::actLogoffExecute() {
+  if (!FFacade.Logoff()) return;
+  SetLoggedOn(false);
+  if (FObjectView) FObjectView->Clear();
+  setWindowTitle(QString::fromStdString(AppProductName() + NotLoggedOnCaption));
+  FFormManager->CloseAllChildren();
+}
+
+void TMainForm::actQueryExecute() { FFormManager->NewQuery(); }
+
+void TMainForm::actOpenSqlExecute() {
+  TFileDialogRequest request;
+  request.DefaultExt = "sql";
+  request.Filter = "Sql File (*.sql)|*.sql";
+  std::string fileName = Prompter().OpenFileName(request);
+  if (!fileName.empty()) FFormManager->OpenSqlFile(fileName);
+}
+
+void TMainForm::OpenSession(const std::string& filter, const std::string& ext, const std::string& convertType) {
+  TFileDialogRequest request;
+  request.DefaultExt = ext;
+  request.Filter = filter;
+  std::string fileName = Prompter().OpenFileName(request);
+  if (!fileName.empty()) OnOpenSession(fileName, convertType);
+}
+
+void TMainForm::actOpen1To1SessionExecute() {
+  OpenSession("1 To 1 Excel Import Session (*.xlf)|*.xlf", "xlf", ExcelToTable);
+}
+
+void TMainForm::actOpenNTo1SessionExecute() {
+  OpenSession("N To 1 Excel Import Session (*.xln)|*.xln", "xln", ExcelSetToTable);
+}
+
+void TMainForm::act1To1Execute() {
+  auto options = TConvertTypeOptions::CreateByConvertType(ExcelToTable);
+  FSelectSourceDlg->ClearConfirmed();
+  FSelectSourceDlg->HideFormat();
+  FSelectSourceDlg->exec();
+  if (!FSelectSourceDlg->Confirmed()) return;
+  options->SourceStoreType = FSelectSourceDlg->ChosenSource();
+  OnRunWizard(std::move(options));
+}
+
+void TMainForm::actNTo1Execute() { OnRunWizard(TConvertTypeOptions::CreateByConvertType(ExcelSetToTable)); }
+
+void TMainForm::actViewTableDataExecute() {
+  std::string name = FObjectView ? FObjectView->SelectedObjectName() : "";
+  if (name.empty() || !FDictionary) {
+    Prompter().ShowMessage("Please select a table or view.");
+    return;
+  }
+  std::string schema = cbbSchema->currentText().toStdString();
+  FFormManager->ViewTableData("select * from " + FDictionary->GetQualifiedName(schema, name));
+}
+
+void TMainForm::DatabaseInformation1Click() {
+  TDBInfoDlg dialog(this);
+  dialog.exec();
+}
+
+void TMainForm::actCreateBatchFileExecute() {
+  ShowBatchFileDialog();
+}
+
+void TMainForm::ScheduledTasks1Click() { QProcess::startDetached("Tickmoor", {}); }
+
+void TMainForm::Settings1Click() {
+  std::unique_ptr<QDialog> dialog =
+      FHooks.MakeLoadOptionDlg ? FHooks.MakeLoadOptionDlg() : std::make_unique<TLoadOptionDlg>();
+  dialog->exec();
+}
+
+void TMainForm::ShowLog1Click() { FFormManager->ShowLog(); }
+
+void TMainForm::About1Click() { FDialogFactory->ShowAbout(); }
+
+void TMainForm::mniCheckUpdate1Click() { FDialogFactory->CheckUpdate(); }
+
+void TMainForm::btnTaskListClick() { Dispatch(FDialogFactory->ShowStartTask()); }
+
+void TMainForm::Home1Click() { OpenUrl(HomePageAddress()); }
+
+void TMainForm::SupportEmail1Click() { OpenUrl("mailto:" + SupportEmailAddress()); }
+
+namespace {
+// Exceptions escaping an event handler reach the program's handler instead
+// of unwinding through the toolkit.
+class TGuiApplication : public QApplication {
+public:
+  TGuiApplication(int& argc, char** argv, std::function<void(const std::exception&)> onError)
+      : QApplication(argc, argv), FOnError(std::move(onError)) {}
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+      FOnError(e);
+    }
+    return false;
+  }
+
+private:
+  std::function<void(const std::exception&)> FOnError;
+};
+}  // namespace
+
+int RunMainWindow(TMainForm::THooks hooks, std::function<void(const std::exception&)> onError) {
+  // Without a display the toolkit would end the process on its own; say why instead.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    throw Exception("The window needs a display: DISPLAY is not set. Run with name=value parameters to load "
+                    "without the window.");
+  static int argc = 1;
+  static std::string name = AppProductName();
+  static char* argv[] = {name.data(), nullptr};
+  TGuiApplication app(argc, argv, onError);
+  QApplication::setApplicationName(QString::fromStdString(AppProductName()));
+  QApplication::setApplicationDisplayName(QString::fromStdString(AppProductName()));
+  SetUnhandledExceptionHandler(onError);
+  int status = 0;
+  {
+    TMainForm window(std::move(hooks));
+    window.show();
+    status = app.exec();
+  }
+  SetUnhandledExceptionHandler(nullptr);
+  return status;
+}
