@@ -9,7 +9,8 @@
 #include <QVBoxLayout>
 
 #include "ui/ClickLabel.h"
-#include "ui/ProductLinks.h"
+#include "app/AppVersion.h"
+#include "ui/MakerPages.h"
 #include "ui/WizardDlg.h"
 
 TAboutBoxDialog::TAboutBoxDialog() {
@@ -29,7 +30,7 @@ TAboutBoxDialog::TAboutBoxDialog() {
   big.setPointSize(big.pointSize() + 5);
   big.setBold(true);
   ProductName->setFont(big);
-  VersionLabel = NewPlainLabel(panel, "VersionLabel", "Version " + ProductVersion());
+  VersionLabel = NewPlainLabel(panel, "VersionLabel", "Version " + GetAppVersionText());
   Copyright = NewPlainLabel(panel, "Copyright",
                             "Copyright (C) The " + ::AppProductName() + " developers. All rights reserved.");
   HyperType = NewPlainLabel(panel, "HyperType", "HomePage:");

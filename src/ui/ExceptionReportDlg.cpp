@@ -23,7 +23,7 @@
 #include "app/Utils.h"
 #include "files/FileDownloader.h"
 #include "ui/FormHelpers.h"
-#include "ui/LinkLabel.h"
+#include "ui/ClickLabel.h"
 #include "ui/MakerPages.h"
 #include "ui/Prompter.h"
 
@@ -104,10 +104,18 @@ TExceptionReportDlg::TExceptionReportDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Error Message");
   memMessage = ReadOnlyMemo(this, "memMessage");
   memMessage->setMaximumHeight(90);
-  LblLink = new TLinkLabel(this, [this] { OpenUrlInBrowser(LblLink->text().toStdString()); });
+  {
+    auto* label = new TClickLabel(this, QString(), QString());
+    QObject::connect(label, &TClickLabel::clicked, this, [this] { RunHandler([this] { OpenUrlInBrowser(LblLink->text().toStdString()); }); });
+    LblLink = label;
+  }
   LblLink->setObjectName("LblLink");
   LblLink->setVisible(false);
-  LblNotify = new TLinkLabel(this, [this] { LblNotifyClick(); });
+  {
+    auto* label = new TClickLabel(this, QString(), QString());
+    QObject::connect(label, &TClickLabel::clicked, this, [this] { RunHandler([this] { LblNotifyClick(); }); });
+    LblNotify = label;
+  }
   LblNotify->setObjectName("LblNotify");
   LblNotify->setText("Report error and search the solution");
   MemInfo = ReadOnlyMemo(this, "MemInfo");

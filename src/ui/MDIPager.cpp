@@ -9,7 +9,7 @@
 
 #include "app/Log.h"
 #include "app/SysUtils.h"
-#include "ui/ProductLinks.h"
+#include "ui/MakerPages.h"
 #include "ui/Prompter.h"
 #include "ui/TabRenameDlg.h"
 

@@ -33,7 +33,7 @@
 #include "ui/DialogFactory.h"
 #include "ui/FormHelpers.h"
 #include "ui/LoadOptionDlg.h"
-#include "ui/ProductLinks.h"
+#include "ui/MakerPages.h"
 #include "ui/Prompter.h"
 #include "ui/LogonBatchFileCreator.h"
 #include "ui/SelectSourceFileTypeDlg.h"

@@ -16,7 +16,13 @@ std::string DefaultPage(const std::string& key) {
   if (key == UpdateNewsUrlKey) return std::string(MakerSite) + "update_news.php";
   if (key == ReportUrlKey) return std::string(MakerSite) + "report_exception.php";
   if (key == LogonHelpUrlKey) return std::string(MakerSite) + "help/";
+  if (key == SupportEmailKey) return "support@tallowin.example";
   return MakerSite;
+}
+
+std::function<void(const std::string&)>& Opener() {
+  static std::function<void(const std::string&)> opener;
+  return opener;
 }
 
 std::string PercentEncode(const std::string& text) {
@@ -44,5 +50,19 @@ void OpenUrlInBrowser(const std::string& url) {
   QUrl target(QString::fromStdString(url));
   // A setting or a label could hold any text: only web pages are opened.
   if (target.scheme() != "http" && target.scheme() != "https") return;
-  QDesktopServices::openUrl(target);
+  OpenUrl(url);
 }
+
+void OpenUrl(const std::string& address) {
+  if (Opener()) {
+    Opener()(address);
+    return;
+  }
+  QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+}
+
+void SetUrlOpener(std::function<void(const std::string&)> opener) { Opener() = std::move(opener); }
+
+std::string HomePageAddress() { return MakerPageUrl(HomePageUrlKey); }
+std::string SupportEmailAddress() { return MakerPageUrl(SupportEmailKey); }
+std::string AppProductName() { return ProductName; }

@@ -8,7 +8,7 @@
 
 #include "app/AppSettings.h"
 #include "ui/FormHelpers.h"
-#include "ui/LinkLabel.h"
+#include "ui/ClickLabel.h"
 #include "ui/MakerPages.h"
 #include "ui/UpdateChecker.h"
 
@@ -45,7 +45,11 @@ TNotifyUpdateDlg::TNotifyUpdateDlg(QWidget* parent) : QDialog(parent) {
   bold.setBold(true);
   lblHeader->setFont(bold);
   lblNotify = PlainLabel(this, "lblNotify");
-  lblLink = new TLinkLabel(this, [this] { lblLinkClick(); });
+  {
+    auto* label = new TClickLabel(this, QString(), QString());
+    QObject::connect(label, &TClickLabel::clicked, this, [this] { RunHandler([this] { lblLinkClick(); }); });
+    lblLink = label;
+  }
   lblLink->setObjectName("lblLink");
   chkNotShow = new QCheckBox("Do not remind me again", this);
   chkNotShow->setObjectName("chkNotShow");

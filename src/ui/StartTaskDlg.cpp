@@ -14,7 +14,7 @@
 #include "app/IniFile.h"
 #include "engine/SessionManager.h"
 #include "ui/ClickLabel.h"
-#include "ui/ProductLinks.h"
+#include "ui/MakerPages.h"
 #include "ui/WizardDlg.h"
 
 namespace {

@@ -44,7 +44,7 @@
 #include "ui/LogViewerForm.h"
 #include "ui/MDIPager.h"
 #include "ui/MainForm.h"
-#include "ui/ProductLinks.h"
+#include "ui/MakerPages.h"
 #include "ui/SelectSourceFileTypeDlg.h"
 #include "ui/StartTaskDlg.h"
 #include "ui/TabRenameDlg.h"
