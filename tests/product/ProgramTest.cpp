@@ -19,13 +19,19 @@
 TEST(Program, WithoutArgumentsAsksForTheWindowAndWithoutALogonFails) {
   struct Case { std::vector<std::string> args; const char* err; };
   const Case cases[] = {
-      {{}, "tallowin: the window is not available in this build yet; run with name=value parameters.\n"},
+#ifdef TALLOWIN_WITH_UI
+      {{}, "tallowin: The window needs a display: DISPLAY is not set. Run with name=value parameters to load without "
+           "the window.\n"},
+#else
+      {{}, "tallowin: this build has no window; run with name=value parameters.\n"},
+#endif
       {{"session=load.xlf", "password=secret"},
        "tallowin: Can not logon Target DB, no cmd params, no ini values.\n"},
   };
   for (const auto& c : cases) {
     TempDir home("tallowin-program-home");
-    TRunResult r = RunTallowin(c.args, home.Path());
+    // No display, so that a window build says why it cannot open one.
+    TRunResult r = RunTallowin(c.args, home.Path(), {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
     std::string what = c.args.empty() ? "no arguments" : c.args.front();
     EXPECT_EQ(r.ExitStatus, 1) << what << "\n" << r.Err;
     EXPECT_EQ(r.Err, c.err) << what;
@@ -67,7 +73,8 @@ TEST(Program, AnUnknownTargetKindIsRefusedAtStart) {
   for (const auto& c : cases) {
     TempDir home("tallowin-program-home");
     if (*c.config) WriteFileText(home.File("config.ini"), c.config);
-    TRunResult r = RunTallowin(c.args, home.Path());
+    // No display, so that a window build says why it cannot open one.
+    TRunResult r = RunTallowin(c.args, home.Path(), {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
     EXPECT_EQ(r.ExitStatus, 1) << c.kind;
     EXPECT_EQ(r.Err, std::string("tallowin: Unknown target database type \"") + c.kind +
                          "\". The accepted types are: Oracle, SQL Server, MySQL, PostgreSQL, SQLite, DB2, DBF, "
