@@ -351,7 +351,15 @@ size_t Utf8SeqLen(std::string_view s, size_t i) {
 }  // namespace
 
 bool IsValidUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
+  // Runs of plain ASCII, most of any text, are passed eight bytes at a time.
+  size_t i = 0;
+  while (i < s.size()) {
+    uint64_t w;
+    for (; i + 8 <= s.size(); i += 8) {
+      std::memcpy(&w, s.data() + i, 8);
+      if ((w & 0x8080808080808080ull) != 0) break;
+    }
+    if (i >= s.size()) break;
     size_t n = Utf8SeqLen(s, i);
     if (!n) return false;
     i += n;

@@ -67,3 +67,21 @@ const std::vector<std::string>& RegisteredCurrenciesView() {
   }
   return seen;
 }
+
+bool CurrencySymbolFitsInPlainNumber(char decimalSeparator) {
+  thread_local size_t seenCount = 0;
+  thread_local char seenSeparator = 0;
+  thread_local bool fits = true;
+  const size_t count = RegisteredCurrencyCount();
+  if (count != seenCount || decimalSeparator != seenSeparator) {
+    fits = false;
+    for (const auto& symbol : RegisteredCurrenciesView()) {
+      bool numeric = true;
+      for (char c : symbol) numeric = numeric && ((c >= '0' && c <= '9') || c == '-' || c == decimalSeparator);
+      fits = fits || numeric;
+    }
+    seenCount = count;
+    seenSeparator = decimalSeparator;
+  }
+  return fits;
+}

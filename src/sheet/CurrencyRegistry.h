@@ -18,3 +18,8 @@ size_t RegisteredCurrencyCount();
 // registry has grown, so per-value callers need neither a lock nor a copy.
 // Valid until the thread's next call.
 const std::vector<std::string>& RegisteredCurrenciesView();
+// Whether a registered symbol is made of nothing but digits, '-' and the
+// given decimal separator, and so could be found inside a plain number
+// (typed entry then takes the general route). Kept per thread until the
+// registry grows.
+bool CurrencySymbolFitsInPlainNumber(char decimalSeparator);

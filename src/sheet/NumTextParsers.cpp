@@ -1,6 +1,8 @@
 #include "sheet/NumTextParsers.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 #include "app/DateUtils.h"
 #include "app/SysUtils.h"
@@ -268,4 +270,47 @@ bool NumberWouldLoseDigits(std::string_view text, char decimalSeparator) {
   size_t first = 0;
   while (first < count && digitAt(first) == '0') ++first;
   return first < count && last - first > 15;
+}
+
+bool TryPlainDecimalToNumber(std::string_view text, char decimalSeparator, double& value) {
+  // Powers of ten a double holds exactly: a quotient of two exact values is
+  // rounded once, as reading the decimal text rounds it.
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (text.empty() || text.size() > 40 || decimalSeparator == '-' || (decimalSeparator >= '0' && decimalSeparator <= '9'))
+    return false;
+  const size_t n = text.size();
+  size_t i = text[0] == '-' ? 1 : 0;
+  const size_t intStart = i;
+  uint64_t mantissa = 0;
+  int significant = 0;  // digits from the first non-zero one
+  auto take = [&](char c) {
+    mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+    if (mantissa != 0) ++significant;
+  };
+  while (i < n && text[i] >= '0' && text[i] <= '9') {
+    take(text[i++]);
+    if (significant > 15) return false;
+  }
+  const size_t intLen = i - intStart;
+  // A leading zero keeps the text as written ("007", zip codes).
+  if (intLen == 0 || (intLen > 1 && text[intStart] == '0')) return false;
+  size_t fracDigits = 0;
+  if (i < n) {
+    if (text[i] != decimalSeparator) return false;
+    const size_t fracStart = ++i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i != n || i == fracStart) return false;
+    size_t fracEnd = n;  // trailing zeros change nothing
+    while (fracEnd > fracStart && text[fracEnd - 1] == '0') --fracEnd;
+    fracDigits = fracEnd - fracStart;
+    if (fracDigits >= std::size(kPow10)) return false;
+    for (size_t k = fracStart; k < fracEnd; ++k) {
+      take(text[k]);
+      if (significant > 15) return false;
+    }
+  }
+  const double v = static_cast<double>(mantissa) / kPow10[fracDigits];
+  value = intStart == 1 ? -v : v;
+  return true;
 }

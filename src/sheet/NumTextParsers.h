@@ -37,3 +37,10 @@ bool OccursTwice(std::string_view text, char c);
 // double keeps (ids, card numbers). Readers keep such texts as texts so that
 // no digit is lost.
 bool NumberWouldLoseDigits(std::string_view text, char decimalSeparator);
+// A plain decimal number, the commonest entry of a delimited file: an
+// optional '-', digits without a leading zero (a lone "0" aside), optionally
+// the decimal separator and more digits; at most 15 significant digits and
+// 40 characters. The value is the one TryStrToFloat reads from the text.
+// Anything else (a '+', an exponent, blanks, thousand separators, symbols)
+// gives false and is left to the general recognisers.
+bool TryPlainDecimalToNumber(std::string_view text, char decimalSeparator, double& value);

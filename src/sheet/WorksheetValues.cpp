@@ -445,6 +445,16 @@ void TsWorksheet::TypedEntry(TCell& cell, std::string_view text, const TFormatSe
     SetCellText(&cell, text);
     return;
   }
+  // A plain decimal (most numbers of a delimited file) becomes what the
+  // number branch below makes of it; neither the currency nor the fraction
+  // reading can take it, so they are skipped.
+  if (!textFormat && !dateTimeFormat && !CurrencySymbolFitsInPlainNumber(settings.DecimalSeparator)) {
+    double value = 0;
+    if (TryPlainDecimalToNumber(text, settings.DecimalSeparator, value)) {
+      SetCellNumber(&cell, value);
+      return;
+    }
+  }
 
   // Without a digit nothing below can match (most texts of a delimited
   // file); texts a number would change are kept as written.

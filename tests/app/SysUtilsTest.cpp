@@ -124,3 +124,23 @@ TEST(StringList, NameValueAndDelimitedText) {
   EXPECT_EQ(t.Count(), 3);
   EXPECT_EQ(t.Text(), "one\r\ntwo\r\nthree\r\n");
 }
+
+// Plain ASCII is passed a word at a time: a bad byte or a character of two
+// to four bytes is seen at every offset of a run, cut off at its end too.
+TEST(SysUtils, IsValidUtf8AtEveryOffset) {
+  const struct {
+    const char* Insert;
+    bool Valid;
+  } cases[] = {{"\xC3\xBC", true},  {"\xE2\x82\xAC", true}, {"\xF0\x9F\x98\x80", true}, {"\xFF", false},
+               {"\xC3", false},     {"\x80", false},        {"\xED\xA0\x80", false},    {"\xC0\xAF", false}};
+  for (const auto& c : cases) {
+    for (size_t at = 0; at < 20; ++at) {
+      for (size_t after : {size_t{0}, size_t{3}, size_t{11}}) {
+        const std::string text = std::string(at, 'a') + c.Insert + std::string(after, 'b');
+        EXPECT_EQ(IsValidUtf8(text), c.Valid) << at << " " << after << " " << c.Insert;
+      }
+    }
+  }
+  EXPECT_TRUE(IsValidUtf8(std::string(64, 'q')));
+  EXPECT_TRUE(IsValidUtf8(""));
+}

@@ -1,9 +1,12 @@
 // Numbers, currencies, fractions, dates and booleans recognised in text.
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/FormatSettings.h"
+#include "app/SysUtils.h"
 #include "sheet/CurrencyRegistry.h"
 #include "sheet/NumTextParsers.h"
 
@@ -199,4 +202,95 @@ TEST(NumTextParsers, BooleansAndCounts) {
   EXPECT_TRUE(OccursTwice("12:30:00", ':'));
   EXPECT_FALSE(OccursTwice("12:30", ':'));
   EXPECT_FALSE(OccursTwice("1:2:3:4", ':'));
+}
+
+// Plain decimals skip the general recognisers in typed entry: whatever the
+// shortcut takes must be read by them alike (the same value, bit for bit, no
+// currency, no fraction, no digit lost), and whatever they read differently
+// it must leave to them.
+TEST(NumTextParsers, PlainDecimalsReadAsTheGeneralRecognisersReadThem) {
+  const struct {
+    const char* Text;
+    char Separator;
+    bool Taken;
+  } cases[] = {
+      {"0", '.', true}, {"-0", '.', true}, {"-0.0", '.', true}, {"7", '.', true}, {"-7", '.', true},
+      {"123", '.', true}, {"-1.5", '.', true}, {"0.25", '.', true}, {"1234567.89", '.', true},
+      {"0.1", '.', true}, {"100", '.', true}, {"100.000", '.', true},
+      {"123456789012345", '.', true}, {"-99999999999999.9", '.', true},
+      {"1.50000000000000000", '.', true}, {"0.000000000000000000001", '.', true},
+      {"0.000000000000001234567", '.', true}, {"1,5", ',', true}, {"-0,25", ',', true},
+      {"1234567,89", ',', true},
+      // More significant digits than a double keeps, or a leading zero: kept as text.
+      {"1234567890123456", '.', false}, {"0.30000000000000004", '.', false},
+      {"9007199254740993", '.', false}, {"4111111111111111111", '.', false}, {"007", '.', false},
+      {"-0012", '.', false}, {"00,5", ',', false}, {"00.5", '.', false},
+      // Shapes the general recognisers handle.
+      {"", '.', false}, {"-", '.', false}, {"+5", '.', false}, {"5.", '.', false}, {".5", '.', false},
+      {"-.5", '.', false}, {"1e3", '.', false}, {"1E3", '.', false}, {"1.5E-3", '.', false},
+      {"1,234.5", '.', false}, {"1.234,5", ',', false}, {"1 234", '.', false}, {" 12", '.', false},
+      {"12 ", '.', false}, {"12%", '.', false}, {"$12", '.', false}, {"12$", '.', false},
+      {"EUR 12", ',', false}, {"(3)", '.', false}, {"12-", '.', false}, {"3/4", '.', false},
+      {"1 1/2", '.', false}, {"2024-03-05", '.', false}, {"02.01.2024", ',', false}, {"12:30", '.', false},
+      {"TRUE", '.', false}, {"1.2.3", '.', false}, {"--1", '.', false}, {"12a", '.', false},
+      {"\xD9\xA1\xD9\xA2", '.', false}, {"1.5", ',', false}, {"1,5", '.', false},
+      {"0.0000000000000000000000001", '.', false}, {"12345678901234567890.12345678901234567890", '.', false},
+  };
+  for (const auto& c : cases) {
+    TFormatSettings fs = DefaultFormatSettings();
+    fs.DecimalSeparator = c.Separator;
+    fs.ThousandSeparator = c.Separator == '.' ? ',' : '.';
+    double fast = 0;
+    ASSERT_EQ(TryPlainDecimalToNumber(c.Text, c.Separator, fast), c.Taken) << c.Text;
+    if (!c.Taken) continue;
+    double general = 0, ignored = 0;
+    bool mixed = false;
+    int digits = 0;
+    std::string symbol;
+    ASSERT_TRUE(TryStrToFloat(c.Text, general, fs)) << c.Text;
+    EXPECT_EQ(std::bit_cast<uint64_t>(fast), std::bit_cast<uint64_t>(general)) << c.Text;
+    EXPECT_FALSE(NumberWouldLoseDigits(c.Text, c.Separator)) << c.Text;
+    EXPECT_FALSE(TryTextToCurrency(c.Text, fs, ignored, symbol)) << c.Text;
+    EXPECT_FALSE(TryFractionTextToNumber(c.Text, ignored, mixed, digits)) << c.Text;
+  }
+}
+
+// Many generated decimals of every length: taken ones carry the general
+// reader's value bit for bit; refused ones are those that would lose digits.
+TEST(NumTextParsers, PlainDecimalValuesMatchTheGeneralReaderAcrossLengths) {
+  uint64_t state = 0x2545F4914F6CDD1Dull;
+  auto next = [&](uint32_t bound) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<uint32_t>(state % bound);
+  };
+  size_t taken = 0;
+  for (const char separator : {'.', ','}) {
+    TFormatSettings fs = DefaultFormatSettings();
+    fs.DecimalSeparator = separator;
+    fs.ThousandSeparator = 0;
+    for (int i = 0; i < 200000; ++i) {
+      std::string text = next(4) == 0 ? "-" : "";
+      const uint32_t intDigits = 1 + next(17);
+      text += next(8) == 0 ? '0' : static_cast<char>('1' + next(9));
+      for (uint32_t k = 1; k < intDigits; ++k) text += static_cast<char>('0' + next(10));
+      if (next(3) != 0) {
+        text += separator;
+        const uint32_t fracDigits = 1 + next(24);
+        for (uint32_t k = 0; k < fracDigits; ++k) text += static_cast<char>('0' + (next(3) == 0 ? 0 : next(10)));
+      }
+      double fast = 0, general = 0;
+      if (TryPlainDecimalToNumber(text, separator, fast)) {
+        ++taken;
+        ASSERT_TRUE(TryStrToFloat(text, general, fs)) << text;
+        ASSERT_EQ(std::bit_cast<uint64_t>(fast), std::bit_cast<uint64_t>(general)) << text;
+        ASSERT_FALSE(NumberWouldLoseDigits(text, separator)) << text;
+      } else if (const size_t mark = text.find(separator);
+                 text.size() <= 40 && (mark == std::string::npos || text.size() - mark - 1 <= 22)) {
+        EXPECT_TRUE(NumberWouldLoseDigits(text, separator)) << text;
+      }
+    }
+  }
+  EXPECT_GT(taken, 100000u);
 }

@@ -1,7 +1,9 @@
 // Cell writers, display texts and typed entry, under explicit format settings.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
@@ -555,4 +557,42 @@ TEST(TypedEntry, UnderAnotherLocale) {
   s.SetCellFromText(cell, "2.5", UsSettings());
   EXPECT_EQ(cell->ContentKind, ckNumber);
   EXPECT_EQ(de.Shown(row, 0), "2,5");
+}
+
+// Typed entry takes plain decimals on a shortcut. A trailing blank sends the
+// same number down the general route (the readers trim it), so each text is
+// typed both ways and the cells must come out alike: kind, value bit for
+// bit, format and display; in a fresh cell and in a date-formatted one, with
+// and without format detection, under both locales.
+TEST(TypedEntry, PlainDecimalsComeOutAsOnTheGeneralRoute) {
+  const std::vector<std::string> usTexts = {"0", "-0", "42", "-1.5", "0.25", "1234567.89", "123456789012345",
+                                            "1.50000000000000000", "0.000000000000000000001", "100.000",
+                                            "-99999999999999.9", "1.5E3", "+7", ".5", "5."};
+  const std::vector<std::string> deTexts = {"0", "-0,0", "1,5", "-0,25", "1234567,89", "0,10", "12,5E2"};
+  for (const bool german : {false, true}) {
+    TBook book(german ? GermanSettings() : UsSettings());
+    TsWorksheet& s = *book.Sheet;
+    uint32_t row = 0;
+    for (const bool detect : {true, false}) {
+      s.Options.Set(soAutoDetectFormat, detect);
+      for (const bool dated : {false, true}) {
+        for (const std::string& text : german ? deTexts : usTexts) {
+          TCell* fast = s.ObtainCell(row, 0);
+          TCell* general = s.ObtainCell(row, 1);
+          if (dated) {
+            s.SetCellDateTimeWithFormat(fast, 45292, nfShortDate);
+            s.SetCellDateTimeWithFormat(general, 45292, nfShortDate);
+          }
+          s.SetCellFromText(fast, text);
+          s.SetCellFromText(general, text + " ");
+          const std::string where = text + (german ? " de" : " us") + (detect ? "" : " undetected") + (dated ? " dated" : "");
+          EXPECT_EQ(fast->ContentKind, general->ContentKind) << where;
+          EXPECT_EQ(std::bit_cast<uint64_t>(fast->NumberValue), std::bit_cast<uint64_t>(general->NumberValue)) << where;
+          EXPECT_EQ(fast->FormatIndex, general->FormatIndex) << where;
+          EXPECT_EQ(book.Shown(row, 0), book.Shown(row, 1)) << where;
+          ++row;
+        }
+      }
+    }
+  }
 }

@@ -1,6 +1,8 @@
 #include "sheet/formats/csv/CSVParser.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "sheet/MemoryStream.h"
@@ -25,6 +27,38 @@ void TCSVHandler::UpdateQuoteSets() {
 namespace {
 // Bytes read from the source at a time.
 constexpr size_t kPieceSize = size_t{1} << 18;
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+// The high bit of each byte of the word that equals the byte b; bits above
+// the lowest hit may be set falsely, the lowest one is exact.
+inline uint64_t BytesEqual(uint64_t word, uint64_t b) {
+  const uint64_t x = word ^ (b * kOnes);
+  return (x - kOnes) & ~x & kHighs;
+}
+
+// The index of the first delimiter, CR or LF at or after from (the size
+// when none), eight bytes at a time.
+size_t FindFieldEnd(std::string_view data, size_t from, char delimiter) {
+  const char* d = data.data();
+  const size_t n = data.size();
+  const auto delim = static_cast<unsigned char>(delimiter);
+  size_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, d + i, 8);
+      const uint64_t hits = BytesEqual(w, delim) | BytesEqual(w, '\r') | BytesEqual(w, '\n');
+      if (hits != 0) return i + static_cast<size_t>(std::countr_zero(hits) / 8);
+    }
+  }
+  for (; i < n; ++i) {
+    const char c = d[i];
+    if (c == delimiter || c == '\r' || c == '\n') break;
+  }
+  return i;
+}
 }  // namespace
 
 void TCSVParser::AttachSource(std::istream& stream, std::streampos start) {
@@ -116,13 +150,8 @@ void TCSVParser::ParseUnquoted(bool appendToBuffer) {
   size_t end = start;
   const char delim = FDelimiter;
   for (;;) {
-    const char* d = FData.data();
+    end = FindFieldEnd(FData, end, delim);
     const size_t n = FData.size();
-    while (end < n) {
-      const char c = d[end];
-      if (c == delim || c == '\r' || c == '\n') break;
-      ++end;
-    }
     if (end < n || !FSource || FSourceDone) break;
     // The piece at hand ends inside the value: keep its bytes and read on.
     const bool more = Refill(start);

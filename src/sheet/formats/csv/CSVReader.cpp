@@ -2,10 +2,11 @@
 
 #include <langinfo.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,11 @@ std::string SystemAnsiCodePage() {
 // cell without format are kept, and only plain ones (no rich-text runs,
 // no flags), which hold the whole outcome in the cell record. Memory is
 // bounded; a file whose texts hardly repeat stops using it.
+//
+// A lookup is the hot part of reading such a file: the slot table holds 8
+// bytes a text (part of its hash and where its entry lies) and each entry
+// holds the outcome beside the text's bytes, so that a text met again costs
+// one visit to memory the cache may not hold.
 class TTypedTextMemo {
 public:
   void SetCellFromText(TsWorksheet& sheet, TCell& cell, std::string_view text, const TFormatSettings& settings) {
@@ -64,45 +70,71 @@ public:
       sheet.SetCellFromText(&cell, text, settings);
       return;
     }
-    const size_t hash = std::hash<std::string_view>{}(text);
+    const uint64_t hash = HashOf(text);
     ++FLookups;
-    if (const TResult* r = Find(text, hash)) {
+    size_t slot = 0;
+    THead head{};
+    if (Find(text, hash, slot, head)) {
       ++FHits;
-      cell.ContentKind = r->Kind;
-      cell.FormatIndex = r->FormatIndex;
-      std::memcpy(&cell.NumberValue, &r->Value, sizeof r->Value);
+      cell.ContentKind = head.Kind;
+      cell.FormatIndex = head.FormatIndex;
+      std::memcpy(&cell.NumberValue, &head.Value, sizeof head.Value);
       sheet.NotifyCellChanged(cell.Row, cell.Col);
       return;
     }
     sheet.SetCellFromText(&cell, text, settings);
-    if (cell.StoreFlags != 0 || !cell.Flags.Empty() || cell.ContentKind == ckFormula) return;
-    if (FCount >= MaxEntries || FKeys.size() + text.size() > MaxKeyBytes) {
+    if (cell.StoreFlags != 0 || !cell.Flags.Empty() || cell.ContentKind == ckFormula || slot == kNoSlot) return;
+    if (FCount >= MaxEntries || FEntries.size() + EntrySize(text.size()) > MaxEntryBytes) {
       // Full: kept only while it serves most texts.
       if (FHits * 2 < FLookups) FEnabled = false;
       return;
     }
-    TResult r{cell.ContentKind, cell.FormatIndex, 0};
-    std::memcpy(&r.Value, &cell.NumberValue, sizeof r.Value);
-    Insert(text, hash, r);
+    head.Kind = cell.ContentKind;
+    head.FormatIndex = cell.FormatIndex;
+    head.KeyLength = static_cast<uint32_t>(text.size());
+    std::memcpy(&head.Value, &cell.NumberValue, sizeof head.Value);
+    Insert(text, hash, slot, head);
   }
 
 private:
   static constexpr size_t MaxEntries = size_t{1} << 18;
-  static constexpr size_t MaxKeyBytes = size_t{16} << 20;
+  static constexpr size_t MaxEntryBytes = size_t{24} << 20;
+  // A text whose probe runs longer than this is neither looked up nor kept,
+  // so that texts made to collide cannot make each lookup walk the table.
+  static constexpr size_t MaxProbes = 64;
+  static constexpr size_t kNoSlot = ~size_t{0};
 
-  struct TResult {
-    TCellContentKind Kind;
-    int32_t FormatIndex;
+  // The outcome of one text, followed by the text's bytes in FEntries.
+  struct THead {
     uint64_t Value;  // the cell's value slot, bit for bit
+    int32_t FormatIndex;
+    uint32_t KeyLength;
+    TCellContentKind Kind;
   };
-  struct TSlot {
-    uint32_t KeyOffset = 0;
-    uint32_t KeyLength = 0;  // 0: free (empty texts never get here)
-    uint32_t Hash = 0;       // part of the key's hash, compared first
-    TResult Result{};
-  };
+  static constexpr size_t kHeadSize = (sizeof(THead) + 7) & ~size_t{7};
+  static size_t EntrySize(size_t keyLength) { return kHeadSize + ((keyLength + 7) & ~size_t{7}); }
 
-  std::string_view Key(const TSlot& slot) const { return {FKeys.data() + slot.KeyOffset, slot.KeyLength}; }
+  // Word-at-a-time mixing of the bytes: cells are short and the lookup
+  // runs for most cells of a file.
+  static uint64_t HashOf(std::string_view text) {
+    constexpr uint64_t k1 = 0xBF58476D1CE4E5B9ull, k2 = 0x94D049BB133111EBull;
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      uint64_t w;
+      std::memcpy(&w, text.data() + i, 8);
+      h = (h ^ w) * k1;
+      h ^= h >> 29;
+    }
+    if (i < text.size()) {
+      uint64_t w = 0;
+      std::memcpy(&w, text.data() + i, text.size() - i);
+      h = (h ^ w) * k1;
+      h ^= h >> 29;
+    }
+    h *= k2;
+    return h ^ (h >> 32);
+  }
 
   // Digits with a sign and one decimal mark at most.
   static bool PlainNumber(std::string_view text) {
@@ -117,41 +149,61 @@ private:
     return true;
   }
 
-  const TResult* Find(std::string_view text, size_t hash) const {
-    if (FSlots.empty()) return nullptr;
-    const size_t mask = FSlots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      const TSlot& slot = FSlots[i];
-      if (slot.KeyLength == 0) return nullptr;
-      if (slot.Hash == static_cast<uint32_t>(hash >> 32) && Key(slot) == text) return &slot.Result;
-    }
+  uint32_t KeyLengthAt(const char* entry) const {
+    uint32_t length;
+    std::memcpy(&length, entry + offsetof(THead, KeyLength), sizeof length);
+    return length;
   }
 
-  void Insert(std::string_view text, size_t hash, const TResult& r) {
-    if ((FCount + 1) * 2 > FSlots.size()) Grow();
+  // The text's entry; else false with the free slot it would take (kNoSlot
+  // when none is near).
+  bool Find(std::string_view text, uint64_t hash, size_t& freeSlot, THead& head) {
+    if (FSlots.empty()) FSlots.assign(1024, 0);
     const size_t mask = FSlots.size() - 1;
-    size_t i = hash & mask;
-    while (FSlots[i].KeyLength != 0) i = (i + 1) & mask;
-    FSlots[i] = {static_cast<uint32_t>(FKeys.size()), static_cast<uint32_t>(text.size()),
-                 static_cast<uint32_t>(hash >> 32), r};
-    FKeys.append(text);
-    ++FCount;
+    const uint64_t tag = hash >> 32;
+    size_t i = static_cast<size_t>(hash) & mask;
+    for (size_t probes = 0; probes < MaxProbes; ++probes, i = (i + 1) & mask) {
+      const uint64_t slot = FSlots[i];
+      if (slot == 0) {
+        freeSlot = i;
+        return false;
+      }
+      if ((slot >> 32) != tag) continue;
+      const char* entry = FEntries.data() + (static_cast<uint32_t>(slot) - 1);
+      if (KeyLengthAt(entry) == text.size() && std::memcmp(entry + kHeadSize, text.data(), text.size()) == 0) {
+        std::memcpy(&head, entry, sizeof head);
+        return true;
+      }
+    }
+    freeSlot = kNoSlot;
+    return false;
+  }
+
+  void Insert(std::string_view text, uint64_t hash, size_t slot, const THead& head) {
+    const size_t at = FEntries.size();
+    FEntries.resize(at + EntrySize(text.size()));
+    std::memcpy(FEntries.data() + at, &head, sizeof head);
+    std::memcpy(FEntries.data() + at + kHeadSize, text.data(), text.size());
+    FSlots[slot] = (hash >> 32 << 32) | (at + 1);
+    if (++FCount * 2 > FSlots.size()) Grow();
   }
 
   void Grow() {
-    std::vector<TSlot> old = std::move(FSlots);
-    FSlots.assign(old.empty() ? 1024 : old.size() * 2, TSlot{});
+    std::vector<uint64_t> old = std::move(FSlots);
+    FSlots.assign(old.size() * 2, 0);
     const size_t mask = FSlots.size() - 1;
-    for (const TSlot& slot : old) {
-      if (slot.KeyLength == 0) continue;
-      size_t i = std::hash<std::string_view>{}(Key(slot)) & mask;
-      while (FSlots[i].KeyLength != 0) i = (i + 1) & mask;
+    for (const uint64_t slot : old) {
+      if (slot == 0) continue;
+      const char* entry = FEntries.data() + (static_cast<uint32_t>(slot) - 1);
+      size_t i = static_cast<size_t>(HashOf({entry + kHeadSize, KeyLengthAt(entry)})) & mask;
+      while (FSlots[i] != 0) i = (i + 1) & mask;
       FSlots[i] = slot;
     }
   }
 
-  std::vector<TSlot> FSlots;
-  std::string FKeys;
+  std::vector<uint64_t> FSlots;  // 0: free; else the hash's upper half and the entry's offset + 1
+  // The entries, each at a multiple of 8 bytes.
+  std::vector<char> FEntries;
   size_t FCount = 0;
   size_t FLookups = 0;
   size_t FHits = 0;

@@ -2,6 +2,8 @@
 // breaks inside quotes, empty fields), encodings and typed values.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -147,6 +149,32 @@ TEST(CsvParser, RowsColumnsAndWidestRow) {
   EXPECT_EQ(p.MaxColCount(), 3);
 }
 
+// Cells are cut several bytes at a time: a cell of every length up to a few
+// words ends at its delimiter or line break wherever that falls, and bytes
+// that differ from them only in the high bit (as in UTF-8) end nothing.
+TEST(CsvParser, CellsOfEveryLengthEndWhereTheyEnd) {
+  const std::string filler = "ab\xBB\x8A\x8D\xC3\xBC" "cdefghijklmnopqrstuvwxyz0123456789";
+  for (const char* end : {";", "\n", "\r\n", "\r", ""}) {
+    for (size_t lead = 0; lead < 9; ++lead) {
+      for (size_t length = 0; length <= 24; ++length) {
+        const std::string first = filler.substr(0, lead), second = filler.substr(lead % 3, length);
+        const std::string bytes = first + ";" + second + end + "z";
+        TCSVParser p;
+        p.ChangeDelimiter(';');
+        p.AttachBytes(bytes);
+        std::vector<std::string> seen;
+        while (p.ReadNextCell())
+          seen.push_back(std::to_string(p.CurrentRow()) + ":" + std::to_string(p.CurrentCol()) + "=" +
+                         std::string(p.CurrentCellText()));
+        const std::string next = std::string(end) == ";" ? "0:2=z" : std::string(end).empty() ? "" : "1:0=z";
+        std::vector<std::string> expected = {"0:0=" + first, "0:1=" + second + (next.empty() ? "z" : "")};
+        if (!next.empty()) expected.push_back(next);
+        EXPECT_EQ(seen, expected) << "lead " << lead << " length " << length << " end " << (end[0] ? int(end[0]) : 0);
+      }
+    }
+  }
+}
+
 // A file is cut as its bytes come, a few hundred kilobytes at a time: values,
 // quotes and line breaks that straddle two pieces read as they do from
 // memory.
@@ -252,6 +280,52 @@ TEST(CsvTypedValues, TextsAreStoredOnce) {
   ReadCsv(wb, bytes);
   EXPECT_EQ(wb.WorksheetAt(0)->Cells().Count(), 100000u);
   EXPECT_EQ(wb.SharedStrings().MemoryUsed(), before);  // thirty texts fit in the first block
+}
+
+}  // namespace
+
+namespace {
+
+// Thousands of distinct texts, each met twice, grow the memo of typed texts
+// several times over: the second meeting takes what typing gave the first,
+// which is what typing the text fresh gives.
+TEST(CsvTypedValues, ManyDistinctTextsTypeAsTheFirstAcrossGrowth) {
+  std::vector<std::string> texts;
+  char buf[32];
+  for (int i = 0; i < 6000; ++i) {
+    switch (i % 3) {
+      case 0: texts.push_back("Customer " + std::to_string(i) + " of region " + std::to_string(i % 37)); break;
+      case 1:
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", 1990 + i % 30, 1 + i % 12, 1 + i % 28);
+        texts.push_back(buf);
+        break;
+      default: texts.push_back("x" + std::string(static_cast<size_t>(i % 40), 'y') + std::to_string(i)); break;
+    }
+  }
+  std::string bytes;
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < texts.size(); ++i) bytes += texts[i] + (i % 10 == 9 ? "\n" : ";");
+  TsWorkbook wb;
+  ReadCsv(wb, bytes);
+  TsWorksheet* sheet = wb.WorksheetAt(0);
+  TsWorkbook ref;
+  TsWorksheet* refSheet = ref.AppendWorksheet("ref", true);
+  TFormatSettings settings = CSVParams().FormatSettings;
+  MergeUnsetFormatSettings(settings, ref.FormatSettings());
+  const uint32_t rowsPerRound = static_cast<uint32_t>(texts.size() / 10);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const auto row = static_cast<uint32_t>(i / 10), col = static_cast<uint32_t>(i % 10);
+    const TCell* first = sheet->LookupCell(row, col);
+    const TCell* again = sheet->LookupCell(row + rowsPerRound, col);
+    ASSERT_TRUE(first && again) << texts[i];
+    EXPECT_EQ(again->ContentKind, first->ContentKind) << texts[i];
+    EXPECT_EQ(again->FormatIndex, first->FormatIndex) << texts[i];
+    EXPECT_EQ(std::memcmp(&again->NumberValue, &first->NumberValue, sizeof first->NumberValue), 0) << texts[i];
+    TCell* fresh = refSheet->CreateCell(row, col);
+    refSheet->SetCellFromText(fresh, texts[i], settings);
+    EXPECT_EQ(first->ContentKind, fresh->ContentKind) << texts[i];
+    EXPECT_EQ(sheet->GetDisplayText(again), refSheet->GetDisplayText(fresh)) << texts[i];
+  }
 }
 
 }  // namespace
