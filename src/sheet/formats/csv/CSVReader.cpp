@@ -58,61 +58,87 @@ std::string SystemAnsiCodePage() {
 // no flags), which hold the whole outcome in the cell record. Memory is
 // bounded; a file whose texts hardly repeat stops using it.
 //
-// A lookup is the hot part of reading such a file: the slot table holds 8
-// bytes a text (part of its hash and where its entry lies) and each entry
-// holds the outcome beside the text's bytes, so that a text met again costs
-// one visit to memory the cache may not hold.
+// A lookup is the hot part of reading such a file, and its slot is seldom
+// in the cache: each slot is one cache line holding the outcome beside the
+// text (longer texts lie apart), and the reader asks for the slot of the
+// next cell while it stores the current one.
 class TTypedTextMemo {
 public:
-  void SetCellFromText(TsWorksheet& sheet, TCell& cell, std::string_view text, const TFormatSettings& settings) {
+  // The hash of a text the memo will be asked about, with its slot fetched
+  // toward the cache meanwhile; 0 for a text it will not look up.
+  uint64_t Prepare(std::string_view text) const {
+    if (!FEnabled || PlainNumber(text)) return 0;
+    const uint64_t hash = HashOf(text);
+    if (!FSlots.empty()) __builtin_prefetch(&FSlots[static_cast<size_t>(hash) & (FSlots.size() - 1)]);
+    return hash;
+  }
+
+  // Types the text into the cell; hash is what Prepare gave for it.
+  void SetCellFromText(TsWorksheet& sheet, TCell& cell, std::string_view text, uint64_t hash,
+                       const TFormatSettings& settings) {
     // Numbers seldom repeat and are read quickly anyway.
     if (!FEnabled || cell.FormatIndex != 0 || !cell.Flags.Empty() || PlainNumber(text)) {
       sheet.SetCellFromText(&cell, text, settings);
       return;
     }
-    const uint64_t hash = HashOf(text);
     ++FLookups;
-    size_t slot = 0;
-    THead head{};
-    if (Find(text, hash, slot, head)) {
+    if (FSlots.empty()) FSlots.resize(1024);
+    size_t at = 0;
+    if (Find(text, hash, at)) {
       ++FHits;
-      cell.ContentKind = head.Kind;
-      cell.FormatIndex = head.FormatIndex;
-      std::memcpy(&cell.NumberValue, &head.Value, sizeof head.Value);
+      const TSlot& slot = FSlots[at];
+      cell.ContentKind = slot.Kind;
+      cell.FormatIndex = slot.FormatIndex;
+      std::memcpy(&cell.NumberValue, &slot.Value, sizeof slot.Value);
       sheet.NotifyCellChanged(cell.Row, cell.Col);
       return;
     }
     sheet.SetCellFromText(&cell, text, settings);
-    if (cell.StoreFlags != 0 || !cell.Flags.Empty() || cell.ContentKind == ckFormula || slot == kNoSlot) return;
-    if (FCount >= MaxEntries || FEntries.size() + EntrySize(text.size()) > MaxEntryBytes) {
+    if (cell.StoreFlags != 0 || !cell.Flags.Empty() || cell.ContentKind == ckFormula || at == kNoSlot) return;
+    const bool longKey = text.size() > sizeof(TSlot::Key);
+    if (FCount >= MaxEntries || (longKey && FLongKeys.size() + text.size() > MaxLongKeyBytes)) {
       // Full: kept only while it serves most texts.
       if (FHits * 2 < FLookups) FEnabled = false;
       return;
     }
-    head.Kind = cell.ContentKind;
-    head.FormatIndex = cell.FormatIndex;
-    head.KeyLength = static_cast<uint32_t>(text.size());
-    std::memcpy(&head.Value, &cell.NumberValue, sizeof head.Value);
-    Insert(text, hash, slot, head);
+    TSlot& slot = FSlots[at];
+    std::memcpy(&slot.Value, &cell.NumberValue, sizeof slot.Value);
+    slot.FormatIndex = cell.FormatIndex;
+    slot.Hash = static_cast<uint32_t>(hash >> 32);
+    slot.KeyLength = static_cast<uint32_t>(text.size());
+    slot.Kind = cell.ContentKind;
+    if (longKey) {
+      slot.KeyOffset = static_cast<uint32_t>(FLongKeys.size());
+      FLongKeys.append(text);
+    } else {
+      std::memcpy(slot.Key, text.data(), text.size());
+    }
+    if (++FCount * 2 > FSlots.size()) Grow();
   }
 
 private:
   static constexpr size_t MaxEntries = size_t{1} << 18;
-  static constexpr size_t MaxEntryBytes = size_t{24} << 20;
-  // A text whose probe runs longer than this is neither looked up nor kept,
-  // so that texts made to collide cannot make each lookup walk the table.
+  static constexpr size_t MaxLongKeyBytes = size_t{16} << 20;
+  // A text whose probe runs longer than this is neither found nor kept, so
+  // that texts made to collide cannot make each lookup walk the table.
   static constexpr size_t MaxProbes = 64;
   static constexpr size_t kNoSlot = ~size_t{0};
 
-  // The outcome of one text, followed by the text's bytes in FEntries.
-  struct THead {
+  struct alignas(64) TSlot {
     uint64_t Value;  // the cell's value slot, bit for bit
     int32_t FormatIndex;
-    uint32_t KeyLength;
+    uint32_t Hash;       // the upper half of the text's hash
+    uint32_t KeyLength;  // 0: free (empty texts never get here)
+    uint32_t KeyOffset;  // in FLongKeys, for a text longer than Key
     TCellContentKind Kind;
+    char Key[39];
   };
-  static constexpr size_t kHeadSize = (sizeof(THead) + 7) & ~size_t{7};
-  static size_t EntrySize(size_t keyLength) { return kHeadSize + ((keyLength + 7) & ~size_t{7}); }
+  static_assert(sizeof(TSlot) == 64);
+
+  std::string_view KeyOf(const TSlot& slot) const {
+    return slot.KeyLength > sizeof slot.Key ? std::string_view(FLongKeys).substr(slot.KeyOffset, slot.KeyLength)
+                                            : std::string_view(slot.Key, slot.KeyLength);
+  }
 
   // Word-at-a-time mixing of the bytes: cells are short and the lookup
   // runs for most cells of a file.
@@ -149,61 +175,41 @@ private:
     return true;
   }
 
-  uint32_t KeyLengthAt(const char* entry) const {
-    uint32_t length;
-    std::memcpy(&length, entry + offsetof(THead, KeyLength), sizeof length);
-    return length;
-  }
-
-  // The text's entry; else false with the free slot it would take (kNoSlot
-  // when none is near).
-  bool Find(std::string_view text, uint64_t hash, size_t& freeSlot, THead& head) {
-    if (FSlots.empty()) FSlots.assign(1024, 0);
+  // True with the text's slot; else false with the free slot it would
+  // take (kNoSlot when none is near).
+  bool Find(std::string_view text, uint64_t hash, size_t& at) const {
     const size_t mask = FSlots.size() - 1;
-    const uint64_t tag = hash >> 32;
+    const auto tag = static_cast<uint32_t>(hash >> 32);
     size_t i = static_cast<size_t>(hash) & mask;
     for (size_t probes = 0; probes < MaxProbes; ++probes, i = (i + 1) & mask) {
-      const uint64_t slot = FSlots[i];
-      if (slot == 0) {
-        freeSlot = i;
+      const TSlot& slot = FSlots[i];
+      if (slot.KeyLength == 0) {
+        at = i;
         return false;
       }
-      if ((slot >> 32) != tag) continue;
-      const char* entry = FEntries.data() + (static_cast<uint32_t>(slot) - 1);
-      if (KeyLengthAt(entry) == text.size() && std::memcmp(entry + kHeadSize, text.data(), text.size()) == 0) {
-        std::memcpy(&head, entry, sizeof head);
+      if (slot.Hash == tag && slot.KeyLength == text.size() && KeyOf(slot) == text) {
+        at = i;
         return true;
       }
     }
-    freeSlot = kNoSlot;
+    at = kNoSlot;
     return false;
   }
 
-  void Insert(std::string_view text, uint64_t hash, size_t slot, const THead& head) {
-    const size_t at = FEntries.size();
-    FEntries.resize(at + EntrySize(text.size()));
-    std::memcpy(FEntries.data() + at, &head, sizeof head);
-    std::memcpy(FEntries.data() + at + kHeadSize, text.data(), text.size());
-    FSlots[slot] = (hash >> 32 << 32) | (at + 1);
-    if (++FCount * 2 > FSlots.size()) Grow();
-  }
-
   void Grow() {
-    std::vector<uint64_t> old = std::move(FSlots);
-    FSlots.assign(old.size() * 2, 0);
+    std::vector<TSlot> old = std::move(FSlots);
+    FSlots = std::vector<TSlot>(old.size() * 2);
     const size_t mask = FSlots.size() - 1;
-    for (const uint64_t slot : old) {
-      if (slot == 0) continue;
-      const char* entry = FEntries.data() + (static_cast<uint32_t>(slot) - 1);
-      size_t i = static_cast<size_t>(HashOf({entry + kHeadSize, KeyLengthAt(entry)})) & mask;
-      while (FSlots[i] != 0) i = (i + 1) & mask;
+    for (const TSlot& slot : old) {
+      if (slot.KeyLength == 0) continue;
+      size_t i = static_cast<size_t>(HashOf(KeyOf(slot))) & mask;
+      while (FSlots[i].KeyLength != 0) i = (i + 1) & mask;
       FSlots[i] = slot;
     }
   }
 
-  std::vector<uint64_t> FSlots;  // 0: free; else the hash's upper half and the entry's offset + 1
-  // The entries, each at a multiple of 8 bytes.
-  std::vector<char> FEntries;
+  std::vector<TSlot> FSlots;
+  std::string FLongKeys;
   size_t FCount = 0;
   size_t FLookups = 0;
   size_t FHits = 0;
@@ -326,6 +332,23 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
   if (!utf8) converter = std::make_unique<TEncodingConverter>(encoding);
 
   TTypedTextMemo memo;
+  auto store = [&](uint32_t row, uint32_t col, std::string_view cellText, uint64_t hash) {
+    TCell* cell = sheet->CreateCell(row, col);
+    if (!p.DetectContentType) sheet->SetCellText(cell, cellText);
+    else if (cellText == p.TrueText) sheet->SetCellBoolean(cell, true);
+    else if (cellText == p.FalseText) sheet->SetCellBoolean(cell, false);
+    else memo.SetCellFromText(*sheet, *cell, cellText, hash, FFormatSettings);
+  };
+  // Each cell is stored a few cells after it was cut, so that the memo's
+  // slot for it is on its way to the cache meanwhile.
+  struct TPending {
+    uint32_t Row = 0, Col = 0;
+    uint64_t Hash = 0;
+    std::string Text;
+  };
+  constexpr size_t kAhead = 4;
+  TPending pending[kAhead];
+  size_t cut = 0;  // cells cut so far; the last kAhead of them are pending
   std::string text;
   while (parser.ReadNextCell()) {
     std::string_view cellText = parser.CurrentCellText();
@@ -339,12 +362,18 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
       text = RepairUtf8(cellText);
       cellText = text;
     }
-    TCell* cell = sheet->CreateCell(static_cast<uint32_t>(parser.CurrentRow()),
-                                    static_cast<uint32_t>(parser.CurrentCol()));
-    if (!p.DetectContentType) sheet->SetCellText(cell, cellText);
-    else if (cellText == p.TrueText) sheet->SetCellBoolean(cell, true);
-    else if (cellText == p.FalseText) sheet->SetCellBoolean(cell, false);
-    else memo.SetCellFromText(*sheet, *cell, cellText, FFormatSettings);
+    const uint64_t hash = p.DetectContentType ? memo.Prepare(cellText) : 0;
+    TPending& next = pending[cut % kAhead];
+    if (cut >= kAhead) store(next.Row, next.Col, next.Text, next.Hash);
+    next.Row = static_cast<uint32_t>(parser.CurrentRow());
+    next.Col = static_cast<uint32_t>(parser.CurrentCol());
+    next.Hash = hash;
+    next.Text.assign(cellText);
+    ++cut;
+  }
+  for (size_t i = cut > kAhead ? cut - kAhead : 0; i < cut; ++i) {
+    const TPending& last = pending[i % kAhead];
+    store(last.Row, last.Col, last.Text, last.Hash);
   }
   if (stream.bad())
     throw EInOutError(FFileName.empty() ? std::string("Cannot read the stream") : Format("Cannot read file \"%s\"", FFileName));
