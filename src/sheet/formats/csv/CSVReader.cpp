@@ -1,9 +1,11 @@
 #include "sheet/formats/csv/CSVReader.h"
 
 #include <langinfo.h>
+#include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -82,7 +84,7 @@ public:
       return;
     }
     ++FLookups;
-    if (FSlots.empty()) FSlots.resize(1024);
+    if (FSlots.empty()) FSlots = TSlotTable(1024);
     size_t at = 0;
     if (Find(text, hash, at)) {
       ++FHits;
@@ -134,6 +136,36 @@ private:
     char Key[39];
   };
   static_assert(sizeof(TSlot) == 64);
+
+  // Zeroed slots; a table of megabytes asks for huge pages, as it is read
+  // at random and each miss of the address cache costs as much as the read.
+  class TSlotTable {
+  public:
+    TSlotTable() = default;
+    explicit TSlotTable(size_t count) : FCount(count) {
+      const size_t bytes = count * sizeof(TSlot);
+      const bool huge = bytes >= kHugePage;
+      void* p = std::aligned_alloc(huge ? kHugePage : alignof(TSlot), huge ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes);
+      if (!p) throw std::bad_alloc();
+      if (huge) madvise(p, bytes, MADV_HUGEPAGE);
+      std::memset(p, 0, bytes);
+      FSlots.reset(static_cast<TSlot*>(p));
+    }
+    bool empty() const { return FCount == 0; }
+    size_t size() const { return FCount; }
+    TSlot& operator[](size_t i) { return FSlots.get()[i]; }
+    const TSlot& operator[](size_t i) const { return FSlots.get()[i]; }
+    const TSlot* begin() const { return FSlots.get(); }
+    const TSlot* end() const { return FSlots.get() + FCount; }
+
+  private:
+    static constexpr size_t kHugePage = size_t{2} << 20;
+    struct TFree {
+      void operator()(TSlot* p) const { std::free(p); }
+    };
+    std::unique_ptr<TSlot[], TFree> FSlots;
+    size_t FCount = 0;
+  };
 
   std::string_view KeyOf(const TSlot& slot) const {
     return slot.KeyLength > sizeof slot.Key ? std::string_view(FLongKeys).substr(slot.KeyOffset, slot.KeyLength)
@@ -197,8 +229,8 @@ private:
   }
 
   void Grow() {
-    std::vector<TSlot> old = std::move(FSlots);
-    FSlots = std::vector<TSlot>(old.size() * 2);
+    TSlotTable old = std::move(FSlots);
+    FSlots = TSlotTable(old.size() * 2);
     const size_t mask = FSlots.size() - 1;
     for (const TSlot& slot : old) {
       if (slot.KeyLength == 0) continue;
@@ -208,7 +240,7 @@ private:
     }
   }
 
-  std::vector<TSlot> FSlots;
+  TSlotTable FSlots;
   std::string FLongKeys;
   size_t FCount = 0;
   size_t FLookups = 0;
