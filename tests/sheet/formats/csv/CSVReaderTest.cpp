@@ -286,13 +286,14 @@ TEST(CsvTypedValues, TextsAreStoredOnce) {
 
 namespace {
 
-// Thousands of distinct texts, each met twice, grow the memo of typed texts
-// several times over: the second meeting takes what typing gave the first,
-// which is what typing the text fresh gives.
+// Tens of thousands of distinct texts, each met twice, grow the memo of
+// typed texts several times over, to a table of megabytes: the second
+// meeting takes what typing gave the first, which is what typing the text
+// fresh gives.
 TEST(CsvTypedValues, ManyDistinctTextsTypeAsTheFirstAcrossGrowth) {
   std::vector<std::string> texts;
   char buf[32];
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < 36000; ++i) {
     switch (i % 3) {
       case 0: texts.push_back("Customer " + std::to_string(i) + " of region " + std::to_string(i % 37)); break;
       case 1:
