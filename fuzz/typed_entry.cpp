@@ -2,7 +2,9 @@
 // under a second locale picked by the first byte, and converts it as an HTML
 // fragment. Checks: text that holds no formatting tag and is not recognised
 // as a value is shown exactly as typed; rich-text runs start inside the text
-// and name fonts of the workbook.
+// and name fonts of the workbook; a plain decimal reads as the general
+// number reader reads it.
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "app/SysUtils.h"
 #include "sheet/HtmlRichText.h"
+#include "sheet/NumTextParsers.h"
 #include "sheet/Workbook.h"
 
 namespace {
@@ -46,6 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (shown != typed) std::abort();
   }
   CheckRuns(book, shown, sheet->CellRichTextParams(*cell));
+  // A plain decimal, which typed entry takes on a shortcut, is the number the
+  // general reader reads from it, and keeps every digit.
+  const char separator = book.FormatSettings().DecimalSeparator;
+  double fast = 0, general = 0;
+  if (TryPlainDecimalToNumber(text, separator, fast) &&
+      (!TryStrToFloat(text, general, book.FormatSettings()) ||
+       std::bit_cast<uint64_t>(fast) != std::bit_cast<uint64_t>(general) || NumberWouldLoseDigits(text, separator)))
+    std::abort();
 
   std::string plain;
   TsRichTextParams runs;
