@@ -352,14 +352,19 @@ size_t Utf8SeqLen(std::string_view s, size_t i) {
 
 bool IsValidUtf8(std::string_view s) {
   // Runs of plain ASCII, most of any text, are passed eight bytes at a time.
+  constexpr uint64_t highBits = 0x8080808080808080ull;
   size_t i = 0;
   while (i < s.size()) {
     uint64_t w;
     for (; i + 8 <= s.size(); i += 8) {
       std::memcpy(&w, s.data() + i, 8);
-      if ((w & 0x8080808080808080ull) != 0) break;
+      if ((w & highBits) != 0) break;
     }
-    if (i >= s.size()) break;
+    if (i + 8 > s.size()) {
+      w = 0;
+      std::memcpy(&w, s.data() + i, s.size() - i);
+      if ((w & highBits) == 0) break;
+    }
     size_t n = Utf8SeqLen(s, i);
     if (!n) return false;
     i += n;
