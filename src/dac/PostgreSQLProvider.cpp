@@ -1,13 +1,17 @@
 // The PostgreSQL provider over libpq; Redshift uses it with its own default
 // port. Parameters travel as text; a parameter of a text kind takes the
 // type its place in the statement asks for, the others declare their own.
+// The rows of a plain insert executed as an array travel as one array per
+// column (binary where the client holds a value's exact binary form).
 #include <libpq-fe.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <memory>
 
+#include "app/DateUtils.h"
 #include "app/SysUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacDataSet.h"
@@ -206,7 +210,8 @@ private:
 
 class TPgSession : public TDacSession {
 public:
-  TPgSession(const TDacConnection& c, const char* defaultPort, bool redshift) : FUnicode(c.UseUnicode()) {
+  TPgSession(const TDacConnection& c, const char* defaultPort, bool redshift)
+      : FUnicode(c.UseUnicode()), FRedshift(redshift) {
     const std::pair<const char*, std::string> settings[] = {
         {"host", c.Server()},         {"port", c.Port() > 0 ? IntToStr(c.Port()) : defaultPort},
         {"dbname", c.Database()},     {"user", c.Username()},
@@ -245,6 +250,7 @@ public:
 
   PGconn* Conn() const { return FConn; }
   bool Unicode() const { return FUnicode; }
+  bool Redshift() const { return FRedshift; }
   // Makes the connection free for a new command (called before each).
   void Free() {
     if (FActive) FActive->Drain();
@@ -351,6 +357,7 @@ public:
 private:
   PGconn* FConn = nullptr;
   bool FUnicode;
+  bool FRedshift;  // which has no arrays
   TPgCursor* FActive = nullptr;
   PGTransactionStatusType FStatusAtSend = PQTRANS_IDLE;
   std::vector<std::string> FUnused;  // prepared statements to deallocate
@@ -463,6 +470,7 @@ Oid ParamType(const TDacParam& p, int offset, int n) {
 struct TPgRowsInsert {
   std::string Head;
   std::vector<std::string> Row;
+  size_t ValuesAt = 0;  // where the VALUES keyword starts in Head
 };
 
 TPgRowsInsert RowsInsertOf(const TDacParsedSql& sql, const TDacSqlDialect& dialect) {
@@ -477,11 +485,15 @@ TPgRowsInsert RowsInsertOf(const TDacParsedSql& sql, const TDacSqlDialect& diale
   };
   if (head.empty() || !word(head[0], "insert")) return {};
   size_t open = std::string::npos;
+  size_t valuesAt = 0;
   for (size_t t = 0; t + 1 < head.size(); ++t)
-    if (word(head[t], "values") && first.compare(head[t + 1].B, 1, "(") == 0 && head[t + 1].E == head[t + 1].B + 1)
+    if (word(head[t], "values") && first.compare(head[t + 1].B, 1, "(") == 0 && head[t + 1].E == head[t + 1].B + 1) {
       open = head[t + 1].B;
+      valuesAt = head[t].B;
+    }
   if (open == std::string::npos) return {};
   TPgRowsInsert rows;
+  rows.ValuesAt = valuesAt;
   rows.Head = first.substr(0, open);
   rows.Row.push_back(first.substr(open));
   for (size_t i = 1; i <= n; ++i) rows.Row.push_back(sql.Parts[i]);
@@ -501,6 +513,216 @@ TPgRowsInsert RowsInsertOf(const TDacParsedSql& sql, const TDacSqlDialect& diale
   return rows;
 }
 
+// A column of a VALUES row that arrays can carry: the parameter itself, or
+// to_timestamp(parameter, 'mask').
+struct TPgArrayColumn {
+  bool ToTimestamp = false;
+  std::string Mask;
+  // The mask is one whose strictly formed values (see PlainIsoDateTime) can
+  // travel as timestamps: 1 'YYYY-MM-DD', 2 'YYYY-MM-DD HH24:MI:SS', else 0.
+  int IsoForm = 0;
+};
+
+// The columns of a VALUES row made only of bare parameters and
+// to_timestamp(parameter, 'mask'); empty for any other row. Other shapes
+// stay on the VALUES statement: a constant or DEFAULT reads differently in a
+// SELECT list, a set-returning function would multiply rows.
+std::vector<TPgArrayColumn> ArrayColumnsOf(const TPgRowsInsert& rows) {
+  if (rows.Row.empty()) return {};
+  constexpr char kMark = '\x01';  // stands for a parameter while the row is read
+  std::string text;
+  for (size_t i = 0; i < rows.Row.size(); ++i) {
+    if (rows.Row[i].find(kMark) != std::string::npos) return {};
+    if (i) text += kMark;
+    text += rows.Row[i];
+  }
+  // Strip the row's parentheses: "( item, item )".
+  std::string_view row = TrimView(text);
+  if (row.size() < 2 || row.front() != '(' || row.back() != ')') return {};
+  row = row.substr(1, row.size() - 2);
+  std::vector<TPgArrayColumn> columns;
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t at = 0;
+  auto skip = [&] {
+    while (at < row.size() && space(row[at])) ++at;
+  };
+  auto take = [&](char c) {
+    skip();
+    if (at >= row.size() || row[at] != c) return false;
+    ++at;
+    return true;
+  };
+  for (;;) {
+    TPgArrayColumn column;
+    skip();
+    constexpr std::string_view kFunction = "to_timestamp";
+    if (row.size() - at > kFunction.size() && SameText(row.substr(at, kFunction.size()), kFunction)) {
+      at += kFunction.size();
+      if (!take('(') || !take(kMark) || !take(',') || !take('\'')) return {};
+      size_t close = row.find('\'', at);
+      if (close == std::string_view::npos) return {};
+      column.ToTimestamp = true;
+      column.Mask = std::string(row.substr(at, close - at));
+      at = close + 1;
+      if (column.Mask.find_first_of("\\\x01") != std::string::npos || !take(')')) return {};
+      if (SameText(column.Mask, "YYYY-MM-DD")) column.IsoForm = 1;
+      if (SameText(column.Mask, "YYYY-MM-DD HH24:MI:SS")) column.IsoForm = 2;
+    } else if (!take(kMark)) {
+      return {};
+    }
+    columns.push_back(std::move(column));
+    skip();
+    if (at == row.size()) break;
+    if (!take(',')) return {};
+  }
+  if (columns.size() + 1 != rows.Row.size()) return {};
+  return columns;
+}
+
+// Whether text is strictly yyyy-mm-dd (form 1) or yyyy-mm-dd hh:mm:ss
+// (form 2), a real day of the years 1 to 9999 and a time of 00:00:00 to
+// 23:59:59; micros is then its timestamp's binary value (microseconds from
+// 2000-01-01 00:00:00). For these texts to_timestamp with the matching mask
+// and the server's reading of that timestamp in the session's time zone give
+// the same instant; any other text (one digit fields, fractions, 24:00, no
+// date) keeps to_timestamp.
+bool PlainIsoDateTime(std::string_view s, int form, int64_t& micros) {
+  const size_t size = form == 1 ? 10 : 19;
+  if (s.size() != size) return false;
+  static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd";
+  for (size_t i = 0; i < size; ++i) {
+    const bool digit = s[i] >= '0' && s[i] <= '9';
+    if (kShape[i] == 'd' ? !digit : s[i] != kShape[i]) return false;
+  }
+  auto number = [&](size_t from, size_t n) {
+    int v = 0;
+    for (size_t i = from; i < from + n; ++i) v = v * 10 + (s[i] - '0');
+    return v;
+  };
+  const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInAMonth(year, month)) return false;
+  int seconds = 0;
+  if (form == 2) {
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (hour > 23 || minute > 59 || second > 59) return false;
+    seconds = hour * 3600 + minute * 60 + second;
+  }
+  constexpr int64_t kServerEpoch = 36526;  // 2000-01-01 in days from 1899-12-30
+  const int64_t days = static_cast<int64_t>(EncodeDate(year, month, day)) - kServerEpoch;
+  micros = (days * 86400 + seconds) * 1000000;
+  return true;
+}
+
+// The array element types the rows' parameters may take: scalar types whose
+// array text form uses "," between elements. Any other type keeps the VALUES
+// statement.
+const char* ArrayElementType(Oid type) {
+  switch (type) {
+    case kBool: return "bool";
+    case kInt2: return "int2";
+    case kInt4: return "int4";
+    case kInt8: return "int8";
+    case kFloat4: return "float4";
+    case kFloat8: return "float8";
+    case kNumeric: return "numeric";
+    case kText: return "text";
+    case kVarchar: return "varchar";
+    case kBpchar: return "bpchar";
+    case kDate: return "date";
+    case kTime: return "time";
+    case kTimestamp: return "timestamp";
+    case kTimestamptz: return "timestamptz";
+    case kBytea: return "bytea";
+    case kUuid: return "uuid";
+    default: return nullptr;
+  }
+}
+
+void AppendBigEndian(std::string& out, uint64_t x, int bytes) {
+  for (int b = bytes - 1; b >= 0; --b) out.push_back(static_cast<char>((x >> (8 * b)) & 0xff));
+}
+// The head of a one-dimensional array of n elements in the binary form.
+void StartBinaryArray(std::string& out, bool nulls, Oid type, int n) {
+  out.clear();
+  AppendBigEndian(out, 1, 4);  // dimensions
+  AppendBigEndian(out, nulls ? 1 : 0, 4);
+  AppendBigEndian(out, type, 4);
+  AppendBigEndian(out, static_cast<uint32_t>(n), 4);
+  AppendBigEndian(out, 1, 4);  // lower bound
+}
+void AppendBinaryElement(std::string& out, uint64_t value, int width) {
+  AppendBigEndian(out, static_cast<uint32_t>(width), 4);
+  AppendBigEndian(out, value, width);
+}
+void AppendBinaryNull(std::string& out) { AppendBigEndian(out, 0xffffffffu, 4); }
+
+// The array of rows offset .. offset+n-1 in the server's binary form, for
+// an element type whose binary value the client holds exactly (integers
+// in range, doubles, booleans, texts and bytes) when every value is of
+// that kind; false leaves it to the text form.
+bool BinaryArray(std::string& out, const TDacParam& p, int offset, int n, Oid type) {
+  using K = TDacValue::TKind;
+  K kind;
+  int width = 0;
+  switch (type) {
+    case kBool: kind = K::Boolean, width = 1; break;
+    case kInt2: kind = K::Integer, width = 2; break;
+    case kInt4: kind = K::Integer, width = 4; break;
+    case kInt8: kind = K::Integer, width = 8; break;
+    case kFloat8: kind = K::Float, width = 8; break;
+    case kText:
+    case kVarchar:
+    case kBpchar: kind = K::Text; break;
+    case kBytea: kind = K::Bytes; break;
+    default: return false;
+  }
+  bool nulls = false;
+  for (int k = offset; k < offset + n; ++k) {
+    const TDacValue& v = p.Item(k);
+    if (v.Kind() == K::Null) {
+      nulls = true;
+      continue;
+    }
+    if (v.Kind() != kind) return false;
+    if (kind == K::Integer && width < 8) {
+      const int64_t x = v.IntegerValue(), limit = int64_t(1) << (8 * width - 1);
+      if (x < -limit || x >= limit) return false;
+    }
+  }
+  StartBinaryArray(out, nulls, type, n);
+  for (int k = offset; k < offset + n; ++k) {
+    const TDacValue& v = p.Item(k);
+    if (v.Kind() == K::Null) {
+      AppendBinaryNull(out);
+    } else if (kind == K::Text || kind == K::Bytes) {
+      AppendBigEndian(out, v.TextValue().size(), 4);
+      out += v.TextValue();
+    } else if (kind == K::Float) {
+      const double d = v.FloatValue();
+      uint64_t bits;
+      std::memcpy(&bits, &d, sizeof bits);
+      AppendBinaryElement(out, bits, width);
+    } else {
+      AppendBinaryElement(out, static_cast<uint64_t>(v.IntegerValue()), width);
+    }
+  }
+  return true;
+}
+
+// One element of an array's text form; null is NULL.
+void AppendArrayElement(std::string& out, const char* text, size_t n) {
+  if (!text) {
+    out += "NULL";
+    return;
+  }
+  out += '"';
+  for (size_t i = 0; i < n; ++i) {
+    if (text[i] == '"' || text[i] == '\\') out += '\\';
+    out += text[i];
+  }
+  out += '"';
+}
+
 // Prepared on the server at its first execution, when the parameters'
 // types are known, and again whenever they change: "SELECT :p + :p" or
 // "CASE WHEN :p IS NULL" need them, and a typed NULL keeps its type.
@@ -508,10 +730,11 @@ class TPgStatement : public TDacStatement {
 public:
   TPgStatement(TPgSession& s, const TDacParsedSql& sql)
       : FSession(s), FText(sql.Render(TDacParsedSql::TStyle::DollarNumber)), FCount(static_cast<int>(sql.Names.size())),
-        FRowsInsert(RowsInsertOf(sql, s.Dialect())) {}
+        FRowsInsert(RowsInsertOf(sql, s.Dialect())), FArrayColumns(ArrayColumnsOf(FRowsInsert)) {}
   ~TPgStatement() override {
     if (!FName.empty()) FSession.Deallocate(FName);
     if (!FRowsName.empty()) FSession.Deallocate(FRowsName);
+    if (!FArraysName.empty()) FSession.Deallocate(FArraysName);
   }
 
   int64_t Execute(const TDacParams& params, int iters, int offset) override {
@@ -521,6 +744,7 @@ public:
       TResult r = Send(params, offset);
       return PQresultStatus(r.get()) == PGRES_TUPLES_OK ? 0 : Affected(r.get());
     }
+    if (PrepareArrays(params, offset, iters) && BuildArrays(params, offset, iters)) return ExecuteArrays();
     // Pipelined: many executions per round trip, inside one transaction
     // or savepoint, so that a failing row undoes the others. Inside the
     // caller's transaction, when the rows fit one sync point, the savepoint
@@ -614,6 +838,21 @@ private:
   int64_t ExecuteInSavepoint(const TDacParams& params, int iters, int offset, int m) {
     Prepare(params, offset, iters);
     if (m > 1 && iters >= m) PrepareRows(m);
+    const int end = offset + iters;
+    return RunInSavepoint([&](int& sent) {
+      for (int position = offset; position < end;) {
+        const int rows = m > 1 && end - position >= m ? m : 1;
+        if (!(rows > 1 ? SendRowsAsync(params, position, rows) : SendAsync(params, position))) return false;
+        ++sent;
+        position += rows;
+      }
+      return true;
+    });
+  }
+  // The statements send() sends (counting them in sent; false when sending
+  // failed) between a savepoint and its release, in one round trip.
+  template <typename TSend>
+  int64_t RunInSavepoint(TSend send) {
     PGconn* c = FSession.Conn();
     if (!PQenterPipelineMode(c)) Fail(c, nullptr);
     auto command = [c](const char* sql) {
@@ -623,13 +862,7 @@ private:
     int sent = 0;
     bool sendOk = command(kSavepoint);
     if (sendOk) ++sent;
-    const int end = offset + iters;
-    for (int position = offset; sendOk && position < end;) {
-      const int rows = m > 1 && end - position >= m ? m : 1;
-      sendOk = rows > 1 ? SendRowsAsync(params, position, rows) : SendAsync(params, position);
-      if (sendOk) ++sent;
-      position += rows;
-    }
+    if (sendOk) sendOk = send(sent);
     if (sendOk) {
       sendOk = command(kRelease);
       if (sendOk) ++sent;
@@ -694,6 +927,145 @@ private:
     Values(params, k);
     return PQsendQueryPrepared(FSession.Conn(), FName.c_str(), FCount, FValues.data(), nullptr, nullptr, 0) == 1;
   }
+  // Whether rows of this statement travel as one array per parameter,
+  // unnested by the server in one statement: for an insert of a VALUES row
+  // of bare parameters and to_timestamp(parameter, 'mask'), when the types
+  // the server gave the one-row statement's parameters are plain scalars
+  // (a parameter of no declared type takes its column's). Prepares it.
+  bool PrepareArrays(const TDacParams& params, int offset, int n) {
+    if (FArrayColumns.empty() || FSession.Redshift()) return false;
+    Prepare(params, offset, n);
+    if (FArraysTried && FArraysKey == FTypes) return !FArraysName.empty();
+    if (!FArraysName.empty()) {
+      FSession.Deallocate(FArraysName);
+      FArraysName.clear();
+    }
+    FArraysTried = true;
+    FArraysKey = FTypes;
+    PGconn* c = FSession.Conn();
+    TResult d = Wrap(PQdescribePrepared(c, FName.c_str()));
+    if (!d || !Ok(d.get())) Fail(c, d.get());
+    if (PQnparams(d.get()) != FCount) return false;
+    // unnest in the select list of a subquery: its rows come one by one, in
+    // order, not gathered in a store first as from unnest in FROM.
+    std::string list, unnest;
+    FArrayTyped.assign(FArrayColumns.size(), -1);
+    FArrayElements.assign(FArrayColumns.size(), 0);
+    int typed = FCount;
+    for (int i = 0; i < FCount; ++i) {
+      const TPgArrayColumn& column = FArrayColumns[static_cast<size_t>(i)];
+      const Oid type = PQparamtype(d.get(), i);
+      const char* element = ArrayElementType(type);
+      if (!element) return false;
+      FArrayElements[static_cast<size_t>(i)] = type;
+      const std::string number = std::to_string(i + 1);
+      if (i) list += ',', unnest += ',';
+      unnest += "unnest($" + number + "::" + element + "[]) AS c" + number;
+      std::string value = "u.c" + number;
+      if (column.ToTimestamp) value = "to_timestamp(" + value + ",'" + column.Mask + "')";
+      if (column.ToTimestamp && column.IsoForm && type == kText) {
+        // A value of the plain form travels typed in an array of its own;
+        // any other keeps to_timestamp (that array has NULL there).
+        FArrayTyped[static_cast<size_t>(i)] = typed++;
+        value = "COALESCE(u.t" + number + "::timestamptz," + value + ")";
+      }
+      list += value;
+    }
+    for (int i = 0; i < FCount; ++i)
+      if (FArrayTyped[static_cast<size_t>(i)] >= 0)
+        unnest += ",unnest($" + std::to_string(FArrayTyped[static_cast<size_t>(i)] + 1) + "::timestamp[]) AS t" +
+                  std::to_string(i + 1);
+    std::string text = FRowsInsert.Head.substr(0, FRowsInsert.ValuesAt) + "SELECT " + list + " FROM (SELECT " + unnest +
+                       ") AS u";
+    // Should the server refuse this form, the rows go as before; inside the
+    // caller's transaction a savepoint keeps that refusal from ending it.
+    const bool inTransaction = FSession.InTransaction();
+    if (inTransaction) FSession.Exec("SAVEPOINT dac_arrays");
+    std::string name = FSession.NewStatementName();
+    TResult r = Wrap(PQprepare(c, name.c_str(), text.c_str(), typed, nullptr));
+    const bool prepared = r && Ok(r.get());
+    if (inTransaction) {
+      if (!prepared) FSession.Exec("ROLLBACK TO SAVEPOINT dac_arrays");
+      FSession.Exec("RELEASE SAVEPOINT dac_arrays");
+    }
+    if (!prepared) return false;
+    FArraysName = std::move(name);
+    FArrayTexts.resize(static_cast<size_t>(typed));
+    FArrayValues.resize(static_cast<size_t>(typed));
+    FArrayLengths.resize(static_cast<size_t>(typed));
+    FArrayFormats.assign(static_cast<size_t>(typed), 0);
+    return true;
+  }
+  // The arrays of rows offset .. offset+n-1; false when one is too large
+  // for the server to take as one value.
+  bool BuildArrays(const TDacParams& params, int offset, int n) {
+    constexpr size_t kMaxArray = size_t(256) << 20;
+    std::string buf;
+    for (int i = 0; i < FCount; ++i) {
+      std::string& a = FArrayTexts[static_cast<size_t>(i)];
+      const int typedAt = FArrayTyped[static_cast<size_t>(i)];
+      std::string* t = typedAt >= 0 ? &FArrayTexts[static_cast<size_t>(typedAt)] : nullptr;
+      FArrayFormats[static_cast<size_t>(i)] = 0;
+      if (!t && BinaryArray(a, params[i], offset, n, FArrayElements[static_cast<size_t>(i)])) {
+        FArrayFormats[static_cast<size_t>(i)] = 1;
+        continue;
+      }
+      a.assign(1, '{');
+      if (t) {
+        FArrayFormats[static_cast<size_t>(typedAt)] = 1;
+        StartBinaryArray(*t, true, kTimestamp, n);
+      }
+      const TDacParam& p = params[i];
+      for (int k = offset; k < offset + n; ++k) {
+        if (k > offset) a += ',';
+        const TDacValue& v = p.Item(k);
+        int64_t micros = 0;
+        if (t && v.Kind() == TDacValue::TKind::Text &&
+            PlainIsoDateTime(v.TextValue(), FArrayColumns[static_cast<size_t>(i)].IsoForm, micros)) {
+          AppendBinaryElement(*t, static_cast<uint64_t>(micros), 8);
+          a += "NULL";
+          continue;
+        }
+        if (t) AppendBinaryNull(*t);
+        if (v.Kind() == TDacValue::TKind::Integer) {
+          char digits[24];
+          auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v.IntegerValue());
+          a.append(digits, end);
+        } else if (v.Kind() == TDacValue::TKind::Text) {
+          AppendArrayElement(a, v.TextValue().data(), v.TextValue().size());
+        } else {
+          const char* text = ParamText(p, k, buf);
+          AppendArrayElement(a, text, text ? std::strlen(text) : 0);
+        }
+      }
+      a += '}';
+    }
+    for (size_t i = 0; i < FArrayTexts.size(); ++i) {
+      if (FArrayTexts[i].size() > kMaxArray) return false;
+      FArrayValues[i] = FArrayTexts[i].data();
+      FArrayLengths[i] = static_cast<int>(FArrayTexts[i].size());
+    }
+    return true;
+  }
+  // The rows of the arrays BuildArrays made, in one statement; all or none apply.
+  int64_t ExecuteArrays() {
+    PGconn* c = FSession.Conn();
+    const int count = static_cast<int>(FArrayValues.size());
+    const int* lengths = FArrayLengths.data();
+    const int* formats = FArrayFormats.data();
+    if (FSession.InTransaction() && !FSession.InAtomicUnit())
+      return RunInSavepoint([&](int& sent) {
+        if (PQsendQueryPrepared(c, FArraysName.c_str(), count, FArrayValues.data(), lengths, formats, 0) != 1)
+          return false;
+        ++sent;
+        return true;
+      });
+    TDacAtomicScope work(FSession);
+    TResult r = Wrap(PQexecPrepared(c, FArraysName.c_str(), count, FArrayValues.data(), lengths, formats, 0));
+    if (!r || !Ok(r.get())) Fail(c, r.get());
+    work.Commit();
+    return Affected(r.get());
+  }
   // Rows in one statement: as many as the protocol's 65535 parameters allow, at most 100.
   int RowsPerStatement() const {
     if (FRowsInsert.Row.empty()) return 1;
@@ -747,6 +1119,15 @@ private:
   std::vector<std::string> FBufs;
   std::vector<const char*> FValues;
   TPgRowsInsert FRowsInsert;
+  std::vector<TPgArrayColumn> FArrayColumns;  // empty: rows never travel as arrays
+  std::string FArraysName;  // the statement over arrays; empty until prepared or when it cannot be
+  std::vector<Oid> FArraysKey;  // the one-row statement's types it was made for
+  bool FArraysTried = false;
+  std::vector<int> FArrayTyped;  // per column: its timestamptz array's parameter index, or -1
+  std::vector<Oid> FArrayElements;  // per column: its array's element type
+  std::vector<std::string> FArrayTexts;  // per parameter: its array, in text or binary form
+  std::vector<const char*> FArrayValues;
+  std::vector<int> FArrayLengths, FArrayFormats;
   std::string FRowsName;  // the statement of many rows; empty until prepared
   std::vector<Oid> FRowsTypes;
   std::vector<std::string> FRowsBufs;

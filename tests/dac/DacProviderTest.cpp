@@ -1,7 +1,9 @@
 // Provider registry, logon texts, and behaviour particular to one client.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <iterator>
 
 #include "app/AppSettings.h"
 #include "app/DateUtils.h"
@@ -232,6 +234,207 @@ TEST(DacPostgreSQL, AFailedArrayRaisesTheServersOwnError) {
     EXPECT_EQ(db.Count("t_array_error"), 0);
   }
   db.DropTable("t_array_error");
+}
+
+int64_t CountRows(TDacConnection& c, const std::string& table) {
+  TDacQuery q(&c);
+  q.SetSQL("SELECT COUNT(*) FROM " + table);
+  q.Open();
+  return q.Fields(0).AsLargeInt();
+}
+
+// Rows of an insert written one at a time and as one array: alike in the
+// table, and a row that fails alone fails the array with the same error,
+// leaving none of its rows. set(q, slot, row) puts a row's values (not its
+// id) into an array slot; readList reads them back (not the id). Returns whether the array went as arrays
+// unnested by the server.
+bool ExpectArrayAsRows(TDacConnection& c, const std::string& table, const std::string& insert,
+                       const std::string& readList, int rows,
+                       const std::function<void(TDacQuery&, int, int)>& set) {
+  c.ExecSQL("DELETE FROM " + table);
+  std::vector<std::string> errors(static_cast<size_t>(rows));
+  std::vector<int> good;
+  {
+    TDacQuery one(&c);
+    one.SetSQL(insert);
+    one.Params().SetArraySize(rows);
+    for (int r = 0; r < rows; ++r) {
+      one.ParamByName("id").Item(r).SetInteger(r + 1);
+      set(one, r, r);
+      try {
+        one.Execute(1, r);
+        good.push_back(r);
+      } catch (const EDacError& e) {
+        errors[static_cast<size_t>(r)] = e.SqlState() + " " + e.Message();
+      }
+    }
+  }
+  TDacQuery many(&c);
+  many.SetSQL(insert);
+  many.Params().SetArraySize(static_cast<int>(good.size()) + 1);
+  auto fill = [&](int slot, int r) {
+    many.ParamByName("id").Item(slot).SetInteger(r + 1001);
+    set(many, slot, r);
+  };
+  for (size_t j = 0; j < good.size(); ++j) fill(static_cast<int>(j), good[j]);
+  many.Prepare();  // kept on the server while the query lives
+  const int n = static_cast<int>(good.size());
+  bool arrays = false;
+  if (n > 1) {
+    many.Execute(n);
+    EXPECT_EQ(many.RowsAffected(), n);
+    TDacQuery check(&c);
+    // (written so that this query's own text does not match)
+    check.SetSQL("SELECT count(*) FROM pg_prepared_statements WHERE strpos(statement, 'unnest' || '(') > 0");
+    check.Open();
+    arrays = check.Fields(0).AsInteger() > 0;
+  }
+  for (int r = 0; r < rows; ++r) {
+    if (errors[static_cast<size_t>(r)].empty()) continue;
+    SCOPED_TRACE("row " + std::to_string(r + 1));
+    fill(n, r);
+    const int64_t before = CountRows(c, table);
+    try {
+      many.Execute(n + 1);
+      ADD_FAILURE() << "the array took a row that fails alone: " << errors[static_cast<size_t>(r)];
+    } catch (const EDacError& e) {
+      EXPECT_EQ(e.SqlState() + " " + e.Message(), errors[static_cast<size_t>(r)]);
+    }
+    EXPECT_EQ(CountRows(c, table), before);
+  }
+  auto read = [&](const std::string& where) {
+    TDacQuery q(&c);
+    q.SetSQL("SELECT " + readList + " FROM " + table + " WHERE " + where + " ORDER BY id");
+    q.Open();
+    std::vector<std::string> lines;
+    for (; !q.Eof(); q.Next()) {
+      std::string line;
+      for (int i = 0; i < q.FieldCount(); ++i)
+        line += (i ? "|" : "") + (q.Fields(i).IsNull() ? std::string("NULL") : q.Fields(i).AsString());
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  std::vector<std::string> alone = read("id <= 1000");
+  EXPECT_EQ(alone.size(), good.size());
+  if (n > 1) EXPECT_EQ(read("id > 1000"), alone);
+  return arrays;
+}
+
+// Date texts through to_timestamp masks as rows and as arrays, in time zones
+// with summer time (a missing and a doubled hour, and a missing midnight).
+TEST(DacPostgreSQL, DateTextsInArraysReadAsInTheirOneRowInsert) {
+  TDacTestDb db(DacTargetNamed("PostgreSQL"));
+  TDacConnection& c = db.Connection;
+  db.DropTable("t_array_dates");
+  c.ExecSQL("CREATE TABLE t_array_dates (id integer, d date, ts timestamp, tz timestamptz, dts timestamp)");
+  const char* const null = nullptr;
+  struct Case {
+    const char* Date;
+    const char* Stamp;
+  };
+  const Case cases[] = {
+      {"2024-02-29", "2024-02-29 23:59:59"},   // plain forms
+      {"0001-01-01", "0001-01-01 00:00:00"},   // the first year
+      {"9999-12-31", "9999-12-31 23:59:59"},   // the last
+      {"2018-11-04", "2024-03-31 02:30:00"},   // a missing midnight (Sao Paulo), a missing hour (Berlin)
+      {"2024-10-27", "2024-10-27 02:30:00"},   // a doubled hour (Berlin)
+      {"2024-1-5", "2024-1-5 1:2:3"},          // one-digit fields
+      {"24-01-05", "24-01-05 10:11:12"},       // two-digit years
+      {"0000-01-01", "0000-01-01 00:00:00"},   // year zero
+      {"2024-02-30", "2023-02-29 10:00:00"},   // days that do not exist
+      {"2024-13-01", "2024-01-01 24:00:00"},   // month 13, 24:00
+      {"2024-01-05", "2024-01-05 10:11:60"},   // second 60
+      {"2024-01-05", "2024-01-05 10:11:12.5"}, // a fraction
+      {"2024-01-05 ", " 2024-01-05 10:11:12"}, // spaces around
+      {"2024/01/05", "2024-01-05T10:11:12"},   // other separators
+      {"not a date", ""},                      // no date at all, nothing
+      {null, null},
+      {"2024-01-05", null},
+  };
+  const int rows = static_cast<int>(std::size(cases));
+  const std::string insert =
+      "INSERT INTO t_array_dates (id, d, ts, tz, dts) VALUES (:id, to_timestamp(:d,'YYYY-MM-DD'), "
+      "to_timestamp(:ts,'YYYY-MM-DD HH24:MI:SS'), TO_TIMESTAMP( :tz , 'YYYY-MM-DD HH24:MI:SS' ), "
+      "to_timestamp(:dts,'YYYY-MM-DD'))";
+  auto set = [&](TDacQuery& q, int slot, int r) {
+    auto put = [&](const char* name, const char* v) {
+      if (v) q.ParamByName(name).Item(slot).SetText(v);
+      else q.ParamByName(name).Item(slot).Clear();
+    };
+    put("d", cases[r].Date);
+    put("ts", cases[r].Stamp);
+    put("tz", cases[r].Stamp);
+    put("dts", cases[r].Date);
+  };
+  for (const char* zone : {"UTC", "Europe/Berlin", "America/Sao_Paulo"}) {
+    SCOPED_TRACE(zone);
+    c.ExecSQL(std::string("SET TimeZone TO '") + zone + "'");
+    EXPECT_TRUE(ExpectArrayAsRows(c, "t_array_dates", insert, "d::text, ts::text, tz::text, dts::text", rows, set));
+  }
+  db.DropTable("t_array_dates");
+}
+
+// Values of every kind, and texts an array's text form must quote, as rows
+// and as arrays; statements of other shapes keep their rows as rows.
+TEST(DacPostgreSQL, ArraysCarryEveryValueAsARowDoes) {
+  TDacTestDb db(DacTargetNamed("PostgreSQL"));
+  TDacConnection& c = db.Connection;
+  db.DropTable("t_array_values");
+  c.ExecSQL("CREATE TABLE t_array_values (id integer, t text, v varchar(12), ch char(4), big bigint, "
+            "dec numeric(40,12), f double precision, b boolean, bytes bytea, d date, dt timestamp, n integer, extra text)");
+  const std::string texts[] = {"plain", "with \"quotes\"", "back\\slash\\", "{braces},commas", "NULL", "", "  spaced  ",
+                               "Größe – ½", "line\nbreak\ttab", "'single'", "a\\\"b", "twelve chars", "thirteen char"};
+  const int rows = static_cast<int>(std::size(texts));
+  auto set = [&](TDacQuery& q, int slot, int r) {
+    const std::string& s = texts[r];
+    q.ParamByName("t").Item(slot).SetText(s);
+    q.ParamByName("v").Item(slot).SetText(s);
+    q.ParamByName("ch").Item(slot).SetText(s.substr(0, r % 6));
+    TDacValue& big = q.ParamByName("big").Item(slot);
+    if (r % 4 == 3) big.Clear();
+    else big.SetInteger(r % 2 ? INT64_MAX - r : INT64_MIN + r);
+    q.ParamByName("dec").Item(slot).SetText("1234567890123456789012345678." + std::to_string(100000000000 + r));
+    const double floats[] = {0.1, -1e300, 5e-324, 1.0 / 3, std::nan(""), HUGE_VAL, -HUGE_VAL};
+    q.ParamByName("f").Item(slot).SetFloat(floats[r % std::size(floats)]);
+    q.ParamByName("b").Item(slot).SetBoolean(r % 3 == 0);
+    q.ParamByName("bytes").Item(slot).SetBytes(std::string("\0\\\"{,}\xff", 7) + s);
+    q.ParamByName("d").Item(slot).SetDateTime(EncodeDate(2000 + 4 * r, 2, 29 - r % 2));
+    q.ParamByName("dt").Item(slot).SetDateTime(EncodeDate(1999, 12, 31) + EncodeTime(23, 59, 59, r));
+    TDacValue& n = q.ParamByName("n").Item(slot);
+    if (r % 5 == 4) n.SetText(r == 9 ? "not a number" : " 42 ");
+    else n.SetInteger(r);
+  };
+  const std::string read =
+      "t, v, ch, big::text, dec::text, f::text, b::text, bytes::text, d::text, dt::text, n, extra";
+  struct Shape {
+    std::string Sql;
+    bool Arrays;
+  };
+  const Shape shapes[] = {
+      {"INSERT INTO t_array_values (id, t, v, ch, big, dec, f, b, bytes, d, dt, n) "
+       "VALUES (:id, :t, :v, :ch, :big, :dec, :f, :b, :bytes, :d, :dt, :n)",
+       true},
+      // A constant reads differently in a SELECT list than in a VALUES row.
+      {"INSERT INTO t_array_values (id, t, v, ch, big, dec, f, b, bytes, d, dt, n, extra) "
+       "VALUES (:id, :t, :v, :ch, :big, :dec, :f, :b, :bytes, :d, :dt, :n, 'x')",
+       false},
+      {"INSERT INTO t_array_values (id, t, v, ch, big, dec, f, b, bytes, d, dt, n) "
+       "VALUES (:id, upper(:t), :v, :ch, :big, :dec, :f, :b, :bytes, :d, :dt, :n)",
+       false},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.Sql);
+    auto typed = [&](TDacQuery& q, int slot, int r) {
+      const std::pair<const char*, TFieldType> types[] = {{"big", ftLargeint}, {"dec", ftFMTBcd}, {"f", ftFloat},
+                                                          {"b", ftBoolean},    {"bytes", ftBlob}, {"d", ftDate},
+                                                          {"dt", ftDateTime}};
+      for (const auto& [name, type] : types) q.ParamByName(name).SetDataType(type);
+      set(q, slot, r);
+    };
+    EXPECT_EQ(ExpectArrayAsRows(c, "t_array_values", shape.Sql, read, rows, typed), shape.Arrays);
+  }
+  db.DropTable("t_array_values");
 }
 
 TEST(DacPostgreSQL, CommitAfterAFailedStatementIsAnError) {
