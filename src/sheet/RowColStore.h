@@ -364,7 +364,7 @@ private:
   }
 
   mutable TsRecordPool<T> FPool;
-  std::vector<TRowEntry> FRows;
+  std::vector<TRowEntry, TsLargeArrayAllocator<TRowEntry>> FRows;
   std::vector<std::vector<uint32_t>> FLists;
   std::vector<uint32_t> FFreeLists;
   size_t FCount = 0;

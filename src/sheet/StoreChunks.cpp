@@ -65,3 +65,25 @@ void TsChunkSource::Release() {
   FChunks.clear();
   FChunks.shrink_to_fit();
 }
+
+namespace {
+// Arrays from this size on take whole chunks (less would waste too much of
+// the last one).
+constexpr size_t LargeArrayBytes = TsChunkSource::ChunkBytes / 2;
+}  // namespace
+
+void* LargeArrayAllocate(size_t bytes) {
+  if (bytes < LargeArrayBytes) return ::operator new(bytes);
+  const size_t unit = TsChunkSource::ChunkBytes;
+  if (bytes > SIZE_MAX - unit) throw std::bad_alloc();
+  const size_t rounded = (bytes + unit - 1) / unit * unit;
+  void* p = std::aligned_alloc(unit, rounded);
+  if (!p) throw std::bad_alloc();
+  madvise(p, rounded, MADV_HUGEPAGE);
+  return p;
+}
+
+void LargeArrayFree(void* p, size_t bytes) noexcept {
+  if (bytes < LargeArrayBytes) ::operator delete(p);
+  else std::free(p);
+}

@@ -9,6 +9,8 @@
 // never waits for a helper: on a busy machine it may start on a chunk before
 // the helper got to it, and then faults the pages in itself as before.
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -46,4 +48,24 @@ private:
   // run while the other prepares the next.
   std::thread FHelpers[2];
   size_t FTurn = 0;
+};
+
+// Memory of the stores' index arrays (a row entry per row): small arrays come
+// from the heap, large ones in whole 2 MiB units advised for huge pages, so a
+// million rows' index faults in a few pages instead of thousands.
+void* LargeArrayAllocate(size_t bytes);
+void LargeArrayFree(void* p, size_t bytes) noexcept;
+
+template <typename T>
+struct TsLargeArrayAllocator {
+  using value_type = T;
+  TsLargeArrayAllocator() = default;
+  template <typename U>
+  TsLargeArrayAllocator(const TsLargeArrayAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(LargeArrayAllocate(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) noexcept { LargeArrayFree(p, n * sizeof(T)); }
+  friend bool operator==(const TsLargeArrayAllocator&, const TsLargeArrayAllocator&) { return true; }
 };
