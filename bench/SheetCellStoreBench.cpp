@@ -6,7 +6,9 @@
 // memory per cell = (peak RSS after the walk - RSS before the fill) / cells.
 // Timing is shown beside filling and summing a plain reserved array of
 // records of a cell's size in the same process (a ratio holds, absolute
-// times do not).
+// times do not). Times are processor time of the whole process; the fill is
+// also shown in wall time, since the store prepares memory on a helper
+// thread (its processor time counts, its overlap shows only in wall time).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,9 +39,16 @@ struct TClock {
   }
 };
 
-double Seconds(timespec since) {
-  const timespec now = TClock::Now();
+double Seconds(timespec since, clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
+  timespec now{};
+  clock_gettime(clock, &now);
   return double(now.tv_sec - since.tv_sec) + double(now.tv_nsec - since.tv_nsec) / 1e9;
+}
+
+timespec WallNow() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t;
 }
 
 long CurrentRssKiB() {
@@ -94,6 +103,7 @@ int RunCase(const std::string& kind) {
     for (int i = 0; i < 1000; ++i) shared.push_back(texts.Add("item " + std::to_string(i)));
 
   auto t0 = TClock::Now();
+  const timespec w0 = WallNow();
   char buf[32];
   for (uint32_t r = 0; r < kRows; ++r) {
     for (uint32_t c = 0; c < kCols; ++c) {
@@ -115,6 +125,7 @@ int RunCase(const std::string& kind) {
     }
   }
   const double fillSec = Seconds(t0);
+  const double fillWallSec = Seconds(w0, CLOCK_MONOTONIC);
 
   t0 = TClock::Now();
   double sum = 0;
@@ -137,8 +148,9 @@ int RunCase(const std::string& kind) {
   const long peak = PeakRssKiB();
   const double perCell = (peak - before) * 1024.0 / kCells;
   const double textBytes = kind == "numbers" ? 0.0 : static_cast<double>(texts.MemoryUsed());
-  std::printf("%-13s CPU: fill %.3f s (array %.3f s, x%.1f)  row walk %.3f s (array %.4f s)  lookup by position %.3f s\n",
-              kind.c_str(), fillSec, refFill, fillSec / refFill, walkSec, refWalk, lookupSec);
+  std::printf("%-13s CPU: fill %.3f s (array %.3f s, x%.1f; wall %.3f s)  row walk %.3f s (array %.4f s)  lookup by "
+              "position %.3f s\n",
+              kind.c_str(), fillSec, refFill, fillSec / refFill, fillWallSec, walkSec, refWalk, lookupSec);
   std::printf("%-13s peak RSS growth %.1f MiB = %.2f bytes/cell (whole program %.2f); cell store %.2f bytes/cell; "
               "text table %.2f bytes/cell; per cell without the text table %.2f bytes\n",
               "", (peak - before) / 1024.0, perCell, peak * 1024.0 / kCells, sheet->CellMemoryUsed() / kCells,

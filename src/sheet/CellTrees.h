@@ -73,6 +73,8 @@ public:
   size_t Count() const { return FStore.Count(); }
   bool OwnsData() const { return FOwnsData; }
   size_t MemoryUsed() const { return FStore.MemoryUsed(); }
+  // Frees memory prepared for records not yet added.
+  void ReleaseSpare() { FStore.ReleaseSpare(); }
   const TsRowColStore<T, TsRowColKey>& StoreView() const { return FStore; }
 
   // Walks the rectangle of the two corners (in any order) in key order.

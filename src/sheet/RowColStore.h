@@ -15,9 +15,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <sys/mman.h>
 #include <utility>
 #include <vector>
+
+#include "sheet/StoreChunks.h"
 
 // Start of every storage block: the owner of its records. Blocks are aligned
 // to their size, so a record finds its block, and so its owner, from its own
@@ -84,8 +85,7 @@ public:
   // Drops every block; the caller has destroyed the live records.
   void ReleaseBlocks() {
     for (size_t i = 0; i < FBlocks.size() && i < SingleBlocks; ++i) std::free(FBlocks[i]);
-    for (auto* c : FChunks) std::free(c);
-    FChunks.clear();
+    FChunks.Release();
     FChunkLeft = 0;
     FBlocks.clear();
     FFree.clear();
@@ -93,32 +93,32 @@ public:
     FNext = 0;
   }
 
+  // Frees memory prepared for records not yet added (the store has stopped
+  // growing for now).
+  void ReleaseSpare() { FChunks.DropSpare(); }
+
   size_t MemoryUsed() const {
-    return std::min(FBlocks.size(), SingleBlocks) * StoreBlockBytes + FChunks.size() * ChunkBytes +
+    return std::min(FBlocks.size(), SingleBlocks) * StoreBlockBytes + FChunks.BytesHeld() +
            FBlocks.capacity() * sizeof(void*) + FFree.capacity() * 4;
   }
 
 private:
   // A small store takes its blocks one by one; a large one carves them from
-  // chunks the system may back with huge pages, which saves most of the page
-  // faults of filling a million rows.
+  // large chunks (see TsChunkSource).
   static constexpr size_t SingleBlocks = 32;
-  static constexpr size_t ChunkBytes = size_t{2} << 20;
-  static constexpr size_t BlocksPerChunk = ChunkBytes / StoreBlockBytes;
+  static constexpr size_t BlocksPerChunk = TsChunkSource::ChunkBytes / StoreBlockBytes;
 
   void NewBlock() {
+    FBlocks.reserve(FBlocks.size() + 1);  // no throw after the block is taken
     void* p;
     if (FBlocks.size() < SingleBlocks) {
       p = std::aligned_alloc(StoreBlockBytes, StoreBlockBytes);
     } else {
       if (FChunkLeft == 0) {
-        void* c = std::aligned_alloc(ChunkBytes, ChunkBytes);
-        if (!c) throw std::bad_alloc();
-        FChunks.push_back(static_cast<std::byte*>(c));
-        madvise(c, ChunkBytes, MADV_HUGEPAGE);
+        FChunk = FChunks.Take();
         FChunkLeft = BlocksPerChunk;
       }
-      p = FChunks.back() + (BlocksPerChunk - FChunkLeft) * StoreBlockBytes;
+      p = FChunk + (BlocksPerChunk - FChunkLeft) * StoreBlockBytes;
       --FChunkLeft;
     }
     if (!p) throw std::bad_alloc();
@@ -127,7 +127,8 @@ private:
   }
 
   std::vector<std::byte*> FBlocks;
-  std::vector<std::byte*> FChunks;
+  TsChunkSource FChunks;
+  std::byte* FChunk = nullptr;
   size_t FChunkLeft = 0;
   std::vector<uint32_t> FFree;
   uint32_t FNext = 0;
@@ -280,6 +281,7 @@ public:
     return lo;
   }
 
+  void ReleaseSpare() { FPool.ReleaseSpare(); }
   size_t MemoryUsed() const {
     size_t n = FPool.MemoryUsed() + FRows.capacity() * sizeof(TRowEntry) +
                FLists.capacity() * sizeof(std::vector<uint32_t>);
@@ -362,7 +364,7 @@ private:
   }
 
   mutable TsRecordPool<T> FPool;
-  std::vector<TRowEntry> FRows;
+  std::vector<TRowEntry, TsLargeArrayAllocator<TRowEntry>> FRows;
   std::vector<std::vector<uint32_t>> FLists;
   std::vector<uint32_t> FFreeLists;
   size_t FCount = 0;

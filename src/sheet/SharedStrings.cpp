@@ -9,18 +9,29 @@ TsStringTable::TsStringTable() { Clear(); }
 
 void TsStringTable::Clear() {
   FBlocks.clear();
+  FOwnBlocks.clear();
+  FChunks.Release();
   FLong.clear();
   FIndex.clear();
   FIndexCount = 0;
   NewBlock();
   // Reference 0 is the empty text: a zero length word at the start.
-  std::memset(FBlocks[0].get(), 0, 4);
+  std::memset(FBlocks[0], 0, 4);
   FUsed = 4;
 }
 
 void TsStringTable::NewBlock() {
   if (FBlocks.size() >= MaxBlocks) throw ESpreadsheetError("Too much text in the workbook.");
-  FBlocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
+  FBlocks.reserve(FBlocks.size() + 1);
+  if (FOwnBlocks.size() < OwnBlocks) {
+    FOwnBlocks.reserve(OwnBlocks);
+    FOwnBlocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
+    FBlocks.push_back(FOwnBlocks.back().get());
+  } else {
+    // The next block of the current chunk, or the first of a new one.
+    const bool chunkFull = (FBlocks.size() - OwnBlocks) % BlocksPerChunk == 0;
+    FBlocks.push_back(chunkFull ? reinterpret_cast<char*>(FChunks.Take()) : FBlocks.back() + BlockSize);
+  }
   FUsed = 0;
 }
 
@@ -33,7 +44,7 @@ TsTextRef TsStringTable::Add(std::string_view text) {
     return LongFlag | static_cast<uint32_t>(FLong.size() - 1);
   }
   if (FUsed + need > BlockSize) NewBlock();
-  char* p = FBlocks.back().get() + FUsed;
+  char* p = FBlocks.back() + FUsed;
   const auto len = static_cast<uint32_t>(text.size());
   std::memcpy(p, &len, 4);
   std::memcpy(p + 4, text.data(), text.size());
@@ -45,7 +56,7 @@ TsTextRef TsStringTable::Add(std::string_view text) {
 std::string_view TsStringTable::Get(TsTextRef ref) const {
   if (ref & LongFlag) return FLong[ref & ~LongFlag];
   const size_t pos = size_t{ref} << 2;
-  const char* p = FBlocks[pos >> BlockShift].get() + (pos & (BlockSize - 1));
+  const char* p = FBlocks[pos >> BlockShift] + (pos & (BlockSize - 1));
   uint32_t len;
   std::memcpy(&len, p, 4);
   return {p + 4, len};
@@ -79,7 +90,7 @@ TsTextRef TsStringTable::Intern(std::string_view text) {
 }
 
 size_t TsStringTable::MemoryUsed() const {
-  size_t n = FBlocks.size() * BlockSize + FIndex.size() * sizeof(TsTextRef);
+  size_t n = FOwnBlocks.size() * BlockSize + FChunks.BytesHeld() + FIndex.size() * sizeof(TsTextRef);
   for (const auto& s : FLong) n += s.capacity() + sizeof(std::string);
   return n;
 }

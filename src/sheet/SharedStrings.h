@@ -2,11 +2,15 @@
 // The workbook's text table: every cell text is stored here once and cells
 // keep a 32-bit reference to it. Texts are packed into large blocks (a length
 // word, the bytes, padding to 4), so a text costs its bytes plus at most 7.
+// The first blocks are ordinary allocations; a large table takes the rest
+// from a chunk source, two blocks to a chunk.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sheet/StoreChunks.h"
 
 // Reference to a stored text; 0 is the empty text.
 using TsTextRef = uint32_t;
@@ -26,6 +30,8 @@ public:
   std::string_view Get(TsTextRef ref) const;
   // Forgets every text; references taken before are void afterwards.
   void Clear();
+  // Frees memory prepared for texts not yet added.
+  void ReleaseSpare() { FChunks.DropSpare(); }
   // Bytes held (blocks, long texts and the sharing index).
   size_t MemoryUsed() const;
 
@@ -34,10 +40,15 @@ private:
   static constexpr size_t BlockSize = size_t{1} << BlockShift;
   static constexpr uint32_t LongFlag = 0x80000000u;
   static constexpr size_t MaxBlocks = (LongFlag >> (BlockShift - 2));
+  static constexpr size_t OwnBlocks = 4;
+  static constexpr size_t BlocksPerChunk = TsChunkSource::ChunkBytes / BlockSize;
+  static_assert(BlocksPerChunk >= 1 && TsChunkSource::ChunkBytes % BlockSize == 0);
   void NewBlock();
   void GrowIndex();
 
-  std::vector<std::unique_ptr<char[]>> FBlocks;
+  std::vector<char*> FBlocks;
+  std::vector<std::unique_ptr<char[]>> FOwnBlocks;  // the first blocks
+  TsChunkSource FChunks;                            // the others
   size_t FUsed = 0;  // bytes used in the last block
   std::vector<std::string> FLong;  // texts too long for a block
   std::vector<TsTextRef> FIndex;   // open addressing for Intern; 0 = free slot

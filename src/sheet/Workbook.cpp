@@ -259,6 +259,9 @@ void TsWorkbook::BeginReading() {
 
 void TsWorkbook::EndReading(bool succeeded) {
   if (succeeded) RefreshIndexCaches();
+  // A read's stores stop growing here: what they prepared ahead goes back.
+  for (const auto& s : FWorksheets) s->Cells().ReleaseSpare();
+  FSharedStrings.ReleaseSpare();
   FReadWriteFlag = rwsNormal;
   ResumeNotifications();
 }

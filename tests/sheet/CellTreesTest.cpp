@@ -169,6 +169,32 @@ TEST(CellStore, MatchesAnOrderedReferenceUnderRandomChanges) {
   }
 }
 
+// Enough rows for the row index to live in large units and the records in
+// chunks prepared ahead: rows arrive in order, then rows in between arrive
+// out of order and some rows go; every cell keeps its place and address.
+TEST(CellStore, LargeRowIndexKeepsOrderThroughInsertsAndDeletes) {
+  const uint32_t rows = 1600000;  // even rows in order, then some odd ones
+  Sheet s;
+  std::map<uint32_t, TCell*> cells;
+  for (uint32_t r = 0; r < rows; r += 2) cells[r] = s.cells.AddCell(r, r % 7);
+  for (uint32_t r = rows - 1; r < rows; r -= 8002) cells[r] = s.cells.AddCell(r, r % 7);
+  for (uint32_t r = 4; r < rows; r += 6002) {
+    s.cells.DeleteItem(r, r % 7);
+    cells.erase(r);
+  }
+  for (auto& [r, cell] : cells) cell->NumberValue = r;
+  std::vector<Key> expected;
+  for (const auto& [r, cell] : cells) expected.emplace_back(r, r % 7);
+  ASSERT_EQ(Walk(s.cells.WholeEnumerator()), expected);
+  ASSERT_EQ(s.cells.Count(), cells.size());
+  for (const auto& [r, cell] : cells) {
+    ASSERT_EQ(s.cells.FindCell(r, r % 7), cell) << r;
+    ASSERT_EQ(cell->NumberValue, r);
+  }
+  EXPECT_EQ(s.cells.FindCell(4, 4), nullptr);
+  EXPECT_EQ(s.cells.FindCell(3, 3), nullptr);
+}
+
 TEST(CellStore, RichTextRunsLiveBesideTheCell) {
   Sheet s;
   TCell* c = s.cells.AddCell(1, 1);
