@@ -249,7 +249,8 @@ const std::vector<TFixedLayout>& FixedLayouts() {
   return layouts;
 }
 
-// The groups of a text of the layout's exact shape; false for any other text.
+// The groups of a text of the layout's exact shape (when groups is given);
+// false for any other text.
 bool ReadFixedLayout(const TFixedLayout& layout, std::string_view text, std::string_view* groups) {
   if (!layout.Usable || text.size() != layout.Length) return false;
   size_t at = 0;
@@ -266,7 +267,7 @@ bool ReadFixedLayout(const TFixedLayout& layout, std::string_view text, std::str
       value = value * 10 + (c - '0');
     }
     if (item.Max >= 0 && value > item.Max) return false;
-    groups[g++] = text.substr(at, static_cast<size_t>(item.Width));
+    if (groups) groups[g++] = text.substr(at, static_cast<size_t>(item.Width));
     at += static_cast<size_t>(item.Width);
   }
   return true;
@@ -308,10 +309,9 @@ bool TDateFormatDetector::MatchRow(int row, const std::string& text, TRegexMatch
   return FPatterns.at(static_cast<size_t>(row)).Search(text, 0, match);
 }
 
-bool TDateFormatDetector::MatchPlainRow(int row, std::string_view text, std::string_view (&groups)[MaxPlainGroups],
-                                        int& count) const {
+bool TDateFormatDetector::MatchPlainRow(int row, std::string_view text, std::string_view* groups, int* count) const {
   const TFixedLayout& layout = FixedLayouts().at(static_cast<size_t>(row));
   if (!ReadFixedLayout(layout, text, groups)) return false;
-  count = layout.Groups;
+  if (count) *count = layout.Groups;
   return true;
 }

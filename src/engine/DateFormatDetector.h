@@ -41,11 +41,12 @@ public:
   // The same answer as MatchRow, without the expression, for a text of the
   // row's plain shape: its digit groups at full width (four digits for a
   // year, two for a month ...) between single literal characters, a blank
-  // for a run of blanks ("2024-03-05 10:11:12"). True with the groups' texts
-  // and their number; false for any other text (and on most rows, which
-  // have no plain shape), which MatchRow then decides.
+  // for a run of blanks ("2024-03-05 10:11:12"). True, with the groups'
+  // texts and their number where asked for (groups: room for
+  // MaxPlainGroups); false for any other text (and on most rows, which have
+  // no plain shape), which MatchRow then decides.
   static constexpr int MaxPlainGroups = 16;
-  bool MatchPlainRow(int row, std::string_view text, std::string_view (&groups)[MaxPlainGroups], int& count) const;
+  bool MatchPlainRow(int row, std::string_view text, std::string_view* groups = nullptr, int* count = nullptr) const;
 
   // The expression a format name gives by the token rule ("^" ... "$").
   static std::string BuildExpression(const std::string& formatName);

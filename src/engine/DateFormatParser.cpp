@@ -320,9 +320,7 @@ const std::vector<bool>& SortableRows() {
 bool TDateFormatParser::IsSortableDateText(const std::string& value, const std::string& formatName) {
   int row = DecodeFormatRow(formatName);
   if (row < 0 || !SortableRows()[static_cast<size_t>(row)]) return false;
-  std::string_view groups[TDateFormatDetector::MaxPlainGroups];
-  int count = 0;
-  return FDetector.MatchPlainRow(row, value, groups, count);
+  return FDetector.MatchPlainRow(row, value);
 }
 
 bool TDateFormatParser::DecodeDateParts(const std::string& value, const std::string& formatName, TDateParts& parts) {
@@ -332,7 +330,7 @@ bool TDateFormatParser::DecodeDateParts(const std::string& value, const std::str
   // Most values of a load come in their format's plain shape: read without the expression.
   std::string_view fixed[TDateFormatDetector::MaxPlainGroups];
   int fixedCount = 0;
-  const bool plain = FDetector.MatchPlainRow(row, value, fixed, fixedCount);
+  const bool plain = FDetector.MatchPlainRow(row, value, fixed, &fixedCount);
   thread_local TRegexMatch match;
   if (!plain && !FDetector.MatchRow(row, value, match)) return false;
   const size_t groupCount = static_cast<size_t>(plain ? fixedCount : match.GroupCount());

@@ -369,7 +369,11 @@ TEST(DateFormatDetector, PlainShapesReadAsTheirExpressions) {
     for (const std::string& text : samples) {
       std::string_view groups[TDateFormatDetector::MaxPlainGroups];
       int count = -1;
-      if (!detector.MatchPlainRow(row, text, groups, count)) continue;
+      if (!detector.MatchPlainRow(row, text, groups, &count)) {
+        EXPECT_FALSE(detector.MatchPlainRow(row, text));
+        continue;
+      }
+      EXPECT_TRUE(detector.MatchPlainRow(row, text));
       ++plainReadings;
       plainRows.insert(row);
       SCOPED_TRACE(detector.GetFormatName(row) + " / " + text);
