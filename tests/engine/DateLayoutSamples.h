@@ -4,6 +4,7 @@
 // one-digit parts, and the same texts bent slightly (blanks, tabs, a line
 // break, case, stray characters), for comparing a quick reading of a layout
 // with the general one.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ inline std::vector<std::string> DateLayoutSamples() {
       {"2024", "24", "3", "5", "1", "2", "3", "1"},
       {"20245", "245", "003", "005", "010", "011", "012", "1234567890"},
   };
-  auto starts = [](const std::string& s, size_t i, const char* token) { return s.compare(i, std::string(token).size(), token) == 0; };
+  auto starts = [](const std::string& s, size_t i, const char* token) {
+    return s.compare(i, std::string(token).size(), token) == 0;
+  };
   std::vector<std::string> samples;
   for (const std::string& name : TDateFormatDetector::FormatNames()) {
     for (const TParts& p : sets) {
@@ -58,9 +61,10 @@ inline std::vector<std::string> DateLayoutSamples() {
       if (at != std::string::npos) s.replace(at, 1, to);
       return s;
     };
-    for (const std::string& s : {replaced(' ', "  "), replaced(' ', "\t"), plain + "\n", " " + plain, plain + " ",
-                                 replaced('T', "t"), replaced('-', "|"), replaced('0', "|"), replaced('2', "\xEF\xBC\x92"),
-                                 replaced(':', "."), replaced('.', ":"), plain + "0", plain.substr(0, plain.size() - 1)})
+    for (const std::string& s :
+         {replaced(' ', "  "), replaced(' ', "\t"), plain + "\n", " " + plain, plain + " ", replaced('T', "t"),
+          replaced('-', "|"), replaced('0', "|"), replaced('2', "\xEF\xBC\x92"), replaced(':', "."),
+          replaced('.', ":"), plain + "0", plain.substr(0, plain.size() - 1)})
       samples.push_back(s);
   }
   return samples;
