@@ -346,7 +346,9 @@ void CompareOnPostgres(const TStringList& s) {
 
 int main() {
   RegisterDBDateFormatParsers();
-  std::string folder = std::filesystem::temp_directory_path().string() + "/tallowin-bench-writer";
+  // A folder of this run's own: two runs at once must not remove each other's files.
+  std::string folder = std::filesystem::temp_directory_path().string() + "/tallowin-bench-writer-" +
+                       std::to_string(getpid());
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   try {

@@ -219,44 +219,49 @@ int StrToInt(std::string_view s) {
 bool TryStrToFloat(std::string_view s, double& v, const TFormatSettings& fs) {
   const std::string_view t = TrimView(s);
   if (t.empty()) return false;
-  // Normalise to the C form ('.' decimal point) and check the shape ourselves,
-  // so that neither the process locale nor "inf"/"nan"/hex forms slip through.
-  // The normal form is never longer than the text; typed entry calls this for
-  // every cell, so an ordinary number stays on the stack.
-  char local[64];
-  std::string large;
-  char* const c = t.size() <= sizeof local ? local : (large.resize(t.size()), large.data());
-  size_t n = 0;
+  // Check the shape ourselves, so that neither the process locale nor
+  // "inf"/"nan"/hex forms slip through.
   size_t i = 0;
-  if (t[i] == '+' || t[i] == '-') c[n++] = t[i++];
+  if (t[i] == '+' || t[i] == '-') ++i;
   size_t digits = 0;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') c[n++] = t[i++], ++digits;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+  size_t point = std::string_view::npos;
   if (i < t.size() && t[i] == fs.DecimalSeparator) {
-    c[n++] = '.';
-    ++i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') c[n++] = t[i++], ++digits;
+    point = i++;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
   }
   if (digits == 0) return false;
+  size_t e = std::string_view::npos;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    c[n++] = 'e';
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) c[n++] = t[i++];
+    e = i++;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     size_t ed = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') c[n++] = t[i++], ++ed;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++ed;
     if (ed == 0) return false;
   }
   if (i != t.size()) return false;
-  const std::string_view norm(c, n);
-  const char* b = c;
+  // The C form has a '.' decimal point: only a text with another separator
+  // is read from a copy. Typed entry calls this for every cell, so an
+  // ordinary number is read where it is, or from the stack.
+  char local[64];
+  std::string large;
+  std::string_view norm = t;
+  if (point != std::string_view::npos && t[point] != '.') {
+    char* const c = t.size() <= sizeof local ? local : (large.resize(t.size()), large.data());
+    std::copy(t.begin(), t.end(), c);
+    c[point] = '.';
+    norm = std::string_view(c, t.size());
+  }
+  const char* b = norm.data();
+  const char* const end = norm.data() + norm.size();
   if (*b == '+') ++b;
   double r = 0;
-  auto [p, ec] = std::from_chars(b, c + n, r);
-  if (p != c + n) return false;
+  auto [p, ec] = std::from_chars(b, end, r);
+  if (p != end) return false;
   if (ec == std::errc::result_out_of_range) {
     // Underflow becomes 0; overflow is not a number we can hold.
-    size_t e = norm.find('e');
     std::string_view intPart = norm.substr(0, std::min(norm.find('.'), e));
-    bool tiny = (e != std::string_view::npos && norm.compare(e, 2, "e-") == 0) ||
+    bool tiny = (e != std::string_view::npos && norm[e + 1] == '-') ||
                 (e == std::string_view::npos && intPart.find_first_of("123456789") == std::string_view::npos);
     if (!tiny) return false;
     r = 0;

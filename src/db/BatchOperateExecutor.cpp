@@ -104,7 +104,7 @@ void TBatchOperateExecutor::SetItem(int slot, int c, const std::string& v) {
   if (IsNullText(v) || IsNullIf(c, v)) return;
   if (t == ftBoolean) {
     bool b = false;
-    TryStrToBool(Trim(v), b);
+    TryStrToBool(v, b);  // trims the text itself
     item.SetBoolean(b);
     return;
   }

@@ -1,5 +1,6 @@
 #include "db/DBDateFormatParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <string_view>
@@ -45,45 +46,53 @@ std::string ReplaceFractionRuns(const std::string& format, const std::function<s
 }
 
 namespace {
-// The number zero-padded to width digits, as "%0*d" writes it: every date
-// value of a load passes here, so no formatting call per part.
-void AppendPadded(std::string& out, int value, int width) {
+// The number zero-padded to width digits at out, as "%0*d" writes it; the
+// end of what was written. Every date value of a load passes here, so no
+// formatting call per part.
+char* PutPadded(char* out, int value, int width) {
   if (value < 0) {
-    out += Format(width == 4 ? "%04d" : "%02d", value);
-    return;
+    std::string text = Format(width == 4 ? "%04d" : "%02d", value);
+    return std::copy(text.begin(), text.end(), out);
   }
-  char buf[16];
-  auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-  for (auto n = end - buf; n < width; ++n) out += '0';
-  out.append(buf, end);
-}
-
-void AppendPart(std::string& out, char separator, int value) {
-  if (!out.empty()) out += separator;
-  AppendPadded(out, value, 2);
+  if (width == 2 && value < 100) {
+    out[0] = static_cast<char>('0' + value / 10);
+    out[1] = static_cast<char>('0' + value % 10);
+    return out + 2;
+  }
+  char digits[16];
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  for (auto n = end - digits; n < width; ++n) *out++ = '0';
+  return std::copy(digits, end, out);
 }
 }  // namespace
 
 void WriteDatePartsText(std::string& text, const TDateParts& parts, bool twoDigitYear) {
-  text.clear();
-  if (parts.HasYear) AppendPadded(text, twoDigitYear ? parts.Year % 100 : parts.Year, twoDigitYear ? 2 : 4);
-  if (parts.HasMonth) AppendPart(text, '-', parts.Month);
-  if (parts.HasDay || (parts.HasYear && parts.HasMonth)) AppendPart(text, '-', parts.Day);
-  const bool date = !text.empty();
+  // Six parts of at most 11 characters each, and their separators.
+  char buf[96];
+  char* out = buf;
+  if (parts.HasYear) out = PutPadded(out, twoDigitYear ? parts.Year % 100 : parts.Year, twoDigitYear ? 2 : 4);
+  auto datePart = [&](int value) {
+    if (out != buf) *out++ = '-';
+    out = PutPadded(out, value, 2);
+  };
+  if (parts.HasMonth) datePart(parts.Month);
+  if (parts.HasDay || (parts.HasYear && parts.HasMonth)) datePart(parts.Day);
+  const bool date = out != buf;
   bool time = false;
   // The first time part follows the date after a blank, the others their separator.
   auto timePart = [&](bool has, char separator, int value) {
     if (!has) return;
     if (time)
-      text += separator;
+      *out++ = separator;
     else if (date)
-      text += ' ';
-    AppendPadded(text, value, 2);
+      *out++ = ' ';
+    out = PutPadded(out, value, 2);
     time = true;
   };
   timePart(parts.HasHour, ':', parts.Hour);
   timePart(parts.HasMinute, ':', parts.Minute);
   timePart(parts.HasSecond, ':', parts.Second);
+  text.assign(buf, static_cast<size_t>(out - buf));
   if (!parts.Fraction.empty() && time) (text += '.') += parts.Fraction;
 }
 

@@ -175,22 +175,24 @@ bool TDBWriteExecutor::IsNullIf(int columnIndex, std::string_view value) const {
   return nullIf && SameText(*nullIf, value);
 }
 
-std::string TDBWriteExecutor::NumberText(int columnIndex, std::string_view value) {
+std::string_view TDBWriteExecutor::NumberText(int columnIndex, std::string_view value) {
   std::string inner;
   if (value.find('(') != std::string_view::npos) {
     inner = TextBetween(value, "(", ")");
     value = inner;
   }
   TNumberFormat& format = FNumberFormats[static_cast<size_t>(columnIndex)];
-  if (format == nfUndefined)
+  if (format == nfUndefined) {
     format = FNumberParser.GetNumberFormat(value);
-  else if (format == nfNormal && IsPlainDecimal(value))
-    return std::string(value);
-  std::string s = FSqlCreator->ParseNumber(columnIndex, std::string(value), "DB");
+  } else if (format == nfNormal && IsPlainDecimal(value)) {
+    if (inner.empty()) return value;
+    return FNumberText = inner;
+  }
+  FNumberText = FSqlCreator->ParseNumber(columnIndex, std::string(value), "DB");
   char separator = GetLocaleDecimalSeparator();
   if (separator != '.') {
-    for (char& c : s)
+    for (char& c : FNumberText)
       if (c == separator) c = '.';
   }
-  return s;
+  return FNumberText;
 }

@@ -68,8 +68,10 @@ protected:
   static void SetNumberValue(TDacValue& value, TFieldType paramType, std::string_view text, bool strictInteger);
   // The creator's number text of a trimmed value of a column, in the
   // notation the parameters take. A plain decimal text ("-12.5") of a column
-  // whose numbers are plain is already that text and goes as it is.
-  std::string NumberText(int columnIndex, std::string_view value);
+  // whose numbers are plain is already that text and goes as it is (the
+  // value itself is handed back); any other text is kept by the executor
+  // until its next call.
+  std::string_view NumberText(int columnIndex, std::string_view value);
   // Per run: the columns' NULLIF texts and number notations start afresh.
   void PrepareColumns();
   // The date text of a column prepared for the database's conversion under
@@ -103,6 +105,7 @@ private:
   };
   std::vector<TDateColumn> FDateColumns;  // per column; no parser for other columns
   std::string FDateText;  // DateText's text when the statement builder made it
+  std::string FNumberText;  // NumberText's text when the statement builder made it
 };
 
 // The text without the blanks, tabs and line breaks around it.

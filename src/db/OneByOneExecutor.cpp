@@ -104,7 +104,7 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
       return;
     }
     TFieldType paramType = NumberParamType(t);
-    std::string s = NumberText(c, trimmed);
+    std::string s(NumberText(c, trimmed));
     // A longer integer text goes as text: the column decides what it takes.
     if (paramType == ftInteger && s.size() >= 10) {
       p.SetAsString(s);

@@ -19,6 +19,8 @@ void TSqliteDateFormatParser::ConvertValueText() {
   if (FResolvedFormat == "ISODate") return;
   TranslateAmPmIfNeeded();
   TranslateMonthNamesIfNeeded();
+  // Most values already come as the text they would be rebuilt into.
+  if (IsSortableDateText(FValueText, FResolvedFormat)) return;
   TDateParts parts;
   if (DecodeDateParts(FValueText, FResolvedFormat, parts)) WriteDatePartsText(FValueText, parts, false);
 }

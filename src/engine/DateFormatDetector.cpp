@@ -151,6 +151,128 @@ const std::vector<TRegex>& SharedPatterns() {
   }();
   return patterns;
 }
+
+// A row's expression read as fixed-width digit groups between single literal
+// characters ("yyyy-mm-dd hh24:mi:ss" and the like). A text of exactly that
+// shape, each group within what its expression takes, is matched by the
+// expression with the same groups: the literals are no digits, so each group
+// is the whole run of digits between two of them. Such a text is read
+// without running the expression; anything else still goes through it.
+struct TFixedItem {
+  char Literal = 0;  // a literal character, or 0 for a group
+  int Width = 0;     // a group's digits
+  int Max = -1;      // the highest value the group takes; -1: any digits
+};
+struct TFixedLayout {
+  std::vector<TFixedItem> Items;
+  size_t Length = 0;
+  int Groups = 0;
+  bool Usable = false;
+};
+
+// The digit groups a fixed layout reads, with their width there and the
+// highest value their expression takes at that width.
+struct TFixedGroup {
+  const char* Expression;
+  int Width;
+  int Max;
+};
+const TFixedGroup FixedGroups[] = {
+    {R"((\d{4}))", 4, -1},
+    {R"((\d{2}))", 2, -1},
+    {R"((\d))", 1, -1},
+    {R"((\d{3}))", 3, -1},
+    {R"((\d{6}))", 6, -1},
+    {R"((\d{7}))", 7, -1},
+    {R"((\d{9}))", 9, -1},
+    {"(1[0-2]|0?[0-9])", 2, 12},
+    {"(1[0-2]|0[0-9])", 2, 12},
+    {"([1|2][0-9]|3[0-1]|0?[0-9])", 2, 31},
+    {"([1|2][0-9]|3[0-1]|0[0-9])", 2, 31},
+    {"(2[0-4]|1[0-9]|0?[0-9])", 2, 24},
+    {"([0-5]?[0-9])", 2, 59},
+    {"(0?[0-9]|[1-5][0-9])", 2, 59},
+};
+// Literal characters of the expressions that stand for themselves; a blank
+// run ("\s+") is read as one blank.
+constexpr std::string_view FixedLiterals = "-/:_,TZ";
+
+TFixedLayout FixedLayoutOf(const std::string& expression) {
+  TFixedLayout layout;
+  if (expression.size() < 2 || expression.front() != '^' || expression.back() != '$') return layout;
+  const std::string_view body = std::string_view(expression).substr(1, expression.size() - 2);
+  bool groupBefore = false;
+  for (size_t i = 0; i < body.size();) {
+    TFixedItem item;
+    if (body[i] == '(') {
+      size_t close = body.find(')', i);
+      if (close == std::string_view::npos || groupBefore) return layout;
+      std::string_view group = body.substr(i, close - i + 1);
+      const TFixedGroup* known = nullptr;
+      for (const TFixedGroup& g : FixedGroups)
+        if (group == g.Expression) known = &g;
+      if (!known) return layout;
+      item.Width = known->Width;
+      item.Max = known->Max;
+      i = close + 1;
+      groupBefore = true;
+      ++layout.Groups;
+    } else {
+      if (body.compare(i, 3, R"(\s+)") == 0) {
+        item.Literal = ' ';
+        i += 3;
+      } else if (body.compare(i, 2, R"(\.)") == 0) {
+        item.Literal = '.';
+        i += 2;
+      } else if (FixedLiterals.find(body[i]) != std::string_view::npos) {
+        item.Literal = body[i];
+        i += 1;
+      } else {
+        return layout;
+      }
+      groupBefore = false;
+    }
+    layout.Length += item.Literal ? 1 : static_cast<size_t>(item.Width);
+    layout.Items.push_back(item);
+  }
+  layout.Usable = layout.Groups > 0 && layout.Groups <= TDateFormatDetector::MaxPlainGroups;
+  return layout;
+}
+
+// The fixed layout of each row (unusable for most).
+const std::vector<TFixedLayout>& FixedLayouts() {
+  static const std::vector<TFixedLayout> layouts = [] {
+    std::vector<TFixedLayout> list;
+    for (const std::string& expression : SharedExpressions()) list.push_back(FixedLayoutOf(expression));
+    return list;
+  }();
+  return layouts;
+}
+
+// The groups of a text of the layout's exact shape (when groups is given);
+// false for any other text.
+bool ReadFixedLayout(const TFixedLayout& layout, std::string_view text, std::string_view* groups) {
+  if (!layout.Usable || text.size() != layout.Length) return false;
+  size_t at = 0;
+  int g = 0;
+  for (const TFixedItem& item : layout.Items) {
+    if (item.Literal) {
+      if (text[at++] != item.Literal) return false;
+      continue;
+    }
+    int value = 0;
+    for (int k = 0; k < item.Width; ++k) {
+      char c = text[at + static_cast<size_t>(k)];
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + (c - '0');
+    }
+    if (item.Max >= 0 && value > item.Max) return false;
+    if (groups) groups[g++] = text.substr(at, static_cast<size_t>(item.Width));
+    at += static_cast<size_t>(item.Width);
+  }
+  return true;
+}
+
 }  // namespace
 
 TDateFormatDetector::TDateFormatDetector() : FPatterns(SharedPatterns()) {}
@@ -185,4 +307,11 @@ int TDateFormatDetector::IndexOfFormat(const std::string& formatName) const {
 
 bool TDateFormatDetector::MatchRow(int row, const std::string& text, TRegexMatch& match) const {
   return FPatterns.at(static_cast<size_t>(row)).Search(text, 0, match);
+}
+
+bool TDateFormatDetector::MatchPlainRow(int row, std::string_view text, std::string_view* groups, int* count) const {
+  const TFixedLayout& layout = FixedLayouts().at(static_cast<size_t>(row));
+  if (!ReadFixedLayout(layout, text, groups)) return false;
+  if (count) *count = layout.Groups;
+  return true;
 }

@@ -2,6 +2,7 @@
 // Names the date format of one text: an ordered table of anchored regular
 // expressions, the first that matches names the format.
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TRegex;
@@ -37,6 +38,15 @@ public:
   int IndexOfFormat(const std::string& formatName) const;
   // Runs one row's expression on the text as given; the match holds the capture groups.
   bool MatchRow(int row, const std::string& text, TRegexMatch& match) const;
+  // The same answer as MatchRow, without the expression, for a text of the
+  // row's plain shape: its digit groups at full width (four digits for a
+  // year, two for a month ...) between single literal characters, a blank
+  // for a run of blanks ("2024-03-05 10:11:12"). True, with the groups'
+  // texts and their number where asked for (groups: room for
+  // MaxPlainGroups); false for any other text (and on most rows, which have
+  // no plain shape), which MatchRow then decides.
+  static constexpr int MaxPlainGroups = 16;
+  bool MatchPlainRow(int row, std::string_view text, std::string_view* groups = nullptr, int* count = nullptr) const;
 
   // The expression a format name gives by the token rule ("^" ... "$").
   static std::string BuildExpression(const std::string& formatName);

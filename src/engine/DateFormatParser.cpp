@@ -281,20 +281,63 @@ int PartNumber(std::string_view text) {
 }
 }  // namespace
 
-bool TDateFormatParser::DecodeDateParts(const std::string& value, const std::string& formatName, TDateParts& parts) {
-  parts = TDateParts();
+int TDateFormatParser::DecodeFormatRow(const std::string& formatName) {
   if (FDecodeFormatRow < 0 || FDecodeFormatName != formatName) {
     FDecodeFormatRow = FDetector.IndexOfFormat(formatName);
     FDecodeFormatName = formatName;
   }
-  int row = FDecodeFormatRow;
+  return FDecodeFormatRow;
+}
+
+namespace {
+// The rows whose parts, written back year first with "-", a blank, ":" and
+// "." as the database kinds that keep dates as text write them, give the
+// format's own plain shape again.
+const std::vector<bool>& SortableRows() {
+  static const std::vector<bool> rows = [] {
+    const TDateFormatDetector detector;
+    using P = TDatePart;
+    const std::pair<const char*, std::vector<P>> sortable[] = {
+        {"yyyy-mm-dd", {P::Year4, P::Month, P::Day}},
+        {"yyyy-mm-dd hh24:mi", {P::Year4, P::Month, P::Day, P::Hour, P::Minute}},
+        {"yyyy-mm-dd hh24:mi:ss", {P::Year4, P::Month, P::Day, P::Hour, P::Minute, P::Second}},
+        {"yyyy-mm-dd hh24:mi:ss.fff", {P::Year4, P::Month, P::Day, P::Hour, P::Minute, P::Second, P::Fraction}},
+        {"yyyy-mm-dd hh24:mi:ss.ffffff", {P::Year4, P::Month, P::Day, P::Hour, P::Minute, P::Second, P::Fraction}},
+        {"yyyy-mm-dd hh24:mi:ss.fffffff", {P::Year4, P::Month, P::Day, P::Hour, P::Minute, P::Second, P::Fraction}},
+        {"yyyy-mm-dd hh24:mi:ss.fffffffff", {P::Year4, P::Month, P::Day, P::Hour, P::Minute, P::Second, P::Fraction}},
+    };
+    std::vector<bool> list(static_cast<size_t>(detector.Count()));
+    for (const auto& [name, parts] : sortable) {
+      int row = detector.IndexOfFormat(name);
+      if (row >= 0 && RowParts()[static_cast<size_t>(row)] == parts) list[static_cast<size_t>(row)] = true;
+    }
+    return list;
+  }();
+  return rows;
+}
+}  // namespace
+
+bool TDateFormatParser::IsSortableDateText(const std::string& value, const std::string& formatName) {
+  int row = DecodeFormatRow(formatName);
+  if (row < 0 || !SortableRows()[static_cast<size_t>(row)]) return false;
+  return FDetector.MatchPlainRow(row, value);
+}
+
+bool TDateFormatParser::DecodeDateParts(const std::string& value, const std::string& formatName, TDateParts& parts) {
+  parts = TDateParts();
+  int row = DecodeFormatRow(formatName);
   if (row < 0) return false;
+  // Most values of a load come in their format's plain shape: read without the expression.
+  std::string_view fixed[TDateFormatDetector::MaxPlainGroups];
+  int fixedCount = 0;
+  const bool plain = FDetector.MatchPlainRow(row, value, fixed, &fixedCount);
   thread_local TRegexMatch match;
-  if (!FDetector.MatchRow(row, value, match)) return false;
+  if (!plain && !FDetector.MatchRow(row, value, match)) return false;
+  const size_t groupCount = static_cast<size_t>(plain ? fixedCount : match.GroupCount());
   const std::vector<TDatePart>& groups = RowParts()[static_cast<size_t>(row)];
   std::string_view century;
-  for (size_t g = 0; g < groups.size() && g < static_cast<size_t>(match.GroupCount()); ++g) {
-    std::string_view text = match.GroupView(static_cast<int>(g) + 1);
+  for (size_t g = 0; g < groups.size() && g < groupCount; ++g) {
+    std::string_view text = plain ? fixed[g] : match.GroupView(static_cast<int>(g) + 1);
     TDatePart part = groups[g];
     if (part == TDatePart::Century) {
       century = text;
@@ -366,9 +409,18 @@ void TDateFormatParser::ExcelSerialToText() {
   }
 }
 
+void TDateFormatParser::CheckFormatWords() {
+  if (FWordsChecked && FWordsFormat == FResolvedFormat) return;
+  FWordsChecked = true;
+  FWordsFormat = FResolvedFormat;
+  FFormatHasAm = FResolvedFormat.find("AM") != std::string::npos;
+  FFormatHasMonth = ContainsText(FResolvedFormat, "MON");
+}
+
 void TDateFormatParser::TranslateAmPmIfNeeded() {
-  bool needed = FAmPmCache.IndexOf(FResolvedFormat) >= 0;
-  if (!needed && FResolvedFormat.find("AM") != std::string::npos && FTranslator.HasLocalAmPm(FValueText)) {
+  CheckFormatWords();
+  bool needed = !FAmPmCache.Empty() && FAmPmCache.IndexOf(FResolvedFormat) >= 0;
+  if (!needed && FFormatHasAm && FTranslator.HasLocalAmPm(FValueText)) {
     FAmPmCache.Add(FResolvedFormat);
     needed = true;
   }
@@ -376,9 +428,9 @@ void TDateFormatParser::TranslateAmPmIfNeeded() {
 }
 
 void TDateFormatParser::TranslateMonthNamesIfNeeded() {
-  bool needed = FMonthNameCache.IndexOf(FResolvedFormat) >= 0;
-  if (!needed && ContainsText(FResolvedFormat, "MON") &&
-      FTranslator.HasLocalMonthName(FValueText)) {
+  CheckFormatWords();
+  bool needed = !FMonthNameCache.Empty() && FMonthNameCache.IndexOf(FResolvedFormat) >= 0;
+  if (!needed && FFormatHasMonth && FTranslator.HasLocalMonthName(FValueText)) {
     FMonthNameCache.Add(FResolvedFormat);
     needed = true;
   }
@@ -386,7 +438,8 @@ void TDateFormatParser::TranslateMonthNamesIfNeeded() {
 }
 
 void TDateFormatParser::MonthNamesToNumbers() {
-  if (ContainsText(FResolvedFormat, "MON"))
+  CheckFormatWords();
+  if (FFormatHasMonth)
     FValueText = FTranslator.MonthNamesToNumbers(FValueText);
 }
 

@@ -72,6 +72,13 @@ public:
   TDateTime DecodeDateValue(const std::string& value, const std::string& formatName);
   // The parts a value gives under a format name's expression; false when it does not match.
   bool DecodeDateParts(const std::string& value, const std::string& formatName, TDateParts& parts);
+  // Whether the value is already the text its parts give when written back
+  // year first ("yyyy-mm-dd hh:nn:ss.f", as the kinds that keep dates as
+  // text write them): the format is "yyyy-mm-dd", "yyyy-mm-dd hh24:mi",
+  // "yyyy-mm-dd hh24:mi:ss" or that with 3, 6, 7 or 9 fraction digits, and
+  // the value has its plain shape ("2024-03-05 10:11:12"). Such a value
+  // needs no rewriting.
+  bool IsSortableDateText(const std::string& value, const std::string& formatName);
 
   // --- cleaning steps, each on ValueText guided by ResolvedFormat ---
   // A spreadsheet serial number as "yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss" or "hh:nn:ss".
@@ -129,8 +136,16 @@ private:
   TStringList FAmPmCache;
   TDateFormatDetector FDetector;
   TDateLocaleTranslator FTranslator;
+  // Whether the resolved format holds "AM" and, in any case, "MON": looked
+  // up once per format, not for every value.
+  void CheckFormatWords();
+  std::string FWordsFormat;
+  bool FWordsChecked = false;
+  bool FFormatHasAm = false;
+  bool FFormatHasMonth = false;
   // The detector row of the format name DecodeDateParts was last given: a
   // column's values all come with the same one.
+  int DecodeFormatRow(const std::string& formatName);
   std::string FDecodeFormatName;
   int FDecodeFormatRow = -1;
   TStringList FOfferedFormats;

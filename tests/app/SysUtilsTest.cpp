@@ -14,6 +14,16 @@ TEST(SysUtils, TryStrToFloatFollowsTheDecimalSeparator) {
     {"abc", &dot, false, 0},        {"1.2.3", &dot, false, 0},      {"inf", &dot, false, 0},
     {"+.5", &dot, true, 0.5},       {"1e", &dot, false, 0},         {"1e999", &dot, false, 0},
     {"1e-999", &dot, true, 0},
+    // Signs, exponents and separators, read in place or from a copy.
+    {"1E3", &dot, true, 1000},      {"-1.5e-2", &dot, true, -0.015}, {"+1e+2", &dot, true, 100},
+    {"1,5E2", &comma, true, 150},   {"-1,5e-999", &comma, true, 0},  {"1,5e999", &comma, false, 0},
+    {"1.", &dot, true, 1},          {".5", &dot, true, 0.5},         {"1,", &comma, true, 1},
+    {"1,000", &dot, false, 0},      {"1.000,5", &comma, false, 0},   {"1 000", &dot, false, 0},
+    {"--1", &dot, false, 0},        {"+-1", &dot, false, 0},         {"1e+", &dot, false, 0},
+    {"0x10", &dot, false, 0},       {"nan", &dot, false, 0},         {"-0", &dot, true, 0},
+    {"12345678901234567890", &dot, true, 12345678901234567890.0},
+    {"0.00000000000000000000000000000000000000000000000000000000000000000000000000000000000001", &dot, true, 1e-86},
+    {"\t7.5\n", &dot, true, 7.5},    {"0e-999", &dot, true, 0},       {"9e999999999999", &dot, false, 0},
   };
   for (const auto& c : cases) {
     double v = 0;

@@ -242,6 +242,33 @@ TEST_P(DacDBWriterTest, LargeIntegersAndDecimalsArriveExactly) {
   }
 }
 
+TEST_P(DacDBWriterTest, BatchesTakeNumberTextsAsRowByRowWritesDo) {
+  // The same number texts in both modes give the same table and the same
+  // refusals: signs, exponents, brackets, blanks, no-number texts, NULL
+  // texts, a 19-digit integer and a 20-digit decimal.
+  const char* amounts[] = {"-12.5", "+3.25", "1.5e2", "2E-2", "(7.25)", " 4.5 ", "-", "", "null", "N/A",
+                           "123456789012345678.91", "-0.01", "0", "12a"};
+  const char* ids[] = {"9223372036854775807", "-9223372036854775807", "+17", " 18 "};
+  std::vector<TRow> rows;
+  int id = 100;
+  for (const char* amount : amounts) rows.push_back({IntToStr(id++), "a", amount, "-2147483648", "null"});
+  for (const char* text : ids) rows.push_back({text, "i", "1.00", "+5", "(null)"});
+  std::vector<std::string> tables[2];
+  std::vector<std::string> errors[2];
+  for (bool batch : {false, true}) {
+    Db->Exec("delete from " + Name);
+    auto writer = Writer("Append", batch);
+    TWriteResult r = WriteRows(*writer, rows);
+    for (const std::string& e : r.Errors)
+      if (!StartsStr("Write error at index", e)) errors[batch].push_back(e.substr(e.rfind('\n') + 1));
+    tables[batch] = Table();
+  }
+  EXPECT_EQ(tables[1], tables[0]);
+  EXPECT_EQ(errors[1], errors[0]);
+  // Every row but the one of "12a" arrives (a column of SQLite may take that one too).
+  EXPECT_GE(tables[1].size(), std::size(amounts) + std::size(ids) - 1);
+}
+
 TEST_P(DacDBWriterTest, ARowGivenUpInABatchLeavesNothingBehind) {
   // Row 1 fails on its quantity and is given up; the batch then fails on a
   // key that is there already and is replayed: the given-up row must not

@@ -7,6 +7,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/DateUtils.h"
 #include "app/SysUtils.h"
@@ -17,6 +18,8 @@
 #include "db/OracleDateFormatParser.h"
 #include "db/SqlCreator.h"
 #include "db/TableDateFormatMatcher.h"
+#include "engine/DateFormatDetector.h"
+#include "engine/DateLayoutSamples.h"
 #include "engine/TableStruct.h"
 
 namespace {
@@ -341,8 +344,52 @@ TEST(DBDateFormatParsers, DatePartsText) {
       {parts({0, 0, 0, 23, 59, 0}, "000110"), false, "23:59"},
       {parts({0, 0, 0, 23, 59, 58}, "000111", "5"), false, "23:59:58.5"},
       {parts({0, 0, 0, 0, 0, 0}, "000000", "5"), false, ""},
+      {parts({-5, 1, 2}, "111000"), false, "-005-01-02"},
+      {parts({2024, 1, 2, 123, -4, 5}, "111111"), false, "2024-01-02 123:-4:05"},
+      {parts({2024, 1, 2}, "111000", "1234567890123"), false, "2024-01-02"},
   };
   for (const auto& c : cases) EXPECT_EQ(DatePartsText(c.Parts, c.TwoDigitYear), c.Expected);
+}
+
+// A value already in the form the kinds that keep dates as text rebuild it
+// into is left as it is; that is only right when the rebuilding gives the
+// same text. Every layout's texts under every format.
+TEST(DBDateFormatParsers, SortableTextsAreWhatTheirPartsGiveBack) {
+  TDateFormatParser parser;
+  const TDateFormatDetector detector;
+  const std::vector<std::string> samples = DateLayoutSamples();
+  std::set<std::string> sortableFormats;
+  for (int row = 0; row < detector.Count(); ++row) {
+    const std::string& format = detector.GetFormatName(row);
+    for (const std::string& text : samples) {
+      if (!parser.IsSortableDateText(text, format)) continue;
+      sortableFormats.insert(format);
+      SCOPED_TRACE(format + " / " + text);
+      TDateParts parts;
+      ASSERT_TRUE(parser.DecodeDateParts(text, format, parts));
+      EXPECT_EQ(DatePartsText(parts, false), text);
+    }
+  }
+  EXPECT_EQ(sortableFormats, (std::set<std::string>{"yyyy-mm-dd", "yyyy-mm-dd hh24:mi", "yyyy-mm-dd hh24:mi:ss",
+                                                    "yyyy-mm-dd hh24:mi:ss.fff", "yyyy-mm-dd hh24:mi:ss.ffffff",
+                                                    "yyyy-mm-dd hh24:mi:ss.fffffff",
+                                                    "yyyy-mm-dd hh24:mi:ss.fffffffff"}));
+  // A fraction of one or two digits is read as something else, so rebuilt.
+  EXPECT_FALSE(parser.IsSortableDateText("2024-03-05 10:11:12.1", "yyyy-mm-dd hh24:mi:ss.f"));
+  EXPECT_FALSE(parser.IsSortableDateText("2024-3-05", "yyyy-mm-dd"));
+  EXPECT_TRUE(parser.IsSortableDateText("2024-03-05", "YYYY-MM-DD"));
+
+  // The SQLite parser gives the same texts whichever way a value goes.
+  auto sqlite = NewDBDateFormatParser("SQLite");
+  for (const char* format : {"yyyy-mm-dd", "yyyy-mm-dd hh24:mi:ss", "yyyy-mm-dd hh24:mi:ss.fff"}) {
+    for (const std::string& text : samples) {
+      SCOPED_TRACE(std::string(format) + " / " + text);
+      TDateParts parts;
+      std::string expected = Trim(text);
+      if (parser.DecodeDateParts(text, format, parts)) expected = Trim(DatePartsText(parts, false));
+      EXPECT_EQ(sqlite->NormalizeDateText(text, format), expected);
+    }
+  }
 }
 
 }  // namespace

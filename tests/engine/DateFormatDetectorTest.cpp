@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "app/Regex.h"
 #include "engine/DateFormatDetector.h"
+#include "engine/DateLayoutSamples.h"
 
 namespace {
 struct Row {
@@ -349,4 +354,42 @@ TEST(DateFormatDetector, RewrittenRowsMatchLikeTheirExpressions) {
       {"02 JAN" + blanks + "A", "Cannot Detect"},    {"THU" + blanks + "X", "Cannot Detect"},
       {"2020/01/02" + blanks + "X", "Cannot Detect"}, {"1 " + std::string(1000, 'J') + " 2020", "dd mon yyyy"}};
   for (const auto& [text, format] : long_) EXPECT_EQ(detector.Detect(text), format) << text.substr(0, 12);
+}
+
+// A text of a row's plain shape is read without the expression: whenever
+// that reading answers, the expression matches the same text with the same
+// groups. Every row against texts of every layout.
+TEST(DateFormatDetector, PlainShapesReadAsTheirExpressions) {
+  const TDateFormatDetector detector;
+  std::vector<std::string> samples = DateLayoutSamples();
+  for (const Row& row : Rows) samples.push_back(row.value);
+  int plainReadings = 0;
+  std::set<int> plainRows;
+  for (int row = 0; row < detector.Count(); ++row) {
+    for (const std::string& text : samples) {
+      std::string_view groups[TDateFormatDetector::MaxPlainGroups];
+      int count = -1;
+      if (!detector.MatchPlainRow(row, text, groups, &count)) {
+        EXPECT_FALSE(detector.MatchPlainRow(row, text));
+        continue;
+      }
+      EXPECT_TRUE(detector.MatchPlainRow(row, text));
+      ++plainReadings;
+      plainRows.insert(row);
+      SCOPED_TRACE(detector.GetFormatName(row) + " / " + text);
+      TRegexMatch match;
+      ASSERT_TRUE(detector.MatchRow(row, text, match));
+      ASSERT_EQ(count, match.GroupCount());
+      for (int g = 0; g < count; ++g) EXPECT_EQ(groups[g], match.GroupView(g + 1)) << "group " << g + 1;
+    }
+  }
+  // The common layouts are among them, and not only with their ordinary texts.
+  for (const char* name : {"yyyy-mm-dd", "yyyy-mm-dd hh24:mi:ss", "dd/mm/yyyy", "yyyy-mm-ddThh24:mi:ss.fff",
+                           "yyyy-mm-dd hh24:mi:ss.fffffffff", "dd.mm.yy"})
+    EXPECT_TRUE(plainRows.count(detector.IndexOfFormat(name))) << name;
+  EXPECT_GT(plainReadings, 3 * static_cast<int>(plainRows.size()));
+  // Layouts the reading leaves to the expression: names, AM/PM, zones, run-together digits.
+  for (const char* name : {"dd mon yyyy", "mm/dd/yy hh:mi:ss AM", "yyyy-mm-dd hh24:mi:ssTZR", "yyyymmddhh24miss",
+                           "yyyy.mm.dd hh24:mi:ss.fff", "Excel Date"})
+    EXPECT_FALSE(plainRows.count(detector.IndexOfFormat(name))) << name;
 }
