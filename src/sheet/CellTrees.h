@@ -345,7 +345,8 @@ public:
     static uint32_t Col(const T&) { return 0; }
     static void SetKey(T& r, uint32_t index, uint32_t) { IndexOf(r) = index; }
   };
-  T* Find(uint32_t index) const { return FStore.Find(index, 0); }
+  // Most sheets have no row or column records, and each new cell asks.
+  T* Find(uint32_t index) const { return FStore.Empty() ? nullptr : FStore.Find(index, 0); }
   T& Obtain(uint32_t index) {
     if (T* r = Find(index)) return *r;
     return FStore.Insert(index, 0);
