@@ -4,13 +4,18 @@
 // count in this process's peak memory) and kept beside the program. Each is
 // read by its reader into a workbook; printed are cells per second and the
 // peak resident memory per cell, of the whole process and above what it held
-// before the read.
+// before the read. Each read runs three times, each in a fresh process: on a
+// virtual machine the first touch of fresh memory costs very different times
+// from run to run, so the median and the best are printed beside each run.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,6 +43,9 @@ long CurrentRssKiB() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The rate of a run goes to the parent through this file, when named.
+const char* gRateFile = nullptr;
+
 template <class Reader>
 void Measure(const char* what, const std::string& path) {
   const long before = CurrentRssKiB();
@@ -56,6 +64,10 @@ void Measure(const char* what, const std::string& path) {
   const double peak = static_cast<double>(PeakRssKiB()) * 1024;
   std::printf("%-5s %.0f cells in %.2f s: %.2f M cells/s; peak memory %.1f bytes/cell (%.1f above the start)\n", what,
               cells, secs, cells / secs / 1e6, peak / cells, (peak - before * 1024.0) / cells);
+  if (gRateFile) {
+    std::ofstream out(gRateFile);
+    out << cells / secs / 1e6 << '\n';
+  }
 }
 
 // The CSV tokenizer alone over the file's bytes (held in memory), as the
@@ -88,18 +100,34 @@ int main(int argc, char** argv) {
   // Each reader in a process of its own, so that each peak is its own.
   const bool onlyCsv = argc > 1 && std::string(argv[1]) == "csv";
   const bool onlyXlsx = argc > 1 && std::string(argv[1]) == "xlsx";
+  constexpr int kRuns = 3;
   if (!onlyCsv && !onlyXlsx) {
+    const std::string rateFile = (std::filesystem::temp_directory_path() /
+                                  ("tallowin-read-bench-" + std::to_string(getpid()))).string();
     for (const char* which : {"xlsx", "csv"}) {
-      const pid_t child = fork();
-      if (child == 0) {
-        execl(argv[0], argv[0], which, static_cast<char*>(nullptr));
-        _exit(1);
+      std::vector<double> rates;
+      for (int run = 0; run < kRuns; ++run) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+          execl(argv[0], argv[0], which, rateFile.c_str(), static_cast<char*>(nullptr));
+          _exit(1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::ifstream in(rateFile);
+        double rate = 0;
+        if (in >> rate) rates.push_back(rate);
       }
-      int status = 0;
-      waitpid(child, &status, 0);
+      std::filesystem::remove(rateFile);
+      if (rates.empty()) continue;
+      std::sort(rates.begin(), rates.end());
+      std::printf("%-5s median of %zu runs %.2f M cells/s, best %.2f M cells/s\n", which, rates.size(),
+                  rates[rates.size() / 2], rates.back());
     }
     return 0;
   }
+  if (argc > 2) gRateFile = argv[2];
   if (onlyXlsx) Measure<TsSpreadOOXMLReader>("xlsx", xlsx);
   else {
     Measure<TsCSVReader>("csv", csv);
