@@ -13,13 +13,13 @@ TDacQuery::TDacQuery(TDacConnection* connection) { SetConnection(connection); }
 TDacQuery::~TDacQuery() {
   Close();
   FCursor.reset();
-  FStatement.reset();
+  DropStatement();
 }
 
 void TDacQuery::ConnectionClosing() {
   Close();
   FCursor.reset();
-  FStatement.reset();
+  DropStatement();
   FPreparedByUser = false;
 }
 
@@ -44,7 +44,7 @@ TDacParams& TDacQuery::Params() {
 
 void TDacQuery::SetSQL(std::string sql) {
   Close();
-  FStatement.reset();
+  DropStatement();
   FPreparedByUser = false;
   FSQL = std::move(sql);
   Reparse();
@@ -53,7 +53,7 @@ void TDacQuery::SetSQL(std::string sql) {
 void TDacQuery::SetParamCheck(bool v) {
   if (v == FParamCheck) return;
   Close();
-  FStatement.reset();
+  DropStatement();
   FPreparedByUser = false;
   FParamCheck = v;
   Reparse();
@@ -80,7 +80,7 @@ void TDacQuery::Prepare() {
 
 void TDacQuery::UnPrepare() {
   Close();
-  FStatement.reset();
+  DropStatement();
   FPreparedByUser = false;
 }
 
@@ -94,25 +94,54 @@ TDacStatement& TDacQuery::EnsureStatement() {
 }
 
 void TDacQuery::DropTemporaryStatement() {
-  if (!FPreparedByUser) FStatement.reset();
+  if (!FPreparedByUser) DropStatement();
+}
+
+// A pending execution goes with its statement, which completes it.
+void TDacQuery::DropStatement() {
+  FExecutePending = false;
+  FStatement.reset();
 }
 
 void TDacQuery::Execute() { Execute(1, 0); }
 
+void TDacQuery::CheckArrayRows(int iters, int offset) const {
+  for (int i = 0; i < FParams.Count(); ++i) {
+    const TDacParam& p = FParams[i];
+    if (offset + iters > p.ArraySize())
+      throw EDacError(Format("Parameter '%s' has %d array values; rows %d to %d were asked", p.Name(), p.ArraySize(),
+                             offset, offset + iters - 1));
+  }
+}
+
+bool TDacQuery::StartExecute(int iters, int offset) {
+  CheckConnection();
+  WaitExecute();
+  Close();
+  FRowsAffected = 0;
+  if (iters <= 1 || !FStatement || !FPreparedByUser) return false;
+  if (offset < 0) throw EDacError(Format("Array offset %d is negative", offset));
+  CheckArrayRows(iters, offset);
+  FExecutePending = FStatement->StartExecute(FParams, iters, offset);
+  return FExecutePending;
+}
+
+void TDacQuery::WaitExecute() {
+  if (!FExecutePending) return;
+  FExecutePending = false;
+  FRowsAffected = FStatement->WaitExecute();
+}
+
 void TDacQuery::Execute(int iters, int offset) {
   CheckConnection();
+  WaitExecute();
   Close();
   FRowsAffected = 0;
   if (iters <= 0) return;
   if (offset < 0) throw EDacError(Format("Array offset %d is negative", offset));
   TDacStatement& st = EnsureStatement();
   try {
-    for (int i = 0; i < FParams.Count(); ++i) {
-      const TDacParam& p = FParams[i];
-      if (offset + iters > p.ArraySize())
-        throw EDacError(Format("Parameter '%s' has %d array values; rows %d to %d were asked", p.Name(),
-                               p.ArraySize(), offset, offset + iters - 1));
-    }
+    CheckArrayRows(iters, offset);
     FRowsAffected = st.Execute(FParams, iters, offset);
   } catch (...) {
     DropTemporaryStatement();
@@ -131,6 +160,7 @@ std::string WithoutTrailingSemicolons(std::string s) {
 
 void TDacQuery::InternalOpen() {
   TDacConnection& c = CheckConnection();
+  WaitExecute();
   FCountedRecords = -1;
   FRowsAffected = 0;
   try {

@@ -56,6 +56,17 @@ public:
   // rollback undoes them). EDacError when a parameter's array is shorter
   // than offset + iters.
   void Execute(int iters, int offset = 0);
+  // Starts Execute(iters, offset) of a prepared statement and returns true
+  // when its outcome comes later, from WaitExecute: the server writes while
+  // the caller prepares the next rows, whose values may go into the
+  // parameters at once. false: nothing was started (the statement is not
+  // prepared or its kind cannot defer; Execute runs it). An outcome not
+  // waited for is raised by the query's next execution.
+  bool StartExecute(int iters, int offset = 0);
+  // Completes the started execution: its rows in RowsAffected, or its error
+  // raised. Nothing happens when none is pending.
+  void WaitExecute();
+  bool ExecutePending() const { return FExecutePending; }
   // Rows written by the last execution (all array rows together).
   int64_t RowsAffected() const { return FRowsAffected; }
 
@@ -111,6 +122,9 @@ private:
   TDacParsedSql ParseForSession(TDacConnection& c);
   TDacStatement& EnsureStatement();
   void DropTemporaryStatement();
+  void CheckArrayRows(int iters, int offset) const;
+  void DropStatement();
+  bool FExecutePending = false;  // StartExecute's outcome is still to be read
   std::string FSQL;
   bool FParamCheck = true;
   TDacParams FParams;

@@ -51,6 +51,15 @@ public:
   // statement gives no result set (then its affected rows are in AffectedRows).
   virtual std::unique_ptr<TDacCursor> Open(const TDacParams& params, int fetchRows) = 0;
   int64_t AffectedRows() const { return FAffectedRows; }
+  // Starts Execute(params, iters, offset) and returns true when its outcome
+  // comes later from WaitExecute: the server works while the caller goes on,
+  // and the parameters' values may change at once (they were sent). false:
+  // nothing was started (Execute runs it). At most one execution is pending
+  // on a session; any other use of the session completes it first and keeps
+  // its outcome for WaitExecute.
+  virtual bool StartExecute(const TDacParams&, int /*iters*/, int /*offset*/) { return false; }
+  // The started execution's affected rows, or its error raised.
+  virtual int64_t WaitExecute() { return 0; }
 
 protected:
   int64_t FAffectedRows = 0;

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <memory>
+#include <utility>
 
 #include "app/DateUtils.h"
 #include "app/SysUtils.h"
@@ -185,6 +187,7 @@ const char* ParamText(const TDacParam& p, int k, std::string& buf) {
 }
 
 class TPgSession;
+class TPgStatement;
 
 // Records streamed one at a time (single-row mode). While it streams, the
 // connection is busy: any other work first makes it read the rest into memory.
@@ -244,6 +247,7 @@ public:
     }
   }
   ~TPgSession() override {
+    CompleteInFlight();
     if (FActive) FActive->Drain();
     PQfinish(FConn);
   }
@@ -253,6 +257,7 @@ public:
   bool Redshift() const { return FRedshift; }
   // Makes the connection free for a new command (called before each).
   void Free() {
+    CompleteInFlight();
     if (FActive) FActive->Drain();
     FStatusAtSend = PQtransactionStatus(FConn);
     if (!FUnused.empty() && FStatusAtSend != PQTRANS_INERROR && PQpipelineStatus(FConn) == PQ_PIPELINE_OFF) {
@@ -272,6 +277,11 @@ public:
     }
   }
   void SetActive(TPgCursor* c) { FActive = c; }
+  // The statement whose execution was sent and whose results are not read
+  // yet (at most one): completed before the connection does anything else.
+  void SetInFlight(TPgStatement* s) { FInFlight = s; }
+  TPgStatement* InFlight() const { return FInFlight; }
+  void CompleteInFlight() noexcept;
   TPgCursor* Active() const { return FActive; }
   std::string NewStatementName() { return "dac_st_" + std::to_string(++FStatements); }
 
@@ -359,6 +369,7 @@ private:
   bool FUnicode;
   bool FRedshift;  // which has no arrays
   TPgCursor* FActive = nullptr;
+  TPgStatement* FInFlight = nullptr;
   PGTransactionStatusType FStatusAtSend = PQTRANS_IDLE;
   std::vector<std::string> FUnused;  // prepared statements to deallocate
   int FStatements = 0;
@@ -732,6 +743,7 @@ public:
       : FSession(s), FText(sql.Render(TDacParsedSql::TStyle::DollarNumber)), FCount(static_cast<int>(sql.Names.size())),
         FRowsInsert(RowsInsertOf(sql, s.Dialect())), FArrayColumns(ArrayColumnsOf(FRowsInsert)) {}
   ~TPgStatement() override {
+    if (FSession.InFlight() == this) CompleteInFlight();
     if (!FName.empty()) FSession.Deallocate(FName);
     if (!FRowsName.empty()) FSession.Deallocate(FRowsName);
     if (!FArraysName.empty()) FSession.Deallocate(FArraysName);
@@ -782,6 +794,38 @@ public:
     if (!error.empty()) throw EDacError(error, state);
     work.Commit();
     return total;
+  }
+
+  // Deferred only where the rows travel as arrays inside the caller's
+  // transaction: the savepoint, the rows and the release are sent, and the
+  // results are read when asked for or when the connection is needed.
+  bool StartExecute(const TDacParams& params, int iters, int offset) override {
+    FSession.Free();
+    if (iters < 2 || !FSession.InTransaction() || FSession.InAtomicUnit()) return false;
+    CheckTexts(params, offset, iters);
+    if (!PrepareArrays(params, offset, iters) || !BuildArrays(params, offset, iters)) return false;
+    FSent = SendArraysInSavepoint();
+    FSession.SetInFlight(this);
+    FOutcome = nullptr;
+    FOutcomeRows = 0;
+    FStarted = true;
+    return true;
+  }
+  int64_t WaitExecute() override {
+    if (FSession.InFlight() == this) CompleteInFlight();
+    if (!FStarted) return 0;
+    FStarted = false;
+    if (FOutcome) std::rethrow_exception(std::exchange(FOutcome, nullptr));
+    return FOutcomeRows;
+  }
+  // Reads the results of the sent execution and keeps its outcome.
+  void CompleteInFlight() noexcept {
+    FSession.SetInFlight(nullptr);
+    try {
+      FOutcomeRows = EndSavepoint(FSent);
+    } catch (...) {
+      FOutcome = std::current_exception();
+    }
   }
 
   std::unique_ptr<TDacCursor> Open(const TDacParams& params, int) override {
@@ -853,24 +897,40 @@ private:
   // failed) between a savepoint and its release, in one round trip.
   template <typename TSend>
   int64_t RunInSavepoint(TSend send) {
+    return EndSavepoint(BeginSavepoint(send));
+  }
+  // What was sent of a savepoint's round trip.
+  struct TSentUnit {
+    int Sent = 0;  // statements whose results are to be read
+    bool SendOk = false;
+  };
+  // Sends the savepoint, what send() sends and the release, up to the sync point.
+  template <typename TSend>
+  TSentUnit BeginSavepoint(TSend send) {
     PGconn* c = FSession.Conn();
     if (!PQenterPipelineMode(c)) Fail(c, nullptr);
     auto command = [c](const char* sql) {
       return PQsendQueryParams(c, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     };
-    std::string error, state;
-    int sent = 0;
-    bool sendOk = command(kSavepoint);
-    if (sendOk) ++sent;
-    if (sendOk) sendOk = send(sent);
-    if (sendOk) {
-      sendOk = command(kRelease);
-      if (sendOk) ++sent;
+    TSentUnit unit;
+    unit.SendOk = command(kSavepoint);
+    if (unit.SendOk) ++unit.Sent;
+    if (unit.SendOk) unit.SendOk = send(unit.Sent);
+    if (unit.SendOk) {
+      unit.SendOk = command(kRelease);
+      if (unit.SendOk) ++unit.Sent;
     }
     PQpipelineSync(c);
+    return unit;
+  }
+  // Reads the results of BeginSavepoint's round trip; a failure rolls back
+  // to the savepoint and raises the failing statement's error.
+  int64_t EndSavepoint(const TSentUnit& unit) {
+    PGconn* c = FSession.Conn();
+    std::string error, state;
     int64_t affected = 0;
-    ReadPipelineResults(sent, affected, error, state);
-    if (!sendOk && error.empty()) error = TrimRight(PQerrorMessage(c));
+    ReadPipelineResults(unit.Sent, affected, error, state);
+    if (!unit.SendOk && error.empty()) error = TrimRight(PQerrorMessage(c));
     SkipToSync();
     PQexitPipelineMode(c);
     if (error.empty()) return affected;
@@ -1049,22 +1109,28 @@ private:
   }
   // The rows of the arrays BuildArrays made, in one statement; all or none apply.
   int64_t ExecuteArrays() {
+    if (FSession.InTransaction() && !FSession.InAtomicUnit()) return EndSavepoint(SendArraysInSavepoint());
     PGconn* c = FSession.Conn();
     const int count = static_cast<int>(FArrayValues.size());
-    const int* lengths = FArrayLengths.data();
-    const int* formats = FArrayFormats.data();
-    if (FSession.InTransaction() && !FSession.InAtomicUnit())
-      return RunInSavepoint([&](int& sent) {
-        if (PQsendQueryPrepared(c, FArraysName.c_str(), count, FArrayValues.data(), lengths, formats, 0) != 1)
-          return false;
-        ++sent;
-        return true;
-      });
     TDacAtomicScope work(FSession);
-    TResult r = Wrap(PQexecPrepared(c, FArraysName.c_str(), count, FArrayValues.data(), lengths, formats, 0));
+    TResult r = Wrap(PQexecPrepared(c, FArraysName.c_str(), count, FArrayValues.data(), FArrayLengths.data(),
+                                    FArrayFormats.data(), 0));
     if (!r || !Ok(r.get())) Fail(c, r.get());
     work.Commit();
     return Affected(r.get());
+  }
+  // The arrays' statement between a savepoint and its release, sent (libpq
+  // has copied the arrays: they may be built anew at once).
+  TSentUnit SendArraysInSavepoint() {
+    PGconn* c = FSession.Conn();
+    const int count = static_cast<int>(FArrayValues.size());
+    return BeginSavepoint([&](int& sent) {
+      if (PQsendQueryPrepared(c, FArraysName.c_str(), count, FArrayValues.data(), FArrayLengths.data(),
+                              FArrayFormats.data(), 0) != 1)
+        return false;
+      ++sent;
+      return true;
+    });
   }
   // Rows in one statement: as many as the protocol's 65535 parameters allow, at most 100.
   int RowsPerStatement() const {
@@ -1132,7 +1198,16 @@ private:
   std::vector<Oid> FRowsTypes;
   std::vector<std::string> FRowsBufs;
   std::vector<const char*> FRowsValues;
+  // A started execution: what was sent, and its outcome once read.
+  TSentUnit FSent;
+  bool FStarted = false;
+  int64_t FOutcomeRows = 0;
+  std::exception_ptr FOutcome;
 };
+
+void TPgSession::CompleteInFlight() noexcept {
+  if (FInFlight) FInFlight->CompleteInFlight();
+}
 
 std::unique_ptr<TDacStatement> TPgSession::Prepare(const TDacParsedSql& sql) {
   return std::make_unique<TPgStatement>(*this, sql);

@@ -34,7 +34,10 @@ void TBatchOperateExecutor::CommitShared() {
   FQuery->Connection()->Commit();
 }
 
-void TBatchOperateExecutor::Finish() { CommitShared(); }
+void TBatchOperateExecutor::Finish() {
+  CompleteSent();
+  CommitShared();
+}
 
 void TBatchOperateExecutor::Prepare() {
   FWideText = ReadWideTextFlag();
@@ -65,6 +68,9 @@ void TBatchOperateExecutor::Prepare() {
   PrepareColumns();
   FRecordList.SetFieldCount(fieldCount);
   FRecordList.Clear();
+  FSent = TSentBatch();
+  FSent.Records.SetFieldCount(fieldCount);
+  FKeepBooks = false;
   FOwnQuery.SetConnection(connection);
   FReplayExecutor.SetSqlCreator(FSqlCreator);
   FReplayExecutor.SetFieldNames(FFieldNames);
@@ -146,57 +152,119 @@ void TBatchOperateExecutor::Flush() {
       E.FPending = 0;
       E.FNextSlot = 0;
       E.FRowIndex = -1;
+      E.FKeepBooks = false;
     }
   } next{*this};
-  if (FPending > 0 && k > 0) ExecureBatch(k);
+  std::exception_ptr earlier;
+  try {
+    CompleteSent();
+  } catch (const std::exception&) {
+    earlier = std::current_exception();
+  }
+  if (FPending > 0 && k > 0) {
+    int firstRow = FDoneRows;
+    FDoneRows += k;
+    FPending = 0;
+    SendBatch(firstRow, k);
+    // One report carries both batches' failed rows.
+    FKeepBooks = earlier != nullptr;
+    CompleteSent();
+    FKeepBooks = false;
+  }
   CommitShared();
+  if (earlier) std::rethrow_exception(earlier);
 }
 
 void TBatchOperateExecutor::ExecureBatch(int n) {
   int firstRow = FDoneRows;
   FDoneRows += n;
   FPending = 0;
+  // The batch before this one completes first: rows reach the table in
+  // their order, and a failed batch is replayed before the next is sent.
+  std::exception_ptr earlier;
+  try {
+    CompleteSent();
+  } catch (const std::exception&) {
+    earlier = std::current_exception();
+  }
+  SendBatch(firstRow, n);
+  // This batch's outcome is then dealt with at the next batch, flush or end,
+  // after the caller has taken the earlier report.
+  if (earlier) std::rethrow_exception(earlier);
+  if (!FSent.Deferred) CompleteSent();
+}
+
+void TBatchOperateExecutor::SendBatch(int firstRowNumber, int n) {
+  std::swap(FSent.Records, FRecordList);
+  FRecordList.Clear();
+  FSent.Active = true;
+  FSent.Deferred = false;
+  FSent.FirstRow = firstRowNumber;
+  FSent.Count = n;
+  FSent.Error = nullptr;
   TDacConnection* connection = FQuery->Connection();
-  bool written = false;
   try {
     if (SharesTransaction() && !FSharedOpen && !connection->InTransaction()) {
       connection->StartTransaction();
       FSharedOpen = true;
     }
-    if (OwnTransaction()) connection->StartTransaction();
-    FQuery->Execute(n, 0);
-    if (OwnTransaction()) connection->Commit();
-    written = true;
+    if (OwnTransaction()) {
+      connection->StartTransaction();
+      FQuery->Execute(n, 0);
+      connection->Commit();
+    } else if (SharesTransaction() && FQuery->StartExecute(n, 0)) {
+      FSent.Deferred = true;
+    } else {
+      FQuery->Execute(n, 0);
+    }
   } catch (const std::exception& e) {
+    FSent.Error = std::current_exception();
     TLog::GetGlobalLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
     TLog::GetGlobalLogger()->Debug(FQuery->SQL());
   }
-  if (written) {
+}
+
+void TBatchOperateExecutor::CompleteSent() {
+  if (!FSent.Active) return;
+  FSent.Active = false;
+  if (FSent.Deferred) {
+    FSent.Deferred = false;
+    try {
+      FQuery->WaitExecute();
+    } catch (const std::exception& e) {
+      FSent.Error = std::current_exception();
+      TLog::GetGlobalLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
+      TLog::GetGlobalLogger()->Debug(FQuery->SQL());
+    }
+  }
+  TRecordList& records = FSent.Records;
+  if (!FSent.Error) {
     // A failed commit of the shared transaction is the load's error, not
     // this batch's: its rows are gone with the others'.
-    FRecordList.Clear();
-    FUncommittedRows += n;
+    records.Clear();
+    FUncommittedRows += FSent.Count;
     if (FUncommittedRows >= SharedCommitRows) CommitShared();
     return;
   }
+  FSent.Error = nullptr;
   try {
-    if (OwnTransaction()) connection->Rollback();
+    if (OwnTransaction()) FQuery->Connection()->Rollback();
     // The batches before this one are good: they stay, whatever the replay meets.
     CommitShared();
-    ReplayBatch(firstRow);
+    ReplayBatch(FSent.FirstRow, records);
   } catch (...) {
-    FRecordList.Clear();
+    records.Clear();
     throw;
   }
-  FRecordList.Clear();
+  records.Clear();
 }
 
-void TBatchOperateExecutor::ReplayBatch(int firstRowNumber) {
-  StartRetry();
+void TBatchOperateExecutor::ReplayBatch(int firstRowNumber, const TRecordList& records) {
+  if (!FKeepBooks) StartRetry();
   FReplayExecutor.Prepare();
-  int fieldCount = FRecordList.FieldCount();
-  for (int j = 0; j < FRecordList.Count(); ++j) {
-    const auto& record = FRecordList.GetRecord(j);
+  int fieldCount = records.FieldCount();
+  for (int j = 0; j < records.Count(); ++j) {
+    const auto& record = records.GetRecord(j);
     try {
       FReplayExecutor.BeginRow();
       for (int c = 0; c < fieldCount; ++c) FReplayExecutor.SetValue(j, c, record[static_cast<size_t>(c)]);

@@ -3,6 +3,7 @@
 // time. The array execution applies all its rows or none; when it fails, the
 // buffered rows are replayed one by one, so the good ones are written and
 // only the rows that fail alone are reported.
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,12 +31,20 @@ public:
   static int BatchSizeFor(const std::vector<TFieldType>& columnTypes);
 
 protected:
-  // Runs the first n buffered rows; a failure is replayed row by row.
+  // Runs the first n buffered rows; a failure is replayed row by row. Where
+  // the connection can defer an execution, the batch is only sent: its
+  // outcome is read before the next batch is sent, at a flush and at the end,
+  // so the next rows are converted while the server writes these; a batch
+  // that failed is then replayed before anything else reaches the table.
   void ExecureBatch(int n);
 
 private:
   void SetItem(int slot, int columnIndex, const std::string& value);
-  void ReplayBatch(int firstRowNumber);
+  // Hands the buffered rows over as the sent batch and runs or starts it.
+  void SendBatch(int firstRowNumber, int n);
+  // Learns the sent batch's outcome; replays it when it failed.
+  void CompleteSent();
+  void ReplayBatch(int firstRowNumber, const TRecordList& records);
   bool OwnTransaction() const;
   // Batches share one transaction, committed every SharedCommitRows rows, at
   // a flush and at the end, on the kinds whose array execution undoes only
@@ -50,6 +59,18 @@ private:
   std::vector<TDacParam*> FParams;
   TDacQuery FOwnQuery;
   TRecordList FRecordList;
+  // The batch last sent, until its outcome has been dealt with.
+  struct TSentBatch {
+    bool Active = false;
+    bool Deferred = false;  // its outcome comes from the query's WaitExecute
+    int FirstRow = 0;
+    int Count = 0;
+    std::exception_ptr Error;  // it failed
+    TRecordList Records;
+  } FSent;
+  // A replay adds to the books of the report not yet raised, rather than
+  // starting them afresh (two failed batches completed by one flush).
+  bool FKeepBooks = false;
   TOneByOneExecutor FReplayExecutor;
   std::string FProvider;
   int FPending = 0;       // rows ended since the last array execution

@@ -243,6 +243,92 @@ int64_t CountRows(TDacConnection& c, const std::string& table) {
   return q.Fields(0).AsLargeInt();
 }
 
+// A started array execution goes on while the caller works: its values
+// may change at once, anything else on the connection completes it first,
+// and its outcome (rows or error) comes from WaitExecute. A failed one is
+// rolled back to its own savepoint and leaves the transaction usable.
+TEST(DacPostgreSQL, AStartedExecutionCompletesBeforeTheConnectionDoesAnythingElse) {
+  TDacTestDb db(DacTargetNamed("PostgreSQL"));
+  TDacConnection& c = db.Connection;
+  db.DropTable("t_started");
+  c.ExecSQL("CREATE TABLE t_started (id integer constraint t_started_key primary key, name varchar(10))");
+  TDacQuery q(&c);
+  q.SetSQL("INSERT INTO t_started (id, name) VALUES (:id, :name)");
+  q.Params().SetArraySize(3);
+  auto fill = [&](int first, const char* name) {
+    for (int k = 0; k < 3; ++k) {
+      q.ParamByName("id").Item(k).SetInteger(first + k);
+      q.ParamByName("name").Item(k).SetText(name);
+    }
+  };
+  q.Prepare();
+  // Outside a transaction there is no savepoint to defer under.
+  fill(1, "a");
+  EXPECT_FALSE(q.StartExecute(3));
+  EXPECT_FALSE(q.ExecutePending());
+
+  c.StartTransaction();
+  EXPECT_TRUE(q.StartExecute(3));
+  EXPECT_TRUE(q.ExecutePending());
+  fill(100, "changed");  // sent already
+  EXPECT_EQ(CountRows(c, "t_started"), 3);  // completed before the count ran
+  q.WaitExecute();
+  EXPECT_EQ(q.RowsAffected(), 3);
+  EXPECT_FALSE(q.ExecutePending());
+
+  struct TCase {
+    const char* Name;
+    std::function<void()> Meanwhile;  // other use of the connection before the wait
+  };
+  const TCase cases[] = {
+      {"waited for at once", [] {}},
+      {"a query in between", [&] { EXPECT_EQ(CountRows(c, "t_started"), 3); }},
+      {"an insert in between", [&] { c.ExecSQL("INSERT INTO t_started VALUES (50, 'between')"); }},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.Name);
+    c.ExecSQL("DELETE FROM t_started WHERE id = 50");
+    fill(2, "dup");  // id 2 and 3 are there: the whole array fails
+    ASSERT_TRUE(q.StartExecute(3));
+    tc.Meanwhile();
+    try {
+      q.WaitExecute();
+      ADD_FAILURE() << "a duplicate key was accepted";
+    } catch (const EDacError& e) {
+      EXPECT_EQ(e.SqlState(), "23505");
+      EXPECT_NE(e.Message().find("t_started_key"), std::string::npos) << e.Message();
+    }
+    EXPECT_TRUE(c.InTransaction());
+    EXPECT_EQ(CountRows(c, "t_started"), std::string(tc.Name) == "an insert in between" ? 4 : 3);
+  }
+  // An outcome nobody waited for is raised by the next execution.
+  fill(3, "dup");
+  ASSERT_TRUE(q.StartExecute(3));
+  fill(10, "fine");
+  EXPECT_THROW(q.Execute(3), EDacError);
+  q.Execute(3);
+  c.Commit();
+  EXPECT_EQ(CountRows(c, "t_started"), 7);
+
+  // A query ended with its execution pending completes it: the rows stay in
+  // the transaction, and the connection goes on.
+  c.StartTransaction();
+  {
+    TDacQuery pending(&c);
+    pending.SetSQL("INSERT INTO t_started (id, name) VALUES (:id, :name)");
+    pending.Params().SetArraySize(2);
+    for (int k = 0; k < 2; ++k) {
+      pending.ParamByName("id").Item(k).SetInteger(20 + k);
+      pending.ParamByName("name").Item(k).SetText("left");
+    }
+    pending.Prepare();
+    ASSERT_TRUE(pending.StartExecute(2));
+  }
+  c.Commit();
+  EXPECT_EQ(db.Count("t_started"), 9);
+  db.DropTable("t_started");
+}
+
 // Rows of an insert written one at a time and as one array: alike in the
 // table, and a row that fails alone fails the array with the same error,
 // leaving none of its rows. set(q, slot, row) puts a row's values (not its
@@ -317,7 +403,9 @@ bool ExpectArrayAsRows(TDacConnection& c, const std::string& table, const std::s
   };
   std::vector<std::string> alone = read("id <= 1000");
   EXPECT_EQ(alone.size(), good.size());
-  if (n > 1) EXPECT_EQ(read("id > 1000"), alone);
+  if (n > 1) {
+    EXPECT_EQ(read("id > 1000"), alone);
+  }
   return arrays;
 }
 

@@ -3,6 +3,8 @@
 // numbers, and the faults a batch could carry over between rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/SysUtils.h"
 #include "dac/DacQuery.h"
 #include "db/BatchOperateExecutor.h"
@@ -283,6 +285,37 @@ TEST_P(DacDBWriterTest, ARowGivenUpInABatchLeavesNothingBehind) {
   EXPECT_TRUE(StartsStr("TBatchOperateExecutor.SetValue qty", r.Errors[0])) << r.Errors[0];
   EXPECT_EQ(r.Errors[1], "Write error at index:  1");
   EXPECT_EQ(Table(), (std::vector<std::string>{"1|one|1.00|1|a", "3|there|NULL|NULL|NULL", "4|four|4.00|4|NULL"}));
+}
+
+TEST_P(DacDBWriterTest, RowsGivenUpWhileAFailedBatchIsPendingAreReportedOnceAndNothingElseIsLost) {
+  // Where a batch is only sent and its outcome read at the next batch, the
+  // first batch's failure (id 5 is there) becomes known after rows of the
+  // second were converted and one of them given up; the last batch fails
+  // too (id 7 again). Every failure is reported once, every good row
+  // written once, whichever comes first in the report.
+  Db->Exec("insert into " + Name + " (id, name) values (5, 'there')");
+  auto rows = Numbered(0, 2500);
+  rows[1200][3] = "many";
+  rows[2100][0] = "7";
+  auto writer = Writer("Append", true);
+  TWriteResult r = WriteRows(*writer, rows);
+  ASSERT_EQ(r.Errors.size(), 3u);
+  // PostgreSQL reads a batch's outcome at the end of the next one.
+  if (FactoryKindOf(GetParam()) == "PostgreSQL") {
+    EXPECT_TRUE(StartsStr("TBatchOperateExecutor.SetValue qty", r.Errors[0])) << r.Errors[0];
+  }
+  std::vector<std::string> errors = r.Errors;
+  std::sort(errors.begin(), errors.end());
+  EXPECT_TRUE(StartsStr("TBatchOperateExecutor.SetValue qty", errors[0])) << errors[0];
+  // Indexes count the rows handed to the writer: the given-up row is not one.
+  EXPECT_EQ(errors[1], "Write error at index:  2099");
+  EXPECT_EQ(errors[2], "Write error at index:  5");
+  EXPECT_EQ(r.FailedRows, 3);
+  EXPECT_EQ(r.BadRows, "\"5\",\"n5\",\"1.50\",\"2\",\"x\"\r\n\"7\",\"n2100\",\"1.50\",\"2\",\"x\"\r\n");
+  EXPECT_EQ(Db->Count(Name), 2498);
+  EXPECT_EQ(Db->Rows("select count(distinct id) from " + Name), (std::vector<std::string>{"2498"}));
+  EXPECT_EQ(Db->Rows("select name from " + Name + " where id in (5, 7, 999, 1000, 1199, 1201, 2099, 2101, 2499) order by id"),
+            (std::vector<std::string>{"there", "n7", "n999", "n1000", "n1199", "n1201", "n2099", "n2101", "n2499"}));
 }
 
 TEST_P(DacDBWriterTest, EveryBatchSetsEveryArrayRowAnew) {
