@@ -100,6 +100,7 @@ void TDacQuery::DropTemporaryStatement() {
 // A pending execution goes with its statement, which completes it.
 void TDacQuery::DropStatement() {
   FExecutePending = false;
+  FStaged = false;
   FStatement.reset();
 }
 
@@ -114,16 +115,25 @@ void TDacQuery::CheckArrayRows(int iters, int offset) const {
   }
 }
 
-bool TDacQuery::StartExecute(int iters, int offset) {
+bool TDacQuery::StageExecute(int iters, int offset) {
   CheckConnection();
-  WaitExecute();
-  Close();
-  FRowsAffected = 0;
+  FStaged = false;
   if (iters <= 1 || !FStatement || !FPreparedByUser) return false;
   if (offset < 0) throw EDacError(Format("Array offset %d is negative", offset));
   CheckArrayRows(iters, offset);
-  FExecutePending = FStatement->StartExecute(FParams, iters, offset);
-  return FExecutePending;
+  FStaged = FStatement->StageExecute(FParams, iters, offset);
+  return FStaged;
+}
+
+void TDacQuery::StartExecute() {
+  CheckConnection();
+  WaitExecute();
+  if (!FStaged) throw EDacError("No rows are staged for execution.");
+  FStaged = false;
+  Close();
+  FRowsAffected = 0;
+  FStatement->StartStaged();
+  FExecutePending = true;
 }
 
 void TDacQuery::WaitExecute() {
@@ -135,6 +145,7 @@ void TDacQuery::WaitExecute() {
 void TDacQuery::Execute(int iters, int offset) {
   CheckConnection();
   WaitExecute();
+  FStaged = false;
   Close();
   FRowsAffected = 0;
   if (iters <= 0) return;

@@ -56,15 +56,18 @@ public:
   // rollback undoes them). EDacError when a parameter's array is shorter
   // than offset + iters.
   void Execute(int iters, int offset = 0);
-  // Starts Execute(iters, offset) of a prepared statement and returns true
-  // when its outcome comes later, from WaitExecute: the server writes while
-  // the caller prepares the next rows, whose values may go into the
-  // parameters at once. false: nothing was started (the statement is not
-  // prepared or its kind cannot defer; Execute runs it). An outcome not
-  // waited for is raised by the query's next execution.
-  bool StartExecute(int iters, int offset = 0);
-  // Completes the started execution: its rows in RowsAffected, or its error
-  // raised. Nothing happens when none is pending.
+  // Deferred execution of a prepared statement. StageExecute takes array
+  // rows offset .. offset+iters-1 of the parameters for an execution that
+  // StartExecute sends later, and returns true: the parameters' values may
+  // change at once, and an execution started before may be waited for in
+  // between. false: nothing was taken (the statement is not prepared or its
+  // kind cannot defer: Execute runs the rows). StartExecute sends the staged
+  // rows; the server writes them while the caller prepares the next.
+  // WaitExecute completes the started execution: its rows in RowsAffected,
+  // or its error raised (nothing happens when none is pending). An outcome
+  // not waited for is raised by the query's next execution.
+  bool StageExecute(int iters, int offset = 0);
+  void StartExecute();
   void WaitExecute();
   bool ExecutePending() const { return FExecutePending; }
   // Rows written by the last execution (all array rows together).
@@ -125,6 +128,7 @@ private:
   void CheckArrayRows(int iters, int offset) const;
   void DropStatement();
   bool FExecutePending = false;  // StartExecute's outcome is still to be read
+  bool FStaged = false;          // StageExecute took rows not sent yet
   std::string FSQL;
   bool FParamCheck = true;
   TDacParams FParams;

@@ -51,14 +51,17 @@ public:
   // statement gives no result set (then its affected rows are in AffectedRows).
   virtual std::unique_ptr<TDacCursor> Open(const TDacParams& params, int fetchRows) = 0;
   int64_t AffectedRows() const { return FAffectedRows; }
-  // Starts Execute(params, iters, offset) and returns true when its outcome
-  // comes later from WaitExecute: the server works while the caller goes on,
-  // and the parameters' values may change at once (they were sent). false:
-  // nothing was started (Execute runs it). At most one execution is pending
+  // Deferred execution, in three steps. StageExecute takes rows offset ..
+  // offset+iters-1 of the parameters for an execution sent later and returns
+  // true (the parameters' values may change at once); false: this statement
+  // cannot defer them (Execute runs them). StartStaged sends them; the
+  // server works while the caller goes on. WaitExecute gives the outcome:
+  // the affected rows, or the error raised. At most one execution is pending
   // on a session; any other use of the session completes it first and keeps
-  // its outcome for WaitExecute.
-  virtual bool StartExecute(const TDacParams&, int /*iters*/, int /*offset*/) { return false; }
-  // The started execution's affected rows, or its error raised.
+  // its outcome for WaitExecute. Rows may be staged while an execution is
+  // pending.
+  virtual bool StageExecute(const TDacParams&, int /*iters*/, int /*offset*/) { return false; }
+  virtual void StartStaged() {}
   virtual int64_t WaitExecute() { return 0; }
 
 protected:

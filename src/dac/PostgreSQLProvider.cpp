@@ -750,6 +750,7 @@ public:
   }
 
   int64_t Execute(const TDacParams& params, int iters, int offset) override {
+    FStaged = false;  // its arrays are built anew
     CheckTexts(params, offset, iters);
     if (iters == 1) {
       Prepare(params, offset, 1);
@@ -796,20 +797,38 @@ public:
     return total;
   }
 
-  // Deferred only where the rows travel as arrays inside the caller's
-  // transaction: the savepoint, the rows and the release are sent, and the
-  // results are read when asked for or when the connection is needed.
-  bool StartExecute(const TDacParams& params, int iters, int offset) override {
-    FSession.Free();
-    if (iters < 2 || !FSession.InTransaction() || FSession.InAtomicUnit()) return false;
+  // Deferred where the rows travel as arrays: they are built at once, and
+  // inside the caller's transaction the savepoint, the rows and the release
+  // are sent and their results read when asked for or when the connection
+  // is needed. Elsewhere the staged rows run when they are sent.
+  bool StageExecute(const TDacParams& params, int iters, int offset) override {
+    FStaged = false;
+    if (iters < 2 || FArrayColumns.empty() || FSession.Redshift()) return false;
     CheckTexts(params, offset, iters);
-    if (!PrepareArrays(params, offset, iters) || !BuildArrays(params, offset, iters)) return false;
-    FSent = SendArraysInSavepoint();
-    FSession.SetInFlight(this);
+    // An execution may be pending: the connection is used (which completes
+    // it) only when the statements must be made anew.
+    if (!ArraysReady(params, offset, iters) && !PrepareArrays(params, offset, iters)) return false;
+    if (!BuildArrays(params, offset, iters)) return false;
+    FStaged = true;
+    return true;
+  }
+  void StartStaged() override {
+    if (!FStaged) throw EDacError("No rows are staged for execution.");
+    FStaged = false;
+    FSession.Free();
     FOutcome = nullptr;
     FOutcomeRows = 0;
+    if (FSession.InTransaction() && !FSession.InAtomicUnit()) {
+      FSent = SendArraysInSavepoint();
+      FSession.SetInFlight(this);
+    } else {
+      try {
+        FOutcomeRows = ExecuteArrays();
+      } catch (...) {
+        FOutcome = std::current_exception();
+      }
+    }
     FStarted = true;
-    return true;
   }
   int64_t WaitExecute() override {
     if (FSession.InFlight() == this) CompleteInFlight();
@@ -986,6 +1005,13 @@ private:
   bool SendAsync(const TDacParams& params, int k) {
     Values(params, k);
     return PQsendQueryPrepared(FSession.Conn(), FName.c_str(), FCount, FValues.data(), nullptr, nullptr, 0) == 1;
+  }
+  // Whether the statements of the arrays are there for these rows' types.
+  bool ArraysReady(const TDacParams& params, int offset, int n) {
+    if (FName.empty() || FArraysName.empty() || FArraysKey != FTypes) return false;
+    FRowTypes.resize(static_cast<size_t>(FCount));
+    for (int i = 0; i < FCount; ++i) FRowTypes[static_cast<size_t>(i)] = ParamType(params[i], offset, n);
+    return FRowTypes == FTypes;
   }
   // Whether rows of this statement travel as one array per parameter,
   // unnested by the server in one statement: for an insert of a VALUES row
@@ -1200,7 +1226,9 @@ private:
   std::vector<const char*> FRowsValues;
   // A started execution: what was sent, and its outcome once read.
   TSentUnit FSent;
+  bool FStaged = false;  // BuildArrays holds rows to send
   bool FStarted = false;
+  std::vector<Oid> FRowTypes;  // ArraysReady's
   int64_t FOutcomeRows = 0;
   std::exception_ptr FOutcome;
 };

@@ -156,52 +156,67 @@ void TBatchOperateExecutor::Flush() {
     }
   } next{*this};
   std::exception_ptr earlier;
-  try {
-    CompleteSent();
-  } catch (const std::exception&) {
-    earlier = std::current_exception();
-  }
   if (FPending > 0 && k > 0) {
-    int firstRow = FDoneRows;
-    FDoneRows += k;
-    FPending = 0;
-    SendBatch(firstRow, k);
+    earlier = SendNext(k);
     // One report carries both batches' failed rows.
     FKeepBooks = earlier != nullptr;
     CompleteSent();
     FKeepBooks = false;
+  } else {
+    try {
+      CompleteSent();
+    } catch (const std::exception&) {
+      earlier = std::current_exception();
+    }
   }
   CommitShared();
   if (earlier) std::rethrow_exception(earlier);
 }
 
 void TBatchOperateExecutor::ExecureBatch(int n) {
-  int firstRow = FDoneRows;
-  FDoneRows += n;
-  FPending = 0;
-  // The batch before this one completes first: rows reach the table in
-  // their order, and a failed batch is replayed before the next is sent.
-  std::exception_ptr earlier;
-  try {
-    CompleteSent();
-  } catch (const std::exception&) {
-    earlier = std::current_exception();
-  }
-  SendBatch(firstRow, n);
+  std::exception_ptr earlier = SendNext(n);
   // This batch's outcome is then dealt with at the next batch, flush or end,
   // after the caller has taken the earlier report.
   if (earlier) std::rethrow_exception(earlier);
   if (!FSent.Deferred) CompleteSent();
 }
 
-void TBatchOperateExecutor::SendBatch(int firstRowNumber, int n) {
+std::exception_ptr TBatchOperateExecutor::SendNext(int n) {
+  int firstRow = FDoneRows;
+  FDoneRows += n;
+  FPending = 0;
+  // The rows are made ready to send while the server still writes the
+  // batch before; that batch then completes first, so rows reach the table
+  // in their order and a failed batch is replayed before the next is sent.
+  bool staged = false;
+  std::exception_ptr stageError;
+  if (SharesTransaction()) {
+    try {
+      staged = FQuery->StageExecute(n, 0);
+    } catch (const std::exception& e) {
+      stageError = std::current_exception();
+      LogBatchError(e);
+    }
+  }
+  std::exception_ptr earlier;
+  try {
+    CompleteSent();
+  } catch (const std::exception&) {
+    earlier = std::current_exception();
+  }
+  SendBatch(firstRow, n, staged, stageError);
+  return earlier;
+}
+
+void TBatchOperateExecutor::SendBatch(int firstRowNumber, int n, bool staged, std::exception_ptr stageError) {
   std::swap(FSent.Records, FRecordList);
   FRecordList.Clear();
   FSent.Active = true;
   FSent.Deferred = false;
   FSent.FirstRow = firstRowNumber;
   FSent.Count = n;
-  FSent.Error = nullptr;
+  FSent.Error = stageError;
+  if (stageError) return;
   TDacConnection* connection = FQuery->Connection();
   try {
     if (SharesTransaction() && !FSharedOpen && !connection->InTransaction()) {
@@ -212,16 +227,21 @@ void TBatchOperateExecutor::SendBatch(int firstRowNumber, int n) {
       connection->StartTransaction();
       FQuery->Execute(n, 0);
       connection->Commit();
-    } else if (SharesTransaction() && FQuery->StartExecute(n, 0)) {
+    } else if (staged) {
+      FQuery->StartExecute();
       FSent.Deferred = true;
     } else {
       FQuery->Execute(n, 0);
     }
   } catch (const std::exception& e) {
     FSent.Error = std::current_exception();
-    TLog::GetGlobalLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
-    TLog::GetGlobalLogger()->Debug(FQuery->SQL());
+    LogBatchError(e);
   }
+}
+
+void TBatchOperateExecutor::LogBatchError(const std::exception& e) const {
+  TLog::GetGlobalLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
+  TLog::GetGlobalLogger()->Debug(FQuery->SQL());
 }
 
 void TBatchOperateExecutor::CompleteSent() {
@@ -233,8 +253,7 @@ void TBatchOperateExecutor::CompleteSent() {
       FQuery->WaitExecute();
     } catch (const std::exception& e) {
       FSent.Error = std::current_exception();
-      TLog::GetGlobalLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
-      TLog::GetGlobalLogger()->Debug(FQuery->SQL());
+      LogBatchError(e);
     }
   }
   TRecordList& records = FSent.Records;

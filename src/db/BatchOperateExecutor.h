@@ -40,10 +40,15 @@ protected:
 
 private:
   void SetItem(int slot, int columnIndex, const std::string& value);
-  // Hands the buffered rows over as the sent batch and runs or starts it.
-  void SendBatch(int firstRowNumber, int n);
+  // Takes the first n buffered rows as the next batch: stages them where
+  // the connection can defer, completes the batch sent before, and runs or
+  // sends this one. Returns the earlier batch's error, to be raised once
+  // this batch is on its way.
+  std::exception_ptr SendNext(int n);
+  void SendBatch(int firstRowNumber, int n, bool staged, std::exception_ptr stageError);
   // Learns the sent batch's outcome; replays it when it failed.
   void CompleteSent();
+  void LogBatchError(const std::exception& e) const;
   void ReplayBatch(int firstRowNumber, const TRecordList& records);
   bool OwnTransaction() const;
   // Batches share one transaction, committed every SharedCommitRows rows, at

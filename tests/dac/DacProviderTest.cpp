@@ -243,11 +243,12 @@ int64_t CountRows(TDacConnection& c, const std::string& table) {
   return q.Fields(0).AsLargeInt();
 }
 
-// A started array execution goes on while the caller works: its values
-// may change at once, anything else on the connection completes it first,
+// A deferred array execution: the staged rows are taken at once (their
+// values may change), the execution started before may complete in
+// between, anything else on the connection completes the started one first,
 // and its outcome (rows or error) comes from WaitExecute. A failed one is
 // rolled back to its own savepoint and leaves the transaction usable.
-TEST(DacPostgreSQL, AStartedExecutionCompletesBeforeTheConnectionDoesAnythingElse) {
+TEST(DacPostgreSQL, ADeferredExecutionCompletesBeforeTheConnectionDoesAnythingElse) {
   TDacTestDb db(DacTargetNamed("PostgreSQL"));
   TDacConnection& c = db.Connection;
   db.DropTable("t_started");
@@ -261,17 +262,31 @@ TEST(DacPostgreSQL, AStartedExecutionCompletesBeforeTheConnectionDoesAnythingEls
       q.ParamByName("name").Item(k).SetText(name);
     }
   };
+  EXPECT_FALSE(q.StageExecute(3)) << "not prepared";
   q.Prepare();
-  // Outside a transaction there is no savepoint to defer under.
+  EXPECT_FALSE(q.StageExecute(1));
+  EXPECT_THROW(q.StartExecute(), EDacError);  // nothing staged
+
+  // Outside a transaction the rows run as a unit of their own when sent.
   fill(1, "a");
-  EXPECT_FALSE(q.StartExecute(3));
-  EXPECT_FALSE(q.ExecutePending());
+  ASSERT_TRUE(q.StageExecute(3));
+  fill(100, "changed");  // taken already
+  q.StartExecute();
+  q.WaitExecute();
+  EXPECT_EQ(q.RowsAffected(), 3);
+  EXPECT_EQ(db.Count("t_started"), 3);
 
   c.StartTransaction();
-  EXPECT_TRUE(q.StartExecute(3));
+  fill(4, "b");
+  ASSERT_TRUE(q.StageExecute(3));
+  q.StartExecute();
   EXPECT_TRUE(q.ExecutePending());
-  fill(100, "changed");  // sent already
-  EXPECT_EQ(CountRows(c, "t_started"), 3);  // completed before the count ran
+  fill(7, "c");
+  ASSERT_TRUE(q.StageExecute(3));  // while the first is pending
+  q.WaitExecute();
+  EXPECT_EQ(q.RowsAffected(), 3);
+  q.StartExecute();
+  EXPECT_EQ(CountRows(c, "t_started"), 9);  // completed before the count ran
   q.WaitExecute();
   EXPECT_EQ(q.RowsAffected(), 3);
   EXPECT_FALSE(q.ExecutePending());
@@ -279,17 +294,25 @@ TEST(DacPostgreSQL, AStartedExecutionCompletesBeforeTheConnectionDoesAnythingEls
   struct TCase {
     const char* Name;
     std::function<void()> Meanwhile;  // other use of the connection before the wait
+    int Count;                        // rows in the table after the failed execution
   };
   const TCase cases[] = {
-      {"waited for at once", [] {}},
-      {"a query in between", [&] { EXPECT_EQ(CountRows(c, "t_started"), 3); }},
-      {"an insert in between", [&] { c.ExecSQL("INSERT INTO t_started VALUES (50, 'between')"); }},
+      {"waited for at once", [] {}, 9},
+      {"a query in between", [&] { EXPECT_EQ(CountRows(c, "t_started"), 9); }, 9},
+      {"an insert in between", [&] { c.ExecSQL("INSERT INTO t_started VALUES (50, 'between')"); }, 10},
+      {"other rows staged in between",
+       [&] {
+         fill(60, "next");
+         ASSERT_TRUE(q.StageExecute(3));
+       },
+       9},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.Name);
-    c.ExecSQL("DELETE FROM t_started WHERE id = 50");
-    fill(2, "dup");  // id 2 and 3 are there: the whole array fails
-    ASSERT_TRUE(q.StartExecute(3));
+    c.ExecSQL("DELETE FROM t_started WHERE id >= 50");
+    fill(2, "dup");  // ids 2 and 3 are there: the whole array fails
+    ASSERT_TRUE(q.StageExecute(3));
+    q.StartExecute();
     tc.Meanwhile();
     try {
       q.WaitExecute();
@@ -299,16 +322,20 @@ TEST(DacPostgreSQL, AStartedExecutionCompletesBeforeTheConnectionDoesAnythingEls
       EXPECT_NE(e.Message().find("t_started_key"), std::string::npos) << e.Message();
     }
     EXPECT_TRUE(c.InTransaction());
-    EXPECT_EQ(CountRows(c, "t_started"), std::string(tc.Name) == "an insert in between" ? 4 : 3);
+    EXPECT_EQ(CountRows(c, "t_started"), tc.Count);
   }
+  // The rows staged in the last case are sent after the failure.
+  q.StartExecute();
+  q.WaitExecute();
   // An outcome nobody waited for is raised by the next execution.
   fill(3, "dup");
-  ASSERT_TRUE(q.StartExecute(3));
+  ASSERT_TRUE(q.StageExecute(3));
+  q.StartExecute();
   fill(10, "fine");
   EXPECT_THROW(q.Execute(3), EDacError);
   q.Execute(3);
   c.Commit();
-  EXPECT_EQ(CountRows(c, "t_started"), 7);
+  EXPECT_EQ(CountRows(c, "t_started"), 15);
 
   // A query ended with its execution pending completes it: the rows stay in
   // the transaction, and the connection goes on.
@@ -322,10 +349,11 @@ TEST(DacPostgreSQL, AStartedExecutionCompletesBeforeTheConnectionDoesAnythingEls
       pending.ParamByName("name").Item(k).SetText("left");
     }
     pending.Prepare();
-    ASSERT_TRUE(pending.StartExecute(2));
+    ASSERT_TRUE(pending.StageExecute(2));
+    pending.StartExecute();
   }
   c.Commit();
-  EXPECT_EQ(db.Count("t_started"), 9);
+  EXPECT_EQ(db.Count("t_started"), 17);
   db.DropTable("t_started");
 }
 
