@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/Log.h"
 #include "app/SysUtils.h"
 #include "dac/DacError.h"
 #include "dac/DacSession.h"
@@ -97,10 +98,18 @@ void TDacQuery::DropTemporaryStatement() {
   if (!FPreparedByUser) DropStatement();
 }
 
-// A pending execution goes with its statement, which completes it.
+// A pending execution completes before its statement goes; an error
+// nobody will wait for any more is logged, not lost.
 void TDacQuery::DropStatement() {
-  FExecutePending = false;
   FStaged = false;
+  if (FExecutePending) {
+    try {
+      WaitExecute();
+    } catch (const std::exception& e) {
+      TLog::GetGlobalLogger()->Error(std::string("An execution ended without its outcome being read: ") + e.what());
+    }
+  }
+  FExecutePending = false;
   FStatement.reset();
 }
 

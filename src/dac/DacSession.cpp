@@ -3,6 +3,10 @@
 #include "dac/DacDataSet.h"
 #include "dac/DacError.h"
 
+// Only statements that stage rows start or wait for an execution.
+void TDacStatement::StartStaged() { throw EDacError("No rows are staged for execution."); }
+int64_t TDacStatement::WaitExecute() { throw EDacError("No execution was started."); }
+
 const char* const kDacMetaTables = "Tables";
 const char* const kDacMetaColumns = "Columns";
 const char* const kDacMetaIndexes = "Indexes";

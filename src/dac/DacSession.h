@@ -61,8 +61,8 @@ public:
   // its outcome for WaitExecute. Rows may be staged while an execution is
   // pending.
   virtual bool StageExecute(const TDacParams&, int /*iters*/, int /*offset*/) { return false; }
-  virtual void StartStaged() {}
-  virtual int64_t WaitExecute() { return 0; }
+  virtual void StartStaged();
+  virtual int64_t WaitExecute();
 
 protected:
   int64_t FAffectedRows = 0;

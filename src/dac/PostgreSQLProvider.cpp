@@ -814,6 +814,7 @@ public:
   }
   void StartStaged() override {
     if (!FStaged) throw EDacError("No rows are staged for execution.");
+    if (FStarted) throw EDacError("The execution started before was not waited for.");
     FStaged = false;
     FSession.Free();
     FOutcome = nullptr;

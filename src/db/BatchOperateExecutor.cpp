@@ -35,6 +35,7 @@ void TBatchOperateExecutor::CommitShared() {
 }
 
 void TBatchOperateExecutor::Finish() {
+  StartRetry();
   CompleteSent();
   CommitShared();
 }
@@ -70,7 +71,6 @@ void TBatchOperateExecutor::Prepare() {
   FRecordList.Clear();
   FSent = TSentBatch();
   FSent.Records.SetFieldCount(fieldCount);
-  FKeepBooks = false;
   FOwnQuery.SetConnection(connection);
   FReplayExecutor.SetSqlCreator(FSqlCreator);
   FReplayExecutor.SetFieldNames(FFieldNames);
@@ -143,6 +143,11 @@ void TBatchOperateExecutor::EndRow(int rowIndex) {
 }
 
 void TBatchOperateExecutor::Flush() {
+  // A row given up just before the flush belongs to no batch.
+  if (FRowOpen) {
+    FRecordList.DropRecord();
+    FRowOpen = false;
+  }
   int k = (FRowIndex + 1) % FBatchSize;
   // Whatever the flush meets, the next row starts a new batch at the first
   // array row: the rows of this one are never run again.
@@ -152,16 +157,21 @@ void TBatchOperateExecutor::Flush() {
       E.FPending = 0;
       E.FNextSlot = 0;
       E.FRowIndex = -1;
-      E.FKeepBooks = false;
     }
   } next{*this};
+  StartRetry();
   std::exception_ptr earlier;
   if (FPending > 0 && k > 0) {
     earlier = SendNext(k);
-    // One report carries both batches' failed rows.
-    FKeepBooks = earlier != nullptr;
-    CompleteSent();
-    FKeepBooks = false;
+    const bool earlierRejectedRows = GetErrorCount() > 0;
+    try {
+      CompleteSent();
+    } catch (const std::exception&) {
+      // Both batches' rejected rows are in the books; an earlier error that
+      // was not about rows (a failed commit) must not be lost behind them.
+      if (earlier && !earlierRejectedRows) std::rethrow_exception(earlier);
+      throw;
+    }
   } else {
     try {
       CompleteSent();
@@ -174,6 +184,7 @@ void TBatchOperateExecutor::Flush() {
 }
 
 void TBatchOperateExecutor::ExecureBatch(int n) {
+  StartRetry();
   std::exception_ptr earlier = SendNext(n);
   // This batch's outcome is then dealt with at the next batch, flush or end,
   // after the caller has taken the earlier report.
@@ -279,7 +290,6 @@ void TBatchOperateExecutor::CompleteSent() {
 }
 
 void TBatchOperateExecutor::ReplayBatch(int firstRowNumber, const TRecordList& records) {
-  if (!FKeepBooks) StartRetry();
   FReplayExecutor.Prepare();
   int fieldCount = records.FieldCount();
   for (int j = 0; j < records.Count(); ++j) {

@@ -31,7 +31,9 @@ public:
   static int BatchSizeFor(const std::vector<TFieldType>& columnTypes);
 
 protected:
-  // Runs the first n buffered rows; a failure is replayed row by row. Where
+  // Runs the first n buffered rows; a failure is replayed row by row. The
+  // books of rejected rows start afresh with each batch, flush and finish,
+  // so a raise hands over the rows that call rejected, all of them. Where
   // the connection can defer an execution, the batch is only sent: its
   // outcome is read before the next batch is sent, at a flush and at the end,
   // so the next rows are converted while the server writes these; a batch
@@ -73,9 +75,6 @@ private:
     std::exception_ptr Error;  // it failed
     TRecordList Records;
   } FSent;
-  // A replay adds to the books of the report not yet raised, rather than
-  // starting them afresh (two failed batches completed by one flush).
-  bool FKeepBooks = false;
   TOneByOneExecutor FReplayExecutor;
   std::string FProvider;
   int FPending = 0;       // rows ended since the last array execution

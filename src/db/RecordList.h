@@ -12,6 +12,10 @@ public:
   void NewRecord();
   // Empties the current record again (a row given up before it was ended).
   void ResetRecord();
+  // Forgets the current record (a row given up that no later row takes over).
+  void DropRecord() {
+    if (FIndex >= 0) --FIndex;
+  }
   void SetValue(int fieldIndex, const std::string& value);
   const std::string& GetValue(int recordIndex, int fieldIndex) const;
   const std::vector<std::string>& GetRecord(int recordIndex) const;

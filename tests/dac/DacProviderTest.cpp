@@ -252,11 +252,11 @@ TEST(DacPostgreSQL, ADeferredExecutionCompletesBeforeTheConnectionDoesAnythingEl
   TDacTestDb db(DacTargetNamed("PostgreSQL"));
   TDacConnection& c = db.Connection;
   db.DropTable("t_started");
-  c.ExecSQL("CREATE TABLE t_started (id integer constraint t_started_key primary key, name varchar(10))");
+  c.ExecSQL("CREATE TABLE t_started (id bigint constraint t_started_key primary key, name varchar(10))");
   TDacQuery q(&c);
   q.SetSQL("INSERT INTO t_started (id, name) VALUES (:id, :name)");
   q.Params().SetArraySize(3);
-  auto fill = [&](int first, const char* name) {
+  auto fill = [&](int64_t first, const char* name) {
     for (int k = 0; k < 3; ++k) {
       q.ParamByName("id").Item(k).SetInteger(first + k);
       q.ParamByName("name").Item(k).SetText(name);
@@ -300,9 +300,17 @@ TEST(DacPostgreSQL, ADeferredExecutionCompletesBeforeTheConnectionDoesAnythingEl
       {"waited for at once", [] {}, 9},
       {"a query in between", [&] { EXPECT_EQ(CountRows(c, "t_started"), 9); }, 9},
       {"an insert in between", [&] { c.ExecSQL("INSERT INTO t_started VALUES (50, 'between')"); }, 10},
+      {"a commit in between",
+       [&] {
+         c.Commit();
+         c.StartTransaction();
+       },
+       9},
+      // Numbers wider than before: the statements are made anew while the
+      // failed execution is pending, which completes it first.
       {"other rows staged in between",
        [&] {
-         fill(60, "next");
+         fill(int64_t(5000000000), "next");
          ASSERT_TRUE(q.StageExecute(3));
        },
        9},
@@ -337,23 +345,28 @@ TEST(DacPostgreSQL, ADeferredExecutionCompletesBeforeTheConnectionDoesAnythingEl
   c.Commit();
   EXPECT_EQ(CountRows(c, "t_started"), 15);
 
-  // A query ended with its execution pending completes it: the rows stay in
-  // the transaction, and the connection goes on.
-  c.StartTransaction();
-  {
-    TDacQuery pending(&c);
-    pending.SetSQL("INSERT INTO t_started (id, name) VALUES (:id, :name)");
-    pending.Params().SetArraySize(2);
-    for (int k = 0; k < 2; ++k) {
-      pending.ParamByName("id").Item(k).SetInteger(20 + k);
-      pending.ParamByName("name").Item(k).SetText("left");
+  // A query ended with its execution pending completes it: good rows stay
+  // in the transaction, failed ones are rolled back (and logged), and the
+  // connection goes on.
+  for (int first : {20, 21}) {
+    SCOPED_TRACE(first);
+    c.StartTransaction();
+    {
+      TDacQuery pending(&c);
+      pending.SetSQL("INSERT INTO t_started (id, name) VALUES (:id, :name)");
+      pending.Params().SetArraySize(2);
+      for (int k = 0; k < 2; ++k) {
+        pending.ParamByName("id").Item(k).SetInteger(first + k);
+        pending.ParamByName("name").Item(k).SetText("left");
+      }
+      pending.Prepare();
+      ASSERT_TRUE(pending.StageExecute(2));
+      pending.StartExecute();
     }
-    pending.Prepare();
-    ASSERT_TRUE(pending.StageExecute(2));
-    pending.StartExecute();
+    c.Commit();
+    EXPECT_EQ(db.Count("t_started"), 17);
   }
-  c.Commit();
-  EXPECT_EQ(db.Count("t_started"), 17);
+  EXPECT_EQ(db.Count("t_started WHERE id > 4000000000"), 3);
   db.DropTable("t_started");
 }
 

@@ -178,13 +178,28 @@ TEST_P(DacDBWriterTest, AFailedCommitOfSharedBatchesIsReported) {
   Db->Exec("create table " + Name +
            " (id bigint unique deferrable initially deferred, name varchar(20), amount numeric(12,2), qty integer, "
            "note varchar(20))");
-  auto rows = Numbered(0, 100500);
-  rows[99999][0] = "5";
-  auto writer = Writer("Append", true);
-  TWriteResult r = WriteRows(*writer, rows);
-  EXPECT_EQ(Db->Count(Name), 500);
-  ASSERT_EQ(r.Errors.size(), 1u);
-  EXPECT_NE(r.Errors[0].find("duplicate key"), std::string::npos) << r.Errors[0];
+  // Second case: the rows after it fail as a batch too (a name too long),
+  // and their report comes in the same call as the failed commit: neither
+  // the commit's error nor the rejected row may get lost.
+  for (bool lastBatchFails : {false, true}) {
+    SCOPED_TRACE(lastBatchFails ? "the last batch fails too" : "the last batch is good");
+    Db->Exec("delete from " + Name);
+    auto rows = Numbered(0, 100500);
+    rows[99999][0] = "5";
+    if (lastBatchFails) rows[100200][1] = std::string(30, 'x');
+    auto writer = Writer("Append", true);
+    TWriteResult r = WriteRows(*writer, rows);
+    EXPECT_EQ(Db->Count(Name), lastBatchFails ? 499 : 500);
+    ASSERT_FALSE(r.Errors.empty());
+    EXPECT_NE(r.Errors[0].find("duplicate key"), std::string::npos) << r.Errors[0];
+    if (!lastBatchFails) {
+      EXPECT_EQ(r.Errors.size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(r.FailedRows, 1);
+    EXPECT_EQ(r.BadRows, "\"100200\",\"" + std::string(30, 'x') + "\",\"1.50\",\"2\",\"x\"\r\n");
+    EXPECT_NE(r.ErrorText.find("At: 100200, "), std::string::npos) << r.ErrorText;
+  }
 }
 
 TEST_P(DacDBWriterTest, RowsAfterAFailedFlushAreWrittenOnce) {
@@ -212,6 +227,42 @@ TEST_P(DacDBWriterTest, RowsAfterAFailedFlushAreWrittenOnce) {
   writer->FlushBatch();
   writer->AfterWork();
   EXPECT_EQ(Db->Rows("select id from " + Name + " order by id"), (std::vector<std::string>{"0", "2", "10", "11"}));
+}
+
+TEST_P(DacDBWriterTest, ARowGivenUpJustBeforeAFlushIsNeitherReplayedNorCarriedOver) {
+  // The last row before the flush fails on its quantity and is given up; the
+  // flush's batch fails on a key that is there already and is replayed: the
+  // given-up row must not be written, and the rows after the flush (the next
+  // workbook of a load into one table) start afresh.
+  Db->Exec("insert into " + Name + " (id, name) values (3, 'there')");
+  auto writer = Writer("Append", true);
+  writer->BeforeWork();
+  auto write = [&](const TRow& row) {
+    writer->BeginRow();
+    for (size_t c = 0; c < row.size(); ++c) {
+      try {
+        writer->SetValue(static_cast<int>(c), row[c]);
+      } catch (const std::exception&) {
+        return;  // given up, as the converter does
+      }
+    }
+    writer->Write();
+  };
+  write({"1", "one", "1.00", "1", "a"});
+  write({"3", "three", "3.00", "3", "c"});
+  write({"4", "four", "4.00", "many", "d"});
+  try {
+    writer->FlushBatch();
+    ADD_FAILURE() << "the batch with id 3 was written";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Write error at index:  1");
+  }
+  EXPECT_EQ(writer->GetBadRowsText(), "\"3\",\"three\",\"3.00\",\"3\",\"c\"\r\n");
+  write({"6", "six", "6.00", "many", "f"});
+  write({"5", "five", "5.00", "5", "e"});
+  writer->FlushBatch();
+  writer->AfterWork();
+  EXPECT_EQ(Table(), (std::vector<std::string>{"1|one|1.00|1|a", "3|there|NULL|NULL|NULL", "5|five|5.00|5|e"}));
 }
 
 TEST_P(DacDBWriterTest, DetailedErrorsStopAtFiftyInARun) {
