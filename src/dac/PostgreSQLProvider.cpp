@@ -5,11 +5,13 @@
 // column (binary where the client holds a value's exact binary form).
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string_view>
 
 #include "app/DateUtils.h"
 #include "app/SysUtils.h"
@@ -709,6 +711,74 @@ bool BinaryArray(std::string& out, const TDacParam& p, int offset, int n, Oid ty
   return true;
 }
 
+// A decimal text strictly of the form [-]digits[.digits] (at most 1000
+// digits each side) as one element of the server's binary numeric form:
+// the same digits and scale the server's text reading gives, so the same
+// value, without that reading's cost. False for any other text, which
+// keeps the text form.
+bool AppendBinaryNumeric(std::string& out, std::string_view s) {
+  constexpr size_t kMaxDigits = 1000;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (negative) s.remove_prefix(1);
+  const size_t dot = s.find('.');
+  std::string_view whole = s.substr(0, dot), fraction = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+  if (whole.size() + fraction.size() == 0 || whole.size() > kMaxDigits || fraction.size() > kMaxDigits) return false;
+  auto digits = [](std::string_view d) {
+    return std::all_of(d.begin(), d.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+  };
+  if (!digits(whole) || !digits(fraction)) return false;
+  while (!whole.empty() && whole[0] == '0') whole.remove_prefix(1);
+  // Base-10000 digits of the decimal digits padded to whole groups; digit
+  // p of that padded row:
+  const size_t lead = (4 - whole.size() % 4) % 4, fractionAt = lead + whole.size(),
+               length = fractionAt + fraction.size() + (4 - fraction.size() % 4) % 4;
+  auto digit = [&](size_t p) {
+    if (p < lead || p >= fractionAt + fraction.size()) return 0;
+    return (p < fractionAt ? whole[p - lead] : fraction[p - fractionAt]) - '0';
+  };
+  size_t first = length, last = 0;
+  for (size_t p = 0; p < length; ++p)
+    if (digit(p)) {
+      if (first == length) first = p / 4;
+      last = p / 4;
+    }
+  const size_t count = first == length ? 0 : last - first + 1;
+  const int weight = count ? static_cast<int>(fractionAt / 4) - 1 - static_cast<int>(first) : 0;
+  AppendBigEndian(out, 8 + 2 * count, 4);
+  AppendBigEndian(out, count, 2);
+  AppendBigEndian(out, static_cast<uint16_t>(static_cast<int16_t>(weight)), 2);
+  AppendBigEndian(out, negative && count ? 0x4000 : 0, 2);  // zero has no sign
+  AppendBigEndian(out, fraction.size(), 2);                 // the scale: digits after the point
+  for (size_t g = first; g < first + count; ++g)
+    AppendBigEndian(out, static_cast<uint64_t>(digit(4 * g) * 1000 + digit(4 * g + 1) * 100 + digit(4 * g + 2) * 10 +
+                                               digit(4 * g + 3)),
+                    2);
+  return true;
+}
+
+// The numeric array of rows offset .. offset+n-1 in binary form when every
+// value is an integer, a NULL or a decimal text AppendBinaryNumeric takes.
+bool BinaryNumericArray(std::string& out, const TDacParam& p, int offset, int n) {
+  using K = TDacValue::TKind;
+  StartBinaryArray(out, false, kNumeric, n);
+  bool nulls = false;
+  for (int k = offset; k < offset + n; ++k) {
+    const TDacValue& v = p.Item(k);
+    if (v.Kind() == K::Null) {
+      nulls = true;
+      AppendBinaryNull(out);
+    } else if (v.Kind() == K::Integer) {
+      char digits[24];
+      auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v.IntegerValue());
+      AppendBinaryNumeric(out, std::string_view(digits, static_cast<size_t>(end - digits)));
+    } else if (v.Kind() != K::Text || !AppendBinaryNumeric(out, v.TextValue())) {
+      return false;
+    }
+  }
+  if (nulls) out[7] = 1;  // the head's has-nulls flag
+  return true;
+}
+
 // One element of an array's text form; null is NULL.
 void AppendArrayElement(std::string& out, const char* text, size_t n) {
   if (!text) {
@@ -990,6 +1060,8 @@ private:
     }
     if (!prepared) return false;
     FArraysName = std::move(name);
+    // Side by side in lockstep, the shorter arrays padded with NULL, only since 10.
+    FEmptyArrays = PQserverVersion(c) >= 100000;
     FArrayTexts.resize(static_cast<size_t>(typed));
     FArrayValues.resize(static_cast<size_t>(typed));
     FArrayLengths.resize(static_cast<size_t>(typed));
@@ -1006,7 +1078,9 @@ private:
       const int typedAt = FArrayTyped[static_cast<size_t>(i)];
       std::string* t = typedAt >= 0 ? &FArrayTexts[static_cast<size_t>(typedAt)] : nullptr;
       FArrayFormats[static_cast<size_t>(i)] = 0;
-      if (!t && BinaryArray(a, params[i], offset, n, FArrayElements[static_cast<size_t>(i)])) {
+      const Oid element = FArrayElements[static_cast<size_t>(i)];
+      if (!t && (element == kNumeric ? BinaryNumericArray(a, params[i], offset, n)
+                                     : BinaryArray(a, params[i], offset, n, element))) {
         FArrayFormats[static_cast<size_t>(i)] = 1;
         continue;
       }
@@ -1016,6 +1090,7 @@ private:
         StartBinaryArray(*t, true, kTimestamp, n);
       }
       const TDacParam& p = params[i];
+      int typedValues = 0, otherValues = 0;  // of a column with a typed array
       for (int k = offset; k < offset + n; ++k) {
         if (k > offset) a += ',';
         const TDacValue& v = p.Item(k);
@@ -1024,9 +1099,11 @@ private:
             PlainIsoDateTime(v.TextValue(), FArrayColumns[static_cast<size_t>(i)].IsoForm, micros)) {
           AppendBinaryElement(*t, static_cast<uint64_t>(micros), 8);
           a += "NULL";
+          ++typedValues;
           continue;
         }
         if (t) AppendBinaryNull(*t);
+        if (t && v.Kind() != TDacValue::TKind::Null) ++otherValues;
         if (v.Kind() == TDacValue::TKind::Integer) {
           char digits[24];
           auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v.IntegerValue());
@@ -1039,6 +1116,17 @@ private:
         }
       }
       a += '}';
+      // Arrays unnested side by side give rows up to the longest one, the
+      // shorter ones NULL: of a column's two arrays one that holds only NULL
+      // goes empty (nothing to read or unnest), the other keeping the count.
+      if (t && FEmptyArrays) {
+        if (!otherValues) {
+          a.assign("{}");
+        } else if (!typedValues) {
+          t->assign("{}");
+          FArrayFormats[static_cast<size_t>(typedAt)] = 0;
+        }
+      }
     }
     for (size_t i = 0; i < FArrayTexts.size(); ++i) {
       if (FArrayTexts[i].size() > kMaxArray) return false;
@@ -1124,6 +1212,7 @@ private:
   std::vector<Oid> FArraysKey;  // the one-row statement's types it was made for
   bool FArraysTried = false;
   std::vector<int> FArrayTyped;  // per column: its timestamptz array's parameter index, or -1
+  bool FEmptyArrays = false;  // whether an array of only NULL may go empty
   std::vector<Oid> FArrayElements;  // per column: its array's element type
   std::vector<std::string> FArrayTexts;  // per parameter: its array, in text or binary form
   std::vector<const char*> FArrayValues;
