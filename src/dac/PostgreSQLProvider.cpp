@@ -721,7 +721,8 @@ bool AppendBinaryNumeric(std::string& out, std::string_view s) {
   const bool negative = !s.empty() && s[0] == '-';
   if (negative) s.remove_prefix(1);
   const size_t dot = s.find('.');
-  std::string_view whole = s.substr(0, dot), fraction = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+  std::string_view whole = s.substr(0, dot);
+  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
   if (whole.size() + fraction.size() == 0 || whole.size() > kMaxDigits || fraction.size() > kMaxDigits) return false;
   auto digits = [](std::string_view d) {
     return std::all_of(d.begin(), d.end(), [](char ch) { return ch >= '0' && ch <= '9'; });

@@ -351,6 +351,7 @@ TEST(DacPostgreSQL, DateTextsInArraysReadAsInTheirOneRowInsert) {
       {"not a date", ""},                      // no date at all, nothing
       {null, null},
       {"2024-01-05", null},
+      {"2011-12-30", "2011-12-30 12:00:00"},   // a day that does not exist (Apia)
   };
   const int rows = static_cast<int>(std::size(cases));
   const std::string insert =
@@ -370,8 +371,8 @@ TEST(DacPostgreSQL, DateTextsInArraysReadAsInTheirOneRowInsert) {
   // Batches of every case, of plain forms only, of no plain form, of NULL only.
   std::vector<int> all(static_cast<size_t>(rows));
   for (int r = 0; r < rows; ++r) all[static_cast<size_t>(r)] = r;
-  const std::vector<int> groups[] = {all, {0, 1, 2, 3, 4, 16}, {5, 6, 7, 8, 9, 12, 13, 14, 15}, {15, 15}};
-  for (const char* zone : {"UTC", "Europe/Berlin", "America/Sao_Paulo"}) {
+  const std::vector<int> groups[] = {all, {0, 1, 2, 3, 4, 16, 17}, {5, 6, 7, 8, 9, 12, 13, 14, 15}, {15, 15}};
+  for (const char* zone : {"UTC", "Europe/Berlin", "America/Sao_Paulo", "Pacific/Apia"}) {
     SCOPED_TRACE(zone);
     c.ExecSQL(std::string("SET TimeZone TO '") + zone + "'");
     for (const std::vector<int>& group : groups) {
@@ -449,9 +450,9 @@ TEST(DacPostgreSQL, ArraysCarryEveryValueAsARowDoes) {
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.Sql);
     auto typed = [&](TDacQuery& q, int slot, int r) {
-      const std::pair<const char*, TFieldType> types[] = {{"big", ftLargeint}, {"dec", ftFMTBcd}, {"dn", ftFMTBcd}, {"dx", ftFMTBcd}, {"f", ftFloat},
-                                                          {"b", ftBoolean},    {"bytes", ftBlob}, {"d", ftDate},
-                                                          {"dt", ftDateTime}};
+      const std::pair<const char*, TFieldType> types[] = {
+          {"big", ftLargeint}, {"dec", ftFMTBcd}, {"dn", ftFMTBcd}, {"dx", ftFMTBcd}, {"f", ftFloat},
+          {"b", ftBoolean},    {"bytes", ftBlob}, {"d", ftDate},    {"dt", ftDateTime}};
       for (const auto& [name, type] : types) q.ParamByName(name).SetDataType(type);
       set(q, slot, r);
     };
