@@ -641,7 +641,9 @@ const char* ArrayElementType(Oid type) {
 }
 
 void AppendBigEndian(std::string& out, uint64_t x, int bytes) {
-  for (int b = bytes - 1; b >= 0; --b) out.push_back(static_cast<char>((x >> (8 * b)) & 0xff));
+  char b[8];
+  for (int i = 0; i < bytes; ++i) b[i] = static_cast<char>((x >> (8 * (bytes - 1 - i))) & 0xff);
+  out.append(b, static_cast<size_t>(bytes));
 }
 // The head of a one-dimensional array of n elements in the binary form.
 void StartBinaryArray(std::string& out, bool nulls, Oid type, int n) {
@@ -729,31 +731,42 @@ bool AppendBinaryNumeric(std::string& out, std::string_view s) {
   };
   if (!digits(whole) || !digits(fraction)) return false;
   while (!whole.empty() && whole[0] == '0') whole.remove_prefix(1);
-  // Base-10000 digits of the decimal digits padded to whole groups; digit
-  // p of that padded row:
-  const size_t lead = (4 - whole.size() % 4) % 4, fractionAt = lead + whole.size(),
-               length = fractionAt + fraction.size() + (4 - fraction.size() % 4) % 4;
-  auto digit = [&](size_t p) {
-    if (p < lead || p >= fractionAt + fraction.size()) return 0;
-    return (p < fractionAt ? whole[p - lead] : fraction[p - fractionAt]) - '0';
+  // Base-10000 digits: the whole part's in groups of four ending at the
+  // point, the fraction's in groups of four starting there.
+  uint16_t groups[2 * (kMaxDigits / 4 + 1)];
+  size_t count = 0;
+  auto number = [](std::string_view d) {
+    unsigned v = 0;
+    for (char ch : d) v = v * 10 + static_cast<unsigned>(ch - '0');
+    return static_cast<uint16_t>(v);
   };
-  size_t first = length, last = 0;
-  for (size_t p = 0; p < length; ++p)
-    if (digit(p)) {
-      if (first == length) first = p / 4;
-      last = p / 4;
-    }
-  const size_t count = first == length ? 0 : last - first + 1;
-  const int weight = count ? static_cast<int>(fractionAt / 4) - 1 - static_cast<int>(first) : 0;
-  AppendBigEndian(out, 8 + 2 * count, 4);
-  AppendBigEndian(out, count, 2);
-  AppendBigEndian(out, static_cast<uint16_t>(static_cast<int16_t>(weight)), 2);
-  AppendBigEndian(out, negative && count ? 0x4000 : 0, 2);  // zero has no sign
-  AppendBigEndian(out, fraction.size(), 2);                 // the scale: digits after the point
-  for (size_t g = first; g < first + count; ++g)
-    AppendBigEndian(out, static_cast<uint64_t>(digit(4 * g) * 1000 + digit(4 * g + 1) * 100 + digit(4 * g + 2) * 10 +
-                                               digit(4 * g + 3)),
-                    2);
+  for (size_t at = 0, n = whole.size() % 4 ? whole.size() % 4 : 4; at < whole.size(); at += n, n = 4)
+    groups[count++] = number(whole.substr(at, n));
+  int weight = static_cast<int>(count) - 1;
+  static constexpr uint16_t kPad[] = {0, 1000, 100, 10, 1};  // a last fraction group of n digits, times this
+  for (size_t at = 0; at < fraction.size(); at += 4) {
+    const size_t n = std::min<size_t>(4, fraction.size() - at);
+    groups[count++] = static_cast<uint16_t>(number(fraction.substr(at, n)) * kPad[n]);
+  }
+  size_t first = 0;
+  while (first < count && !groups[first]) ++first;
+  while (count > first && !groups[count - 1]) --count;
+  const size_t n = count - first;
+  weight = n ? weight - static_cast<int>(first) : 0;
+  // length, digit count, weight, sign (zero has none), scale (digits after the point), digits
+  unsigned char buf[4 + 8 + sizeof groups];
+  auto put = [&buf](size_t at, unsigned v) {
+    buf[at] = static_cast<unsigned char>(v >> 8);
+    buf[at + 1] = static_cast<unsigned char>(v);
+  };
+  put(0, 0);
+  put(2, static_cast<unsigned>(8 + 2 * n));
+  put(4, static_cast<unsigned>(n));
+  put(6, static_cast<uint16_t>(static_cast<int16_t>(weight)));
+  put(8, negative && n ? 0x4000u : 0u);
+  put(10, static_cast<unsigned>(fraction.size()));
+  for (size_t g = 0; g < n; ++g) put(12 + 2 * g, groups[first + g]);
+  out.append(reinterpret_cast<const char*>(buf), 12 + 2 * n);
   return true;
 }
 
