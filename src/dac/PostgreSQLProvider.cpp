@@ -5,12 +5,14 @@
 // column (binary where the client holds a value's exact binary form).
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "app/DateUtils.h"
@@ -650,7 +652,9 @@ const char* ArrayElementType(Oid type) {
 }
 
 void AppendBigEndian(std::string& out, uint64_t x, int bytes) {
-  for (int b = bytes - 1; b >= 0; --b) out.push_back(static_cast<char>((x >> (8 * b)) & 0xff));
+  char b[8];
+  for (int i = 0; i < bytes; ++i) b[i] = static_cast<char>((x >> (8 * (bytes - 1 - i))) & 0xff);
+  out.append(b, static_cast<size_t>(bytes));
 }
 // The head of a one-dimensional array of n elements in the binary form.
 void StartBinaryArray(std::string& out, bool nulls, Oid type, int n) {
@@ -717,6 +721,86 @@ bool BinaryArray(std::string& out, const TDacParam& p, int offset, int n, Oid ty
       AppendBinaryElement(out, static_cast<uint64_t>(v.IntegerValue()), width);
     }
   }
+  return true;
+}
+
+// A decimal text strictly of the form [-]digits[.digits] (at most 1000
+// digits each side) as one element of the server's binary numeric form:
+// the same digits and scale the server's text reading gives, so the same
+// value, without that reading's cost. False for any other text, which
+// keeps the text form.
+bool AppendBinaryNumeric(std::string& out, std::string_view s) {
+  constexpr size_t kMaxDigits = 1000;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (negative) s.remove_prefix(1);
+  const size_t dot = s.find('.');
+  std::string_view whole = s.substr(0, dot);
+  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+  if (whole.size() + fraction.size() == 0 || whole.size() > kMaxDigits || fraction.size() > kMaxDigits) return false;
+  auto digits = [](std::string_view d) {
+    return std::all_of(d.begin(), d.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+  };
+  if (!digits(whole) || !digits(fraction)) return false;
+  while (!whole.empty() && whole[0] == '0') whole.remove_prefix(1);
+  // Base-10000 digits: the whole part's in groups of four ending at the
+  // point, the fraction's in groups of four starting there.
+  uint16_t groups[2 * (kMaxDigits / 4 + 1)];
+  size_t count = 0;
+  auto number = [](std::string_view d) {
+    unsigned v = 0;
+    for (char ch : d) v = v * 10 + static_cast<unsigned>(ch - '0');
+    return static_cast<uint16_t>(v);
+  };
+  for (size_t at = 0, n = whole.size() % 4 ? whole.size() % 4 : 4; at < whole.size(); at += n, n = 4)
+    groups[count++] = number(whole.substr(at, n));
+  int weight = static_cast<int>(count) - 1;
+  static constexpr uint16_t kPad[] = {0, 1000, 100, 10, 1};  // a last fraction group of n digits, times this
+  for (size_t at = 0; at < fraction.size(); at += 4) {
+    const size_t n = std::min<size_t>(4, fraction.size() - at);
+    groups[count++] = static_cast<uint16_t>(number(fraction.substr(at, n)) * kPad[n]);
+  }
+  size_t first = 0;
+  while (first < count && !groups[first]) ++first;
+  while (count > first && !groups[count - 1]) --count;
+  const size_t n = count - first;
+  weight = n ? weight - static_cast<int>(first) : 0;
+  // length, digit count, weight, sign (zero has none), scale (digits after the point), digits
+  unsigned char buf[4 + 8 + sizeof groups];
+  auto put = [&buf](size_t at, unsigned v) {
+    buf[at] = static_cast<unsigned char>(v >> 8);
+    buf[at + 1] = static_cast<unsigned char>(v);
+  };
+  put(0, 0);
+  put(2, static_cast<unsigned>(8 + 2 * n));
+  put(4, static_cast<unsigned>(n));
+  put(6, static_cast<uint16_t>(static_cast<int16_t>(weight)));
+  put(8, negative && n ? 0x4000u : 0u);
+  put(10, static_cast<unsigned>(fraction.size()));
+  for (size_t g = 0; g < n; ++g) put(12 + 2 * g, groups[first + g]);
+  out.append(reinterpret_cast<const char*>(buf), 12 + 2 * n);
+  return true;
+}
+
+// The numeric array of rows offset .. offset+n-1 in binary form when every
+// value is an integer, a NULL or a decimal text AppendBinaryNumeric takes.
+bool BinaryNumericArray(std::string& out, const TDacParam& p, int offset, int n) {
+  using K = TDacValue::TKind;
+  StartBinaryArray(out, false, kNumeric, n);
+  bool nulls = false;
+  for (int k = offset; k < offset + n; ++k) {
+    const TDacValue& v = p.Item(k);
+    if (v.Kind() == K::Null) {
+      nulls = true;
+      AppendBinaryNull(out);
+    } else if (v.Kind() == K::Integer) {
+      char digits[24];
+      auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v.IntegerValue());
+      AppendBinaryNumeric(out, std::string_view(digits, static_cast<size_t>(end - digits)));
+    } else if (v.Kind() != K::Text || !AppendBinaryNumeric(out, v.TextValue())) {
+      return false;
+    }
+  }
+  if (nulls) out[7] = 1;  // the head's has-nulls flag
   return true;
 }
 
@@ -1077,6 +1161,8 @@ private:
     }
     if (!prepared) return false;
     FArraysName = std::move(name);
+    // Side by side in lockstep, the shorter arrays padded with NULL, only since 10.
+    FEmptyArrays = PQserverVersion(c) >= 100000;
     FArrayTexts.resize(static_cast<size_t>(typed));
     FArrayValues.resize(static_cast<size_t>(typed));
     FArrayLengths.resize(static_cast<size_t>(typed));
@@ -1093,7 +1179,9 @@ private:
       const int typedAt = FArrayTyped[static_cast<size_t>(i)];
       std::string* t = typedAt >= 0 ? &FArrayTexts[static_cast<size_t>(typedAt)] : nullptr;
       FArrayFormats[static_cast<size_t>(i)] = 0;
-      if (!t && BinaryArray(a, params[i], offset, n, FArrayElements[static_cast<size_t>(i)])) {
+      const Oid element = FArrayElements[static_cast<size_t>(i)];
+      if (!t && (element == kNumeric ? BinaryNumericArray(a, params[i], offset, n)
+                                     : BinaryArray(a, params[i], offset, n, element))) {
         FArrayFormats[static_cast<size_t>(i)] = 1;
         continue;
       }
@@ -1103,6 +1191,7 @@ private:
         StartBinaryArray(*t, true, kTimestamp, n);
       }
       const TDacParam& p = params[i];
+      int typedValues = 0, otherValues = 0;  // of a column with a typed array
       for (int k = offset; k < offset + n; ++k) {
         if (k > offset) a += ',';
         const TDacValue& v = p.Item(k);
@@ -1111,9 +1200,11 @@ private:
             PlainIsoDateTime(v.TextValue(), FArrayColumns[static_cast<size_t>(i)].IsoForm, micros)) {
           AppendBinaryElement(*t, static_cast<uint64_t>(micros), 8);
           a += "NULL";
+          ++typedValues;
           continue;
         }
         if (t) AppendBinaryNull(*t);
+        if (t && v.Kind() != TDacValue::TKind::Null) ++otherValues;
         if (v.Kind() == TDacValue::TKind::Integer) {
           char digits[24];
           auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v.IntegerValue());
@@ -1126,6 +1217,17 @@ private:
         }
       }
       a += '}';
+      // Arrays unnested side by side give rows up to the longest one, the
+      // shorter ones NULL: of a column's two arrays one that holds only NULL
+      // goes empty (nothing to read or unnest), the other keeping the count.
+      if (t && FEmptyArrays) {
+        if (!otherValues) {
+          a.assign("{}");
+        } else if (!typedValues) {
+          t->assign("{}");
+          FArrayFormats[static_cast<size_t>(typedAt)] = 0;
+        }
+      }
     }
     for (size_t i = 0; i < FArrayTexts.size(); ++i) {
       if (FArrayTexts[i].size() > kMaxArray) return false;
@@ -1217,6 +1319,7 @@ private:
   std::vector<Oid> FArraysKey;  // the one-row statement's types it was made for
   bool FArraysTried = false;
   std::vector<int> FArrayTyped;  // per column: its timestamptz array's parameter index, or -1
+  bool FEmptyArrays = false;  // whether an array of only NULL may go empty
   std::vector<Oid> FArrayElements;  // per column: its array's element type
   std::vector<std::string> FArrayTexts;  // per parameter: its array, in text or binary form
   std::vector<const char*> FArrayValues;

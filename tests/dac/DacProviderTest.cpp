@@ -480,6 +480,7 @@ TEST(DacPostgreSQL, DateTextsInArraysReadAsInTheirOneRowInsert) {
       {"not a date", ""},                      // no date at all, nothing
       {null, null},
       {"2024-01-05", null},
+      {"2011-12-30", "2011-12-30 12:00:00"},   // a day that does not exist (Apia)
   };
   const int rows = static_cast<int>(std::size(cases));
   const std::string insert =
@@ -496,10 +497,19 @@ TEST(DacPostgreSQL, DateTextsInArraysReadAsInTheirOneRowInsert) {
     put("tz", cases[r].Stamp);
     put("dts", cases[r].Date);
   };
-  for (const char* zone : {"UTC", "Europe/Berlin", "America/Sao_Paulo"}) {
+  // Batches of every case, of plain forms only, of no plain form, of NULL only.
+  std::vector<int> all(static_cast<size_t>(rows));
+  for (int r = 0; r < rows; ++r) all[static_cast<size_t>(r)] = r;
+  const std::vector<int> groups[] = {all, {0, 1, 2, 3, 4, 16, 17}, {5, 6, 7, 8, 9, 12, 13, 14, 15}, {15, 15}};
+  for (const char* zone : {"UTC", "Europe/Berlin", "America/Sao_Paulo", "Pacific/Apia"}) {
     SCOPED_TRACE(zone);
     c.ExecSQL(std::string("SET TimeZone TO '") + zone + "'");
-    EXPECT_TRUE(ExpectArrayAsRows(c, "t_array_dates", insert, "d::text, ts::text, tz::text, dts::text", rows, set));
+    for (const std::vector<int>& group : groups) {
+      SCOPED_TRACE("batch of " + std::to_string(group.size()) + " starting with case " + std::to_string(group[0]));
+      auto setCase = [&](TDacQuery& q, int slot, int r) { set(q, slot, group[static_cast<size_t>(r)]); };
+      EXPECT_TRUE(ExpectArrayAsRows(c, "t_array_dates", insert, "d::text, ts::text, tz::text, dts::text",
+                                    static_cast<int>(group.size()), setCase));
+    }
   }
   db.DropTable("t_array_dates");
 }
@@ -511,7 +521,8 @@ TEST(DacPostgreSQL, ArraysCarryEveryValueAsARowDoes) {
   TDacConnection& c = db.Connection;
   db.DropTable("t_array_values");
   c.ExecSQL("CREATE TABLE t_array_values (id integer, t text, v varchar(12), ch char(4), big bigint, "
-            "dec numeric(40,12), f double precision, b boolean, bytes bytea, d date, dt timestamp, n integer, extra text)");
+            "dec numeric(40,12), f double precision, b boolean, bytes bytea, d date, dt timestamp, n integer, extra text, "
+            "dn numeric, dx numeric)");
   const std::string texts[] = {"plain", "with \"quotes\"", "back\\slash\\", "{braces},commas", "NULL", "", "  spaced  ",
                                "Größe – ½", "line\nbreak\ttab", "'single'", "a\\\"b", "twelve chars", "thirteen char"};
   const int rows = static_cast<int>(std::size(texts));
@@ -523,7 +534,20 @@ TEST(DacPostgreSQL, ArraysCarryEveryValueAsARowDoes) {
     TDacValue& big = q.ParamByName("big").Item(slot);
     if (r % 4 == 3) big.Clear();
     else big.SetInteger(r % 2 ? INT64_MAX - r : INT64_MIN + r);
-    q.ParamByName("dec").Item(slot).SetText("1234567890123456789012345678." + std::to_string(100000000000 + r));
+    // Decimals of the plain form (the last too large for the column), an integer, NULL.
+    const char* const decimals[] = {"-0.00", "0", "-5.", ".5", "-.5", "00012.340000", "-0.0000000000004",
+                                    "0.0000000000005", "9999.9999999999995", "-1234567890123456789012345678.999999999999",
+                                    "12345678901234567890123456789"};
+    for (const char* name : {"dec", "dn"}) {  // the second keeps each value's own scale
+      TDacValue& dec = q.ParamByName(name).Item(slot);
+      if (r < static_cast<int>(std::size(decimals))) dec.SetText(decimals[r]);
+      else if (r == 11) dec.SetInteger(INT64_MIN);
+      else dec.Clear();
+    }
+    // Decimals of other forms, which the server reads itself.
+    const char* const others[] = {"NaN", "1e3", " 1.5 ", "+1.5", "Infinity", "-Infinity", "1E-3",
+                                  " -0 ", "12", "-12.50", "nan", "5.", "0.000"};
+    q.ParamByName("dx").Item(slot).SetText(others[r]);
     const double floats[] = {0.1, -1e300, 5e-324, 1.0 / 3, std::nan(""), HUGE_VAL, -HUGE_VAL};
     q.ParamByName("f").Item(slot).SetFloat(floats[r % std::size(floats)]);
     q.ParamByName("b").Item(slot).SetBoolean(r % 3 == 0);
@@ -535,29 +559,29 @@ TEST(DacPostgreSQL, ArraysCarryEveryValueAsARowDoes) {
     else n.SetInteger(r);
   };
   const std::string read =
-      "t, v, ch, big::text, dec::text, f::text, b::text, bytes::text, d::text, dt::text, n, extra";
+      "t, v, ch, big::text, dec::text, f::text, b::text, bytes::text, d::text, dt::text, n, extra, dn::text, dx::text";
   struct Shape {
     std::string Sql;
     bool Arrays;
   };
   const Shape shapes[] = {
-      {"INSERT INTO t_array_values (id, t, v, ch, big, dec, f, b, bytes, d, dt, n) "
-       "VALUES (:id, :t, :v, :ch, :big, :dec, :f, :b, :bytes, :d, :dt, :n)",
+      {"INSERT INTO t_array_values (id, t, v, ch, big, dec, f, b, bytes, d, dt, n, dn, dx) "
+       "VALUES (:id, :t, :v, :ch, :big, :dec, :f, :b, :bytes, :d, :dt, :n, :dn, :dx)",
        true},
       // A constant reads differently in a SELECT list than in a VALUES row.
-      {"INSERT INTO t_array_values (id, t, v, ch, big, dec, f, b, bytes, d, dt, n, extra) "
-       "VALUES (:id, :t, :v, :ch, :big, :dec, :f, :b, :bytes, :d, :dt, :n, 'x')",
+      {"INSERT INTO t_array_values (id, t, v, ch, big, dec, f, b, bytes, d, dt, n, extra, dn, dx) "
+       "VALUES (:id, :t, :v, :ch, :big, :dec, :f, :b, :bytes, :d, :dt, :n, 'x', :dn, :dx)",
        false},
-      {"INSERT INTO t_array_values (id, t, v, ch, big, dec, f, b, bytes, d, dt, n) "
-       "VALUES (:id, upper(:t), :v, :ch, :big, :dec, :f, :b, :bytes, :d, :dt, :n)",
+      {"INSERT INTO t_array_values (id, t, v, ch, big, dec, f, b, bytes, d, dt, n, dn, dx) "
+       "VALUES (:id, upper(:t), :v, :ch, :big, :dec, :f, :b, :bytes, :d, :dt, :n, :dn, :dx)",
        false},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.Sql);
     auto typed = [&](TDacQuery& q, int slot, int r) {
-      const std::pair<const char*, TFieldType> types[] = {{"big", ftLargeint}, {"dec", ftFMTBcd}, {"f", ftFloat},
-                                                          {"b", ftBoolean},    {"bytes", ftBlob}, {"d", ftDate},
-                                                          {"dt", ftDateTime}};
+      const std::pair<const char*, TFieldType> types[] = {
+          {"big", ftLargeint}, {"dec", ftFMTBcd}, {"dn", ftFMTBcd}, {"dx", ftFMTBcd}, {"f", ftFloat},
+          {"b", ftBoolean},    {"bytes", ftBlob}, {"d", ftDate},    {"dt", ftDateTime}};
       for (const auto& [name, type] : types) q.ParamByName(name).SetDataType(type);
       set(q, slot, r);
     };
