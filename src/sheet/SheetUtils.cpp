@@ -316,7 +316,7 @@ std::string FormatR1C1Cell(uint32_t row, uint32_t col, TsRelFlags flags, uint32_
 std::string FormatR1C1Range(uint32_t row1, uint32_t col1, uint32_t row2, uint32_t col2, TsRelFlags flags,
                             uint32_t baseRow, uint32_t baseCol) {
   const std::string a = FormatR1C1Cell(row1, col1, flags, baseRow, baseCol);
-  const std::string b = FormatR1C1Cell(row2, col2, flags, baseRow, baseCol);
+  const std::string b = FormatR1C1Cell(row2, col2, SecondCornerFlags(flags), baseRow, baseCol);
   return a == b ? a : a + ":" + b;
 }
 

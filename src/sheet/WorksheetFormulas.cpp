@@ -118,7 +118,8 @@ std::string TsWorksheet::ReadFormula(const TCell* cell) const {
 }
 
 void TsWorksheet::CopyCellFormula(const TCell* src, TCell* dest) {
-  if (!dest) return;
+  // A cell's formula copied onto the cell itself stays as it is.
+  if (!dest || src == dest) return;
   RemoveCellFormula(dest);
   if (!src || !src->Flags.Contains(flFormula)) return;
   TsWorksheet* srcSheet = src->Worksheet();

@@ -219,8 +219,9 @@ void TsFunctionExprNode::EvaluateNode(TsExpressionResult& result) const {
     else SetErrorResult(result, errFormulaNotSupported);
   } catch (const ECalcEngine&) {
     throw;
-  } catch (const Exception&) {
-    // A conversion a routine could not do is that formula's error value.
+  } catch (const std::exception&) {
+    // A conversion a routine could not do, or a text too large to be made,
+    // is that formula's error value.
     result = TsExpressionResult{};
     SetErrorResult(result, errWrongType);
   }
@@ -298,6 +299,19 @@ TsExpressionResult TsExpressionParser::Evaluate() {
   TScopeExit restore([&] { MutableEngineFormatSettings() = saved; });
   CopyWorkbookDateFormats();
   TsExpressionResult result;
-  FRoot->EvaluateNode(result);
+  try {
+    FRoot->EvaluateNode(result);
+  } catch (const ECalcEngine&) {
+    throw;
+  } catch (const EExprParser&) {
+    throw;
+  } catch (const EExprScanner&) {
+    throw;
+  } catch (const std::exception&) {
+    // Only the engine's own exceptions leave an evaluation; anything else
+    // (memory for an operator's text, say) is the formula's error value.
+    result = TsExpressionResult{};
+    SetErrorResult(result, errWrongType);
+  }
   return result;
 }

@@ -28,16 +28,39 @@ std::string SheetNameAt(const TsWorksheet* own, int32_t index) {
 // Quoted with inner quotes doubled where the name needs it; OpenDocument
 // marks a quoted name with a leading "$".
 std::string PrintedSheetName(std::string_view name, TsFormulaDialect dialect) {
-  if (!SheetNameNeedsQuotes(name) && name.find('\'') == std::string_view::npos) return std::string(name);
+  // A name that begins with a letter outside ASCII ("Лист1") is quoted too,
+  // as other programs read only ASCII letters at the start of a bare name.
+  const bool plain = !SheetNameNeedsQuotes(name) && name.find('\'') == std::string_view::npos &&
+                     (name.empty() || static_cast<unsigned char>(name[0]) < 0x80);
+  if (plain) return std::string(name);
   std::string q = QuotedStr(name, '\'');
   return dialect == dlOpenDocument ? "$" + q : q;
 }
 
+// A reference moved before the first or beyond the last row or column.
+bool OffSheet(uint32_t r1, uint32_t c1, uint32_t r2, uint32_t c2) {
+  return r1 >= MaxReferenceRows || r2 >= MaxReferenceRows || c1 >= MaxReferenceCols || c2 >= MaxReferenceCols;
+}
+
+// Whether both corners of a range carry the same "$" flags.
+bool CornersAlike(TsRelFlags flags) {
+  return flags.Contains(rfRelRow) == flags.Contains(rfRelRow2) && flags.Contains(rfRelCol) == flags.Contains(rfRelCol2);
+}
+
+// A cell, or a range (single false). A range of one cell prints as that cell
+// only when its corners carry the same flags: $A$1:A1 is another formula
+// than $A$1 once it is copied.
 void PrintRange(std::string& out, const TsExpressionParser& p, bool hasSheet, const std::string& sheet1,
-                const std::string& sheet2, uint32_t r1, uint32_t c1, uint32_t r2, uint32_t c2, TsRelFlags flags) {
+                const std::string& sheet2, uint32_t r1, uint32_t c1, uint32_t r2, uint32_t c2, TsRelFlags flags,
+                bool single) {
   const TsFormulaDialect d = p.Dialect();
   const std::string s1 = hasSheet ? PrintedSheetName(sheet1, d) : std::string();
   const std::string s2 = hasSheet && sheet2 != sheet1 ? PrintedSheetName(sheet2, d) : std::string();
+  if (single) {
+    flags.Set(rfRelRow2, flags.Contains(rfRelRow));
+    flags.Set(rfRelCol2, flags.Contains(rfRelCol));
+  }
+  const bool oneCell = r1 == r2 && c1 == c2 && CornersAlike(flags);
   switch (d) {
     case dlExcelR1C1: {
       const std::string range = FormatR1C1Range(r1, c1, r2, c2, flags, p.R1C1BaseRow(), p.R1C1BaseCol());
@@ -46,10 +69,18 @@ void PrintRange(std::string& out, const TsExpressionParser& p, bool hasSheet, co
       break;
     }
     case dlOpenDocument:
-      out += FormatOdsCellRange(s1, s2, r1, c1, r2, c2, flags);
+      if (oneCell || r1 != r2 || c1 != c2) {
+        out += FormatOdsCellRange(s1, s2, r1, c1, r2, c2, flags);
+      } else {
+        TsRelFlags second;
+        second.Set(rfRelRow, flags.Contains(rfRelRow2));
+        second.Set(rfRelCol, flags.Contains(rfRelCol2));
+        out += "[" + s1 + "." + FormatCellAddress(r1, c1, flags) + ":" + s2 + "." +
+               FormatCellAddress(r2, c2, second) + "]";
+      }
       break;
     default: {
-      const std::string range = FormatCellRange(r1, c1, r2, c2, flags, true);
+      const std::string range = FormatCellRange(r1, c1, r2, c2, flags, oneCell);
       if (!hasSheet) out += range;
       else out += (s2.empty() ? s1 : s1 + ":" + s2) + "!" + range;
     }
@@ -272,8 +303,12 @@ void TsCellExprNode::ToFormulaText(std::string& out) const {
   }
   const uint32_t r = FParser->ShiftRow(Row, RelFlags.Contains(rfRelRow));
   const uint32_t c = FParser->ShiftCol(Col, RelFlags.Contains(rfRelCol));
+  if (OffSheet(r, c, r, c)) {
+    out += ErrorValueText(errIllegalRef);
+    return;
+  }
   const std::string sheet = HasSheet ? SheetNameAt(Worksheet, SheetIndex) : std::string();
-  PrintRange(out, *FParser, HasSheet, sheet, sheet, r, c, r, c, RelFlags);
+  PrintRange(out, *FParser, HasSheet, sheet, sheet, r, c, r, c, RelFlags, true);
 }
 
 TsCellRangeExprNode::TsCellRangeExprNode(TsExpressionParser* parser, TsWorksheet* worksheet,
@@ -293,8 +328,16 @@ TsCellRangeExprNode::TsCellRangeExprNode(TsExpressionParser* parser, TsWorksheet
     SheetIndex2 = SheetIndex;
   }
   SortPair(SheetIndex, SheetIndex2);
-  if (Row2 == 0xFFFFFFFF) Row2 = Row;
-  if (Col2 == 0xFFFFFFFF) Col2 = Col;
+  // A range without a second corner (Sheet1:Sheet2!A1) is one cell: its
+  // second corner moves with the first.
+  if (Row2 == 0xFFFFFFFF) {
+    Row2 = Row;
+    RelFlags.Set(rfRelRow2, RelFlags.Contains(rfRelRow));
+  }
+  if (Col2 == 0xFFFFFFFF) {
+    Col2 = Col;
+    RelFlags.Set(rfRelCol2, RelFlags.Contains(rfRelCol));
+  }
   if (Row2 < Row) {
     std::swap(Row, Row2);
     const bool a = RelFlags.Contains(rfRelRow), b = RelFlags.Contains(rfRelRow2);
@@ -328,10 +371,14 @@ void TsCellRangeExprNode::ToFormulaText(std::string& out) const {
   const uint32_t r1 = p.ShiftRow(Row, RelFlags.Contains(rfRelRow)), c1 = p.ShiftCol(Col, RelFlags.Contains(rfRelCol));
   const uint32_t r2 = p.ShiftRow(Row2, RelFlags.Contains(rfRelRow2));
   const uint32_t c2 = p.ShiftCol(Col2, RelFlags.Contains(rfRelCol2));
+  if (OffSheet(r1, c1, r2, c2)) {
+    out += ErrorValueText(errIllegalRef);
+    return;
+  }
   std::string s1, s2;
   if (HasSheet) {
     s1 = SheetNameAt(Worksheet, SheetIndex);
     s2 = SheetNameAt(Worksheet, SheetIndex2);
   }
-  PrintRange(out, p, HasSheet, s1, s2, r1, c1, r2, c2, RelFlags);
+  PrintRange(out, p, HasSheet, s1, s2, r1, c1, r2, c2, RelFlags, false);
 }

@@ -81,6 +81,9 @@ void SetDateTimeResult(TsExpressionResult& r, double value) {
 }
 
 void SetStringResult(TsExpressionResult& r, std::string value) {
+  // A code point takes at least one byte: only a long text is counted.
+  if (value.size() > MaxResultTextLength && Utf8Length(value) > MaxResultTextLength)
+    return SetErrorResult(r, errWrongType);
   r.ResultType = rtString;
   r.ResString = std::move(value);
 }

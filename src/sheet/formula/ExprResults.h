@@ -19,6 +19,10 @@ void SetIntegerResult(TsExpressionResult& r, int64_t value);
 // NaN gives errWrongType, an infinite value errOverflow.
 void SetFloatResult(TsExpressionResult& r, double value);
 void SetDateTimeResult(TsExpressionResult& r, double value);
+// The longest text a formula gives (the most a spreadsheet cell holds), in
+// code points.
+constexpr size_t MaxResultTextLength = 32767;
+// A longer text gives errWrongType instead.
 void SetStringResult(TsExpressionResult& r, std::string value);
 void SetErrorResult(TsExpressionResult& r, TsErrorValue value);
 void SetEmptyResult(TsExpressionResult& r);

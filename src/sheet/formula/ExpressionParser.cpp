@@ -2,6 +2,8 @@
 #include "sheet/formula/ExpressionParser.h"
 
 #include <cstring>
+#include <cwctype>
+#include <locale.h>
 
 #include "app/ScopeExit.h"
 #include "sheet/SheetUtils.h"
@@ -24,6 +26,26 @@ bool IsLetterChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= '
 bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsOperatorChar(char c) { return c != '\0' && std::strchr("%&()*+-/<=>^", c) != nullptr; }
 bool IsErrorChar(char c) { return c != '\0' && std::strchr("!#/0?ADEFILMNORUV", c) != nullptr; }
+
+// Whether the UTF-8 sequence at the start of s is a letter outside ASCII
+// (a sheet name such as "Лист1" begins with one).
+bool StartsWithNonAsciiLetter(std::string_view s) {
+  if (s.empty() || static_cast<unsigned char>(s[0]) < 0xC0) return false;
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  const size_t n = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
+  if (s.size() < n) return false;
+  char32_t c = b0 & (0x7F >> n);
+  for (size_t i = 1; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) return false;
+    c = (c << 6) | (b & 0x3F);
+  }
+  static const locale_t loc = [] {
+    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+  }();
+  return iswalpha_l(static_cast<wint_t>(c), loc) != 0;
+}
 
 // A quoted sheet name keeps doubled quotes once the outer ones are gone.
 void UndoubleQuotes(std::string& name) {
@@ -77,7 +99,8 @@ TsTokenKind TsExpressionScanner::GetToken() {
   else if (c == '"') FTokenKind = DoString();
   else if (IsDigitChar(c) || c == fs.DecimalSeparator) FTokenKind = DoNumber();
   else if (c == '#') FTokenKind = DoError();
-  else if (IsLetterChar(c) || c == '$' || c == '\'') FTokenKind = DoIdentifier();
+  else if (IsLetterChar(c) || c == '$' || c == '\'' || StartsWithNonAsciiLetter(std::string_view(FSource).substr(FPos)))
+    FTokenKind = DoIdentifier();
   else {
     // The whole UTF-8 sequence, so the message stays valid text.
     size_t n = 1;
@@ -174,6 +197,20 @@ TsTokenKind TsExpressionScanner::DoError() {
   return tokError;
 }
 
+bool TsExpressionScanner::IsSheetReference(std::string_view text, const std::string& sheet1,
+                                           const std::string& sheet2, uint32_t row1, uint32_t col1, uint32_t row2,
+                                           uint32_t col2) {
+  // A sheet prefix names a sheet: ''!A1 is no reference to the own sheet.
+  const size_t bang = text.rfind('!');
+  if (bang != std::string_view::npos &&
+      (sheet1.empty() || (text.substr(0, bang).find(':') != std::string_view::npos && sheet2.empty())))
+    return false;
+  // A1048577 or XFE1 lies beyond the sheet: a name, not a reference.
+  const auto inside = [](uint32_t v, uint32_t limit, bool optional) { return v < limit || (optional && v == NoIndex); };
+  return inside(row1, MaxReferenceRows, false) && inside(col1, MaxReferenceCols, false) &&
+         inside(row2, MaxReferenceRows, true) && inside(col2, MaxReferenceCols, true);
+}
+
 TsTokenKind TsExpressionScanner::DoIdentifier() {
   const bool r1c1 = FParser->Dialect() == dlExcelR1C1;
   bool inBracket = false;
@@ -202,7 +239,7 @@ TsTokenKind TsExpressionScanner::DoIdentifier() {
       r1c1 ? TryParseSheetCellRangeText(FTokenText, FParser->R1C1BaseRow(), FParser->R1C1BaseCol(), s1, s2, r1, c1,
                                         r2, c2, flags)
            : TryParseSheetA1RangeText(FTokenText, s1, s2, r1, c1, r2, c2, flags);
-  if (isRef && Cur() != '(') {
+  if (isRef && Cur() != '(' && IsSheetReference(FTokenText, s1, s2, r1, c1, r2, c2)) {
     UndoubleQuotes(s1);
     UndoubleQuotes(s2);
     SheetName = std::move(s1);
@@ -281,7 +318,7 @@ TsTokenKind TsExpressionScanner::DoOdsReference() {
       if (++digits > 10) throw illegal();
     }
     if (AtEnd()) throw EExprScanner("Unexpected end of expression");
-    if (letters == 0 || digits == 0 || r < 1 || r > NoIndex || c > NoIndex) throw illegal();
+    if (letters == 0 || digits == 0 || r < 1 || r > MaxReferenceRows || c > MaxReferenceCols) throw illegal();
     row = static_cast<uint32_t>(r - 1);
     col = static_cast<uint32_t>(c - 1);
   };
@@ -444,6 +481,7 @@ void TsExpressionParser::ParseFormulaText(TsFormulaDialect dialect, std::string_
   FRoot.reset();
   FScanner.SetSource(text);
   FDepth = 0;
+  FOperators = 0;
   if (text.empty()) {
     FParsedOk = true;
     return;
@@ -468,6 +506,12 @@ void TsExpressionParser::CheckEnd() const {
 
 void TsExpressionParser::Deeper(int& depth) {
   if (++depth > MaxFormulaDepth) throw EExprParser("Formula is nested too deeply");
+}
+
+// Each operator, bracket and call adds a node above others: their count
+// bounds how deep the tree is.
+void TsExpressionParser::CountOperator() {
+  if (++FOperators > MaxFormulaOperators) throw EExprParser("Formula is nested too deeply");
 }
 
 TsExprNodePtr TsExpressionParser::ParseComparison() {
@@ -497,7 +541,7 @@ TsExprNodePtr TsExpressionParser::ParseAdditive() {
   TScopeExit restore([this, saved] { FDepth = saved; });
   TsExprNodePtr left = ParseMultiplicative();
   for (TsTokenKind t = Token(); t == tokPlus || t == tokMinus || t == tokConcat; t = Token()) {
-    Deeper(FDepth);
+    CountOperator();
     NextToken();
     CheckEnd();
     TsExprNodePtr right = ParseMultiplicative();
@@ -513,7 +557,7 @@ TsExprNodePtr TsExpressionParser::ParseMultiplicative() {
   TScopeExit restore([this, saved] { FDepth = saved; });
   TsExprNodePtr left = ParsePower();
   for (TsTokenKind t = Token(); t == tokMul || t == tokDiv; t = Token()) {
-    Deeper(FDepth);
+    CountOperator();
     NextToken();
     TsExprNodePtr right = ParsePower();
     if (t == tokMul) left = std::make_unique<TsMultiplyExprNode>(this, std::move(left), std::move(right));
@@ -527,7 +571,7 @@ TsExprNodePtr TsExpressionParser::ParsePower() {
   TScopeExit restore([this, saved] { FDepth = saved; });
   TsExprNodePtr left = ParseUnary();
   while (Token() == tokPower) {
-    Deeper(FDepth);
+    CountOperator();
     NextToken();
     left = std::make_unique<TsPowerExprNode>(this, std::move(left), ParseUnary());
   }
@@ -540,6 +584,7 @@ TsExprNodePtr TsExpressionParser::ParseUnary() {
   std::vector<TsTokenKind> signs;
   while (Token() == tokPlus || Token() == tokMinus) {
     Deeper(FDepth);
+    CountOperator();
     signs.push_back(Token());
     NextToken();
   }
@@ -551,6 +596,7 @@ TsExprNodePtr TsExpressionParser::ParseUnary() {
   }
   while (Token() == tokPercent) {
     Deeper(FDepth);
+    CountOperator();
     node = std::make_unique<TsPercentExprNode>(this, std::move(node));
     NextToken();
   }
@@ -559,6 +605,7 @@ TsExprNodePtr TsExpressionParser::ParseUnary() {
 
 TsExprNodePtr TsExpressionParser::ParseParenthesised() {
   if (Token() != tokLeftParen) return ParsePrimary();
+  CountOperator();
   NextToken();
   TsExprNodePtr inner = ParseComparison();
   if (Token() != tokRightParen)
@@ -609,6 +656,7 @@ TsExprNodePtr TsExpressionParser::ParsePrimary() {
 }
 
 TsExprNodePtr TsExpressionParser::ParseFunctionCall(const TsExprIdentifierDef* def) {
+  CountOperator();
   const int n = def->ArgumentCount();
   const auto expect = [this](TsTokenKind kind, const char* what) {
     if (Token() != kind)
@@ -664,9 +712,11 @@ void TsExpressionParser::ImportRpnFormula(const TsRPNFormula& formula) {
   FRoot.reset();
   if (formula.empty()) return;
   size_t index = formula.size();
+  FOperators = 0;
   TsExprNodePtr root = DecodeRpn(formula, index, 0);
   root->Validate();
   FRoot = std::move(root);
+  FParsedOk = true;
 }
 
 TsExprNodePtr TsExpressionParser::DecodeRpn(const TsRPNFormula& formula, size_t& index, int depth) {
@@ -680,25 +730,41 @@ TsExprNodePtr TsExpressionParser::DecodeRpn(const TsRPNFormula& formula, size_t&
     if (!ws) throw EExprParser(Format("Unknown sheet index %d in token list", sheet));
     return ws->Name();
   };
+  // An operand nests one level deeper, but the left operand of a binary
+  // operator continues its chain at the same level.
   const auto decode = [&] { return DecodeRpn(formula, index, depth + 1); };
+  const auto decodeLeft = [&] { return DecodeRpn(formula, index, depth); };
+  if (e.Kind >= ekAdd) CountOperator();
   switch (e.Kind) {
     case ekCell:
     case ekCellRef:
     case ekCell3D:
     case ekCellRef3D: {
-      if (static_cast<int32_t>(e.Row) < 0 || static_cast<int32_t>(e.Col) < 0)
-        return TsConstExprNode::CreateError(this, errIllegalRef);
+      // A position before the first or beyond the last row or column (a
+      // relative reference moved off the sheet) refers to nothing.
+      if (e.Row >= MaxReferenceRows || e.Col >= MaxReferenceCols) return TsConstExprNode::CreateError(this, errIllegalRef);
       const bool is3D = e.Kind == ekCell3D || e.Kind == ekCellRef3D;
       return std::make_unique<TsCellExprNode>(this, FWorksheet, is3D ? sheetName(e.Sheet) : std::string(), e.Row,
                                               e.Col, e.RelFlags);
     }
     case ekCellRange:
+    case ekCellRange3D: {
+      // An absolute second corner of a 3-D area may be open (whole rows or
+      // columns of a name); a relative one there has moved off the sheet.
+      const auto open = [&](uint32_t v, TsRelFlag relative) {
+        return e.Kind == ekCellRange3D && v == NoIndex && !e.RelFlags.Contains(relative);
+      };
+      if (e.Row >= MaxReferenceRows || e.Col >= MaxReferenceCols ||
+          (e.Row2 >= MaxReferenceRows && !open(e.Row2, rfRelRow2)) ||
+          (e.Col2 >= MaxReferenceCols && !open(e.Col2, rfRelCol2)))
+        return TsConstExprNode::CreateError(this, errIllegalRef);
+      if (e.Kind == ekCellRange3D)
+        return std::make_unique<TsCellRangeExprNode>(this, FWorksheet, sheetName(e.Sheet),
+                                                     e.Sheet2 == -1 ? std::string() : sheetName(e.Sheet2), e.Row,
+                                                     e.Col, e.Row2, e.Col2, e.RelFlags);
       return std::make_unique<TsCellRangeExprNode>(this, FWorksheet, "", "", e.Row, e.Col, e.Row2, e.Col2,
                                                    e.RelFlags);
-    case ekCellRange3D:
-      return std::make_unique<TsCellRangeExprNode>(this, FWorksheet, sheetName(e.Sheet),
-                                                   e.Sheet2 == -1 ? std::string() : sheetName(e.Sheet2), e.Row,
-                                                   e.Col, e.Row2, e.Col2, e.RelFlags);
+    }
     case ekNumber: return TsConstExprNode::CreateFloat(this, e.DoubleValue);
     case ekInteger: return TsConstExprNode::CreateInteger(this, e.IntValue);
     case ekString: return TsConstExprNode::CreateString(this, e.StringValue);
@@ -726,7 +792,7 @@ TsExprNodePtr TsExpressionParser::DecodeRpn(const TsRPNFormula& formula, size_t&
     case ekLessEqual:
     case ekNotEqual: {
       TsExprNodePtr right = decode();
-      TsExprNodePtr left = decode();
+      TsExprNodePtr left = decodeLeft();
       switch (e.Kind) {
         case ekAdd: return std::make_unique<TsAddExprNode>(this, std::move(left), std::move(right));
         case ekSub: return std::make_unique<TsSubtractExprNode>(this, std::move(left), std::move(right));

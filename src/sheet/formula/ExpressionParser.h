@@ -33,8 +33,15 @@ TFormatSettings& MutableEngineFormatSettings();
 void InitFormulaEngine();
 void DoneFormulaEngine();
 
-// Nesting beyond this raises a parse error instead of exhausting the stack.
+// Nesting (brackets, calls, signs) beyond this raises a parse error instead
+// of exhausting the stack; a chain of operators is no nesting.
 constexpr int MaxFormulaDepth = 512;
+// The operators and calls of one formula: bounds the depth of its tree, which
+// a chain of operators deepens. A formula of 8,192 characters has fewer.
+constexpr int MaxFormulaOperators = 8192;
+// The sheet's rows and columns: a reference beyond them is none.
+constexpr uint32_t MaxReferenceRows = 1048576;
+constexpr uint32_t MaxReferenceCols = 16384;
 constexpr int MaxFunctionArguments = 255;
 
 class TsExpressionScanner {
@@ -63,6 +70,8 @@ private:
   TsTokenKind DoError();
   TsTokenKind DoIdentifier();
   TsTokenKind DoOdsReference();
+  static bool IsSheetReference(std::string_view text, const std::string& sheet1, const std::string& sheet2,
+                               uint32_t row1, uint32_t col1, uint32_t row2, uint32_t col2);
 
   TsExpressionParser* FParser;
   std::string FSource;
@@ -133,6 +142,7 @@ private:
   std::string CurrentTokenText() const;
   void CheckEnd() const;
   void Deeper(int& depth);
+  void CountOperator();
   TsExprNodePtr ParseComparison();
   TsExprNodePtr ParseAdditive();
   TsExprNodePtr ParseMultiplicative();
@@ -160,4 +170,5 @@ private:
   bool FHasBase = false;
   uint32_t FOriginRow = 0, FOriginCol = 0, FDestRow = 0, FDestCol = 0;
   int FDepth = 0;
+  int FOperators = 0;
 };

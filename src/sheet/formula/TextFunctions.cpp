@@ -16,9 +16,9 @@
 
 namespace {
 
-// REPT gives an error value beyond this many code points (the most a
-// spreadsheet cell holds).
-constexpr int64_t MaxTextLength = 32767;
+constexpr auto MaxTextLength = static_cast<int64_t>(MaxResultTextLength);
+// A text of more bytes than this has more code points than a result may hold.
+constexpr size_t MaxTextBytes = 4 * MaxResultTextLength;
 
 std::u32string CodePoints(std::string_view s) {
   const std::u16string u = Utf8ToUtf16(s);
@@ -137,6 +137,7 @@ void fpConcatenate(TsExpressionResult& result, const TsExprParameterArray& args)
   for (const TsExpressionResult& a : args) {
     if (a.ResultType == rtError) return SetErrorResult(result, a.ResError);
     s += ResultAsString(a);
+    if (s.size() > MaxTextBytes) return SetErrorResult(result, errWrongType);
   }
   SetStringResult(result, std::move(s));
 }
@@ -180,8 +181,15 @@ void fpSubstitute(TsExpressionResult& result, const TsExprParameterArray& args) 
   if (args.size() < 3) return SetErrorResult(result, errArgError);
   const std::string text = ResultAsString(args[0]), old = ResultAsString(args[1]), repl = ResultAsString(args[2]);
   if (args.size() < 4) {
-    SetStringResult(result, old.empty() ? text : ReplaceAll(text, old, repl));
-    return;
+    if (old.empty()) return SetStringResult(result, text);
+    // The length is known before the text is built: a result beyond the
+    // bound is never made.
+    if (repl.size() > old.size()) {
+      size_t count = 0;
+      for (size_t p = text.find(old); p != std::string::npos; p = text.find(old, p + old.size())) ++count;
+      if (text.size() + count * (repl.size() - old.size()) > MaxTextBytes) return SetErrorResult(result, errWrongType);
+    }
+    return SetStringResult(result, ReplaceAll(text, old, repl));
   }
   const int32_t k = ResultAsInteger(args[3]);
   if (k <= 0) return SetErrorResult(result, errWrongType);
@@ -221,16 +229,114 @@ void fpCode(TsExpressionResult& result, const TsExprParameterArray& args) {
   SetIntegerResult(result, CodePointToCp1252(cps[0]));
 }
 
+namespace {
+
+bool StartsWithText(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
+}
+
+// The bytes of the UTF-8 character at p (at least one).
+size_t CharBytes(std::string_view s, size_t p) {
+  size_t n = 1;
+  while (p + n < s.size() && !IsUtf8LeadByte(s[p + n])) ++n;
+  return n;
+}
+
+// The format with every letter that is no code of a spreadsheet format
+// escaped, so that it shows as itself: "a" alone is no AM/PM marker (only
+// "AM/PM" and "A/P" are), "g" no start of "General".
+std::string EscapeLiteralLetters(std::string_view f) {
+  std::string out;
+  out.reserve(f.size() + 8);
+  size_t i = 0;
+  while (i < f.size()) {
+    const char c = f[i];
+    size_t take = 1;
+    if (c == '"') {
+      const size_t close = f.find('"', i + 1);
+      take = (close == std::string_view::npos ? f.size() : close + 1) - i;
+    } else if (c == '[') {
+      const size_t close = f.find(']', i + 1);
+      take = (close == std::string_view::npos ? f.size() : close + 1) - i;
+    } else if (c == '\\' || c == '_' || c == '*') {
+      take = i + 1 < f.size() ? 1 + CharBytes(f, i + 1) : 1;
+    } else if (c == 'A' || c == 'a') {
+      if (StartsWithText(f.substr(i), "AM/PM")) take = 5;
+      else if (StartsWithText(f.substr(i), "A/P")) take = 3;
+      else out += '\\';
+    } else if (c == 'G' || c == 'g') {
+      if (StartsWithText(f.substr(i), "General")) take = 7;
+      else out += '\\';
+    }
+    out.append(f.substr(i, take));
+    i += take;
+  }
+  return out;
+}
+
+// A text by the format's text section: the section that holds "@" shows
+// the text in its place with the section's literals; without one the text
+// stays as it is.
+std::string FormatTextBySection(std::string_view f, const std::string& text) {
+  std::vector<std::string_view> sections;
+  size_t start = 0;
+  bool quoted = false;
+  for (size_t i = 0; i < f.size(); ++i) {
+    if (f[i] == '"') quoted = !quoted;
+    else if (!quoted && f[i] == '\\') ++i;
+    else if (!quoted && f[i] == ';') {
+      sections.push_back(f.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  sections.push_back(f.substr(start));
+  for (std::string_view sec : sections) {
+    std::string out;
+    bool hasAt = false;
+    for (size_t i = 0; i < sec.size(); ++i) {
+      const char c = sec[i];
+      if (c == '"') {
+        const size_t close = sec.find('"', i + 1);
+        const size_t end = close == std::string_view::npos ? sec.size() : close;
+        out.append(sec.substr(i + 1, end - i - 1));
+        i = end;
+      } else if ((c == '\\' || c == '_' || c == '*') && i + 1 < sec.size()) {
+        const size_t n = CharBytes(sec, i + 1);
+        if (c == '\\') out.append(sec.substr(i + 1, n));
+        else if (c == '_') out += ' ';
+        i += n;
+      } else if (c == '@') {
+        out += text;
+        hasAt = true;
+      } else {
+        out += c;
+      }
+    }
+    if (hasAt) return out;
+  }
+  return text;
+}
+
+}  // namespace
+
 void fpText(TsExpressionResult& result, const TsExprParameterArray& args) {
   if (args.size() < 2) return SetErrorResult(result, errArgError);
   if (args[0].ResultType == rtError) return SetErrorResult(result, args[0].ResError);
-  const double x = ResultAsFloat(args[0]);
-  if (std::isnan(x)) return SetErrorResult(result, errWrongType);
   const std::string format = ResultAsString(args[1]);
+  if (format.empty()) return SetStringResult(result, {});
+  double x = 0;
+  if (ResultIsString(args[0])) {
+    // A text that is no number shows by the format's text section.
+    const std::string text = ResultAsString(args[0]);
+    if (!TryStrToFloat(text, x, DefaultFormatSettings())) return SetStringResult(result, FormatTextBySection(format, text));
+  } else {
+    x = ResultAsFloat(args[0]);
+  }
+  if (std::isnan(x)) return SetErrorResult(result, errWrongType);
   // The format is a spreadsheet number format (date and time codes
   // included); a text that is none shows as General would.
   TsNumFormatList formats(DefaultFormatSettings(), true);
-  const TsNumFormatParams* params = formats.Items(formats.AddFormatString(format));
+  const TsNumFormatParams* params = formats.Items(formats.AddFormatString(EscapeLiteralLetters(format)));
   SetStringResult(result, FormatNumberByParams(x, params, DefaultFormatSettings()));
 }
 

@@ -177,6 +177,130 @@ TEST_F(FormulaTest, EachDialectPrintsItsOwnForm) {
   }
 }
 
+// A range of one cell whose corners differ in their "$" flags is another
+// formula than the cell: it prints with both corners in every dialect, each
+// corner by its own flags, and reads back the same.
+TEST_F(FormulaTest, EachCornerOfARangePrintsByItsOwnFlags) {
+  struct TRangeCase {
+    const char* Text;
+    const char* A1;
+    const char* OpenDocument;
+    const char* R1C1;  // relative to C3
+  };
+  const TRangeCase cases[] = {
+      {"$A$1:A1", "$A$1:A1", "[.$A$1:.A1]", "R1C1:R[-2]C[-2]"},
+      {"A1:$A$1", "A1:$A$1", "[.A1:.$A$1]", "R[-2]C[-2]:R1C1"},
+      {"A$1:A1", "A$1:A1", "[.A$1:.A1]", "R1C[-2]:R[-2]C[-2]"},
+      {"A1:A1", "A1", "[.A1]", "R[-2]C[-2]"},
+      {"$A$1:$A$1", "$A$1", "[.$A$1]", "R1C1"},
+      {"$A$1:B2", "$A$1:B2", "[.$A$1:.B2]", "R1C1:R[-1]C[-1]"},
+      {"A1:$B$2", "A1:$B$2", "[.A1:.$B$2]", "R[-2]C[-2]:R2C2"},
+      {"Sheet2!$B$2:B2", "Sheet2!$B$2:B2", "[Sheet2.$B$2:.B2]", "Sheet2!R2C2:R[-1]C[-1]"},
+      {"SUM($A$1:A1)", "SUM($A$1:A1)", "SUM([.$A$1:.A1])", "SUM(R1C1:R[-2]C[-2])"},
+  };
+  for (const TRangeCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TsExpressionParser p(sheet);
+    p.SetFormulaText(dlExcelA1, c.Text);
+    const TsRPNFormula tree = p.ExportRpnFormula();
+    EXPECT_EQ(p.GetFormulaText(dlExcelA1), c.A1);
+    EXPECT_EQ(p.GetFormulaText(dlOpenDocument), c.OpenDocument);
+    EXPECT_EQ(p.GetFormulaTextR1C1(2, 2), c.R1C1);
+    if (std::string_view(c.A1).find(':') == std::string_view::npos) continue;  // printed as the cell
+    TsExpressionParser a1(sheet), ods(sheet), r1c1(sheet);
+    a1.SetFormulaText(dlExcelA1, c.A1);
+    ods.SetFormulaText(dlOpenDocument, c.OpenDocument);
+    r1c1.SetFormulaTextR1C1(2, 2, c.R1C1);
+    EXPECT_EQ(a1.ExportRpnFormula(), tree);
+    EXPECT_EQ(ods.ExportRpnFormula(), tree);
+    EXPECT_EQ(r1c1.ExportRpnFormula(), tree);
+  }
+}
+
+// Sheet names beginning with a letter outside ASCII (Russian-language
+// spreadsheets call their first sheet "Лист1") print quoted and read back
+// quoted or not.
+TEST_F(FormulaTest, SheetNamesBeginningWithLettersOutsideAscii) {
+  book.AppendWorksheet("Лист1");
+  book.AppendWorksheet("Ünï");
+  const TCase cases[] = {
+      {"Лист1!A1", "'Лист1'!A1"},
+      {"'Лист1'!A1", "'Лист1'!A1"},
+      {"Ünï!B2:C3", "'Ünï'!B2:C3"},
+      {"SUM(Лист1:Ünï!A1)+1", "SUM('Лист1':'Ünï'!A1)+1"},
+      {"Лист1!$A$1*Ünï!A2", "'Лист1'!$A$1*'Ünï'!A2"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TsExpressionParser p(sheet);
+    p.SetFormulaText(dlExcelA1, c.Text);
+    EXPECT_EQ(p.GetFormulaText(dlExcelA1), c.Printed);
+    EXPECT_EQ(Reprint(c.Printed), c.Printed);
+    TsExpressionParser r1c1(sheet);
+    r1c1.SetFormulaTextR1C1(0, 0, p.GetFormulaTextR1C1(0, 0));
+    EXPECT_EQ(r1c1.GetFormulaText(dlExcelA1), c.Printed);
+    TsExpressionParser ods(sheet);
+    ods.SetFormulaText(dlOpenDocument, p.GetFormulaText(dlOpenDocument));
+    EXPECT_EQ(ods.GetFormulaText(dlExcelA1), c.Printed);
+  }
+  // A character outside ASCII that is no letter stays an unknown character.
+  EXPECT_EQ(ErrorOf("1+€"), "Unknown character at pos 3: \"€\"");
+}
+
+// The sheet has 1,048,576 rows and 16,384 columns: a reference beyond them is
+// a name, and a sheet prefix must name a sheet.
+TEST_F(FormulaTest, ReferencesStayInsideTheSheet) {
+  EXPECT_EQ(Reprint("XFD1048576"), "XFD1048576");
+  EXPECT_EQ(Reprint("A1:XFD1048576"), "A1:XFD1048576");
+  EXPECT_EQ(ErrorOf("A1048577"), "Unknown identifier: A1048577");
+  EXPECT_EQ(ErrorOf("XFE1"), "Unknown identifier: XFE1");
+  EXPECT_EQ(ErrorOf("A1:A1048577"), "Unknown identifier: A1:A1048577");
+  EXPECT_EQ(ErrorOf("''!A1"), "Unknown identifier: ''!A1");
+  EXPECT_EQ(ErrorOf("Sheet1:''!A1"), "Unknown identifier: Sheet1:''!A1");
+  EXPECT_EQ(ErrorOf("[.A1048577]", dlOpenDocument), "Illegal structure of an OpenDocument cell range.");
+  TsExpressionParser p(sheet);
+  EXPECT_THROW(p.SetFormulaTextR1C1(0, 0, "R1048577C1"), EExprParser);
+  EXPECT_THROW(p.SetFormulaTextR1C1(0, 0, "R1C16385"), EExprParser);
+  p.SetFormulaTextR1C1(0, 0, "R1048576C16384");
+  EXPECT_EQ(p.GetFormulaText(dlExcelA1), "$XFD$1048576");
+}
+
+// Copies move relative references; one moved off the sheet becomes #REF!.
+TEST_F(FormulaTest, CopiedFormulasMoveTheirReferences) {
+  struct TCopy {
+    const char* Text;
+    uint32_t Row, Col;  // source at C5 (row 4, column 2)
+    const char* Copied;
+  };
+  const TCopy cases[] = {
+      {"SUM(Sheet1:Sheet2!A1)", 5, 2, "SUM(Sheet1:Sheet2!A2)"},
+      {"SUM(Sheet1:Sheet2!$A1)", 5, 3, "SUM(Sheet1:Sheet2!$A2)"},
+      {"Sheet2!B2", 6, 3, "Sheet2!C4"},
+      {"SUM(A3:B4)", 0, 2, "SUM(#REF!)"},
+      {"SUM(A3:B4)", 2, 2, "SUM(A1:B2)"},
+      {"SUM($A$3:B4)", 0, 2, "SUM(#REF!)"},
+      {"SUM($A$3:B4)", 1, 2, "SUM($A1:B$3)"},
+      {"B5+1", 4, 0, "#REF!+1"},
+      {"SUM(Sheet1:Sheet2!A1:B2)", 4, 1, "SUM(#REF!)"},
+      {"$A$1:C5", 4, 2, "$A$1:C5"},
+  };
+  for (const TCopy& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TCell* src = sheet->SetCellFormulaAt(4, 2, c.Text);
+    TCell* dest = sheet->CopyCellFormulaAt(src, c.Row, c.Col);
+    EXPECT_EQ(sheet->ReadFormula(dest), c.Copied);
+  }
+  // Printed for another cell through the base cells, the same.
+  TsExpressionParser p(sheet);
+  p.SetFormulaText(dlExcelA1, "A3+SUM(B1:B2)");
+  const TsCellRange origin{4, 2, 4, 2}, up{1, 1, 1, 1};
+  p.SetBaseCells(&origin, &up);
+  EXPECT_EQ(p.GetFormulaText(dlExcelA1), "#REF!+SUM(#REF!)");
+  // A formula copied onto its own cell stays.
+  TCell* own = sheet->SetCellFormulaAt(9, 0, "A1*2");
+  EXPECT_EQ(sheet->ReadFormula(sheet->CopyCellFormulaAt(own, 9, 0)), "A1*2");
+}
+
 TEST_F(FormulaTest, OpenDocumentReferences) {
   TsExpressionParser p(sheet);
   p.SetFormulaText(dlOpenDocument, "[.AB12]");
@@ -295,6 +419,37 @@ TEST_F(FormulaTest, DeepNestingIsAParseErrorNotACrash) {
   EXPECT_EQ(ErrorOf(chain), "Formula is nested too deeply");
   const std::string ok = std::string(200, '(') + "1" + std::string(200, ')');
   EXPECT_EQ(Reprint(ok), ok);
+}
+
+// Nesting is bounded, not the length of a chain of operators: a flat sum of
+// 600 cells is an ordinary formula, from text and from a token list.
+TEST_F(FormulaTest, FlatChainsOfOperatorsAreNoNesting) {
+  std::string sum = "A1";
+  for (int i = 2; i <= 600; ++i) sum += "+A" + std::to_string(i);
+  EXPECT_EQ(Reprint(sum), sum);
+  std::string mixed = "1";
+  for (int i = 0; i < 1500; ++i) mixed += i % 3 == 0 ? "*2" : i % 3 == 1 ? "-3" : "&4";
+  EXPECT_EQ(Reprint(mixed), mixed);
+  std::string power = "2";
+  for (int i = 0; i < 600; ++i) power += "^1";
+  EXPECT_EQ(Reprint(power), power);
+
+  TRPNChain chain = NewCellItem(0, 0, rfAllRel, nullptr);
+  for (uint32_t r = 1; r < 600; ++r) chain = NewOperatorItem(ekAdd, NewCellItem(r, 0, rfAllRel, std::move(chain)));
+  TsExpressionParser p(sheet);
+  p.ImportRpnFormula(ChainToRpnFormula(std::move(chain)));
+  EXPECT_EQ(p.GetFormulaText(dlExcelA1), sum);
+
+  // Nesting stays bounded, from text and from a token list.
+  EXPECT_EQ(ErrorOf(std::string(600, '(') + "1" + std::string(600, ')')), "Formula is nested too deeply");
+  TRPNChain nested = NewIntegerItem(1, nullptr);
+  for (int i = 0; i < 600; ++i) nested = NewParenItem(std::move(nested));
+  EXPECT_THROW(p.ImportRpnFormula(ChainToRpnFormula(std::move(nested))), EExprParser);
+  // 1+(1+(1+...)) without brackets: each right operand nests.
+  TRPNChain right = NewIntegerItem(1, nullptr);
+  for (int i = 0; i < 600; ++i) right = NewIntegerItem(1, std::move(right));
+  for (int i = 0; i < 600; ++i) right = NewOperatorItem(ekAdd, std::move(right));
+  EXPECT_THROW(p.ImportRpnFormula(ChainToRpnFormula(std::move(right))), EExprParser);
 }
 
 TEST_F(FormulaTest, RpnExportImportRoundTrip) {

@@ -309,6 +309,53 @@ TEST_F(FormulaEvalTest, PowerAndReptAreBounded) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
+// Every text result is held to 32,767 characters: beyond, an error value,
+// and nothing larger is built on the way.
+TEST_F(FormulaEvalTest, TextResultsAreBounded) {
+  sheet->SetCellTextAt(Row("S1"), Col("S1"), std::string(40000, 'x'));
+  const std::string bs(32767, 'b'), xs(32767, 'x');
+  const TExpected cases[] = {
+      {"=SUBSTITUTE(REPT(\"a\",10000),\"a\",REPT(\"b\",10000))", 'e', "#VALUE!"},
+      {"=SUBSTITUTE(REPT(\"ab\",16000),\"a\",\"cc\")", 'e', "#VALUE!"},
+      {"=SUBSTITUTE(REPT(\"a\",32767),\"a\",\"b\")", 's', bs.c_str()},
+      {"=LEN(SUBSTITUTE(REPT(\"ab\",10000),\"a\",\"cc\"))", 'n', "30000"},
+      {"=REPT(\"a\",20000)&REPT(\"b\",20000)", 'e', "#VALUE!"},
+      {"=CONCATENATE(REPT(\"a\",20000),REPT(\"b\",20000))", 'e', "#VALUE!"},
+      {"=REPLACE(REPT(\"a\",30000),1,0,REPT(\"b\",3000))", 'e', "#VALUE!"},
+      {"=UPPER(S1)", 'e', "#VALUE!"},
+      {"=LEFT(S1,40000)", 'e', "#VALUE!"},
+      {"=MID(S1,1,32767)", 's', xs.c_str()},
+      {"=TRIM(S1)", 'e', "#VALUE!"},
+      {"=S1&\"\"", 'e', "#VALUE!"},
+  };
+  for (const TExpected& c : cases) ExpectResult(c);
+  // Much larger ones end as error values too, not as exceptions.
+  EXPECT_EQ(Describe(Eval("SUBSTITUTE(REPT(\"a\",32767),\"a\",REPT(\"b\",32767))")).second, "#VALUE!");
+  EXPECT_EQ(Describe(Eval("LEN(SUBSTITUTE(REPT(\"a\",32767),\"a\",REPT(\"b\",32767)))")).first, 'n');
+}
+
+// TEXT's format: letters that are no codes show as themselves; an empty
+// format gives an empty text; a text shows by the format's text section.
+TEST_F(FormulaEvalTest, TextFormatLetters) {
+  const TExpected cases[] = {
+      {"=TEXT(12,\"Total: 0\")", 's', "Total: 12"},
+      {"=TEXT(12,\"abc\")", 's', "abc"},
+      {"=TEXT(12,\"0 kg\")", 's', "12 kg"},
+      {"=TEXT(0.75,\"h:mm AM/PM\")", 's', "6:00 PM"},
+      {"=TEXT(0.25,\"h:mm a/p\")", 's', "6:00 a"},
+      {"=TEXT(0.75,\"hh:mm\")", 's', "18:00"},
+      {"=TEXT(12,\"General\")", 's', "12"},
+      {"=TEXT(1.5,\"\")", 's', ""},
+      {"=TEXT(\"abc\",\"@\")", 's', "abc"},
+      {"=TEXT(\"abc\",\"0.00\")", 's', "abc"},
+      {"=TEXT(\"abc\",\"\"\"<\"\"@\"\">\"\"\")", 's', "<abc>"},
+      {"=TEXT(L1,\"0;-0;0;[@]\")", 's', "[abc]"},
+      {"=TEXT(\"12\",\"0.00\")", 's', "12.00"},
+      {"=TEXT(45000,\"yyyy-mm-dd\")", 's', "2023-03-15"},
+  };
+  for (const TExpected& c : cases) ExpectResult(c);
+}
+
 TEST_F(FormulaEvalTest, NumbersBecomeTextWithFifteenDigits) {
   EXPECT_EQ(ResultAsString(Eval("\"x\"&R1")), "x1234.56789012345");
   EXPECT_EQ(ResultAsString(Eval("\"x\"&(1/3)")), "x0.333333333333333");
@@ -419,6 +466,30 @@ TEST_F(FormulaEvalTest, CalculatingACellWritesItsValueAndKeepsTheFormula) {
   sheet->SetCellFormulaAt(22, 0, "A21*10");
   CalcFormula(*sheet, *sheet->Formulas().FormulaOfCell(c));
   EXPECT_DOUBLE_EQ(c->NumberValue, 11 + 110 + 2);
+}
+
+// Copied formulas and formulas imported from a token list calculate like
+// typed ones.
+TEST_F(FormulaEvalTest, CopiedAndImportedFormulasCalculate) {
+  struct TCopy {
+    const char* Text;
+    const char* To;
+    double Value;
+  };
+  const TCopy cases[] = {
+      {"1+1", "F7", 2}, {"J1*2", "F8", 20}, {"SUM($K$1:K1)", "G8", 600}, {"Other!$A$1+H1", "F9", 12},
+  };
+  for (const TCopy& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TCell* src = sheet->SetCellFormulaAt(Row("F6"), Col("F6"), c.Text);
+    TCell* dest = sheet->CopyCellFormulaAt(src, Row(c.To), Col(c.To));
+    ASSERT_NO_THROW(CalcFormula(*sheet, *sheet->Formulas().FormulaOfCell(dest)));
+    EXPECT_DOUBLE_EQ(dest->NumberValue, c.Value);
+  }
+  TsExpressionParser p(sheet);
+  p.ImportRpnFormula(ChainToRpnFormula(NewOperatorItem(ekMul, NewIntegerItem(3, NewCellItem(0, 9, rfAllRel, nullptr)))));
+  const TsExpressionResult r = p.Evaluate();
+  EXPECT_DOUBLE_EQ(ResultAsFloat(r), 3);
 }
 
 TEST_F(FormulaEvalTest, CalculatingARecordWithoutFormulaRaises) {

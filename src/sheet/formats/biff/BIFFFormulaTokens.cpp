@@ -359,16 +359,20 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
 
 bool StoreCellRpnFormula(TsWorksheet& sheet, TCell* cell, const TsRPNFormula& formula) {
   if (!cell || formula.empty()) return false;
+  TsWorkbook& book = *sheet.Workbook();
+  if (book.Options.Contains(woIgnoreFormulas)) return true;
+  // The imported tree is kept: its text is what the cell shows, but a text
+  // read back need not give the same tree.
+  auto parser = std::make_unique<TsExpressionParser>(&sheet);
   std::string text;
   try {
-    TsExpressionParser parser(&sheet);
-    parser.ImportRpnFormula(formula);
-    text = parser.CanonicalText();
+    parser->ImportRpnFormula(formula);
+    text = parser->CanonicalText();
   } catch (const Exception& e) {
-    sheet.Workbook()->LogErrorFormatted("Formula error in cell \"%s!%s\": %s", sheet.Name(),
-                                        FormatCellAddress(cell->Row, cell->Col, rfAllRel), std::string(e.what()));
+    book.LogErrorFormatted("Formula error in cell \"%s!%s\": %s", sheet.Name(),
+                           FormatCellAddress(cell->Row, cell->Col, rfAllRel), std::string(e.what()));
     return false;
   }
-  sheet.SetCellFormula(cell, text);
+  sheet.AttachFormula(cell, sheet.Formulas().StoreFormula(cell->Row, cell->Col, text, std::move(parser)));
   return true;
 }

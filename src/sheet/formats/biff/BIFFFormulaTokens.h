@@ -19,9 +19,10 @@ class TsWorksheet;
 
 enum class TsBiffTokenLayout { Biff5, Biff8 };
 
-// Stores a formula read from tokens on the cell, parsed and printed as A1
-// text. A list the parser cannot take is logged as that cell's formula error
-// (the cell keeps no formula) and the answer is false.
+// Stores a formula read from tokens on the cell: the imported tree is kept,
+// its A1 text is what the cell shows. A list the parser cannot take is logged
+// as that cell's formula error (the cell keeps no formula) and the answer is
+// false.
 bool StoreCellRpnFormula(TsWorksheet& sheet, TCell* cell, const TsRPNFormula& formula);
 
 class TsBiffFormulaTokenReader {
