@@ -1,9 +1,12 @@
 // Formula texts to trees, RPN elements and back, in every dialect.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "sheet/Workbook.h"
 #include "sheet/Worksheet.h"
 #include "sheet/formula/BuiltinFunctions.h"
+#include "sheet/formula/ExprResults.h"
 #include "sheet/formula/ExpressionParser.h"
 #include "sheet/formula/FormulaErrors.h"
 
@@ -450,6 +453,237 @@ TEST_F(FormulaTest, FlatChainsOfOperatorsAreNoNesting) {
   for (int i = 0; i < 600; ++i) right = NewIntegerItem(1, std::move(right));
   for (int i = 0; i < 600; ++i) right = NewOperatorItem(ekAdd, std::move(right));
   EXPECT_THROW(p.ImportRpnFormula(ChainToRpnFormula(std::move(right))), EExprParser);
+}
+
+// Random formula trees, built as token lists with brackets wherever the
+// precedence needs them.
+class TFormulaGenerator {
+public:
+  TFormulaGenerator(uint32_t seed, int sheets) : FRandom(seed), FSheets(sheets) {}
+
+  TsRPNFormula Next() {
+    TsRPNFormula out;
+    Expression(out, 0);
+    return out;
+  }
+
+private:
+  // Precedence levels of what an expression's text begins and ends with.
+  enum { lvComparison, lvAdditive, lvMultiplicative, lvPower, lvSign, lvPercent, lvPrimary };
+
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(FRandom); }
+  bool Chance(int percent) { return Pick(100) < percent; }
+  TsFormulaElement Element(TsElementKind kind) {
+    TsFormulaElement e;
+    e.Kind = kind;
+    return e;
+  }
+  TsRelFlags Flags(bool range) {
+    TsRelFlags f;
+    for (TsRelFlag flag : {rfRelRow, rfRelCol, rfRelRow2, rfRelCol2})
+      if ((range || (flag != rfRelRow2 && flag != rfRelCol2)) && Chance(50)) f.Include(flag);
+    return f;
+  }
+  uint32_t Index(uint32_t limit) {
+    switch (Pick(4)) {
+      case 0: return 0;
+      case 1: return static_cast<uint32_t>(Pick(30));
+      case 2: return limit - 1 - static_cast<uint32_t>(Pick(3));
+      default: return static_cast<uint32_t>(Pick(static_cast<int>(limit)));
+    }
+  }
+
+  // An operand (or a bracketed expression) at least as tight as level.
+  void Operand(TsRPNFormula& out, int depth, int level) {
+    TsRPNFormula sub;
+    if (Expression(sub, depth + 1) < level) sub.push_back(Element(ekParen));
+    out.insert(out.end(), sub.begin(), sub.end());
+  }
+
+  int Expression(TsRPNFormula& out, int depth) {
+    const int choice = depth > 5 ? Pick(2) : Pick(10);
+    switch (choice) {
+      case 0: return Leaf(out);
+      case 1: return Reference(out);
+      case 2:
+      case 3: {
+        static constexpr TsElementKind ops[] = {ekEqual, ekNotEqual, ekLess, ekGreater, ekLessEqual, ekGreaterEqual,
+                                                ekAdd,   ekSub,      ekConcat, ekMul,   ekDiv,       ekPower};
+        const TsElementKind op = ops[Pick(12)];
+        const int level = op == ekAdd || op == ekSub || op == ekConcat ? lvAdditive
+                          : op == ekMul || op == ekDiv                   ? lvMultiplicative
+                          : op == ekPower                                ? lvPower
+                                                                         : lvComparison;
+        // Left-associative; at most one comparison without brackets.
+        Operand(out, depth, level == lvComparison ? lvAdditive : level);
+        Operand(out, depth, level + 1);
+        out.push_back(Element(op));
+        return level;
+      }
+      case 4: {
+        // Signs take an operand that is neither an operator nor a percentage.
+        TsRPNFormula sub;
+        const int level = Expression(sub, depth + 1);
+        if (level < lvSign || level == lvPercent) sub.push_back(Element(ekParen));
+        out.insert(out.end(), sub.begin(), sub.end());
+        out.push_back(Element(Chance(50) ? ekUMinus : ekUPlus));
+        return lvSign;
+      }
+      case 5:
+        Operand(out, depth, lvSign);
+        out.push_back(Element(ekPercent));
+        return lvPercent;
+      case 6:
+        Operand(out, depth, lvComparison);
+        out.push_back(Element(ekParen));
+        return lvPrimary;
+      default: return Call(out, depth);
+    }
+  }
+
+  int Leaf(TsRPNFormula& out) {
+    TsFormulaElement e;
+    switch (Pick(5)) {
+      case 0:
+        e.Kind = ekInteger;
+        e.IntValue = Chance(80) ? Pick(1000) : int64_t{1} << 40;
+        break;
+      case 1: {
+        // Values that print exactly and are no whole numbers.
+        static constexpr double values[] = {0.5, 1.25, 3.75, 1234.125, 1.5E-7, 2.5E20, 0.001};
+        e.Kind = ekNumber;
+        e.DoubleValue = values[Pick(7)];
+        break;
+      }
+      case 2: {
+        static constexpr const char* texts[] = {"", "a", "say \"hi\"", "x;y,z", "Grüße", "'q'", "1+2"};
+        e.Kind = ekString;
+        e.StringValue = texts[Pick(7)];
+        break;
+      }
+      case 3:
+        e.Kind = ekBool;
+        e.DoubleValue = Pick(2);
+        break;
+      default: {
+        static constexpr TsErrorValue errors[] = {errEmptyIntersection, errDivideByZero, errWrongType,
+                                                  errIllegalRef,        errWrongName,     errOverflow, errArgError};
+        e.Kind = ekError;
+        e.IntValue = errors[Pick(7)];
+      }
+    }
+    out.push_back(e);
+    return lvPrimary;
+  }
+
+  int Reference(TsRPNFormula& out) {
+    TsFormulaElement e;
+    const bool sheet = Chance(30);
+    e.Row = Index(MaxReferenceRows);
+    e.Col = Index(MaxReferenceCols);
+    if (Chance(40)) {
+      e.Kind = sheet ? ekCell3D : ekCell;
+      e.RelFlags = Flags(false);
+      if (sheet) e.Sheet = Pick(FSheets);
+    } else {
+      e.Kind = sheet ? ekCellRange3D : ekCellRange;
+      e.RelFlags = Flags(true);
+      // Some ranges of one cell, on one sheet or over several.
+      e.Row2 = Chance(30) ? e.Row : e.Row + static_cast<uint32_t>(Pick(static_cast<int>(MaxReferenceRows - e.Row)));
+      e.Col2 = Chance(30) ? e.Col : e.Col + static_cast<uint32_t>(Pick(static_cast<int>(MaxReferenceCols - e.Col)));
+      if (sheet) {
+        e.Sheet = Pick(FSheets);
+        e.Sheet2 = Chance(50) ? e.Sheet : e.Sheet + Pick(FSheets - e.Sheet);
+      }
+    }
+    out.push_back(e);
+    return lvPrimary;
+  }
+
+  int Call(TsRPNFormula& out, int depth) {
+    const TsBuiltInExpressionManager& registry = BuiltinIdentifiers();
+    const TsExprIdentifierDef* def = registry.Identifiers(Pick(registry.IdentifierCount()));
+    const int n = def->ArgumentCount();
+    int count = n < 0 ? -n + Pick(3) : n;
+    // Empty brackets read as one missing argument: a call has at least one.
+    if (n > 0)
+      while (count > 1 && def->IsOptionalArgument(count) && Chance(40)) --count;
+    for (int i = 0; i < count; ++i) {
+      if (Chance(10)) out.push_back(Element(ekMissingArg));
+      else Operand(out, depth, lvComparison);
+    }
+    TsFormulaElement f = Element(ekFunc);
+    f.FuncName = def->Name();
+    f.ParamsNum = static_cast<uint8_t>(count);
+    out.push_back(f);
+    return lvPrimary;
+  }
+
+  std::mt19937 FRandom;
+  int FSheets;
+};
+
+// The tree as the printing rules give it back: a range of one cell whose
+// corners carry the same flags, on one sheet, prints as that cell.
+TsRPNFormula AsPrintedTree(TsRPNFormula tree) {
+  for (TsFormulaElement& e : tree) {
+    const bool oneCell = (e.Kind == ekCellRange || (e.Kind == ekCellRange3D && e.Sheet == e.Sheet2)) &&
+                         e.Row == e.Row2 && e.Col == e.Col2 &&
+                         e.RelFlags.Contains(rfRelRow) == e.RelFlags.Contains(rfRelRow2) &&
+                         e.RelFlags.Contains(rfRelCol) == e.RelFlags.Contains(rfRelCol2);
+    if (!oneCell) continue;
+    e.Kind = e.Kind == ekCellRange ? ekCell : ekCell3D;
+    e.Row2 = e.Col2 = 0;
+    e.Sheet2 = -1;
+    e.RelFlags.Exclude(rfRelRow2);
+    e.RelFlags.Exclude(rfRelCol2);
+  }
+  return tree;
+}
+
+// Generated formulas printed in each dialect parse back to the same tree.
+TEST_F(FormulaTest, GeneratedFormulasRoundTripInEveryDialect) {
+  book.AppendWorksheet("Лист1");
+  book.AppendWorksheet("Ünï");
+  book.AppendWorksheet("1st");
+  book.AppendWorksheet("R1C1");
+  book.FormatSettings().DecimalSeparator = ',';
+  book.FormatSettings().ListSeparator = ';';
+  TFormulaGenerator generator(20240611, book.SheetCount());
+  int checked = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const TsRPNFormula tokens = generator.Next();
+    TsExpressionParser source(sheet);
+    try {
+      source.ImportRpnFormula(tokens);
+    } catch (const EExprParser&) {
+      continue;  // a percentage of a text, say: refused by the checks after parsing
+    }
+    const TsRPNFormula tree = AsPrintedTree(source.ExportRpnFormula());
+    const uint32_t baseRow = static_cast<uint32_t>(i % 7) * 1000, baseCol = static_cast<uint32_t>(i % 5) * 300;
+    for (TsFormulaDialect d : {dlExcelA1, dlExcelR1C1, dlOpenDocument, dlLocal}) {
+      const std::string text = d == dlExcelR1C1 ? source.GetFormulaTextR1C1(baseRow, baseCol) : source.GetFormulaText(d);
+      SCOPED_TRACE(std::to_string(static_cast<int>(d)) + ": " + text);
+      TsExpressionParser back(sheet);
+      try {
+        if (d == dlExcelR1C1) back.SetFormulaTextR1C1(baseRow, baseCol, text);
+        else back.SetFormulaText(d, text);
+      } catch (const Exception& e) {
+        ADD_FAILURE() << e.what();
+        continue;
+      }
+      const TsRPNFormula got = back.ExportRpnFormula();
+      size_t k = 0;
+      while (k < got.size() && k < tree.size() && got[k] == tree[k]) ++k;
+      ASSERT_EQ(k, tree.size()) << "element " << k << " of " << tree.size() << "/" << got.size() << ": kind "
+                                << (k < got.size() ? got[k].Kind : -1) << " for " << (k < tree.size() ? tree[k].Kind : -1)
+                                << " int " << (k < got.size() ? got[k].IntValue : -1) << " double "
+                                << (k < got.size() ? got[k].DoubleValue : -1);
+      ASSERT_EQ(got.size(), tree.size());
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 2000);
 }
 
 TEST_F(FormulaTest, RpnExportImportRoundTrip) {
