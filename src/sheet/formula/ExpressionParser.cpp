@@ -719,6 +719,31 @@ void TsExpressionParser::ImportRpnFormula(const TsRPNFormula& formula) {
   FParsedOk = true;
 }
 
+namespace {
+
+bool IsBinaryElement(TsElementKind kind) {
+  return (kind >= ekAdd && kind <= ekNotEqual) && kind != ekPercent && kind != ekUMinus && kind != ekUPlus;
+}
+
+}  // namespace
+
+TsExprNodePtr TsExpressionParser::NewBinaryNode(TsElementKind kind, TsExprNodePtr left, TsExprNodePtr right) {
+  switch (kind) {
+    case ekAdd: return std::make_unique<TsAddExprNode>(this, std::move(left), std::move(right));
+    case ekSub: return std::make_unique<TsSubtractExprNode>(this, std::move(left), std::move(right));
+    case ekMul: return std::make_unique<TsMultiplyExprNode>(this, std::move(left), std::move(right));
+    case ekDiv: return std::make_unique<TsDivideExprNode>(this, std::move(left), std::move(right));
+    case ekPower: return std::make_unique<TsPowerExprNode>(this, std::move(left), std::move(right));
+    case ekConcat: return std::make_unique<TsConcatExprNode>(this, std::move(left), std::move(right));
+    case ekEqual: return std::make_unique<TsEqualExprNode>(this, std::move(left), std::move(right));
+    case ekGreater: return std::make_unique<TsGreaterExprNode>(this, std::move(left), std::move(right));
+    case ekGreaterEqual: return std::make_unique<TsGreaterEqualExprNode>(this, std::move(left), std::move(right));
+    case ekLess: return std::make_unique<TsLessExprNode>(this, std::move(left), std::move(right));
+    case ekLessEqual: return std::make_unique<TsLessEqualExprNode>(this, std::move(left), std::move(right));
+    default: return std::make_unique<TsNotEqualExprNode>(this, std::move(left), std::move(right));
+  }
+}
+
 TsExprNodePtr TsExpressionParser::DecodeRpn(const TsRPNFormula& formula, size_t& index, int depth) {
   if (depth > MaxFormulaDepth) throw EExprParser("Formula is nested too deeply");
   // A token list may end before an operator has all its operands.
@@ -791,23 +816,19 @@ TsExprNodePtr TsExpressionParser::DecodeRpn(const TsRPNFormula& formula, size_t&
     case ekLess:
     case ekLessEqual:
     case ekNotEqual: {
-      TsExprNodePtr right = decode();
-      TsExprNodePtr left = decodeLeft();
-      switch (e.Kind) {
-        case ekAdd: return std::make_unique<TsAddExprNode>(this, std::move(left), std::move(right));
-        case ekSub: return std::make_unique<TsSubtractExprNode>(this, std::move(left), std::move(right));
-        case ekMul: return std::make_unique<TsMultiplyExprNode>(this, std::move(left), std::move(right));
-        case ekDiv: return std::make_unique<TsDivideExprNode>(this, std::move(left), std::move(right));
-        case ekPower: return std::make_unique<TsPowerExprNode>(this, std::move(left), std::move(right));
-        case ekConcat: return std::make_unique<TsConcatExprNode>(this, std::move(left), std::move(right));
-        case ekEqual: return std::make_unique<TsEqualExprNode>(this, std::move(left), std::move(right));
-        case ekGreater: return std::make_unique<TsGreaterExprNode>(this, std::move(left), std::move(right));
-        case ekGreaterEqual:
-          return std::make_unique<TsGreaterEqualExprNode>(this, std::move(left), std::move(right));
-        case ekLess: return std::make_unique<TsLessExprNode>(this, std::move(left), std::move(right));
-        case ekLessEqual: return std::make_unique<TsLessEqualExprNode>(this, std::move(left), std::move(right));
-        default: return std::make_unique<TsNotEqualExprNode>(this, std::move(left), std::move(right));
+      // A chain of operators (A1+A2+...) is walked down its left operands in
+      // a loop: only the right operands nest.
+      std::vector<std::pair<TsElementKind, TsExprNodePtr>> chain;
+      chain.emplace_back(e.Kind, decode());
+      while (index > 0 && IsBinaryElement(formula[index - 1].Kind)) {
+        const TsElementKind kind = formula[--index].Kind;
+        CountOperator();
+        chain.emplace_back(kind, decode());
       }
+      TsExprNodePtr left = decodeLeft();
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        left = NewBinaryNode(it->first, std::move(left), std::move(it->second));
+      return left;
     }
     case ekFunc: {
       const TsExprIdentifierDef* def = LookupIdentifier(e.FuncName);

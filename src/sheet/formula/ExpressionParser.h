@@ -154,6 +154,7 @@ private:
   TsExprNodePtr ParseReference();
   TsExprNodePtr ParseNumber();
   TsExprNodePtr DecodeRpn(const TsRPNFormula& formula, size_t& index, int depth);
+  TsExprNodePtr NewBinaryNode(TsElementKind kind, TsExprNodePtr left, TsExprNodePtr right);
 
   TsWorksheet* FWorksheet;
   TsBuiltInExprCategories FCategories;

@@ -437,6 +437,21 @@ TEST_F(FormulaTest, FlatChainsOfOperatorsAreNoNesting) {
   for (int i = 0; i < 600; ++i) power += "^1";
   EXPECT_EQ(Reprint(power), power);
 
+  // The longest chains a formula may hold print, copy and calculate without
+  // exhausting the stack (run under ASan).
+  std::string longest = "1";
+  for (int i = 0; i < MaxFormulaOperators; ++i) longest += "+1";
+  {
+    TsExpressionParser q(sheet);
+    q.SetFormulaText(dlExcelA1, longest);
+    EXPECT_EQ(q.GetFormulaText(dlExcelA1), longest);
+    EXPECT_DOUBLE_EQ(ResultAsFloat(q.Evaluate()), MaxFormulaOperators + 1);
+    TsExpressionParser copy(sheet);
+    copy.ImportRpnFormula(q.ExportRpnFormula());
+    EXPECT_EQ(copy.GetFormulaText(dlExcelA1), longest);
+  }
+  EXPECT_EQ(ErrorOf(longest + "+1"), "Formula is nested too deeply");
+
   TRPNChain chain = NewCellItem(0, 0, rfAllRel, nullptr);
   for (uint32_t r = 1; r < 600; ++r) chain = NewOperatorItem(ekAdd, NewCellItem(r, 0, rfAllRel, std::move(chain)));
   TsExpressionParser p(sheet);
