@@ -258,6 +258,12 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
     if (t == TXmlToken::EndDocument) return;
   if (x.IsEmptyElement()) return;
   TsStringTable& table = FWorkbook.SharedStrings();
+  // A table costs no more than its part's text, so an ordinary one stores
+  // each string as it comes. A part beyond this size shares equal strings,
+  // so that one string repeated a hundred million times costs a reference
+  // each, not a copy each.
+  constexpr uint64_t shareAbove = uint64_t{256} << 20;
+  const bool share = in->Info().Size > shareAbove;
   std::string& text = FValueText;
   TsRichTextParams runs;
   for (;;) {
@@ -309,9 +315,7 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
       }
     }
     const uint32_t n = static_cast<uint32_t>(FSharedStrings.size());
-    // Equal strings share one copy: a table repeating a string millions of
-    // times costs a reference each, not a copy each.
-    FSharedStrings.push_back(table.Intern(text));
+    FSharedStrings.push_back(share ? table.Intern(text) : table.Add(text));
     if (!runs.empty()) FSharedRuns.emplace(n, runs);
   }
   text.clear();

@@ -401,7 +401,11 @@ void TsSpreadOOXMLReader::ReadSheetData(TXmlScanner& x, TsWorksheet& sheet) {
           rec.FormatIndex = XfToWorkbookIndex(ToInteger(s), kind);
         }
         if (OoxIsTrue(hidden)) rec.Options.Include(crfHidden);
-        if (rec.RowHeightType != rhtDefault || rec.FormatIndex != 0 || !rec.Options.Empty()) {
+        // A height the program worked out itself that is the default height
+        // (what LibreOffice writes on every row) says nothing.
+        const bool defaultAuto =
+            rec.RowHeightType == rhtAuto && std::fabs(rec.Height - defaultHeight) < 0.001f;
+        if ((rec.RowHeightType != rhtDefault && !defaultAuto) || rec.FormatIndex != 0 || !rec.Options.Empty()) {
           rec.Row = static_cast<uint32_t>(rowIndex);
           sheet.SetRowRecord(static_cast<uint32_t>(rowIndex), rec);
         }

@@ -345,6 +345,23 @@ TEST(XlsxCells, RowsAndCellsBeyondTheGridAreRefusedAndLogged) {
   EXPECT_EQ(wb.ErrorMsg()[10], "15 more rows and cells of sheet \"S\" beyond its last row or column are not read.");
 }
 
+TEST(XlsxCells, RowsOfTheDefaultHeightMakeNoRowRecords) {
+  // LibreOffice writes every row with its height, custom or not.
+  std::string rows;
+  for (int r = 1; r <= 3; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\" ht=\"12.8\" customHeight=\"false\"><c><v>1</v></c></row>";
+  rows += R"(<row r="4" ht="30" customHeight="1"><c><v>1</v></c></row><row r="5" ht="20"><c><v>1</v></c></row>)";
+  TsWorkbook wb;
+  LoadXlsx(wb, OneSheetPackage(R"(<sheetFormatPr defaultRowHeight="12.8"/><sheetData>)" + rows + "</sheetData>"));
+  TsWorksheet* sheet = wb.WorksheetAt(0);
+  EXPECT_EQ(sheet->RowRecordCount(), 2u);
+  EXPECT_EQ(sheet->LookupRow(0), nullptr);
+  ASSERT_NE(sheet->LookupRow(3), nullptr);
+  EXPECT_EQ(sheet->LookupRow(3)->RowHeightType, rhtCustom);
+  ASSERT_NE(sheet->LookupRow(4), nullptr);
+  EXPECT_EQ(sheet->LookupRow(4)->RowHeightType, rhtAuto);
+}
+
 TEST(XlsxCells, ValuesThatAreNoNumbersAreLoggedWithTheirAddress) {
   TsWorkbook wb;
   LoadXlsx(wb, OneSheetPackage(R"(<sheetData><row r="1"><c r="A1"><v>1e999999</v></c><c r="B1"><v>nan</v></c>)"
