@@ -256,7 +256,11 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
   TXmlToken t;
   while ((t = x.Next()) != TXmlToken::StartElement)
     if (t == TXmlToken::EndDocument) return;
-  if (x.IsEmptyElement()) return;
+  if (x.IsEmptyElement()) {
+    while (x.Next() != TXmlToken::EndDocument) {
+    }
+    return;
+  }
   TsStringTable& table = FWorkbook.SharedStrings();
   // A table costs no more than its part's text, so an ordinary one stores
   // each string as it comes. A part beyond this size shares equal strings,
@@ -318,6 +322,8 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
     FSharedStrings.push_back(share ? table.Intern(text) : table.Add(text));
     if (!runs.empty()) FSharedRuns.emplace(n, runs);
   }
+  // Read to the part's end, where its length and checksum are checked.
+  while (t != TXmlToken::EndDocument) t = x.Next();
   text.clear();
 }
 

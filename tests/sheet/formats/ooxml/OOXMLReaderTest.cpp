@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "sheet/SheetTestSupport.h"
@@ -474,6 +475,31 @@ TEST(XlsxPackage, DamagedPackagesFailWithTheirReason) {
     EXPECT_NE(ErrorOf([&] { LoadXlsx(wb, c.Package); }).find(c.Message), std::string::npos)
         << c.Name << ": " << ErrorOf([&] { LoadXlsx(wb, c.Package); });
   }
+}
+
+// The package with the checksum of one member changed in both its headers.
+std::string WithDamagedChecksum(std::string package, const std::string& member) {
+  for (const auto& [signature, nameLengthAt, crcAt, nameAt] :
+       {std::tuple<std::string, size_t, size_t, size_t>{std::string("PK\x03\x04", 4), 26, 14, 30},
+        std::tuple<std::string, size_t, size_t, size_t>{std::string("PK\x01\x02", 4), 28, 16, 46}}) {
+    for (size_t at = package.find(signature); at != std::string::npos; at = package.find(signature, at + 4)) {
+      const size_t nameLength = static_cast<unsigned char>(package[at + nameLengthAt]) +
+                                256 * static_cast<unsigned char>(package[at + nameLengthAt + 1]);
+      if (package.compare(at + nameAt, nameLength, member) == 0)
+        PutLittleEndian32(package, at + crcAt, GetLittleEndian32(package, at + crcAt) ^ 1);
+    }
+  }
+  return package;
+}
+
+TEST(XlsxPackage, DamagedSharedStringsAndCommentsFailLikeAWorksheet) {
+  const std::string sheet = R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row></sheetData>)";
+  TsWorkbook wb;
+  const std::string good = OneSheetPackage(sheet, "", "<si><t>a</t></si>");
+  LoadXlsx(wb, good);
+  EXPECT_EQ(wb.WorksheetAt(0)->GetDisplayText(wb.WorksheetAt(0)->LookupCell(0, 0)), "a");
+  EXPECT_EQ(ErrorOf([&] { LoadXlsx(wb, WithDamagedChecksum(good, "xl/sharedStrings.xml")); }),
+            "The part \"xl/sharedStrings.xml\" of the ZIP package is damaged: its checksum does not match");
 }
 
 TEST(XlsxPackage, AFailedReadGivesTheReasonOfTheReaderMatchingTheContent) {
