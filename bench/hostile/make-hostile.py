@@ -124,13 +124,22 @@ def ods(name, content_body, pictures=None):
 
 
 def compressible(total, unit, noise_every):
-    """Chunks of total bytes: unit repeated, a random byte every noise_every
-    bytes, so that deflate stays well below its 1032:1 ceiling."""
-    block = bytearray((unit * (1 << 20 // len(unit) + 1))[:1 << 20])
+    """Chunks of total bytes: unit repeated, a random letter every
+    noise_every bytes (in place of an "x" of a text unit, so that markup
+    stays well-formed), so that deflate stays well below its 1032:1
+    ceiling."""
+    # Whole units only, so that markup stays well-formed across blocks.
+    block = bytearray(unit * max(1, (1 << 20) // len(unit)))
+    binary = unit[0:1] == b"\0"
     for i in range(0, len(block), noise_every):
-        block[i] = RNG.randrange(33, 127) if unit[0:1] != b"\0" else RNG.randrange(1, 256)
+        if binary:
+            block[i] = RNG.randrange(1, 256)
+            continue
+        j = block.find(b"x", i) if b"x" in unit else i
+        if 0 <= j < len(block):
+            block[j] = RNG.randrange(ord("a"), ord("z") + 1)
     block = bytes(block)
-    left = total
+    left = total - total % len(unit)
     while left > 0:
         n = min(left, len(block))
         yield block[:n]
@@ -359,7 +368,7 @@ def package():
 
 
 def text():
-    write_text("text-csv-200MB-cell.csv", [b"id;name\n1;"] + list(compressible(200 * 1000 * 1000, b"abcdefgh", 1000 ** 3)) +
+    write_text("text-csv-200MB-cell.csv", [b"id;name\n1;"] + list(compressible(200 * 1000 * 1000, b"abcdefgx", 1000 ** 3)) +
                [b"\n"])
     write_text("text-csv-5M-fields.csv", [b"id;name\n"] + [b"1;" * 1000000] * 5 + [b"\n"])
     write_text("text-wiki-5M-fields.wikitable_pipes", [b"|| id || name ||\n"] + [b"| 1 " * 1000000] * 5 + [b"|\n"])
