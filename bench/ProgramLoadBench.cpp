@@ -3,8 +3,9 @@
 // as a scheduled load runs it, and sqlite3's .import loads the same rows as
 // CSV into the same table. Printed are each one's time and peak memory (of
 // the child process) and the ratio of the times. The input is made on the
-// first run and kept beside this program. Without the sqlite3 shell the
-// comparison steps aside with a message.
+// first run and kept beside this program. Then the same for a workbook that
+// LibreOffice wrote (every text a shared string). Without the sqlite3 shell
+// the comparison steps aside with a message.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -30,7 +31,8 @@ namespace fs = std::filesystem;
 
 constexpr int kRows = 200000;
 constexpr double kTimeTarget = 3.0;      // at most this many times .import's time
-constexpr double kMemoryTargetMB = 200;  // peak resident memory of the program
+constexpr double kSecondsTarget = 1.0;   // wall time of the program's load
+constexpr double kMemoryTargetMB = 100;  // peak resident memory of the program
 
 const char* const kCreateTable =
     "CREATE TABLE t (n0 TEXT, n1 TEXT, n2 TEXT, n3 TEXT, d0 TEXT, d1 TEXT, s0 TEXT, s1 TEXT, s2 TEXT, s3 TEXT);";
@@ -121,6 +123,65 @@ void Print(const char* what, const TChildRun& run) {
   std::printf("%-22s %7.2f s (CPU %6.2f s)  %8.0f rows/s  peak memory %6.1f MB\n", what, run.Seconds,
               run.CpuSeconds, kRows / run.Seconds, run.PeakMB);
 }
+
+
+// Loads one workbook (sheet "Data") and its CSV twin: the program from a
+// saved session, sqlite3 with .import; false when either failed.
+bool Compare(const fs::path& dir, const std::string& title, const std::string& xlsx, const std::string& csv,
+             const std::string& sheet) {
+  // A run's folder: the per-user folder (target kind SQLite), the session and the databases.
+  const fs::path work = dir / "load-bench-run";
+  fs::remove_all(work);
+  fs::create_directories(work / "home");
+  WriteText((work / "home" / "config.ini").string(), "[DBImport]\r\nTargetDBType=SQLite\r\n");
+  const std::string db = (work / "tallowin.db").string();
+  Sql(db, kCreateTable);
+  const std::string session = (work / "load.xlf").string();
+  WriteText(session, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nSourceFile=" + xlsx +
+                         "\r\nSheet=" + sheet + "\r\nHeader=0\r\nDestTable=t\r\nLoadType=0\r\n"
+                         "DestFields=n0***|n1***|n2***|n3***|d0***|d1***|s0***|s1***|s2***|s3***\r\n"
+                         "[TargetDB]\r\nDBType=SQLite\r\nDatabase=" + db + "\r\n");
+  const std::string log = (work / "run.log").string();
+  std::printf("%s: %d rows by %d columns: %s (%.1f MB)\n", title.c_str(), kRows, kBenchCols, xlsx.c_str(),
+              static_cast<double>(fs::file_size(xlsx)) / 1e6);
+
+  const TChildRun program = RunChild({TALLOWIN_EXE, "session=" + session, "logfile=" + log},
+                                     {"TALLOWIN_HOME=" + (work / "home").string()}, (work / "tallowin.out").string());
+  const std::string loaded = Sql(db, "SELECT count(*) FROM t;");
+  if (program.ExitStatus != 0 || loaded != std::to_string(kRows)) {
+    std::printf("The load failed (exit status %d, %s rows in the table):\n%s%s\n", program.ExitStatus,
+                loaded.c_str(), FileText((work / "tallowin.out").string()).c_str(), FileText(log).c_str());
+    return false;
+  }
+  Print("tallowin session=", program);
+
+  if (!OnPath("sqlite3")) {
+    std::printf("sqlite3 (the shell) is not installed: no comparison with .import.\n");
+    fs::remove_all(work);
+    return true;
+  }
+  const std::string plain = (work / "import.db").string();
+  Sql(plain, kCreateTable);
+  const TChildRun import = RunChild({"sqlite3", plain, ".mode csv", ".separator ;", ".import " + csv + " t"}, {},
+                                    (work / "sqlite3.out").string());
+  const std::string imported = Sql(plain, "SELECT count(*) FROM t;");
+  if (import.ExitStatus != 0 || imported != std::to_string(kRows)) {
+    std::printf("sqlite3 .import failed (exit status %d, %s rows):\n%s\n", import.ExitStatus, imported.c_str(),
+                FileText((work / "sqlite3.out").string()).c_str());
+    return false;
+  }
+  Print("sqlite3 .import (CSV)", import);
+  // Wall time is the target; CPU time is printed beside it because a busy
+  // machine stretches wall times unevenly.
+  const double ratio = program.Seconds / import.Seconds;
+  std::printf("time: %.2f s (target at most %.1f s): %s; %.2f times .import (CPU time %.2f times; target at most %.0f): %s\n",
+              program.Seconds, kSecondsTarget, program.Seconds <= kSecondsTarget ? "met" : "NOT met", ratio,
+              program.CpuSeconds / import.CpuSeconds, kTimeTarget, ratio <= kTimeTarget ? "met" : "NOT met");
+  std::printf("peak memory %.1f MB (target under %.0f MB): %s\n", program.PeakMB, kMemoryTargetMB,
+              program.PeakMB < kMemoryTargetMB ? "met" : "NOT met");
+  fs::remove_all(work);
+  return true;
+}
 }  // namespace
 
 int main(int, char** argv) {
@@ -135,56 +196,26 @@ int main(int, char** argv) {
     std::printf("Could not make the input workbook %s.\n", xlsx.c_str());
     return 1;
   }
+  if (!Compare(dir, "Generated workbook", xlsx, csv, "Data")) return 1;
 
-  // A run's folder: the per-user folder (target kind SQLite), the session and the databases.
-  const fs::path work = dir / "load-bench-run";
-  fs::remove_all(work);
-  fs::create_directories(work / "home");
-  WriteText((work / "home" / "config.ini").string(), "[DBImport]\r\nTargetDBType=SQLite\r\n");
-  const std::string db = (work / "tallowin.db").string();
-  Sql(db, kCreateTable);
-  const std::string session = (work / "load.xlf").string();
-  WriteText(session, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nSourceFile=" + xlsx +
-                         "\r\nSheet=Data\r\nHeader=0\r\nDestTable=t\r\nLoadType=0\r\n"
-                         "DestFields=n0***|n1***|n2***|n3***|d0***|d1***|s0***|s1***|s2***|s3***\r\n"
-                         "[TargetDB]\r\nDBType=SQLite\r\nDatabase=" + db + "\r\n");
-  const std::string log = (work / "run.log").string();
-  std::printf("%d rows by %d columns: %s (%.1f MB)\n", kRows, kBenchCols, xlsx.c_str(),
-              static_cast<double>(fs::file_size(xlsx)) / 1e6);
-
-  const TChildRun program = RunChild({TALLOWIN_EXE, "session=" + session, "logfile=" + log},
-                                     {"TALLOWIN_HOME=" + (work / "home").string()}, (work / "tallowin.out").string());
-  const std::string loaded = Sql(db, "SELECT count(*) FROM t;");
-  if (program.ExitStatus != 0 || loaded != std::to_string(kRows)) {
-    std::printf("The load failed (exit status %d, %s rows in the table):\n%s%s\n", program.ExitStatus,
-                loaded.c_str(), FileText((work / "tallowin.out").string()).c_str(), FileText(log).c_str());
-    return 1;
+  // The same kind of rows as LibreOffice writes them (every text a shared
+  // string), made once by bench/make-lo-workbook.sh when LibreOffice is
+  // installed.
+  const std::string loXlsx = (dir / "load-bench-lo-200k.xlsx").string();
+  const std::string loCsv = (dir / "load-bench-lo-200k.csv").string();
+  if (!fs::exists(loXlsx) || !fs::exists(loCsv)) {
+    if (!OnPath("soffice")) {
+      std::printf("LibreOffice is not installed: the LibreOffice-written workbook is not measured.\n");
+      return 0;
+    }
+    const TChildRun made = RunChild({"sh", std::string(TALLOWIN_BENCH_DIR) + "/make-lo-workbook.sh", loXlsx, loCsv,
+                                     std::to_string(kRows)},
+                                    {}, (dir / "make-lo-workbook.out").string());
+    if (made.ExitStatus != 0 || !fs::exists(loXlsx)) {
+      std::printf("Could not make the LibreOffice-written workbook:\n%s\n",
+                  FileText((dir / "make-lo-workbook.out").string()).c_str());
+      return 1;
+    }
   }
-  Print("tallowin session=", program);
-
-  if (!OnPath("sqlite3")) {
-    std::printf("sqlite3 (the shell) is not installed: no comparison with .import.\n");
-    fs::remove_all(work);
-    return 0;
-  }
-  const std::string plain = (work / "import.db").string();
-  Sql(plain, kCreateTable);
-  const TChildRun import = RunChild({"sqlite3", plain, ".mode csv", ".separator ;", ".import " + csv + " t"}, {},
-                                    (work / "sqlite3.out").string());
-  const std::string imported = Sql(plain, "SELECT count(*) FROM t;");
-  if (import.ExitStatus != 0 || imported != std::to_string(kRows)) {
-    std::printf("sqlite3 .import failed (exit status %d, %s rows):\n%s\n", import.ExitStatus, imported.c_str(),
-                FileText((work / "sqlite3.out").string()).c_str());
-    return 1;
-  }
-  Print("sqlite3 .import (CSV)", import);
-  // Wall time is the target; CPU time is printed beside it because a busy
-  // machine stretches wall times unevenly.
-  const double ratio = program.Seconds / import.Seconds;
-  std::printf("time: %.2f times .import (CPU time %.2f times; target at most %.0f): %s\n", ratio,
-              program.CpuSeconds / import.CpuSeconds, kTimeTarget, ratio <= kTimeTarget ? "met" : "NOT met");
-  std::printf("peak memory %.1f MB (target under %.0f MB): %s\n", program.PeakMB, kMemoryTargetMB,
-              program.PeakMB < kMemoryTargetMB ? "met" : "NOT met");
-  fs::remove_all(work);
-  return 0;
+  return Compare(dir, "LibreOffice-written workbook", loXlsx, loCsv, "lo-bench") ? 0 : 1;
 }

@@ -1,11 +1,13 @@
 #include "files/WorkbookExcelObject.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <sys/stat.h>
 
 #include "sheet/Workbook.h"
+#include "sheet/Cell.h"
 #include "sheet/Worksheet.h"
 
 namespace {
@@ -17,6 +19,38 @@ bool StatFile(const std::string& path, int64_t& size, int64_t& mtimeNs) {
   mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return true;
 }
+
+// A cell holds a value unless it is empty (formatting alone) or an empty
+// text.
+bool HoldsValue(const TCell& cell) {
+  return cell.ContentKind != ckEmpty && (cell.ContentKind != ckText || !cell.Text().empty());
+}
+
+// The rows and columns a load delivers end at the last cell that holds a
+// value: row records, column records and formatted empty cells below or
+// right of the data make no rows or columns. -1 when no cell holds a value.
+int64_t LastValueRow(const TsWorksheet& sheet) {
+  const auto& store = sheet.Cells().StoreView();
+  for (ptrdiff_t r = store.RowEntryCount() - 1; r >= 0; --r)
+    for (ptrdiff_t i = store.RowCount(r) - 1; i >= 0; --i)
+      if (HoldsValue(store.At(r, i))) return store.RowOfEntry(r);
+  return -1;
+}
+
+int64_t LastValueColumn(const TsWorksheet& sheet) {
+  const auto& store = sheet.Cells().StoreView();
+  int64_t last = -1;
+  for (ptrdiff_t r = 0; r < store.RowEntryCount(); ++r) {
+    for (ptrdiff_t i = store.RowCount(r) - 1; i >= 0 && int64_t{store.At(r, i).Col} > last; --i) {
+      if (HoldsValue(store.At(r, i))) {
+        last = store.At(r, i).Col;
+        break;
+      }
+    }
+  }
+  return last;
+}
+
 }  // namespace
 
 TWorkbookExcelObject::TWorkbookExcelObject() : FWorkbook(std::make_unique<TsWorkbook>()) {}
@@ -50,13 +84,14 @@ void TWorkbookExcelObject::LoadSheetNames() {
 }
 
 int TWorkbookExcelObject::GetSheetRowCount(int index) {
-  return static_cast<int>(FWorkbook->WorksheetAt(index)->MaxRowIndex() + 1);
+  // A sheet without values counts one row, as one without cells does.
+  return static_cast<int>(std::max<int64_t>(LastValueRow(*FWorkbook->WorksheetAt(index)), 0) + 1);
 }
 
 TStringList TWorkbookExcelObject::GetSheetFirstRow(int index) {
   TsWorksheet* sheet = FWorkbook->WorksheetAt(index);
   TStringList row;
-  int64_t last = sheet->MaxColumnIndex();
+  const int64_t last = std::max<int64_t>(LastValueColumn(*sheet), 0);
   for (int64_t col = 0; col <= last; ++col) {
     const TCell* cell = sheet->LookupCell(0, static_cast<uint32_t>(col));
     row.Add(cell ? std::string(sheet->DisplayTextView(cell, FBuffer)) : std::string());

@@ -11,4 +11,12 @@ struct TsReadLimits {
   uint64_t MaxCompressionRatio = 1000;
   // Elements open at once in an XML part.
   int MaxXmlDepth = 256;
+
+  // Package parts: a part read whole as a document tree (styles, workbook,
+  // relationships, settings; the large parts stream) and a picture, each by
+  // the size its ZIP headers give.
+  uint64_t MaxTreePartSize = uint64_t(256) << 20;
+  uint64_t MaxPictureSize = uint64_t(64) << 20;
+  // One tag or text of a streamed XML part (an element's text included).
+  uint64_t MaxXmlTokenSize = uint64_t(64) << 20;
 };

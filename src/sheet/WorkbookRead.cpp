@@ -42,6 +42,92 @@ std::vector<TsSpreadFormatID> ContentCandidates(std::istream& stream, bool& bina
   return ids;
 }
 
+// The first bytes of the stream, its position restored.
+std::string StreamHead(std::istream& stream, size_t size) {
+  stream.clear();
+  const auto pos = stream.tellg();
+  stream.seekg(0);
+  std::string head(size, '\0');
+  stream.read(head.data(), static_cast<std::streamsize>(size));
+  head.resize(static_cast<size_t>(stream.gcount()));
+  stream.clear();
+  stream.seekg(pos < 0 ? std::streampos(0) : pos);
+  return head;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+uint16_t Le16(std::string_view b, size_t at) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+// A ZIP package names its kind in its first member: an OpenDocument package
+// begins with its stored "mimetype" member; a package that begins with any
+// other member is taken for OOXML. A header cut short says nothing.
+TsSpreadFormatID ZipKindByContent(std::istream& stream) {
+  const std::string head = StreamHead(stream, 256);
+  constexpr size_t fixed = 30;
+  if (head.size() < fixed) return sfidUnknown;
+  const size_t nameLen = Le16(head, 26);
+  const size_t extraLen = Le16(head, 28);
+  if (head.size() < fixed + nameLen) return sfidUnknown;
+  if (std::string_view(head).substr(fixed, nameLen) != "mimetype") return sfOOXML;
+  const std::string_view data = std::string_view(head).substr(std::min(head.size(), fixed + nameLen + extraLen));
+  return data.starts_with("application/vnd.oasis.opendocument.spreadsheet") ? sfOpenDocument : sfOOXML;
+}
+
+// Markup that a text reader knows for its own: an XML document whose root
+// is a Workbook element (Excel 2003 XML), an HTML document (a doctype or a
+// root element named html).
+TsSpreadFormatID TextKindByContent(std::istream& stream) {
+  const std::string bytes = StreamHead(stream, 8192);
+  std::string_view s = bytes;
+  if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
+  auto skipBlanks = [&] {
+    while (!s.empty() && (s[0] == ' ' || s[0] == '\t' || s[0] == '\r' || s[0] == '\n')) s.remove_prefix(1);
+  };
+  auto skipPast = [&](std::string_view end) {
+    const size_t at = s.find(end);
+    s = at == std::string_view::npos ? std::string_view() : s.substr(at + end.size());
+    return at != std::string_view::npos;
+  };
+  for (;;) {
+    skipBlanks();
+    if (s.starts_with("<?")) {
+      if (!skipPast("?>")) return sfidUnknown;
+    } else if (s.starts_with("<!--")) {
+      if (!skipPast("-->")) return sfidUnknown;
+    } else if (StartsWithNoCase(s, "<!doctype")) {
+      s.remove_prefix(9);
+      skipBlanks();
+      if (StartsWithNoCase(s, "html")) return sfHTML;
+      const size_t open = s.find('['), close = s.find('>');
+      if (!skipPast(open < close ? "]>" : ">")) return sfidUnknown;
+    } else if (s.starts_with("<")) {
+      s.remove_prefix(1);
+      size_t n = 0;
+      while (n < s.size() && s[n] != '>' && s[n] != '/' && s[n] != ' ' && s[n] != '\t' && s[n] != '\r' &&
+             s[n] != '\n')
+        ++n;
+      std::string_view name = s.substr(0, n);
+      if (const size_t colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+      if (name == "Workbook") return sfExcelXML;
+      if (name.size() == 4 && StartsWithNoCase(name, "html")) return sfHTML;
+      return sfidUnknown;
+    } else {
+      return sfidUnknown;
+    }
+  }
+}
+
 std::ifstream OpenForCheck(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw EInOutError(Format("Cannot open file \"%s\"", fileName));
@@ -95,12 +181,28 @@ void TsWorkbook::LoadFromFileAutoDetect(const std::string& fileName, std::string
   if (!FileExistsNotFolder(fileName)) throw ESpreadsheetReadError(Format("File \"%s\" not found.", fileName));
   bool binary = false;
   std::vector<TsSpreadFormatID> candidates;
+  TsSpreadFormatID named = sfidUnknown;
   {
     std::ifstream in = OpenForCheck(fileName);
     candidates = ContentCandidates(in, binary);
+    if (StreamStartsWithZipSignature(in)) named = ZipKindByContent(in);
+    else if (!binary) named = TextKindByContent(in);
   }
-  // The reader named when every candidate fails: the first that recognised
-  // the content, else the first tried.
+  // The content names its reader: that reader goes first and is the one a
+  // failure reports. Markup a text reader knows goes to that reader alone,
+  // so that a damaged document never loads as lines of text.
+  if (named != sfidUnknown && std::find(candidates.begin(), candidates.end(), named) != candidates.end()) {
+    if (ReadsText(named)) {
+      candidates = {named};
+    } else {
+      std::erase(candidates, named);
+      candidates.insert(candidates.begin(), named);
+    }
+  } else {
+    named = sfidUnknown;
+  }
+  // The reader named when every candidate fails: the one the content names,
+  // else the first that recognised the content, else the first tried.
   TsSpreadFormatID recognised = candidates.empty() ? sfidUnknown : candidates.front();
   // Binary content goes to no text reader on any of the fallbacks either.
   auto usable = [binary](std::vector<TsSpreadFormatID> ids) {
@@ -126,7 +228,8 @@ void TsWorkbook::LoadFromFileAutoDetect(const std::string& fileName, std::string
     }
     return false;
   };
-  if (!moveFirst([&](TsSpreadFormatID id) { return DefaultExtensionOfFormat(id) == ext; }) && !ext.empty()) {
+  if (named == sfidUnknown && !moveFirst([&](TsSpreadFormatID id) { return DefaultExtensionOfFormat(id) == ext; }) &&
+      !ext.empty()) {
     moveFirst([&](TsSpreadFormatID id) {
       const TsSpreadFormatData* d = FormatEntryOfId(id);
       return d && std::find(d->FileExtensions.begin(), d->FileExtensions.end(), ext) != d->FileExtensions.end();

@@ -137,7 +137,12 @@ bool TXmlScanner::Fill() {
     FPos = 0;
   }
   if (FLen == FCapacity) {
-    // One token longer than the buffer.
+    // One token longer than the buffer: it grows up to the limit of one
+    // tag or text run.
+    if (FLen >= FLimits.MaxXmlTokenSize) {
+      FTokenOffset = FBase;
+      Fail(Format("a tag or text is longer than the limit of %d bytes", FLimits.MaxXmlTokenSize));
+    }
     auto larger = std::make_unique_for_overwrite<char[]>(FCapacity * 2);
     std::memcpy(larger.get(), FBuffer.get(), FLen);
     FBuffer = std::move(larger);
@@ -664,6 +669,9 @@ std::string_view TXmlScanner::ElementText() {
     TXmlToken t = Next();
     if (t == TXmlToken::Text && Depth() == depth) {
       FElementText.append(FText);
+      if (FElementText.size() > FLimits.MaxXmlTokenSize) {
+        Fail(Format("a text is longer than the limit of %d bytes", FLimits.MaxXmlTokenSize));
+      }
     } else if (t == TXmlToken::StartElement) {
       SkipElement();
     } else if (t == TXmlToken::EndElement && Depth() == depth - 1) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "sheet/SpreadsheetErrors.h"
+#include "sheet/XmlScanner.h"
 #include "sheet/ZipArchive.h"
 
 namespace {
@@ -85,10 +86,40 @@ void LoadXmlDocument(pugi::xml_document& doc, std::istream& stream, const TsRead
 }
 
 bool LoadXmlMember(pugi::xml_document& doc, const TZipArchive& zip, std::string_view memberName) {
+  // A tree costs a few times its text: a part read whole is held to a cap of
+  // its own, by the size its directory entry gives (the data may not exceed
+  // that size).
+  TZipMemberInfo info;
+  if (!zip.FindMember(memberName, info)) {
+    return false;
+  }
+  if (info.Size > zip.Limits().MaxTreePartSize) {
+    throw ESpreadsheetReadError(
+        Format("The part \"%s\" of the ZIP package is %s bytes unpacked, more than the limit of %s bytes.", info.Name,
+               std::to_string(info.Size), std::to_string(zip.Limits().MaxTreePartSize)));
+  }
   std::string text;
   if (!zip.ReadMember(memberName, text)) {
     return false;
   }
   LoadXmlDocument(doc, text, zip.Limits(), memberName);
   return true;
+}
+
+void XmlCopyElement(TXmlScanner& x, pugi::xml_node parent) {
+  pugi::xml_node node = parent.append_child(std::string(x.Name()).c_str());
+  for (const TXmlAttribute& a : x.Attributes()) {
+    node.append_attribute(std::string(a.Name).c_str()).set_value(std::string(a.Value).c_str());
+  }
+  if (x.IsEmptyElement()) {
+    x.Next();
+    return;
+  }
+  for (;;) {
+    switch (x.Next()) {
+      case TXmlToken::StartElement: XmlCopyElement(x, node); break;
+      case TXmlToken::Text: node.append_child(pugi::node_pcdata).set_value(std::string(x.Text()).c_str()); break;
+      default: return;  // the element's end (or the document's)
+    }
+  }
 }

@@ -11,6 +11,7 @@
 #include "sheet/ReadLimits.h"
 
 class TZipArchive;
+class TXmlScanner;
 
 // The value of the node's first attribute named exactly so (prefix included,
 // "ss:Type"); "" when the node, its attributes or that attribute is missing.
@@ -30,3 +31,7 @@ void LoadXmlDocument(pugi::xml_document& doc, std::istream& stream, const TsRead
 // The same for a member of a package, under the archive's limits; false when
 // the package has no member of that name.
 bool LoadXmlMember(pugi::xml_document& doc, const TZipArchive& zip, std::string_view memberName);
+// Copies the element the scanner stands on, with what it holds, under the
+// parent node (for small elements of a streamed part that tree-based code
+// reads), leaving the scanner at the element's end tag.
+void XmlCopyElement(TXmlScanner& x, pugi::xml_node parent);

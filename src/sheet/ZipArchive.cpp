@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <unordered_set>
 #include <vector>
 
 #include "sheet/SpreadsheetErrors.h"
@@ -197,6 +198,18 @@ std::string TZipArchive::MemberName(uint64_t index) const {
   return name ? name : "";
 }
 
+std::vector<std::string> TZipArchive::MemberNames() const {
+  std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
+  for (uint64_t i = 0; i < MemberCount(); ++i) {
+    std::string name = MemberName(i);
+    if (seen.insert(name).second) {
+      names.push_back(std::move(name));
+    }
+  }
+  return names;
+}
+
 bool TZipArchive::FindMember(std::string_view name, TZipMemberInfo& info) const {
   if (!FZip) {
     return false;
@@ -279,13 +292,17 @@ bool TZipArchive::ReadMember(std::string_view name, std::string& out) const {
   if (!reader) {
     return false;
   }
-  // The size was checked against the limits; the reader refuses anything
-  // longer than it. One byte more than the size gives the last read room to
-  // find the end, where the checksum is checked.
-  const size_t start = out.size();
-  out.resize(start + reader->Info().Size + 1);
-  size_t filled = start;
-  while (size_t n = reader->Read(out.data() + filled, out.size() - filled)) {
+  // The buffer grows with the data that arrives, never ahead of it from the
+  // directory's claim; the reader refuses anything longer than the claim.
+  size_t filled = out.size();
+  for (;;) {
+    if (out.size() - filled < kOutputChunk) {
+      out.resize(std::max(out.size() * 2, filled + kOutputChunk));
+    }
+    const size_t n = reader->Read(out.data() + filled, out.size() - filled);
+    if (n == 0) {
+      break;
+    }
     filled += n;
   }
   out.resize(filled);

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sheet/ByteSource.h"
 #include "sheet/ReadLimits.h"
@@ -73,6 +74,9 @@ public:
   const TsReadLimits& Limits() const { return FLimits; }
   uint64_t MemberCount() const;
   std::string MemberName(uint64_t index) const;
+  // Every member name once, in directory order: a name the directory lists
+  // twice stands for one member (the first entry, as FindMember finds it).
+  std::vector<std::string> MemberNames() const;
   // Exact, case-sensitive name as the package stores it.
   bool FindMember(std::string_view name, TZipMemberInfo& info) const;
   bool HasMember(std::string_view name) const;

@@ -12,6 +12,7 @@
 #include "files/GridFormat.h"
 #include "sheet/SpreadFormatRegistry.h"
 #include "sheet/formats/biff/BIFFFormats.h"
+#include "sheet/formats/ooxml/OOXMLReader.h"
 #include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
@@ -321,6 +322,30 @@ TEST(ExcelReaderXls, AllSheetsOfALibreOfficeWorkbookShowTheirTexts) {
       while (row.size() > expected[r].size() && row.back().empty()) row.pop_back();
       EXPECT_EQ(row, expected[r]) << sheet << " row " << r + 1;
     }
+  }
+  ExchangeSpreadFormatRegistry(std::move(saved));
+}
+
+// Formatting below or right of the data (a row height, a filled empty cell,
+// a column width, a ROW record of the last .xls row) makes no rows or
+// columns: a load delivers exactly the rows and columns the program that
+// made the workbook shows.
+TEST(ExcelReaderExtent, RowsAndColumnsEndAtTheLastCellHoldingAValue) {
+  auto saved = ExchangeSpreadFormatRegistry(nullptr);
+  RegisterBIFFFormats();
+  RegisterOOXMLFormat();
+  const std::string data = std::string(TALLOWIN_TEST_DATA) + "/extent/";
+  for (std::string file : {"rowheight.xlsx", "lastrow.xls"}) {
+    TExcelReader reader;
+    reader.SetFileName(data + file);
+    reader.SetSheetName("Data");
+    reader.SetHasHeader(true);
+    TWalk walk = ReadAll(reader);
+    TRows expected = ReadCsv(data + file.substr(0, file.find('.')) + ".shown.csv");
+    ASSERT_FALSE(expected.empty()) << file;
+    EXPECT_EQ(ColumnNames(reader), expected.front()) << file;
+    expected.erase(expected.begin());
+    EXPECT_EQ(walk.Rows, expected) << file;
   }
   ExchangeSpreadFormatRegistry(std::move(saved));
 }

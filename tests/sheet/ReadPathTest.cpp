@@ -11,6 +11,7 @@
 #include "sheet/SheetUtils.h"
 #include "sheet/SpreadReader.h"
 #include "sheet/Workbook.h"
+#include "sheet/ZipTestSupport.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -268,6 +269,47 @@ TEST_F(ReadPath, FailureMessagesNameTheReaderThatRecognisedTheContent) {
   RegisterSpreadFormat(sfCSV, SpreadReaderClassOf<TFakeReader<6>>(), false, "CSV", "CSV", {".csv"});
   EXPECT_EQ(TriedOrder(xls, &message), TNames{});
   EXPECT_EQ(message, "Reader not found for file \"" + xls + "\"");
+}
+
+TEST_F(ReadPath, ContentNamesTheReaderTriedFirstAndReported) {
+  Log().FailureText = "the real reason";
+  const std::string ods = MakeZipPackage({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},
+                                          {"content.xml", "<a/>"}});
+  const std::string odt = MakeZipPackage({{"mimetype", "application/vnd.oasis.opendocument.text", true}});
+  const std::string xlsx = MakeZipPackage({{"[Content_Types].xml", "<Types/>"}, {"xl/workbook.xml", "<a/>"}});
+  const std::string xmlBook = "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
+                              "<!-- made here -->\n<ss:Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Row>";
+  const std::string html = "  <!DOCTYPE html>\n<html><body><table><tr><td>1";
+  const struct {
+    std::string name;
+    std::string bytes;
+    TNames order;
+    std::string reported;
+  } cases[] = {
+      // A ZIP package: OOXML first unless its mimetype member says ODS,
+      // whatever its name.
+      {"a.xlsx", ods, {"ODS", "OOXML"}, "OpenDocument"},
+      {"a.dat", ods, {"ODS", "OOXML"}, "OpenDocument"},
+      {"a.ods", xlsx, {"OOXML", "ODS"}, "Excel 2007+ XML"},
+      {"a.xlsx", xlsx, {"OOXML", "ODS"}, "Excel 2007+ XML"},
+      {"a.ods", odt, {"OOXML", "ODS"}, "Excel 2007+ XML"},
+      // Markup a text reader knows goes to that reader only, never to CSV.
+      {"a.csv", xmlBook, {"ExcelXML"}, "Excel XP/2003 XML"},
+      {"a.xml", xmlBook, {"ExcelXML"}, "Excel XP/2003 XML"},
+      {"a.txt", html, {"HTML"}, "HTML"},
+      {"a.xls", "<HTML><table>", {"HTML"}, "HTML"},
+      // Other text keeps the order by extension; the first reader whose
+      // content check took it is reported, as before.
+      {"a.csv", "<?xml version=\"1.0\"?><data/>", {"CSV", "ExcelXML", "HTML", "WIKITABLE_PIPES"}, "Excel XP/2003 XML"},
+      {"a.csv", "<table><tr><td>1", {"CSV", "ExcelXML", "HTML", "WIKITABLE_PIPES"}, "Excel XP/2003 XML"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = MakeFile(c.name, c.bytes);
+    std::string message;
+    EXPECT_EQ(TriedOrder(path, &message), c.order) << c.name << " " << c.bytes.substr(0, 40);
+    EXPECT_EQ(message, "\"" + path + "\" is not a valid spreadsheet file (" + c.reported + ": the real reason)")
+        << c.name;
+  }
 }
 
 TEST_F(ReadPath, ASuccessfulAttemptStartsFromAnEmptiedWorkbook) {

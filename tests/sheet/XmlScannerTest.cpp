@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/XmlScanner.h"
@@ -76,6 +77,15 @@ std::string ErrorEveryWay(std::string_view doc, const TsReadLimits& limits = {})
 }
 
 }  // namespace
+
+std::string ErrorOfScan(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ESpreadsheetReadError& e) {
+    return e.Message();
+  }
+  return "";
+}
 
 TEST(XmlScanner, TokensOfWellFormedParts) {
   struct Case { const char* doc; const char* trace; };
@@ -176,6 +186,38 @@ TEST(XmlScanner, NestingAndSizeLimits) {
   EXPECT_THROW(TXmlScanner(doc, "p.xml", limits), ESpreadsheetReadError);
   limits.MaxPartSize = doc.size();
   EXPECT_EQ(TraceEveryWay(doc, limits), "<a>'0123456789ABCDEFGHIJ'</a>");
+}
+
+TEST(XmlScanner, OneTagOrTextIsHeldToItsLimit) {
+  TsReadLimits limits;
+  // Checked as the buffer grows, so a token is refused within a buffer's
+  // length of the limit.
+  limits.MaxXmlTokenSize = 300 * 1024;
+  const std::string longText = "<a>" + std::string(800 * 1024, 'x') + "</a>";
+  const std::string longTag = "<a b=\"" + std::string(800 * 1024, 'y') + "\"/>";
+  for (const std::string* doc : {&longText, &longTag}) {
+    TMemoryByteSource source(*doc, 64 * 1024);
+    TXmlScanner x(source, "p.xml", limits);
+    EXPECT_NE(ErrorOfScan([&] { Trace(x); }).find("a tag or text is longer than the limit of 307200 bytes."),
+              std::string::npos);
+  }
+  // An element's text gathered from many runs is held to the same limit.
+  std::string runs = "<a>";
+  for (int i = 0; i < 40000; ++i) runs += "0123456789<!---->";
+  runs += "</a>";
+  TMemoryByteSource source(runs, 64 * 1024);
+  TXmlScanner x(source, "p.xml", limits);
+  x.Next();
+  EXPECT_NE(ErrorOfScan([&] { x.ElementText(); }).find("a text is longer than the limit of 307200 bytes."),
+            std::string::npos);
+  // Below the limit both read.
+  limits.MaxXmlTokenSize = 2 * 1024 * 1024;
+  EXPECT_EQ(ErrorOfScan([&] {
+              TMemoryByteSource again(longText, 64 * 1024);
+              TXmlScanner y(again, "p.xml", limits);
+              Trace(y);
+            }),
+            "");
 }
 
 TEST(XmlScanner, ReaderConveniences) {

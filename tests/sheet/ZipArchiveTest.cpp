@@ -2,8 +2,10 @@
 
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "sheet/SpreadsheetErrors.h"
+#include "sheet/XmlUtils.h"
 #include "sheet/ZipArchive.h"
 #include "sheet/ZipTestSupport.h"
 #include "support/TempDir.h"
@@ -167,6 +169,41 @@ TEST(ZipArchive, MembersBeyondTheLimitsAreRefusedBeforeReading) {
   EXPECT_NE(ThrownMessage([&] { strict.OpenMember("sheet.xml"); }).find("unpacks to more than 2 times"),
             std::string::npos);
   EXPECT_TRUE(strict.OpenMember("plain.bin"));
+}
+
+TEST(ZipArchive, AMemberListedTwiceIsOneMember) {
+  std::string package = MakeZipPackage({{"a.xml", "<a/>"}, {"Pictures/p.png", SheetLikeText(5000)}});
+  // The directory lists the second member's entry once more.
+  const size_t cd = CentralDirectoryOffset(package);
+  const size_t eocd = package.rfind(std::string("PK\x05\x06", 4));
+  const size_t second = package.find(std::string("PK\x01\x02", 4), cd + 4);
+  const std::string entry = package.substr(second, eocd - second);
+  package.insert(eocd, entry);
+  std::string tail = package.substr(eocd + entry.size());
+  auto put16 = [&](size_t at, uint16_t v) {
+    tail[at] = static_cast<char>(v & 0xFF);
+    tail[at + 1] = static_cast<char>(v >> 8);
+  };
+  put16(8, 3);
+  put16(10, 3);
+  PutLittleEndian32(tail, 12, GetLittleEndian32(tail, 12) + static_cast<uint32_t>(entry.size()));
+  package.replace(eocd + entry.size(), tail.size(), tail);
+  TZipArchive zip;
+  zip.OpenMemory(package);
+  EXPECT_EQ(zip.MemberCount(), 3u);
+  EXPECT_EQ(zip.MemberNames(), (std::vector<std::string>{"a.xml", "Pictures/p.png"}));
+}
+
+TEST(ZipArchive, APartReadAsATreeIsHeldToItsOwnCap) {
+  const std::string package = MakeZipPackage({{"styles.xml", "<a>" + std::string(5000, ' ') + "</a>"}});
+  TsReadLimits limits;
+  limits.MaxTreePartSize = 4096;
+  TZipArchive zip(limits);
+  zip.OpenMemory(package);
+  pugi::xml_document doc;
+  EXPECT_EQ(ThrownMessage([&] { LoadXmlMember(doc, zip, "styles.xml"); }),
+            "The part \"styles.xml\" of the ZIP package is 5007 bytes unpacked, more than the limit of 4096 bytes.");
+  EXPECT_FALSE(LoadXmlMember(doc, zip, "missing.xml"));
 }
 
 TEST(ZipArchive, ExtractZipMemberPutsTheOutputBackWhereItWas) {

@@ -254,12 +254,19 @@ void TsSpreadOpenDocReader::ReadPackage(TZipArchive& zip) {
   FWorkbook.SelectSheet(active);
 }
 
-// Members directly in "Pictures" become the workbook's embedded objects.
+// Members directly in "Pictures" become the workbook's embedded objects;
+// one above the picture cap (by its ZIP headers) is left out.
 void TsSpreadOpenDocReader::ReadPictures(const TZipArchive& zip) {
-  for (uint64_t i = 0; i < zip.MemberCount(); ++i) {
-    const std::string name = zip.MemberName(i);
+  for (const std::string& name : zip.MemberNames()) {
     const size_t slash = name.find_last_of('/');
     if (slash == std::string::npos || std::string_view(name).substr(0, slash) != "Pictures") continue;
+    TZipMemberInfo info;
+    if (!zip.FindMember(name, info)) continue;
+    if (info.Size > ReadLimits.MaxPictureSize) {
+      FWorkbook.LogErrorFormatted("The picture \"%s\" is %s bytes, more than the limit of %s bytes; it is not loaded.",
+                                  name, std::to_string(info.Size), std::to_string(ReadLimits.MaxPictureSize));
+      continue;
+    }
     std::string bytes;
     if (!zip.ReadMember(name, bytes)) continue;
     std::istringstream in(std::move(bytes));
@@ -268,23 +275,7 @@ void TsSpreadOpenDocReader::ReadPictures(const TZipArchive& zip) {
 }
 
 // Copies the element the scanner stands on, with all it holds, into the tree.
-static void CopyElement(TXmlScanner& x, pugi::xml_node parent) {
-  pugi::xml_node node = parent.append_child(std::string(x.Name()).c_str());
-  for (const TXmlAttribute& a : x.Attributes())
-    node.append_attribute(std::string(a.Name).c_str()).set_value(std::string(a.Value).c_str());
-  if (x.IsEmptyElement()) {
-    x.Next();
-    return;
-  }
-  for (;;) {
-    switch (x.Next()) {
-      case TXmlToken::StartElement: CopyElement(x, node); break;
-      case TXmlToken::Text: node.append_child(pugi::node_pcdata).set_value(std::string(x.Text()).c_str()); break;
-      case TXmlToken::EndElement: return;
-      default: return;
-    }
-  }
-}
+static void CopyElement(TXmlScanner& x, pugi::xml_node parent) { XmlCopyElement(x, parent); }
 
 // Images anchored to the sheet.
 void TsSpreadOpenDocReader::ReadShapes(TXmlScanner& x) {

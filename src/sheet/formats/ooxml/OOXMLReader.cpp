@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "app/SysUtils.h"
 #include "sheet/MemoryStream.h"
@@ -128,7 +129,8 @@ bool OoxTryNumber(std::string_view text, double& v) {
   const char* e = b + text.size();
   if (b != e && *b == '+') ++b;
   auto [p, ec] = std::from_chars(b, e, v);
-  if (ec == std::errc() && p == e && b != e) return true;
+  // Infinities and NaN are no cell values ("nan", "inf", 1e999999).
+  if (ec == std::errc() && p == e && b != e) return std::isfinite(v);
   TFormatSettings fs = DefaultFormatSettings();
   fs.DecimalSeparator = '.';
   fs.ThousandSeparator = ',';
@@ -196,10 +198,7 @@ void TsSpreadOOXMLReader::ReadPackage() {
     pugi::xml_document styles;
     if (LoadXmlMember(styles, FZip, baseDir + "styles.xml")) ReadStyles(styles.document_element());
   }
-  {
-    pugi::xml_document sst;
-    if (LoadXmlMember(sst, FZip, baseDir + "sharedStrings.xml")) ReadSharedStrings(sst.document_element());
-  }
+  ReadSharedStrings(baseDir + "sharedStrings.xml");
   for (size_t i = 0; i < FSheetList.size(); ++i) ReadWorksheet(i);
   ReadDefinedNames(wb.document_element());
 }
@@ -248,40 +247,84 @@ void TsSpreadOOXMLReader::ReadWorkbook(pugi::xml_node root, std::string_view bas
   }
 }
 
-void TsSpreadOOXMLReader::ReadSharedStrings(pugi::xml_node root) {
+// The shared strings stream through the scanner as the worksheets do: a
+// table of millions of strings never exists as a tree.
+void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
+  std::unique_ptr<TZipMemberReader> in = FZip.OpenMember(member);
+  if (!in) return;
+  TXmlScanner x(*in, std::string(member), ReadLimits);
+  TXmlToken t;
+  while ((t = x.Next()) != TXmlToken::StartElement)
+    if (t == TXmlToken::EndDocument) return;
+  if (x.IsEmptyElement()) {
+    while (x.Next() != TXmlToken::EndDocument) {
+    }
+    return;
+  }
   TsStringTable& table = FWorkbook.SharedStrings();
-  std::string text;
-  for (pugi::xml_node si = root.first_child(); si; si = si.next_sibling()) {
-    if (si.type() != pugi::node_element || !OoxIsName(si.name(), "si")) continue;
+  // A table costs no more than its part's text, so an ordinary one stores
+  // each string as it comes. A part beyond this size shares equal strings,
+  // so that one string repeated a hundred million times costs a reference
+  // each, not a copy each.
+  constexpr uint64_t shareAbove = uint64_t{256} << 20;
+  const bool share = in->Info().Size > shareAbove;
+  std::string& text = FValueText;
+  TsRichTextParams runs;
+  for (;;) {
+    t = x.Next();
+    if (t == TXmlToken::EndElement || t == TXmlToken::EndDocument) break;  // </sst>
+    if (t != TXmlToken::StartElement) continue;
+    if (!OoxIsName(x.Name(), "si")) {
+      x.SkipElement();
+      continue;
+    }
     text.clear();
-    TsRichTextParams runs;
-    for (pugi::xml_node c = si.first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element) continue;
-      if (OoxIsName(c.name(), "t")) {
-        text = XmlNodeText(c);
-      } else if (OoxIsName(c.name(), "r")) {
-        for (pugi::xml_node rc = c.first_child(); rc; rc = rc.next_sibling()) {
-          if (rc.type() != pugi::node_element) continue;
-          if (OoxIsName(rc.name(), "t")) {
-            text += XmlNodeText(rc);
-          } else if (OoxIsName(rc.name(), "rPr")) {
-            const int readerFont = ReadFont(rc);
-            const TsFont& f = FFonts[static_cast<size_t>(readerFont)];
-            int index = FWorkbook.IndexOfFont(f.FontName, f.Size, f.Style, f.Color, f.Position);
-            if (index < 0) index = FWorkbook.AppendFont(f.FontName, f.Size, f.Style, f.Color, f.Position);
-            TsRichTextParam p;
-            p.FirstIndex = static_cast<int32_t>(Utf8Length(text)) + 1;
-            p.FontIndex = index;
-            p.HyperlinkIndex = -1;
-            runs.push_back(p);
+    runs.clear();
+    if (x.IsEmptyElement()) {
+      x.Next();
+    } else {
+      for (;;) {
+        t = x.Next();
+        if (t == TXmlToken::EndElement || t == TXmlToken::EndDocument) break;  // </si>
+        if (t != TXmlToken::StartElement) continue;
+        const std::string_view n = x.Name();
+        if (OoxIsName(n, "t")) {
+          text.assign(x.ElementText());
+        } else if (OoxIsName(n, "r") && !x.IsEmptyElement()) {
+          for (;;) {
+            t = x.Next();
+            if (t == TXmlToken::EndElement || t == TXmlToken::EndDocument) break;  // </r>
+            if (t != TXmlToken::StartElement) continue;
+            if (OoxIsName(x.Name(), "t")) {
+              text += x.ElementText();
+            } else if (OoxIsName(x.Name(), "rPr")) {
+              pugi::xml_document rPr;
+              XmlCopyElement(x, rPr);
+              const int readerFont = ReadFont(rPr.first_child());
+              const TsFont& f = FFonts[static_cast<size_t>(readerFont)];
+              int index = FWorkbook.IndexOfFont(f.FontName, f.Size, f.Style, f.Color, f.Position);
+              if (index < 0) index = FWorkbook.AppendFont(f.FontName, f.Size, f.Style, f.Color, f.Position);
+              TsRichTextParam p;
+              p.FirstIndex = static_cast<int32_t>(Utf8Length(text)) + 1;
+              p.FontIndex = index;
+              p.HyperlinkIndex = -1;
+              runs.push_back(p);
+            } else {
+              x.SkipElement();
+            }
           }
+        } else {
+          x.SkipElement();
         }
       }
     }
     const uint32_t n = static_cast<uint32_t>(FSharedStrings.size());
-    FSharedStrings.push_back(table.Add(text));
-    if (!runs.empty()) FSharedRuns.emplace(n, std::move(runs));
+    FSharedStrings.push_back(share ? table.Intern(text) : table.Add(text));
+    if (!runs.empty()) FSharedRuns.emplace(n, runs);
   }
+  // Read to the part's end, where its length and checksum are checked.
+  while (t != TXmlToken::EndDocument) t = x.Next();
+  text.clear();
 }
 
 int TsSpreadOOXMLReader::XfToWorkbookIndex(int xf, uint8_t& valueKind) {

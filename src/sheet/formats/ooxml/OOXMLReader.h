@@ -125,7 +125,7 @@ private:
   void ReadCellXfFormatting(pugi::xml_node xf, TsCellFormat& fmt);
   void ReadStyles(pugi::xml_node root);
 
-  void ReadSharedStrings(pugi::xml_node root);
+  void ReadSharedStrings(std::string_view member);
 
   // Worksheet parts (OOXMLSheet.cpp).
   void ReadWorksheet(size_t index);
@@ -134,6 +134,9 @@ private:
   void ReadCols(TXmlScanner& x, TsWorksheet& sheet);
   void ReadMergeCells(TXmlScanner& x, TsWorksheet& sheet);
   int XfToWorkbookIndex(int xf, uint8_t& valueKind);
+  // Rows (col -1) and cells beyond the grid: logged, never read.
+  void RefuseOutsideGrid(const TsWorksheet& sheet, uint64_t row, int64_t col);
+  void ReportRefused(const TsWorksheet& sheet);
 
   // Views, protection, links, comments, page setup (OOXMLSheetExtras.cpp).
   void ReadSheetPr(TXmlScanner& x, TsWorksheet& sheet);
@@ -174,6 +177,7 @@ private:
   uint32_t FLastCol = 0x7FFFFFFF;
   std::string FValueText;  // reused for every cell
   int FDefaultValueKind = -1;  // of cells without a format, found once
+  uint64_t FRefusedCount = 0;  // rows and cells of the current sheet beyond the grid
 };
 
 // The format id of the registration; sfidUnknown before it.

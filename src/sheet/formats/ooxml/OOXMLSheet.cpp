@@ -16,8 +16,14 @@
 
 namespace {
 
-// "B3" / "$B$3" to zero-based row and column without allocating.
-bool ParseCellRef(std::string_view s, uint32_t& row, uint32_t& col) {
+// Numbers of rows and columns from the file are read up to this bound and
+// kept there: anything at or above the grid's size is refused as a whole,
+// never wrapped into a smaller number.
+constexpr uint64_t Saturated = uint64_t{1} << 40;
+
+// "B3" / "$B$3" to zero-based row and column without allocating; numbers
+// beyond the grid saturate.
+bool ParseCellRef(std::string_view s, uint64_t& row, uint64_t& col) {
   size_t i = 0;
   if (i < s.size() && s[i] == '$') ++i;
   uint64_t c = 0;
@@ -27,7 +33,7 @@ bool ParseCellRef(std::string_view s, uint32_t& row, uint32_t& col) {
     if (ch >= 'A' && ch <= 'Z') c = c * 26 + static_cast<uint64_t>(ch - 'A' + 1);
     else if (ch >= 'a' && ch <= 'z') c = c * 26 + static_cast<uint64_t>(ch - 'a' + 1);
     else break;
-    if (c > 0xFFFFFFFFull) return false;
+    c = std::min(c, Saturated);
     ++i;
   }
   if (i == c0) return false;
@@ -35,14 +41,33 @@ bool ParseCellRef(std::string_view s, uint32_t& row, uint32_t& col) {
   uint64_t r = 0;
   const size_t r0 = i;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-    r = r * 10 + static_cast<uint64_t>(s[i] - '0');
-    if (r > 0xFFFFFFFFull) return false;
+    r = std::min(r * 10 + static_cast<uint64_t>(s[i] - '0'), Saturated);
     ++i;
   }
   if (i == r0 || i != s.size() || r == 0) return false;
-  row = static_cast<uint32_t>(r - 1);
-  col = static_cast<uint32_t>(c - 1);
+  row = r - 1;
+  col = c - 1;
   return true;
+}
+
+// A row number of digits only, saturating.
+bool ParseRowNumber(std::string_view s, uint64_t& v) {
+  if (s.empty()) return false;
+  uint64_t r = 0;
+  for (char ch : s) {
+    if (ch < '0' || ch > '9') return false;
+    r = std::min(r * 10 + static_cast<uint64_t>(ch - '0'), Saturated);
+  }
+  v = r;
+  return true;
+}
+
+// Column letters of any column number, for messages about cells outside
+// the grid.
+std::string ColumnText(uint64_t col) {
+  std::string s;
+  for (uint64_t n = col + 1; n > 0; n = (n - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return s;
 }
 
 bool ParseUInt(std::string_view s, uint32_t& v) {
@@ -128,7 +153,35 @@ constexpr TErrorName ErrorNames[] = {{"#NULL!", errEmptyIntersection}, {"#DIV/0!
 
 }  // namespace
 
-bool OoxParseCellRef(std::string_view s, uint32_t& row, uint32_t& col) { return ParseCellRef(s, row, col); }
+bool OoxParseCellRef(std::string_view s, uint32_t& row, uint32_t& col) {
+  uint64_t r = 0, c = 0;
+  if (!ParseCellRef(s, r, c) || r >= TsSpreadOOXMLReader::MaxRows || c >= TsSpreadOOXMLReader::MaxCols) return false;
+  row = static_cast<uint32_t>(r);
+  col = static_cast<uint32_t>(c);
+  return true;
+}
+
+// The first few rows and cells outside the grid are logged one by one, the
+// rest counted once at the sheet's end.
+void TsSpreadOOXMLReader::RefuseOutsideGrid(const TsWorksheet& sheet, uint64_t row, int64_t col) {
+  constexpr uint64_t listed = 10;
+  if (++FRefusedCount > listed) return;
+  if (col < 0)
+    FWorkbook.LogErrorFormatted("Row %s of sheet \"%s\" is beyond the sheet's last row (%u); it is not read.",
+                                std::to_string(row + 1), sheet.Name(), MaxRows);
+  else
+    FWorkbook.LogErrorFormatted(
+        "Cell %s%s of sheet \"%s\" is beyond the sheet's last row (%u) or column (XFD); it is not read.",
+        ColumnText(static_cast<uint64_t>(col)), std::to_string(row + 1), sheet.Name(), MaxRows);
+}
+
+void TsSpreadOOXMLReader::ReportRefused(const TsWorksheet& sheet) {
+  constexpr uint64_t listed = 10;
+  if (FRefusedCount > listed)
+    FWorkbook.LogErrorFormatted("%s more rows and cells of sheet \"%s\" beyond its last row or column are not read.",
+                                std::to_string(FRefusedCount - listed), sheet.Name());
+  FRefusedCount = 0;
+}
 
 bool OoxCapRange(uint32_t row1, uint32_t col1, uint32_t& row2, uint32_t& col2) {
   if (row1 >= TsSpreadOOXMLReader::MaxRows || col1 >= TsSpreadOOXMLReader::MaxCols) return false;
@@ -151,8 +204,11 @@ void TsSpreadOOXMLReader::ReadWorksheet(size_t index) {
   if (data.Hidden) sheet->Options.Include(soHidden);
   // A chart sheet holds no cells.
   if (data.IsChart || data.Member.empty()) return;
+  // A sheet whose part is missing is damage, not an empty sheet.
   std::unique_ptr<TZipMemberReader> member = FZip.OpenMember(data.Member);
-  if (!member) return;
+  if (!member)
+    throw ESpreadsheetReadError(
+        Format("The part \"%s\" of sheet \"%s\" is missing from the package.", data.Member, data.Name));
   FLastRow = 0x7FFFFFFF;
   FLastCol = 0x7FFFFFFF;
 
@@ -168,6 +224,12 @@ void TsSpreadOOXMLReader::ReadWorksheet(size_t index) {
   FWorkbook.HoldFormulas();
   try {
     while (x.Next() != TXmlToken::EndDocument) {
+      if (x.Token() == TXmlToken::StartElement && x.Depth() == 1) {
+        const std::string_view root = x.LocalName();
+        if (root != "worksheet" && root != "macrosheet" && root != "dialogsheet")
+          throw ESpreadsheetReadError(
+              Format("The part \"%s\" of sheet \"%s\" is not a worksheet.", data.Member, data.Name));
+      }
       if (x.Token() != TXmlToken::StartElement || x.Depth() != 2) continue;
       std::string_view name = x.Name();
       if (name.starts_with("x:")) name.remove_prefix(2);
@@ -216,10 +278,12 @@ void TsSpreadOOXMLReader::ReadWorksheet(size_t index) {
       }
     }
   } catch (...) {
+    FRefusedCount = 0;
     FWorkbook.ReleaseFormulas();
     throw;
   }
   FWorkbook.ReleaseFormulas();
+  ReportRefused(*sheet);
   if (!(seen & 1)) {
     NormalizeColumns(*sheet);
     NormalizeRows(*sheet);
@@ -311,12 +375,17 @@ void TsSpreadOOXMLReader::ReadSheetData(TXmlScanner& x, TsWorksheet& sheet) {
         else if (n == "hidden") hidden = a.Value;
       }
       // A row without a number follows the row before it.
-      uint32_t rowNumber = 0;
+      uint64_t rowNumber = 0;
       if (!r.empty()) {
-        if (!ParseUInt(r, rowNumber)) ToInteger(r);
-        rowIndex = rowNumber > 0 ? int64_t{rowNumber} - 1 : rowIndex + 1;
+        if (!ParseRowNumber(r, rowNumber)) ToInteger(r);
+        rowIndex = rowNumber > 0 ? static_cast<int64_t>(rowNumber) - 1 : rowIndex + 1;
       } else {
         ++rowIndex;
+      }
+      if (rowIndex >= int64_t{MaxRows}) {
+        RefuseOutsideGrid(sheet, static_cast<uint64_t>(rowIndex), -1);
+        x.SkipElement();
+        continue;
       }
       if (!ht.empty() || OoxIsTrue(customHeight) || OoxIsTrue(customFormat) || OoxIsTrue(hidden)) {
         TRow rec;
@@ -332,7 +401,11 @@ void TsSpreadOOXMLReader::ReadSheetData(TXmlScanner& x, TsWorksheet& sheet) {
           rec.FormatIndex = XfToWorkbookIndex(ToInteger(s), kind);
         }
         if (OoxIsTrue(hidden)) rec.Options.Include(crfHidden);
-        if (rec.RowHeightType != rhtDefault || rec.FormatIndex != 0 || !rec.Options.Empty()) {
+        // A height the program worked out itself that is the default height
+        // (what LibreOffice writes on every row) says nothing.
+        const bool defaultAuto =
+            rec.RowHeightType == rhtAuto && std::fabs(rec.Height - defaultHeight) < 0.001f;
+        if ((rec.RowHeightType != rhtDefault && !defaultAuto) || rec.FormatIndex != 0 || !rec.Options.Empty()) {
           rec.Row = static_cast<uint32_t>(rowIndex);
           sheet.SetRowRecord(static_cast<uint32_t>(rowIndex), rec);
         }
@@ -358,15 +431,22 @@ void TsSpreadOOXMLReader::ReadSheetData(TXmlScanner& x, TsWorksheet& sheet) {
           else if (n == "s") cs = a.Value;
           else if (n == "t") ct = a.Value;
         }
-        uint32_t row = static_cast<uint32_t>(rowIndex);
-        uint32_t col = 0;
+        uint64_t row64 = static_cast<uint64_t>(rowIndex);
+        uint64_t col64 = 0;
         // A cell without (or with an unreadable) reference takes the next
         // column of its row.
-        if (cr.empty() || !ParseCellRef(cr, row, col)) {
-          row = static_cast<uint32_t>(rowIndex);
-          col = static_cast<uint32_t>(colCounter);
+        if (cr.empty() || !ParseCellRef(cr, row64, col64)) {
+          row64 = static_cast<uint64_t>(rowIndex);
+          col64 = static_cast<uint64_t>(colCounter);
         }
-        colCounter = int64_t{col} + 1;
+        colCounter = static_cast<int64_t>(col64) + 1;
+        if (row64 >= MaxRows || col64 >= MaxCols) {
+          RefuseOutsideGrid(sheet, row64, static_cast<int64_t>(col64));
+          x.SkipElement();
+          continue;
+        }
+        const auto row = static_cast<uint32_t>(row64);
+        const auto col = static_cast<uint32_t>(col64);
         TCell* cell;
         if (int64_t{row} > lastRow || (int64_t{row} == lastRow && int64_t{col} > lastCol)) {
           cell = sheet.CreateCell(row, col);

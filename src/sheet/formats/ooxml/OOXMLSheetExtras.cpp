@@ -277,25 +277,52 @@ void TsSpreadOOXMLReader::ReadSheetRelations(std::string_view relsMember, std::s
   }
 }
 
+// Comments stream through the scanner: the text of a comment is the text of
+// its runs (comment > text > r > t).
 void TsSpreadOOXMLReader::ReadComments(std::string_view member, TsWorksheet& sheet) {
-  pugi::xml_document doc;
-  if (!LoadXmlMember(doc, FZip, member)) return;
-  pugi::xml_node list = OoxChild(doc.document_element(), "commentList");
+  std::unique_ptr<TZipMemberReader> in = FZip.OpenMember(member);
+  if (!in) return;
+  TXmlScanner x(*in, std::string(member), ReadLimits);
+  bool inList = false;
+  int listDepth = 0;
+  std::string ref;
   std::string text;
-  for (pugi::xml_node c = list.first_child(); c; c = c.next_sibling()) {
-    if (c.type() != pugi::node_element) continue;
-    const std::string_view ref = XmlAttributeValue(c, "ref");
-    if (ref.empty()) continue;
-    text.clear();
-    for (pugi::xml_node t = c.first_child(); t; t = t.next_sibling()) {
-      if (t.type() != pugi::node_element) continue;
-      for (pugi::xml_node r = t.first_child(); r; r = r.next_sibling()) {
-        if (r.type() != pugi::node_element) continue;
-        for (pugi::xml_node tt = r.first_child(); tt; tt = tt.next_sibling())
-          if (tt.type() == pugi::node_element && OoxIsName(tt.name(), "t")) text += XmlNodeText(tt);
+  int commentDepth = -1;
+  for (TXmlToken t = x.Next(); t != TXmlToken::EndDocument; t = x.Next()) {
+    if (t == TXmlToken::EndElement) {
+      if (commentDepth >= 0 && x.Depth() < commentDepth) {
+        uint32_t row, col;
+        if (!text.empty() && OoxParseCellRef(ref, row, col)) sheet.SetCellCommentAt(row, col, WithCrLf(text));
+        commentDepth = -1;
+      } else if (inList && x.Depth() < listDepth) {
+        inList = false;
       }
-      uint32_t row, col;
-      if (!text.empty() && OoxParseCellRef(ref, row, col)) sheet.SetCellCommentAt(row, col, WithCrLf(text));
+      continue;
+    }
+    if (t != TXmlToken::StartElement) continue;
+    const int depth = x.Depth();
+    if (!inList) {
+      if (depth == 2 && OoxIsName(x.Name(), "commentList")) {
+        inList = true;
+        listDepth = depth;
+      } else if (depth >= 2) {
+        x.SkipElement();
+      }
+      continue;
+    }
+    if (depth == listDepth + 1) {
+      ref = x.AttributeValue("ref");
+      text.clear();
+      if (ref.empty()) {
+        x.SkipElement();
+        continue;
+      }
+      commentDepth = depth;
+      if (x.IsEmptyElement()) continue;
+    } else if (commentDepth >= 0 && depth == commentDepth + 3 && OoxIsName(x.Name(), "t")) {
+      text += x.ElementText();
+    } else if (commentDepth >= 0 && depth > commentDepth + 2) {
+      x.SkipElement();
     }
   }
 }

@@ -25,7 +25,7 @@ bool OoxTryNumber(std::string_view text, double& value);
 // Calls onChild at the start tag of each child of the current element and
 // leaves the scanner at the element's end tag.
 void OoxForChildren(TXmlScanner& x, const std::function<void()>& onChild);
-// "B3" or "$B$3" as zero-based row and column.
+// "B3" or "$B$3" as zero-based row and column; false beyond the grid.
 bool OoxParseCellRef(std::string_view text, uint32_t& row, uint32_t& col);
 // Fits a range (corners ordered) from the file into the format's grid and a
 // cell budget; false when it starts outside the grid.

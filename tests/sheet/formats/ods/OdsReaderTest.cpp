@@ -436,6 +436,25 @@ TEST(OdsReader, PicturesOfThePackageBecomeEmbeddedObjects) {
   EXPECT_EQ(workbook.ErrorMsg().Count(), 1);
 }
 
+TEST(OdsReader, PicturesAboveTheCapAreLeftOutAndLogged) {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x60\0\0\0\x30", 24);
+  png += std::string(20, '\0');
+  const TsReadLimits saved = DefaultReadLimits();
+  TsReadLimits limits = saved;
+  limits.MaxPictureSize = 100;
+  SetDefaultReadLimits(limits);
+  TsWorkbook workbook;
+  ReadOds(workbook, MakeZipPackage({{"content.xml", Content(Sheet(""))},
+                                    {"Pictures/a.png", png},
+                                    {"Pictures/big.png", png + std::string(200, '\0')}}));
+  SetDefaultReadLimits(saved);
+  ASSERT_EQ(workbook.GetEmbeddedObjCount(), 1);
+  EXPECT_EQ(workbook.GetEmbeddedObj(0)->FileName, "a.png");
+  ASSERT_EQ(workbook.ErrorMsg().Count(), 1);
+  EXPECT_EQ(workbook.ErrorMsg()[0],
+            "The picture \"Pictures/big.png\" is 244 bytes, more than the limit of 100 bytes; it is not loaded.");
+}
+
 TEST(OdsReader, TruncatedPackageFailsFromAFileAsFromAStream) {
   RegisterOpenDocumentFormat();
   const std::string bytes = ReadFileText(Dir + "values.ods");

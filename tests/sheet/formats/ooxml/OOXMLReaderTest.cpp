@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "sheet/SheetTestSupport.h"
@@ -15,7 +16,9 @@
 #include "sheet/PageLayout.h"
 #include "sheet/Workbook.h"
 #include "sheet/formats/csv/CSVParser.h"
+#include "sheet/formats/ods/OdsReader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -296,6 +299,117 @@ TEST(XlsxCells, UnconvertibleValuesAreLoggedAndReadingGoesOn) {
   EXPECT_EQ(wb.WorksheetAt(0)->GetDisplayText(wb.WorksheetAt(0)->LookupCell(0, 2)), "5");
 }
 
+struct TGridCase {
+  const char* Name;
+  const char* SheetData;
+  const char* Logged;  // the first line of the error log
+};
+
+TEST(XlsxCells, RowsAndCellsBeyondTheGridAreRefusedAndLogged) {
+  const std::vector<TGridCase> cases = {
+      {"row number past int", R"(<row r="2147483648"><c r="A2147483648"><v>2</v></c></row>)",
+       "Row 2147483648 of sheet \"S\" is beyond the sheet's last row (1048576); it is not read."},
+      {"largest int row", R"(<row r="2147483647"/>)",
+       "Row 2147483647 of sheet \"S\" is beyond the sheet's last row (1048576); it is not read."},
+      {"largest unsigned row", R"(<row r="4294967295" ht="30" customHeight="1"><c><v>2</v></c></row>)",
+       "Row 4294967295 of sheet \"S\" is beyond the sheet's last row (1048576); it is not read."},
+      {"row number of twenty digits", R"(<row r="99999999999999999999"/>)",
+       "Row 1099511627776 of sheet \"S\" is beyond the sheet's last row (1048576); it is not read."},
+      {"first row past the grid", R"(<row r="1048577"/>)",
+       "Row 1048577 of sheet \"S\" is beyond the sheet's last row (1048576); it is not read."},
+      {"cell reference past int", R"(<row r="2"><c r="A2147483648"><v>2</v></c></row>)",
+       "Cell A2147483648 of sheet \"S\" is beyond the sheet's last row (1048576) or column (XFD); it is not read."},
+      {"cell past XFD", R"(<row r="2"><c r="XFE2"><v>2</v></c></row>)",
+       "Cell XFE2 of sheet \"S\" is beyond the sheet's last row (1048576) or column (XFD); it is not read."},
+      {"cell without reference after XFD", R"(<row r="2"><c r="XFD2"><v>2</v></c><c><v>3</v></c></row>)",
+       "Cell XFE2 of sheet \"S\" is beyond the sheet's last row (1048576) or column (XFD); it is not read."},
+  };
+  for (const TGridCase& c : cases) {
+    TsWorkbook wb;
+    LoadXlsx(wb, OneSheetPackage(std::string(R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row>)") + c.SheetData +
+                                 "</sheetData>"));
+    TsWorksheet* sheet = wb.WorksheetAt(0);
+    EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 0)), "1") << c.Name;
+    EXPECT_LT(sheet->MaxRowIndex(), 2) << c.Name;
+    EXPECT_LE(sheet->Cells().Count(), 2u) << c.Name;
+    ASSERT_GE(wb.ErrorMsg().Count(), 1) << c.Name;
+    EXPECT_EQ(wb.ErrorMsg()[0], c.Logged) << c.Name;
+  }
+
+  // Beyond the first few, one line counts the rest.
+  std::string many = R"(<row r="1"><c r="A1"><v>1</v></c>)";
+  for (int i = 0; i < 25; ++i) many += "<c r=\"XFE1\"><v>1</v></c>";
+  many += "</row>";
+  TsWorkbook wb;
+  LoadXlsx(wb, OneSheetPackage("<sheetData>" + many + "</sheetData>"));
+  ASSERT_EQ(wb.ErrorMsg().Count(), 11);
+  EXPECT_EQ(wb.ErrorMsg()[10], "15 more rows and cells of sheet \"S\" beyond its last row or column are not read.");
+}
+
+TEST(XlsxCells, RowsOfTheDefaultHeightMakeNoRowRecords) {
+  // LibreOffice writes every row with its height, custom or not.
+  std::string rows;
+  for (int r = 1; r <= 3; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\" ht=\"12.8\" customHeight=\"false\"><c><v>1</v></c></row>";
+  rows += R"(<row r="4" ht="30" customHeight="1"><c><v>1</v></c></row><row r="5" ht="20"><c><v>1</v></c></row>)";
+  TsWorkbook wb;
+  LoadXlsx(wb, OneSheetPackage(R"(<sheetFormatPr defaultRowHeight="12.8"/><sheetData>)" + rows + "</sheetData>"));
+  TsWorksheet* sheet = wb.WorksheetAt(0);
+  EXPECT_EQ(sheet->RowRecordCount(), 2u);
+  EXPECT_EQ(sheet->LookupRow(0), nullptr);
+  ASSERT_NE(sheet->LookupRow(3), nullptr);
+  EXPECT_EQ(sheet->LookupRow(3)->RowHeightType, rhtCustom);
+  ASSERT_NE(sheet->LookupRow(4), nullptr);
+  EXPECT_EQ(sheet->LookupRow(4)->RowHeightType, rhtAuto);
+}
+
+TEST(XlsxCells, ValuesThatAreNoNumbersAreLoggedWithTheirAddress) {
+  TsWorkbook wb;
+  LoadXlsx(wb, OneSheetPackage(R"(<sheetData><row r="1"><c r="A1"><v>1e999999</v></c><c r="B1"><v>nan</v></c>)"
+                               R"(<c r="C1" t="n"><v>-inf</v></c><c r="D1" s="1" t="d"><v>10004-01-01T23:59:59</v></c>)"
+                               R"(<c r="E1"><v>1e-999999</v></c></row></sheetData>)"));
+  TsWorksheet* sheet = wb.WorksheetAt(0);
+  const std::vector<std::string> expected = {
+      "Error reading cell A1: Failure to convert \"1e999999\" to number.",
+      "Error reading cell B1: Failure to convert \"nan\" to number.",
+      "Error reading cell C1: Failure to convert \"-inf\" to number.",
+      "Error reading cell D1: Failure to convert \"10004-01-01T23:59:59\" to number."};
+  ASSERT_EQ(wb.ErrorMsg().Count(), static_cast<int>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(wb.ErrorMsg()[static_cast<int>(i)], expected[i]);
+  for (uint32_t col = 0; col < 4; ++col) EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, col)), "") << col;
+  EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 4)), "0");
+}
+
+TEST(XlsxPackage, AMissingOrForeignWorksheetPartIsAnErrorNamingThePart) {
+  auto package = [](const std::string& target, bool withPart) {
+    std::vector<TZipTestMember> m = {
+        {"[Content_Types].xml", ContentTypes},
+        {"xl/workbook.xml", WorkbookXml(R"(<sheet name="S" sheetId="1" r:id="rId1"/>)")},
+        {"xl/_rels/workbook.xml.rels", Rels(Rel("rId1", "worksheet", target))}};
+    if (withPart) m.push_back({"xl/worksheets/sheet1.xml", SheetXml("<sheetData/>")});
+    return MakeZipPackage(m);
+  };
+  struct TPartCase {
+    const char* Name;
+    std::string Package;
+    const char* Message;
+  };
+  const std::vector<TPartCase> cases = {
+      {"part not there", package("nothere.xml", true),
+       "The part \"xl/nothere.xml\" of sheet \"S\" is missing from the package."},
+      {"member removed", package("worksheets/sheet1.xml", false),
+       "The part \"xl/worksheets/sheet1.xml\" of sheet \"S\" is missing from the package."},
+      {"outside the package", package("../../etc/passwd", true),
+       "The part \"etc/passwd\" of sheet \"S\" is missing from the package."},
+      {"the workbook itself", package("workbook.xml", true),
+       "The part \"xl/workbook.xml\" of sheet \"S\" is not a worksheet."},
+  };
+  for (const TPartCase& c : cases) {
+    TsWorkbook wb;
+    EXPECT_EQ(ErrorOf([&] { LoadXlsx(wb, c.Package); }), c.Message) << c.Name;
+  }
+}
+
 TEST(XlsxPackage, SheetsAreFoundThroughTheRelationships) {
   // Sheet "First" lives in sheet2.xml, "Second" in sheet1.xml, with a chart
   // sheet between them.
@@ -361,6 +475,47 @@ TEST(XlsxPackage, DamagedPackagesFailWithTheirReason) {
     EXPECT_NE(ErrorOf([&] { LoadXlsx(wb, c.Package); }).find(c.Message), std::string::npos)
         << c.Name << ": " << ErrorOf([&] { LoadXlsx(wb, c.Package); });
   }
+}
+
+// The package with the checksum of one member changed in both its headers.
+std::string WithDamagedChecksum(std::string package, const std::string& member) {
+  for (const auto& [signature, nameLengthAt, crcAt, nameAt] :
+       {std::tuple<std::string, size_t, size_t, size_t>{std::string("PK\x03\x04", 4), 26, 14, 30},
+        std::tuple<std::string, size_t, size_t, size_t>{std::string("PK\x01\x02", 4), 28, 16, 46}}) {
+    for (size_t at = package.find(signature); at != std::string::npos; at = package.find(signature, at + 4)) {
+      const size_t nameLength = static_cast<unsigned char>(package[at + nameLengthAt]) +
+                                256 * static_cast<unsigned char>(package[at + nameLengthAt + 1]);
+      if (package.compare(at + nameAt, nameLength, member) == 0)
+        PutLittleEndian32(package, at + crcAt, GetLittleEndian32(package, at + crcAt) ^ 1);
+    }
+  }
+  return package;
+}
+
+TEST(XlsxPackage, DamagedSharedStringsAndCommentsFailLikeAWorksheet) {
+  const std::string sheet = R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row></sheetData>)";
+  TsWorkbook wb;
+  const std::string good = OneSheetPackage(sheet, "", "<si><t>a</t></si>");
+  LoadXlsx(wb, good);
+  EXPECT_EQ(wb.WorksheetAt(0)->GetDisplayText(wb.WorksheetAt(0)->LookupCell(0, 0)), "a");
+  EXPECT_EQ(ErrorOf([&] { LoadXlsx(wb, WithDamagedChecksum(good, "xl/sharedStrings.xml")); }),
+            "The part \"xl/sharedStrings.xml\" of the ZIP package is damaged: its checksum does not match");
+}
+
+TEST(XlsxPackage, AFailedReadGivesTheReasonOfTheReaderMatchingTheContent) {
+  auto saved = ExchangeSpreadFormatRegistry(nullptr);
+  RegisterOOXMLFormat();
+  RegisterOpenDocumentFormat();
+  TempDir dir;
+  for (const char* name : {"book.xlsx", "book.ods", "book.zip"}) {
+    const std::string path = dir.File(name);
+    WriteFileText(path, OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" t="s2"><v>1</v></c></row></sheetData>)"));
+    TsWorkbook wb;
+    EXPECT_EQ(ErrorOf([&] { wb.LoadFromFileAutoDetect(path); }),
+              "\"" + path + "\" is not a valid spreadsheet file (Excel 2007+ XML: Unknown data type.)")
+        << name;
+  }
+  ExchangeSpreadFormatRegistry(std::move(saved));
 }
 
 TEST(XlsxPackage, PackageCapsApply) {

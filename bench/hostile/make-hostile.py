@@ -1,0 +1,430 @@
+#!/usr/bin/env python3
+"""Writes the damaged and hostile input files that run-hostile.sh feeds to
+the program, one file per shape, into the folder given (default: hostile/
+beside this script); further arguments name the shapes to make (default:
+all). Python's standard library only; the large files are
+compressed as they are made, so that none is held whole in memory. Files
+that exist are kept (remove the folder to make them anew).
+
+Shapes, by the kind of fault:
+  rows     xlsx row and cell numbers past the grid
+  part     a worksheet part that is missing or outside the package
+  markup   damaged Excel 2003 XML and HTML documents
+  dropped  values a reader drops (numbers that are none, bad dates, cells
+           past the last column or row)
+  biff     BIFF8 records shorter than their layout
+  nul      a CSV holding NUL bytes
+  spans    merged and spanned ranges of a billion cells
+  repeat   an .ods row repeated 100,000 times holding 1,000 repeated cells
+  package  parts that unpack to gigabytes, a picture listed six times, a
+           directory entry claiming 2,000,000,000 bytes
+  text     very large text inputs (one 200 MB CSV cell, 5,000,000 fields on
+           one line, 100,000 nested and 10,000 sibling HTML tables)
+  extent   a 3-row table with rowspan 10^9, an .xls ROW record at row 65535
+           holding only formatting
+  damaged  damaged .xlsx packages (checksum, ratio, entity, nesting, style)
+"""
+import os
+import random
+import struct
+import sys
+import zipfile
+import zlib
+
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "hostile")
+ONLY = sys.argv[2:]  # shape names; none: every shape
+os.makedirs(OUT, exist_ok=True)
+RNG = random.Random(39)
+
+
+def path(name):
+    return os.path.join(OUT, name)
+
+
+def wanted(name):
+    return not os.path.exists(path(name))
+
+
+# --- packages ---
+
+CT = ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+      '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+      '<Default Extension="xml" ContentType="application/xml"/></Types>')
+RELS = ('<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" '
+        'Target="xl/workbook.xml"/></Relationships>')
+WB = ('<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+      'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>'
+      '<sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>')
+STYLES = ('<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+          '<numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy\\-mm\\-dd"/></numFmts>'
+          '<fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts>'
+          '<fills count="1"><fill><patternFill patternType="none"/></fill></fills><borders count="1"><border/></borders>'
+          '<cellXfs count="2"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>'
+          '<xf numFmtId="164" fontId="0" fillId="0" borderId="0" applyNumberFormat="1"/></cellXfs></styleSheet>')
+
+
+def wb_rels(target="worksheets/sheet1.xml", sst=True):
+    r = ('<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+         '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" '
+         'Target="%s"/>' % target)
+    if sst:
+        r += ('<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+              'sharedStrings" Target="sharedStrings.xml"/>')
+    return r + '</Relationships>'
+
+
+def sheet_xml(rows):
+    return ('<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+            '<sheetData>' + rows + '</sheetData></worksheet>')
+
+
+GOOD_ROWS = ('<row r="1"><c r="A1" t="inlineStr"><is><t>id</t></is></c><c r="B1" t="inlineStr"><is><t>name</t></is></c></row>'
+             '<row r="2"><c r="A2"><v>1</v></c><c r="B2" t="inlineStr"><is><t>Ann</t></is></c></row>')
+
+
+def xlsx(name, rows="", extra=None, sheet=None, target="worksheets/sheet1.xml", with_sheet=True, styles=STYLES):
+    if not wanted(name):
+        return
+    with zipfile.ZipFile(path(name), "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("[Content_Types].xml", CT)
+        z.writestr("_rels/.rels", RELS)
+        z.writestr("xl/workbook.xml", WB)
+        z.writestr("xl/_rels/workbook.xml.rels", wb_rels(target, sst=False))
+        z.writestr("xl/styles.xml", styles)
+        if with_sheet:
+            z.writestr("xl/worksheets/sheet1.xml", sheet if sheet is not None else sheet_xml(GOOD_ROWS + rows))
+        for member, data in (extra or {}).items():
+            z.writestr(member, data)
+
+
+def ods(name, content_body, pictures=None):
+    """An .ods package; pictures: (member name, writer function) whose data
+    is written in chunks."""
+    if not wanted(name):
+        return
+    content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content '
+               'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+               'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+               'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2">'
+               '<office:body><office:spreadsheet>' + content_body + '</office:spreadsheet></office:body>'
+               '</office:document-content>')
+    manifest = ('<?xml version="1.0" encoding="UTF-8"?><manifest:manifest '
+                'xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">'
+                '<manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>'
+                '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/></manifest:manifest>')
+    with zipfile.ZipFile(path(name), "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet",
+                   compress_type=zipfile.ZIP_STORED)
+        z.writestr("META-INF/manifest.xml", manifest)
+        z.writestr("content.xml", content)
+        for member, write in (pictures or []):
+            with z.open(member, "w", force_zip64=False) as f:
+                write(f)
+
+
+def compressible(total, unit, noise_every):
+    """Chunks of total bytes: unit repeated, a random letter every
+    noise_every bytes (in place of an "x" of a text unit, so that markup
+    stays well-formed), so that deflate stays well below its 1032:1
+    ceiling."""
+    # Whole units only, so that markup stays well-formed across blocks.
+    block = bytearray(unit * max(1, (1 << 20) // len(unit)))
+    binary = unit[0:1] == b"\0"
+    for i in range(0, len(block), noise_every):
+        if binary:
+            block[i] = RNG.randrange(1, 256)
+            continue
+        j = block.find(b"x", i) if b"x" in unit else i
+        if 0 <= j < len(block):
+            block[j] = RNG.randrange(ord("a"), ord("z") + 1)
+    block = bytes(block)
+    left = total - total % len(unit)
+    while left > 0:
+        n = min(left, len(block))
+        yield block[:n]
+        left -= n
+
+
+def zip_member_stream(z, member, head, chunks, tail):
+    with z.open(member, "w", force_zip64=False) as f:
+        f.write(head)
+        for c in chunks:
+            f.write(c)
+        f.write(tail)
+
+
+def write_text(name, chunks):
+    if not wanted(name):
+        return
+    with open(path(name), "wb") as f:
+        for c in chunks:
+            f.write(c if isinstance(c, bytes) else c.encode("utf-8"))
+
+
+# --- BIFF8 in a compound file ---
+
+def rec(rid, data):
+    return struct.pack("<HH", rid, len(data) & 0xFFFF) + data
+
+
+def bof(kind):
+    return rec(0x0809, struct.pack("<HH", 0x0600, kind) + b"\0" * 12)
+
+
+def xf():
+    return rec(0x00E0, struct.pack("<HHH", 0, 0, 1) + bytes([0x20, 0, 0, 0]) + struct.pack("<IIH", 0, 0, 0x20C0))
+
+
+def number(row, col, value):
+    return rec(0x0203, struct.pack("<HHHd", row, col, 0, value))
+
+
+def biff8(sheet_records):
+    s = bof(0x0005) + xf() + rec(0x0085, struct.pack("<I", 0) + bytes([0, 0, 4, 0]) + b"Data") + rec(0x000A, b"")
+    return s + bof(0x0010) + sheet_records + rec(0x000A, b"")
+
+
+def compound(stream):
+    """A version-3 compound file holding one stream "Workbook" (padded to the
+    4096 bytes below which a stream would go to the mini stream)."""
+    stream = stream + b"\0" * max(0, 4096 - len(stream))
+    stream += b"\0" * (-len(stream) % 512)
+    nsec = len(stream) // 512
+    assert nsec + 2 <= 128
+    free, end, fat = 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD
+    header = bytearray(512)
+    header[0:8] = bytes.fromhex("D0CF11E0A1B11AE1")
+    struct.pack_into("<HHHHH", header, 24, 0x3E, 3, 0xFFFE, 9, 6)
+    struct.pack_into("<IIIIIIIII", header, 40, 0, 1, 1, 0, 4096, end, 0, end, 0)
+    struct.pack_into("<I", header, 76, 0)
+    for i in range(1, 109):
+        struct.pack_into("<I", header, 76 + 4 * i, free)
+    fat_sector = [fat, end] + [3 + i for i in range(nsec - 1)] + [end]
+    fat_sector += [free] * (128 - len(fat_sector))
+    fat_bytes = struct.pack("<128I", *fat_sector)
+
+    def entry(name, kind, child, start, size):
+        e = bytearray(128)
+        n = name.encode("utf-16-le") + b"\0\0" if name else b""
+        e[0:len(n)] = n
+        struct.pack_into("<HBB", e, 64, len(n), kind, 1)
+        struct.pack_into("<III", e, 68, free, free, child)
+        struct.pack_into("<II", e, 116, start, size)
+        return bytes(e)
+    directory = (entry("Root Entry", 5, 1, end, 0) + entry("Workbook", 2, free, 2, len(stream)) +
+                 entry("", 0, free, 0, 0) + entry("", 0, free, 0, 0))
+    return bytes(header) + fat_bytes + directory + stream
+
+
+def write_bytes(name, data):
+    if wanted(name):
+        with open(path(name), "wb") as f:
+            f.write(data)
+
+
+# --- the shapes ---
+
+def rows():
+    xlsx("rows-2147483648.xlsx", '<row r="2147483648"><c r="A2147483648"><v>2</v></c></row>')
+    xlsx("rows-4294967295.xlsx", '<row r="4294967295"><c><v>2</v></c></row>')
+    xlsx("rows-cell-A2147483648.xlsx", '<row r="3"><c r="A2147483648"><v>2</v></c></row>')
+    xlsx("rows-2147483647.xlsx", '<row r="2147483647"><c><v>2</v></c></row>')
+
+
+def part():
+    xlsx("part-nothere.xlsx", target="nothere.xml")
+    xlsx("part-removed.xlsx", with_sheet=False)
+    xlsx("part-workbook-itself.xlsx", target="workbook.xml")
+    xlsx("part-etc-passwd.xlsx", target="../../etc/passwd")
+
+
+XML2003_HEAD = ('<?xml version="1.0"?>\n<?mso-application progid="Excel.Sheet"?>\n'
+                '<Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" '
+                'xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">\n<Worksheet ss:Name="Data"><Table>\n')
+XML2003_TAIL = '</Table></Worksheet></Workbook>\n'
+
+
+def xml_row(*cells):
+    return '<Row>' + ''.join('<Cell><Data ss:Type="%s">%s</Data></Cell>' % c for c in cells) + '</Row>\n'
+
+
+def markup():
+    good = xml_row(("String", "id"), ("String", "name")) + xml_row(("Number", "1"), ("String", "Ann"))
+    write_text("markup-xml2003-truncated.xml", [XML2003_HEAD + good + '<Row><Cell><Data ss:Type="Str'])
+    write_text("markup-xml2003-entity.xml",
+               ['<?xml version="1.0"?>\n<!DOCTYPE Workbook [<!ENTITY big "aaaaaaaaaaaaaaaa">]>\n' +
+                XML2003_HEAD.split("\n", 2)[2] + good + xml_row(("String", "&big;")) + XML2003_TAIL])
+    write_text("markup-xml2003-1e999999.xml", [XML2003_HEAD + good + xml_row(("Number", "1e999999"), ("String", "x")) +
+                                               XML2003_TAIL])
+    write_text("markup-html-truncated.html",
+               ['<!DOCTYPE html>\n<html><body><table><tr><td>id</td><td>name</td></tr><tr><td>1</td><td>An'])
+    write_text("markup-html-rowspan-2147483648.html",
+               ['<!DOCTYPE html>\n<html><body><table><tr><td>id</td><td>name</td></tr>'
+                '<tr><td rowspan="2147483648">1</td><td>Ann</td></tr></table></body></html>\n'])
+
+
+def dropped():
+    xlsx("dropped-values.xlsx",
+         '<row r="3"><c r="A3"><v>1e999999</v></c><c r="B3"><v>nan</v></c></row>'
+         '<row r="4"><c r="A4" s="1" t="d"><v>10004-01-01T23:59:59</v></c><c r="XFE4"><v>5</v></c></row>')
+    write_text("dropped-xml2003-rows-past-grid.xml",
+               [XML2003_HEAD + xml_row(("String", "id")) +
+                '<Row ss:Index="1048577"><Cell><Data ss:Type="Number">2</Data></Cell></Row>\n' + XML2003_TAIL])
+
+
+def biff():
+    good = number(0, 0, 1.0) + number(0, 1, 2.0) + number(1, 0, 3.0) + number(1, 1, 4.0)
+    short = struct.pack("<HHHH", 0x0203, 4, 2, 0)
+    write_bytes("biff-number-length-4.xls", compound(biff8(good + short)))
+    huge = struct.pack("<HHHH", 0x0203, 0xFFFF, 2, 0)
+    write_bytes("biff-number-length-ffff.xls", compound(biff8(good + huge)))
+
+
+def nul():
+    write_text("nul-in-csv.csv", [b"id;name\n1;al\0pha\n2;beta\n"])
+
+
+def spans():
+    cell = ('<table:table-cell table:number-columns-spanned="1000000000" table:number-rows-spanned="1000000000" '
+            'office:value-type="float" office:value="1"><text:p>1</text:p></table:table-cell>')
+    ods("spans-billion.ods", '<table:table table:name="Data"><table:table-row>' + cell +
+        '</table:table-row></table:table>')
+    write_text("spans-xml2003-merge.xml",
+               [XML2003_HEAD + '<Row><Cell ss:MergeAcross="1000000000" ss:MergeDown="1000000000">'
+                '<Data ss:Type="Number">1</Data></Cell></Row>\n' + XML2003_TAIL])
+
+
+def repeat():
+    ods("repeat-rows-cells.ods",
+        '<table:table table:name="Data"><table:table-row table:number-rows-repeated="100000">'
+        '<table:table-cell table:number-columns-repeated="1000" office:value-type="float" office:value="1">'
+        '<text:p>1</text:p></table:table-cell></table:table-row></table:table>')
+
+
+def package():
+    name = "package-sharedstrings-1.9GB.xlsx"
+    if wanted(name):
+        head = ('<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+                '<si><t>text</t></si>').encode()
+        with zipfile.ZipFile(path(name), "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+            z.writestr("[Content_Types].xml", CT)
+            z.writestr("_rels/.rels", RELS)
+            z.writestr("xl/workbook.xml", WB)
+            z.writestr("xl/_rels/workbook.xml.rels", wb_rels())
+            z.writestr("xl/worksheets/sheet1.xml", sheet_xml('<row r="1"><c r="A1" t="s"><v>0</v></c></row>'))
+            zip_member_stream(z, "xl/sharedStrings.xml", head,
+                              compressible(1900 * 1000 * 1000, b"<si><t>x</t></si>", 1500), b"</sst>")
+
+    def picture(total):
+        def write(f):
+            f.write(b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR" + struct.pack(">IIBBBBB", 1000, 1000, 8, 2, 0, 0, 0)
+                    + b"\0\0\0\0")
+            for c in compressible(total, b"\0", 2500):
+                f.write(c)
+        return write
+    table = ('<table:table table:name="Data"><table:table-row><table:table-cell office:value-type="float" '
+             'office:value="1"><text:p>1</text:p></table:table-cell></table:table-row></table:table>')
+    ods("package-picture-1.5GB.ods", table, [("Pictures/big.png", picture(1500 * 1000 * 1000))])
+    name = "package-picture-listed-6-times.ods"
+    if wanted(name):
+        ods(name, table, [("Pictures/big.png", picture(300 * 1000 * 1000))])
+        # Five more central-directory entries for the same local entry.
+        data = open(path(name), "rb").read()
+        eocd = data.rfind(b"PK\x05\x06")
+        n, cd_size, cd_off = struct.unpack_from("<HII", data, eocd + 10)
+        cd = data[cd_off:cd_off + cd_size]
+        pos = cd.find(b"Pictures/big.png") - 46
+        entry_len = 46 + sum(struct.unpack_from("<HHH", cd, pos + 28))
+        entry = cd[pos:pos + entry_len]
+        cd += entry * 5
+        tail = bytearray(data[eocd:eocd + 22])
+        struct.pack_into("<HHII", tail, 8, n + 5, n + 5, len(cd), cd_off)
+        open(path(name), "wb").write(data[:cd_off] + cd + bytes(tail))
+    name = "package-claim-2000000000.xlsx"
+    if wanted(name):
+        sst = ('<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">' +
+               ''.join('<si><t>%d</t></si>' % RNG.randrange(10 ** 9) for _ in range(100000)) + '</sst>')
+        with zipfile.ZipFile(path(name), "w") as z:
+            z.writestr("[Content_Types].xml", CT)
+            z.writestr("_rels/.rels", RELS)
+            z.writestr("xl/workbook.xml", WB)
+            z.writestr("xl/_rels/workbook.xml.rels", wb_rels())
+            z.writestr("xl/worksheets/sheet1.xml", sheet_xml('<row r="1"><c r="A1" t="s"><v>0</v></c></row>'))
+            z.writestr(zipfile.ZipInfo("xl/sharedStrings.xml"), sst, compress_type=zipfile.ZIP_STORED)
+        data = bytearray(open(path(name), "rb").read())
+        for sig, offset in ((b"PK\x03\x04", 22), (b"PK\x01\x02", 24)):
+            at = 0
+            while True:
+                at = data.find(sig, at)
+                if at < 0:
+                    break
+                name_len = struct.unpack_from("<H", data, at + (26 if sig == b"PK\x03\x04" else 28))[0]
+                start = at + (30 if sig == b"PK\x03\x04" else 46)
+                if bytes(data[start:start + name_len]) == b"xl/sharedStrings.xml":
+                    struct.pack_into("<I", data, at + offset, 2000000000)
+                at += 4
+        open(path(name), "wb").write(bytes(data))
+
+
+def text():
+    write_text("text-csv-200MB-cell.csv", [b"id;name\n1;"] + list(compressible(200 * 1000 * 1000, b"abcdefgx", 1000 ** 3)) +
+               [b"\n"])
+    write_text("text-csv-5M-fields.csv", [b"id;name\n"] + [b"1;" * 1000000] * 5 + [b"\n"])
+    write_text("text-wiki-5M-fields.wikitable_pipes", [b"|| id || name ||\n"] + [b"| 1 " * 1000000] * 5 + [b"|\n"])
+    write_text("text-html-nested-100k.html",
+               [b"<!DOCTYPE html>\n<html><body>"] + [b"<table><tr><td>"] * 100000 + [b"x"] +
+               [b"</td></tr></table>"] * 100000 + [b"</body></html>\n"])
+    write_text("text-html-siblings-10k.html",
+               [b"<!DOCTYPE html>\n<html><body>"] + [b"<table><tr><td>1</td><td>2</td></tr></table>\n"] * 10000 +
+               [b"</body></html>\n"])
+
+
+def extent():
+    write_text("extent-html-rowspan-1e9.html",
+               ['<!DOCTYPE html>\n<html><body><table><tr><td rowspan="1000000000">id</td><td>name</td></tr>'
+                '<tr><td>Ann</td></tr><tr><td>Bob</td></tr></table></body></html>\n'])
+    row = rec(0x0208, struct.pack("<HHHHHHHH", 65535, 0, 0, 600, 0, 0, 0x0140, 0x0F))
+    write_bytes("extent-xls-row-65535.xls", compound(biff8(number(0, 0, 1.0) + number(1, 0, 2.0) + row)))
+
+
+def damaged():
+    base = sheet_xml(GOOD_ROWS)
+    name = "damaged-checksum.xlsx"
+    if wanted(name):
+        xlsx(name)
+        data = bytearray(open(path(name), "rb").read())
+        at = data.find(b"PK\x01\x02")
+        while at >= 0:
+            name_len = struct.unpack_from("<H", data, at + 28)[0]
+            if bytes(data[at + 46:at + 46 + name_len]) == b"xl/worksheets/sheet1.xml":
+                struct.pack_into("<I", data, at + 16, struct.unpack_from("<I", data, at + 16)[0] ^ 1)
+            at = data.find(b"PK\x01\x02", at + 4)
+        at = data.find(b"PK\x03\x04")
+        while at >= 0:
+            name_len = struct.unpack_from("<H", data, at + 26)[0]
+            if bytes(data[at + 30:at + 30 + name_len]) == b"xl/worksheets/sheet1.xml":
+                struct.pack_into("<I", data, at + 14, struct.unpack_from("<I", data, at + 14)[0] ^ 1)
+            at = data.find(b"PK\x03\x04", at + 4)
+        open(path(name), "wb").write(bytes(data))
+    name = "damaged-ratio.xlsx"
+    if wanted(name):
+        with zipfile.ZipFile(path(name), "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+            z.writestr("[Content_Types].xml", CT)
+            z.writestr("_rels/.rels", RELS)
+            z.writestr("xl/workbook.xml", WB)
+            z.writestr("xl/_rels/workbook.xml.rels", wb_rels(sst=False))
+            z.writestr("xl/worksheets/sheet1.xml", base[:-len("</worksheet>")] + " " * 50000000 + "</worksheet>")
+    xlsx("damaged-entity.xlsx", sheet=base.replace("<sheetData>", "<sheetData><row r=\"5\"><c r=\"A5\" t=\"inlineStr\">"
+                                                   "<is><t>&undefined;</t></is></c></row>", 1))
+    xlsx("damaged-nesting.xlsx", sheet=base.replace("</sheetData>", "</sheetData>" + "<x>" * 300 + "</x>" * 300, 1))
+    xlsx("damaged-style-index.xlsx", '<row r="3"><c r="A3" s="99"><v>1</v></c></row>')
+
+
+SHAPES = dict(rows=rows, part=part, markup=markup, dropped=dropped, biff=biff, nul=nul, spans=spans, repeat=repeat,
+              package=package, text=text, extent=extent, damaged=damaged)
+
+if __name__ == "__main__":
+    for shape, fn in SHAPES.items():
+        if not ONLY or shape in ONLY:
+            fn()

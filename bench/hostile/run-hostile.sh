@@ -1,0 +1,60 @@
+#!/bin/sh
+# Runs the built program on every hostile input file (made by
+# make-hostile.py into the folder given, or into hostile/ beside this script
+# when none is) as a saved session loading the file's first sheet into an
+# SQLite table, and prints per file: the exit status, the wall time, the peak
+# memory and the program's message. Each run is held to 120 s and 4 GB of
+# address space so that a runaway read cannot take the machine; the limits
+# the program must keep are 30 s and 1 GB, and either a load or exit status
+# 1 with a message naming the file and the real reason.
+#   bench/hostile/run-hostile.sh path/to/tallowin [folder [shape...]]
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+dir=${2:-$here/hostile}
+case $dir in /*) ;; *) dir=$(pwd)/$dir ;; esac
+[ $# -ge 2 ] && shift 2 || shift $#
+python3 "$here/make-hostile.py" "$dir" "$@"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home"
+printf '[DBImport]\r\nTargetDBType=SQLite\r\n' > "$work/home/config.ini"
+fields=""
+for i in $(seq 1 20); do fields="$fields${fields:+|}c$i***"; done
+create="CREATE TABLE t ($(seq -s ', ' -f 'c%g TEXT' 1 20));"
+
+printf '%-40s %4s %8s %9s  %-6s %s\n' file exit seconds "peak MB" limits message
+over=0
+for f in "$dir"/*; do
+  [ -f "$f" ] || continue
+  name=$(basename "$f")
+  db="$work/load.db"
+  rm -f "$db" "$work/run.log" "$work/out.txt"
+  python3 -c "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); c.execute(sys.argv[2]); c.commit()" "$db" "$create"
+  printf '[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nSourceFile=%s\r\nSheet=\r\nHeader=0\r\nDestTable=t\r\nLoadType=0\r\nDestFields=%s\r\n[TargetDB]\r\nDBType=SQLite\r\nDatabase=%s\r\n' \
+    "$f" "$fields" "$db" > "$work/load.xlf"
+  set +e
+  ( ulimit -v 4194304; TALLOWIN_HOME="$work/home" timeout 120 /usr/bin/time -f '%e %M' -o "$work/time.txt" \
+      "$exe" "session=$work/load.xlf" "logfile=$work/run.log" > "$work/out.txt" 2>&1 )
+  status=$?
+  set -e
+  # time(1) puts "Command exited with non-zero status N" before its figures.
+  set -- $(tail -n1 "$work/time.txt" 2>/dev/null) 120 0
+  seconds=$1
+  kb=$2
+  case $kb in *[!0-9]*|"") kb=0 ;; esac
+  mb=$((kb / 1024))
+  # The program's reason (a line naming the file that is not the log's
+  # "From File" line), else its warnings, else its last line.
+  message=$(grep -h -F "$name" "$work/out.txt" "$work/run.log" 2>/dev/null | grep -v "From File:" | head -n1 | cut -c1-200)
+  [ -n "$message" ] || message=$(grep -hiE "warn|error|not read|not loaded" "$work/run.log" 2>/dev/null | head -n1 | cut -c1-200)
+  [ -n "$message" ] || message=$(grep -hv '^\s*$' "$work/out.txt" 2>/dev/null | tail -n1 | cut -c1-160)
+  rows=$(python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('select count(*) from t').fetchone()[0])" "$db" 2>/dev/null || echo "?")
+  verdict=ok
+  if [ "$mb" -gt 1024 ] || awk -v s="$seconds" 'BEGIN { exit !(s > 30) }' || { [ "$status" != 0 ] && [ "$status" != 1 ]; }; then
+    verdict=OVER
+    over=$((over + 1))
+  fi
+  printf '%-40s %4s %8s %9s  %-6s %s rows; %s\n' "$name" "$status" "$seconds" "$mb" "$verdict" "$rows" "$message"
+done
+echo "$over file(s) beyond the limits"
