@@ -104,7 +104,7 @@ private:
   void ReadNumberStyle(pugi::xml_node node, std::string_view name);
   void ReadDateTimeStyle(pugi::xml_node node, std::string_view name);
   void ReadTextStyle(pugi::xml_node node, std::string_view name);
-  std::string ReadStyleMap(pugi::xml_node node, std::string format) const;
+  std::string ReadStyleMap(pugi::xml_node node, std::string format, bool textStyle) const;
   // styles
   void ReadFont(pugi::xml_node props, TsFont& font) const;
   void ReadCellStyle(pugi::xml_node node, int defaultDataStyle);
@@ -142,7 +142,9 @@ private:
   void ReadPictures(const TZipArchive& zip);
   void StoreText(TCell* cell, const TCellContent& content);
   void StoreFormulaResult(TCell* cell, const TCellAttrs& a, const TCellContent& content);
-  double ReadDateTimeValue(const TCellAttrs& a, bool interval);
+  // The serial of a date or time cell; false when it has none the model can hold.
+  bool ReadDateTimeValue(const TCellAttrs& a, bool interval, double& v);
+  void StoreUnreadableDateTime(TCell* cell, const TCellAttrs& a, const TCellContent& content);
   double DateOffset() const;
   void ApplyColWidths();
   void ApplyTableStyle(std::string_view styleName);
@@ -167,13 +169,11 @@ private:
   TsHeaderFooterFontList FHeaderFooterFonts;  // TXMLHeaderFooterFont each
   pugi::xml_document FContentStyles;  // automatic styles of content.xml, kept for the tables
   std::string FActiveSheet;
-  int32_t FDateMode = 0;
+  double FNullDate = 0;  // serial of the file's null date, counted from 1899-12-30
   int32_t FRepeatedRows[2] = {-1, -1};
   int32_t FRepeatedCols[2] = {-1, -1};
   TFormatSettings FPointSettings;
-  TFormatSettings FDateSettings;  // the ISO date and time of date cells
   TsWorksheet* FSheet = nullptr;
   std::unique_ptr<TCellAttrs> FAttrs;
   std::unique_ptr<TCellContent> FContent;
-  std::string FScratch;
 };
