@@ -11,4 +11,9 @@ struct TsReadLimits {
   uint64_t MaxCompressionRatio = 1000;
   // Elements open at once in an XML part.
   int MaxXmlDepth = 256;
+
+  // Cells one sheet's repeated rows and cells stand for (an OpenDocument
+  // row repeated n times holds its cells n times), beyond those the file
+  // writes itself.
+  uint64_t MaxRepeatedCells = 50'000'000;
 };

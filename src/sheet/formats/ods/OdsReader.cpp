@@ -473,7 +473,11 @@ void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
   TRowState rows;
   uint32_t col = 0;
   bool linked = false;
+  FPendingRows.clear();
+  FRepeatedCells = 0;
   ReadTableChildren(x, rows, col, linked, sheetProtection);
+  // Rows of formatting only after the last values are none of the sheet's.
+  FPendingRows.clear();
   if (linked) return;
   if (isProtected) {
     FSheet->Protection = TsWorksheetProtections::FromBits(static_cast<uint16_t>(sheetProtection));
@@ -481,8 +485,11 @@ void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
     FSheet->CryptoInfo.Algorithm = HashAlgorithmFromName(protectionAlgorithm.substr(0, 255));
   }
 
-  if (!rows.HeaderRows && rows.Row > LastRow) {
-    for (size_t c = 0; c < rows.ColFormats.size(); ++c)
+  if (!rows.HeaderRows && rows.Row > LastRow && FSheet->Cells().Count() > 0) {
+    // Columns to the right of the last value get no format: formatting
+    // alone makes no column of the sheet.
+    const size_t last = static_cast<size_t>(FSheet->MaxCellColumnIndex());
+    for (size_t c = 0; c < rows.ColFormats.size() && c <= last; ++c)
       if (rows.ColFormats[c] > 0) FSheet->SetColFormatIndex(static_cast<int64_t>(c), rows.ColFormats[c]);
   }
   ApplyMasterPage(FContentStyles.first_child(), styleName, FSheet->PageLayout());
@@ -593,15 +600,20 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
     return;
   }
   const uint32_t r = static_cast<uint32_t>(r64);
-  const float height = style ? static_cast<float>(style->RowHeight)
-                             : FSheet->GetDefaultRowHeightInUnits(FWorkbook.Units());
-  const TsRowHeightType heightType = style ? style->RowHeightType : rhtDefault;
-  if (style && style->PageBreak) FSheet->MarkRowPageBreak(r);
+  TPendingRow record;
+  record.Row = r;
+  record.Count = m;
+  record.Height = style ? static_cast<float>(style->RowHeight) : FSheet->GetDefaultRowHeightInUnits(FWorkbook.Units());
+  record.HeightType = style ? style->RowHeightType : rhtDefault;
+  record.Hidden = hidden;
+  record.PageBreak = style && style->PageBreak;
 
   uint64_t c = 0;
   bool sameStyle = true;
   int firstStyle = -1;
   int lastStyle = 0;
+  int uniformStyle = -1;  // the style of a row that runs uniformly to the right edge
+  FPendingBlanks.clear();
   if (!x.IsEmptyElement()) {
     const int depth = x.Depth();
     while (x.Next() != TXmlToken::EndDocument) {
@@ -614,27 +626,32 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
         const uint32_t n = a.Repeat;
         const uint32_t cc = static_cast<uint32_t>(std::min<uint64_t>(c, MaxCols));
         const int s = FindCellStyleIndex(a.StyleName, cc);
-        if (c > LastCol) {
+        if (c >= MaxCols) {
           x.SkipElement();
         } else {
           FContent->Clear();
           if (!x.IsEmptyElement()) ReadCellContent(x, *FContent);
           else x.SkipElement();
-          StoreCell(r, cc, s, a, *FContent);
+          if (HoldsContent(a, *FContent)) {
+            StorePendingBlanks(r);
+            StoreCell(r, cc, s, a, *FContent);
+          } else {
+            // An empty cell is formatting only: a styled one becomes a blank
+            // cell when a value follows it in the row; a run of them, as
+            // office programs write to the right edge, makes no cells.
+            if (n == 1 && a.ValueType.empty() && s > 0 && !a.StyleName.empty())
+              FPendingBlanks.push_back({cc, s});
+            StoreMerge(r, cc, a);
+          }
         }
         if (firstStyle < 0) firstStyle = s;
         else if (s != firstStyle && a.StyleName != "Default") sameStyle = false;
-        if (body && sameStyle && c + n >= LastCol && r < LastRow && c <= LastCol) {
-          const TCell* next = FSheet->NextCellInRow(r, 0);
-          const int idx = next ? next->FormatIndex : std::max(StyleFormatIndex(s), 0);
-          FSheet->SetRowFormatIndex(r, idx);
-        }
-        if (n > 1 && c + n < LastCol) {
-          if (FSheet->LookupCell(r, cc)) {
-            for (uint32_t k = cc + 1; k < cc + n; ++k) {
-              TCell* copy = FSheet->CloneCellAt(r, cc, r, k);
-              ApplyStyleToCell(copy, FindCellStyleIndex(a.StyleName, k));
-            }
+        if (body && sameStyle && c + n >= LastCol && r < LastRow && c < MaxCols) uniformStyle = s;
+        if (n > 1 && c + n < LastCol && FSheet->LookupCell(r, cc)) {
+          CountRepeatedCells(n - 1);
+          for (uint32_t k = cc + 1; k < cc + n; ++k) {
+            TCell* copy = FSheet->CloneCellAt(r, cc, r, k);
+            ApplyStyleToCell(copy, FindCellStyleIndex(a.StyleName, k));
           }
         }
         c += n;
@@ -650,22 +667,32 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
     x.SkipElement();
   }
 
-  if (hidden) FSheet->MarkRowHidden(r);
-  if (r64 + m < LastRow) {
-    for (uint32_t k = 0; k < m; ++k) {
-      FSheet->SetRowHeight(r + k, height, FWorkbook.Units(), heightType);
-      if (hidden) FSheet->MarkRowHidden(r + k);
-    }
+  const TCell* first = FSheet->LookupCell(r, 0) ? FSheet->LookupCell(r, 0) : FSheet->NextCellInRow(r, 0);
+  if (uniformStyle >= 0) {
+    const TCell* next = FSheet->NextCellInRow(r, 0);
+    record.Format = next ? next->FormatIndex : std::max(StyleFormatIndex(uniformStyle), 0);
+  }
+  if (first) {
+    // The rows before with formatting only are rows of the sheet after all.
+    for (const TPendingRow& p : FPendingRows) StoreRowRecord(p, true);
+    FPendingRows.clear();
+    StoreRowRecord(record, r64 + m < LastRow);
     // Each row a repeated row stands for holds its cells.
-    if (m > 1) {
-      for (const TCell* cell = FSheet->LookupCell(r, 0) ? FSheet->LookupCell(r, 0) : FSheet->NextCellInRow(r, 0);
-           cell; cell = FSheet->NextCellInRow(r, cell->Col)) {
-        const uint32_t cellCol = cell->Col;
+    if (m > 1 && r64 + m < LastRow) {
+      uint64_t cells = 0;
+      for (const TCell* cell = first; cell; cell = FSheet->NextCellInRow(r, cell->Col)) ++cells;
+      CountRepeatedCells(cells * (m - 1));
+      for (uint32_t cellCol = first->Col;;) {
         for (uint32_t k = 1; k < m; ++k) FSheet->CloneCellAt(r, cellCol, r + k, cellCol);
-        cell = FSheet->LookupCell(r, cellCol);
-        if (!cell) break;
+        const TCell* next = FSheet->NextCellInRow(r, cellCol);
+        if (!next) break;
+        cellCol = next->Col;
       }
     }
+  } else if (r64 + m < LastRow) {
+    // A row without values is kept back: it is a row of the sheet only when
+    // a row with values follows, not when it ends the table.
+    FPendingRows.push_back(record);
   }
 
   if (body) {
@@ -678,16 +705,59 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
       }
       state.LiveColFormats = cols;
     } else if (state.LiveColFormats > 0) {
-      for (size_t k = 0; k < state.ColFormats.size(); ++k) {
-        if (state.ColFormats[k] == -1) continue;
-        const TCell* cell = FSheet->LookupCell(r, static_cast<uint32_t>(k));
-        if (cell && cell->FormatIndex != state.ColFormats[k]) {
-          state.ColFormats[k] = -1;
+      for (const TCell* cell = first; cell && cell->Col < state.ColFormats.size();
+           cell = FSheet->NextCellInRow(r, cell->Col)) {
+        int& format = state.ColFormats[cell->Col];
+        if (format != -1 && cell->FormatIndex != format) {
+          format = -1;
           --state.LiveColFormats;
         }
       }
     }
   }
+}
+
+// Height, hidden mark, page break and format of a row element; the height
+// and the hidden mark go to each row it stands for unless it runs to the
+// sheet's end.
+void TsSpreadOpenDocReader::StoreRowRecord(const TPendingRow& p, bool eachRow) {
+  if (p.PageBreak) FSheet->MarkRowPageBreak(p.Row);
+  if (p.Hidden) FSheet->MarkRowHidden(p.Row);
+  if (eachRow) {
+    for (uint32_t k = 0; k < p.Count; ++k) {
+      FSheet->SetRowHeight(p.Row + k, p.Height, FWorkbook.Units(), p.HeightType);
+      if (p.Hidden) FSheet->MarkRowHidden(p.Row + k);
+    }
+  }
+  if (p.Format >= 0) FSheet->SetRowFormatIndex(p.Row, p.Format);
+}
+
+// Cells a row's content holds: a value, a formula, a comment or a picture.
+bool TsSpreadOpenDocReader::HoldsContent(const TCellAttrs& a, const TCellContent& content) {
+  if (!a.Formula.empty() || content.HasComment || content.HasImages) return true;
+  const std::string_view t = a.ValueType;
+  return t == "string" || t == "float" || t == "percentage" || t == "currency" || t == "date" || t == "time" ||
+         t == "boolean";
+}
+
+void TsSpreadOpenDocReader::StorePendingBlanks(uint32_t row) {
+  for (const auto& [col, style] : FPendingBlanks) {
+    TCell* cell = FSheet->ObtainCell(row, col);
+    FSheet->SetCellBlank(cell);
+    ApplyStyleToCell(cell, style);
+  }
+  FPendingBlanks.clear();
+}
+
+// Cells made by repetition count against the sheet's limit, before they are
+// made.
+void TsSpreadOpenDocReader::CountRepeatedCells(uint64_t count) {
+  const uint64_t limit = ReadLimits.MaxRepeatedCells;
+  if (count > limit || FRepeatedCells > limit - count)
+    throw ESpreadsheetReadError(
+        Format("The sheet \"%s\" repeats its rows and cells into more than %s cells, the limit of a read.",
+               FSheet->Name(), std::to_string(limit)));
+  FRepeatedCells += count;
 }
 
 // --- cells ---
@@ -833,14 +903,14 @@ void TsSpreadOpenDocReader::StoreCell(uint32_t row, uint32_t col, int style, con
     cell = FSheet->ObtainCell(row, col);
     FSheet->SetCellBoolean(cell, LowerCase(a.BooleanValue) == "true");
     ApplyStyleToCell(cell, style);
-  } else if (type.empty() && style > 0) {
-    cell = FSheet->ObtainCell(row, col);
-    FSheet->SetCellBlank(cell);
-    ApplyStyleToCell(cell, style);
   }
   if (content.HasComment) FSheet->SetCellCommentAt(row, col, content.Comment);
   if (content.HasImages)
     for (pugi::xml_node image : content.Images.children()) ReadImage(image, row, col);
+  StoreMerge(row, col, a);
+}
+
+void TsSpreadOpenDocReader::StoreMerge(uint32_t row, uint32_t col, const TCellAttrs& a) {
   if (a.ColSpan || a.RowSpan)
     FSheet->MergeCellRange(row, col, std::min<uint32_t>(row + a.RowSpan, MaxRows - 1),
                            std::min<uint32_t>(col + a.ColSpan, MaxCols - 1));

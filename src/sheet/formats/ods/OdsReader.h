@@ -59,9 +59,11 @@ class TsSpreadOpenDocReader : public TsCustomSpreadReader {
 public:
   static constexpr std::string_view ClassName = "TsSpreadOpenDocReader";
   static constexpr bool ReadsText = false;
-  // The format's limits; cells beyond the working limits (ten less) are not read.
+  // The format's limits (those of xlsx); rows beyond the working limit (ten
+  // less) are not read, nor runs of cells or rows that reach past a working
+  // limit copied.
   static constexpr uint32_t MaxRows = 0x100000;
-  static constexpr uint32_t MaxCols = 0x400;
+  static constexpr uint32_t MaxCols = 0x4000;
   static constexpr uint32_t MaxCellTextLength = 65535;
   static constexpr uint32_t LastRow = MaxRows - 10;
   static constexpr uint32_t LastCol = MaxCols - 10;
@@ -99,6 +101,16 @@ private:
   struct TCellAttrs;
   struct TCellContent;
   struct TRowState;
+  // What a row element gives the rows it stands for besides cells.
+  struct TPendingRow {
+    uint32_t Row = 0;
+    uint32_t Count = 1;
+    float Height = 0;
+    TsRowHeightType HeightType = rhtDefault;
+    bool Hidden = false;
+    bool PageBreak = false;
+    int Format = -1;
+  };
 
   // number styles
   void ReadNumberStyle(pugi::xml_node node, std::string_view name);
@@ -133,6 +145,11 @@ private:
   void ReadTableChildren(TXmlScanner& x, TRowState& rows, uint32_t& col, bool& linked, uint32_t& sheetProtection);
   void ReadColumnElement(TXmlScanner& x, uint32_t& col);
   void ReadRow(TXmlScanner& x, TRowState& state, bool body);
+  void StoreRowRecord(const TPendingRow& p, bool eachRow);
+  static bool HoldsContent(const TCellAttrs& a, const TCellContent& content);
+  void StorePendingBlanks(uint32_t row);
+  void CountRepeatedCells(uint64_t count);
+  void StoreMerge(uint32_t row, uint32_t col, const TCellAttrs& a);
   void ReadCellContent(TXmlScanner& x, TCellContent& content);
   void ReadTextContent(TXmlScanner& x, std::string& out);
   void StoreCell(uint32_t row, uint32_t col, int style, const TCellAttrs& a, const TCellContent& content);
@@ -174,6 +191,9 @@ private:
   int32_t FRepeatedCols[2] = {-1, -1};
   TFormatSettings FPointSettings;
   TsWorksheet* FSheet = nullptr;
+  std::vector<TPendingRow> FPendingRows;  // rows without values, until a row with values follows
+  std::vector<std::pair<uint32_t, int>> FPendingBlanks;  // column, style: styled empty cells of the row
+  uint64_t FRepeatedCells = 0;  // cells the current table's repetitions made
   std::unique_ptr<TCellAttrs> FAttrs;
   std::unique_ptr<TCellContent> FContent;
 };

@@ -179,6 +179,35 @@ TEST(OdsFixtures, ShowTheTextsOfTheProducingProgram) {
   for (const char* file : {"values", "values-1904", "values-1900", "values-gnumeric"}) ExpectSheetsMatchExports(file);
 }
 
+// The rows and columns of every sheet end where the export's end: at the
+// last value. The empty rows and cells office programs repeat to the
+// sheet's edges, styled or not, make none.
+TEST(OdsFixtures, RowsAndColumnsEndAtTheLastValue) {
+  const std::pair<const char*, std::vector<std::string>> files[] = {
+      {"office", {"Styles", "Texts", "Wide"}},
+      {"office-gnumeric", {"Styles", "Texts", "Wide"}},
+      {"office-1904-gnumeric", {"Dates"}},
+      {"values", {"Values", "Formats", "Layout", "Repeats"}},
+      {"values-gnumeric", {"Values", "Formats", "Layout", "Repeats"}}};
+  for (const auto& [file, sheets] : files) {
+    TsWorkbook workbook;
+    ReadOds(workbook, ReadFileText(Dir + file + ".ods"));
+    for (const std::string& name : sheets) {
+      SCOPED_TRACE(std::string(file) + " " + name);
+      TTable csv = ParseCsv(ReadFileText(Dir + file + "-" + name + ".csv"));
+      if (!csv.empty() && csv.back().empty()) csv.pop_back();
+      size_t cols = 0;
+      for (const auto& row : csv) cols = std::max(cols, row.size());
+      TsWorksheet* sheet = workbook.WorksheetNamed(name);
+      ASSERT_NE(sheet, nullptr);
+      EXPECT_EQ(sheet->MaxRowIndex(true) + 1, static_cast<int64_t>(csv.size()));
+      EXPECT_EQ(sheet->MaxColumnIndex(true) + 1, static_cast<int64_t>(cols));
+    }
+  }
+  // Cells right of column 1,015 are read, up to the last of 16,384.
+  ExpectSheetsMatchExports("office", {"Styles", "Texts", "Wide"});
+}
+
 // Texts with line breaks and formula results with blanks and line breaks,
 // as LibreOffice and Gnumeric write them.
 TEST(OdsFixtures, TextsOfOfficePrograms) {
@@ -295,6 +324,92 @@ TEST(OdsReader, RepeatCountsAreHeldToTheSheetLimits) {
   EXPECT_EQ(l->Sheet->Cells().Count(), 3u);
   EXPECT_EQ(l->Text(0, 2), "1");
   EXPECT_LT(l->Sheet->RowRecordCount(), 10u);
+}
+
+// Styled empty cells and rows are formatting: a blank cell stays where a
+// value follows it in the row, a row where a row with values follows it;
+// after the last value they make nothing.
+TEST(OdsReader, FormattingAloneMakesNoRowsOrCells) {
+  const std::string styles =
+      R"(<style:style style:name="Default" style:family="table-cell"/>)"
+      R"(<style:style style:name="ce1" style:family="table-cell"><style:table-cell-properties fo:background-color="#ff0000"/></style:style>)"
+      R"(<style:style style:name="ro2" style:family="table-row"><style:table-row-properties style:row-height="1in"/></style:style>)";
+  const auto l = Load(Content(
+      Sheet("<table:table-row>" + Cell("1") + R"(<table:table-cell table:style-name="ce1"/>)" + Cell("3") +
+            R"(<table:table-cell table:style-name="ce1"/><table:table-cell table:style-name="ce1" )"
+            R"(table:number-columns-repeated="9"/></table:table-row>)"
+            R"(<table:table-row table:style-name="ro2" table:number-rows-repeated="2"><table:table-cell )"
+            R"(table:style-name="ce1" table:number-columns-repeated="5"/></table:table-row>)"
+            "<table:table-row>" + Cell("4") + "</table:table-row>" +
+            R"(<table:table-row table:style-name="ro2"><table:table-cell table:style-name="ce1"/></table:table-row>)"
+            R"(<table:table-row table:style-name="ro2" table:number-rows-repeated="5"><table:table-cell )"
+            R"(table:style-name="ce1" table:number-columns-repeated="3"/></table:table-row>)"),
+      styles));
+  TsWorksheet& s = *l->Sheet;
+  EXPECT_EQ(s.MaxRowIndex(true), 3);
+  EXPECT_EQ(s.MaxColumnIndex(true), 2);
+  EXPECT_EQ(s.Cells().Count(), 4u);
+  ASSERT_NE(s.LookupCell(0, 1), nullptr);
+  EXPECT_EQ(s.LookupCell(0, 1)->ContentKind, ckEmpty);
+  EXPECT_EQ(l->Text(0, 2), "3");
+  EXPECT_EQ(l->Text(3, 0), "4");
+  // The styled rows before a row with values keep their height.
+  EXPECT_NEAR(s.GetRowHeight(1, suPoints), 72, 0.01);
+  EXPECT_NEAR(s.GetRowHeight(2, suPoints), 72, 0.01);
+}
+
+// Cells made by repeating rows and cells count against the read limit; a
+// file beyond it fails with a message saying so, before the cells are made.
+TEST(OdsReader, RepeatedCellsAreHeldToTheReadLimit) {
+  const auto repeated = [](int rows, int cols) {
+    return Package(Content(Sheet("<table:table-row table:number-rows-repeated=\"" + std::to_string(rows) + "\">" +
+                                 Cell("1", " table:number-columns-repeated=\"" + std::to_string(cols) + "\"") +
+                                 "</table:table-row>")));
+  };
+  const std::string beyond = "The sheet \"S\" repeats its rows and cells into more than 50000000 cells, the limit of a read.";
+  struct TCase {
+    int Rows, Cols;
+    uint64_t Limit;
+    const char* Message;
+    size_t Cells;
+  } cases[] = {
+      {100000, 1000, DefaultReadLimits().MaxRepeatedCells, beyond.c_str(), 0},
+      {2, 5, 9, "(no error)", 10},
+      {3, 5, 9, "The sheet \"S\" repeats its rows and cells into more than 9 cells, the limit of a read.", 0},
+      {1, 10, 9, "(no error)", 10},
+      {1, 11, 9, "The sheet \"S\" repeats its rows and cells into more than 9 cells, the limit of a read.", 0},
+  };
+  for (const TCase& c : cases) {
+    TsReadLimits limits;
+    limits.MaxRepeatedCells = c.Limit;
+    TsWorkbook workbook;
+    EXPECT_EQ(ErrorOf([&] { ReadOds(workbook, repeated(c.Rows, c.Cols), limits); }), c.Message) << c.Rows;
+    if (c.Cells) {
+      EXPECT_EQ(workbook.WorksheetAt(0)->Cells().Count(), c.Cells);
+    }
+  }
+}
+
+// Spanned cells are kept as one merged range whatever their size; the
+// covered places get no cells.
+TEST(OdsReader, SpansAreKeptAsRanges) {
+  const auto l = Load(Content(Sheet(
+      R"(<table:table-row><table:table-cell office:value-type="float" office:value="1" )"
+      R"(table:number-columns-spanned="1000000000" table:number-rows-spanned="1000000000"/>)"
+      R"(<table:covered-table-cell table:number-columns-repeated="1000000000"/></table:table-row>)"
+      R"(<table:table-row><table:table-cell table:number-columns-spanned="3"/><table:covered-table-cell )"
+      R"(table:number-columns-repeated="2"/>)" + Cell("2") + "</table:table-row>" +
+      R"(<table:table-row table:number-rows-repeated="1000000000"><table:covered-table-cell )"
+      R"(table:number-columns-repeated="1000000000"/></table:table-row>)")));
+  TsWorksheet& s = *l->Sheet;
+  EXPECT_EQ(s.Cells().Count(), 2u);
+  ASSERT_EQ(s.MergedCells().Count(), 2u);
+  const TsCellRange* range = s.MergedCells().FirstItem();
+  EXPECT_EQ(std::vector<uint32_t>({range->Row1, range->Col1, range->Row2, range->Col2}),
+            std::vector<uint32_t>({0, 0, TsSpreadOpenDocReader::MaxRows - 1, TsSpreadOpenDocReader::MaxCols - 1}));
+  EXPECT_EQ(l->Text(0, 0), "1");
+  EXPECT_TRUE(s.IsMergedAt(1, 2));
+  EXPECT_EQ(l->Text(1, 3), "2");
 }
 
 TEST(OdsReader, ValueTypes) {
