@@ -890,12 +890,13 @@ void TsSpreadOpenDocReader::StoreCell(uint32_t row, uint32_t col, int style, con
     cell = FSheet->ObtainCell(row, col);
     ApplyStyleToCell(cell, style);
     const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
+    const bool interval = fmt->NumberFormat == nfTimeInterval;
     double v = 0;
-    if (!ReadDateTimeValue(a, fmt->NumberFormat == nfTimeInterval, v))
+    if (!ReadDateTimeValue(a, interval, v))
       StoreUnreadableDateTime(cell, a, content);
     // A style's date or time format is the cell's already; only a cell
     // without one (or with an interval format) gets its format made here.
-    else if (fmt->NumberFormat != nfTimeInterval && IsDateOrTimeFormat(FWorkbook.NumberFormatAt(fmt->NumberFormatIndex)))
+    else if (!interval && IsDateOrTimeFormat(FWorkbook.NumberFormatAt(fmt->NumberFormatIndex)))
       FSheet->SetCellDateTime(cell, v);
     else
       FSheet->SetCellDateTimeWithFormat(cell, v, fmt->NumberFormat, fmt->NumberFormatStr);
@@ -1048,9 +1049,11 @@ bool TsSpreadOpenDocReader::ReadDateTimeValue(const TCellAttrs& a, bool interval
 // no date) is the cell's problem: it shows the text the file shows for it,
 // and the log says so.
 void TsSpreadOpenDocReader::StoreUnreadableDateTime(TCell* cell, const TCellAttrs& a, const TCellContent& content) {
-  const std::string_view written = a.DateValue.empty() ? std::string_view(a.TimeValue) : std::string_view(a.DateValue);
-  const std::string_view shown = content.HasFirstPara && !content.Text.empty() ? std::string_view(content.Text) : written;
-  FWorkbook.LogErrorFormatted("Error reading cell %s!%s: \"%s\" is no date and time from 0001-01-01 to 9999-12-31; the cell holds the text \"%s\".",
-                              FSheet->Name(), FormatCellAddress(cell->Row, cell->Col, rfAllRel), written, shown);
+  const std::string_view written = a.DateValue.empty() ? a.TimeValue : a.DateValue;
+  const std::string_view shown = content.HasFirstPara && !content.Text.empty() ? content.Text : written;
+  FWorkbook.LogErrorFormatted(
+      "Error reading cell %s!%s: \"%s\" is no date and time from 0001-01-01 to 9999-12-31; the cell holds the "
+      "text \"%s\".",
+      FSheet->Name(), FormatCellAddress(cell->Row, cell->Col, rfAllRel), written, shown);
   FSheet->SetCellText(cell, shown);
 }

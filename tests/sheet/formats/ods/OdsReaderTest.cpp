@@ -126,8 +126,10 @@ const TKnownDifference KnownDifferences[] = {
     {"values-gnumeric", "Values", 7, 2, "one\ntwothree"},
     // A text format's literal text is not put around a text cell's text.
     {"values-gnumeric", "Formats", 26, 2, "[[abc]]"},
+    // "?" placeholders pad in place (as above).
     {"office", "Styles", 14, 1, "1/ 3"},
     {"office", "Styles", 14, 2, "2  1/ 8"},
+    // LibreOffice leaves out the line breaks of Gnumeric's texts (as above).
     {"office-gnumeric", "Texts", 1, 1, "one\ntwo"},
     {"office-gnumeric", "Texts", 2, 1, "a\nb\nc"},
 };
