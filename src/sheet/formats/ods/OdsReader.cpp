@@ -705,7 +705,9 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
       }
       state.LiveColFormats = cols;
     } else if (state.LiveColFormats > 0) {
-      for (const TCell* cell = first; cell && cell->Col < state.ColFormats.size();
+      // Looked up again: the copies above may have moved the row's cells.
+      const TCell* start = FSheet->LookupCell(r, 0) ? FSheet->LookupCell(r, 0) : FSheet->NextCellInRow(r, 0);
+      for (const TCell* cell = start; cell && cell->Col < state.ColFormats.size();
            cell = FSheet->NextCellInRow(r, cell->Col)) {
         int& format = state.ColFormats[cell->Col];
         if (format != -1 && cell->FormatIndex != format) {
