@@ -6,15 +6,6 @@
 
 #include "SysUtils.h"
 
-namespace {
-constexpr int64_t MSecsPerDayI = 86400000;
-// 0001-01-01 and 9999-12-31 as day numbers since 1899-12-30.
-constexpr int64_t MinDay = -DateDelta + 1;
-constexpr int64_t MaxDay = 2958465;
-// Day number of 1970-01-01 counted from 1899-12-30.
-constexpr int64_t UnixDay = 25569;
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
 int64_t DaysFromCivil(int64_t y, int m, int d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -23,6 +14,14 @@ int64_t DaysFromCivil(int64_t y, int m, int d) {
   const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468;
 }
+
+namespace {
+constexpr int64_t MSecsPerDayI = 86400000;
+// 0001-01-01 and 9999-12-31 as day numbers since 1899-12-30.
+constexpr int64_t MinDay = -DateDelta + 1;
+constexpr int64_t MaxDay = 2958465;
+// Day number of 1970-01-01 counted from 1899-12-30.
+constexpr int64_t UnixDay = 25569;
 
 void CivilFromDays(int64_t z, int& y, int& m, int& d) {
   z += 719468;

@@ -59,6 +59,7 @@ TsCellRange* TsMergedCells::AddRange(uint32_t row1, uint32_t col1, uint32_t row2
 }
 
 TsCellRange* TsMergedCells::FindRangeWithCell(uint32_t row, uint32_t col) const {
+  if (Count() == 0) return nullptr;
   // Only ranges starting at or above the row can contain it.
   for (TsCellRange* r : GetEnumerator(0, 0, row, MaxRowColIndex)) {
     if (r->Row1 <= row && row <= r->Row2 && r->Col1 <= col && col <= r->Col2) return r;

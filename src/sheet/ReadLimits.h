@@ -19,4 +19,9 @@ struct TsReadLimits {
   uint64_t MaxPictureSize = uint64_t(64) << 20;
   // One tag or text of a streamed XML part (an element's text included).
   uint64_t MaxXmlTokenSize = uint64_t(64) << 20;
+
+  // Cells one sheet's repeated rows and cells stand for (an OpenDocument
+  // row repeated n times holds its cells n times), beyond those the file
+  // writes itself.
+  uint64_t MaxRepeatedCells = 50'000'000;
 };

@@ -408,18 +408,8 @@ void TsWorksheet::MergeCellRange(uint32_t row1, uint32_t col1, uint32_t row2, ui
   SortPair(row1, row2);
   SortPair(col1, col2);
   if (row1 == row2 && col1 == col2) return;
-  if (TsCellRange* old = FMergedCells.FindItem(row1, col1)) {
-    for (TCell* cell : FCells.RangeEnumerator(old->Row1, old->Col1, old->Row2, old->Col2))
-      cell->Flags.Exclude(flMerged);
-  }
+  // A range with the same corner takes the new size.
   FMergedCells.AddRange(row1, col1, row2, col2);
-  for (uint32_t r = row1;; ++r) {
-    for (uint32_t c = col1;; ++c) {
-      ObtainCell(r, c)->Flags.Include(flMerged);
-      if (c == col2) break;
-    }
-    if (r == row2) break;
-  }
   NotifyCellChanged(row1, col1);
 }
 
@@ -429,14 +419,14 @@ void TsWorksheet::MergeCellRangeText(std::string_view rangeText) {
 }
 
 TCell* TsWorksheet::MergeBaseCell(const TCell* cell) const {
-  if (!IsCellMerged(cell)) return nullptr;
+  if (!cell) return nullptr;
   const TsCellRange* r = FMergedCells.FindRangeWithCell(cell->Row, cell->Col);
   return r ? LookupCell(r->Row1, r->Col1) : nullptr;
 }
 
 bool TsWorksheet::FindMergedRange(const TCell* cell, uint32_t& row1, uint32_t& col1, uint32_t& row2,
                                   uint32_t& col2) const {
-  if (!IsCellMerged(cell)) return false;
+  if (!cell) return false;
   const TsCellRange* r = FMergedCells.FindRangeWithCell(cell->Row, cell->Col);
   if (!r) return false;
   row1 = r->Row1;
@@ -524,9 +514,9 @@ void TsWorksheet::SetActiveCellDirect(int64_t row, int64_t col) {
 }
 
 void TsWorksheet::SetActiveCell(uint32_t row, uint32_t col) {
-  if (const TCell* base = MergeBaseCell(LookupCell(row, col))) {
-    row = base->Row;
-    col = base->Col;
+  if (const TsCellRange* range = FMergedCells.FindRangeWithCell(row, col)) {
+    row = range->Row1;
+    col = range->Col1;
   }
   FActiveCellRow = row;
   FActiveCellCol = col;

@@ -122,9 +122,12 @@ public:
   void RemoveHyperlink(TCell* cell);
   TsHyperlink ReadHyperlink(const TCell* cell) const;
 
+  // A merged range is kept as a range: its top-left cell holds the value and
+  // the cells it covers are not made, so a range of any size costs one record.
   void MergeCellRange(uint32_t row1, uint32_t col1, uint32_t row2, uint32_t col2);
   void MergeCellRangeText(std::string_view rangeText);
-  bool IsCellMerged(const TCell* cell) const { return cell && cell->Flags.Contains(flMerged); }
+  bool IsMergedAt(uint32_t row, uint32_t col) const { return FMergedCells.FindRangeWithCell(row, col) != nullptr; }
+  bool IsCellMerged(const TCell* cell) const { return cell && IsMergedAt(cell->Row, cell->Col); }
   TCell* MergeBaseCell(const TCell* cell) const;
   bool FindMergedRange(const TCell* cell, uint32_t& row1, uint32_t& col1, uint32_t& row2, uint32_t& col2) const;
 

@@ -367,19 +367,23 @@ TEST(Worksheet, MergedRanges) {
   TsWorksheet* s = book.AppendWorksheet("S");
   s->MergeCellRange(1, 1, 1, 1);  // one cell: ignored
   EXPECT_EQ(s->MergedCells().Count(), 0u);
+  s->SetCellNumberAt(1, 1, 7);
   s->MergeCellRange(1, 1, 2, 3);
-  EXPECT_EQ(s->Cells().Count(), 6u);
-  for (TCell* c : s->Cells().WholeEnumerator()) EXPECT_TRUE(s->IsCellMerged(c));
-  TCell* inner = s->LookupCell(2, 3);
+  // A range, not a cell for each place it covers.
+  EXPECT_EQ(s->Cells().Count(), 1u);
+  EXPECT_TRUE(s->IsMergedAt(2, 3));
+  EXPECT_FALSE(s->IsMergedAt(3, 3));
+  TCell* inner = s->SetCellNumberAt(2, 3, 8);
+  EXPECT_TRUE(s->IsCellMerged(inner));
   EXPECT_EQ(s->MergeBaseCell(inner), s->LookupCell(1, 1));
   uint32_t r1, c1, r2, c2;
   ASSERT_TRUE(s->FindMergedRange(inner, r1, c1, r2, c2));
   EXPECT_EQ((std::vector<uint32_t>{r1, c1, r2, c2}), (std::vector<uint32_t>{1, 1, 2, 3}));
-  // The same corner again: the old cells lose the flag, the range shrinks.
+  // The same corner again: the range shrinks.
   s->MergeCellRange(1, 1, 1, 2);
   EXPECT_EQ(s->MergedCells().Count(), 1u);
   EXPECT_FALSE(s->IsCellMerged(inner));
-  EXPECT_TRUE(s->IsCellMerged(s->LookupCell(1, 2)));
+  EXPECT_TRUE(s->IsMergedAt(1, 2));
   EXPECT_EQ(s->MergeBaseCell(inner), nullptr);
   s->MergeCellRange(9, 9, 8, 8);  // corners in any order
   ASSERT_NE(s->MergedCells().FindItem(8, 8), nullptr);
@@ -388,10 +392,14 @@ TEST(Worksheet, MergedRanges) {
   s->MergeCellRangeText("D5:E6");
   s->MergeCellRangeText("not a range");
   EXPECT_EQ(s->MergedCells().Count(), 2u);
-  EXPECT_TRUE(s->IsCellMerged(s->LookupCell(5, 4)));
+  EXPECT_TRUE(s->IsMergedAt(5, 4));
   s->SetActiveCell(5, 4);
   EXPECT_EQ(s->ActiveCellRow(), 4);
   EXPECT_EQ(s->ActiveCellCol(), 3);
+  // The whole sheet merged costs one range.
+  s->MergeCellRange(20, 0, 1048575, 16383);
+  EXPECT_TRUE(s->IsMergedAt(1000000, 16000));
+  EXPECT_EQ(s->Cells().Count(), 2u);
 }
 
 TEST(Worksheet, ImagesAnchorByColumnWidthsAndRowHeights) {

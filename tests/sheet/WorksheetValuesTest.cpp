@@ -421,7 +421,7 @@ TEST(CellCopy, WithinAndAcrossWorkbooks) {
   EXPECT_EQ(copy->FormatIndex, s.LookupCell(0, 0)->FormatIndex);
   EXPECT_EQ(s.ReadComment(copy), "a note");
   EXPECT_EQ(s.ReadHyperlink(copy).Target, "https://example.org");
-  EXPECT_TRUE(s.IsCellMerged(s.LookupCell(6, 6)));
+  EXPECT_TRUE(s.IsMergedAt(6, 6));
   EXPECT_EQ(s.CellRichTextParams(*copy).size(), 1u);
 
   TBook other(UsSettings());

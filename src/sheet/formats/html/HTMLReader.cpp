@@ -345,8 +345,6 @@ void TsHTMLReader::ReadSpans() {
 }
 
 bool TsHTMLReader::IsCovered(int32_t row, int32_t col) const {
-  if (FState.Sheet->IsCellMerged(FState.Sheet->LookupCell(static_cast<uint32_t>(row), static_cast<uint32_t>(col))))
-    return true;
   return !FState.Covered.empty() && FState.Covered.contains(PlaceKey(row, col));
 }
 
@@ -369,10 +367,10 @@ void TsHTMLReader::StoreCell() {
   const auto row = static_cast<uint32_t>(s.CurrRow);
   const auto col = static_cast<uint32_t>(s.CurrCol);
   TrimCellText();
+  // The columns and rows the cell spans stay its own, so the later cells
+  // keep their places (a merged range has no cells of its own there).
+  if (s.ColSpan > 0 || s.RowSpan > 0) CoverSpan(s.CurrRow, s.CurrCol);
   if (s.CellText.empty()) {
-    // Nothing is stored, but the columns and rows the cell spans stay its
-    // own, so the later cells keep their places.
-    if (s.ColSpan > 0 || s.RowSpan > 0) CoverSpan(s.CurrRow, s.CurrCol);
     s.ColSpan = s.RowSpan = 0;
     return;
   }

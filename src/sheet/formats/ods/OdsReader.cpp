@@ -73,17 +73,69 @@ bool TryPlainIsoDate(std::string_view t, double& v) {
   return true;
 }
 
+// Digits at the start of t, taken off it: at most `most`, at least one.
+bool TakeNumber(std::string_view& t, size_t most, int64_t& v) {
+  size_t n = 0;
+  v = 0;
+  while (n < t.size() && n < most && t[n] >= '0' && t[n] <= '9') v = v * 10 + (t[n++] - '0');
+  t.remove_prefix(n);
+  return n > 0;
+}
+
+// A date and time of the file, "yyyy-mm-dd" with an optional time
+// "Thh:mm:ss" (fractions of a second are dropped, as a trailing zone); the
+// year may have any number of digits and the other parts one or two. Gives
+// the days since 1899-12-30 and the year; false for any other text or a day
+// the calendar does not have.
+bool TryIsoDateTime(std::string_view t, double& v, int64_t& year) {
+  const bool minus = t.starts_with('-');
+  if (minus) t.remove_prefix(1);
+  int64_t y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
+  if (!TakeNumber(t, 12, y) || !t.starts_with('-')) return false;
+  t.remove_prefix(1);
+  if (!TakeNumber(t, 2, m) || !t.starts_with('-')) return false;
+  t.remove_prefix(1);
+  if (!TakeNumber(t, 2, d)) return false;
+  if (minus) y = -y;
+  if (!t.empty() && (t[0] == 'T' || t[0] == 't' || t[0] == ' ')) {
+    t.remove_prefix(1);
+    if (!TakeNumber(t, 2, hh) || !t.starts_with(':')) return false;
+    t.remove_prefix(1);
+    if (!TakeNumber(t, 2, mm)) return false;
+    if (t.starts_with(':')) {
+      t.remove_prefix(1);
+      if (!TakeNumber(t, 2, ss)) return false;
+      if (t.starts_with('.') || t.starts_with(',')) {
+        t.remove_prefix(1);
+        while (!t.empty() && t[0] >= '0' && t[0] <= '9') t.remove_prefix(1);
+      }
+    }
+    if (t == "Z" || ((t.starts_with('+') || t.starts_with('-')) && t.size() <= 6)) t = {};
+  }
+  static constexpr int monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (!t.empty() || m < 1 || m > 12 || d < 1 || d > monthDays[m - 1] || hh > 23 || mm > 59 || ss > 59) return false;
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (m == 2 && d == 29 && !leap) return false;
+  static const int64_t base = DaysFromCivil(1899, 12, 30);
+  v = static_cast<double>(DaysFromCivil(y, static_cast<int>(m), static_cast<int>(d)) - base) +
+      static_cast<double>(hh * 3600 + mm * 60 + ss) / 86400.0;
+  year = y;
+  return true;
+}
+
 }  // namespace
 
 struct TsSpreadOpenDocReader::TCellAttrs {
-  std::string StyleName, ValueType, Value, DateValue, TimeValue, BooleanValue, Formula, CalcValueType;
+  std::string StyleName, ValueType, Value, DateValue, TimeValue, BooleanValue, Formula, CalcValueType, StringValue;
+  bool HasStringValue = false;
   uint32_t Repeat = 1;
   uint32_t ColSpan = 0;  // columns beyond the first
   uint32_t RowSpan = 0;
 
   void Read(const TXmlScanner& x) {
     StyleName.clear(), ValueType.clear(), Value.clear(), DateValue.clear(), TimeValue.clear();
-    BooleanValue.clear(), Formula.clear(), CalcValueType.clear();
+    BooleanValue.clear(), Formula.clear(), CalcValueType.clear(), StringValue.clear();
+    HasStringValue = false;
     Repeat = 1, ColSpan = 0, RowSpan = 0;
     for (const TXmlAttribute& a : x.Attributes()) {
       const std::string_view n = a.Name;
@@ -95,6 +147,7 @@ struct TsSpreadOpenDocReader::TCellAttrs {
       else if (n == "office:boolean-value") BooleanValue = a.Value;
       else if (n == "table:formula") Formula = a.Value;
       else if (n == "calcext:value-type") CalcValueType = a.Value;
+      else if (n == "office:string-value") StringValue = a.Value, HasStringValue = true;
       else if (n == "table:number-columns-repeated") Repeat = CountAttr(a.Value, MaxCols);
       else if (n == "table:number-columns-spanned") ColSpan = CountAttr(a.Value, MaxCols) - 1;
       else if (n == "table:number-rows-spanned") RowSpan = CountAttr(a.Value, MaxRows) - 1;
@@ -141,11 +194,6 @@ TsSpreadOpenDocReader::TsSpreadOpenDocReader(TsWorkbook& workbook)
   FPointSettings = DefaultFormatSettings();
   FPointSettings.DecimalSeparator = '.';
   FPointSettings.ListSeparator = ';';
-  FDateSettings = DefaultFormatSettings();
-  FDateSettings.ShortDateFormat = "yyyy-mm-dd";
-  FDateSettings.DateSeparator = '-';
-  FDateSettings.LongTimeFormat = "hh:nn:ss";
-  FDateSettings.TimeSeparator = ':';
 }
 
 TsSpreadOpenDocReader::~TsSpreadOpenDocReader() = default;
@@ -197,10 +245,7 @@ void TsSpreadOpenDocReader::ApplyStyleToCell(TCell* cell, int styleIndex) {
   FSheet->WriteCellFormat(cell, StyleFormatIndex(styleIndex));
 }
 
-double TsSpreadOpenDocReader::DateOffset() const {
-  static constexpr double offsets[] = {0, 2, 1462};
-  return offsets[FDateMode];
-}
+double TsSpreadOpenDocReader::DateOffset() const { return FNullDate; }
 
 // --- the package ---
 
@@ -376,10 +421,12 @@ void TsSpreadOpenDocReader::ReadNullDate(TXmlScanner& x) {
   } else {
     x.SkipElement();
   }
-  if (text == "1899-12-30") FDateMode = 0;
-  else if (text == "1900-01-01") FDateMode = 1;
-  else if (text == "1904-01-01") FDateMode = 2;
-  else throw ESpreadsheetReadError(Format("Spreadsheet file corrupt: cannot handle null-date format %s", text));
+  // Any date serves, in any spelling of it ("1904-1-1" as Gnumeric writes).
+  double v = 0;
+  int64_t year = 0;
+  if (!TryIsoDateTime(text, v, year) || year < 1 || year > 9999)
+    throw ESpreadsheetReadError(Format("Spreadsheet file corrupt: cannot handle null-date format %s", text));
+  FNullDate = std::floor(v);
 }
 
 void TsSpreadOpenDocReader::ReadDocumentProtection(const TXmlScanner& x) {
@@ -417,7 +464,11 @@ void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
   TRowState rows;
   uint32_t col = 0;
   bool linked = false;
+  FPendingRows.clear();
+  FRepeatedCells = 0;
   ReadTableChildren(x, rows, col, linked, sheetProtection);
+  // Rows of formatting only after the last values are none of the sheet's.
+  FPendingRows.clear();
   if (linked) return;
   if (isProtected) {
     FSheet->Protection = TsWorksheetProtections::FromBits(static_cast<uint16_t>(sheetProtection));
@@ -425,8 +476,11 @@ void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
     FSheet->CryptoInfo.Algorithm = HashAlgorithmFromName(protectionAlgorithm.substr(0, 255));
   }
 
-  if (!rows.HeaderRows && rows.Row > LastRow) {
-    for (size_t c = 0; c < rows.ColFormats.size(); ++c)
+  if (!rows.HeaderRows && rows.Row > LastRow && FSheet->Cells().Count() > 0) {
+    // Columns to the right of the last value get no format: formatting
+    // alone makes no column of the sheet.
+    const size_t last = static_cast<size_t>(FSheet->MaxCellColumnIndex());
+    for (size_t c = 0; c < rows.ColFormats.size() && c <= last; ++c)
       if (rows.ColFormats[c] > 0) FSheet->SetColFormatIndex(static_cast<int64_t>(c), rows.ColFormats[c]);
   }
   ApplyMasterPage(FContentStyles.first_child(), styleName, FSheet->PageLayout());
@@ -537,15 +591,20 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
     return;
   }
   const uint32_t r = static_cast<uint32_t>(r64);
-  const float height = style ? static_cast<float>(style->RowHeight)
-                             : FSheet->GetDefaultRowHeightInUnits(FWorkbook.Units());
-  const TsRowHeightType heightType = style ? style->RowHeightType : rhtDefault;
-  if (style && style->PageBreak) FSheet->MarkRowPageBreak(r);
+  TPendingRow record;
+  record.Row = r;
+  record.Count = m;
+  record.Height = style ? static_cast<float>(style->RowHeight) : FSheet->GetDefaultRowHeightInUnits(FWorkbook.Units());
+  record.HeightType = style ? style->RowHeightType : rhtDefault;
+  record.Hidden = hidden;
+  record.PageBreak = style && style->PageBreak;
 
   uint64_t c = 0;
   bool sameStyle = true;
   int firstStyle = -1;
   int lastStyle = 0;
+  int uniformStyle = -1;  // the style of a row that runs uniformly to the right edge
+  FPendingBlanks.clear();
   if (!x.IsEmptyElement()) {
     const int depth = x.Depth();
     while (x.Next() != TXmlToken::EndDocument) {
@@ -558,27 +617,32 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
         const uint32_t n = a.Repeat;
         const uint32_t cc = static_cast<uint32_t>(std::min<uint64_t>(c, MaxCols));
         const int s = FindCellStyleIndex(a.StyleName, cc);
-        if (c > LastCol) {
+        if (c >= MaxCols) {
           x.SkipElement();
         } else {
           FContent->Clear();
           if (!x.IsEmptyElement()) ReadCellContent(x, *FContent);
           else x.SkipElement();
-          StoreCell(r, cc, s, a, *FContent);
+          if (HoldsContent(a, *FContent)) {
+            StorePendingBlanks(r);
+            StoreCell(r, cc, s, a, *FContent);
+          } else {
+            // An empty cell is formatting only: a styled one becomes a blank
+            // cell when a value follows it in the row; a run of them, as
+            // office programs write to the right edge, makes no cells.
+            if (n == 1 && a.ValueType.empty() && s > 0 && !a.StyleName.empty())
+              FPendingBlanks.push_back({cc, s});
+            StoreMerge(r, cc, a);
+          }
         }
         if (firstStyle < 0) firstStyle = s;
         else if (s != firstStyle && a.StyleName != "Default") sameStyle = false;
-        if (body && sameStyle && c + n >= LastCol && r < LastRow && c <= LastCol) {
-          const TCell* next = FSheet->NextCellInRow(r, 0);
-          const int idx = next ? next->FormatIndex : std::max(StyleFormatIndex(s), 0);
-          FSheet->SetRowFormatIndex(r, idx);
-        }
-        if (n > 1 && c + n < LastCol) {
-          if (FSheet->LookupCell(r, cc)) {
-            for (uint32_t k = cc + 1; k < cc + n; ++k) {
-              TCell* copy = FSheet->CloneCellAt(r, cc, r, k);
-              ApplyStyleToCell(copy, FindCellStyleIndex(a.StyleName, k));
-            }
+        if (body && sameStyle && c + n >= LastCol && r < LastRow && c < MaxCols) uniformStyle = s;
+        if (n > 1 && c + n < LastCol && FSheet->LookupCell(r, cc)) {
+          CountRepeatedCells(n - 1);
+          for (uint32_t k = cc + 1; k < cc + n; ++k) {
+            TCell* copy = FSheet->CloneCellAt(r, cc, r, k);
+            ApplyStyleToCell(copy, FindCellStyleIndex(a.StyleName, k));
           }
         }
         c += n;
@@ -594,22 +658,32 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
     x.SkipElement();
   }
 
-  if (hidden) FSheet->MarkRowHidden(r);
-  if (r64 + m < LastRow) {
-    for (uint32_t k = 0; k < m; ++k) {
-      FSheet->SetRowHeight(r + k, height, FWorkbook.Units(), heightType);
-      if (hidden) FSheet->MarkRowHidden(r + k);
-    }
+  const TCell* first = FSheet->LookupCell(r, 0) ? FSheet->LookupCell(r, 0) : FSheet->NextCellInRow(r, 0);
+  if (uniformStyle >= 0) {
+    const TCell* next = FSheet->NextCellInRow(r, 0);
+    record.Format = next ? next->FormatIndex : std::max(StyleFormatIndex(uniformStyle), 0);
+  }
+  if (first) {
+    // The rows before with formatting only are rows of the sheet after all.
+    for (const TPendingRow& p : FPendingRows) StoreRowRecord(p, true);
+    FPendingRows.clear();
+    StoreRowRecord(record, r64 + m < LastRow);
     // Each row a repeated row stands for holds its cells.
-    if (m > 1) {
-      for (const TCell* cell = FSheet->LookupCell(r, 0) ? FSheet->LookupCell(r, 0) : FSheet->NextCellInRow(r, 0);
-           cell; cell = FSheet->NextCellInRow(r, cell->Col)) {
-        const uint32_t cellCol = cell->Col;
+    if (m > 1 && r64 + m < LastRow) {
+      uint64_t cells = 0;
+      for (const TCell* cell = first; cell; cell = FSheet->NextCellInRow(r, cell->Col)) ++cells;
+      CountRepeatedCells(cells * (m - 1));
+      for (uint32_t cellCol = first->Col;;) {
         for (uint32_t k = 1; k < m; ++k) FSheet->CloneCellAt(r, cellCol, r + k, cellCol);
-        cell = FSheet->LookupCell(r, cellCol);
-        if (!cell) break;
+        const TCell* next = FSheet->NextCellInRow(r, cellCol);
+        if (!next) break;
+        cellCol = next->Col;
       }
     }
+  } else if (r64 + m < LastRow) {
+    // A row without values is kept back: it is a row of the sheet only when
+    // a row with values follows, not when it ends the table.
+    FPendingRows.push_back(record);
   }
 
   if (body) {
@@ -622,16 +696,61 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
       }
       state.LiveColFormats = cols;
     } else if (state.LiveColFormats > 0) {
-      for (size_t k = 0; k < state.ColFormats.size(); ++k) {
-        if (state.ColFormats[k] == -1) continue;
-        const TCell* cell = FSheet->LookupCell(r, static_cast<uint32_t>(k));
-        if (cell && cell->FormatIndex != state.ColFormats[k]) {
-          state.ColFormats[k] = -1;
+      // Looked up again: the copies above may have moved the row's cells.
+      const TCell* start = FSheet->LookupCell(r, 0) ? FSheet->LookupCell(r, 0) : FSheet->NextCellInRow(r, 0);
+      for (const TCell* cell = start; cell && cell->Col < state.ColFormats.size();
+           cell = FSheet->NextCellInRow(r, cell->Col)) {
+        int& format = state.ColFormats[cell->Col];
+        if (format != -1 && cell->FormatIndex != format) {
+          format = -1;
           --state.LiveColFormats;
         }
       }
     }
   }
+}
+
+// Height, hidden mark, page break and format of a row element; the height
+// and the hidden mark go to each row it stands for unless it runs to the
+// sheet's end.
+void TsSpreadOpenDocReader::StoreRowRecord(const TPendingRow& p, bool eachRow) {
+  if (p.PageBreak) FSheet->MarkRowPageBreak(p.Row);
+  if (p.Hidden) FSheet->MarkRowHidden(p.Row);
+  if (eachRow) {
+    for (uint32_t k = 0; k < p.Count; ++k) {
+      FSheet->SetRowHeight(p.Row + k, p.Height, FWorkbook.Units(), p.HeightType);
+      if (p.Hidden) FSheet->MarkRowHidden(p.Row + k);
+    }
+  }
+  if (p.Format >= 0) FSheet->SetRowFormatIndex(p.Row, p.Format);
+}
+
+// Cells a row's content holds: a value, a formula, a comment or a picture.
+bool TsSpreadOpenDocReader::HoldsContent(const TCellAttrs& a, const TCellContent& content) {
+  if (!a.Formula.empty() || content.HasComment || content.HasImages) return true;
+  const std::string_view t = a.ValueType;
+  return t == "string" || t == "float" || t == "percentage" || t == "currency" || t == "date" || t == "time" ||
+         t == "boolean";
+}
+
+void TsSpreadOpenDocReader::StorePendingBlanks(uint32_t row) {
+  for (const auto& [col, style] : FPendingBlanks) {
+    TCell* cell = FSheet->ObtainCell(row, col);
+    FSheet->SetCellBlank(cell);
+    ApplyStyleToCell(cell, style);
+  }
+  FPendingBlanks.clear();
+}
+
+// Cells made by repetition count against the sheet's limit, before they are
+// made.
+void TsSpreadOpenDocReader::CountRepeatedCells(uint64_t count) {
+  const uint64_t limit = ReadLimits.MaxRepeatedCells;
+  if (count > limit || FRepeatedCells > limit - count)
+    throw ESpreadsheetReadError(
+        Format("The sheet \"%s\" repeats its rows and cells into more than %s cells, the limit of a read.",
+               FSheet->Name(), std::to_string(limit)));
+  FRepeatedCells += count;
 }
 
 // --- cells ---
@@ -674,7 +793,8 @@ void TsSpreadOpenDocReader::ReadCellContent(TXmlScanner& x, TCellContent& conten
     if (name == "text:p") {
       const bool first = paragraphs++ == 0;
       if (first) content.HasFirstPara = true;
-      if (!content.Text.empty()) content.Text += "\r\n";
+      // Paragraphs are the lines of the text.
+      if (!content.Text.empty()) content.Text += '\n';
       if (x.IsEmptyElement()) {
         x.SkipElement();
         continue;
@@ -763,10 +883,13 @@ void TsSpreadOpenDocReader::StoreCell(uint32_t row, uint32_t col, int style, con
     cell = FSheet->ObtainCell(row, col);
     ApplyStyleToCell(cell, style);
     const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
-    const double v = ReadDateTimeValue(a, fmt->NumberFormat == nfTimeInterval);
+    const bool interval = fmt->NumberFormat == nfTimeInterval;
+    double v = 0;
+    if (!ReadDateTimeValue(a, interval, v))
+      StoreUnreadableDateTime(cell, a, content);
     // A style's date or time format is the cell's already; only a cell
     // without one (or with an interval format) gets its format made here.
-    if (fmt->NumberFormat != nfTimeInterval && IsDateOrTimeFormat(FWorkbook.NumberFormatAt(fmt->NumberFormatIndex)))
+    else if (!interval && IsDateOrTimeFormat(FWorkbook.NumberFormatAt(fmt->NumberFormatIndex)))
       FSheet->SetCellDateTime(cell, v);
     else
       FSheet->SetCellDateTimeWithFormat(cell, v, fmt->NumberFormat, fmt->NumberFormatStr);
@@ -774,14 +897,14 @@ void TsSpreadOpenDocReader::StoreCell(uint32_t row, uint32_t col, int style, con
     cell = FSheet->ObtainCell(row, col);
     FSheet->SetCellBoolean(cell, LowerCase(a.BooleanValue) == "true");
     ApplyStyleToCell(cell, style);
-  } else if (type.empty() && style > 0) {
-    cell = FSheet->ObtainCell(row, col);
-    FSheet->SetCellBlank(cell);
-    ApplyStyleToCell(cell, style);
   }
   if (content.HasComment) FSheet->SetCellCommentAt(row, col, content.Comment);
   if (content.HasImages)
     for (pugi::xml_node image : content.Images.children()) ReadImage(image, row, col);
+  StoreMerge(row, col, a);
+}
+
+void TsSpreadOpenDocReader::StoreMerge(uint32_t row, uint32_t col, const TCellAttrs& a) {
   if (a.ColSpan || a.RowSpan)
     FSheet->MergeCellRange(row, col, std::min<uint32_t>(row + a.RowSpan, MaxRows - 1),
                            std::min<uint32_t>(col + a.ColSpan, MaxCols - 1));
@@ -854,9 +977,14 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
       FSheet->SetCellNumber(cell, v);
     }
   } else if (type == "date" || type == "time") {
-    FSheet->SetCellDateTime(cell, ReadDateTimeValue(a, fmt->NumberFormat == nfTimeInterval));
+    double v = 0;
+    if (ReadDateTimeValue(a, fmt->NumberFormat == nfTimeInterval, v)) FSheet->SetCellDateTime(cell, v);
+    else StoreUnreadableDateTime(cell, a, content);
   } else if (type == "string" && a.CalcValueType != "error") {
-    if (content.HasFirstPara && !content.FirstParaText.empty()) FSheet->SetCellText(cell, content.FirstParaText);
+    // The result as the file states it, else as its paragraphs show it
+    // (blanks written as space elements, line breaks).
+    const std::string& text = a.HasStringValue ? a.StringValue : content.Text;
+    if (!text.empty()) FSheet->SetCellText(cell, text);
   } else if (type == "boolean") {
     FSheet->SetCellBoolean(cell, LowerCase(a.BooleanValue) == "true");
   } else if (a.CalcValueType == "error") {
@@ -874,43 +1002,51 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
   }
 }
 
-double TsSpreadOpenDocReader::ReadDateTimeValue(const TCellAttrs& a, bool interval) {
+bool TsSpreadOpenDocReader::ReadDateTimeValue(const TCellAttrs& a, bool interval, double& v) {
+  v = 0;
   if (!a.DateValue.empty()) {
-    double v = 0;
-    if (!TryPlainIsoDate(a.DateValue, v)) {
-      std::string& t = FScratch;
-      t = a.DateValue;
-      for (char& ch : t)
-        if (ch == 'T' || ch == 't') ch = ' ';
-      const size_t dot = t.find('.', 1);
-      if (dot != std::string::npos) t.resize(dot);
-      v = StrToDateTime(t, FDateSettings);
-    }
+    int64_t year = 0;
+    if (!TryPlainIsoDate(a.DateValue, v) && (!TryIsoDateTime(a.DateValue, v, year) || year < 1 || year > 9999))
+      return false;
     // A time on the null date itself is a time of day; dates before the
     // null date keep their serial number, as they are shown.
     if (v - DateOffset() >= 0 && v - DateOffset() < 1) v -= DateOffset();
-    return v;
+    return true;
   }
   std::string_view t = a.TimeValue;
-  if (!t.starts_with("PT")) return 0;
+  if (!t.starts_with("PT")) return true;
   t.remove_prefix(2);
   int64_t h = 0, m = 0;
   double s = 0;
   size_t pos = t.find('H');
   if (pos != std::string_view::npos) {
-    h = IntPart(t.substr(0, pos));
+    if (!TryStrToInt64(t.substr(0, pos), h)) return false;
     t.remove_prefix(pos + 1);
   }
   pos = t.find('M');
   if (pos != std::string_view::npos) {
-    m = IntPart(t.substr(0, pos));
+    if (!TryStrToInt64(t.substr(0, pos), m)) return false;
     t.remove_prefix(pos + 1);
   }
   pos = t.find('S');
-  if (pos != std::string_view::npos) s = StrToFloat(t.substr(0, pos), FPointSettings);
+  if (pos != std::string_view::npos && !TryStrToFloat(t.substr(0, pos), s, FPointSettings)) return false;
   const int64_t d = h / 24;
   h %= 24;
-  double v = ((s / 60 + static_cast<double>(m)) / 60 + static_cast<double>(h)) / 24 + static_cast<double>(d);
+  v = ((s / 60 + static_cast<double>(m)) / 60 + static_cast<double>(h)) / 24 + static_cast<double>(d);
+  if (!std::isfinite(v)) return false;
   if (!interval && d != 0) v += DateOffset();
-  return v;
+  return true;
+}
+
+// A date or time the model cannot hold (a year beyond 9999, a text that is
+// no date) is the cell's problem: it shows the text the file shows for it,
+// and the log says so.
+void TsSpreadOpenDocReader::StoreUnreadableDateTime(TCell* cell, const TCellAttrs& a, const TCellContent& content) {
+  const std::string_view written = a.DateValue.empty() ? a.TimeValue : a.DateValue;
+  const std::string_view shown = content.HasFirstPara && !content.Text.empty() ? content.Text : written;
+  FWorkbook.LogErrorFormatted(
+      "Error reading cell %s!%s: \"%s\" is no date and time from 0001-01-01 to 9999-12-31; the cell holds the "
+      "text \"%s\".",
+      FSheet->Name(), FormatCellAddress(cell->Row, cell->Col, rfAllRel), written, shown);
+  FSheet->SetCellText(cell, shown);
 }

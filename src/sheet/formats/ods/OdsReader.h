@@ -59,9 +59,11 @@ class TsSpreadOpenDocReader : public TsCustomSpreadReader {
 public:
   static constexpr std::string_view ClassName = "TsSpreadOpenDocReader";
   static constexpr bool ReadsText = false;
-  // The format's limits; cells beyond the working limits (ten less) are not read.
+  // The format's limits (those of xlsx); rows beyond the working limit (ten
+  // less) are not read, nor runs of cells or rows that reach past a working
+  // limit copied.
   static constexpr uint32_t MaxRows = 0x100000;
-  static constexpr uint32_t MaxCols = 0x400;
+  static constexpr uint32_t MaxCols = 0x4000;
   static constexpr uint32_t MaxCellTextLength = 65535;
   static constexpr uint32_t LastRow = MaxRows - 10;
   static constexpr uint32_t LastCol = MaxCols - 10;
@@ -99,12 +101,22 @@ private:
   struct TCellAttrs;
   struct TCellContent;
   struct TRowState;
+  // What a row element gives the rows it stands for besides cells.
+  struct TPendingRow {
+    uint32_t Row = 0;
+    uint32_t Count = 1;
+    float Height = 0;
+    TsRowHeightType HeightType = rhtDefault;
+    bool Hidden = false;
+    bool PageBreak = false;
+    int Format = -1;
+  };
 
   // number styles
   void ReadNumberStyle(pugi::xml_node node, std::string_view name);
   void ReadDateTimeStyle(pugi::xml_node node, std::string_view name);
   void ReadTextStyle(pugi::xml_node node, std::string_view name);
-  std::string ReadStyleMap(pugi::xml_node node, std::string format) const;
+  std::string ReadStyleMap(pugi::xml_node node, std::string format, bool textStyle) const;
   // styles
   void ReadFont(pugi::xml_node props, TsFont& font) const;
   void ReadCellStyle(pugi::xml_node node, int defaultDataStyle);
@@ -133,6 +145,11 @@ private:
   void ReadTableChildren(TXmlScanner& x, TRowState& rows, uint32_t& col, bool& linked, uint32_t& sheetProtection);
   void ReadColumnElement(TXmlScanner& x, uint32_t& col);
   void ReadRow(TXmlScanner& x, TRowState& state, bool body);
+  void StoreRowRecord(const TPendingRow& p, bool eachRow);
+  static bool HoldsContent(const TCellAttrs& a, const TCellContent& content);
+  void StorePendingBlanks(uint32_t row);
+  void CountRepeatedCells(uint64_t count);
+  void StoreMerge(uint32_t row, uint32_t col, const TCellAttrs& a);
   void ReadCellContent(TXmlScanner& x, TCellContent& content);
   void ReadTextContent(TXmlScanner& x, std::string& out);
   void StoreCell(uint32_t row, uint32_t col, int style, const TCellAttrs& a, const TCellContent& content);
@@ -142,7 +159,9 @@ private:
   void ReadPictures(const TZipArchive& zip);
   void StoreText(TCell* cell, const TCellContent& content);
   void StoreFormulaResult(TCell* cell, const TCellAttrs& a, const TCellContent& content);
-  double ReadDateTimeValue(const TCellAttrs& a, bool interval);
+  // The serial of a date or time cell; false when it has none the model can hold.
+  bool ReadDateTimeValue(const TCellAttrs& a, bool interval, double& v);
+  void StoreUnreadableDateTime(TCell* cell, const TCellAttrs& a, const TCellContent& content);
   double DateOffset() const;
   void ApplyColWidths();
   void ApplyTableStyle(std::string_view styleName);
@@ -167,13 +186,14 @@ private:
   TsHeaderFooterFontList FHeaderFooterFonts;  // TXMLHeaderFooterFont each
   pugi::xml_document FContentStyles;  // automatic styles of content.xml, kept for the tables
   std::string FActiveSheet;
-  int32_t FDateMode = 0;
+  double FNullDate = 0;  // serial of the file's null date, counted from 1899-12-30
   int32_t FRepeatedRows[2] = {-1, -1};
   int32_t FRepeatedCols[2] = {-1, -1};
   TFormatSettings FPointSettings;
-  TFormatSettings FDateSettings;  // the ISO date and time of date cells
   TsWorksheet* FSheet = nullptr;
+  std::vector<TPendingRow> FPendingRows;  // rows without values, until a row with values follows
+  std::vector<std::pair<uint32_t, int>> FPendingBlanks;  // column, style: styled empty cells of the row
+  uint64_t FRepeatedCells = 0;  // cells the current table's repetitions made
   std::unique_ptr<TCellAttrs> FAttrs;
   std::unique_ptr<TCellContent> FContent;
-  std::string FScratch;
 };

@@ -2,7 +2,9 @@
 // strings, cell styles become cell-format records, and the table, column
 // and row styles are kept for the tables that name them.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "app/SysUtils.h"
 #include "sheet/NumFormatStrings.h"
@@ -32,16 +34,43 @@ std::string ChildTexts(pugi::xml_node node) {
   return s;
 }
 
+std::string QuotedLiteral(std::string_view text);
+
 // Integer part "#" or n zeros; grouped it is padded with "#" to four places
-// and gets its separator; then the decimals.
-std::string FixedPart(int intDigits, int decimals, bool grouping) {
-  std::string s = intDigits <= 0 ? std::string("#") : std::string(static_cast<size_t>(intDigits), '0');
+// and gets its separator; then the decimals, of which those beyond the
+// minimum (when one is given) are optional ("#.##").
+std::string IntegerPart(int intDigits, bool grouping) {
+  std::string s = intDigits <= 0 ? std::string("#") : std::string(static_cast<size_t>(std::min(intDigits, 30)), '0');
   if (grouping) {
     while (s.size() < 4) s.insert(s.begin(), '#');
     s.insert(s.size() - 3, 1, ',');
   }
-  if (decimals > 0) s += '.' + std::string(static_cast<size_t>(decimals), '0');
   return s;
+}
+
+std::string DecimalPart(int decimals, int minDecimals = -1) {
+  decimals = std::clamp(decimals, 0, 30);
+  if (decimals == 0) return {};
+  const int zeros = minDecimals < 0 ? decimals : std::min(minDecimals, decimals);
+  return '.' + std::string(static_cast<size_t>(zeros), '0') + std::string(static_cast<size_t>(decimals - zeros), '#');
+}
+
+std::string FixedPart(int intDigits, int decimals, bool grouping) {
+  return IntegerPart(intDigits, grouping) + DecimalPart(decimals);
+}
+
+// Inserts a literal text into an integer part, `position` digits from its
+// right end; the part gets optional digits when it has fewer.
+void EmbedText(std::string& integer, int position, std::string_view text) {
+  int digits = 0;
+  for (char ch : integer) digits += ch == '0' || ch == '#';
+  if (position > digits) integer.insert(0, static_cast<size_t>(std::min(position, 30) - digits), '#');
+  size_t at = integer.size();
+  for (int k = 0; k < position && at > 0;) {
+    --at;
+    if (integer[at] == '0' || integer[at] == '#') ++k;
+  }
+  integer.insert(at, QuotedLiteral(text));
 }
 
 // Literal text of a number style in quotes, so that letters and digits stay
@@ -111,7 +140,16 @@ void TsSpreadOpenDocReader::ReadNumberStyle(pugi::xml_node node, std::string_vie
         f += "General";
         continue;
       }
-      f += FixedPart(i, dec.empty() ? 0 : StrToInt(dec), Attr(c, "number:grouping") == "true");
+      std::string integer = IntegerPart(i, Attr(c, "number:grouping") == "true");
+      // Texts between the integer digits ("00000-0000"), the farthest first.
+      std::vector<std::pair<int, std::string>> embedded;
+      for (pugi::xml_node e : c.children("number:embedded-text"))
+        embedded.emplace_back(IntAttr(e, "number:position", 0), ChildTexts(e));
+      std::sort(embedded.begin(), embedded.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      for (const auto& [position, text] : embedded)
+        if (position >= 0 && !text.empty()) EmbedText(integer, position, text);
+      const std::string_view minDec = Attr(c, "number:min-decimal-places");
+      f += integer + DecimalPart(dec.empty() ? 0 : StrToInt(dec), minDec.empty() ? -1 : StrToInt(minDec));
       const std::string_view factorText = Attr(c, "number:display-factor");
       if (!factorText.empty()) {
         double factor = StrToFloat(factorText, FPointSettings);
@@ -124,8 +162,9 @@ void TsSpreadOpenDocReader::ReadNumberStyle(pugi::xml_node node, std::string_vie
       }
     } else if (Is(c, "number:fraction")) {
       const int whole = IntAttr(c, "number:min-integer-digits", -1);
-      const int num = IntAttr(c, "number:min-numerator-digits", 0);
-      int den = IntAttr(c, "number:min-denominator-digits", 0);
+      // No digits at least ("0", as Gnumeric writes "?") still shows one.
+      const int num = std::max(IntAttr(c, "number:min-numerator-digits", 0), 1);
+      int den = std::max(IntAttr(c, "number:min-denominator-digits", 0), 1);
       if (HasAttr(c, "number:denominator-value")) den = -IntAttr(c, "number:denominator-value", 0);
       f += MakeFractionFormatString(whole >= 0, num, den);
     } else if (Is(c, "number:scientific-number")) {
@@ -134,8 +173,9 @@ void TsSpreadOpenDocReader::ReadNumberStyle(pugi::xml_node node, std::string_vie
       const int e = IntAttr(c, "number:min-exponent-digits", 1);
       f += FixedPart(i, d, false) + "E+" + std::string(static_cast<size_t>(std::clamp(e, 0, 30)), '0');
     } else if (Is(c, "number:currency-symbol")) {
-      for (pugi::xml_node t : c.children())
-        if (t.type() == pugi::node_pcdata) f += '"' + std::string(t.value()) + '"';
+      // Without a symbol of its own the style shows the locale's.
+      const std::string symbol = ChildTexts(c);
+      f += '"' + (symbol.empty() ? FWorkbook.FormatSettings().CurrencyString : symbol) + '"';
     } else if (Is(c, "number:text")) {
       f += QuotedLiteral(ChildTexts(c));
     } else if (Is(c, "style:text-properties")) {
@@ -143,7 +183,7 @@ void TsSpreadOpenDocReader::ReadNumberStyle(pugi::xml_node node, std::string_vie
       if (!color.empty()) f.insert(0, NamedColorCode(ColorTextToColor(color)));
     }
   }
-  if (pugi::xml_node map = node.child("style:map")) f = ReadStyleMap(map, std::move(f));
+  if (pugi::xml_node map = node.child("style:map")) f = ReadStyleMap(map, std::move(f), false);
   FNumFormats.push_back(std::string(name) + ':' + f);
 }
 
@@ -190,7 +230,7 @@ void TsSpreadOpenDocReader::ReadDateTimeStyle(pugi::xml_node node, std::string_v
       if (!dec.empty() && dec != "0") f += '.' + std::string(static_cast<size_t>(std::clamp(StrToInt(dec), 0, 30)), '0');
     }
   }
-  if (pugi::xml_node map = node.child("style:map")) f = ReadStyleMap(map, std::move(f));
+  if (pugi::xml_node map = node.child("style:map")) f = ReadStyleMap(map, std::move(f), false);
   FNumFormats.push_back(std::string(name) + ':' + f);
 }
 
@@ -200,46 +240,86 @@ void TsSpreadOpenDocReader::ReadTextStyle(pugi::xml_node node, std::string_view 
     if (Is(c, "number:text-content")) f += '@';
     else if (Is(c, "number:text")) f += QuotedLiteral(c.first_child().value());
   }
-  if (pugi::xml_node map = node.child("style:map")) f = ReadStyleMap(map, std::move(f));
+  if (pugi::xml_node map = node.child("style:map")) f = ReadStyleMap(map, std::move(f), true);
   FNumFormats.push_back(std::string(name) + ':' + f);
 }
 
-std::string TsSpreadOpenDocReader::ReadStyleMap(pugi::xml_node node, std::string format) const {
-  std::string pos, neg, zero;
-  const std::string fallback = std::move(format);
-  int count = 0;
-  for (pugi::xml_node m = node; m; m = m.next_sibling()) {
-    if (m.type() != pugi::node_element || !m.first_attribute()) continue;
+// The maps of a style and its own format become its sections. Maps on the
+// sign of the value, as office programs write a format's positive, negative
+// and zero parts, give the plain sections "P;N;Z" with the own format in the
+// first part no map takes. Any other condition gives conditional sections
+// ("[>=1000]P;own"); a condition that every number meets ("value() <= the
+// largest double") gives the section of all numbers. The own format of a
+// text style is its text section and follows the numeric ones.
+std::string TsSpreadOpenDocReader::ReadStyleMap(pugi::xml_node node, std::string format, bool textStyle) const {
+  struct TMapped {
+    std::string_view Op;
+    std::string Value;  // the condition's number as the format writes it
+    bool Zero, All;
+    std::string Section;
+  };
+  std::vector<TMapped> maps;
+  for (pugi::xml_node m = node; m; m = m.next_sibling("style:map")) {
+    if (!m.first_attribute()) continue;
     std::string_view cond = Attr(m, "style:condition");
     const std::string_view apply = Attr(m, "style:apply-style-name");
     if (cond.empty() || apply.empty()) continue;
     const int idx = FindNumFormatByName(apply);
     if (idx < 0) continue;
     const std::string& entry = FNumFormats[static_cast<size_t>(idx)];
-    const std::string section = entry.substr(entry.find(':') + 1);
-    cond = cond.size() > 7 ? cond.substr(7) : std::string_view();
+    cond = TrimView(cond.size() > 7 ? cond.substr(7) : std::string_view());
     std::string_view op = "=";
-    for (std::string_view o : {"<>", "<=", "<", ">=", ">", "="}) {
+    for (std::string_view o : {"<>", "<=", "<", ">=", ">", "=", "!="}) {
       if (cond.starts_with(o)) {
-        op = o;
-        cond.remove_prefix(o.size());
+        op = o == "!=" ? "<>" : o;
+        cond = TrimView(cond.substr(o.size()));
         break;
       }
     }
     double v = 0;
-    if (TryStrToFloat(Trim(cond), v, FPointSettings) && v == 0) {
-      if (op == "=") zero = section;
-      else if (op == "<" || op == "<=") neg = section;
-      else if (op == ">" || op == ">=") pos = section;
+    if (!TryStrToFloat(cond, v, FPointSettings) || std::isnan(v)) continue;
+    const double huge = std::numeric_limits<double>::max();
+    const bool all = ((op == "<=" || op == "<") && v >= huge) || ((op == ">=" || op == ">") && v <= -huge);
+    std::string value;
+    if (!all) {
+      char buf[400];
+      const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+      if (ec != std::errc()) continue;
+      value.assign(buf, end);
     }
-    ++count;
+    maps.push_back({op, std::move(value), v == 0 && !all, all, entry.substr(entry.find(':') + 1)});
   }
-  switch (count) {
-    case 1: return pos + ';' + (neg.empty() ? fallback : neg);
-    case 2: return pos + ';' + neg + ';' + (zero.empty() ? fallback : zero);
-    case 3: return pos + ';' + neg + ';' + zero;
-    default: return {};
+  if (maps.empty() || maps.size() > 3) return {};
+
+  // The sign patterns: ">=0" (the rest negative), ">=0" and "<0" (zero
+  // positive), ">0" and "<0" (the rest zero), ">0", "<0" and "=0".
+  std::string ops;
+  bool zero = true;
+  for (const TMapped& m : maps) {
+    ops += std::string(m.Op) + ' ';
+    zero = zero && m.Zero;
   }
+  std::string f;
+  if (zero && (ops == ">= " || ops == ">= < " || ops == "> < " || ops == "> < = ")) {
+    // The own format takes the negative values after ">=0" and zero after
+    // ">0" and "<0"; a text style's is the text section.
+    for (const TMapped& m : maps) f += m.Section + ';';
+    if (ops == ">= " || ops == "> < " || textStyle) f += format;
+    else f.pop_back();
+    return f;
+  }
+  bool allNumbers = false;
+  for (const TMapped& m : maps) {
+    if (m.All) {
+      f += m.Section + ';';
+      allNumbers = true;
+      break;
+    }
+    f += '[' + std::string(m.Op) + m.Value + ']' + m.Section + ';';
+  }
+  if (!allNumbers || textStyle) f += format;
+  else f.pop_back();
+  return f;
 }
 
 // --- fonts and cell styles ---

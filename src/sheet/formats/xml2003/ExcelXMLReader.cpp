@@ -37,10 +37,18 @@ namespace {
 // overflow; anything beyond a sheet's size is not read anyway.
 constexpr int64_t IndexBound = int64_t{1} << 40;
 
-// A one-based index of the file, zero-based.
+// A one-based index of the file, zero-based. An integer too large for any
+// type lies beyond the sheet as any index beyond it does.
 int64_t IndexAttr(std::string_view text) {
   int64_t v = 0;
-  if (!TryStrToInt64(text, v)) throw EConvertError(Format("\"%s\" is an invalid integer", std::string(text)));
+  if (!TryStrToInt64(text, v)) {
+    std::string_view digits = text;
+    const bool minus = digits.starts_with('-');
+    if (minus || digits.starts_with('+')) digits.remove_prefix(1);
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+      throw EConvertError(Format("\"%s\" is an invalid integer", std::string(text)));
+    v = minus ? -IndexBound : IndexBound;
+  }
   return std::clamp<int64_t>(v, -IndexBound, IndexBound) - 1;
 }
 
@@ -300,9 +308,12 @@ void TsSpreadExcelXMLReader::ReadRow(TXmlScanner& x, TsWorksheet& sheet, int64_t
       return;
     }
     if (const std::string_view index = x.AttributeValue("ss:Index"); !index.empty()) col = IndexAttr(index);
+    // A cell merged across takes its columns: the next cell without an
+    // index follows the merged range.
+    const int64_t across = SpanAttr(x.AttributeValue("ss:MergeAcross"));
     if (InSheet(row, col, sheet)) ReadCell(x, sheet, static_cast<uint32_t>(row), static_cast<uint32_t>(col));
     else x.SkipElement();
-    ++col;
+    col += 1 + across;
   });
   ++row;
 }
@@ -317,7 +328,7 @@ void TsSpreadExcelXMLReader::ReadCell(TXmlScanner& x, TsWorksheet& sheet, uint32
   const int64_t mergeAcross = SpanAttr(x.AttributeValue("ss:MergeAcross"));
   const int64_t mergeDown = SpanAttr(x.AttributeValue("ss:MergeDown"));
 
-  // A merge above or to the left may have made the cell already.
+  // An index may name a place a cell already holds.
   TCell* cell = sheet.LookupCell(row, col);
   if (!cell) cell = sheet.CreateCell(row, col);
   const TsFont* richTextFont = FWorkbook.DefaultFontObject();
@@ -435,8 +446,13 @@ void TsSpreadExcelXMLReader::WriteData(TsWorksheet& sheet, TCell* cell, std::str
   if (type == "String") {
     sheet.SetCellText(cell, text);
   } else if (type == "Number") {
+    // A number the cell cannot hold is the cell's problem: it stays empty.
     double value = 0;
-    if (!XmlTryNumber(text, value, FPointSettings)) throw EConvertError(Format("\"%s\" is an invalid float", text));
+    if (!XmlTryNumber(text, value, FPointSettings)) {
+      FWorkbook.LogErrorFormatted("Error reading cell %s!%s: Failure to convert \"%s\" to number.", sheet.Name(),
+                                  FormatCellAddress(cell->Row, cell->Col, rfAllRel), text);
+      return;
+    }
     sheet.SetCellNumber(cell, value);
   } else if (type == "DateTime") {
     double value = ExtractDateTime(text);

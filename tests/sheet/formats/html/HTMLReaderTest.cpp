@@ -138,9 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         THtmlCase{"colspan merges and moves the next cell",
                   Table("<tr><td colspan=2>A</td><td>B</td></tr><tr><td>C</td><td>D</td></tr>"),
-                  "A1=A; B1=; C1=B; A2=C; B2=D"},
+                  "A1=A; C1=B; A2=C; B2=D"},
         THtmlCase{"rowspan: the next row's first cell moves past it",
-                  Table("<tr><td rowspan=2>A</td><td>B</td></tr><tr><td>C</td></tr>"), "A1=A; B1=B; A2=; B2=C"},
+                  Table("<tr><td rowspan=2>A</td><td>B</td></tr><tr><td>C</td></tr>"), "A1=A; B1=B; B2=C"},
         THtmlCase{"an empty cell with colspan keeps the later cells in their columns",
                   Table("<tr><td>a</td><td>b</td><td>c</td><td>d</td><td>e</td></tr>"
                         "<tr><td colspan=3></td><td>x</td><td>y</td></tr>"),

@@ -9,6 +9,7 @@
 
 #include "sheet/EmbeddedObj.h"
 #include "sheet/PageLayout.h"
+#include "sheet/SheetTestSupport.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/Workbook.h"
@@ -80,17 +81,15 @@ TTable DisplayTexts(TsWorksheet& sheet) {
     t.emplace_back();
     for (int64_t c = 0; c <= cols; ++c) {
       const TCell* cell = sheet.LookupCell(static_cast<uint32_t>(r), static_cast<uint32_t>(c));
-      std::string text = cell ? sheet.GetDisplayText(cell) : std::string();
-      // The export writes a line break inside a cell as LF.
-      for (size_t p; (p = text.find("\r\n")) != std::string::npos;) text.erase(p, 1);
-      t.back().push_back(text);
+      t.back().push_back(cell ? sheet.GetDisplayText(cell) : std::string());
     }
   }
   return t;
 }
 
-void ReadOds(TsWorkbook& workbook, const std::string& bytes) {
+void ReadOds(TsWorkbook& workbook, const std::string& bytes, const TsReadLimits& limits = DefaultReadLimits()) {
   TsSpreadOpenDocReader reader(workbook);
+  reader.ReadLimits = limits;
   reader.RegisterStandardNumberFormats();
   std::istringstream in(bytes);
   workbook.BeginReading();
@@ -127,7 +126,22 @@ const TKnownDifference KnownDifferences[] = {
     {"values-gnumeric", "Values", 7, 2, "one\ntwothree"},
     // A text format's literal text is not put around a text cell's text.
     {"values-gnumeric", "Formats", 26, 2, "[[abc]]"},
+    // "?" placeholders pad in place (as above).
+    {"office", "Styles", 14, 1, "1/ 3"},
+    {"office", "Styles", 14, 2, "2  1/ 8"},
+    // LibreOffice leaves out the line breaks of Gnumeric's texts (as above).
+    {"office-gnumeric", "Texts", 1, 1, "one\ntwo"},
+    {"office-gnumeric", "Texts", 2, 1, "a\nb\nc"},
 };
+
+// The export's texts of a sheet, with the known differences in place.
+TTable ExpectedTexts(const std::string& file, const std::string& sheet) {
+  TTable expected = Trimmed(ParseCsv(ReadFileText(Dir + file + "-" + sheet + ".csv")));
+  for (const TKnownDifference& d : KnownDifferences)
+    if ((!d.File || file == d.File) && sheet == d.Sheet && d.Row < expected.size() && d.Col < expected[d.Row].size())
+      expected[d.Row][d.Col] = d.Shown;
+  return expected;
+}
 
 void ExpectSheetsMatchExports(const std::string& file,
                                const std::vector<std::string>& sheets = {"Values", "Formats", "Layout", "Repeats"}) {
@@ -139,10 +153,7 @@ void ExpectSheetsMatchExports(const std::string& file,
     SCOPED_TRACE(sheets[i]);
     TsWorksheet* sheet = workbook.WorksheetAt(static_cast<int>(i));
     EXPECT_EQ(sheet->Name(), sheets[i]);
-    TTable expected = Trimmed(ParseCsv(ReadFileText(Dir + file + "-" + sheets[i] + ".csv")));
-    for (const TKnownDifference& d : KnownDifferences)
-      if ((!d.File || file == d.File) && sheets[i] == d.Sheet && d.Row < expected.size() && d.Col < expected[d.Row].size())
-        expected[d.Row][d.Col] = d.Shown;
+    const TTable expected = ExpectedTexts(file, sheets[i]);
     ASSERT_FALSE(expected.empty());
     const TTable actual = Trimmed(DisplayTexts(*sheet));
     ASSERT_EQ(actual.size(), expected.size());
@@ -150,8 +161,75 @@ void ExpectSheetsMatchExports(const std::string& file,
   }
 }
 
+// Rows of one sheet (numbered from 1, as the export's lines) show the
+// export's texts.
+void ExpectRowsAsExported(const std::string& file, const std::string& sheetName, std::initializer_list<size_t> rows) {
+  SCOPED_TRACE(file + " " + sheetName);
+  TsWorkbook workbook;
+  ReadOds(workbook, ReadFileText(Dir + file + ".ods"));
+  TsWorksheet* sheet = workbook.WorksheetNamed(sheetName);
+  ASSERT_NE(sheet, nullptr);
+  const TTable expected = ExpectedTexts(file, sheetName);
+  const TTable actual = Trimmed(DisplayTexts(*sheet));
+  for (size_t r : rows) {
+    ASSERT_LE(r, expected.size());
+    EXPECT_EQ(r <= actual.size() ? actual[r - 1] : std::vector<std::string>{}, expected[r - 1]) << "row " << r;
+  }
+}
+
 TEST(OdsFixtures, ShowTheTextsOfTheProducingProgram) {
   for (const char* file : {"values", "values-1904", "values-1900", "values-gnumeric"}) ExpectSheetsMatchExports(file);
+}
+
+// The rows and columns of every sheet end where the export's end: at the
+// last value. The empty rows and cells office programs repeat to the
+// sheet's edges, styled or not, make none.
+TEST(OdsFixtures, RowsAndColumnsEndAtTheLastValue) {
+  const std::pair<const char*, std::vector<std::string>> files[] = {
+      {"office", {"Styles", "Texts", "Wide"}},
+      {"office-gnumeric", {"Styles", "Texts", "Wide"}},
+      {"office-1904-gnumeric", {"Dates"}},
+      {"values", {"Values", "Formats", "Layout", "Repeats"}},
+      {"values-gnumeric", {"Values", "Formats", "Layout", "Repeats"}}};
+  for (const auto& [file, sheets] : files) {
+    TsWorkbook workbook;
+    ReadOds(workbook, ReadFileText(Dir + file + ".ods"));
+    for (const std::string& name : sheets) {
+      SCOPED_TRACE(std::string(file) + " " + name);
+      TTable csv = ParseCsv(ReadFileText(Dir + file + "-" + name + ".csv"));
+      if (!csv.empty() && csv.back().empty()) csv.pop_back();
+      size_t cols = 0;
+      for (const auto& row : csv) cols = std::max(cols, row.size());
+      TsWorksheet* sheet = workbook.WorksheetNamed(name);
+      ASSERT_NE(sheet, nullptr);
+      EXPECT_EQ(sheet->MaxRowIndex(true) + 1, static_cast<int64_t>(csv.size()));
+      EXPECT_EQ(sheet->MaxColumnIndex(true) + 1, static_cast<int64_t>(cols));
+    }
+  }
+  // Cells right of column 1,015 are read, up to the last of 16,384.
+  ExpectSheetsMatchExports("office", {"Styles", "Texts", "Wide"});
+}
+
+// Texts with line breaks and formula results with blanks and line breaks,
+// as LibreOffice and Gnumeric write them.
+TEST(OdsFixtures, TextsOfOfficePrograms) {
+  for (const char* file : {"office", "office-gnumeric"}) ExpectRowsAsExported(file, "Texts", {1, 2, 3, 4, 5, 6});
+}
+
+// A date beyond 9999-12-31 shows the text the producer shows; Gnumeric's
+// null date "1904-1-1".
+TEST(OdsFixtures, DatesOfOfficePrograms) {
+  for (const char* file : {"office", "office-gnumeric"}) ExpectRowsAsExported(file, "Styles", {16});
+  ExpectSheetsMatchExports("office-1904-gnumeric", {"Dates"});
+}
+
+// The number styles LibreOffice and Gnumeric write for Excel's formats:
+// conditions in maps (the date format "[$-409]mmmm d, yyyy;@" among them),
+// text between digits, the locale's currency symbol, optional decimals,
+// fractions.
+TEST(OdsFixtures, NumberStylesOfOfficePrograms) {
+  for (const char* file : {"office", "office-gnumeric"})
+    ExpectRowsAsExported(file, "Styles", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
 }
 
 // --- hand-built packages ---
@@ -221,7 +299,8 @@ TEST(OdsReader, SpacesTabsAndLineBreaksKeepTheirText) {
       {"<text:p>x<text:s text:c=\"3\"/>y</text:p>", "x   y"},
       {"<text:p>x<text:s/>y</text:p>", "x y"},
       {"<text:p>a<text:tab/>b</text:p>", "a\tb"},
-      {"<text:p>a</text:p><text:p>b<text:line-break/>c</text:p>", "a\r\nb\nc"},
+      // Paragraphs are lines as line breaks are, with this platform's LF.
+      {"<text:p>a</text:p><text:p>b<text:line-break/>c</text:p>", "a\nb\nc"},
       {"<text:p><text:span text:style-name=\"T1\">in<text:s text:c=\"2\"/>span</text:span></text:p>", "in  span"},
       {"<text:p>x<text:s text:c=\"99999999\"/>y</text:p>", nullptr},
   };
@@ -249,6 +328,92 @@ TEST(OdsReader, RepeatCountsAreHeldToTheSheetLimits) {
   EXPECT_LT(l->Sheet->RowRecordCount(), 10u);
 }
 
+// Styled empty cells and rows are formatting: a blank cell stays where a
+// value follows it in the row, a row where a row with values follows it;
+// after the last value they make nothing.
+TEST(OdsReader, FormattingAloneMakesNoRowsOrCells) {
+  const std::string styles =
+      R"(<style:style style:name="Default" style:family="table-cell"/>)"
+      R"(<style:style style:name="ce1" style:family="table-cell"><style:table-cell-properties fo:background-color="#ff0000"/></style:style>)"
+      R"(<style:style style:name="ro2" style:family="table-row"><style:table-row-properties style:row-height="1in"/></style:style>)";
+  const auto l = Load(Content(
+      Sheet("<table:table-row>" + Cell("1") + R"(<table:table-cell table:style-name="ce1"/>)" + Cell("3") +
+            R"(<table:table-cell table:style-name="ce1"/><table:table-cell table:style-name="ce1" )"
+            R"(table:number-columns-repeated="9"/></table:table-row>)"
+            R"(<table:table-row table:style-name="ro2" table:number-rows-repeated="2"><table:table-cell )"
+            R"(table:style-name="ce1" table:number-columns-repeated="5"/></table:table-row>)"
+            "<table:table-row>" + Cell("4") + "</table:table-row>" +
+            R"(<table:table-row table:style-name="ro2"><table:table-cell table:style-name="ce1"/></table:table-row>)"
+            R"(<table:table-row table:style-name="ro2" table:number-rows-repeated="5"><table:table-cell )"
+            R"(table:style-name="ce1" table:number-columns-repeated="3"/></table:table-row>)"),
+      styles));
+  TsWorksheet& s = *l->Sheet;
+  EXPECT_EQ(s.MaxRowIndex(true), 3);
+  EXPECT_EQ(s.MaxColumnIndex(true), 2);
+  EXPECT_EQ(s.Cells().Count(), 4u);
+  ASSERT_NE(s.LookupCell(0, 1), nullptr);
+  EXPECT_EQ(s.LookupCell(0, 1)->ContentKind, ckEmpty);
+  EXPECT_EQ(l->Text(0, 2), "3");
+  EXPECT_EQ(l->Text(3, 0), "4");
+  // The styled rows before a row with values keep their height.
+  EXPECT_NEAR(s.GetRowHeight(1, suPoints), 72, 0.01);
+  EXPECT_NEAR(s.GetRowHeight(2, suPoints), 72, 0.01);
+}
+
+// Cells made by repeating rows and cells count against the read limit; a
+// file beyond it fails with a message saying so, before the cells are made.
+TEST(OdsReader, RepeatedCellsAreHeldToTheReadLimit) {
+  const auto repeated = [](int rows, int cols) {
+    return Package(Content(Sheet("<table:table-row table:number-rows-repeated=\"" + std::to_string(rows) + "\">" +
+                                 Cell("1", " table:number-columns-repeated=\"" + std::to_string(cols) + "\"") +
+                                 "</table:table-row>")));
+  };
+  const std::string beyond = "The sheet \"S\" repeats its rows and cells into more than 50000000 cells, the limit of a read.";
+  struct TCase {
+    int Rows, Cols;
+    uint64_t Limit;
+    const char* Message;
+    size_t Cells;
+  } cases[] = {
+      {100000, 1000, DefaultReadLimits().MaxRepeatedCells, beyond.c_str(), 0},
+      {2, 5, 9, "(no error)", 10},
+      {3, 5, 9, "The sheet \"S\" repeats its rows and cells into more than 9 cells, the limit of a read.", 0},
+      {1, 10, 9, "(no error)", 10},
+      {1, 11, 9, "The sheet \"S\" repeats its rows and cells into more than 9 cells, the limit of a read.", 0},
+  };
+  for (const TCase& c : cases) {
+    TsReadLimits limits;
+    limits.MaxRepeatedCells = c.Limit;
+    TsWorkbook workbook;
+    EXPECT_EQ(ErrorOf([&] { ReadOds(workbook, repeated(c.Rows, c.Cols), limits); }), c.Message) << c.Rows;
+    if (c.Cells) {
+      EXPECT_EQ(workbook.WorksheetAt(0)->Cells().Count(), c.Cells);
+    }
+  }
+}
+
+// Spanned cells are kept as one merged range whatever their size; the
+// covered places get no cells.
+TEST(OdsReader, SpansAreKeptAsRanges) {
+  const auto l = Load(Content(Sheet(
+      R"(<table:table-row><table:table-cell office:value-type="float" office:value="1" )"
+      R"(table:number-columns-spanned="1000000000" table:number-rows-spanned="1000000000"/>)"
+      R"(<table:covered-table-cell table:number-columns-repeated="1000000000"/></table:table-row>)"
+      R"(<table:table-row><table:table-cell table:number-columns-spanned="3"/><table:covered-table-cell )"
+      R"(table:number-columns-repeated="2"/>)" + Cell("2") + "</table:table-row>" +
+      R"(<table:table-row table:number-rows-repeated="1000000000"><table:covered-table-cell )"
+      R"(table:number-columns-repeated="1000000000"/></table:table-row>)")));
+  TsWorksheet& s = *l->Sheet;
+  EXPECT_EQ(s.Cells().Count(), 2u);
+  ASSERT_EQ(s.MergedCells().Count(), 2u);
+  const TsCellRange* range = s.MergedCells().FirstItem();
+  EXPECT_EQ(std::vector<uint32_t>({range->Row1, range->Col1, range->Row2, range->Col2}),
+            std::vector<uint32_t>({0, 0, TsSpreadOpenDocReader::MaxRows - 1, TsSpreadOpenDocReader::MaxCols - 1}));
+  EXPECT_EQ(l->Text(0, 0), "1");
+  EXPECT_TRUE(s.IsMergedAt(1, 2));
+  EXPECT_EQ(l->Text(1, 3), "2");
+}
+
 TEST(OdsReader, ValueTypes) {
   struct TCase {
     const char* Cell;
@@ -268,6 +433,16 @@ TEST(OdsReader, ValueTypes) {
       {R"(<table:table-cell table:formula="of:=&quot;a&quot;" office:value-type="string" office:string-value="a"><text:p>a</text:p></table:table-cell>)",
        "a"},
       {R"(<table:table-cell table:formula="of:=1" office:value-type="float" office:value="1"/>)", "1"},
+      // Text results whole: as the file states them, else as their
+      // paragraphs show them.
+      {R"(<table:table-cell table:formula="of:=1" office:value-type="string" office:string-value="  padded  -13"><text:p><text:s text:c="2"/>padded <text:s/>-13</text:p></table:table-cell>)",
+       "  padded  -13"},
+      {R"(<table:table-cell table:formula="of:=1" office:value-type="string"><text:p><text:s text:c="2"/>padded <text:s/>-13</text:p></table:table-cell>)",
+       "  padded  -13"},
+      {R"(<table:table-cell table:formula="of:=1" office:value-type="string"><text:p>line</text:p><text:p>break-8</text:p></table:table-cell>)",
+       "line\nbreak-8"},
+      {R"(<table:table-cell table:formula="of:=1" office:value-type="string"><text:p>line<text:line-break/>break-8</text:p></table:table-cell>)",
+       "line\nbreak-8"},
   };
   for (const TCase& c : cases) {
     const auto l = Load(Content(Sheet(std::string("<table:table-row>") + c.Cell + "</table:table-row>")));
@@ -309,6 +484,13 @@ TEST(OdsReader, DatesTimesAndNullDates) {
       {"1904-01-01", R"(office:value-type="date" office:date-value="1904-01-01" table:style-name="ce1")", 0},
       {"1904-01-01", R"(office:value-type="date" office:date-value="1900-03-01" table:style-name="ce1")", 61},
       {"1899-12-30", R"(office:value-type="date" office:date-value="2024-02-29" table:style-name="ce1")", 45351},
+      // A null date in any spelling of a date.
+      {"1904-1-1", R"(office:value-type="float" office:value="45000" table:style-name="ce1")", 46462},
+      {"1904-1-1", R"(office:value-type="date" office:date-value="1904-01-01T06:00:00" table:style-name="ce1")", 0.25},
+      {"1899-12-30T00:00:00", R"(office:value-type="float" office:value="45000" table:style-name="ce1")", 45000},
+      {"1800-01-01", R"(office:value-type="float" office:value="2" table:style-name="ce1")", -36520},
+      {"1899-12-30", R"(office:value-type="date" office:date-value="2024-3-1T7:05" table:style-name="ce1")",
+       45352 + 7.0 / 24 + 5.0 / 1440},
   };
   for (const TCase& c : cases) {
     const auto l = Load(Content(R"(<table:calculation-settings><table:null-date table:date-value=")" +
@@ -320,6 +502,33 @@ TEST(OdsReader, DatesTimesAndNullDates) {
     ASSERT_NE(cell, nullptr) << c.Cell;
     EXPECT_EQ(cell->ContentKind, ckDateTime) << c.Cell;
     EXPECT_NEAR(cell->NumberValue, c.Value, 1e-9) << c.Cell;
+  }
+}
+
+// A date or time the model cannot hold is the cell's problem: the cell
+// shows the text the file shows (or the value as written), the log names it,
+// and the rest of the sheet loads.
+TEST(OdsReader, DatesTheModelCannotHoldLoadAsTheirText) {
+  struct TCase {
+    const char* Cell;
+    const char* Text;
+  } cases[] = {
+      {R"(office:value-type="date" office:date-value="10004-01-01T23:59:59"><text:p>10004-01-01 23:59:59</text:p>)",
+       "10004-01-01 23:59:59"},
+      {R"(office:value-type="date" office:date-value="2023-02-29">)", "2023-02-29"},
+      {R"(office:value-type="date" office:date-value="-0044-03-15">)", "-0044-03-15"},
+      {R"(office:value-type="date" office:date-value="yesterday"><text:p>the day before</text:p>)", "the day before"},
+      {R"x(table:formula="of:=X()" office:value-type="date" office:date-value="99999-12-31"><text:p>99999-12-31</text:p>)x",
+       "99999-12-31"},
+      {R"(office:value-type="time" office:time-value="PT1xH">)", "PT1xH"},
+  };
+  for (const TCase& c : cases) {
+    const auto l = Load(Content(Sheet("<table:table-row><table:table-cell " + std::string(c.Cell) +
+                                      "</table:table-cell>" + Cell("5") + "</table:table-row>")));
+    EXPECT_EQ(l->Text(0, 0), c.Text) << c.Cell;
+    EXPECT_EQ(l->Text(0, 1), "5") << c.Cell;
+    EXPECT_NE(l->Workbook.ErrorMsg().Text().find("Error reading cell S!A1"), std::string::npos)
+        << l->Workbook.ErrorMsg().Text();
   }
 }
 
@@ -382,6 +591,37 @@ TEST(OdsReader, NumberStylesBecomeFormatStrings) {
        "0.00%"},
       {R"(<number:number-style style:name="A"><number:text>z</number:text><style:map style:condition="value()&gt;=0" style:apply-style-name="later"/></number:number-style>)",
        ""},
+      // Conditions other than the sign make conditional sections; one that
+      // every number meets makes the section of all numbers.
+      {R"(<number:date-style style:name="P"><number:month number:textual="true" number:style="long"/><number:text>, </number:text><number:day/></number:date-style><number:text-style style:name="A"><number:text-content/><style:map style:condition="value()&lt;=1.7976931348623157E+308" style:apply-style-name="P"/></number:text-style>)",
+       "mmmm, d;@"},
+      {R"(<number:number-style style:name="P"><number:number number:decimal-places="0" number:min-integer-digits="1" number:grouping="true" number:display-factor="1000"/><number:text>K</number:text></number:number-style><number:number-style style:name="A"><number:number number:decimal-places="0" number:min-integer-digits="1"/><style:map style:condition="value()&gt;=1000" style:apply-style-name="P"/></number:number-style>)",
+       "[>=1000]#,##0,\"K\";0"},
+      {R"(<number:number-style style:name="N"><number:text>neg</number:text></number:number-style><number:number-style style:name="Z"><number:text>zero</number:text></number:number-style><number:number-style style:name="A"><number:text>pos</number:text><style:map style:condition="value()&lt;0" style:apply-style-name="N"/><style:map style:condition="value()=0" style:apply-style-name="Z"/></number:number-style>)",
+       "[<0]\"neg\";[=0]\"zero\";\"pos\""},
+      {R"(<number:number-style style:name="P"><number:number number:decimal-places="1" number:min-integer-digits="1"/></number:number-style><number:number-style style:name="A"><number:number number:decimal-places="0" number:min-integer-digits="1"/><style:map style:condition="value() &lt;= -5.5" style:apply-style-name="P"/><style:map style:condition="value()!=3" style:apply-style-name="P"/></number:number-style>)",
+       "[<=-5.5]0.0;[<>3]0.0;0"},
+      // A text style's own format stays its text section.
+      {R"(<number:number-style style:name="P"><number:number number:decimal-places="0" number:min-integer-digits="1"/></number:number-style><number:number-style style:name="M"><number:text>-</number:text><number:number number:decimal-places="0" number:min-integer-digits="1"/></number:number-style><number:text-style style:name="A"><number:text-content/><style:map style:condition="value()&gt;0" style:apply-style-name="P"/><style:map style:condition="value()&lt;0" style:apply-style-name="M"/><style:map style:condition="value()=0" style:apply-style-name="P"/></number:text-style>)",
+       "0;\"-\"0;0;@"},
+      {R"(<number:number-style style:name="P"><number:number number:decimal-places="2" number:min-integer-digits="1"/></number:number-style><number:text-style style:name="A"><number:text-content/><style:map style:condition="value()&gt;=0" style:apply-style-name="P"/></number:text-style>)",
+       "0.00;@"},
+      // Text between the digits, optional decimals, fractions without digits.
+      {R"(<number:number-style style:name="A"><number:number number:decimal-places="0" number:min-integer-digits="9"><number:embedded-text number:position="4">-</number:embedded-text></number:number></number:number-style>)",
+       "00000\"-\"0000"},
+      {R"(<number:number-style style:name="A"><number:number number:decimal-places="0" number:min-integer-digits="1"><number:embedded-text number:position="3">)</number:embedded-text><number:embedded-text number:position="6">(</number:embedded-text></number:number></number:number-style>)",
+       "\"(\"###\")\"##0"},
+      {R"(<number:number-style style:name="A"><number:number number:decimal-places="2" number:min-decimal-places="0" number:min-integer-digits="0"/></number:number-style>)",
+       "#.##"},
+      {R"(<number:number-style style:name="A"><number:number number:decimal-places="2" number:min-decimal-places="1" number:min-integer-digits="1"/></number:number-style>)",
+       "0.0#"},
+      {R"(<number:number-style style:name="A"><number:fraction number:denominator-value="8" number:min-integer-digits="0" number:min-numerator-digits="0"/></number:number-style>)",
+       "# ?/8"},
+      {R"(<number:number-style style:name="A"><number:fraction number:min-denominator-digits="0" number:min-integer-digits="0" number:min-numerator-digits="0"/></number:number-style>)",
+       "# ?/?"},
+      // An empty currency symbol is the locale's.
+      {R"(<number:currency-style style:name="A"><number:currency-symbol/><number:number number:decimal-places="2" number:min-integer-digits="1" number:grouping="true"/></number:currency-style>)",
+       "\"$\"#,##0.00"},
   };
   for (const TCase& c : cases) {
     TsWorkbook workbook;

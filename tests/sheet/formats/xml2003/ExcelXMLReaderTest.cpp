@@ -93,6 +93,20 @@ TEST_F(ExcelXMLFixtures, ShowTheTextsLibreOfficeShows) {
   ExpectSheetsMatchExports("lo-values", {"Values", "Second"});
 }
 
+// A cell merged across takes its columns: LibreOffice writes the next cell
+// without an index, and shows it after the merged range.
+TEST_F(ExcelXMLFixtures, CellsAfterAMergedCellFollowItsRange) {
+  ExpectSheetsMatchExports("lo-merged", {"Merged"});
+  TsWorkbook wb;
+  ReadBytesWith<TsSpreadExcelXMLReader>(wb, ReadFileText(Dir + "lo-merged.xml"));
+  TsWorksheet* s = wb.WorksheetAt(0);
+  EXPECT_EQ(s->MergedCells().Count(), 4u);
+  EXPECT_TRUE(s->IsMergedAt(2, 1));
+  // The covered places get no cells.
+  EXPECT_EQ(s->LookupCell(0, 2), nullptr);
+  EXPECT_EQ(s->LookupCell(1, 1), nullptr);
+}
+
 TEST_F(ExcelXMLFixtures, HandWrittenFileIsSpreadsheetML) {
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_file((Dir + "excel-values.xml").c_str()));
@@ -174,6 +188,43 @@ std::string LoadError(const std::string& document) {
     return e.what();
   }
   return "(no error)";
+}
+
+// A cell merged across takes its columns; merges of any size are ranges,
+// with no cells made for the places they cover.
+TEST_F(ExcelXMLReader, MergedCellsTakeTheirColumnsAsRanges) {
+  const auto l = Load(Doc(Sheet(
+      Row(Cell("Number", "1", " ss:MergeAcross=\"2\"") + Cell("Number", "4") + Cell("Number", "5", " ss:MergeDown=\"1\"") +
+          Cell("Number", "6")) +
+      Row("<Cell ss:MergeAcross=\"1\"/>" + Cell("Number", "7") + Cell("Number", "8", " ss:Index=\"2\"")) +
+      Row(Cell("Number", "9", " ss:MergeAcross=\"1000000000\" ss:MergeDown=\"1000000000\"") + Cell("Number", "10")))));
+  EXPECT_EQ(l->Text(0, 0), "1");
+  EXPECT_EQ(l->Text(0, 3), "4");
+  EXPECT_EQ(l->Text(0, 4), "5");
+  EXPECT_EQ(l->Text(0, 5), "6");
+  EXPECT_EQ(l->Text(1, 2), "7");
+  EXPECT_EQ(l->Text(1, 1), "8");
+  EXPECT_EQ(l->Text(2, 0), "9");
+  EXPECT_EQ(l->Sheet->MergedCells().Count(), 4u);
+  // The range is held to the sheet; the cell after it lies beyond.
+  EXPECT_TRUE(l->Sheet->IsMergedAt(TsSpreadExcelXMLReader::MaxRows - 1, TsSpreadExcelXMLReader::MaxCols - 1));
+  EXPECT_EQ(l->Sheet->Cells().Count(), 8u);
+  EXPECT_EQ(l->Workbook.ErrorMsg().Count(), 1);
+}
+
+// Rows and cells past the sheet's 1,048,576 x 16,384 places are not read
+// and are logged; the index never wraps, however large.
+TEST_F(ExcelXMLReader, RowsPastTheGridAreLogged) {
+  for (const char* index : {"1048577", "2147483648", "4294967295", "4294967297", "99999999999999999999999"}) {
+    const auto l = Load(Doc(Sheet(Row(Cell("Number", "1")) + Row(Cell("Number", "2"), std::string(" ss:Index=\"") + index + "\"") +
+                                  Row(Cell("Number", "3")))));
+    EXPECT_EQ(l->Sheet->Cells().Count(), 1u) << index;
+    EXPECT_EQ(l->Text(0, 0), "1") << index;
+    EXPECT_EQ(l->Sheet->MaxRowIndex(true), 0) << index;
+    ASSERT_EQ(l->Workbook.ErrorMsg().Count(), 1) << index;
+    EXPECT_EQ(l->Workbook.ErrorMsg()[0],
+              "Rows, columns and cells beyond 1048576 rows and 16384 columns are not read (sheet \"S\").");
+  }
 }
 
 TEST_F(ExcelXMLReader, CellsWithoutIndexFollowTheLastPlacedCell) {
@@ -300,10 +351,23 @@ TEST_F(ExcelXMLReader, FormulasKeepTheirValueAndBadOnesAreLogged) {
   EXPECT_TRUE(l->Workbook.ErrorMsg()[0].starts_with("Formula error in cell \"S!D1\": ")) << l->Workbook.ErrorMsg()[0];
 }
 
+// A number the model cannot hold is that cell's problem: logged with its
+// address, the cell empty, the rest of the file read.
+TEST_F(ExcelXMLReader, ABadNumberLeavesItsCellEmpty) {
+  for (const char* bad : {"12abc", "inf", "1e999", "1e999999", "-1e999999", "nan", ""}) {
+    const auto l = Load(Doc(Sheet(Row(Cell("Number", "1") + Cell("Number", bad, " ss:StyleID=\"s1\"") + Cell("Number", "3")) +
+                                  Row(Cell("String", "next")))));
+    EXPECT_EQ(l->Text(0, 0), "1") << bad;
+    EXPECT_EQ(l->Text(0, 1), "") << bad;
+    EXPECT_EQ(l->Text(0, 2), "3") << bad;
+    EXPECT_EQ(l->Text(1, 0), "next") << bad;
+    ASSERT_EQ(l->Workbook.ErrorMsg().Count(), 1) << bad;
+    EXPECT_EQ(l->Workbook.ErrorMsg()[0], std::string("Error reading cell S!B1: Failure to convert \"") + bad +
+                                             "\" to number.");
+  }
+}
+
 TEST_F(ExcelXMLReader, ConversionErrorsEndTheRead) {
-  EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "12abc"))))), "\"12abc\" is an invalid float");
-  EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "inf"))))), "\"inf\" is an invalid float");
-  EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "1e999"))))), "\"1e999\" is an invalid float");
   EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "1"), " ss:Index=\"x\"")))), "\"x\" is an invalid integer");
   EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "1", " ss:Index=\"1.5\""))))), "\"1.5\" is an invalid integer");
   // Sheet names are unique whatever their case.
