@@ -127,6 +127,16 @@ TEST(Load, LoadTypesAppendReplaceUpdateAndUpsert) {
   }
 }
 
+TEST(Load, WithoutTheHeaderKeyTheFirstRowIsData) {
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, code TEXT);");
+  std::string session = run.Session(
+      "load.xlf", "SourceFile=" + Data("badrows.xlsx") + "\r\nSheet=Data\r\nDestTable=t\r\nLoadType=0\r\nDestFields=id***|code***\r\n");
+  TRunResult r = run.Run({"session=" + session});
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY rowid"), ReadCsv(Data("badrows.shown.csv")));
+}
+
 TEST(Load, RejectedRowsEndPartlyWithTheirFileAndStatus2) {
   TLoadRun run;
   run.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, code TEXT);");
