@@ -75,6 +75,25 @@ TEST_P(DacDBWriterTest, LoadTypesWriteTheTableAsTheyShould) {
   }
 }
 
+TEST_P(DacDBWriterTest, BooleanTextsWithoutAValueStoreNull) {
+  // "N/A" in any letter case and an empty text: an update or upsert of a set
+  // flag, and a batch, leave no value.
+  Db->DropTable(Name);
+  Db->Exec("create table " + Name + " (id " + GetParam().BigInt + " primary key, flag " + GetParam().Bool + ")");
+  const TLoadCase cases[] = {{"Update", false, {}}, {"Upsert", false, {}}, {"Append", true, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.LoadType) + (c.Batch ? " batch" : " row by row"));
+    if (std::string(c.LoadType) == "Upsert" && FactoryKindOf(GetParam()) == "ODBC") continue;  // no such statement
+    Db->Exec("delete from " + Name);
+    if (!c.Batch) Db->Exec("insert into " + Name + " values (1, TRUE), (2, TRUE), (3, TRUE)");
+    auto writer = Writer(c.LoadType, c.Batch);
+    TWriteResult r = WriteRows(*writer, {{"1", "N/A"}, {"2", "n/a"}, {"3", ""}});
+    EXPECT_TRUE(r.Errors.empty()) << (r.Errors.empty() ? "" : r.Errors[0]);
+    EXPECT_EQ(Db->Rows("select id, flag from " + Name + " order by id"),
+              (std::vector<std::string>{"1|NULL", "2|NULL", "3|NULL"}));
+  }
+}
+
 TEST_P(DacDBWriterTest, CommitsComeEveryIntervalOfRows) {
   // Rows become visible to another session when they are committed. Row by
   // row: at the kind's commit interval (PostgreSQL works without a

@@ -7,6 +7,8 @@
 #include "db/DacSqlExecutor.h"
 #include "db/SqlWriter.h"
 #include "db/WriteTestSupport.h"
+#include "support/ErrorOf.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -16,6 +18,25 @@ struct TScriptCase {
   const char* LoadType;
   std::vector<TRow> Rows;
 };
+
+void Fill(TDBTableStruct& s, TWriteDb& db, const char* loadType) {
+  s.SetDBObjectFactory(&db.Factory);
+  s.TableName = "t";
+  s.FillStruct();
+  s.LoadType = loadType;
+  s.Key = "id";
+}
+
+// Drives the script writer as the converter does.
+void WriteScript(TSqlWriter& script, const std::vector<TRow>& rows) {
+  script.BeforeWork();
+  for (const auto& row : rows) {
+    script.BeginRow();
+    for (size_t i = 0; i < row.size(); ++i) script.SetValue(static_cast<int>(i), row[i]);
+    script.Write();
+  }
+  script.AfterWork();
+}
 
 TEST(SqlWriter, ScriptGivesTheSameTableAsTheDatabaseWriter) {
   const TScriptCase cases[] = {
@@ -32,31 +53,18 @@ TEST(SqlWriter, ScriptGivesTheSameTableAsTheDatabaseWriter) {
       db->Exec("insert into t values (1, 'one', '1.00', '2020-01-01 00:00:00')");
       db->Exec("insert into t values (2, 'two', '2.00', null)");
     }
-    auto fill = [&](TDBTableStruct& s, TWriteDb& db) {
-      s.SetDBObjectFactory(&db.Factory);
-      s.TableName = "t";
-      s.FillStruct();
-      s.LoadType = c.LoadType;
-      s.Key = "id";
-    };
     TDBTableStruct scriptStruct;
-    fill(scriptStruct, byScript);
+    Fill(scriptStruct, byScript, c.LoadType);
     TSqlWriter script;
     script.SetFileName(byScript.Folder.Path() + "/out.sql");
     script.SetTableStruct(&scriptStruct);
-    script.BeforeWork();
-    for (const auto& row : c.Rows) {
-      script.BeginRow();
-      for (size_t i = 0; i < row.size(); ++i) script.SetValue(static_cast<int>(i), row[i]);
-      script.Write();
-    }
-    script.AfterWork();
+    WriteScript(script, c.Rows);
     std::string text = LoadFileText(byScript.Folder.Path() + "/out.sql");
     EXPECT_EQ(text.find("delete from [t];\r\n") == 0, std::string(c.LoadType) == "Replace") << text;
     ASSERT_TRUE(byScript.Factory.GetSqlExecutor()->Execute(text)) << text;
 
     TDBTableStruct writerStruct;
-    fill(writerStruct, byWriter);
+    Fill(writerStruct, byWriter, c.LoadType);
     TDacDBWriter writer;
     writer.SetConnection(&byWriter.Connection());
     writer.SetTableStruct(&writerStruct);
@@ -67,6 +75,51 @@ TEST(SqlWriter, ScriptGivesTheSameTableAsTheDatabaseWriter) {
     const char* select = "select id, name, amount, d from t order by id";
     EXPECT_EQ(byScript.Rows(select), byWriter.Rows(select));
   }
+}
+
+// A short script stays in the write buffer until the file is closed: a full
+// disk shows only then.
+TEST(SqlWriter, AFailedCloseRaisesCannotWriteFile) {
+  TWriteDb db(DacTargetNamed("SQLite"));
+  db.Exec(CreateTable);
+  TDBTableStruct s;
+  Fill(s, db, "Append");
+  const std::string file = db.Folder.Path() + "/out.sql";
+  int result = RunWithFileSizeLimit(100, [&] {
+    TSqlWriter script;
+    script.SetFileName(file);
+    script.SetTableStruct(&s);
+    std::string error = ErrorOf([&] { WriteScript(script, {{"1", "one", "1", ""}, {"2", "two", "2", ""}}); });
+    return error.starts_with("Cannot write file") ? 0 : error == "(no error)" ? 1 : 2;
+  });
+  EXPECT_EQ(result, 0) << "1: no error, 2: another error";
+}
+
+TEST(SqlWriter, EncodingsStartWithTheirMarkAndHoldTheScript) {
+  TWriteDb db(DacTargetNamed("SQLite"));
+  db.Exec(CreateTable);
+  TDBTableStruct s;
+  Fill(s, db, "Append");
+  auto write = [&](const std::string& encoding) {
+    const std::string file = db.Folder.Path() + "/" + encoding + ".sql";
+    TSqlWriter script;
+    script.SetFileName(file);
+    script.SetEncoding(encoding);
+    script.SetTableStruct(&s);
+    WriteScript(script, {{"1", "Gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD", "1.5", ""}});
+    return ReadFileText(file);
+  };
+  const std::string plain = write("UTF-8");
+  EXPECT_NE(plain.find("'Gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD'"), std::string::npos) << plain;
+  EXPECT_EQ(plain.substr(0, 12), "insert into ") << "plain UTF-8 has no mark";
+  EXPECT_EQ(write("UTF-8 + BOM"), "\xEF\xBB\xBF" + plain);
+  const std::string wide = write("Unicode");
+  ASSERT_EQ(wide.size() % 2, 0u);
+  ASSERT_EQ(wide.substr(0, 2), "\xFF\xFE");
+  std::u16string units;
+  for (size_t i = 2; i < wide.size(); i += 2)
+    units += static_cast<char16_t>(static_cast<unsigned char>(wide[i]) | static_cast<unsigned char>(wide[i + 1]) << 8);
+  EXPECT_EQ(Utf16ToUtf8(units), plain);
 }
 
 TEST(SqlExecutor, StopsAtTheFailingStatementAndKeepsWhatRanBefore) {

@@ -138,6 +138,19 @@ TEST_P(WriteModesTest, LoaderLoadsTwoThousandRowsAtATime) {
             (std::vector<std::string>{"4500"}));
 }
 
+// Id 2100 is there already: the second load fails and its rows go alone.
+// The rejected row is numbered by its place in the whole load.
+TEST_P(WriteModesTest, LoaderNumbersARejectedRowOfTheSecondLoadInTheWholeLoad) {
+  Db->Exec("insert into " + Name + " (id, name) values (2100, 'there')");
+  std::vector<TRow> rows;
+  for (int i = 0; i < 2500; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i), "1.50", "2", "x"});
+  auto writer = Writer("loader");
+  TWriteResult r = WriteRows(*writer, rows);
+  EXPECT_EQ(r.Errors, (std::vector<std::string>{"Write error at index:  2100"}));
+  EXPECT_TRUE(StartsStr("At: 2100, ", r.ErrorText)) << r.ErrorText;
+  EXPECT_EQ(Db->Count(Name), 2500);
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, WriteModesTest, ::testing::ValuesIn(ModeTargets()),
                          [](const auto& info) { return info.param.Name; });
 

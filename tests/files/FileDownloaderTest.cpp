@@ -16,6 +16,7 @@
 #include "files/FileDownloader.h"
 #include "files/HttpTestServer.h"
 #include "support/ErrorOf.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -103,11 +104,20 @@ TEST_F(FileDownloaderTest, RefusedRequestsFailAndLeaveTheTargetAlone) {
     THttpTestServer::Send(socket, method == "HEAD" ? "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"
                                                    : "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");
   });
+  // Redirects are not followed, and an answer without a body is no workbook.
+  FServer.Route("/moved", [](const std::string&, int socket) {
+    THttpTestServer::Send(socket, "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n");
+  });
+  FServer.Route("/nocontent", [](const std::string&, int socket) {
+    THttpTestServer::Send(socket, "HTTP/1.1 204 No Content\r\n\r\n");
+  });
   struct TCase {
     std::string Path, Message;
   } cases[] = {{"/nohead", "HTTP/1.1 405 Method Not Allowed"},
                {"/missing", "HTTP/1.1 404 Not Found"},
-               {"/headonly", "HTTP/1.1 500 Internal Server Error"}};
+               {"/headonly", "HTTP/1.1 500 Internal Server Error"},
+               {"/moved", "HTTP/1.1 302 Found"},
+               {"/nocontent", "HTTP/1.1 204 No Content"}};
   std::string target = FDir.File("book.xlsx");
   for (const auto& c : cases) {
     WriteFileText(target, "earlier");
@@ -143,6 +153,32 @@ TEST_F(FileDownloaderTest, BrokenTransferLeavesNoPartialFile) {
   fs::remove(target);
   EXPECT_NE(ErrorOf([&] { FDownloader.Download(FServer.Url("/cut"), target); }), "(no error)");
   EXPECT_FALSE(fs::exists(target));
+  EXPECT_TRUE(Others(FDir.Path(), "book.xlsx").empty());
+}
+
+// A finished download that cannot become the target is discarded.
+TEST_F(FileDownloaderTest, RenameOverAFolderFailsAndLeavesNoPartialFile) {
+  FServer.File("/book.xlsx", "fresh");
+  std::string target = FDir.File("book.xlsx");
+  fs::create_directory(target);
+  WriteFileText(target + "/inside.txt", "earlier");
+  std::string error = ErrorOf([&] { FDownloader.Download(FServer.Url("/book.xlsx"), target); });
+  EXPECT_TRUE(error.starts_with("Cannot rename")) << error;
+  EXPECT_EQ(ReadFileText(target + "/inside.txt"), "earlier");
+  EXPECT_TRUE(Others(FDir.Path(), "book.xlsx").empty());
+}
+
+// A full disk may show only when the written data leaves the buffer.
+TEST_F(FileDownloaderTest, AFailedFlushFailsAndLeavesTheTargetAlone) {
+  FServer.File("/book.xlsx", Body(1000));
+  std::string target = FDir.File("book.xlsx");
+  WriteFileText(target, "earlier");
+  int result = RunWithFileSizeLimit(100, [&] {
+    std::string error = ErrorOf([&] { FDownloader.Download(FServer.Url("/book.xlsx"), target); });
+    return error.starts_with("Cannot write file") ? 0 : error == "(no error)" ? 1 : 2;
+  });
+  EXPECT_EQ(result, 0) << "1: no error, 2: another error";
+  EXPECT_EQ(ReadFileText(target), "earlier");
   EXPECT_TRUE(Others(FDir.Path(), "book.xlsx").empty());
 }
 

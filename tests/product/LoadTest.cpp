@@ -127,6 +127,16 @@ TEST(Load, LoadTypesAppendReplaceUpdateAndUpsert) {
   }
 }
 
+TEST(Load, WithoutTheHeaderKeyTheFirstRowIsData) {
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, code TEXT);");
+  std::string session = run.Session(
+      "load.xlf", "SourceFile=" + Data("badrows.xlsx") + "\r\nSheet=Data\r\nDestTable=t\r\nLoadType=0\r\nDestFields=id***|code***\r\n");
+  TRunResult r = run.Run({"session=" + session});
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY rowid"), ReadCsv(Data("badrows.shown.csv")));
+}
+
 TEST(Load, RejectedRowsEndPartlyWithTheirFileAndStatus2) {
   TLoadRun run;
   run.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, code TEXT);");
@@ -149,13 +159,18 @@ TEST(Load, FailuresGiveTheirMessageStatus1AndLeaveTheTableAlone) {
     std::string keys;            // the session's keys ("" for no session file)
     std::vector<std::string> extraArgs;
     const char* message;         // in stderr or the log
+    std::string sessionName = "load.xlf";
+    bool onStderr = false;       // a run that cannot start says why on stderr
   };
   const std::string fields = "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=1\r\nDestFields=id***|code***\r\n";
   const Case cases[] = {
       {"missing source file", "SourceFile=/nonexistent/none.xlsx" + fields, {}, "Can not find file: "},
       {"bad field list", "SourceFile=" + Data("badrows.xlsx") + "\r\nSheet=Data\r\nDestTable=t\r\nDestFields=id*x\r\n",
        {}, "TTableDestOptions.LoadFromFile, Parse Fields Error."},
-      {"missing session", "", {"database=x.db"}, "not exists."},
+      {"missing session", "", {"database=x.db"}, "not exists.", "load.xlf", true},
+      {"no session kind", "SourceFile=" + Data("badrows.xlsx") + fields, {}, "invalid session file", "load.txt", true},
+      {"missing workspace", "SourceFile=" + Data("badrows.xlsx") + fields, {"workspace=/nonexistent/list.txt"},
+       "list.txt not exists.", "load.xlf", true},
       {"refused logon", "SourceFile=" + Data("badrows.xlsx") + fields, {"database=/nonexistent/folder/x.db"},
        "Can not via cmd login database"},
       {"unknown table", "SourceFile=" + Data("badrows.xlsx") + "\r\nSheet=Data\r\nDestTable=nosuch\r\nDestFields=id***\r\n",
@@ -167,12 +182,15 @@ TEST(Load, FailuresGiveTheirMessageStatus1AndLeaveTheTableAlone) {
   for (const auto& c : cases) {
     TLoadRun run;
     run.Exec("CREATE TABLE t (id TEXT, code TEXT); INSERT INTO t VALUES ('1','old');");
-    std::string session = c.keys.empty() ? run.Dir.File("missing.xlf") : run.Session("load.xlf", c.keys);
+    std::string session = c.keys.empty() ? run.Dir.File("missing.xlf") : run.Session(c.sessionName, c.keys);
     std::vector<std::string> args{"session=" + session};
     args.insert(args.end(), c.extraArgs.begin(), c.extraArgs.end());
     TRunResult r = run.Run(args);
     EXPECT_EQ(r.ExitStatus, 1) << c.what << "\n" << r.Err << run.Log();
     EXPECT_NE((r.Err + run.Log()).find(c.message), std::string::npos) << c.what << "\n" << r.Err << run.Log();
+    if (c.onStderr) {
+      EXPECT_NE(r.Err.find(c.message), std::string::npos) << c.what << "\n" << r.Err;
+    }
     EXPECT_EQ(run.Query("SELECT id, code FROM t"), (TRows{{"1", "old"}})) << c.what;
   }
 }

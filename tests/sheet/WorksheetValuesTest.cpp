@@ -512,6 +512,7 @@ TEST(TypedEntry, WithoutFormatDetectionAndInTextCells) {
   CheckEntries(us, {
       {"50%", ckNumber, 0.5, "0.5"},
       {"$12.50", ckNumber, 12.5, "12.5"},
+      {"$50%", ckNumber, 0.5, "0.5"},
       {"1 1/2", ckNumber, 1.5, "1.5"},
       {"1/2/2024", ckDateTime, 45293, "1/2/2024"},
       {"12:30", ckDateTime, 0.5208333333333334, "12:30:00"},

@@ -275,9 +275,16 @@ std::unique_ptr<TLoaded> Load(const std::string& content) {
 TEST(OdsReader, RepeatedRowsHoldTheirCellsInEveryRow) {
   const auto l = Load(Content(Sheet(
       "<table:table-row table:number-rows-repeated=\"3\">" + Cell("7") + "</table:table-row>"
-      "<table:table-row>" + Cell("8") + "</table:table-row>")));
+      "<table:table-row>" + Cell("8") + "</table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"3\">" + Cell("1") + Cell("2") + Cell("3") + "</table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"3\">" + Cell("4") + "<table:table-cell/>" + Cell("6") +
+      "</table:table-row>")));
   for (uint32_t r = 0; r < 3; ++r) EXPECT_EQ(l->Text(r, 0), "7") << r;
   EXPECT_EQ(l->Text(3, 0), "8");
+  for (uint32_t r = 4; r < 7; ++r) {
+    EXPECT_EQ(l->Text(r, 0) + l->Text(r, 1) + l->Text(r, 2), "123") << r;
+    EXPECT_EQ(l->Text(r + 3, 0) + l->Text(r + 3, 1) + l->Text(r + 3, 2), "4(none)6") << r + 3;
+  }
 }
 
 TEST(OdsReader, RowsInGroupsAndHeaderRowsKeepTheirPlace) {
