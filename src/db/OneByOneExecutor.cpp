@@ -57,8 +57,11 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
   TFieldType t = FColumnTypes[static_cast<size_t>(c)];
   const std::string& n = FieldName(c);
   p.Clear();
+  // A date goes as text into the kind's text-to-date conversion, and so does
+  // its NULL: typed as a date it would ask for a conversion of a date.
+  const TFieldType nullType = IsDateTimeFieldType(t) ? ftString : t;
   if (IsNullText(v) || IsNullIf(c, v)) {
-    p.SetDataType(t);
+    p.SetDataType(nullType);
     if (IsLobFieldType(t)) p.SetParamType(ptInput);
     return;
   }
@@ -118,7 +121,7 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
     std::string trimmed = Trim(v);
     FDateValues += n + "=>\"" + trimmed + "\"    ";
     if (TSqlCreator::IsNullDateText(trimmed)) {
-      p.SetDataType(t);
+      p.SetDataType(nullType);
       return;
     }
     p.SetAsString(DateText(c, trimmed));
