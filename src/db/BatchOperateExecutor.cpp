@@ -109,9 +109,10 @@ void TBatchOperateExecutor::SetItem(int slot, int c, const std::string& v) {
   TFieldType t = FColumnTypes[static_cast<size_t>(c)];
   if (IsNullText(v) || IsNullIf(c, v)) return;
   if (t == ftBoolean) {
-    bool b = false;
-    TryStrToBool(v, b);  // trims the text itself
-    item.SetBoolean(b);
+    // As a row-by-row write takes it: no text is no value.
+    std::string_view trimmed = TrimmedView(v);
+    if (trimmed.empty() || SameText(trimmed, "N/A")) return;
+    item.SetBoolean(BooleanOf(trimmed));
     return;
   }
   if (IsIntegerColumnType(t) || IsFloatColumnType(t)) {

@@ -91,13 +91,11 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
     return;
   }
   if (t == ftBoolean) {
-    if (v.empty() || UpperCase(v) == "N/A") {
+    if (TrimmedView(v).empty() || SameText(TrimmedView(v), "N/A")) {
       p.SetDataType(t);
       return;
     }
-    bool b = false;
-    TryStrToBool(Trim(v), b);
-    p.SetAsBoolean(b);
+    p.SetAsBoolean(BooleanOf(v));
     return;
   }
   if (IsIntegerColumnType(t) || IsFloatColumnType(t)) {
@@ -107,14 +105,10 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
       return;
     }
     TFieldType paramType = NumberParamType(t);
-    std::string s(NumberText(c, trimmed));
-    // A longer integer text goes as text: the column decides what it takes.
-    if (paramType == ftInteger && s.size() >= 10) {
-      p.SetAsString(s);
-      return;
-    }
     p.SetDataType(paramType);
-    SetNumberValue(p.Value(), paramType, s, false);
+    SetNumberValue(p.Value(), paramType, NumberText(c, trimmed), false);
+    // A whole number beyond 32 bits goes as text: the column decides what it takes.
+    if (paramType == ftInteger && p.Value().Kind() == TDacValue::TKind::Text) p.SetDataType(ftString);
     return;
   }
   if (IsDateTimeFieldType(t)) {

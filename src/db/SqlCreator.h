@@ -59,8 +59,10 @@ public:
   // an SQL literal. A number that is not a well-formed literal raises
   // EConvertError.
   virtual std::string BuildValue(const std::string& statement, int fieldIndex, const std::string& value);
-  // The value text of a number field normalised for target "SQL" or "DB";
-  // the field's number format is detected from its first value.
+  // The number a value of a number field shows, as a plain decimal with a
+  // point (for SQL text and for parameters alike); EConvertError naming the
+  // target ("SQL", "DB") when it shows none. Each value is read on its own;
+  // the way the field's first number is written is logged.
   std::string ParseNumber(int fieldIndex, const std::string& text, const std::string& target);
 
   bool IsNullIfValue(const std::string& fieldName, const std::string& value) const;
@@ -94,6 +96,8 @@ private:
   // Prepare when the lists do not match the structure's fields.
   void EnsurePrepared();
   const std::string& FieldName(int fieldIndex) const;
+  // ParseNumber without the error: false when the text shows no number.
+  bool ReadFieldNumber(int fieldIndex, std::string_view text, std::string& number);
   // The statement with every whole occurrence of target outside string
   // literals and quoted names replaced by the literal.
   std::string ReplacePlaceholder(const std::string& statement, const std::string& target,

@@ -234,7 +234,9 @@ TEST_F(SqlCreatorTest, BuildValueOfNumbers) {
   const std::pair<const char*, const char*> cases[] = {
       {"12.5", "12.5"},
       {"-3", "-3"},
-      {"(42)", "42"},  // the text between the brackets
+      {"(42)", "-42"},  // accounting form: negative
+      {"-(42)", "-42"},
+      {"(1,234.50)", "-1234.50"},
       {"NumberLong(1234567890123456789)", "1234567890123456789"},
       {"N/A", "null"},
       {"nan", "null"},
@@ -247,13 +249,24 @@ TEST_F(SqlCreatorTest, BuildValueOfNumbers) {
       {"12345678901234567890.12", "12345678901234567890.12"},
   };
   for (const auto& [value, literal] : cases) {
+    TSqlCreator& c = Make("Oracle", {{"N", ftBCD}});
+    EXPECT_EQ(c.BuildValue("values (:p_N_0)", 0, value), std::string("values (") + literal + ")") << value;
+  }
+  // An integer field takes whole numbers, however they are written.
+  const std::pair<const char*, const char*> integers[] = {
+      {"12", "12"}, {"3.00", "3"}, {"1e5", "100000"}, {"(1,234)", "-1234"}, {"1234567890123456789", "1234567890123456789"},
+      {"N/A", "null"}};
+  for (const auto& [value, literal] : integers) {
     TSqlCreator& c = Make("Oracle", {{"N", ftLargeint}});
     EXPECT_EQ(c.BuildValue("values (:p_N_0)", 0, value), std::string("values (") + literal + ")") << value;
   }
-  // The first number of a field decides its format for the run.
+  for (const char* fraction : {"12.5", "1e-1"})
+    EXPECT_THROW(Make("Oracle", {{"N", ftInteger}}).BuildValue(":p_N_0", 0, fraction), EConvertError) << fraction;
+  // Each number reads on its own, whatever the field's first one was.
   TSqlCreator& c = Make("Oracle", {{"N", ftFloat}});
   EXPECT_EQ(c.BuildValue(":p_N_0", 0, "1,5"), "1.5");
   EXPECT_EQ(c.BuildValue(":p_N_0", 0, "1.234,5"), "1234.5");
+  EXPECT_EQ(c.BuildValue(":p_N_0", 0, "1,234.5"), "1234.5");
   c.Prepare();
   EXPECT_EQ(c.BuildValue(":p_N_0", 0, "9,876,000"), "9876000");
   // Dollar amounts keep only the number.
@@ -295,12 +308,15 @@ TEST_F(SqlCreatorTest, ParseNumberLogsTheFormatOnceAField) {
   TSqlCreator& c = Make("Oracle", {{"N", ftFloat}, {"H", ftFloat}});
   EXPECT_EQ(c.ParseNumber(0, "1,5", "SQL"), "1.5");
   EXPECT_EQ(c.ParseNumber(0, "2,5", "SQL"), "2.5");
-  EXPECT_EQ(c.ParseNumber(1, "1F", "SQL"), "31");
-  EXPECT_EQ(c.ParseNumber(1, "10", "SQL"), "16");  // still hexadecimal
+  // A first yes/no word does not make later numbers words.
+  EXPECT_EQ(c.ParseNumber(1, "TRUE", "SQL"), "1");
+  EXPECT_EQ(c.ParseNumber(1, "1", "SQL"), "1");
+  EXPECT_EQ(c.ParseNumber(1, "10", "DB"), "10");
+  EXPECT_THROW(c.ParseNumber(1, "1F", "DB"), EConvertError);  // no hexadecimal reading
   TLog::GetGlobalLogger()->RemoveAppender(&log);
   std::string text = log.GetText();
   EXPECT_NE(text.find("In TSqlCreator.ParseNumber, N => nfNethedland"), std::string::npos) << text;
-  EXPECT_NE(text.find("In TSqlCreator.ParseNumber, H => nfHex"), std::string::npos) << text;
+  EXPECT_NE(text.find("In TSqlCreator.ParseNumber, H => nfBoolean"), std::string::npos) << text;
   EXPECT_EQ(log.Lines().Count(), 2) << text;
 }
 

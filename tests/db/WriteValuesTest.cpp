@@ -3,12 +3,52 @@
 // that writes them (row by row, batches, the replay of a failed batch).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
+
+#include "app/FormatSettings.h"
 #include "app/SysUtils.h"
+#include "dac/DacQuery.h"
+#include "db/DBImportSettings.h"
+#include "db/ServerTargets.h"
 #include "db/TestTableName.h"
 #include "db/WriteTestSupport.h"
-#include "db/ServerTargets.h"
+#include "support/TestLocale.h"
 
 namespace {
+
+// The write modes and the load type each is used with.
+struct TWriteMode {
+  const char* Mode;
+  const char* LoadType;
+};
+const TWriteMode AllWriteModes[] = {{"one_by_one", "Append"},   {"batch_operate", "Append"}, {"values_array", "Append"},
+                                    {"loader", "Append"},       {"simple_upsert", "Upsert"}};
+
+// The running settings of a real locale for one scope (the machine has only
+// C: the locale is built for the test), as the program takes them at start,
+// with no decimal separator of its own in the import settings.
+class TRunningLocale {
+public:
+  explicit TRunningLocale(const std::string& name)
+      : FKept(DefaultFormatSettings()), FKeptImport(TDBImportSettings::DecimalSeparator()) {
+    TFormatSettings fs;
+    if (!TestLocaleSettings(name, fs)) return;
+    SetDefaultFormatSettings(fs);
+    TDBImportSettings::SetDecimalSeparator(0);
+    FSet = true;
+  }
+  ~TRunningLocale() {
+    SetDefaultFormatSettings(FKept);
+    TDBImportSettings::SetDecimalSeparator(FKeptImport);
+  }
+  bool Set() const { return FSet; }
+
+private:
+  TFormatSettings FKept;
+  char FKeptImport;
+  bool FSet = false;
+};
 
 class WriteValuesTest : public TServerTableTest {
 protected:
@@ -16,6 +56,52 @@ protected:
     auto writer = TableWriter(*Db, Struct, Name, loadType);
     writer->SetModeByLoadType(batch);
     return writer;
+  }
+  std::unique_ptr<TDacDBWriter> ModeWriter(const TWriteMode& mode) {
+    auto writer = TableWriter(*Db, Struct, Name, mode.LoadType);
+    writer->SetWriteMode(mode.Mode);
+    return writer;
+  }
+
+  // Writes the rows in a write mode into the emptied table; errors gets the
+  // messages, one a line.
+  TWriteResult WriteInMode(const TWriteMode& mode, const std::vector<TRow>& rows, std::string& errors) {
+    Db->Exec("delete from " + Name);
+    auto writer = ModeWriter(mode);
+    TWriteResult r = WriteRows(*writer, rows);
+    for (const std::string& e : r.Errors) errors += e + "\n";
+    return r;
+  }
+
+  // The table of id, amount, qty and big with the rows written in each write
+  // mode: each row as "id|amount|qty|big", the amount with two decimals
+  // (the databases write decimals their own ways), NULL as "NULL".
+  void ExpectNumbersInEveryMode(const std::vector<TRow>& rows, const std::vector<std::string>& expected,
+                                int rejected) {
+    const TDacTarget& t = GetParam();
+    Db->DropTable(Name);
+    Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, amount " +
+             (t.Name == "SQLite" ? std::string("numeric(20,2)") : t.Decimal) + ", qty integer, big " + t.BigInt + ")");
+    for (const TWriteMode& mode : AllWriteModes) {
+      SCOPED_TRACE(mode.Mode);
+      std::string errors;
+      TWriteResult r = WriteInMode(mode, rows, errors);
+      EXPECT_EQ(r.FailedRows, rejected) << errors;
+      EXPECT_EQ(NumberRows(), expected) << errors;
+    }
+  }
+  std::vector<std::string> NumberRows() {
+    TDacQuery q(&Db->Connection());
+    q.SetSQL("select id, amount, qty, big from " + Name + " order by id");
+    q.Open();
+    std::vector<std::string> rows;
+    for (; !q.Eof(); q.Next()) {
+      char amount[64] = "NULL";
+      if (!q.Fields(1).IsNull()) std::snprintf(amount, sizeof amount, "%.2f", q.Fields(1).AsFloat());
+      auto whole = [&](int i) { return q.Fields(i).IsNull() ? std::string("NULL") : IntToStr(q.Fields(i).AsLargeInt()); };
+      rows.push_back(whole(0) + "|" + amount + "|" + whole(2) + "|" + whole(3));
+    }
+    return rows;
   }
 
   std::unique_ptr<TDBTableStruct> Struct;
@@ -65,6 +151,74 @@ TEST_P(WriteValuesTest, BlankDatesUnderADateFormatLoadAsNullOnEveryPath) {
                        IntToStr(first) + " order by id"),
               (std::vector<std::string>{IntToStr(first) + "|a", IntToStr(first + 1) + "|b", IntToStr(first + 2) + "|c",
                                         IntToStr(first + 3) + "|d", IntToStr(first + 4) + "|e"}));
+  }
+}
+
+// Accounting forms show a negative number in brackets; a first value never
+// decides how the later values of its column read (a hexadecimal-looking
+// code, a yes/no word); what shows no number, or a fraction for an integer
+// column, is refused with its row.
+TEST_P(WriteValuesTest, EachNumberReadsOnItsOwnAndBracketsMakeItNegative) {
+  ExpectNumbersInEveryMode({{"1", "(1,234.50)", "TRUE", "1F"},
+                            {"2", "(5)", "1", "10"},
+                            {"3", "-(5)", "true", "-(8)"},
+                            {"4", "($1,234.50)", "(7)", "(1,234,567)"},
+                            {"5", "1,234.50-", "7-", "CAFE"},
+                            {"6", " (1,234) ", "No", "0"},
+                            {"7", "12a", "1", "1"},
+                            {"8", "1,5", "12,345", "9,876,000"},
+                            {"9", "1e2", "3.00", "1.2e3"},
+                            {"10", "1", "1.5", "1"},
+                            {"11", "1", "1", "2.5E-1"}},
+                           {"2|-5.00|1|10", "3|-5.00|1|-8", "4|-1234.50|-7|-1234567", "6|-1234.00|0|0",
+                            "8|1.50|12345|9876000", "9|100.00|3|1200"},
+                           5);
+}
+
+// Under a German locale cells show 1.234,50 and 1.234 (1234 shown with
+// #,##0): they load as the numbers they show, as under the C locale.
+TEST_P(WriteValuesTest, NumbersShownUnderAGermanLocaleLoadAsTheyShow) {
+  TRunningLocale german("de_DE");
+  if (!german.Set()) GTEST_SKIP() << "no German locale can be built here";
+  ASSERT_EQ(DefaultFormatSettings().DecimalSeparator, ',');
+  ExpectNumbersInEveryMode({{"1", "1.234,50", "1.234", "1.000.000"},
+                            {"2", "(1.234,50)", "-1.234", "12.345.678.901"},
+                            {"3", "1 000 000,12", "0", "1\xC2\xA0" "000"},
+                            {"4", "-0,5", "12", "-7"},
+                            {"5", "01.03.2024", "1", "1"}},
+                           {"1|1234.50|1234|1000000", "2|-1234.50|-1234|12345678901", "3|1000000.12|0|1000",
+                            "4|-0.50|12|-7"},
+                           1);
+}
+
+// Boolean columns (MariaDB's BOOLEAN is a tinyint(1)) read words in any
+// case and numbers, each value on its own; any other text is refused.
+TEST_P(WriteValuesTest, BooleansReadWordsAndNumbersAndRefuseOtherTexts) {
+  const TDacTarget& t = GetParam();
+  Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, flag " + t.Bool + ")");
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"TRUE", "1"}, {"1", "1"},  {"2", "1"},   {"-1", "1"},    {"yes", "1"}, {"Y", "1"},  {"T", "1"},
+      {"on", "1"},   {"0", "0"},  {"No", "0"},  {"f", "0"},     {"OFF", "0"}, {"0.0", "0"}, {"", "NULL"},
+      {"maybe", nullptr}, {"yes!", nullptr}};
+  std::vector<TRow> rows;
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    rows.push_back({IntToStr(static_cast<int>(i + 1)), cases[i].first});
+    if (cases[i].second) expected.push_back(IntToStr(static_cast<int>(i + 1)) + "|" + cases[i].second);
+  }
+  for (const TWriteMode& mode : AllWriteModes) {
+    SCOPED_TRACE(mode.Mode);
+    std::string errors;
+    TWriteResult r = WriteInMode(mode, rows, errors);
+    EXPECT_EQ(r.FailedRows, 2) << errors;
+    TDacQuery q(&Db->Connection());
+    q.SetSQL("select id, flag from " + Name + " order by id");
+    q.Open();
+    std::vector<std::string> table;
+    for (; !q.Eof(); q.Next())
+      table.push_back(q.Fields(0).AsString() + "|" +
+                      (q.Fields(1).IsNull() ? std::string("NULL") : q.Fields(1).AsBoolean() ? "1" : "0"));
+    EXPECT_EQ(table, expected);
   }
 }
 
