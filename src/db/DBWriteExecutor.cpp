@@ -153,6 +153,10 @@ void TDBWriteExecutor::PrepareColumns() {
 const std::string& TDBWriteExecutor::DateText(int columnIndex, const std::string& value) {
   TDateColumn& column = FDateColumns[static_cast<size_t>(columnIndex)];
   if (!column.Parser) return FDateText = FSqlCreator->NormalizeDateValue(FieldName(columnIndex), value);
+  // Without a format of its own a column takes the dates the running
+  // settings write, year first: the database need not read them the same way.
+  TDateTime dt = 0;
+  if (column.Format.empty() && TSqlCreator::RunningSettingsDate(value, dt, FDateText)) return FDateText;
   return column.Parser->NormalizeDateText(value, column.Format);
 }
 

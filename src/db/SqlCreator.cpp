@@ -1,6 +1,7 @@
 #include "db/SqlCreator.h"
 
 #include "app/DBTypes.h"
+#include "app/FormatSettings.h"
 #include "app/Log.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
@@ -408,7 +409,11 @@ std::string TSqlCreator::GetQualifiedTableName() const {
 }
 
 std::string TSqlCreator::NormalizeDateValue(const std::string& fieldName, const std::string& value) {
-  return FTableStruct->GetDateFormatParser()->NormalizeDateText(value, FTableStruct->DateFormats.Values(fieldName));
+  const std::string& format = FTableStruct->DateFormats.Values(fieldName);
+  std::string sortable;
+  TDateTime dt = 0;
+  if (format.empty() && RunningSettingsDate(value, dt, sortable)) return sortable;
+  return FTableStruct->GetDateFormatParser()->NormalizeDateText(value, format);
 }
 
 TDateTime TSqlCreator::ValueToDateTime(int fieldIndex, const std::string& value) {
@@ -416,12 +421,42 @@ TDateTime TSqlCreator::ValueToDateTime(int fieldIndex, const std::string& value)
   const std::string& name = FieldName(fieldIndex);
   std::string format = FTableStruct->DateFormats.Values(name);
   if (format.empty()) {
+    // Each value is a date of its own way of writing: a first value does
+    // not decide how the later ones read.
+    std::string sortable;
+    TDateTime dt = 0;
+    if (RunningSettingsDate(value, dt, sortable)) return dt;
     format = parser.DetectValueFormat(value);
-    FTableStruct->DateFormats.SetValue(name, format);
   }
   // A format stored in the kind's syntax is decoded by the name it stands for.
   std::string formatName = parser.GetDatabaseFormatMap().Values(format);
-  return parser.DecodeDateValue(value, formatName.empty() ? format : formatName);
+  if (formatName.empty()) formatName = format;
+  TDateParts parts;
+  if (!parser.DecodeDateParts(value, formatName, parts))
+    throw EConvertError(Format("'%s' is not a valid date and time", value));
+  return parser.DecodeDateValue(value, formatName);
+}
+
+bool TSqlCreator::RunningSettingsDate(std::string_view text, TDateTime& dt, std::string& out) {
+  std::string_view t = TrimView(text);
+  // Year first already ("2024-03-01", "2024/03/01"), or too short for a date.
+  if (t.size() < 6) return false;
+  if (t[0] >= '0' && t[0] <= '9' && t[1] >= '0' && t[1] <= '9' && t[2] >= '0' && t[2] <= '9' && t[3] >= '0' &&
+      t[3] <= '9' && (t[4] < '0' || t[4] > '9'))
+    return false;
+  const TFormatSettings& fs = DefaultFormatSettings();
+  TDateTime date = 0;
+  const bool dateOnly = TryStrToDate(t, date, fs);
+  if (!dateOnly && !TryStrToDateTime(t, date, fs)) return false;
+  // A time alone is no date.
+  TDateTime time = 0;
+  if (!dateOnly && TryStrToTime(t, time, fs)) return false;
+  const TFormatSettings& iso = TFormatSettings::Iso();
+  int hour = 0, minute = 0, second = 0, msec = 0;
+  DecodeTime(date, hour, minute, second, msec);
+  out = FormatDateTime(dateOnly ? "yyyy-mm-dd" : msec ? "yyyy-mm-dd hh:nn:ss.zzz" : "yyyy-mm-dd hh:nn:ss", date, iso);
+  dt = date;
+  return true;
 }
 
 void TSqlCreator::ClearDateFormats() { FTableStruct->DateFormats.Clear(); }

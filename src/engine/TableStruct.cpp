@@ -115,8 +115,15 @@ void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& rows) {
   // index instead of a search per field.
   std::vector<std::pair<std::string, std::string>> formats;
   std::unordered_map<std::string, size_t> formatAt;
+  // What was found for the fields before a failing one stays, as it does
+  // when each is set at once.
+  auto keepFormats = [&] {
+    for (auto& [name, format] : formats)
+      if (!format.empty()) DateFormats.Add(name + "=" + format);
+  };
   for (int i = 0; i < FieldNames.Count(); ++i) {
     const std::string& name = FieldNames[i];
+    if (i > count - 1) keepFormats();
     CheckColumn("ReadSourceSampleForToFile", name, i, count, true);
     std::string format = FDateFormatParser->DetectColumnFormat(rows, i);
     if (IsUsefulFormat(format)) {
@@ -135,8 +142,7 @@ void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& rows) {
       NumericFieldNames.Add(name);
     }
   }
-  for (auto& [name, format] : formats)
-    if (!format.empty()) DateFormats.Add(name + "=" + format);
+  keepFormats();
 }
 
 void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {

@@ -327,12 +327,18 @@ TEST_F(SqlCreatorTest, NullDateTexts) {
   for (const char* t : {"1900-01-02", "na", " ", "0"}) EXPECT_FALSE(TSqlCreator::IsNullDateText(t)) << t;
 }
 
-TEST_F(SqlCreatorTest, ValueToDateTimeDetectsAndKeepsTheFormat) {
+// Without a format of the field each value is read by the format detected
+// from it: a first value does not decide how the later ones read (they
+// would come out as 1900-01-01). A value that is no date is an error.
+TEST_F(SqlCreatorTest, ValueToDateTimeReadsEachValueByItsOwnFormatUnlessTheFieldHasOne) {
   TSqlCreator& c = Make("Oracle", {{"D", ftDateTime}});
   EXPECT_DOUBLE_EQ(c.ValueToDateTime(0, "2024-05-06 12:00:00"), EncodeDate(2024, 5, 6) + 0.5);
-  EXPECT_EQ(Struct->DateFormats.Values("D"), "yyyy-mm-dd hh24:mi:ss");
+  EXPECT_DOUBLE_EQ(c.ValueToDateTime(0, "2024-05-07"), EncodeDate(2024, 5, 7));
+  EXPECT_TRUE(Struct->DateFormats.Empty());
+  EXPECT_THROW(c.ValueToDateTime(0, "someday"), EConvertError);
   Struct->DateFormats.SetValue("D", "DD.MM.YYYY");
   EXPECT_DOUBLE_EQ(c.ValueToDateTime(0, "06.05.2024"), EncodeDate(2024, 5, 6));
+  EXPECT_THROW(c.ValueToDateTime(0, "2024-05-06"), EConvertError);
   c.ClearDateFormats();
   EXPECT_TRUE(Struct->DateFormats.Empty());
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/DateUtils.h"
 #include "app/FormatSettings.h"
 #include "app/SysUtils.h"
 #include "dac/DacQuery.h"
@@ -219,6 +220,44 @@ TEST_P(WriteValuesTest, BooleansReadWordsAndNumbersAndRefuseOtherTexts) {
       table.push_back(q.Fields(0).AsString() + "|" +
                       (q.Fields(1).IsNull() ? std::string("NULL") : q.Fields(1).AsBoolean() ? "1" : "0"));
     EXPECT_EQ(table, expected);
+  }
+}
+
+// A date column without a date format takes the dates cells show under the
+// running settings (Excel's short date and date-time formats follow them):
+// German, French and American short dates give the day they show.
+TEST_P(WriteValuesTest, DatesShownUnderTheRunningLocaleLoadAsTheDayTheyShow) {
+  const TDacTarget& t = GetParam();
+  struct TLocaleCase {
+    const char* Locale;
+    const char* Date;
+    const char* DateTime;
+  };
+  const TLocaleCase locales[] = {{"de_DE", "01.03.2024", "31.12.2023 13:45"},
+                                 {"fr_FR", "01/03/2024", "31/12/2023 13:45:00"},
+                                 {"en_US", "03/01/2024", "12/31/2023 01:45:00 PM"}};
+  Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, d " + t.Date + ", ts " + t.DateTime + ")");
+  for (const TLocaleCase& c : locales) {
+    SCOPED_TRACE(c.Locale);
+    TRunningLocale running(c.Locale);
+    if (!running.Set()) {
+      ADD_FAILURE() << "no " << c.Locale << " locale can be built here";
+      continue;
+    }
+    for (const TWriteMode& mode : AllWriteModes) {
+      SCOPED_TRACE(mode.Mode);
+      std::string errors;
+      TWriteResult r = WriteInMode(mode, {{"1", c.Date, c.DateTime}, {"2", "2024-03-01", "2023-12-31 13:45:00"}}, errors);
+      EXPECT_EQ(r.FailedRows, 0) << errors;
+      TDacQuery q(&Db->Connection());
+      q.SetSQL("select id, d, ts from " + Name + " order by id");
+      q.Open();
+      std::vector<std::string> table;
+      for (; !q.Eof(); q.Next())
+        table.push_back(q.Fields(0).AsString() + "|" + FormatDateTime("yyyy-mm-dd", q.Fields(1).AsDateTime()) + "|" +
+                        FormatDateTime("yyyy-mm-dd hh:nn:ss", q.Fields(2).AsDateTime()));
+      EXPECT_EQ(table, (std::vector<std::string>{"1|2024-03-01|2023-12-31 13:45:00", "2|2024-03-01|2023-12-31 13:45:00"}));
+    }
   }
 }
 

@@ -131,9 +131,12 @@ TEST_F(TableStructTest, ReadSourceSampleForToFile) {
   EXPECT_EQ(ts.NumericFieldNames.Count(), 3);
 
   ts.SetFieldNames(TStringList{"A", "B", "C"});
-  EXPECT_EQ(ErrorOf([&] { ts.ReadSourceSampleForToFile({{"1", "2"}}); }),
+  EXPECT_EQ(ErrorOf([&] { ts.ReadSourceSampleForToFile({{"2020-01-02", "2"}}); }),
             "Column Count should not > 2\r\n TTableStruct.ReadSourceSampleForToFile, FieldName: C FieldIndex: 2 >  "
             "Source Column Count: 2 - 1");
+  // The fields before the failing one keep what was found for them.
+  EXPECT_EQ(ts.DateFormats, TStringList{"A=YYYY-MM-DD"});
+  EXPECT_EQ(ts.NumericFieldNames, TStringList{"B"});
 }
 
 TEST_F(TableStructTest, FieldTypesFromSamplesInOrderOfPrecedence) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -46,6 +47,12 @@ bool BuildTestLocale(const std::string& name, const std::string& folder) {
 
 bool TestLocaleSettings(const std::string& name, TFormatSettings& out) {
   if (FormatSettingsFromLocale(name + ".UTF-8", out)) return true;
+  // Building a locale takes seconds: each is built once a run.
+  static std::map<std::string, TFormatSettings> built;
+  if (auto found = built.find(name); found != built.end()) {
+    out = found->second;
+    return true;
+  }
   TempDir dir("tallowin-locale");
   if (!BuildTestLocale(name, dir.Path())) return false;
   std::optional<std::string> kept;
@@ -63,5 +70,6 @@ bool TestLocaleSettings(const std::string& name, TFormatSettings& out) {
     setenv("LOCPATH", kept->c_str(), 1);
   else
     unsetenv("LOCPATH");
+  if (read) built.emplace(name, out);
   return read;
 }
