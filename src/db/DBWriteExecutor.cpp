@@ -82,8 +82,13 @@ bool TDBWriteExecutor::ReadWideTextFlag() const {
 
 const std::string& TDBWriteExecutor::FieldName(int columnIndex) const { return (*FFieldNames)[columnIndex]; }
 
-TFieldType TDBWriteExecutor::NumberParamType(TFieldType columnType) {
-  if (IsIntegerColumnType(columnType)) return ftInteger;
+void TDBWriteExecutor::SetQuery(TDacQuery* query) {
+  FQuery = query;
+  FWideIntegers = query && query->Connection() && SameText(query->Connection()->ProviderName(), "SQLite");
+}
+
+TFieldType TDBWriteExecutor::NumberParamType(TFieldType columnType) const {
+  if (IsIntegerColumnType(columnType)) return FWideIntegers ? ftLargeint : ftInteger;
   if (columnType == ftLargeint) return ftLargeint;
   if (columnType == ftBCD || columnType == ftFMTBcd || columnType == ftCurrency) return ftFMTBcd;
   return ftFloat;

@@ -31,7 +31,7 @@ public:
   virtual void EndRow(int rowIndex) = 0;
   virtual void SetValue(int rowIndex, int columnIndex, const std::string& value) = 0;
   virtual void BeginRow() {}
-  virtual void SetQuery(TDacQuery* query) { FQuery = query; }  // not owned
+  virtual void SetQuery(TDacQuery* query);  // not owned
 
   // Both borrowed from the writer.
   void SetSqlCreator(TSqlCreator* creator) { FSqlCreator = creator; }
@@ -65,7 +65,7 @@ protected:
   // parsed text already made a point). An integer column takes whole
   // numbers only. strictInteger: a 32-bit column takes only 32-bit values;
   // otherwise a wider whole number goes as its digits' text.
-  static TFieldType NumberParamType(TFieldType columnType);
+  TFieldType NumberParamType(TFieldType columnType) const;
   static void SetNumberValue(TDacValue& value, TFieldType paramType, std::string_view text, bool strictInteger);
   // The number a trimmed value of a column shows, as a plain decimal with a
   // point (the notation the parameters take); EConvertError when it shows
@@ -95,6 +95,8 @@ protected:
   int FFailedRowCount = 0;
   int FRecordedErrorCount = 0;
   bool FWideText = false;
+  // Every integer column holds 64 bits (SQLite's do, whatever their declared type).
+  bool FWideIntegers = false;
   const TStringList* FFieldNames = nullptr;
   TSqlCreator* FSqlCreator = nullptr;
 

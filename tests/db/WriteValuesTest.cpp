@@ -261,6 +261,25 @@ TEST_P(WriteValuesTest, DatesShownUnderTheRunningLocaleLoadAsTheDayTheyShow) {
   }
 }
 
+// An SQLite INTEGER column (the usual id column) holds 64-bit integers in
+// every write mode, and a text that is no number is refused in every mode.
+TEST_P(WriteValuesTest, SqliteIntegerColumnsTake64BitsAndNoTexts) {
+  if (GetParam().Name != "SQLite") GTEST_SKIP() << "SQLite's integer columns";
+  Db->Exec("create table " + Name + " (id INTEGER primary key, n INTEGER, note text)");
+  const std::vector<TRow> rows = {{"1", "3000000000", "a"}, {"2", "-9000000000000", "b"}, {"3", "abc", "c"},
+                                  {"4", "12", "d"},         {"3000000001", "1", "e"}};
+  for (const TWriteMode& mode : AllWriteModes) {
+    SCOPED_TRACE(mode.Mode);
+    std::string errors;
+    TWriteResult r = WriteInMode(mode, rows, errors);
+    EXPECT_EQ(r.FailedRows, 1) << errors;
+    EXPECT_EQ(Db->Rows("select id, n, typeof(n) from " + Name + " order by id"),
+              (std::vector<std::string>{"1|3000000000|integer", "2|-9000000000000|integer", "4|12|integer",
+                                        "3000000001|1|integer"}))
+        << errors;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, WriteValuesTest, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);
 
 }  // namespace
