@@ -280,6 +280,27 @@ TEST_P(WriteValuesTest, SqliteIntegerColumnsTake64BitsAndNoTexts) {
   }
 }
 
+// An upsert updates only the columns the load writes, of the row the
+// session's key finds: the other columns keep their values.
+TEST_P(WriteValuesTest, UpsertKeepsTheColumnsItDoesNotWrite) {
+  const TDacTarget& t = GetParam();
+  Db->Exec("create table " + Name + " (id integer, code " + t.VarChar + " unique, name " + t.VarChar + ", note " +
+           t.VarChar + ")");
+  for (bool simple : {false, true}) {
+    SCOPED_TRACE(simple ? "simple upsert" : "row by row");
+    Db->Exec("delete from " + Name);
+    Db->Exec("insert into " + Name + " values (1, 'A', 'old', 'n1')");
+    auto writer = TableWriter(*Db, Struct, Name, "Upsert");
+    if (simple) writer->SetWriteMode("simple_upsert");
+    Struct->FieldNames = {"code", "name"};
+    Struct->Key = "code";
+    TWriteResult r = WriteRows(*writer, {{"A", "new"}, {"B", "two"}});
+    EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
+    EXPECT_EQ(Db->Rows("select id, code, name, note from " + Name + " order by code"),
+              (std::vector<std::string>{"1|A|new|n1", "NULL|B|two|NULL"}));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, WriteValuesTest, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);
 
 }  // namespace
