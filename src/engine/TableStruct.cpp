@@ -161,6 +161,10 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {
     if (IsUsefulFormat(format)) {
       std::string translated = FDateFormatParser->TranslateFormat(format);
       type = translated.find("ff") == std::string::npos ? ftDateTime : ftTimeStamp;
+    } else if (SampleColumnHasDigitCodes(rows, i)) {
+      // Codes with leading zeros, or more digits than a number keeps, are
+      // text: a number column would change them.
+      type = ftString;
     } else if (SampleColumnIsInteger(rows, i)) {
       type = ftInteger;
     } else if (SampleColumnIsInt64(rows, i)) {

@@ -6,11 +6,16 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/DBTypes.h"
 #include "app/DateUtils.h"
 #include "app/FormatSettings.h"
 #include "app/SysUtils.h"
 #include "dac/DacQuery.h"
 #include "db/DBImportSettings.h"
+#include "db/DBObjectFactory.h"
+#include "db/TableCreateHelper.h"
+#include "db/TableCreator.h"
+#include "db/TableInfo.h"
 #include "db/ServerTargets.h"
 #include "db/TestTableName.h"
 #include "db/WriteTestSupport.h"
@@ -299,6 +304,35 @@ TEST_P(WriteValuesTest, UpsertKeepsTheColumnsItDoesNotWrite) {
     EXPECT_EQ(Db->Rows("select id, code, name, note from " + Name + " order by code"),
               (std::vector<std::string>{"1|A|new|n1", "NULL|B|two|NULL"}));
   }
+}
+
+// A table made from the workbook's columns, as the wizard makes it, types
+// codes with leading zeros and long digit codes as text: they load as they
+// show. Numbers stay numbers.
+TEST_P(WriteValuesTest, ATableMadeFromSamplesKeepsDigitCodesAsTheyShow) {
+  const std::string kind = FactoryKindOf(GetParam());
+  const std::vector<TRow> rows = {{"1", "01968", "4111111111111111", "12.5"}, {"2", "00037", "5500000000000004", "3"}};
+  TTableStruct samples;
+  samples.SetFieldNames({"id", "zip", "card", "amount"});
+  samples.ReadSourceSampleForFieldTypes(rows);
+  TTableCreateHelper helper;
+  helper.Prepare(samples.GetFieldTypeList(), kind);
+  TTableInfo info("", Name);
+  info.FieldNames = samples.FieldNames;
+  info.FieldTypes = helper.FieldTypes;
+  auto creator = TDBObjectFactory::NewTableCreator(kind);
+  creator->SetTableInfo(&info);
+  creator->SetSqlExecutor(Db->Factory.GetSqlExecutor());
+  creator->BuildSql();
+  ASSERT_TRUE(creator->Execute(creator->GetSqlText())) << creator->GetSqlText();
+  auto writer = Writer("Append", true);
+  TWriteResult r = WriteRows(*writer, rows);
+  EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
+  EXPECT_EQ(Db->Rows("select zip, card from " + Name + " order by id"),
+            (std::vector<std::string>{"01968|4111111111111111", "00037|5500000000000004"}));
+  EXPECT_TRUE(IsNumericFieldType(Struct->FieldTypes.at("id")));
+  const TFieldType amount = Struct->FieldTypes.at("amount");
+  EXPECT_TRUE(IsNumericFieldType(amount) || amount == ftFMTBcd) << FieldTypeName(amount);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, WriteValuesTest, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);
