@@ -6,6 +6,7 @@
 #include "app/Log.h"
 #include "app/SysUtils.h"
 #include "dac/DacQuery.h"
+#include "dac/DacSession.h"
 #include "db/DBHelper.h"
 #include "db/SqlCreator.h"
 
@@ -17,13 +18,19 @@ void TOneByOneExecutor::SetQuery(TDacQuery* query) {
   FDBHelper = NewDBHelper(query && query->Connection() ? query->Connection()->ProviderName() : std::string());
 }
 
-bool TOneByOneExecutor::UseTransaction() const { return FDBHelper ? FDBHelper->UseTransaction() : true; }
+bool TOneByOneExecutor::UseTransaction() const {
+  return FRowSavepoints || (FDBHelper ? FDBHelper->UseTransaction() : true);
+}
 
 void TOneByOneExecutor::Prepare() {
   try {
     FDateValues.clear();
     TDacConnection* connection = FQuery->Connection();
     FProvider = LowerCase(connection ? connection->ProviderName() : std::string());
+    // A failing statement spoils a PostgreSQL transaction: each row runs in
+    // a savepoint of it, so that a failing row undoes only itself and the
+    // rows are committed together rather than one by one.
+    FRowSavepoints = FDBHelper && !FDBHelper->UseTransaction() && (FProvider == "postgresql" || FProvider == "redshift");
     FBatchSize = FDBHelper ? FDBHelper->CommitInterval() : 1000;
     if (FBatchSize < 1) FBatchSize = 1;
     FWideText = ReadWideTextFlag();
@@ -131,8 +138,14 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
 void TOneByOneExecutor::EndRow(int rowIndex) {
   FRowIndex = rowIndex;
   try {
-    FQuery->Execute();
     TDacConnection* connection = FQuery->Connection();
+    if (FRowSavepoints) {
+      TDacAtomicScope row(connection->Session());
+      FQuery->Execute();
+      row.Commit();
+    } else {
+      FQuery->Execute();
+    }
     if (UseTransaction() && (rowIndex + 1) % FBatchSize == 0) {
       connection->Commit();
       connection->StartTransaction();
