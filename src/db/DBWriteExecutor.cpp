@@ -94,29 +94,37 @@ TFieldType TDBWriteExecutor::NumberParamType(TFieldType columnType) const {
   return ftFloat;
 }
 
+void TDBWriteExecutor::SetIntegerValue(TDacValue& value, TFieldType paramType, int64_t n, std::string_view text,
+                                       bool strictInteger) {
+  if (paramType == ftLargeint || (n >= INT32_MIN && n <= INT32_MAX))
+    value.SetInteger(n);
+  else if (strictInteger)
+    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  else
+    value.AssignText(IntToStr(n));
+}
+
 void TDBWriteExecutor::SetNumberValue(TDacValue& value, TFieldType paramType, std::string_view text,
                                       bool strictInteger) {
   switch (paramType) {
     case ftInteger:
     case ftLargeint: {
+      int64_t n = 0;
+      if (TryStrToInt64(text, n)) {
+        SetIntegerValue(value, paramType, n, text, strictInteger);
+        return;
+      }
       // A whole number written with decimals or an exponent ("3.00", "1e3")
       // is that number; a fraction is no value of an integer column.
       std::string whole;
-      std::string_view digits = text;
-      int64_t n = 0;
-      bool read = TryStrToInt64(text, n);
-      if (!read) {
-        if (!TNumberFormatParser::WholeNumberText(text, whole))
-          throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
-        digits = whole;
-        read = TryStrToInt64(digits, n);
-      }
-      if (read && (paramType == ftLargeint || (n >= INT32_MIN && n <= INT32_MAX)))
-        value.SetInteger(n);
+      if (!TNumberFormatParser::WholeNumberText(text, whole))
+        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+      if (TryStrToInt64(whole, n))
+        SetIntegerValue(value, paramType, n, text, strictInteger);
       else if (strictInteger && paramType == ftInteger)
         throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
       else
-        value.AssignText(digits);
+        value.AssignText(whole);
       return;
     }
     case ftFMTBcd: {
@@ -170,9 +178,29 @@ bool TDBWriteExecutor::IsNullIf(int columnIndex, std::string_view value) const {
   return nullIf && SameText(*nullIf, value);
 }
 
+namespace {
+// [-]digits[.digits]: the texts most number columns hold.
+bool IsPlainDecimal(std::string_view s) {
+  size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+  size_t digits = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9')
+      ++digits;
+    else if (s[i] == '.' && !point && digits > 0)
+      point = true;
+    else
+      return false;
+  }
+  return digits > 0 && s.back() != '.';
+}
+}  // namespace
+
 std::string_view TDBWriteExecutor::NumberText(int, std::string_view value) {
-  // Most number texts of a load are plain already: they go as they are.
-  if (FNumberParser.IsPlainNumber(value)) return value;
+  // Most number texts of a load are plain already: they go as they are
+  // (where a point may group thousands, the parser tells).
+  if (IsPlainDecimal(value) && (FNumberParser.GetSystemSeparator() == '.' || FNumberParser.IsPlainNumber(value)))
+    return value;
   if (!FNumberParser.ReadNumber(value, FNumberText))
     throw EConvertError("'" + std::string(value) + "' is not a valid number");
   return FNumberText;

@@ -67,6 +67,8 @@ protected:
   // otherwise a wider whole number goes as its digits' text.
   TFieldType NumberParamType(TFieldType columnType) const;
   static void SetNumberValue(TDacValue& value, TFieldType paramType, std::string_view text, bool strictInteger);
+  static void SetIntegerValue(TDacValue& value, TFieldType paramType, int64_t n, std::string_view text,
+                              bool strictInteger);
   // The number a trimmed value of a column shows, as a plain decimal with a
   // point (the notation the parameters take); EConvertError when it shows
   // none. Each value is read on its own. A plain decimal text ("-12.5") goes
