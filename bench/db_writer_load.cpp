@@ -114,6 +114,17 @@ bool Measured(int m) {
   return names.IndexOf(kModes[m]) >= 0;
 }
 const int kUpsertRows = std::min(kRows, EnvInt("TALLOWIN_BENCH_UPSERT_ROWS", 2000));
+// The load type Upsert into PostgreSQL writes row by row: 10,000 rows over a
+// table that holds half of their keys (TALLOWIN_BENCH_PG_UPSERT_ROWS); in
+// TALLOWIN_BENCH_MODES its name is "upsert_row_by_row".
+const int kPgUpsertRows = EnvInt("TALLOWIN_BENCH_PG_UPSERT_ROWS", 10000);
+bool MeasuredUpsertRowByRow() {
+  const char* only = std::getenv("TALLOWIN_BENCH_MODES");
+  if (!only || !*only) return true;
+  TStringList names;
+  SplitToStrings(only, ',', names);
+  return names.IndexOf("upsert_row_by_row") >= 0;
+}
 
 // rows/s of the writer in a write mode into the side's connection, which holds bench_load.
 double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
@@ -158,6 +169,37 @@ double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
   double rate = rows / Seconds(start);
   gServerCpu = ProcessCpuSeconds(serverPid) - serverCpu;
   return rate;
+}
+
+// rows/s of the load type Upsert (row by row) into PostgreSQL.
+double PgUpsertRowByRow(TDBObjectFactory& side) {
+  TDacConnection& c = *side.GetConnection();
+  c.ExecSQL("CREATE UNIQUE INDEX bench_load_id ON bench_load (id)");
+  c.ExecSQL("INSERT INTO bench_load (id, name) SELECT g, 'old' FROM generate_series(0, " +
+            std::to_string(kPgUpsertRows - 1) + ", 2) AS g");
+  TDBTableStruct st;
+  st.SetDBObjectFactory(&side);
+  st.TableName = "bench_load";
+  st.FillStruct();
+  st.LoadType = "Upsert";
+  st.Key = "id";
+  st.DateFormats = {"day=yyyy-mm-dd", "stamp=yyyy-mm-dd hh24:mi:ss"};
+  TDacDBWriter writer;
+  writer.SetConnection(&c);
+  writer.SetTableStruct(&st);
+  writer.SetModeByLoadType(true);
+  TRowTexts t;
+  auto start = std::chrono::steady_clock::now();
+  writer.BeforeWork();
+  if (writer.GetWriteMode() != "one_by_one") std::printf("unexpected write mode %s\n", writer.GetWriteMode().c_str());
+  for (int i = 0; i < kPgUpsertRows; ++i) {
+    t.Make(i);
+    writer.BeginRow();
+    for (int col = 0; col < kColumns; ++col) writer.SetValue(col, t.V[col]);
+    writer.Write();
+  }
+  writer.AfterWork();
+  return kPgUpsertRows / Seconds(start);
 }
 
 template <typename T>
@@ -303,7 +345,7 @@ void CompareOnSqlite(const std::string& folder) {
 }
 
 void CompareOnPostgres(const TStringList& s) {
-  double bestCopy = 0, bestWriter[kModeCount] = {}, bestWriterCpu[kModeCount] = {};
+  double bestCopy = 0, bestWriter[kModeCount] = {}, bestWriterCpu[kModeCount] = {}, bestUpsert = 0;
   for (int round = 1; round <= kRounds; ++round) {
     auto writer = [&](const char* mode) {
       TDBObjectFactory side("PostgreSQL");
@@ -316,10 +358,15 @@ void CompareOnPostgres(const TStringList& s) {
       c.Connect();
       c.ExecSQL("DROP TABLE IF EXISTS bench_load");
       c.ExecSQL(kCreate);
-      double rate = WriterLoad(side, mode);
+      double rate = std::string(mode) == "upsert_row_by_row" ? PgUpsertRowByRow(side) : WriterLoad(side, mode);
       c.ExecSQL("DROP TABLE bench_load");
       return rate;
     };
+    if (MeasuredUpsertRowByRow()) {
+      double u = writer("upsert_row_by_row");
+      std::printf("PostgreSQL round %d: writer Upsert row by row %10.0f rows/s\n", round, u);
+      bestUpsert = std::max(bestUpsert, u);
+    }
     double h = round % 2 ? HandWrittenCopy(s) : 0;
     for (int m = 0; m < kModeCount; ++m) {
       if (!Measured(m)) continue;
@@ -334,6 +381,10 @@ void CompareOnPostgres(const TStringList& s) {
     bestCopy = std::max(bestCopy, h);
   }
   Report("PostgreSQL", "hand-written COPY", bestCopy, bestWriter, 50);
+  if (MeasuredUpsertRowByRow())
+    std::printf("PostgreSQL, TDacDBWriter Upsert row by row: %10.0f rows/s (best of %d, %d rows, half of their keys "
+                "there; target 2000 rows/s)\n",
+                bestUpsert, kRounds, kPgUpsertRows);
   // The client's share: rows per second of this process's own CPU time (the
   // server's time is not in it), to tell a client-bound load from a server-bound one.
   for (int m = 0; m < kModeCount; ++m)

@@ -1012,6 +1012,33 @@ void TOdbcSession::ReadMetaData(const std::string& kind, const TStringList& r, T
   }
 }
 
+// A libpq option value in quotes, its quotes and backslashes escaped.
+std::string LibpqQuoted(const std::string& v) {
+  return "'" + ReplaceAll(ReplaceAll(v, "\\", "\\\\"), "'", "\\'") + "'";
+}
+
+// The logon of a whole connection string of psqlodbc, which keeps the
+// braces of a braced UID or PWD as part of the value: a user name or
+// password that needs them goes in psqlodbc's libpq options instead (a
+// braced value there is unbraced, "}}" standing for "}"). False when the
+// string is not psqlodbc's, or sets those options itself.
+bool AddPsqlodbcLogon(std::string& cs, const TDacConnection& c) {
+  std::string lower = LowerCase(cs);
+  size_t driver = lower.find("driver=");
+  if (driver == std::string::npos || lower.find("pqopt=") != std::string::npos) return false;
+  std::string driverName = lower.substr(driver + 7, lower.find(';', driver) - driver - 7);
+  if (driverName.find("postgres") == std::string::npos && driverName.find("psqlodbc") == std::string::npos) return false;
+  const bool user = !c.Username().empty() && !ContainsText(cs, "UID=");
+  const bool password = !c.Password().empty() && !ContainsText(cs, "PWD=");
+  if ((!user || Braced(c.Username()) == c.Username()) && (!password || Braced(c.Password()) == c.Password()))
+    return false;
+  std::string options;
+  if (user) options += "user=" + LibpqQuoted(c.Username());
+  if (password) options += std::string(options.empty() ? "" : " ") + "password=" + LibpqQuoted(c.Password());
+  cs += ";pqopt={" + ReplaceAll(options, "}", "}}") + "}";
+  return true;
+}
+
 std::string WithLogon(std::string cs, const TDacConnection& c) {
   if (!c.Username().empty()) cs += ";UID=" + Braced(c.Username());
   if (!c.Password().empty()) cs += ";PWD=" + Braced(c.Password());
@@ -1029,8 +1056,10 @@ std::unique_ptr<TDacSession> TODBCUniProvider::Connect(const TDacConnection& c) 
     // where it does not name one itself.
     cs = source;
     while (!cs.empty() && (cs.back() == ';' || cs.back() == ' ')) cs.pop_back();
-    if (!c.Username().empty() && !ContainsText(cs, "UID=")) cs += ";UID=" + Braced(c.Username());
-    if (!c.Password().empty() && !ContainsText(cs, "PWD=")) cs += ";PWD=" + Braced(c.Password());
+    if (!AddPsqlodbcLogon(cs, c)) {
+      if (!c.Username().empty() && !ContainsText(cs, "UID=")) cs += ";UID=" + Braced(c.Username());
+      if (!c.Password().empty() && !ContainsText(cs, "PWD=")) cs += ";PWD=" + Braced(c.Password());
+    }
   } else {
     // A data source name: the logon goes beside it, so that any character
     // of a user name or password reaches the driver as it is.

@@ -85,7 +85,13 @@ std::string ColumnText(sqlite3_stmt* st, int i) {
 // A date held as a number, in one of the two forms SQLite's date functions
 // give besides text: a Julian day (REAL, julianday()) or Unix time in seconds
 // (INTEGER, unixepoch()). A number no date-time holds is an error, never a
-// wrong date.
+// wrong date. A date column's declared type (DATE, DATETIME, TIMESTAMP) has
+// numeric affinity, which stores a whole Julian day (a date at noon) as an
+// INTEGER: an INTEGER from 1721426 to 5373484 (noon of 0001-01-01 to noon
+// of 9999-12-31) is such a day, as SQLite's own 'auto' modifier reads it;
+// those seconds after 1970-01-01 would be a few weeks of early 1970.
+bool IsWholeJulianDay(sqlite3_int64 x) { return x >= 1721426 && x <= 5373484; }
+
 void SetNumericDate(double x, bool unixTime, const TDacFieldDef& f, TDacValue& v) {
   constexpr double kUnixEpoch = 25569;       // 1970-01-01
   constexpr double kJulianDelta = 2415018.5;  // Julian day of 1899-12-30
@@ -103,7 +109,7 @@ void ReadValue(sqlite3_stmt* st, int i, const TDacFieldDef& f, TDacValue& v) {
       sqlite3_int64 x = sqlite3_column_int64(st, i);
       if (f.DataType == ftBoolean) v.SetBoolean(x != 0);
       else if (IsDacDecimalKind(f.DataType)) v.SetText(IntToStr(x));
-      else if (IsDacDateTimeKind(f.DataType)) SetNumericDate(static_cast<double>(x), true, f, v);
+      else if (IsDacDateTimeKind(f.DataType)) SetNumericDate(static_cast<double>(x), !IsWholeJulianDay(x), f, v);
       else v.SetInteger(x);
       return;
     }

@@ -112,9 +112,7 @@ void TBatchOperateExecutor::SetItem(int slot, int c, const std::string& v) {
     // As a row-by-row write takes it: no text is no value.
     std::string_view trimmed = TrimmedView(v);
     if (trimmed.empty() || SameText(trimmed, "N/A")) return;
-    bool b = false;
-    TryStrToBool(trimmed, b);
-    item.SetBoolean(b);
+    item.SetBoolean(BooleanOf(trimmed));
     return;
   }
   if (IsIntegerColumnType(t) || IsFloatColumnType(t)) {

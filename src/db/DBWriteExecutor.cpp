@@ -1,5 +1,7 @@
 #include "db/DBWriteExecutor.h"
 
+#include <cstdint>
+
 #include "app/DBTypes.h"
 #include "app/Log.h"
 #include "app/SysUtils.h"
@@ -80,33 +82,49 @@ bool TDBWriteExecutor::ReadWideTextFlag() const {
 
 const std::string& TDBWriteExecutor::FieldName(int columnIndex) const { return (*FFieldNames)[columnIndex]; }
 
-TFieldType TDBWriteExecutor::NumberParamType(TFieldType columnType) {
-  if (IsIntegerColumnType(columnType)) return ftInteger;
+void TDBWriteExecutor::SetQuery(TDacQuery* query) {
+  FQuery = query;
+  FWideIntegers = query && query->Connection() && SameText(query->Connection()->ProviderName(), "SQLite");
+}
+
+TFieldType TDBWriteExecutor::NumberParamType(TFieldType columnType) const {
+  if (IsIntegerColumnType(columnType)) return FWideIntegers ? ftLargeint : ftInteger;
   if (columnType == ftLargeint) return ftLargeint;
   if (columnType == ftBCD || columnType == ftFMTBcd || columnType == ftCurrency) return ftFMTBcd;
   return ftFloat;
 }
 
+void TDBWriteExecutor::SetIntegerValue(TDacValue& value, TFieldType paramType, int64_t n, std::string_view text,
+                                       bool strictInteger) {
+  if (paramType == ftLargeint || (n >= INT32_MIN && n <= INT32_MAX))
+    value.SetInteger(n);
+  else if (strictInteger)
+    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  else
+    value.AssignText(IntToStr(n));
+}
+
 void TDBWriteExecutor::SetNumberValue(TDacValue& value, TFieldType paramType, std::string_view text,
                                       bool strictInteger) {
   switch (paramType) {
-    case ftInteger: {
-      int n = 0;
-      if (TryStrToInt(text, n)) {
-        value.SetInteger(n);
-      } else if (strictInteger) {
-        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
-      } else {
-        value.AssignText(text);
-      }
-      return;
-    }
+    case ftInteger:
     case ftLargeint: {
       int64_t n = 0;
-      if (TryStrToInt64(text, n))
-        value.SetInteger(n);
+      if (TryStrToInt64(text, n)) {
+        SetIntegerValue(value, paramType, n, text, strictInteger);
+        return;
+      }
+      // A whole number written with decimals or an exponent ("3.00", "1e3")
+      // is that number; a fraction is no value of an integer column.
+      std::string whole;
+      if (!TNumberFormatParser::WholeNumberText(text, whole))
+        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+      if (TryStrToInt64(whole, n))
+        SetIntegerValue(value, paramType, n, text, strictInteger);
+      else if (strictInteger && paramType == ftInteger)
+        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
       else
-        value.AssignText(text);
+        value.AssignText(whole);
       return;
     }
     case ftFMTBcd: {
@@ -127,28 +145,9 @@ void TDBWriteExecutor::SetNumberValue(TDacValue& value, TFieldType paramType, st
 
 std::string_view TrimmedView(std::string_view s) { return TrimView(s); }
 
-namespace {
-// [-]digits[.digits]: what every notation of the number parser leaves as it is.
-bool IsPlainDecimal(std::string_view s) {
-  size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
-  size_t digits = 0;
-  bool point = false;
-  for (; i < s.size(); ++i) {
-    if (s[i] >= '0' && s[i] <= '9')
-      ++digits;
-    else if (s[i] == '.' && !point && digits > 0)
-      point = true;
-    else
-      return false;
-  }
-  return digits > 0 && s.back() != '.';
-}
-}  // namespace
-
 void TDBWriteExecutor::PrepareColumns() {
   int n = FFieldNames ? FFieldNames->Count() : 0;
   FNullIfs.assign(static_cast<size_t>(n), std::nullopt);
-  FNumberFormats.assign(static_cast<size_t>(n), nfUndefined);
   FDateColumns.clear();
   FDateColumns.resize(static_cast<size_t>(n));
   TTableStruct* st = FSqlCreator ? FSqlCreator->GetTableStruct() : nullptr;
@@ -167,6 +166,10 @@ void TDBWriteExecutor::PrepareColumns() {
 const std::string& TDBWriteExecutor::DateText(int columnIndex, const std::string& value) {
   TDateColumn& column = FDateColumns[static_cast<size_t>(columnIndex)];
   if (!column.Parser) return FDateText = FSqlCreator->NormalizeDateValue(FieldName(columnIndex), value);
+  // Without a format of its own a column takes the dates the running
+  // settings write, year first: the database need not read them the same way.
+  TDateTime dt = 0;
+  if (column.Format.empty() && TSqlCreator::RunningSettingsDate(value, dt, FDateText)) return FDateText;
   return column.Parser->NormalizeDateText(value, column.Format);
 }
 
@@ -175,24 +178,37 @@ bool TDBWriteExecutor::IsNullIf(int columnIndex, std::string_view value) const {
   return nullIf && SameText(*nullIf, value);
 }
 
-std::string_view TDBWriteExecutor::NumberText(int columnIndex, std::string_view value) {
-  std::string inner;
-  if (value.find('(') != std::string_view::npos) {
-    inner = TextBetween(value, "(", ")");
-    value = inner;
+namespace {
+// [-]digits[.digits]: the texts most number columns hold.
+bool IsPlainDecimal(std::string_view s) {
+  size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+  size_t digits = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9')
+      ++digits;
+    else if (s[i] == '.' && !point && digits > 0)
+      point = true;
+    else
+      return false;
   }
-  TNumberFormat& format = FNumberFormats[static_cast<size_t>(columnIndex)];
-  if (format == nfUndefined) {
-    format = FNumberParser.GetNumberFormat(value);
-  } else if (format == nfNormal && IsPlainDecimal(value)) {
-    if (inner.empty()) return value;
-    return FNumberText = inner;
-  }
-  FNumberText = FSqlCreator->ParseNumber(columnIndex, std::string(value), "DB");
-  char separator = GetLocaleDecimalSeparator();
-  if (separator != '.') {
-    for (char& c : FNumberText)
-      if (c == separator) c = '.';
-  }
+  return digits > 0 && s.back() != '.';
+}
+}  // namespace
+
+std::string_view TDBWriteExecutor::NumberText(int, std::string_view value) {
+  // Most number texts of a load are plain already: they go as they are
+  // (where a point may group thousands, the parser tells).
+  if (IsPlainDecimal(value) && (FNumberParser.GetSystemSeparator() == '.' || FNumberParser.IsPlainNumber(value)))
+    return value;
+  if (!FNumberParser.ReadNumber(value, FNumberText))
+    throw EConvertError("'" + std::string(value) + "' is not a valid number");
   return FNumberText;
+}
+
+bool TDBWriteExecutor::BooleanOf(std::string_view value) const {
+  bool b = false;
+  if (!FNumberParser.ReadBoolean(value, b))
+    throw EConvertError("'" + std::string(value) + "' is not a valid boolean value");
+  return b;
 }

@@ -31,7 +31,7 @@ public:
   virtual void EndRow(int rowIndex) = 0;
   virtual void SetValue(int rowIndex, int columnIndex, const std::string& value) = 0;
   virtual void BeginRow() {}
-  virtual void SetQuery(TDacQuery* query) { FQuery = query; }  // not owned
+  virtual void SetQuery(TDacQuery* query);  // not owned
 
   // Both borrowed from the writer.
   void SetSqlCreator(TSqlCreator* creator) { FSqlCreator = creator; }
@@ -62,16 +62,22 @@ protected:
   // Number binding that never goes through a double where the column holds
   // integers or decimals: the parameter type a number column's values take,
   // and one value set from a number text (any decimal separator of the
-  // parsed text already made a point). batchInteger: a 32-bit column takes
-  // only 32-bit values; otherwise a wider integer goes as text.
-  static TFieldType NumberParamType(TFieldType columnType);
+  // parsed text already made a point). An integer column takes whole
+  // numbers only. strictInteger: a 32-bit column takes only 32-bit values;
+  // otherwise a wider whole number goes as its digits' text.
+  TFieldType NumberParamType(TFieldType columnType) const;
   static void SetNumberValue(TDacValue& value, TFieldType paramType, std::string_view text, bool strictInteger);
-  // The creator's number text of a trimmed value of a column, in the
-  // notation the parameters take. A plain decimal text ("-12.5") of a column
-  // whose numbers are plain is already that text and goes as it is (the
-  // value itself is handed back); any other text is kept by the executor
-  // until its next call.
+  static void SetIntegerValue(TDacValue& value, TFieldType paramType, int64_t n, std::string_view text,
+                              bool strictInteger);
+  // The number a trimmed value of a column shows, as a plain decimal with a
+  // point (the notation the parameters take); EConvertError when it shows
+  // none. Each value is read on its own. A plain decimal text ("-12.5") goes
+  // as it is (the value itself is handed back); any other text is kept by
+  // the executor until its next call.
   std::string_view NumberText(int columnIndex, std::string_view value);
+  // The boolean a value reads as (true/false, yes/no, y/n, t/f, on/off,
+  // numbers); EConvertError for any other text.
+  bool BooleanOf(std::string_view value) const;
   // Per run: the columns' NULLIF texts and number notations start afresh.
   void PrepareColumns();
   // The date text of a column prepared for the database's conversion under
@@ -91,13 +97,14 @@ protected:
   int FFailedRowCount = 0;
   int FRecordedErrorCount = 0;
   bool FWideText = false;
+  // Every integer column holds 64 bits (SQLite's do, whatever their declared type).
+  bool FWideIntegers = false;
   const TStringList* FFieldNames = nullptr;
   TSqlCreator* FSqlCreator = nullptr;
 
 private:
   std::string FRetryFailedRows;
   std::vector<std::optional<std::string>> FNullIfs;  // per column, when it has one
-  std::vector<TNumberFormat> FNumberFormats;         // per column, from its first number
   TNumberFormatParser FNumberParser;
   struct TDateColumn {
     std::unique_ptr<TDateFormatParser> Parser;
@@ -105,7 +112,7 @@ private:
   };
   std::vector<TDateColumn> FDateColumns;  // per column; no parser for other columns
   std::string FDateText;  // DateText's text when the statement builder made it
-  std::string FNumberText;  // NumberText's text when the statement builder made it
+  std::string FNumberText;  // NumberText's text when it is not the value itself
 };
 
 // The text without the blanks, tabs and line breaks around it.

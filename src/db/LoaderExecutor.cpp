@@ -71,20 +71,32 @@ void TLoaderExecutor::SetFieldValue(int c, const std::string& v) {
   } else if (IsLobFieldType(t)) {
     field.SetAsString(v);
   } else if (t == ftBoolean) {
-    bool b = false;
-    if (!TryStrToBool(Trim(v), b)) throw EConvertError("'" + v + "' is not a valid boolean value");
-    field.SetAsBoolean(b);
-  } else if (IsIntegerColumnType(t) || t == ftLargeint) {
-    std::string number = FSqlCreator->ParseNumber(c, Trim(v), "DB");
+    std::string_view trimmed = TrimmedView(v);
+    if (trimmed.empty() || SameText(trimmed, "N/A"))
+      field.Clear();
+    else
+      field.SetAsBoolean(BooleanOf(trimmed));
+  } else if (IsIntegerColumnType(t) || IsFloatColumnType(t)) {
+    // No number is no value, as the other write modes take it.
+    std::string_view trimmed = TrimmedView(v);
+    if (IsEmptyNumberText(trimmed)) {
+      field.Clear();
+      return;
+    }
+    std::string number(NumberText(c, trimmed));
+    if (t != ftLargeint && !IsIntegerColumnType(t)) {
+      // Decimals go as their text, so that no digit is lost on the way.
+      double d = 0;
+      if (!TryStrToFloat(number, d, TFormatSettings::Iso()))
+        throw EConvertError("'" + v + "' is not a valid floating point value");
+      if (t == ftFloat || t == ftSingle || t == ftExtended) field.SetAsFloat(d); else field.SetAsString(number);
+      return;
+    }
+    std::string whole;
     int64_t i = 0;
-    if (!TryStrToInt64(number, i)) throw EConvertError("'" + v + "' is not a valid integer value");
+    if (!TryStrToInt64(number, i) && !(TNumberFormatParser::WholeNumberText(number, whole) && TryStrToInt64(whole, i)))
+      throw EConvertError("'" + v + "' is not a valid integer value");
     field.SetAsLargeInt(i);
-  } else if (IsFloatColumnType(t)) {
-    std::string number = FSqlCreator->ParseNumber(c, Trim(v), "DB");
-    // Decimals go as their text, so that no digit is lost on the way.
-    double d = 0;
-    if (!TryStrToFloat(number, d, TFormatSettings::Iso())) throw EConvertError("'" + v + "' is not a valid floating point value");
-    if (t == ftFloat || t == ftSingle || t == ftExtended) field.SetAsFloat(d); else field.SetAsString(number);
   } else if (IsDateTimeFieldType(t)) {
     field.SetAsDateTime(FSqlCreator->ValueToDateTime(c, v));
   } else {

@@ -1,7 +1,8 @@
 #include "db/NumberFormatParser.h"
 
-#include <charconv>
+#include <algorithm>
 
+#include "app/FormatSettings.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
 #include "db/DBImportSettings.h"
@@ -10,32 +11,51 @@ namespace {
 constexpr std::string_view CjkYes = "\xE6\x98\xAF";  // U+662F
 constexpr std::string_view CjkNo = "\xE5\x90\xA6";   // U+5426
 
-bool IsUpperHexText(std::string_view text) {
-  if (text.empty()) return false;
-  bool letter = false;
-  for (char c : text) {
-    if (c >= 'A' && c <= 'F')
-      letter = true;
-    else if (c < '0' || c > '9')
-      return false;
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the blank at s[i]: a space, tab or line break, or a no-break
+// space (U+00A0, U+202F, the thousands separators of French and other
+// locales); 0 for anything else.
+size_t BlankAt(std::string_view s, size_t i) {
+  char c = s[i];
+  if (c == ' ' || c == '\t' || c == '\r' || c == '\n') return 1;
+  if (c == '\xC2' && i + 1 < s.size() && s[i + 1] == '\xA0') return 2;
+  if (c == '\xE2' && i + 2 < s.size() && s[i + 1] == '\x80' && s[i + 2] == '\xAF') return 3;
+  return 0;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  size_t b = 0;
+  while (b < s.size()) {
+    size_t w = BlankAt(s, b);
+    if (!w) break;
+    b += w;
   }
-  return letter;
+  std::string_view rest = s.substr(b);
+  for (;;) {
+    if (!rest.empty() && BlankAt(rest, rest.size() - 1) == 1)
+      rest.remove_suffix(1);
+    else if (EndsStr("\xC2\xA0", rest))
+      rest.remove_suffix(2);
+    else if (EndsStr("\xE2\x80\xAF", rest))
+      rest.remove_suffix(3);
+    else
+      return rest;
+  }
 }
 
-std::string RemoveChar(std::string_view text, char c) {
-  std::string result;
-  result.reserve(text.size());
-  for (char x : text)
-    if (x != c) result += x;
-  return result;
+// 1 for a yes word, 0 for a no word (any case), -1 for any other text.
+int YesNoWord(std::string_view word) {
+  for (std::string_view yes : {"true", "yes", "y", "t", "on"})
+    if (SameText(word, yes)) return 1;
+  for (std::string_view no : {"false", "no", "n", "f", "off"})
+    if (SameText(word, no)) return 0;
+  if (word == CjkYes) return 1;
+  if (word == CjkNo) return 0;
+  return -1;
 }
 
-std::string ReplaceChar(std::string_view text, char from, char to) {
-  std::string result(text);
-  for (char& x : result)
-    if (x == from) x = to;
-  return result;
-}
+char OtherSeparator(char decimal) { return decimal == ',' ? '.' : ','; }
 }  // namespace
 
 std::string NumberFormatName(TNumberFormat format) {
@@ -45,102 +65,272 @@ std::string NumberFormatName(TNumberFormat format) {
 }
 
 TNumberFormatParser::TNumberFormatParser()
-    : TNumberFormatParser(GetLocaleDecimalSeparator(), TDBImportSettings::DecimalSeparator()) {}
+    : TNumberFormatParser(GetLocaleDecimalSeparator(), TDBImportSettings::DecimalSeparator(),
+                          DefaultFormatSettings().ThousandSeparator) {}
 
 TNumberFormatParser::TNumberFormatParser(char systemSeparator, char importSeparator)
-    : FSystemSeparator(systemSeparator), FImportSeparator(importSeparator) {}
+    : TNumberFormatParser(systemSeparator, importSeparator, OtherSeparator(systemSeparator)) {}
+
+TNumberFormatParser::TNumberFormatParser(char systemSeparator, char importSeparator, char groupSeparator)
+    : FSystemSeparator(systemSeparator), FImportSeparator(importSeparator), FGroupSeparator(groupSeparator) {}
 
 TNumberFormat TNumberFormatParser::GetNumberFormat(std::string_view text) const {
-  std::string trimmed = Trim(text);
-  // A dollar amount writes its thousands with "," whatever the locale.
+  std::string_view trimmed = TrimBlanks(text);
   if (StartsStr("$", trimmed) || StartsStr("US$", trimmed)) return nfDollar;
-  // A decimal comma, or a trailing minus sign.
-  if (EndsStr("-", text)) return nfNethedland;
-  size_t comma = text.find(',');
-  // A comma followed by a point is a thousands separator ("1,234.56").
-  if (comma != std::string_view::npos && comma + 1 < text.size() &&
-      text.find('.', comma) == std::string_view::npos) {
-    std::string_view after = text.substr(comma + 1);
-    // Three digits after a comma read as a thousands group, unless the number
-    // starts with "0," or the system writes decimals with a comma.
-    if (after.size() == 3) {
-      if (text.substr(0, comma) == "0" || FSystemSeparator == ',') return nfNethedland;
-    } else if (after.find(',') == std::string_view::npos) {
-      return nfNethedland;
-    }
+  if (EndsStr("-", trimmed)) return nfNethedland;
+  size_t comma = trimmed.find(',');
+  if (comma != std::string_view::npos && trimmed.find('.', comma) == std::string_view::npos) {
+    std::string_view after = trimmed.substr(comma + 1);
+    if ((after.size() != 3 && after.find(',') == std::string_view::npos) || FSystemSeparator == ',') return nfNethedland;
   }
-  std::string word = LowerCase(Trim(text));
-  if (word == "true" || word == "false" || word == "y" || word == "n" || word == "yes" || word == "no" ||
-      text == CjkYes || text == CjkNo)
-    return nfBoolean;
-  if (IsUpperHexText(text)) return nfHex;
+  if (YesNoWord(trimmed) >= 0) return nfBoolean;
   if (StartsStr("NumberInt", trimmed)) return nfNumberInt;
   if (StartsStr("NumberLong", trimmed)) return nfNumberLong;
   return nfNormal;
 }
 
-std::string TNumberFormatParser::ToNumberText(std::string_view text, TNumberFormat format,
-                                              std::string_view target) const {
-  const bool toDB = target == "DB";
-  std::string result;
-  // A number with a point as decimal mark and no thousands separators,
-  // written in the notation the target reads.
-  auto pointNumber = [&](std::string number) {
-    if (toDB && FSystemSeparator != '.' && FSystemSeparator != ' ') number = ReplaceChar(number, '.', FSystemSeparator);
-    return number;
-  };
-  switch (format) {
-    case nfBoolean: {
-      std::string word = LowerCase(Trim(text));
-      result = (word == "true" || word == "y" || word == "yes" || text == CjkYes) ? "1" : "0";
-      break;
-    }
-    case nfHex: {
-      // Every digit is kept: the value is written from the integer, not through a double.
-      uint64_t value = 0;
-      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-      if (error != std::errc() || end != text.data() + text.size())
-        throw EConvertError(Format("'%s' is not a valid hexadecimal number", std::string(text)));
-      char buffer[24];
-      auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-      result.assign(buffer, written.ptr);
-      break;
-    }
-    case nfDollar:
-      // A dollar amount writes its thousands with "," and its cents with ".".
-      result = pointNumber(RemoveChar(text.substr(text.find('$') + 1), ','));
-      break;
-    case nfNumberInt:
-    case nfNumberLong: {
-      std::string_view opening = format == nfNumberInt ? "NumberInt(" : "NumberLong(";
-      size_t at = text.find(opening);
-      std::string_view inner = at == std::string_view::npos ? text : text.substr(at + opening.size());
-      if (EndsStr(")", inner)) inner.remove_suffix(1);
-      result = std::string(inner);
-      break;
-    }
-    case nfNethedland:
-      if (toDB && FSystemSeparator == ',') {
-        result = std::string(text);
-      } else {
-        std::string number(text);
-        if (EndsStr("-", number)) number = "-" + number.substr(0, number.find('-'));
-        result = ReplaceChar(RemoveChar(number, '.'), ',', '.');
-      }
-      break;
-    default:
-      if (toDB) {
-        if (FSystemSeparator == ',')
-          result = ReplaceChar(text, '.', ',');
-        else if (FSystemSeparator == '.')
-          result = FImportSeparator == ',' ? ReplaceChar(text, ',', '.') : RemoveChar(text, ',');
-        else
-          result = FSystemSeparator == ' ' ? RemoveChar(text, ',')
-                                           : ReplaceChar(RemoveChar(text, ','), '.', FSystemSeparator);
-      } else {
-        result = FImportSeparator == ',' ? ReplaceChar(text, ',', '.') : RemoveChar(text, ',');
-      }
-      break;
+bool TNumberFormatParser::IsPlainNumber(std::string_view s) const {
+  size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+  const size_t intStart = i;
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  const size_t intDigits = i - intStart;
+  if (intDigits == 0) return false;
+  if (i == s.size()) return true;
+  if (s[i] != '.') return false;
+  const size_t point = i++;
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  const size_t fraction = i - point - 1;
+  if (i != s.size() || fraction == 0) return false;
+  // "1.234" is 1234 where the point groups thousands.
+  return FSystemSeparator == '.' || FImportSeparator == '.' || fraction != 3 || (intDigits == 1 && s[intStart] == '0');
+}
+
+bool TNumberFormatParser::ReadNumber(std::string_view text, std::string& out) const {
+  out.clear();
+  // Quotes around a number, or grouping its thousands (1'234), are no part of it.
+  if (text.find_first_of("'\"") != std::string_view::npos) {
+    std::string bare;
+    bare.reserve(text.size());
+    for (char c : text)
+      if (c != '\'' && c != '"') bare += c;
+    return ReadNumber(bare, out);
   }
-  return Trim(RemoveChar(RemoveChar(result, '\''), '"'));
+  std::string_view s = TrimBlanks(text);
+  if (int word = YesNoWord(s); word >= 0) {
+    out = word ? "1" : "0";
+    return true;
+  }
+  for (std::string_view wrapper : {std::string_view("NumberInt("), std::string_view("NumberLong(")}) {
+    if (!StartsStr(wrapper, s)) continue;
+    s.remove_prefix(wrapper.size());
+    if (EndsStr(")", s)) s.remove_suffix(1);
+    s = TrimBlanks(s);
+    break;
+  }
+  const size_t n = s.size();
+  size_t i = 0;
+
+  // Before the digits: one sign, an opening bracket, a dollar sign, in any order.
+  bool minus = false, plus = false, open = false, dollar = false;
+  while (i < n) {
+    if (size_t w = BlankAt(s, i)) {
+      i += w;
+    } else if ((s[i] == '-' || s[i] == '+') && !minus && !plus) {
+      (s[i] == '-' ? minus : plus) = true;
+      ++i;
+    } else if (s[i] == '(' && !open) {
+      open = true;
+      ++i;
+    } else if (!dollar && (s[i] == '$' || s.substr(i, 3) == "US$")) {
+      dollar = true;
+      i += s[i] == '$' ? 1 : 3;
+    } else {
+      break;
+    }
+  }
+
+  // The digits: runs of digits between separators (".", "," or a blank
+  // between two digits).
+  constexpr int MaxGroups = 32;
+  size_t groupStart[MaxGroups], groupLength[MaxGroups];
+  char separator[MaxGroups];
+  int groups = 0;
+  size_t digits = 0;
+  for (;;) {
+    if (groups == MaxGroups) return false;
+    size_t j = i;
+    while (j < n && IsDigit(s[j])) ++j;
+    groupStart[groups] = i;
+    groupLength[groups] = j - i;
+    digits += j - i;
+    ++groups;
+    i = j;
+    if (i >= n) break;
+    char kind = 0;
+    size_t width = 1;
+    if (s[i] == '.' || s[i] == ',') {
+      kind = s[i];
+    } else if (size_t w = BlankAt(s, i); w && s[i] != '\t' && s[i] != '\r' && s[i] != '\n' &&
+                                          groupLength[groups - 1] > 0 && i + w < n && IsDigit(s[i + w])) {
+      kind = ' ';
+      width = w;
+    }
+    if (!kind) break;
+    separator[groups - 1] = kind;
+    i += width;
+  }
+  if (digits == 0) return false;
+
+  size_t exponentStart = i, exponentEnd = i;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
+    const size_t first = j;
+    while (j < n && IsDigit(s[j])) ++j;
+    if (j == first) return false;
+    exponentEnd = i = j;
+  }
+
+  // After the digits: the closing bracket and a trailing minus.
+  bool close = false, trailingMinus = false;
+  while (i < n) {
+    if (size_t w = BlankAt(s, i)) {
+      i += w;
+    } else if (s[i] == ')' && open && !close) {
+      close = true;
+      ++i;
+    } else if (s[i] == '-' && !minus && !plus && !trailingMinus) {
+      trailingMinus = true;
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  if (open != close) return false;
+
+  // Which separator is the decimal mark, and which groups thousands.
+  const int separators = groups - 1;
+  int decimalAt = -1;
+  bool grouped = false;
+  if (separators > 0) {
+    int dots = 0, commas = 0, blanks = 0;
+    for (int k = 0; k < separators; ++k) (separator[k] == '.' ? dots : separator[k] == ',' ? commas : blanks)++;
+    const int kinds = (dots > 0) + (commas > 0) + (blanks > 0);
+    const char last = separator[separators - 1];
+    const int lastCount = last == '.' ? dots : last == ',' ? commas : blanks;
+    if (kinds > 2) return false;
+    if (kinds == 2) {
+      // "1.234,5", "1,234.5", "1 234,5": the last one marks the decimals.
+      if (last == ' ' || lastCount != 1) return false;
+      decimalAt = separators - 1;
+      grouped = true;
+    } else if (last == ' ' || lastCount > 1) {
+      grouped = true;
+    } else {
+      bool decimal;
+      if (dollar)  // a dollar amount groups with "," and marks cents with "."
+        decimal = last == '.';
+      else if (last == FSystemSeparator || last == FImportSeparator)
+        decimal = true;
+      else
+        decimal = groupLength[1] != 3 || groupLength[0] == 0 || (groupLength[0] == 1 && s[groupStart[0]] == '0');
+      if (decimal)
+        decimalAt = 0;
+      else
+        grouped = true;
+    }
+  }
+  const int integerGroups = decimalAt >= 0 ? decimalAt + 1 : groups;
+  if (grouped) {
+    if (groupLength[0] < 1 || groupLength[0] > 3) return false;
+    for (int k = 1; k < integerGroups; ++k) {
+      size_t length = groupLength[k];
+      if (k == integerGroups - 1 ? length != 3 : length < 2 || length > 3) return false;
+    }
+  }
+
+  if (minus || open || trailingMinus) out += '-';
+  size_t integerDigits = 0;
+  for (int k = 0; k < integerGroups; ++k) {
+    out.append(s, groupStart[k], groupLength[k]);
+    integerDigits += groupLength[k];
+  }
+  if (integerDigits == 0) out += '0';
+  if (decimalAt >= 0 && groupLength[groups - 1] > 0) {
+    out += '.';
+    out.append(s, groupStart[groups - 1], groupLength[groups - 1]);
+  }
+  out.append(s, exponentStart, exponentEnd - exponentStart);
+  return true;
+}
+
+bool TNumberFormatParser::WholeNumberText(std::string_view number, std::string& out) {
+  out.clear();
+  size_t i = 0;
+  const bool negative = !number.empty() && number[0] == '-';
+  if (negative) ++i;
+  // The digits without the point, and where the point stands among them.
+  std::string_view integer, fraction;
+  size_t j = i;
+  while (j < number.size() && IsDigit(number[j])) ++j;
+  integer = number.substr(i, j - i);
+  if (j < number.size() && number[j] == '.') {
+    size_t k = ++j;
+    while (j < number.size() && IsDigit(number[j])) ++j;
+    fraction = number.substr(k, j - k);
+  }
+  long exponent = 0;
+  if (j < number.size() && (number[j] == 'e' || number[j] == 'E')) {
+    int e = 0;
+    if (!TryStrToInt(number.substr(j + 1), e)) return false;
+    exponent = e;
+    j = number.size();
+  }
+  if (j != number.size() || integer.size() + fraction.size() == 0) return false;
+  const long point = static_cast<long>(integer.size()) + exponent;
+  const long total = static_cast<long>(integer.size() + fraction.size());
+  auto digit = [&](long k) { return k < static_cast<long>(integer.size()) ? integer[k] : fraction[k - integer.size()]; };
+  // Every digit after the point is a zero.
+  for (long k = std::max(point, 0L); k < total; ++k)
+    if (digit(k) != '0') return false;
+  if (point > 40) {
+    for (long k = 0; k < total; ++k)
+      if (digit(k) != '0') return false;
+  }
+  if (negative) out += '-';
+  bool leading = true;
+  for (long k = 0; k < std::min(point, 40L); ++k) {
+    char c = k < total ? digit(k) : '0';
+    if (leading && c == '0') continue;
+    leading = false;
+    out += c;
+  }
+  if (leading) out = "0";
+  return true;
+}
+
+std::string TNumberFormatParser::ToNumberText(std::string_view text) const {
+  std::string number;
+  if (!ReadNumber(text, number)) throw EConvertError(Format("'%s' is not a valid number", std::string(text)));
+  return number;
+}
+
+bool TNumberFormatParser::ReadBoolean(std::string_view text, bool& value) const {
+  std::string_view s = TrimBlanks(text);
+  if (s.size() == 1 && (s[0] == '0' || s[0] == '1')) {
+    value = s[0] == '1';
+    return true;
+  }
+  if (int word = YesNoWord(s); word >= 0) {
+    value = word == 1;
+    return true;
+  }
+  std::string number;
+  if (!ReadNumber(s, number)) return false;
+  value = false;
+  for (char c : number) {
+    if (c == 'e' || c == 'E') break;
+    if (c >= '1' && c <= '9') value = true;
+  }
+  return true;
 }

@@ -1,8 +1,12 @@
 #pragma once
-// Classifies a numeric source text (decimal comma, yes/no word, hexadecimal,
-// dollar amount, NumberInt(...)/NumberLong(...), plain) and rewrites it into a
-// plain number text, either for binding as a parameter ("DB": the system's
-// notation) or for writing into SQL text (any other target: a point).
+// Reads the number a source text shows, whatever way it is written: with a
+// decimal comma or point, with thousands separators (".", ",", blanks), in
+// brackets or with a trailing minus (negative), as a dollar amount, wrapped
+// in NumberInt(...)/NumberLong(...), or as a yes/no word (true/false,
+// yes/no, y/n, t/f, on/off in any case: 1 and 0); and writes it as a
+// plain decimal with a point, the one notation parameters and SQL text take.
+// Each text is read on its own: data values are decimal, and a text that
+// shows no number is refused, never read as another number.
 #include <string>
 #include <string_view>
 
@@ -13,19 +17,41 @@ std::string NumberFormatName(TNumberFormat format);
 
 class TNumberFormatParser {
 public:
-  // The system's decimal separator and the import setting "DecimalSeparator".
+  // The running settings' decimal and thousands separators and the import
+  // setting "DecimalSeparator".
   TNumberFormatParser();
+  // The thousands separator is the other of "." and ",".
   TNumberFormatParser(char systemSeparator, char importSeparator);
+  TNumberFormatParser(char systemSeparator, char importSeparator, char groupSeparator);
 
-  // Never nfUndefined.
+  // The way a text writes its number (never nfUndefined): what the log tells.
   TNumberFormat GetNumberFormat(std::string_view text) const;
-  // Raises EConvertError for a hexadecimal text wider than 64 bits.
-  std::string ToNumberText(std::string_view text, TNumberFormat format, std::string_view target) const;
+  // The number the text shows as [-]digits[.digits][e[+-]digits] in out;
+  // false (out empty) when it shows none. Yes/no words give 1 and 0. One
+  // "." or "," alone is a decimal mark when it is the running or the import
+  // decimal separator, a thousands separator when three digits follow it
+  // (but not after a lone 0), else a decimal mark; thousands groups after
+  // the first hold three digits (two between others, as some locales group).
+  bool ReadNumber(std::string_view text, std::string& out) const;
+  // The whole number a plain decimal (ReadNumber's text) stands for, as
+  // [-]digits ("-1200" for "-1.2e3", "3" for "3.00"); false when it has a
+  // fraction or more than 40 digits.
+  static bool WholeNumberText(std::string_view number, std::string& out);
+  // ReadNumber's text; EConvertError "'text' is not a valid number" for none.
+  std::string ToNumberText(std::string_view text) const;
+  // Whether the text is [-]digits[.digits] that ReadNumber gives back as it
+  // is (a point that could be a thousands separator here is not plain).
+  bool IsPlainNumber(std::string_view text) const;
+  // true/false, yes/no, y/n, t/f, on/off in any case, and numbers (0 is
+  // false, any other true); false for any other text.
+  bool ReadBoolean(std::string_view text, bool& value) const;
 
   char GetSystemSeparator() const { return FSystemSeparator; }
   char GetImportSeparator() const { return FImportSeparator; }
+  char GetGroupSeparator() const { return FGroupSeparator; }
 
 private:
   char FSystemSeparator;
   char FImportSeparator;
+  char FGroupSeparator;
 };

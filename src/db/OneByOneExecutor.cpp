@@ -6,6 +6,7 @@
 #include "app/Log.h"
 #include "app/SysUtils.h"
 #include "dac/DacQuery.h"
+#include "dac/DacSession.h"
 #include "db/DBHelper.h"
 #include "db/SqlCreator.h"
 
@@ -17,13 +18,19 @@ void TOneByOneExecutor::SetQuery(TDacQuery* query) {
   FDBHelper = NewDBHelper(query && query->Connection() ? query->Connection()->ProviderName() : std::string());
 }
 
-bool TOneByOneExecutor::UseTransaction() const { return FDBHelper ? FDBHelper->UseTransaction() : true; }
+bool TOneByOneExecutor::UseTransaction() const {
+  return FRowSavepoints || (FDBHelper ? FDBHelper->UseTransaction() : true);
+}
 
 void TOneByOneExecutor::Prepare() {
   try {
     FDateValues.clear();
     TDacConnection* connection = FQuery->Connection();
     FProvider = LowerCase(connection ? connection->ProviderName() : std::string());
+    // A failing statement spoils a PostgreSQL transaction: each row runs in
+    // a savepoint of it, so that a failing row undoes only itself and the
+    // rows are committed together rather than one by one.
+    FRowSavepoints = FDBHelper && !FDBHelper->UseTransaction() && (FProvider == "postgresql" || FProvider == "redshift");
     FBatchSize = FDBHelper ? FDBHelper->CommitInterval() : 1000;
     if (FBatchSize < 1) FBatchSize = 1;
     FWideText = ReadWideTextFlag();
@@ -57,8 +64,11 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
   TFieldType t = FColumnTypes[static_cast<size_t>(c)];
   const std::string& n = FieldName(c);
   p.Clear();
+  // A date goes as text into the kind's text-to-date conversion, and so does
+  // its NULL: typed as a date it would ask for a conversion of a date.
+  const TFieldType nullType = IsDateTimeFieldType(t) ? ftString : t;
   if (IsNullText(v) || IsNullIf(c, v)) {
-    p.SetDataType(t);
+    p.SetDataType(nullType);
     if (IsLobFieldType(t)) p.SetParamType(ptInput);
     return;
   }
@@ -88,13 +98,11 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
     return;
   }
   if (t == ftBoolean) {
-    if (v.empty() || UpperCase(v) == "N/A") {
+    if (TrimmedView(v).empty() || SameText(TrimmedView(v), "N/A")) {
       p.SetDataType(t);
       return;
     }
-    bool b = false;
-    TryStrToBool(Trim(v), b);
-    p.SetAsBoolean(b);
+    p.SetAsBoolean(BooleanOf(v));
     return;
   }
   if (IsIntegerColumnType(t) || IsFloatColumnType(t)) {
@@ -104,21 +112,17 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
       return;
     }
     TFieldType paramType = NumberParamType(t);
-    std::string s(NumberText(c, trimmed));
-    // A longer integer text goes as text: the column decides what it takes.
-    if (paramType == ftInteger && s.size() >= 10) {
-      p.SetAsString(s);
-      return;
-    }
     p.SetDataType(paramType);
-    SetNumberValue(p.Value(), paramType, s, false);
+    SetNumberValue(p.Value(), paramType, NumberText(c, trimmed), false);
+    // A whole number beyond 32 bits goes as text: the column decides what it takes.
+    if (paramType == ftInteger && p.Value().Kind() == TDacValue::TKind::Text) p.SetDataType(ftString);
     return;
   }
   if (IsDateTimeFieldType(t)) {
     std::string trimmed = Trim(v);
     FDateValues += n + "=>\"" + trimmed + "\"    ";
     if (TSqlCreator::IsNullDateText(trimmed)) {
-      p.SetDataType(t);
+      p.SetDataType(nullType);
       return;
     }
     p.SetAsString(DateText(c, trimmed));
@@ -134,8 +138,14 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
 void TOneByOneExecutor::EndRow(int rowIndex) {
   FRowIndex = rowIndex;
   try {
-    FQuery->Execute();
     TDacConnection* connection = FQuery->Connection();
+    if (FRowSavepoints) {
+      TDacAtomicScope row(connection->Session());
+      FQuery->Execute();
+      row.Commit();
+    } else {
+      FQuery->Execute();
+    }
     if (UseTransaction() && (rowIndex + 1) % FBatchSize == 0) {
       connection->Commit();
       connection->StartTransaction();

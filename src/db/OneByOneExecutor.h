@@ -1,7 +1,8 @@
 #pragma once
 // Writes every row with one execution of the load type's statement, inside
-// transactions committed every CommitInterval rows where the kind uses them.
-// A failing row raises with the statement in front; the rows before it stay.
+// transactions committed every CommitInterval rows where the kind uses them
+// (on PostgreSQL each row in a savepoint of its own). A failing row raises
+// with the statement in front; the rows before it stay.
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ private:
 
   std::string FDateValues;
   std::string FProvider;  // lower case
+  bool FRowSavepoints = false;  // each row in a savepoint of the open transaction
   std::unique_ptr<TDBHelper> FDBHelper;
   std::vector<TDacParam*> FParams;
   std::vector<TFieldType> FColumnTypes;

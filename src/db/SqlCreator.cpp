@@ -1,6 +1,7 @@
 #include "db/SqlCreator.h"
 
 #include "app/DBTypes.h"
+#include "app/FormatSettings.h"
 #include "app/Log.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
@@ -106,7 +107,7 @@ void TSqlCreator::Prepare() {
       TFieldType type = it == ts.FieldTypes.end() ? ftUnknown : it->second;
       if (IsDateTimeFieldType(type)) {
         FDateFields.Add(name);
-      } else if (IsNumericFieldType(type)) {
+      } else if (IsNumericFieldType(type) || type == ftFMTBcd) {  // with decimals of more than 18 digits
         FNumberFields.Add(name);
       } else if (IsLobFieldType(type)) {
         FLobFields.Add(name);
@@ -243,32 +244,34 @@ std::string TSqlCreator::BuildValue(const std::string& statement, int fieldIndex
       literal = "'" + helper.EscapeString(NormalizeDateValue(name, x)) + "'";
     }
   } else if (GetFieldType(fieldIndex) == ftBoolean) {
-    if (x.empty() || x == "null") {
+    std::string_view t = TrimView(x);
+    bool b = false;
+    if (t.empty() || SameText(t, "null") || SameText(t, "N/A")) {
       literal = "null";
+    } else if (!FNumberParser.ReadBoolean(t, b)) {
+      throw EConvertError(Format("'%s' is not a valid boolean value for the field %s", value, name));
+    } else if (ContainsText(FTableStruct->GetDBType(), "postgres")) {
+      literal = b ? "True" : "False";
     } else {
-      std::string number = ParseNumber(fieldIndex, x, "SQL");
-      double d = 0;
-      if (!IsNumberLiteral(number) || !TryStrToFloat(number, d, TFormatSettings::Iso()))
-        throw EConvertError(InvalidNumber(value, name));
-      if (ContainsText(FTableStruct->GetDBType(), "postgres"))
-        literal = d != 0 ? "True" : "False";
-      else
-        literal = IntToStr(static_cast<int64_t>(d));
+      literal = b ? "1" : "0";
     }
   } else if (FNumberFields.IndexOf(name) >= 0) {
     x = ReplaceLineBreaks(ReplaceAll(x, "'&", "&"));
     std::string t = LowerCase(Trim(x));
-    size_t open = t.find('(');
-    if (open != std::string::npos) {
-      size_t close = t.find(')', open + 1);
-      x = t.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-    }
     if (IsNullNumberText(t)) {
       literal = "null";
     } else {
-      literal = ParseNumber(fieldIndex, x, "SQL");
+      if (!ReadFieldNumber(fieldIndex, x, literal)) throw EConvertError(InvalidNumber(value, name));
       // Anything else would be written into the statement as SQL.
       if (!IsNumberLiteral(literal)) throw EConvertError(InvalidNumber(value, name));
+      // An integer column takes whole numbers only ("3.00" is 3).
+      TFieldType type = GetFieldType(fieldIndex);
+      std::string whole;
+      if (type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc || type == ftLargeint) {
+        if (!TNumberFormatParser::WholeNumberText(literal, whole))
+          throw EConvertError(Format("'%s' is not a valid integer value for the field %s", value, name));
+        literal = std::move(whole);
+      }
     }
   } else if (x == "null") {
     literal = "null";
@@ -331,15 +334,24 @@ std::string TSqlCreator::ReplacePlaceholder(const std::string& statement, const 
 }
 
 std::string TSqlCreator::ParseNumber(int fieldIndex, const std::string& text, const std::string& target) {
+  std::string number;
+  if (!ReadFieldNumber(fieldIndex, text, number))
+    throw EConvertError(Format("'%s' is not a valid number (%s)", text, target));
+  return number;
+}
+
+bool TSqlCreator::ReadFieldNumber(int fieldIndex, std::string_view text, std::string& number) {
   if (FNumberFormats.size() != static_cast<size_t>(FTableStruct->FieldNames.Count()))
     FNumberFormats.assign(static_cast<size_t>(FTableStruct->FieldNames.Count()), nfUndefined);
+  // The way the first number of a field is written is logged; each value is
+  // read on its own, so a first value never decides how later ones read.
   TNumberFormat& format = FNumberFormats.at(static_cast<size_t>(fieldIndex));
   if (format == nfUndefined) {
     format = FNumberParser.GetNumberFormat(text);
     TLog::GetGlobalLogger()->Debug("In TSqlCreator.ParseNumber, " + FieldName(fieldIndex) + " => " +
                                    NumberFormatName(format));
   }
-  return FNumberParser.ToNumberText(text, format, target);
+  return FNumberParser.ReadNumber(text, number);
 }
 
 bool TSqlCreator::IsNullIfValue(const std::string& fieldName, const std::string& value) const {
@@ -397,7 +409,11 @@ std::string TSqlCreator::GetQualifiedTableName() const {
 }
 
 std::string TSqlCreator::NormalizeDateValue(const std::string& fieldName, const std::string& value) {
-  return FTableStruct->GetDateFormatParser()->NormalizeDateText(value, FTableStruct->DateFormats.Values(fieldName));
+  const std::string& format = FTableStruct->DateFormats.Values(fieldName);
+  std::string sortable;
+  TDateTime dt = 0;
+  if (format.empty() && RunningSettingsDate(value, dt, sortable)) return sortable;
+  return FTableStruct->GetDateFormatParser()->NormalizeDateText(value, format);
 }
 
 TDateTime TSqlCreator::ValueToDateTime(int fieldIndex, const std::string& value) {
@@ -405,12 +421,42 @@ TDateTime TSqlCreator::ValueToDateTime(int fieldIndex, const std::string& value)
   const std::string& name = FieldName(fieldIndex);
   std::string format = FTableStruct->DateFormats.Values(name);
   if (format.empty()) {
+    // Each value is a date of its own way of writing: a first value does
+    // not decide how the later ones read.
+    std::string sortable;
+    TDateTime dt = 0;
+    if (RunningSettingsDate(value, dt, sortable)) return dt;
     format = parser.DetectValueFormat(value);
-    FTableStruct->DateFormats.SetValue(name, format);
   }
   // A format stored in the kind's syntax is decoded by the name it stands for.
   std::string formatName = parser.GetDatabaseFormatMap().Values(format);
-  return parser.DecodeDateValue(value, formatName.empty() ? format : formatName);
+  if (formatName.empty()) formatName = format;
+  TDateParts parts;
+  if (!parser.DecodeDateParts(value, formatName, parts))
+    throw EConvertError(Format("'%s' is not a valid date and time", value));
+  return parser.DecodeDateValue(value, formatName);
+}
+
+bool TSqlCreator::RunningSettingsDate(std::string_view text, TDateTime& dt, std::string& out) {
+  std::string_view t = TrimView(text);
+  // Year first already ("2024-03-01", "2024/03/01"), or too short for a date.
+  if (t.size() < 6) return false;
+  if (t[0] >= '0' && t[0] <= '9' && t[1] >= '0' && t[1] <= '9' && t[2] >= '0' && t[2] <= '9' && t[3] >= '0' &&
+      t[3] <= '9' && (t[4] < '0' || t[4] > '9'))
+    return false;
+  const TFormatSettings& fs = DefaultFormatSettings();
+  TDateTime date = 0;
+  const bool dateOnly = TryStrToDate(t, date, fs);
+  if (!dateOnly && !TryStrToDateTime(t, date, fs)) return false;
+  // A time alone is no date.
+  TDateTime time = 0;
+  if (!dateOnly && TryStrToTime(t, time, fs)) return false;
+  const TFormatSettings& iso = TFormatSettings::Iso();
+  int hour = 0, minute = 0, second = 0, msec = 0;
+  DecodeTime(date, hour, minute, second, msec);
+  out = FormatDateTime(dateOnly ? "yyyy-mm-dd" : msec ? "yyyy-mm-dd hh:nn:ss.zzz" : "yyyy-mm-dd hh:nn:ss", date, iso);
+  dt = date;
+  return true;
 }
 
 void TSqlCreator::ClearDateFormats() { FTableStruct->DateFormats.Clear(); }

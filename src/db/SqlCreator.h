@@ -59,8 +59,10 @@ public:
   // an SQL literal. A number that is not a well-formed literal raises
   // EConvertError.
   virtual std::string BuildValue(const std::string& statement, int fieldIndex, const std::string& value);
-  // The value text of a number field normalised for target "SQL" or "DB";
-  // the field's number format is detected from its first value.
+  // The number a value of a number field shows, as a plain decimal with a
+  // point (for SQL text and for parameters alike); EConvertError naming the
+  // target ("SQL", "DB") when it shows none. Each value is read on its own;
+  // the way the field's first number is written is logged.
   std::string ParseNumber(int fieldIndex, const std::string& text, const std::string& target);
 
   bool IsNullIfValue(const std::string& fieldName, const std::string& value) const;
@@ -81,10 +83,20 @@ public:
   const TStringList& GetParamNames() const { return FParamNames; }
   const TStringList& GetValueExprs() const { return FValueExprs; }
   std::string GetQualifiedTableName() const;
-  // The date text prepared for the database's conversion under the field's format.
+  // The date text prepared for the database's conversion under the field's
+  // format; without one, a date as the running settings write it is written
+  // year first (RunningSettingsDate).
   std::string NormalizeDateValue(const std::string& fieldName, const std::string& value);
-  // The date-time of a value; the field's date format is detected from it when it has none.
+  // The date-time of a value: under the field's date format, else as the
+  // running settings write dates, else under the format detected from the
+  // value itself. EConvertError when the value is no date of its format.
   TDateTime ValueToDateTime(int fieldIndex, const std::string& value);
+  // A text that is a date as the running settings write it (their short
+  // date, a time after it or not; what a cell of a date format shows), not
+  // year first already: its date-time in dt and its text year first in out
+  // ("2024-03-01", "2024-03-01 13:45:00", ".zzz" added for milliseconds),
+  // the way every database reads it. False for any other text.
+  static bool RunningSettingsDate(std::string_view text, TDateTime& dt, std::string& out);
   void ClearDateFormats();
 
 private:
@@ -94,6 +106,8 @@ private:
   // Prepare when the lists do not match the structure's fields.
   void EnsurePrepared();
   const std::string& FieldName(int fieldIndex) const;
+  // ParseNumber without the error: false when the text shows no number.
+  bool ReadFieldNumber(int fieldIndex, std::string_view text, std::string& number);
   // The statement with every whole occurrence of target outside string
   // literals and quoted names replaced by the literal.
   std::string ReplacePlaceholder(const std::string& statement, const std::string& target,

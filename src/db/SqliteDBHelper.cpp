@@ -17,12 +17,19 @@ std::string TSqliteDBHelper::QualifiedName(std::string_view /*schema*/, std::str
 
 std::string TSqliteDBHelper::BuildUpsertSql(std::string_view schema, std::string_view table, std::string_view key,
                                             const TStringList& fieldNames, const TStringList& valueExprs) const {
-  KeyFieldIndex(schema, table, key, fieldNames, valueExprs);
-  std::string columns = " (" + ColumnList(fieldNames) + ")\r\nVALUES (" + ValueList(valueExprs) + ")";
-  // A replace with the key alone would empty the other columns of an existing
-  // row: with nothing to update, the row is only added when it is missing.
-  if (fieldNames.Count() == 1) return "INSERT INTO " + QualifiedName(schema, table) + columns + " ON CONFLICT DO NOTHING";
-  return "INSERT OR REPLACE INTO " + QualifiedName(schema, table) + columns;
+  int k = KeyFieldIndex(schema, table, key, fieldNames, valueExprs);
+  std::string insert = "INSERT INTO " + QualifiedName(schema, table) + " (" + ColumnList(fieldNames) +
+                       ")\r\nVALUES (" + ValueList(valueExprs) + ")\r\nON CONFLICT(" + QuoteName(fieldNames[k]) + ") ";
+  // An existing row keeps the columns the load does not write: only the
+  // written ones are updated (a replace would delete the row and add it anew).
+  std::string updates;
+  for (int i = 0; i < fieldNames.Count(); ++i) {
+    if (i == k) continue;
+    if (!updates.empty()) updates += ',';
+    updates += QuoteName(fieldNames[i]) + "=excluded." + QuoteName(fieldNames[i]);
+  }
+  // With the key alone there is nothing to update: the row is only added when it is missing.
+  return insert + (updates.empty() ? "DO NOTHING" : "DO UPDATE SET " + updates);
 }
 
 std::string TSqliteDBHelper::LimitSelect(std::string_view selectText, int rowCount) const {

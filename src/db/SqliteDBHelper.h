@@ -1,5 +1,6 @@
 #pragma once
-// The SQL dialect of SQLite: bracket quoting, no schema, INSERT OR REPLACE.
+// The SQL dialect of SQLite: bracket quoting, no schema, upserts that update
+// the written columns of a row whose key is there (INSERT ... ON CONFLICT).
 #include "db/DBHelper.h"
 
 class TSqliteDBHelper : public TDBHelper {

@@ -69,3 +69,35 @@ bool SampleColumnHasLongText(const TSampleRows& rows, int column) {
     if (Utf8Length(SampleText(row, column)) > 255) return true;
   return false;
 }
+
+namespace {
+// The text's digits as a number would keep them: a leading zero before a
+// digit is lost, and so is every significant digit past the 15th.
+bool IsDigitCode(std::string_view s) {
+  size_t i = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+  if (i + 1 < s.size() && s[i] == '0' && s[i + 1] >= '0' && s[i + 1] <= '9') return true;
+  // Significant digits: from the first non-zero one to the last non-zero one
+  // of the mantissa.
+  size_t first = std::string_view::npos, last = 0, digits = 0;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == 'e' || c == 'E') break;
+    if (c < '0' || c > '9') continue;
+    if (c != '0') {
+      if (first == std::string_view::npos) first = digits;
+      last = digits;
+    }
+    ++digits;
+  }
+  return first != std::string_view::npos && last - first + 1 > 15;
+}
+}  // namespace
+
+bool SampleColumnHasDigitCodes(const TSampleRows& rows, int column) {
+  if (!SampleColumnExists(rows, column)) return false;
+  for (const TSampleRow& row : rows) {
+    const std::string& text = SampleText(row, column);
+    if (IsUsableSampleText(text) && IsDigitCode(text)) return true;
+  }
+  return false;
+}

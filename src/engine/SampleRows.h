@@ -31,5 +31,9 @@ bool SampleColumnIsInt64(const TSampleRows& rows, int column);
 // Every text is a number under the settings' decimal separator, or a 64-bit integer.
 bool SampleColumnIsNumber(const TSampleRows& rows, int column,
                           const TFormatSettings& fs = DefaultFormatSettings());
+// Some text is a code written with digits that a number would change: a
+// leading zero before a digit ("01968", "-007"), or more than 15
+// significant digits (a double keeps 15).
+bool SampleColumnHasDigitCodes(const TSampleRows& rows, int column);
 // Some text (nothing skipped) is longer than 255 characters.
 bool SampleColumnHasLongText(const TSampleRows& rows, int column);

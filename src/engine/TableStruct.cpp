@@ -115,8 +115,15 @@ void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& rows) {
   // index instead of a search per field.
   std::vector<std::pair<std::string, std::string>> formats;
   std::unordered_map<std::string, size_t> formatAt;
+  // What was found for the fields before a failing one stays, as it does
+  // when each is set at once.
+  auto keepFormats = [&] {
+    for (auto& [name, format] : formats)
+      if (!format.empty()) DateFormats.Add(name + "=" + format);
+  };
   for (int i = 0; i < FieldNames.Count(); ++i) {
     const std::string& name = FieldNames[i];
+    if (i > count - 1) keepFormats();
     CheckColumn("ReadSourceSampleForToFile", name, i, count, true);
     std::string format = FDateFormatParser->DetectColumnFormat(rows, i);
     if (IsUsefulFormat(format)) {
@@ -135,8 +142,7 @@ void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& rows) {
       NumericFieldNames.Add(name);
     }
   }
-  for (auto& [name, format] : formats)
-    if (!format.empty()) DateFormats.Add(name + "=" + format);
+  keepFormats();
 }
 
 void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {
@@ -155,6 +161,10 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {
     if (IsUsefulFormat(format)) {
       std::string translated = FDateFormatParser->TranslateFormat(format);
       type = translated.find("ff") == std::string::npos ? ftDateTime : ftTimeStamp;
+    } else if (SampleColumnHasDigitCodes(rows, i)) {
+      // Codes with leading zeros, or more digits than a number keeps, are
+      // text: a number column would change them.
+      type = ftString;
     } else if (SampleColumnIsInteger(rows, i)) {
       type = ftInteger;
     } else if (SampleColumnIsInt64(rows, i)) {

@@ -145,17 +145,43 @@ TEST(DacOdbc, OddPasswordsCannotAddAttributes) {
   admin.Connection.ExecSQL("DROP ROLE tw_odd_password");
 }
 
+// A login role of the PostgreSQL test server, made anew.
+void CreateLoginRole(TDacTestDb& admin, const std::string& user, const std::string& password) {
+  try {
+    admin.Connection.ExecSQL("DROP ROLE \"" + user + "\"");
+  } catch (const EDacError&) {
+  }
+  admin.Connection.ExecSQL("CREATE ROLE \"" + user + "\" LOGIN PASSWORD '" + ReplaceAll(password, "'", "''") + "'");
+}
+
+// The connection logs on as the user, named as it is, with the password;
+// with a wrong password it fails and its message does not show that one.
+void ExpectLogonAsItIs(TDacConnection& c, const std::string& user, const std::string& password) {
+  c.SetUsername(user);
+  c.SetPassword(password);
+  ASSERT_NO_THROW(c.Connect());
+  {
+    TDacQuery q(&c);
+    q.SetSQL("SELECT current_user");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), user);
+  }
+  c.Disconnect();
+  c.SetPassword("wrong;{x}");
+  try {
+    c.Connect();
+    ADD_FAILURE() << "a wrong password connected";
+  } catch (const EDacError& e) {
+    EXPECT_EQ(e.Message().find("wrong"), std::string::npos) << e.Message();
+  }
+}
+
 // A user name of connection-string syntax logs on through a data source:
 // the logon goes beside the name, not into an attribute string.
 TEST(DacOdbc, UserNamesOfAnySyntaxLogOnThroughADataSource) {
   TDacTestDb admin(DacTargetNamed("PostgreSQL"));
   const std::string user = "tw;odd{user}=x";
-  const std::string password = "p;{w}=d";
-  try {
-    admin.Connection.ExecSQL("DROP ROLE \"" + user + "\"");
-  } catch (const EDacError&) {
-  }
-  admin.Connection.ExecSQL("CREATE ROLE \"" + user + "\" LOGIN PASSWORD 'p;{w}=d'");
+  CreateLoginRole(admin, user, "p;{w}=d");
   TempDir folder;
   const std::string ini = folder.Path() + "/odbc.ini";
   WriteFileText(ini, "[TallowinPg]\nDriver=PostgreSQL Unicode\nServername=" + PgSetting("host") +
@@ -165,21 +191,24 @@ TEST(DacOdbc, UserNamesOfAnySyntaxLogOnThroughADataSource) {
     DacTargetNamed("OdbcPostgreSQL").Setup(c, folder.Path());  // the drivers' configuration
     ScopedEnv odbcIni("ODBCINI", ini.c_str());
     c.SetServer("TallowinPg");
-    c.SetUsername(user);
-    c.SetPassword(password);
-    ASSERT_NO_THROW(c.Connect());
-    TDacQuery q(&c);
-    q.SetSQL("SELECT current_user");
-    q.Open();
-    EXPECT_EQ(q.Fields(0).AsString(), user);
-    c.Disconnect();
-    c.SetPassword("wrong");
-    try {
-      c.Connect();
-      ADD_FAILURE() << "a wrong password connected";
-    } catch (const EDacError& e) {
-      EXPECT_EQ(e.Message().find("wrong"), std::string::npos);
-    }
+    ExpectLogonAsItIs(c, user, "p;{w}=d");
+  }
+  admin.Connection.ExecSQL("DROP ROLE \"" + user + "\"");
+}
+
+// The same through a whole connection string of psqlodbc, which keeps the
+// braces of a braced UID or PWD as part of the value.
+TEST(DacOdbc, UserNamesOfAnySyntaxLogOnThroughAConnectionString) {
+  TDacTestDb admin(DacTargetNamed("PostgreSQL"));
+  const std::string user = "tw;odd{user}=x'\\";
+  const std::string password = "p;{w}=d'\\";
+  CreateLoginRole(admin, user, password);
+  {
+    TDacConnection c;
+    TempDir folder;
+    DacTargetNamed("OdbcPostgreSQL").Setup(c, folder.Path());
+    ASSERT_NE(c.Server().find("Driver="), std::string::npos);
+    ExpectLogonAsItIs(c, user, password);
   }
   admin.Connection.ExecSQL("DROP ROLE \"" + user + "\"");
 }
@@ -730,14 +759,17 @@ TEST(DacSQLite, DatesHeldAsNumbers) {
   c.ExecSQL("INSERT INTO t_numeric_dates VALUES "
             "(1, julianday('2024-01-01'), julianday('2024-01-01 12:34:56.789'), unixepoch('2024-01-01 12:34:56')), "
             "(2, unixepoch('1999-12-31'), 2460311.25, '2024-01-02 03:04:05'), "
-            "(3, 0, 2451544.5, -86400)");
+            "(3, 0, 2451544.5, -86400), "
+            "(4, julianday('2024-01-01 12:00'), julianday('9999-12-31 12:00'), unixepoch('2024-01-01 12:00'))");
   TDacQuery q(&c);
   q.SetSQL("SELECT typeof(d) || typeof(dt) || typeof(ts), d, dt, ts FROM t_numeric_dates ORDER BY k");
   q.Open();
   const char* expected[][4] = {
       {"realrealinteger", "2024-01-01 00:00:00.000", "2024-01-01 12:34:56.789", "2024-01-01 12:34:56.000"},
       {"integerrealtext", "1999-12-31 00:00:00.000", "2024-01-01 18:00:00.000", "2024-01-02 03:04:05.000"},
-      {"integerrealinteger", "1970-01-01 00:00:00.000", "2000-01-01 00:00:00.000", "1969-12-31 00:00:00.000"}};
+      {"integerrealinteger", "1970-01-01 00:00:00.000", "2000-01-01 00:00:00.000", "1969-12-31 00:00:00.000"},
+      // A Julian day at noon is whole: the column's numeric affinity keeps it as an INTEGER.
+      {"integerintegerinteger", "2024-01-01 12:00:00.000", "9999-12-31 12:00:00.000", "2024-01-01 12:00:00.000"}};
   for (const auto& row : expected) {
     ASSERT_FALSE(q.Eof());
     EXPECT_EQ(q.Fields(0).AsString(), row[0]);

@@ -152,8 +152,9 @@ TEST(DBHelper, UpsertStatementOfEachKind) {
        "INSERT INTO \"s\".\"t\" (\"A\",\"B\",\"K\") SELECT :p_A_0,:p_B_0,:p_K_0 WHERE NOT EXISTS (SELECT * FROM "
        "upsert)"},
       {"SQLite",
-       "INSERT OR REPLACE INTO [t] ([A],[B],[K])\r\n"
-       "VALUES (:p_A_0,:p_B_0,:p_K_0)"},
+       "INSERT INTO [t] ([A],[B],[K])\r\n"
+       "VALUES (:p_A_0,:p_B_0,:p_K_0)\r\n"
+       "ON CONFLICT([K]) DO UPDATE SET [A]=excluded.[A],[B]=excluded.[B]"},
   };
   for (const auto& [kind, expected] : cases)
     EXPECT_EQ(Helper(kind)->BuildUpsertSql("s", "t", "K", UpsertFields, UpsertValues), expected) << kind;
@@ -192,7 +193,7 @@ TEST(DBHelper, UpsertWithOnlyTheKeyHasNoEmptyUpdateList) {
       {"PostgreSQL",
        "WITH upsert AS (SELECT 1 FROM \"t\" WHERE \"K\"=:p_K_0)\r\n"
        "INSERT INTO \"t\" (\"K\") SELECT :p_K_0 WHERE NOT EXISTS (SELECT * FROM upsert)"},
-      {"SQLite", "INSERT INTO [t] ([K])\r\nVALUES (:p_K_0) ON CONFLICT DO NOTHING"},
+      {"SQLite", "INSERT INTO [t] ([K])\r\nVALUES (:p_K_0)\r\nON CONFLICT([K]) DO NOTHING"},
   };
   for (const auto& [kind, expected] : cases)
     EXPECT_EQ(Helper(kind)->BuildUpsertSql("", "t", "K", fields, values), expected) << kind;

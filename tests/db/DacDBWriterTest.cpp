@@ -96,9 +96,9 @@ TEST_P(DacDBWriterTest, BooleanTextsWithoutAValueStoreNull) {
 
 TEST_P(DacDBWriterTest, CommitsComeEveryIntervalOfRows) {
   // Rows become visible to another session when they are committed. Row by
-  // row: at the kind's commit interval (PostgreSQL works without a
-  // transaction, so every row at once). Batches share a transaction up to
-  // the flush, except through ODBC, where each batch commits on its own.
+  // row: at the kind's commit interval (PostgreSQL too: each row runs in a
+  // savepoint of the transaction). Batches share a transaction up to the
+  // flush, except through ODBC, where each batch commits on its own.
   auto other = Db->OtherConnection();
   auto visible = [&] {
     TDacQuery q(other.get());
@@ -129,11 +129,36 @@ TEST_P(DacDBWriterTest, CommitsComeEveryIntervalOfRows) {
       expected = {0, 1000, 1000, 1200};
     else if (batch)
       expected = {0, 0, 0, 1200};
-    else if (kind == "PostgreSQL")
-      expected = {999, 1000, 1170, 1200};
     else
       expected = {999 / interval * interval, 1000 / interval * interval, 1170 / interval * interval, 1200};
     EXPECT_EQ(seen, expected);
+  }
+}
+
+TEST_P(DacDBWriterTest, ARowFailingRowByRowUndoesOnlyItselfAndTheOthersAreCommitted) {
+  // Rows 600 and 1100 repeat ids: each fails with its own error, the rows
+  // after it go on in the same transaction and every other row stays.
+  auto rows = Numbered(0, 1200);
+  rows[600][0] = "5";
+  rows[1100][0] = "7";
+  for (const char* loadType : {"Append", "Upsert"}) {
+    SCOPED_TRACE(loadType);
+    if (std::string(loadType) == "Upsert" && FactoryKindOf(GetParam()) == "ODBC") continue;  // no such statement
+    Db->Exec("delete from " + Name);
+    auto writer = Writer(loadType, false);
+    TWriteResult r = WriteRows(*writer, rows);
+    if (std::string(loadType) == "Append") {
+      ASSERT_EQ(r.Errors.size(), 2u);
+      EXPECT_EQ(r.FailedRows, 2);
+      EXPECT_EQ(Db->Count(Name), 1198);
+      EXPECT_EQ(Db->Rows("select name from " + Name + " where id in (5, 7, 599, 601, 1199) order by id"),
+                (std::vector<std::string>{"n5", "n7", "n599", "n601", "n1199"}));
+    } else {
+      EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
+      EXPECT_EQ(Db->Count(Name), 1198);
+      EXPECT_EQ(Db->Rows("select name from " + Name + " where id in (5, 7) order by id"),
+                (std::vector<std::string>{"n600", "n1100"}));
+    }
   }
 }
 

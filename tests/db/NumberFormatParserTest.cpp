@@ -1,5 +1,7 @@
-// Number texts: their classification and their rewriting for a bound
-// parameter ("DB") and for SQL text, under a point and a comma system.
+// Number texts: the number each one shows, read on its own, as a plain
+// decimal with a point, under a point system, a comma system and a locale
+// that groups thousands with blanks; the way a text writes its number, for
+// the log; and the booleans a text reads as.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,85 +14,219 @@ namespace {
 
 struct TNumberCase {
   const char* Text;
-  TNumberFormat Format;
-  const char* Sql;  // target "SQL"
-  const char* DB;   // target "DB"
+  const char* Number;  // nullptr: no number
 };
 
 template <size_t N>
-void ExpectCases(const TNumberFormatParser& parser, const TNumberCase (&cases)[N]) {
+void ExpectNumbers(const TNumberFormatParser& parser, const TNumberCase (&cases)[N]) {
   for (const TNumberCase& c : cases) {
-    EXPECT_EQ(parser.GetNumberFormat(c.Text), c.Format) << c.Text;
-    EXPECT_EQ(parser.ToNumberText(c.Text, c.Format, "SQL"), c.Sql) << c.Text;
-    EXPECT_EQ(parser.ToNumberText(c.Text, c.Format, "DB"), c.DB) << c.Text;
+    std::string number = "untouched";
+    bool read = parser.ReadNumber(c.Text, number);
+    if (c.Number) {
+      EXPECT_TRUE(read) << "'" << c.Text << "'";
+      EXPECT_EQ(number, c.Number) << "'" << c.Text << "'";
+      EXPECT_EQ(parser.ToNumberText(c.Text), c.Number) << "'" << c.Text << "'";
+    } else {
+      EXPECT_FALSE(read) << "'" << c.Text << "' read as " << number;
+      EXPECT_EQ(number, "") << "'" << c.Text << "'";
+      EXPECT_THROW(parser.ToNumberText(c.Text), EConvertError) << "'" << c.Text << "'";
+    }
   }
 }
 
 // A point system with a point import separator.
 TEST(NumberFormatParser, PointSystem) {
   const TNumberCase cases[] = {
-      {"1,5", nfNethedland, "1.5", "1.5"},
-      {"1,234", nfNormal, "1234", "1234"},
-      {"0,123", nfNethedland, "0.123", "0.123"},
-      {"9,876,000", nfNormal, "9876000", "9876000"},
-      {"9.876,54-", nfNethedland, "-9876.54", "-9876.54"},
-      {"12-", nfNethedland, "-12", "-12"},
-      {"1,234.56", nfNormal, "1234.56", "1234.56"},  // thousands commas before a decimal point
-      {"12,345,678.9", nfNormal, "12345678.9", "12345678.9"},
-      {"TRUE", nfBoolean, "1", "1"},
-      {" yes ", nfBoolean, "1", "1"},
-      {"Y", nfBoolean, "1", "1"},
-      {"No", nfBoolean, "0", "0"},
-      {"false", nfBoolean, "0", "0"},
-      {"\xE6\x98\xAF", nfBoolean, "1", "1"},
-      {"\xE5\x90\xA6", nfBoolean, "0", "0"},
-      {"1F", nfHex, "31", "31"},
-      {"CAFE", nfHex, "51966", "51966"},
-      {"FFFFFFFFFFFFFFFF", nfHex, "18446744073709551615", "18446744073709551615"},  // every digit kept
-      {"10", nfNormal, "10", "10"},
-      {"1f", nfNormal, "1f", "1f"},
-      {"$1,234.50", nfDollar, "1234.50", "1234.50"},
-      {" US$12", nfDollar, "12", "12"},
-      {"$1,234", nfDollar, "1234", "1234"},
-      {"NumberLong(42)", nfNumberLong, "42", "42"},
-      {"NumberInt(7)", nfNumberInt, "7", "7"},
-      {"'12'", nfNormal, "12", "12"},
-      {"\"3.5\"", nfNormal, "3.5", "3.5"},
-      {"1234567890123456789", nfNormal, "1234567890123456789", "1234567890123456789"},
-      {"12345678901234567890.12", nfNormal, "12345678901234567890.12", "12345678901234567890.12"},
-      {"", nfNormal, "", ""},
+      {"1,5", "1.5"},
+      {"1,234", "1234"},
+      {"0,123", "0.123"},
+      {"9,876,000", "9876000"},
+      {"9.876,54-", "-9876.54"},
+      {"12-", "-12"},
+      {"1,234.56", "1234.56"},  // thousands commas before a decimal point
+      {"12,345,678.9", "12345678.9"},
+      {"1.234", "1.234"},
+      {"TRUE", "1"},
+      {" yes ", "1"},
+      {"Y", "1"},
+      {"No", "0"},
+      {"false", "0"},
+      {"t", "1"},
+      {"OFF", "0"},
+      {"\xE6\x98\xAF", "1"},
+      {"\xE5\x90\xA6", "0"},
+      {"10", "10"},
+      {"$1,234.50", "1234.50"},
+      {" US$12", "12"},
+      {"$1,234", "1234"},
+      {"NumberLong(42)", "42"},
+      {"NumberInt(7)", "7"},
+      {"'12'", "12"},
+      {"\"3.5\"", "3.5"},
+      {"1'234.5", "1234.5"},
+      {"1234567890123456789", "1234567890123456789"},
+      {"12345678901234567890.12", "12345678901234567890.12"},
+      {"1e5", "1e5"},
+      {"-2.5E-3", "-2.5E-3"},
+      {"+3", "3"},
+      {".5", "0.5"},
+      {"5.", "5"},
+      {"\t 42 \r\n", "42"},
+      // Accounting forms: a number in brackets is negative.
+      {"(1,234.50)", "-1234.50"},
+      {"(5)", "-5"},
+      {"-(5)", "-5"},
+      {"(-5)", "-5"},
+      {"($1,234.50)", "-1234.50"},
+      {"$(12)", "-12"},
+      {"$ (1,234.50)", "-1234.50"},
+      {" (1,234) ", "-1234"},
+      {"(12-)", "-12"},
+      // Blanks group thousands too (French and other locales).
+      {"1 000 000.125", "1000000.125"},
+      {"1\xC2\xA0" "000", "1000"},
+      {"1\xE2\x80\xAF" "000,5", "1000.5"},
+      {"12,34,567", "1234567"},  // groups of two before the last three
+      // Data values are decimal: no hexadecimal reading, no other number.
+      {"1F", nullptr},
+      {"CAFE", nullptr},
+      {"FFFFFFFFFFFFFFFF", nullptr},
+      {"1f", nullptr},
+      {"", nullptr},
+      {"abc", nullptr},
+      {"12a", nullptr},
+      {"1 2", nullptr},
+      {"01.03.2024", nullptr},
+      {"1.2.3", nullptr},
+      {"1,234,5", nullptr},
+      {"1.234 567,8", nullptr},
+      {"1.234.567,8.9", nullptr},
+      {"(5", nullptr},
+      {"5)", nullptr},
+      {"--5", nullptr},
+      {"-5-", nullptr},
+      {"+-5", nullptr},
+      {"1e", nullptr},
+      {"-", nullptr},
+      {"()", nullptr},
+      {"$", nullptr},
+      {"12%", nullptr},
+      {"1.5.", nullptr},
   };
-  ExpectCases(TNumberFormatParser('.', '.'), cases);
+  ExpectNumbers(TNumberFormatParser('.', '.'), cases);
 }
 
-// A comma system reads three digits after a comma as decimals, and a bound
-// value must be written with its comma.
+// Under a comma system (German) a lone comma marks decimals, and a lone
+// point followed by three digits groups thousands.
 TEST(NumberFormatParser, CommaSystem) {
   const TNumberCase cases[] = {
-      {"1,234", nfNethedland, "1.234", "1,234"},
-      {"1,5", nfNethedland, "1.5", "1,5"},
-      {"9.876,54-", nfNethedland, "-9876.54", "9.876,54-"},
-      {"12.5", nfNormal, "12.5", "12,5"},
-      {"$1,234.50", nfDollar, "1234.50", "1234,50"},
+      {"1,234", "1.234"},
+      {"1,5", "1.5"},
+      {"9.876,54-", "-9876.54"},
+      {"12.5", "12.5"},
+      {"0.123", "0.123"},
+      {"1.2345", "1.2345"},
+      {"$1,234.50", "1234.50"},
+      {"1.234,50", "1234.50"},
+      {"1.234", "1234"},
+      {"-1.234", "-1234"},
+      {"1.000.000", "1000000"},
+      {"(1.234,50)", "-1234.50"},
+      {"1 000 000,125", "1000000.125"},
+      {"01.03.2024", nullptr},
   };
-  ExpectCases(TNumberFormatParser(',', ','), cases);
+  ExpectNumbers(TNumberFormatParser(',', ',', '.'), cases);
 }
 
-TEST(NumberFormatParser, ImportSeparatorDecidesWhatACommaIs) {
-  // Point system, comma import setting: a comma in a plain number is a decimal mark.
-  TNumberFormatParser commaImport('.', ',');
-  EXPECT_EQ(commaImport.ToNumberText("9,876,000", nfNormal, "SQL"), "9.876.000");
-  EXPECT_EQ(commaImport.ToNumberText("12,5", nfNormal, "DB"), "12.5");
-  // Another system separator takes the point's place for a bound value.
-  TNumberFormatParser other('/', '.');
-  EXPECT_EQ(other.ToNumberText("1,234.5", nfNormal, "DB"), "1234/5");
-  EXPECT_EQ(other.ToNumberText("1,234.5", nfNormal, "SQL"), "1234.5");
+TEST(NumberFormatParser, ImportSeparatorDecidesWhatALoneCommaIs) {
+  // Point system, comma import setting: a lone comma marks decimals.
+  const TNumberCase cases[] = {
+      {"12,5", "12.5"},
+      {"1,234", "1.234"},
+      {"9,876,000", "9876000"},
+      {"1,234.5", "1234.5"},
+  };
+  ExpectNumbers(TNumberFormatParser('.', ','), cases);
 }
 
-TEST(NumberFormatParser, HexWiderThan64BitsIsAConversionError) {
+TEST(NumberFormatParser, PlainNumbersAreThoseThatReadAsTheyAre) {
+  struct TCase {
+    const char* Text;
+    bool PointSystem;
+    bool CommaSystem;
+  };
+  const TCase cases[] = {
+      {"12", true, true},     {"-3", true, true},      {"1.5", true, true},     {"0.123", true, true},
+      {"1.234", true, false}, {"-1.234", true, false}, {"12.3456", true, true}, {"1e5", false, false},
+      {"1,5", false, false},  {"", false, false},      {"-", false, false},     {"1.", false, false},
+      {".5", false, false},   {"+1", false, false},    {" 1", false, false},
+  };
+  TNumberFormatParser point('.', '.'), comma(',', ',', '.');
+  for (const TCase& c : cases) {
+    EXPECT_EQ(point.IsPlainNumber(c.Text), c.PointSystem) << c.Text;
+    EXPECT_EQ(comma.IsPlainNumber(c.Text), c.CommaSystem) << c.Text;
+    std::string number;
+    if (point.IsPlainNumber(c.Text)) {
+      EXPECT_TRUE(point.ReadNumber(c.Text, number) && number == c.Text) << c.Text;
+    }
+    if (comma.IsPlainNumber(c.Text)) {
+      EXPECT_TRUE(comma.ReadNumber(c.Text, number) && number == c.Text) << c.Text;
+    }
+  }
+}
+
+TEST(NumberFormatParser, WholeNumbers) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"12", "12"},       {"-12", "-12"},       {"3.00", "3"},       {"-1.2e3", "-1200"}, {"1e3", "1000"},
+      {"0.0", "0"},       {"-0", "0"},          {"007", "7"},        {"120e-1", "12"},    {"5e-0", "5"},
+      {"1.5", nullptr},   {"2.5E-1", nullptr},  {"1e-1", nullptr},   {"1e41", nullptr},   {"", nullptr},
+      {"-", nullptr},     {"1x", nullptr},      {"0e99", "0"},
+      {"12345678901234567890123", "12345678901234567890123"},
+  };
+  for (const auto& [text, whole] : cases) {
+    std::string out;
+    EXPECT_EQ(TNumberFormatParser::WholeNumberText(text, out), whole != nullptr) << text;
+    if (whole) {
+      EXPECT_EQ(out, whole) << text;
+    }
+  }
+}
+
+TEST(NumberFormatParser, Booleans) {
+  struct TCase {
+    const char* Text;
+    int Value;  // -1: no boolean
+  };
+  const TCase cases[] = {
+      {"true", 1}, {"TRUE", 1},  {"yes", 1},   {"Y", 1},       {"t", 1},    {"On", 1},    {" T ", 1},  {"1", 1},
+      {"2", 1},    {"-1", 1},    {"0.5", 1},   {"1e3", 1},     {"false", 0}, {"No", 0},   {"n", 0},    {"F", 0},
+      {"off", 0},  {"0", 0},     {"0.0", 0},   {"-0", 0},      {"0e5", 0},  {"maybe", -1}, {"", -1},   {"yes!", -1},
+      {"1F", -1},  {"nope", -1}, {"\xE6\x98\xAF", 1}, {"\xE5\x90\xA6", 0},
+  };
   TNumberFormatParser parser('.', '.');
-  ASSERT_EQ(parser.GetNumberFormat("1FFFFFFFFFFFFFFFF"), nfHex);
-  EXPECT_THROW(parser.ToNumberText("1FFFFFFFFFFFFFFFF", nfHex, "SQL"), EConvertError);
+  for (const TCase& c : cases) {
+    bool value = c.Value != 1;
+    bool read = parser.ReadBoolean(c.Text, value);
+    EXPECT_EQ(read, c.Value >= 0) << "'" << c.Text << "'";
+    if (read) {
+      EXPECT_EQ(value, c.Value == 1) << "'" << c.Text << "'";
+    }
+  }
+}
+
+TEST(NumberFormatParser, TheWayATextWritesItsNumber) {
+  struct TCase {
+    const char* Text;
+    TNumberFormat Format;
+  };
+  const TCase cases[] = {
+      {"1,5", nfNethedland},  {"12-", nfNethedland},      {"1,234", nfNormal},    {"TRUE", nfBoolean},
+      {"$1,234.50", nfDollar}, {"NumberInt(7)", nfNumberInt}, {"NumberLong(42)", nfNumberLong}, {"1F", nfNormal},
+      {"10", nfNormal},
+  };
+  TNumberFormatParser parser('.', '.');
+  for (const TCase& c : cases) EXPECT_EQ(parser.GetNumberFormat(c.Text), c.Format) << c.Text;
+  EXPECT_EQ(TNumberFormatParser(',', ',').GetNumberFormat("1,234"), nfNethedland);
 }
 
 TEST(NumberFormatParser, FormatNames) {
@@ -106,6 +242,7 @@ TEST(NumberFormatParser, DefaultSeparatorsComeFromTheSystemAndTheImportSetting) 
   TDBImportSettings::SetDecimalSeparator(kept);
   EXPECT_EQ(parser.GetSystemSeparator(), '.');  // the C locale of the tests
   EXPECT_EQ(parser.GetImportSeparator(), ',');
+  EXPECT_EQ(parser.GetGroupSeparator(), ',');
 }
 
 }  // namespace

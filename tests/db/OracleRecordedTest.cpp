@@ -200,8 +200,9 @@ TEST_F(OracleRecorded, ValuesArraySendsOneInsertAll) {
   TWriteResult r = WriteRows(plain, {{"1", "a"}, {"2", "it's"}, {"3", "null"}});
   ASSERT_TRUE(r.Errors.empty()) << r.Errors[0];
   const std::string into = "into \"S\".\"T\" (\"ID\",\"NAME\") \r\n  values ";
-  EXPECT_NE(Book().Text().find("insert all\r\n" + into + "('1','a') \r\n" + into + "('2','it''s') \r\n" + into +
-                               "('3',null) \r\nselect 1 from dual"),
+  // NUMBER values go as number literals, which no NLS setting reads otherwise.
+  EXPECT_NE(Book().Text().find("insert all\r\n" + into + "(1,'a') \r\n" + into + "(2,'it''s') \r\n" + into +
+                               "(3,null) \r\nselect 1 from dual"),
             std::string::npos)
       << Book().Text();
 }

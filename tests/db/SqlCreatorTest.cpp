@@ -234,7 +234,9 @@ TEST_F(SqlCreatorTest, BuildValueOfNumbers) {
   const std::pair<const char*, const char*> cases[] = {
       {"12.5", "12.5"},
       {"-3", "-3"},
-      {"(42)", "42"},  // the text between the brackets
+      {"(42)", "-42"},  // accounting form: negative
+      {"-(42)", "-42"},
+      {"(1,234.50)", "-1234.50"},
       {"NumberLong(1234567890123456789)", "1234567890123456789"},
       {"N/A", "null"},
       {"nan", "null"},
@@ -247,13 +249,24 @@ TEST_F(SqlCreatorTest, BuildValueOfNumbers) {
       {"12345678901234567890.12", "12345678901234567890.12"},
   };
   for (const auto& [value, literal] : cases) {
+    TSqlCreator& c = Make("Oracle", {{"N", ftBCD}});
+    EXPECT_EQ(c.BuildValue("values (:p_N_0)", 0, value), std::string("values (") + literal + ")") << value;
+  }
+  // An integer field takes whole numbers, however they are written.
+  const std::pair<const char*, const char*> integers[] = {
+      {"12", "12"}, {"3.00", "3"}, {"1e5", "100000"}, {"(1,234)", "-1234"}, {"1234567890123456789", "1234567890123456789"},
+      {"N/A", "null"}};
+  for (const auto& [value, literal] : integers) {
     TSqlCreator& c = Make("Oracle", {{"N", ftLargeint}});
     EXPECT_EQ(c.BuildValue("values (:p_N_0)", 0, value), std::string("values (") + literal + ")") << value;
   }
-  // The first number of a field decides its format for the run.
+  for (const char* fraction : {"12.5", "1e-1"})
+    EXPECT_THROW(Make("Oracle", {{"N", ftInteger}}).BuildValue(":p_N_0", 0, fraction), EConvertError) << fraction;
+  // Each number reads on its own, whatever the field's first one was.
   TSqlCreator& c = Make("Oracle", {{"N", ftFloat}});
   EXPECT_EQ(c.BuildValue(":p_N_0", 0, "1,5"), "1.5");
   EXPECT_EQ(c.BuildValue(":p_N_0", 0, "1.234,5"), "1234.5");
+  EXPECT_EQ(c.BuildValue(":p_N_0", 0, "1,234.5"), "1234.5");
   c.Prepare();
   EXPECT_EQ(c.BuildValue(":p_N_0", 0, "9,876,000"), "9876000");
   // Dollar amounts keep only the number.
@@ -295,12 +308,15 @@ TEST_F(SqlCreatorTest, ParseNumberLogsTheFormatOnceAField) {
   TSqlCreator& c = Make("Oracle", {{"N", ftFloat}, {"H", ftFloat}});
   EXPECT_EQ(c.ParseNumber(0, "1,5", "SQL"), "1.5");
   EXPECT_EQ(c.ParseNumber(0, "2,5", "SQL"), "2.5");
-  EXPECT_EQ(c.ParseNumber(1, "1F", "SQL"), "31");
-  EXPECT_EQ(c.ParseNumber(1, "10", "SQL"), "16");  // still hexadecimal
+  // A first yes/no word does not make later numbers words.
+  EXPECT_EQ(c.ParseNumber(1, "TRUE", "SQL"), "1");
+  EXPECT_EQ(c.ParseNumber(1, "1", "SQL"), "1");
+  EXPECT_EQ(c.ParseNumber(1, "10", "DB"), "10");
+  EXPECT_THROW(c.ParseNumber(1, "1F", "DB"), EConvertError);  // no hexadecimal reading
   TLog::GetGlobalLogger()->RemoveAppender(&log);
   std::string text = log.GetText();
   EXPECT_NE(text.find("In TSqlCreator.ParseNumber, N => nfNethedland"), std::string::npos) << text;
-  EXPECT_NE(text.find("In TSqlCreator.ParseNumber, H => nfHex"), std::string::npos) << text;
+  EXPECT_NE(text.find("In TSqlCreator.ParseNumber, H => nfBoolean"), std::string::npos) << text;
   EXPECT_EQ(log.Lines().Count(), 2) << text;
 }
 
@@ -311,12 +327,18 @@ TEST_F(SqlCreatorTest, NullDateTexts) {
   for (const char* t : {"1900-01-02", "na", " ", "0"}) EXPECT_FALSE(TSqlCreator::IsNullDateText(t)) << t;
 }
 
-TEST_F(SqlCreatorTest, ValueToDateTimeDetectsAndKeepsTheFormat) {
+// Without a format of the field each value is read by the format detected
+// from it: a first value does not decide how the later ones read (they
+// would come out as 1900-01-01). A value that is no date is an error.
+TEST_F(SqlCreatorTest, ValueToDateTimeReadsEachValueByItsOwnFormatUnlessTheFieldHasOne) {
   TSqlCreator& c = Make("Oracle", {{"D", ftDateTime}});
   EXPECT_DOUBLE_EQ(c.ValueToDateTime(0, "2024-05-06 12:00:00"), EncodeDate(2024, 5, 6) + 0.5);
-  EXPECT_EQ(Struct->DateFormats.Values("D"), "yyyy-mm-dd hh24:mi:ss");
+  EXPECT_DOUBLE_EQ(c.ValueToDateTime(0, "2024-05-07"), EncodeDate(2024, 5, 7));
+  EXPECT_TRUE(Struct->DateFormats.Empty());
+  EXPECT_THROW(c.ValueToDateTime(0, "someday"), EConvertError);
   Struct->DateFormats.SetValue("D", "DD.MM.YYYY");
   EXPECT_DOUBLE_EQ(c.ValueToDateTime(0, "06.05.2024"), EncodeDate(2024, 5, 6));
+  EXPECT_THROW(c.ValueToDateTime(0, "2024-05-06"), EConvertError);
   c.ClearDateFormats();
   EXPECT_TRUE(Struct->DateFormats.Empty());
 }

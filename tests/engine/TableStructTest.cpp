@@ -131,9 +131,12 @@ TEST_F(TableStructTest, ReadSourceSampleForToFile) {
   EXPECT_EQ(ts.NumericFieldNames.Count(), 3);
 
   ts.SetFieldNames(TStringList{"A", "B", "C"});
-  EXPECT_EQ(ErrorOf([&] { ts.ReadSourceSampleForToFile({{"1", "2"}}); }),
+  EXPECT_EQ(ErrorOf([&] { ts.ReadSourceSampleForToFile({{"2020-01-02", "2"}}); }),
             "Column Count should not > 2\r\n TTableStruct.ReadSourceSampleForToFile, FieldName: C FieldIndex: 2 >  "
             "Source Column Count: 2 - 1");
+  // The fields before the failing one keep what was found for them.
+  EXPECT_EQ(ts.DateFormats, TStringList{"A=YYYY-MM-DD"});
+  EXPECT_EQ(ts.NumericFieldNames, TStringList{"B"});
 }
 
 TEST_F(TableStructTest, FieldTypesFromSamplesInOrderOfPrecedence) {
@@ -155,6 +158,18 @@ TEST_F(TableStructTest, FieldTypesFromSamplesInOrderOfPrecedence) {
       {{"20200131", "20200201"}, ftDateTime},       // yyyymmdd is a date
       {{"Ann", "1"}, ftString},
       {{"", ""}, ftString},
+      // Codes a number would change are text: leading zeros, more than 15
+      // significant digits.
+      {{"01968", "00037"}, ftString},
+      {{"12", "007"}, ftString},
+      {{"-01", "5"}, ftString},
+      {{"1234567890123456", "1"}, ftString},
+      {{"4111111111111111111", ""}, ftString},
+      {{"0.1234567890123456", "1"}, ftString},
+      {{"123456789012345", "1"}, ftLargeint},      // 15 digits are kept
+      {{"1234567890123450000", "1"}, ftLargeint},  // trailing zeros are no significant digits
+      {{"0", "0.5"}, ftFloat},
+      {{"0.000000000001234", "-0.5"}, ftFloat},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     TTableStruct ts;

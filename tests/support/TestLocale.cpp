@@ -1,12 +1,23 @@
 #include "support/TestLocale.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+
+#include "app/FormatSettings.h"
+#include "support/TempDir.h"
+
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define TALLOWIN_LSAN 1
+#endif
 
 extern char** environ;
 
@@ -32,4 +43,33 @@ bool BuildTestLocale(const std::string& name, const std::string& folder) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return false;
   std::error_code ec;
   return std::filesystem::exists(path + "/LC_MESSAGES", ec);
+}
+
+bool TestLocaleSettings(const std::string& name, TFormatSettings& out) {
+  if (FormatSettingsFromLocale(name + ".UTF-8", out)) return true;
+  // Building a locale takes seconds: each is built once a run.
+  static std::map<std::string, TFormatSettings> built;
+  if (auto found = built.find(name); found != built.end()) {
+    out = found->second;
+    return true;
+  }
+  TempDir dir("tallowin-locale");
+  if (!BuildTestLocale(name, dir.Path())) return false;
+  std::optional<std::string> kept;
+  if (const char* old = std::getenv("LOCPATH")) kept = old;
+  setenv("LOCPATH", dir.Path().c_str(), 1);
+#ifdef TALLOWIN_LSAN
+  // glibc's newlocale never frees its parsed copy of LOCPATH.
+  __lsan_disable();
+#endif
+  bool read = FormatSettingsFromLocale(name + ".UTF-8", out);
+#ifdef TALLOWIN_LSAN
+  __lsan_enable();
+#endif
+  if (kept)
+    setenv("LOCPATH", kept->c_str(), 1);
+  else
+    unsetenv("LOCPATH");
+  if (read) built.emplace(name, out);
+  return read;
 }

@@ -7,3 +7,10 @@
 // "<name>.UTF-8" for setlocale and newlocale. False when localedef or the
 // sources are missing or the locale could not be built.
 bool BuildTestLocale(const std::string& name, const std::string& folder);
+
+struct TFormatSettings;
+// The format settings of the locale name (such as "de_DE") in UTF-8: the
+// installed one, else one built by BuildTestLocale into a temporary folder
+// reached through LOCPATH for the moment it is read (the machine is left as
+// it is). False when neither works.
+bool TestLocaleSettings(const std::string& name, TFormatSettings& out);

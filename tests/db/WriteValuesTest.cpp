@@ -1,0 +1,340 @@
+// Values as the database receives them, on SQLite, PostgreSQL and MariaDB:
+// blank dates under a date format, and the same rows through every path
+// that writes them (row by row, batches, the replay of a failed batch).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "app/DBTypes.h"
+#include "app/DateUtils.h"
+#include "app/FormatSettings.h"
+#include "app/SysUtils.h"
+#include "dac/DacQuery.h"
+#include "db/DBImportSettings.h"
+#include "db/DBObjectFactory.h"
+#include "db/TableCreateHelper.h"
+#include "db/TableCreator.h"
+#include "db/TableInfo.h"
+#include "db/ServerTargets.h"
+#include "db/TestTableName.h"
+#include "db/WriteTestSupport.h"
+#include "support/TestLocale.h"
+
+namespace {
+
+// The write modes and the load type each is used with.
+struct TWriteMode {
+  const char* Mode;
+  const char* LoadType;
+};
+const TWriteMode AllWriteModes[] = {{"one_by_one", "Append"},   {"batch_operate", "Append"}, {"values_array", "Append"},
+                                    {"loader", "Append"},       {"simple_upsert", "Upsert"}};
+
+// The running settings of a real locale for one scope (the machine has only
+// C: the locale is built for the test), as the program takes them at start,
+// with no decimal separator of its own in the import settings.
+class TRunningLocale {
+public:
+  explicit TRunningLocale(const std::string& name)
+      : FKept(DefaultFormatSettings()), FKeptImport(TDBImportSettings::DecimalSeparator()) {
+    TFormatSettings fs;
+    if (!TestLocaleSettings(name, fs)) return;
+    SetDefaultFormatSettings(fs);
+    TDBImportSettings::SetDecimalSeparator(0);
+    FSet = true;
+  }
+  ~TRunningLocale() {
+    SetDefaultFormatSettings(FKept);
+    TDBImportSettings::SetDecimalSeparator(FKeptImport);
+  }
+  bool Set() const { return FSet; }
+
+private:
+  TFormatSettings FKept;
+  char FKeptImport;
+  bool FSet = false;
+};
+
+class WriteValuesTest : public TServerTableTest {
+protected:
+  std::unique_ptr<TDacDBWriter> Writer(const std::string& loadType, bool batch) {
+    auto writer = TableWriter(*Db, Struct, Name, loadType);
+    writer->SetModeByLoadType(batch);
+    return writer;
+  }
+  std::unique_ptr<TDacDBWriter> ModeWriter(const TWriteMode& mode) {
+    auto writer = TableWriter(*Db, Struct, Name, mode.LoadType);
+    writer->SetWriteMode(mode.Mode);
+    return writer;
+  }
+
+  // Writes the rows in a write mode into the emptied table; errors gets the
+  // messages, one a line.
+  TWriteResult WriteInMode(const TWriteMode& mode, const std::vector<TRow>& rows, std::string& errors) {
+    Db->Exec("delete from " + Name);
+    auto writer = ModeWriter(mode);
+    TWriteResult r = WriteRows(*writer, rows);
+    for (const std::string& e : r.Errors) errors += e + "\n";
+    return r;
+  }
+
+  // The table of id, amount, qty and big with the rows written in each write
+  // mode: each row as "id|amount|qty|big", the amount with two decimals
+  // (the databases write decimals their own ways), NULL as "NULL".
+  void ExpectNumbersInEveryMode(const std::vector<TRow>& rows, const std::vector<std::string>& expected,
+                                int rejected) {
+    const TDacTarget& t = GetParam();
+    Db->DropTable(Name);
+    Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, amount " +
+             (t.Name == "SQLite" ? std::string("numeric(20,2)") : t.Decimal) + ", qty integer, big " + t.BigInt + ")");
+    for (const TWriteMode& mode : AllWriteModes) {
+      SCOPED_TRACE(mode.Mode);
+      std::string errors;
+      TWriteResult r = WriteInMode(mode, rows, errors);
+      EXPECT_EQ(r.FailedRows, rejected) << errors;
+      EXPECT_EQ(NumberRows(), expected) << errors;
+    }
+  }
+  std::vector<std::string> NumberRows() {
+    TDacQuery q(&Db->Connection());
+    q.SetSQL("select id, amount, qty, big from " + Name + " order by id");
+    q.Open();
+    std::vector<std::string> rows;
+    for (; !q.Eof(); q.Next()) {
+      char amount[64] = "NULL";
+      if (!q.Fields(1).IsNull()) std::snprintf(amount, sizeof amount, "%.2f", q.Fields(1).AsFloat());
+      auto whole = [&](int i) { return q.Fields(i).IsNull() ? std::string("NULL") : IntToStr(q.Fields(i).AsLargeInt()); };
+      rows.push_back(whole(0) + "|" + amount + "|" + whole(2) + "|" + whole(3));
+    }
+    return rows;
+  }
+
+  std::unique_ptr<TDBTableStruct> Struct;
+};
+
+// Every text that stands for no date loads as NULL under the date formats
+// the column map proposes, whichever path writes the row: the NULL must not
+// reach the date conversion typed as a date.
+TEST_P(WriteValuesTest, BlankDatesUnderADateFormatLoadAsNullOnEveryPath) {
+  const TDacTarget& t = GetParam();
+  Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, d " + t.Date + ", ts " + t.DateTime +
+           ", note " + t.VarChar + ")");
+  const std::vector<TRow> blanks = {{"1", "", "", "a"},
+                                    {"2", "null", "null", "b"},
+                                    {"3", "1900-01-01", "1900-01-01 00:00:00", "c"},
+                                    {"4", "none", "NONE", "d"},
+                                    {"5", " ", "--", "e"}};
+  struct TCase {
+    const char* LoadType;
+    bool Batch;
+  };
+  for (const TCase& c : {TCase{"Update", false}, TCase{"Upsert", false}, TCase{"Append", true}}) {
+    SCOPED_TRACE(c.LoadType);
+    Db->Exec("delete from " + Name);
+    for (int id = 1; id <= 5; ++id)
+      Db->Exec("insert into " + Name + " values (" + IntToStr(id) + ", '2020-02-0" + IntToStr(id) +
+               "', '2020-02-01 10:00:00', 'old')");
+    std::vector<TRow> rows = blanks;
+    if (std::string(c.LoadType) == "Append") {
+      // The first five ids are there: the batch fails and its rows are replayed alone.
+      for (auto& row : rows) row[0] = IntToStr(StrToInt(row[0]) + 10);
+      rows.push_back({"1", "2021-01-01", "2021-01-01 00:00:00", "dup"});
+    }
+    auto writer = Writer(c.LoadType, c.Batch);
+    Struct->DateFormats = {"d=yyyy-mm-dd", "ts=yyyy-mm-dd hh24:mi:ss"};
+    Struct->NullIfs = {"d=none", "ts=none"};
+    TWriteResult r = WriteRows(*writer, rows);
+    if (c.Batch) {
+      ASSERT_EQ(r.Errors.size(), 1u);
+      EXPECT_EQ(r.Errors[0], "Write error at index:  5");
+      EXPECT_EQ(r.FailedRows, 1);
+    } else {
+      EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
+    }
+    const int first = c.Batch ? 11 : 1;
+    EXPECT_EQ(Db->Rows("select id, note from " + Name + " where d is null and ts is null and id >= " +
+                       IntToStr(first) + " order by id"),
+              (std::vector<std::string>{IntToStr(first) + "|a", IntToStr(first + 1) + "|b", IntToStr(first + 2) + "|c",
+                                        IntToStr(first + 3) + "|d", IntToStr(first + 4) + "|e"}));
+  }
+}
+
+// Accounting forms show a negative number in brackets; a first value never
+// decides how the later values of its column read (a hexadecimal-looking
+// code, a yes/no word); what shows no number, or a fraction for an integer
+// column, is refused with its row.
+TEST_P(WriteValuesTest, EachNumberReadsOnItsOwnAndBracketsMakeItNegative) {
+  ExpectNumbersInEveryMode({{"1", "(1,234.50)", "TRUE", "1F"},
+                            {"2", "(5)", "1", "10"},
+                            {"3", "-(5)", "true", "-(8)"},
+                            {"4", "($1,234.50)", "(7)", "(1,234,567)"},
+                            {"5", "1,234.50-", "7-", "CAFE"},
+                            {"6", " (1,234) ", "No", "0"},
+                            {"7", "12a", "1", "1"},
+                            {"8", "1,5", "12,345", "9,876,000"},
+                            {"9", "1e2", "3.00", "1.2e3"},
+                            {"10", "1", "1.5", "1"},
+                            {"11", "1", "1", "2.5E-1"}},
+                           {"2|-5.00|1|10", "3|-5.00|1|-8", "4|-1234.50|-7|-1234567", "6|-1234.00|0|0",
+                            "8|1.50|12345|9876000", "9|100.00|3|1200"},
+                           5);
+}
+
+// Under a German locale cells show 1.234,50 and 1.234 (1234 shown with
+// #,##0): they load as the numbers they show, as under the C locale.
+TEST_P(WriteValuesTest, NumbersShownUnderAGermanLocaleLoadAsTheyShow) {
+  TRunningLocale german("de_DE");
+  if (!german.Set()) GTEST_SKIP() << "no German locale can be built here";
+  ASSERT_EQ(DefaultFormatSettings().DecimalSeparator, ',');
+  ExpectNumbersInEveryMode({{"1", "1.234,50", "1.234", "1.000.000"},
+                            {"2", "(1.234,50)", "-1.234", "12.345.678.901"},
+                            {"3", "1 000 000,12", "0", "1\xC2\xA0" "000"},
+                            {"4", "-0,5", "12", "-7"},
+                            {"5", "01.03.2024", "1", "1"}},
+                           {"1|1234.50|1234|1000000", "2|-1234.50|-1234|12345678901", "3|1000000.12|0|1000",
+                            "4|-0.50|12|-7"},
+                           1);
+}
+
+// Boolean columns (MariaDB's BOOLEAN is a tinyint(1)) read words in any
+// case and numbers, each value on its own; any other text is refused.
+TEST_P(WriteValuesTest, BooleansReadWordsAndNumbersAndRefuseOtherTexts) {
+  const TDacTarget& t = GetParam();
+  Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, flag " + t.Bool + ")");
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"TRUE", "1"}, {"1", "1"},  {"2", "1"},   {"-1", "1"},    {"yes", "1"}, {"Y", "1"},  {"T", "1"},
+      {"on", "1"},   {"0", "0"},  {"No", "0"},  {"f", "0"},     {"OFF", "0"}, {"0.0", "0"}, {"", "NULL"},
+      {"maybe", nullptr}, {"yes!", nullptr}};
+  std::vector<TRow> rows;
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    rows.push_back({IntToStr(static_cast<int>(i + 1)), cases[i].first});
+    if (cases[i].second) expected.push_back(IntToStr(static_cast<int>(i + 1)) + "|" + cases[i].second);
+  }
+  for (const TWriteMode& mode : AllWriteModes) {
+    SCOPED_TRACE(mode.Mode);
+    std::string errors;
+    TWriteResult r = WriteInMode(mode, rows, errors);
+    EXPECT_EQ(r.FailedRows, 2) << errors;
+    TDacQuery q(&Db->Connection());
+    q.SetSQL("select id, flag from " + Name + " order by id");
+    q.Open();
+    std::vector<std::string> table;
+    for (; !q.Eof(); q.Next())
+      table.push_back(q.Fields(0).AsString() + "|" +
+                      (q.Fields(1).IsNull() ? std::string("NULL") : q.Fields(1).AsBoolean() ? "1" : "0"));
+    EXPECT_EQ(table, expected);
+  }
+}
+
+// A date column without a date format takes the dates cells show under the
+// running settings (Excel's short date and date-time formats follow them):
+// German, French and American short dates give the day they show.
+TEST_P(WriteValuesTest, DatesShownUnderTheRunningLocaleLoadAsTheDayTheyShow) {
+  const TDacTarget& t = GetParam();
+  struct TLocaleCase {
+    const char* Locale;
+    const char* Date;
+    const char* DateTime;
+  };
+  const TLocaleCase locales[] = {{"de_DE", "01.03.2024", "31.12.2023 13:45"},
+                                 {"fr_FR", "01/03/2024", "31/12/2023 13:45:00"},
+                                 {"en_US", "03/01/2024", "12/31/2023 01:45:00 PM"}};
+  Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, d " + t.Date + ", ts " + t.DateTime + ")");
+  for (const TLocaleCase& c : locales) {
+    SCOPED_TRACE(c.Locale);
+    TRunningLocale running(c.Locale);
+    if (!running.Set()) {
+      ADD_FAILURE() << "no " << c.Locale << " locale can be built here";
+      continue;
+    }
+    for (const TWriteMode& mode : AllWriteModes) {
+      SCOPED_TRACE(mode.Mode);
+      std::string errors;
+      TWriteResult r = WriteInMode(mode, {{"1", c.Date, c.DateTime}, {"2", "2024-03-01", "2023-12-31 13:45:00"}}, errors);
+      EXPECT_EQ(r.FailedRows, 0) << errors;
+      TDacQuery q(&Db->Connection());
+      q.SetSQL("select id, d, ts from " + Name + " order by id");
+      q.Open();
+      std::vector<std::string> table;
+      for (; !q.Eof(); q.Next())
+        table.push_back(q.Fields(0).AsString() + "|" + FormatDateTime("yyyy-mm-dd", q.Fields(1).AsDateTime()) + "|" +
+                        FormatDateTime("yyyy-mm-dd hh:nn:ss", q.Fields(2).AsDateTime()));
+      EXPECT_EQ(table, (std::vector<std::string>{"1|2024-03-01|2023-12-31 13:45:00", "2|2024-03-01|2023-12-31 13:45:00"}));
+    }
+  }
+}
+
+// An SQLite INTEGER column (the usual id column) holds 64-bit integers in
+// every write mode, and a text that is no number is refused in every mode.
+TEST_P(WriteValuesTest, SqliteIntegerColumnsTake64BitsAndNoTexts) {
+  if (GetParam().Name != "SQLite") GTEST_SKIP() << "SQLite's integer columns";
+  Db->Exec("create table " + Name + " (id INTEGER primary key, n INTEGER, note text)");
+  const std::vector<TRow> rows = {{"1", "3000000000", "a"}, {"2", "-9000000000000", "b"}, {"3", "abc", "c"},
+                                  {"4", "12", "d"},         {"3000000001", "1", "e"}};
+  for (const TWriteMode& mode : AllWriteModes) {
+    SCOPED_TRACE(mode.Mode);
+    std::string errors;
+    TWriteResult r = WriteInMode(mode, rows, errors);
+    EXPECT_EQ(r.FailedRows, 1) << errors;
+    EXPECT_EQ(Db->Rows("select id, n, typeof(n) from " + Name + " order by id"),
+              (std::vector<std::string>{"1|3000000000|integer", "2|-9000000000000|integer", "4|12|integer",
+                                        "3000000001|1|integer"}))
+        << errors;
+  }
+}
+
+// An upsert updates only the columns the load writes, of the row the
+// session's key finds: the other columns keep their values.
+TEST_P(WriteValuesTest, UpsertKeepsTheColumnsItDoesNotWrite) {
+  const TDacTarget& t = GetParam();
+  Db->Exec("create table " + Name + " (id integer, code " + t.VarChar + " unique, name " + t.VarChar + ", note " +
+           t.VarChar + ")");
+  for (bool simple : {false, true}) {
+    SCOPED_TRACE(simple ? "simple upsert" : "row by row");
+    Db->Exec("delete from " + Name);
+    Db->Exec("insert into " + Name + " values (1, 'A', 'old', 'n1')");
+    auto writer = TableWriter(*Db, Struct, Name, "Upsert");
+    if (simple) writer->SetWriteMode("simple_upsert");
+    Struct->FieldNames = {"code", "name"};
+    Struct->Key = "code";
+    TWriteResult r = WriteRows(*writer, {{"A", "new"}, {"B", "two"}});
+    EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
+    EXPECT_EQ(Db->Rows("select id, code, name, note from " + Name + " order by code"),
+              (std::vector<std::string>{"1|A|new|n1", "NULL|B|two|NULL"}));
+  }
+}
+
+// A table made from the workbook's columns, as the wizard makes it, types
+// codes with leading zeros and long digit codes as text: they load as they
+// show. Numbers stay numbers.
+TEST_P(WriteValuesTest, ATableMadeFromSamplesKeepsDigitCodesAsTheyShow) {
+  const std::string kind = FactoryKindOf(GetParam());
+  const std::vector<TRow> rows = {{"1", "01968", "4111111111111111", "12.5"}, {"2", "00037", "5500000000000004", "3"}};
+  TTableStruct samples;
+  samples.SetFieldNames({"id", "zip", "card", "amount"});
+  samples.ReadSourceSampleForFieldTypes(rows);
+  TTableCreateHelper helper;
+  helper.Prepare(samples.GetFieldTypeList(), kind);
+  TTableInfo info("", Name);
+  info.FieldNames = samples.FieldNames;
+  info.FieldTypes = helper.FieldTypes;
+  auto creator = TDBObjectFactory::NewTableCreator(kind);
+  creator->SetTableInfo(&info);
+  creator->SetSqlExecutor(Db->Factory.GetSqlExecutor());
+  creator->BuildSql();
+  ASSERT_TRUE(creator->Execute(creator->GetSqlText())) << creator->GetSqlText();
+  auto writer = Writer("Append", true);
+  TWriteResult r = WriteRows(*writer, rows);
+  EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
+  EXPECT_EQ(Db->Rows("select zip, card from " + Name + " order by id"),
+            (std::vector<std::string>{"01968|4111111111111111", "00037|5500000000000004"}));
+  EXPECT_TRUE(IsNumericFieldType(Struct->FieldTypes.at("id")));
+  const TFieldType amount = Struct->FieldTypes.at("amount");
+  EXPECT_TRUE(IsNumericFieldType(amount) || amount == ftFMTBcd) << FieldTypeName(amount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, WriteValuesTest, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);
+
+}  // namespace
