@@ -556,6 +556,10 @@ void TSectionRenderer::SplitDateTime() {
   if (hasMs && msDigits < 3) {
     int64_t unit = msDigits == 1 ? 100 : 10;
     ms = (ms + unit / 2) / unit * unit;
+  } else if (!hasMs && S.Kinds.Contains(skTimeInterval) && total < 9e18) {
+    // Elapsed times round to the second ('[h]:mm:ss' of 0.9999999 is
+    // 24:00:00); clock times show the second they are in.
+    ms = RoundAwayFromZero(V * 86400) * 1000;
   }
   Days = ms / 86400000;
   int64_t t = ms % 86400000;
