@@ -590,6 +590,11 @@ void TSectionRenderer::AppendDateTimeElement(std::string& out, const TsNumFormat
       if (run == 1 || run == 2) AppendPadded(out, Month, run);
       else if (run == 3) out += FS.ShortMonthNames[static_cast<size_t>(Month - 1)];
       else if (run == 4) out += FS.LongMonthNames[static_cast<size_t>(Month - 1)];
+      else if (run == 5) {
+        // The month's first letter, a whole UTF-8 character ("Ä" of "Äpril").
+        const std::string& name = FS.LongMonthNames[static_cast<size_t>(Month - 1)];
+        out.append(name, 0, Utf8PrefixBytes(name, 1));
+      }
       break;
     case feDay:
       if (run == 1 || run == 2) {

@@ -188,6 +188,7 @@ TEST(NumFormatRender, SettingsSeparatorsAndNames) {
       {45000, "dd/mm/yyyy", "15.03.2023"},
       {45000, "d. mmmm yyyy", "15. M\xC3\xA4rz 2023"},
       {45000, "ddd, d. mmm", "Mi, 15. Mrz"},
+      {45000, "mmmmm", "M"},
       {45000, "dddd", "Mittwoch"},
       {0.75, "hh:mm AMPM", "06:00 nachm."},
       {0.25, "hh:mm ampm", "06:00 vorm."},
@@ -196,6 +197,10 @@ TEST(NumFormatRender, SettingsSeparatorsAndNames) {
       {12345678, "#,##0,", "12.346"},
   };
   ExpectRendered(cases, fs);
+  // The first letter of a month name is a whole character.
+  TFormatSettings greek = fs;
+  greek.LongMonthNames[2] = "\xCE\x9C\xCE\xAC\xCF\x81\xCF\x84\xCE\xB9\xCE\xBF\xCF\x82";  // Μάρτιος
+  EXPECT_EQ(Render(45000, "mmmmm", greek), "\xCE\x9C");
 }
 
 TEST(NumFormatRender, DatesAndTimes) {
