@@ -494,13 +494,11 @@ bool TSectionRenderer::StartsFractionRun(size_t i, int& denominator) const {
 std::string TSectionRenderer::FractionRun(size_t& i, int denominatorDigits) {
   int64_t maxDen = denominatorDigits >= 0 ? RoundAwayFromZero(std::pow(10.0, std::min(denominatorDigits, 18))) : 0;
   double v = V;
-  std::string w, s1;
-  if (IsIntDigitOrGrouped(El[i].Kind)) {
-    bool grouping = El[i].Kind == feIntGrouped;
-    double whole = v < 1 ? 0 : std::trunc(v);
+  const bool mixed = IsIntDigitOrGrouped(El[i].Kind);
+  double whole = 0;
+  if (mixed) {
+    whole = v < 1 ? 0 : std::trunc(v);
     v -= whole;
-    w = Fit(IntegerText(whole), i, IsIntDigitOrGrouped, false, grouping);
-    s1 = TextsOf(i);
   }
   int64_t num = 0, den = 1;
   if (v * std::max<double>(1.0, static_cast<double>(-denominatorDigits)) >= MaxInt64AsDouble) {
@@ -514,6 +512,17 @@ std::string TSectionRenderer::FractionRun(size_t& i, int denominatorDigits) {
     num = RoundAwayFromZero(static_cast<double>(den) * v);
   } else {
     ApproximateFraction(v, maxDen, num, den);
+  }
+  std::string w, s1;
+  if (mixed) {
+    // A fraction that rounds to a whole one carries into the whole number
+    // ('# ?/?' of 99.9999 is 100, not 99 1/1).
+    if (num != 0 && num >= den) {
+      whole += 1;
+      num = 0;
+    }
+    w = Fit(IntegerText(whole), i, IsIntDigitOrGrouped, false, El[i].Kind == feIntGrouped);
+    s1 = TextsOf(i);
   }
   std::string n = Fit(IntToStr(num), i, IsNumDigit, false, false);
   std::string s2 = TextsOf(i);
