@@ -17,6 +17,8 @@ int64_t RoundAwayFromZero(double x) {
 namespace {
 
 constexpr double MaxInt64AsDouble = 9.223372036854776e18;
+// 32767-12-31: later days show as their plain serial number.
+constexpr int64_t LastDayShownAsDate = 11274306;
 
 // The decimal digits of a positive finite double rounded to 15 significant
 // digits, as spreadsheet programs keep numbers: value = 0.D1D2..Dn x 10^(Exp+1),
@@ -577,7 +579,9 @@ void TSectionRenderer::SplitDateTime() {
   Second = static_cast<int>(t / 1000 % 60);
   MSec = static_cast<int>(t % 1000);
   PM = t >= 43200000;
-  if (S.Kinds.Contains(skDate)) DecodeDate(static_cast<double>(Days), Year, Month, Day);
+  // Days after 9999-12-31 have five-digit years ('10004-01-01'), as
+  // spreadsheet programs show them up to the year 32767.
+  if (S.Kinds.Contains(skDate) && Days <= LastDayShownAsDate) DecodeDayNumber(Days, Year, Month, Day);
 }
 
 void AppendPadded(std::string& out, int64_t n, int width) {
@@ -609,9 +613,9 @@ void TSectionRenderer::AppendDateTimeElement(std::string& out, const TsNumFormat
       if (run == 1 || run == 2) {
         AppendPadded(out, Day, run);
       } else if (run == 3 || run == 4) {
-        int dow = DayOfWeek(static_cast<double>(Days));
-        if (dow >= 1 && dow <= 7)
-          out += run == 3 ? FS.ShortDayNames[static_cast<size_t>(dow - 1)] : FS.LongDayNames[static_cast<size_t>(dow - 1)];
+        // Day 0, 1899-12-30, was a Saturday.
+        const auto dow = static_cast<size_t>((Days + 6) % 7);
+        out += run == 3 ? FS.ShortDayNames[dow] : FS.LongDayNames[dow];
       }
       break;
     case feHour: {
@@ -659,6 +663,12 @@ void TSectionRenderer::Render(double v, bool negative, std::string& out) {
   if (S.Kinds.Contains(skTime) || S.Kinds.Contains(skDate)) SplitDateTime();
 
   out.clear();
+  if (S.Kinds.Contains(skDate) && Days > LastDayShownAsDate) {
+    // No calendar reaches that far: the serial shows, not a made-up date.
+    if (negative) out += '-';
+    out += FormatGeneralNumber(V, FS);
+    return;
+  }
   bool minusDone = !negative;
   // The minus of a negative value leads the whole text ('-$5.00').
   auto minus = [&](const std::string& runText, bool unlessZeros) {

@@ -90,6 +90,8 @@ const TDifference Differences[] = {
     {"[$-F400]h:mm:ss\\ AM/PM", 45000.25, "6:00:00 AM"},
     // The thousands separator of a grouped run stays in that run.
     {"#,##0 \"and\" 000.00", 1234567.891, "1,234 and 567.89"},
+    // A date beyond the year 32767 shows its serial number (LibreOffice shows an error mark).
+    {"yyyy-mm-dd", 1E10, "10000000000"},
     // Fractions are continued-fraction convergents: 1/7, not the closer 14/99.
     {"# ?\?/??", 3.14159, "3  1/ 7"},
 };

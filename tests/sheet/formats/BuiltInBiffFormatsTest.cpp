@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string Dir = TALLOWIN_TEST_DATA "/builtin/";
+const std::string Dir = TALLOWIN_TEST_DATA "/numformat-files/";
 
 using TTable = std::vector<std::vector<std::string>>;
 
