@@ -68,7 +68,7 @@ void TsSpreadBIFF5Reader::ReadBoundSheet() {
   const uint8_t visibility = FStream->ReadByte();
   FStream->ReadByte();
   const uint8_t length = FStream->ReadByte();
-  TsWorksheet* sheet = FWorkbook.AppendWorksheet(ReadByteString(length), true);
+  TsWorksheet* sheet = AppendSheetOfFile(ReadByteString(length));
   if (visibility != 0) sheet->Options.Include(static_cast<TsSheetOption>(3));  // hidden
 }
 

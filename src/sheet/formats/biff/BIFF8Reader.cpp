@@ -105,7 +105,7 @@ void TsSpreadBIFF8Reader::ReadBoundSheet() {
   const uint8_t visibility = FStream->ReadByte();
   FStream->ReadByte();
   const std::string name = ReadWideUtf8(true);
-  TsWorksheet* sheet = FWorkbook.AppendWorksheet(name, true);
+  TsWorksheet* sheet = AppendSheetOfFile(name);
   // Option bit 3 marks a hidden sheet.
   if (visibility != 0) sheet->Options.Include(static_cast<TsSheetOption>(3));
 }

@@ -13,9 +13,9 @@
 # bytes but any other text as UTF-16LE bytes counted in bytes, which both
 # LibreOffice and Gnumeric then show cut at the first zero byte.
 #
-# Needs LibreOffice and Gnumeric, which only the machine that makes the
-# fixtures has; CI only reads the committed files:
-#   apt-get install -y --no-install-recommends libreoffice-calc-nogui gnumeric
+# Needs LibreOffice, Gnumeric and openpyxl, which only the machine that makes
+# the fixtures has; CI only reads the committed files:
+#   apt-get install -y --no-install-recommends libreoffice-calc-nogui gnumeric python3-openpyxl
 set -eu
 
 OUT=$(cd "$(dirname "$0")" && pwd)
@@ -273,6 +273,24 @@ for name in cells-95 date1904-95 formulas-95; do
   ssconvert -T Gnumeric_Excel:excel_biff7 "xls/$name.xls" "out/$name.xls"
 done
 soffice --headless --convert-to "$CSV_FILTER" --outdir out ./*.fods
+
+# Sheet names an Excel 95 code page cannot hold: from a source openpyxl
+# writes, Gnumeric writes its Excel 95 file in code page 1252 and each of the
+# two Chinese sheet names as "??". The CSVs are exported from the .xls
+# itself; LibreOffice names the sheets it renames after their position.
+/usr/bin/python3 - "$WORK/names.xlsx" <<'PY'
+import sys
+from openpyxl import Workbook
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+ws.append(["first", 1])
+for name, text, number in (("数据", "second", 2), ("表格", "third", 3), ("Straße", "fourth", 4)):
+    wb.create_sheet(name).append([text, number])
+wb.save(sys.argv[1])
+PY
+ssconvert -T Gnumeric_Excel:excel_biff7 names.xlsx out/names-95.xls
+soffice --headless --convert-to "$CSV_FILTER" --outdir out out/names-95.xls
 
 # The formula texts LibreOffice shows for the .xls files, in the Excel A1
 # syntax with "," between arguments (set in the throwaway profile), exported

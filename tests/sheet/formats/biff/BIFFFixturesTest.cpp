@@ -80,3 +80,27 @@ TEST(BIFFFixturesTest, FormulaFilesShowTheExportedValues) {
   ExpectSheetsMatchExports<TsSpreadBIFF8Reader>("formulas.xls", {"Data", "Calc", "Data-1"}, true);
   ExpectSheetsMatchExports<TsSpreadBIFF5Reader>("formulas-95.xls", {"Data", "Calc", "Data-1"}, true);
 }
+
+// Gnumeric writes "??" for a sheet name its Excel 95 code page cannot hold.
+// Such a name is made valid ('_' for each character a name must not have, a
+// number to set it apart), logged, and every sheet loads.
+TEST(BIFFFixturesTest, SheetNamesTheCodePageCannotHoldAreMadeValid) {
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF5Reader>(workbook, ReadFileText(Dir + "names-95.xls"));
+  // LibreOffice names the exports of the renamed sheets after their position.
+  const struct {
+    const char *Name, *Csv;
+  } sheets[] = {{"Data", "names-95-Data.csv"},
+                {"__", "names-95-Sheet3.csv"},
+                {"__1", "names-95-Sheet4.csv"},
+                {"Straße", "names-95-Straße.csv"}};
+  ASSERT_EQ(workbook.SheetCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    TsWorksheet* sheet = workbook.WorksheetAt(i);
+    EXPECT_EQ(sheet->Name(), sheets[i].Name);
+    EXPECT_EQ(Trimmed(DisplayTexts(*sheet)), Trimmed(ParseCsv(ReadFileText(Dir + sheets[i].Csv)))) << sheets[i].Name;
+  }
+  ASSERT_EQ(workbook.ErrorMsg().Count(), 2);
+  EXPECT_EQ(workbook.ErrorMsg()[0], "Sheet name \"??\" is not valid: the sheet is named \"__\".");
+  EXPECT_EQ(workbook.ErrorMsg()[1], "Sheet name \"??\" is not valid: the sheet is named \"__1\".");
+}

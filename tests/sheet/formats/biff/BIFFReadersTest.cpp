@@ -197,6 +197,28 @@ TEST(BIFF8ReaderTest, HyperlinkTargetsAreFoundBehindOptionalNames) {
   }
 }
 
+// A sheet name the workbook cannot take is made valid and logged; every
+// sheet loads.
+TEST(BIFF8ReaderTest, InvalidSheetNamesAreMadeValid) {
+  const char* names[] = {"a/b", "", "A*B", "Plain"};
+  std::string stream = BOF8(0x0005);
+  for (const std::string name : names)
+    stream += Record(0x0085, LE32(0) + Bytes({0, 0, static_cast<int>(name.size()), 0}) + name);
+  stream += EOFRecord();
+  for (size_t i = 0; i < std::size(names); ++i)
+    stream += BOF8(0x0010) + Record(0x0203, Cell(0, 0, 0) + LEDouble(static_cast<double>(i))) + EOFRecord();
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(stream));
+  const char* expected[] = {"a_b", "Sheet2", "A_B1", "Plain"};
+  ASSERT_EQ(workbook.SheetCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(workbook.WorksheetAt(i)->Name(), expected[i]);
+    EXPECT_EQ(Text(workbook.WorksheetAt(i), 0, 0), std::to_string(i));
+  }
+  ASSERT_EQ(workbook.ErrorMsg().Count(), 3);
+  EXPECT_EQ(workbook.ErrorMsg()[1], "Sheet name \"\" is not valid: the sheet is named \"Sheet2\".");
+}
+
 TEST(BIFF8ReaderTest, MergedRangesAreCappedAtTheSheetsColumns) {
   const std::string merged = Record(0x00E5, LE16(3) + LE16(0) + LE16(1) + LE16(0) + LE16(2) +  // A1:C2
                                                 LE16(5) + LE16(5) + LE16(200) + LE16(60000) +    // beyond IV
