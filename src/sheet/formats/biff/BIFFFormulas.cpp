@@ -67,9 +67,13 @@ bool TsSpreadBIFFReader::ReadRPNTokens(size_t n, TsRPNFormula& formula, const Ts
 
 bool TsSpreadBIFFReader::ReadRPNTokenArray(TCell* cell, const TsCellRange* sharedBase) {
   if (FStream->Position() >= RecordEnd()) return false;
-  const size_t n = ReadRPNTokenArraySize();
-  // A size cut by the record's end is no array.
-  if (n == 0 || FStream->Position() > RecordEnd()) return false;
+  size_t n = 0;
+  try {
+    n = ReadRPNTokenArraySize();
+  } catch (const EBIFFShortRecord&) {
+    return false;  // a size cut by the record's end is no array
+  }
+  if (n == 0) return false;
   TsRPNFormula formula;
   const TsCellRange base = CellBase(cell);
   const bool ok = ReadRPNTokens(n, formula, &base, sharedBase);

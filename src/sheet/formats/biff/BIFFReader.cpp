@@ -6,6 +6,7 @@
 
 #include "app/SysUtils.h"
 #include "sheet/MemoryStream.h"
+#include "sheet/SheetUtils.h"
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/Workbook.h"
 #include "sheet/formats/BuiltInBiffFormats.h"
@@ -75,6 +76,26 @@ bool TsSpreadBIFFReader::NextRecord() {
   FStream->ReadRecordHeader(FRecordId, FRecordLength);
   FRecordStart = FStream->Position();
   return true;
+}
+
+void TsSpreadBIFFReader::ShortRecord(bool skippable) {
+  const size_t position = FRecordStart - 4;
+  if (!skippable)
+    throw ESpreadsheetReadError(Format("File structure error in record 0x%.4X at position %d: the record is shorter "
+                                       "than its fields.",
+                                       FRecordId, position));
+  // Records of cell values start with the cell's row and column.
+  static constexpr uint16_t CellRecords[] = {0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006, 0x00BD, 0x00BE,
+                                             0x00D6, 0x00FD, 0x0201, 0x0203, 0x0204, 0x0205, 0x027E};
+  std::string what = "the record is skipped";
+  if (FRecordLength >= 4 && std::find(std::begin(CellRecords), std::end(CellRecords), FRecordId) != std::end(CellRecords)) {
+    FStream->SetPosition(FRecordStart);
+    const uint32_t row = FStream->ReadWord();
+    const uint32_t col = FStream->ReadWord();
+    what = "cell " + FormatCellAddress(row, col, rfAllRel) + " is skipped";
+  }
+  FWorkbook.LogErrorText(Format("Sheet \"%s\": record 0x%.4X at position %d is shorter than its fields; %s.",
+                                FWorksheet->Name(), FRecordId, position, what));
 }
 
 void TsSpreadBIFFReader::InternalReadFromStream(std::string_view workbookStream) {

@@ -8,8 +8,10 @@
 // notes.
 //
 // The whole record stream is in memory. Every handler reads through a
-// TsBIFFStream, which raises "Stream read error" when a record is cut short;
-// the loop finds the next record from the record's own length.
+// TsBIFFStream, which keeps its reads inside the record; the loop finds the
+// next record from the record's own length. A record shorter than its
+// fields is that record's damage in a worksheet (logged, the record
+// skipped) and the file's elsewhere.
 #include <algorithm>
 #include <cstdint>
 #include <istream>
@@ -69,15 +71,26 @@ protected:
   // Position of the record after the current one.
   size_t RecordEnd() const { return FRecordStart + FRecordLength; }
   // Gives each record of the substream to the handler, up to and with its
-  // EOF record.
+  // EOF record. A worksheet's records may be skipped when short.
   template <class Handler>
-  void ReadSubstream(Handler&& handle) {
+  void ReadSubstream(bool inWorksheet, Handler&& handle) {
     while (NextRecord()) {
-      handle();
+      HandleRecord(inWorksheet, handle);
       FStream->SetPosition(RecordEnd());
       if (FRecordId == 0x000A) break;
     }
   }
+  // Runs the handler of the current record. One that reads past the record's
+  // end is logged and skipped when skippable, else fails the read.
+  template <class Handler>
+  void HandleRecord(bool skippable, Handler&& handle) {
+    try {
+      handle();
+    } catch (const EBIFFShortRecord&) {
+      ShortRecord(skippable);
+    }
+  }
+  void ShortRecord(bool skippable);
   // The records every version reads alike in a worksheet; false for others.
   bool ReadCommonSheetRecord();
   // The worksheet records Excel 5 and later read alike (and the common ones).

@@ -5,6 +5,7 @@
 #include "BIFFTestSupport.h"
 #include "sheet/formats/biff/BIFF5Reader.h"
 #include "sheet/formats/biff/BIFF8Reader.h"
+#include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -103,4 +104,23 @@ TEST(BIFFFixturesTest, SheetNamesTheCodePageCannotHoldAreMadeValid) {
   ASSERT_EQ(workbook.ErrorMsg().Count(), 2);
   EXPECT_EQ(workbook.ErrorMsg()[0], "Sheet name \"??\" is not valid: the sheet is named \"__\".");
   EXPECT_EQ(workbook.ErrorMsg()[1], "Sheet name \"??\" is not valid: the sheet is named \"__1\".");
+}
+
+// Hand-built files (damaged/make-damaged.py) with a NUMBER record for A1 after a good
+// 2x2 sheet: read within its own length, the record never takes the bytes of
+// the records behind it as its format index and number.
+TEST(BIFFFixturesTest, RecordsAreReadWithinTheirOwnLength) {
+  {
+    // Length 4: row and column only. The record is skipped and logged.
+    TsWorkbook workbook;
+    ReadBytesWith<TsSpreadBIFF8Reader>(workbook, ReadFileText(Dir + "damaged/short-number.xls"));
+    EXPECT_EQ(Trimmed(DisplayTexts(*workbook.WorksheetAt(0))), (TTable{{"1", "2"}, {"3", "4"}}));
+    ASSERT_EQ(workbook.ErrorMsg().Count(), 1);
+    EXPECT_EQ(workbook.ErrorMsg()[0],
+              "Sheet \"Sheet1\": record 0x0203 at position 518 is shorter than its fields; cell A1 is skipped.");
+  }
+  // Length 0xFFFF, past the end of the stream: the file is cut.
+  TsWorkbook workbook;
+  EXPECT_EQ(ErrorOf([&] { ReadBytesWith<TsSpreadBIFF8Reader>(workbook, ReadFileText(Dir + "damaged/overlong-number.xls")); }),
+            "Stream read error");
 }
