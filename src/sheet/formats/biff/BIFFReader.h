@@ -144,8 +144,9 @@ protected:
   // sheet and reads nothing.
   virtual void ReadRPNSheetIndex(TsBiffFormulaTokenReader& reader, std::string& book, int32_t& first,
                                  int32_t& last);
-  // Parses the next n bytes of the record as tokens (fewer when the record
-  // ends first, which makes the formula unsupported).
+  // Parses the next n bytes of the record, and of the CONTINUE records after
+  // it where the record ends first, as tokens; false (the formula not
+  // supported) when the records hold fewer.
   bool ReadRPNTokens(size_t n, TsRPNFormula& formula, const TsCellRange* base, const TsCellRange* sharedBase);
   // Reads a cell's token array (size, then tokens) and stores its formula on
   // the cell; false when a token is not supported.

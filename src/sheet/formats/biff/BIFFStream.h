@@ -67,6 +67,20 @@ public:
     FRecordCut = length > Available();
   }
 
+  // The position and the current record, to come back to after reading
+  // ahead into later records.
+  struct TState {
+    size_t Position, ReadEnd;
+    bool InRecord, RecordCut;
+  };
+  TState State() const { return {FPosition, FReadEnd, FInRecord, FRecordCut}; }
+  void SetState(const TState& state) {
+    FPosition = state.Position;
+    FReadEnd = state.ReadEnd;
+    FInRecord = state.InRecord;
+    FRecordCut = state.RecordCut;
+  }
+
 private:
   static constexpr size_t NoLimit = std::numeric_limits<size_t>::max();
 

@@ -274,11 +274,17 @@ for name in cells-95 date1904-95 formulas-95; do
 done
 soffice --headless --convert-to "$CSV_FILTER" --outdir out ./*.fods
 
-# Sheet names an Excel 95 code page cannot hold: from a source openpyxl
-# writes, Gnumeric writes its Excel 95 file in code page 1252 and each of the
-# two Chinese sheet names as "??". The CSVs are exported from the .xls
-# itself; LibreOffice names the sheets it renames after their position.
-/usr/bin/python3 - "$WORK/names.xlsx" <<'PY'
+# Two Excel 95 files from sources openpyxl writes (Gnumeric writes its Excel
+# 95 file in code page 1252 then):
+# - names-95.xls: sheet names the code page cannot hold; Gnumeric writes
+#   each of the two Chinese names as "??".
+# - longformula-95.xls: a formula whose tokens go on in a CONTINUE record
+#   (an Excel 5 record holds 2080 bytes at most; the sum of 450 cells takes
+#   2249).
+# The CSVs are exported from the .xls files themselves; LibreOffice names
+# the sheets it renames after their position.
+/usr/bin/python3 - "$WORK" <<'PY'
+import os
 import sys
 from openpyxl import Workbook
 wb = Workbook()
@@ -287,10 +293,20 @@ ws.title = "Data"
 ws.append(["first", 1])
 for name, text, number in (("数据", "second", 2), ("表格", "third", 3), ("Straße", "fourth", 4)):
     wb.create_sheet(name).append([text, number])
-wb.save(sys.argv[1])
+wb.save(os.path.join(sys.argv[1], "names.xlsx"))
+wb = Workbook()
+ws = wb.active
+ws.title = "Sum"
+for i in range(1, 451):
+    ws.cell(i, 1, i)
+ws.cell(1, 2, "=" + "+".join("A%d" % i for i in range(1, 451)))
+ws.cell(2, 2, "=A1*2")
+wb.save(os.path.join(sys.argv[1], "longformula.xlsx"))
 PY
-ssconvert -T Gnumeric_Excel:excel_biff7 names.xlsx out/names-95.xls
-soffice --headless --convert-to "$CSV_FILTER" --outdir out out/names-95.xls
+for name in names longformula; do
+  ssconvert -T Gnumeric_Excel:excel_biff7 "$name.xlsx" "out/$name-95.xls"
+  soffice --headless --convert-to "$CSV_FILTER" --outdir out "out/$name-95.xls"
+done
 
 # The formula texts LibreOffice shows for the .xls files, in the Excel A1
 # syntax with "," between arguments (set in the throwaway profile), exported
