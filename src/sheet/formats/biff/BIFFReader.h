@@ -71,13 +71,25 @@ protected:
   // Position of the record after the current one.
   size_t RecordEnd() const { return FRecordStart + FRecordLength; }
   // Gives each record of the substream to the handler, up to and with its
-  // EOF record. A worksheet's records may be skipped when short.
+  // EOF record. A worksheet's records may be skipped when short. A BOF
+  // after the substream's own starts a substream inside it (an embedded
+  // chart), which is passed over up to its EOF.
   template <class Handler>
   void ReadSubstream(bool inWorksheet, Handler&& handle) {
+    bool started = false;
+    int nested = 0;
     while (NextRecord()) {
-      HandleRecord(inWorksheet, handle);
+      const bool inside = nested > 0;
+      if (FRecordId == 0x0809) {
+        if (started) ++nested;
+        started = true;
+      } else if (inside) {
+        if (FRecordId == 0x000A) --nested;
+      } else {
+        HandleRecord(inWorksheet, handle);
+      }
       FStream->SetPosition(RecordEnd());
-      if (FRecordId == 0x000A) break;
+      if (FRecordId == 0x000A && !inside) break;
     }
   }
   // Runs the handler of the current record. One that reads past the record's

@@ -274,8 +274,8 @@ for name in cells-95 date1904-95 formulas-95; do
 done
 soffice --headless --convert-to "$CSV_FILTER" --outdir out ./*.fods
 
-# Two Excel 95 files from sources openpyxl writes (Gnumeric writes its Excel
-# 95 file in code page 1252 then):
+# Files from sources openpyxl writes; Gnumeric writes the Excel 95 files (in
+# code page 1252 from such a source):
 # - names-95.xls: sheet names the code page cannot hold; Gnumeric writes
 #   each of the two Chinese names as "??".
 # - longformula-95.xls: a formula whose tokens go on in a CONTINUE record
@@ -287,6 +287,7 @@ soffice --headless --convert-to "$CSV_FILTER" --outdir out ./*.fods
 import os
 import sys
 from openpyxl import Workbook
+from openpyxl.chart import BarChart, Reference
 wb = Workbook()
 ws = wb.active
 ws.title = "Data"
@@ -302,11 +303,25 @@ for i in range(1, 451):
 ws.cell(1, 2, "=" + "+".join("A%d" % i for i in range(1, 451)))
 ws.cell(2, 2, "=A1*2")
 wb.save(os.path.join(sys.argv[1], "longformula.xlsx"))
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+for i in range(1, 11):
+    ws.append([i, i * i])
+chart = BarChart()
+chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=10))
+ws.add_chart(chart, "D2")
+wb.create_sheet("After").append(["after", 5])
+wb.save(os.path.join(sys.argv[1], "chart.xlsx"))
 PY
 for name in names longformula; do
   ssconvert -T Gnumeric_Excel:excel_biff7 "$name.xlsx" "out/$name-95.xls"
   soffice --headless --convert-to "$CSV_FILTER" --outdir out "out/$name-95.xls"
 done
+# chart.xls: an embedded chart, whose records form a substream of their own
+# inside its sheet's, and a sheet after it.
+soffice --headless --convert-to 'xls:MS Excel 97' --outdir out chart.xlsx
+soffice --headless --convert-to "$CSV_FILTER" --outdir out out/chart.xls
 
 # The formula texts LibreOffice shows for the .xls files, in the Excel A1
 # syntax with "," between arguments (set in the throwaway profile), exported

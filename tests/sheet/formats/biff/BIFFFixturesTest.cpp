@@ -69,6 +69,13 @@ TEST(BIFFFixturesTest, Excel97FilesShowTheExportedTexts) {
   ExpectSheetsMatchExports<TsSpreadBIFF8Reader>("sst.xls", {"Strings"});
 }
 
+// An embedded chart's records form a substream of their own, with its own
+// BOF and EOF, inside its sheet's: the sheet goes on after it, and the next
+// sheet is the next sheet.
+TEST(BIFFFixturesTest, EmbeddedChartsEndNeitherTheirSheetNorTheFile) {
+  ExpectSheetsMatchExports<TsSpreadBIFF8Reader>("chart.xls", {"Data", "After"});
+}
+
 TEST(BIFFFixturesTest, Excel95FilesShowTheExportedTexts) {
   ExpectSheetsMatchExports<TsSpreadBIFF5Reader>("cells-95.xls", {"Values", "Formats", "Layout"});
   // Saved in the 1904 date system: read in the 1900 system the dates would
