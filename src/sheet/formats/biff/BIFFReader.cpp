@@ -88,7 +88,8 @@ void TsSpreadBIFFReader::ShortRecord(bool skippable) {
   static constexpr uint16_t CellRecords[] = {0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006, 0x00BD, 0x00BE,
                                              0x00D6, 0x00FD, 0x0201, 0x0203, 0x0204, 0x0205, 0x027E};
   std::string what = "the record is skipped";
-  if (FRecordLength >= 4 && std::find(std::begin(CellRecords), std::end(CellRecords), FRecordId) != std::end(CellRecords)) {
+  const bool cellRecord = std::find(std::begin(CellRecords), std::end(CellRecords), FRecordId) != std::end(CellRecords);
+  if (cellRecord && FRecordLength >= 4) {
     FStream->SetPosition(FRecordStart);
     const uint32_t row = FStream->ReadWord();
     const uint32_t col = FStream->ReadWord();

@@ -128,6 +128,6 @@ TEST(BIFFFixturesTest, RecordsAreReadWithinTheirOwnLength) {
   }
   // Length 0xFFFF, past the end of the stream: the file is cut.
   TsWorkbook workbook;
-  EXPECT_EQ(ErrorOf([&] { ReadBytesWith<TsSpreadBIFF8Reader>(workbook, ReadFileText(Dir + "damaged/overlong-number.xls")); }),
-            "Stream read error");
+  const std::string overlong = ReadFileText(Dir + "damaged/overlong-number.xls");
+  EXPECT_EQ(ErrorOf([&] { ReadBytesWith<TsSpreadBIFF8Reader>(workbook, overlong); }), "Stream read error");
 }
