@@ -513,6 +513,10 @@ void DecodeDate(TDateTime dt, int& year, int& month, int& day) {
   CivilFromDays(d - UnixDay, year, month, day);
 }
 
+void DecodeDayNumber(int64_t dayNumber, int& year, int& month, int& day) {
+  CivilFromDays(dayNumber - UnixDay, year, month, day);
+}
+
 void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec) {
   int64_t d, ms;
   SplitDateTime(dt, d, ms);

@@ -27,6 +27,9 @@ bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec,
 // functions take apart (outside it they give zeros).
 bool IsDateTimeInRange(TDateTime dt);
 void DecodeDate(TDateTime dt, int& year, int& month, int& day);
+// The proleptic Gregorian date of a day number (days since 1899-12-30), in
+// any year (after 9999 too, where DecodeDate gives zeros).
+void DecodeDayNumber(int64_t dayNumber, int& year, int& month, int& day);
 void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec);
 void DecodeDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, int& min, int& sec, int& msec);
 int DayOfWeek(TDateTime dt);  // 1 = Sunday .. 7 = Saturday

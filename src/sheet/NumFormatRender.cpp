@@ -17,6 +17,8 @@ int64_t RoundAwayFromZero(double x) {
 namespace {
 
 constexpr double MaxInt64AsDouble = 9.223372036854776e18;
+// 32767-12-31: later days show as their plain serial number.
+constexpr int64_t LastDayShownAsDate = 11274306;
 
 // The decimal digits of a positive finite double rounded to 15 significant
 // digits, as spreadsheet programs keep numbers: value = 0.D1D2..Dn x 10^(Exp+1),
@@ -494,13 +496,11 @@ bool TSectionRenderer::StartsFractionRun(size_t i, int& denominator) const {
 std::string TSectionRenderer::FractionRun(size_t& i, int denominatorDigits) {
   int64_t maxDen = denominatorDigits >= 0 ? RoundAwayFromZero(std::pow(10.0, std::min(denominatorDigits, 18))) : 0;
   double v = V;
-  std::string w, s1;
-  if (IsIntDigitOrGrouped(El[i].Kind)) {
-    bool grouping = El[i].Kind == feIntGrouped;
-    double whole = v < 1 ? 0 : std::trunc(v);
+  const bool mixed = IsIntDigitOrGrouped(El[i].Kind);
+  double whole = 0;
+  if (mixed) {
+    whole = v < 1 ? 0 : std::trunc(v);
     v -= whole;
-    w = Fit(IntegerText(whole), i, IsIntDigitOrGrouped, false, grouping);
-    s1 = TextsOf(i);
   }
   int64_t num = 0, den = 1;
   if (v * std::max<double>(1.0, static_cast<double>(-denominatorDigits)) >= MaxInt64AsDouble) {
@@ -514,6 +514,17 @@ std::string TSectionRenderer::FractionRun(size_t& i, int denominatorDigits) {
     num = RoundAwayFromZero(static_cast<double>(den) * v);
   } else {
     ApproximateFraction(v, maxDen, num, den);
+  }
+  std::string w, s1;
+  if (mixed) {
+    // A fraction that rounds to a whole one carries into the whole number
+    // ('# ?/?' of 99.9999 is 100, not 99 1/1).
+    if (num != 0 && num >= den) {
+      whole += 1;
+      num = 0;
+    }
+    w = Fit(IntegerText(whole), i, IsIntDigitOrGrouped, false, El[i].Kind == feIntGrouped);
+    s1 = TextsOf(i);
   }
   std::string n = Fit(IntToStr(num), i, IsNumDigit, false, false);
   std::string s2 = TextsOf(i);
@@ -556,6 +567,10 @@ void TSectionRenderer::SplitDateTime() {
   if (hasMs && msDigits < 3) {
     int64_t unit = msDigits == 1 ? 100 : 10;
     ms = (ms + unit / 2) / unit * unit;
+  } else if (!hasMs && S.Kinds.Contains(skTimeInterval) && total < 9e18) {
+    // Elapsed times round to the second ('[h]:mm:ss' of 0.9999999 is
+    // 24:00:00); clock times show the second they are in.
+    ms = RoundAwayFromZero(V * 86400) * 1000;
   }
   Days = ms / 86400000;
   int64_t t = ms % 86400000;
@@ -564,7 +579,9 @@ void TSectionRenderer::SplitDateTime() {
   Second = static_cast<int>(t / 1000 % 60);
   MSec = static_cast<int>(t % 1000);
   PM = t >= 43200000;
-  if (S.Kinds.Contains(skDate)) DecodeDate(static_cast<double>(Days), Year, Month, Day);
+  // Days after 9999-12-31 have five-digit years ('10004-01-01'), as
+  // spreadsheet programs show them up to the year 32767.
+  if (S.Kinds.Contains(skDate) && Days <= LastDayShownAsDate) DecodeDayNumber(Days, Year, Month, Day);
 }
 
 void AppendPadded(std::string& out, int64_t n, int width) {
@@ -586,14 +603,19 @@ void TSectionRenderer::AppendDateTimeElement(std::string& out, const TsNumFormat
       if (run == 1 || run == 2) AppendPadded(out, Month, run);
       else if (run == 3) out += FS.ShortMonthNames[static_cast<size_t>(Month - 1)];
       else if (run == 4) out += FS.LongMonthNames[static_cast<size_t>(Month - 1)];
+      else if (run == 5) {
+        // The month's first letter, a whole UTF-8 character ("Ä" of "Äpril").
+        const std::string& name = FS.LongMonthNames[static_cast<size_t>(Month - 1)];
+        out.append(name, 0, Utf8PrefixBytes(name, 1));
+      }
       break;
     case feDay:
       if (run == 1 || run == 2) {
         AppendPadded(out, Day, run);
       } else if (run == 3 || run == 4) {
-        int dow = DayOfWeek(static_cast<double>(Days));
-        if (dow >= 1 && dow <= 7)
-          out += run == 3 ? FS.ShortDayNames[static_cast<size_t>(dow - 1)] : FS.LongDayNames[static_cast<size_t>(dow - 1)];
+        // Day 0, 1899-12-30, was a Saturday.
+        const auto dow = static_cast<size_t>((Days + 6) % 7);
+        out += run == 3 ? FS.ShortDayNames[dow] : FS.LongDayNames[dow];
       }
       break;
     case feHour: {
@@ -641,6 +663,12 @@ void TSectionRenderer::Render(double v, bool negative, std::string& out) {
   if (S.Kinds.Contains(skTime) || S.Kinds.Contains(skDate)) SplitDateTime();
 
   out.clear();
+  if (S.Kinds.Contains(skDate) && Days > LastDayShownAsDate) {
+    // No calendar reaches that far: the serial shows, not a made-up date.
+    if (negative) out += '-';
+    out += FormatGeneralNumber(V, FS);
+    return;
+  }
   bool minusDone = !negative;
   // The minus of a negative value leads the whole text ('-$5.00').
   auto minus = [&](const std::string& runText, bool unlessZeros) {

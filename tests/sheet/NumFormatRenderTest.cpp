@@ -90,6 +90,8 @@ const TDifference Differences[] = {
     {"[$-F400]h:mm:ss\\ AM/PM", 45000.25, "6:00:00 AM"},
     // The thousands separator of a grouped run stays in that run.
     {"#,##0 \"and\" 000.00", 1234567.891, "1,234 and 567.89"},
+    // A date beyond the year 32767 shows its serial number (LibreOffice shows an error mark).
+    {"yyyy-mm-dd", 1E10, "10000000000"},
     // Fractions are continued-fraction convergents: 1/7, not the closer 14/99.
     {"# ?\?/??", 3.14159, "3  1/ 7"},
 };
@@ -188,6 +190,7 @@ TEST(NumFormatRender, SettingsSeparatorsAndNames) {
       {45000, "dd/mm/yyyy", "15.03.2023"},
       {45000, "d. mmmm yyyy", "15. M\xC3\xA4rz 2023"},
       {45000, "ddd, d. mmm", "Mi, 15. Mrz"},
+      {45000, "mmmmm", "M"},
       {45000, "dddd", "Mittwoch"},
       {0.75, "hh:mm AMPM", "06:00 nachm."},
       {0.25, "hh:mm ampm", "06:00 vorm."},
@@ -196,6 +199,10 @@ TEST(NumFormatRender, SettingsSeparatorsAndNames) {
       {12345678, "#,##0,", "12.346"},
   };
   ExpectRendered(cases, fs);
+  // The first letter of a month name is a whole character.
+  TFormatSettings greek = fs;
+  greek.LongMonthNames[2] = "\xCE\x9C\xCE\xAC\xCF\x81\xCF\x84\xCE\xB9\xCE\xBF\xCF\x82";  // Μάρτιος
+  EXPECT_EQ(Render(45000, "mmmmm", greek), "\xCE\x9C");
 }
 
 TEST(NumFormatRender, DatesAndTimes) {

@@ -1,5 +1,7 @@
 #include "sheet/formats/ExcelDateTime.h"
 
+#include "sheet/NumFormatRender.h"
+#include "sheet/SheetUtils.h"
 #include "sheet/SpreadsheetErrors.h"
 
 TDateTime ConvertExcelDateTimeToDateTime(double value, int dateMode) {
@@ -13,4 +15,11 @@ TDateTime ConvertExcelDateTimeToDateTime(double value, int dateMode) {
       throw ESpreadsheetError(
           Format("[ConvertExcelDateTimeToDateTime] Unknown datemode %d. Please correct the source code. ", dateMode));
   }
+}
+
+std::string LateDateLogText(std::string_view sheet, uint32_t row, uint32_t col, TDateTime value) {
+  // Day 2958465 is 9999-12-31: earlier values need no closer look.
+  if (!(value > 2958465) || IsDateTimeInRange(value)) return {};
+  return Format("Sheet \"%s\", cell %s: the date serial %s lies after 9999-12-31.", sheet,
+                FormatCellAddress(row, col, rfAllRel), FormatGeneralNumber(value, TFormatSettings::Iso()));
 }

@@ -1,5 +1,9 @@
 #pragma once
 // Excel serial dates, shared by the Excel record readers and the XML readers.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "app/DateUtils.h"
 
 // Excel's two date systems.
@@ -14,3 +18,9 @@ constexpr int edm1904 = 1;
 // one day earlier, as spreadsheet programs with this day 0 show them). The
 // 1904 system adds 1462 days. Any other date mode raises ESpreadsheetError.
 TDateTime ConvertExcelDateTimeToDateTime(double value, int dateMode);
+
+// The line a reader adds to the workbook's error log for a date cell after
+// 9999-12-31 (which no database date reaches; the cell shows a five-digit
+// year, or its serial number), naming the sheet and cell; empty for any
+// other date/time.
+std::string LateDateLogText(std::string_view sheet, uint32_t row, uint32_t col, TDateTime value);

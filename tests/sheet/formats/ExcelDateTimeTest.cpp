@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "biff/BIFFTestSupport.h"
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/formats/ExcelDateTime.h"
+#include "sheet/formats/biff/BIFF8Reader.h"
+#include "sheet/formats/ooxml/OOXMLReader.h"
+#include "support/TempDir.h"
 
 TEST(ExcelDateTimeTest, SerialsOfBothDateSystems) {
   const struct {
@@ -39,4 +43,39 @@ TEST(ExcelDateTimeTest, UnknownDateModeFails) {
   } catch (const ESpreadsheetError& e) {
     EXPECT_EQ(e.Message(), "[ConvertExcelDateTimeToDateTime] Unknown datemode 5. Please correct the source code. ");
   }
+}
+
+namespace {
+
+// Reads the file with a reader of class T; the sheet's texts and the
+// workbook's error log.
+template <class T>
+void ExpectLateDates(const std::string& file, const std::string& csv) {
+  SCOPED_TRACE(file);
+  const std::string dir = TALLOWIN_TEST_DATA "/numformat-files/";
+  TsWorkbook workbook;
+  workbook.FormatSettings() = TFormatSettings::Iso();
+  ReadBytesWith<T>(workbook, ReadFileText(dir + file));
+  const auto expected = Trimmed(ParseCsv(ReadFileText(dir + csv)));
+  const auto actual = Trimmed(DisplayTexts(*workbook.WorksheetAt(0)));
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(actual[r], expected[r]) << "row " << r + 1;
+  // Every date/time cell of the two rows after 9999-12-31 is logged, no other.
+  std::vector<std::string> logged;
+  for (int i = 0; i < workbook.ErrorMsg().Count(); ++i) logged.push_back(workbook.ErrorMsg()[i]);
+  std::vector<std::string> wanted;
+  for (const char* serial : {"4 2958466", "5 2959927.99998843"})
+    for (char col : std::string("BCDEF"))
+      wanted.push_back(Format("Sheet \"Dates\", cell %c%c: the date serial %s lies after 9999-12-31.", col, serial[0],
+                              std::string(serial + 2)));
+  EXPECT_EQ(logged, wanted);
+}
+
+}  // namespace
+
+// Dates after 9999-12-31 show five-digit years as LibreOffice shows them,
+// never zeros that look like a date, and leave a line in the error log.
+TEST(ExcelDateTimeTest, DatesAfterTheYear9999ShowTheirYearAndAreLogged) {
+  ExpectLateDates<TsSpreadOOXMLReader>("latedates.xlsx", "latedates-xlsx-Dates.csv");
+  ExpectLateDates<TsSpreadBIFF8Reader>("latedates.xls", "latedates-xls-Dates.csv");
 }

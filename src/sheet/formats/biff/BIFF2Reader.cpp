@@ -1,5 +1,6 @@
 #include "sheet/formats/biff/BIFF2Reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -41,41 +42,49 @@ void TsSpreadBIFF2Reader::ReadFromBytes(std::string_view bytes) {
   FStream = std::make_unique<TsBIFFStream>(bytes);
   FWorksheet = FWorkbook.AppendWorksheet("Sheet");
   bool bofSeen = false;
+  // Records the rest of the file depends on: fonts, formats, cell formats,
+  // code page and date system. Others are skippable when short.
+  static constexpr uint16_t Structural[] = {0x0009, 0x001E, 0x0022, 0x0031, 0x0042, 0x0043, 0x0044, 0x0045};
   while (NextRecord()) {
-    switch (FRecordId) {
-      case 0x0001: ReadBlankCell(); break;
-      case 0x0002: ReadInteger(); break;
-      case 0x0003: ReadNumberCell(); break;
-      case 0x0004: ReadLabel2(); break;
-      case 0x0005: ReadBooleanCell(); break;
-      case 0x0006: ReadFormula2(); break;
-      case 0x0007:  // STRING of Excel 2.1
-      case 0x0207: ReadString2(); break;
-      case 0x0008: ReadRowInfo(); break;
-      case 0x0009: bofSeen = true; break;
-      case 0x0012: ReadProtect2(); break;
-      case 0x0013: ReadPassword2(); break;
-      case 0x0019: ReadWindowProtect(); break;
-      case 0x001C: ReadNote(); break;
-      case 0x001E: ReadFormat2(); break;
-      case 0x0020: ReadColumnDefault(); break;
-      case 0x0022: ReadDateMode(); break;
-      case 0x0024: ReadColWidth(); break;
-      case 0x0025: ReadDefaultRowHeight(); break;
-      case 0x0031: ReadFont2(); break;
-      case 0x003E: ReadWindow2(); break;
-      case 0x0042: ReadCodePage(); break;
-      case 0x0043: ReadXF2(); break;
-      case 0x0044: FIXFE = FStream->ReadWord(); break;
-      case 0x0045: ReadFontColor(); break;
-      default: ReadCommonSheetRecord(); break;
-    }
+    const bool skippable = std::find(std::begin(Structural), std::end(Structural), FRecordId) == std::end(Structural);
+    HandleRecord(skippable, [&] { ReadRecord(bofSeen); });
     FStream->SetPosition(RecordEnd());
     if (!bofSeen) throw ESpreadsheetReadError("BOF record not found.");
     if (FRecordId == 0x000A) break;
   }
   NormalizeColumns(*FWorksheet);
   NormalizeRows(*FWorksheet);
+}
+
+void TsSpreadBIFF2Reader::ReadRecord(bool& bofSeen) {
+  switch (FRecordId) {
+    case 0x0001: ReadBlankCell(); break;
+    case 0x0002: ReadInteger(); break;
+    case 0x0003: ReadNumberCell(); break;
+    case 0x0004: ReadLabel2(); break;
+    case 0x0005: ReadBooleanCell(); break;
+    case 0x0006: ReadFormula2(); break;
+    case 0x0007:  // STRING of Excel 2.1
+    case 0x0207: ReadString2(); break;
+    case 0x0008: ReadRowInfo(); break;
+    case 0x0009: bofSeen = true; break;
+    case 0x0012: ReadProtect2(); break;
+    case 0x0013: ReadPassword2(); break;
+    case 0x0019: ReadWindowProtect(); break;
+    case 0x001C: ReadNote(); break;
+    case 0x001E: ReadFormat2(); break;
+    case 0x0020: ReadColumnDefault(); break;
+    case 0x0022: ReadDateMode(); break;
+    case 0x0024: ReadColWidth(); break;
+    case 0x0025: ReadDefaultRowHeight(); break;
+    case 0x0031: ReadFont2(); break;
+    case 0x003E: ReadWindow2(); break;
+    case 0x0042: ReadCodePage(); break;
+    case 0x0043: ReadXF2(); break;
+    case 0x0044: FIXFE = FStream->ReadWord(); break;
+    case 0x0045: ReadFontColor(); break;
+    default: ReadCommonSheetRecord(); break;
+  }
 }
 
 void TsSpreadBIFF2Reader::ReadRowColXF(uint32_t& row, uint32_t& col, uint32_t& xf) {

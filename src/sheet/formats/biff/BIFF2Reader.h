@@ -27,6 +27,8 @@ protected:
   uint32_t ReadRPNTokenArraySize() override { return FStream->ReadByte(); }
 
 private:
+  // The handler of the current record; a BOF record sets bofSeen.
+  void ReadRecord(bool& bofSeen);
   void ReadInteger();
   void ReadLabel2();
   void ReadFormula2();

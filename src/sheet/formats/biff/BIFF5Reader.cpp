@@ -32,7 +32,7 @@ void TsSpreadBIFF5Reader::ReadFromStream(std::istream& stream, std::string_view,
 
 void TsSpreadBIFF5Reader::ReadWorkbookGlobals() {
   FLinkSheet = -1;
-  ReadSubstream([this] {
+  ReadSubstream(false, [this] {
     switch (FRecordId) {
       case 0x0016: ReadExternCount(); break;
       case 0x0017: ReadExternSheet(); break;
@@ -49,7 +49,7 @@ void TsSpreadBIFF5Reader::ReadWorkbookGlobals() {
 
 void TsSpreadBIFF5Reader::ReadWorksheet() {
   FLinkSheet = FSheetCounter;
-  ReadSubstream([this] {
+  ReadSubstream(true, [this] {
     switch (FRecordId) {
       case 0x0016: ReadExternCount(); break;
       case 0x0017: ReadExternSheet(); break;
@@ -68,7 +68,7 @@ void TsSpreadBIFF5Reader::ReadBoundSheet() {
   const uint8_t visibility = FStream->ReadByte();
   FStream->ReadByte();
   const uint8_t length = FStream->ReadByte();
-  TsWorksheet* sheet = FWorkbook.AppendWorksheet(ReadByteString(length), true);
+  TsWorksheet* sheet = AppendSheetOfFile(ReadByteString(length));
   if (visibility != 0) sheet->Options.Include(static_cast<TsSheetOption>(3));  // hidden
 }
 
@@ -130,7 +130,6 @@ void TsSpreadBIFF5Reader::ReadLabel() {
 void TsSpreadBIFF5Reader::ReadRichString() {
   uint32_t row, col, xf;
   ReadRowColXF(row, col, xf);
-  TCell* cell = AddCell(row, col);
   const uint16_t length = FStream->ReadWord();
   const std::string text = ReadByteString(length);
   const uint8_t runCount = FStream->ReadByte();
@@ -140,6 +139,7 @@ void TsSpreadBIFF5Reader::ReadRichString() {
     const int font = FStream->ReadByte();
     runs.push_back({first, FontIndexToWorkbookFont(static_cast<uint32_t>(font)), -1});
   }
+  TCell* cell = AddCell(row, col);
   FWorksheet->SetCellText(cell, text, runs);
   ApplyCellFormatting(cell, xf);
 }

@@ -84,7 +84,7 @@ void TsSpreadBIFF8Reader::ReadWorkbookGlobals() {
   FSST.clear();
   FSSTRefs.clear();
   FHasSST = false;
-  ReadSubstream([this] {
+  ReadSubstream(false, [this] {
     switch (FRecordId) {
       case 0x0017: ReadExternSheet(); break;
       case 0x0018: ReadDefinedName(); break;
@@ -105,7 +105,7 @@ void TsSpreadBIFF8Reader::ReadBoundSheet() {
   const uint8_t visibility = FStream->ReadByte();
   FStream->ReadByte();
   const std::string name = ReadWideUtf8(true);
-  TsWorksheet* sheet = FWorkbook.AppendWorksheet(name, true);
+  TsWorksheet* sheet = AppendSheetOfFile(name);
   // Option bit 3 marks a hidden sheet.
   if (visibility != 0) sheet->Options.Include(static_cast<TsSheetOption>(3));
 }
@@ -182,7 +182,7 @@ void TsSpreadBIFF8Reader::ReadWorksheet() {
   // Object ids of comments are numbered per sheet.
   FComments.clear();
   FPendingComment = false;
-  ReadSubstream([this] {
+  ReadSubstream(true, [this] {
     switch (FRecordId) {
       case 0x0018: ReadDefinedName(); break;
       case 0x001C: ReadNote8(); break;
@@ -295,7 +295,6 @@ void TsSpreadBIFF8Reader::ReadRichString() {
   const uint16_t count = FStream->ReadWord();
   SyncRemaining();
   const std::string text = Utf16ToUtf8(FStrings->ReadShortWideString(count));
-  TCell* cell = AddCell(row, col);
   const uint16_t runCount = FStream->ReadWord();
   std::vector<TsBIFFRichTextRun> runs;
   runs.reserve(std::min<size_t>(runCount, FStream->Available() / 4));
@@ -304,6 +303,7 @@ void TsSpreadBIFF8Reader::ReadRichString() {
     const int font = FStream->ReadWord();
     runs.push_back({first, font});
   }
+  TCell* cell = AddCell(row, col);
   FWorksheet->SetCellText(cell, text, MapRuns(runs));
   ApplyCellFormatting(cell, xf);
 }

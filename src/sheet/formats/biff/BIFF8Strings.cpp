@@ -89,8 +89,7 @@ void TsBIFF8StringReader::SkipContinued(uint64_t count, TForm form) {
   while (count > 0) {
     if (Remaining <= 0) NextContinue(form);
     const uint64_t n = std::min<uint64_t>(count, static_cast<uint64_t>(Remaining));
-    if (n > FStream.Available()) throw ESpreadsheetReadError("Stream read error");
-    FStream.SetPosition(FStream.Position() + n);
+    FStream.Skip(static_cast<size_t>(n));
     count -= n;
     Remaining -= static_cast<int64_t>(n);
   }

@@ -60,16 +60,39 @@ bool TsSpreadBIFFReader::ReadRPNTokens(size_t n, TsRPNFormula& formula, const Ts
   }
   const size_t pos = FStream->Position();
   const size_t inRecord = RecordEnd() > pos ? RecordEnd() - pos : 0;
-  const std::string_view bytes = FStream->ReadBytes(std::min(n, inRecord));
+  std::string_view bytes = FStream->ReadBytes(std::min(n, inRecord));
+  std::string joined;
+  if (bytes.size() < n) {
+    // The tokens go on in the CONTINUE records after the record (an Excel 5
+    // record holds 2080 bytes at most). Those stay records of their own for
+    // the record loop.
+    joined.assign(bytes);
+    const TsBIFFStream::TState state = FStream->State();
+    FStream->SetPosition(RecordEnd());
+    while (joined.size() < n && FStream->Available() >= 4) {
+      uint16_t id, length;
+      FStream->ReadRecordHeader(id, length);
+      if (id != 0x003C) break;
+      joined += FStream->ReadBytes(std::min<size_t>(n - joined.size(), length));
+    }
+    FStream->SetState(state);
+    // Tokens cut short would read as a shorter formula.
+    if (joined.size() < n) return false;
+    bytes = joined;
+  }
   return FTokenReader->ReadRPNTokens(
       std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), formula, base, sharedBase);
 }
 
 bool TsSpreadBIFFReader::ReadRPNTokenArray(TCell* cell, const TsCellRange* sharedBase) {
   if (FStream->Position() >= RecordEnd()) return false;
-  const size_t n = ReadRPNTokenArraySize();
-  // A size cut by the record's end is no array.
-  if (n == 0 || FStream->Position() > RecordEnd()) return false;
+  size_t n = 0;
+  try {
+    n = ReadRPNTokenArraySize();
+  } catch (const EBIFFShortRecord&) {
+    return false;  // a size cut by the record's end is no array
+  }
+  if (n == 0) return false;
   TsRPNFormula formula;
   const TsCellRange base = CellBase(cell);
   const bool ok = ReadRPNTokens(n, formula, &base, sharedBase);

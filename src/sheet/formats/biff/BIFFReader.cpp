@@ -6,6 +6,7 @@
 
 #include "app/SysUtils.h"
 #include "sheet/MemoryStream.h"
+#include "sheet/SheetUtils.h"
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/Workbook.h"
 #include "sheet/formats/BuiltInBiffFormats.h"
@@ -77,6 +78,27 @@ bool TsSpreadBIFFReader::NextRecord() {
   return true;
 }
 
+void TsSpreadBIFFReader::ShortRecord(bool skippable) {
+  const size_t position = FRecordStart - 4;
+  if (!skippable)
+    throw ESpreadsheetReadError(Format("File structure error in record 0x%.4X at position %d: the record is shorter "
+                                       "than its fields.",
+                                       FRecordId, position));
+  // Records of cell values start with the cell's row and column.
+  static constexpr uint16_t CellRecords[] = {0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006, 0x00BD, 0x00BE,
+                                             0x00D6, 0x00FD, 0x0201, 0x0203, 0x0204, 0x0205, 0x027E};
+  std::string what = "the record is skipped";
+  const bool cellRecord = std::find(std::begin(CellRecords), std::end(CellRecords), FRecordId) != std::end(CellRecords);
+  if (cellRecord && FRecordLength >= 4) {
+    FStream->SetPosition(FRecordStart);
+    const uint32_t row = FStream->ReadWord();
+    const uint32_t col = FStream->ReadWord();
+    what = "cell " + FormatCellAddress(row, col, rfAllRel) + " is skipped";
+  }
+  FWorkbook.LogErrorText(Format("Sheet \"%s\": record 0x%.4X at position %d is shorter than its fields; %s.",
+                                FWorksheet->Name(), FRecordId, position, what));
+}
+
 void TsSpreadBIFFReader::InternalReadFromStream(std::string_view workbookStream) {
   if (workbookStream.empty())
     throw ESpreadsheetReadError("[TsSpreadBIFFReader.InternalReadFromStream] Reading of OLE document failed");
@@ -105,6 +127,17 @@ void TsSpreadBIFFReader::ReadFromCompoundFile(std::istream& stream, std::string_
   TOLEStorage::ReadNamedStream(file, workbookStream, streamName);
   if (file.data() == storage.data()) storage = std::string();  // the container is no longer needed
   InternalReadFromStream(workbookStream);
+}
+
+TsWorksheet* TsSpreadBIFFReader::AppendSheetOfFile(const std::string& name) {
+  std::string valid = name;
+  for (char& c : valid)
+    if (std::string_view("*/:?[\\]").find(c) != std::string_view::npos) c = '_';
+  if (valid.empty()) valid = Format("Sheet%d", FWorkbook.SheetCount() + 1);
+  TsWorksheet* sheet = FWorkbook.AppendWorksheet(valid, true);
+  if (sheet->Name() != name)
+    FWorkbook.LogErrorText(Format("Sheet name \"%s\" is not valid: the sheet is named \"%s\".", name, sheet->Name()));
+  return sheet;
 }
 
 bool TsSpreadBIFFReader::ReadCommonSheetRecord() {
@@ -233,9 +266,16 @@ int8_t TsSpreadBIFFReader::NumberKindOfXF(uint32_t xf) {
   return kind;
 }
 
+void TsSpreadBIFFReader::StoreDate(TCell* cell, double serial) {
+  const TDateTime date = ConvertExcelDateTimeToDateTime(serial, FDateMode);
+  FWorksheet->SetCellDateTime(cell, date);
+  const std::string late = LateDateLogText(FWorksheet->Name(), cell->Row, cell->Col, date);
+  if (!late.empty()) FWorkbook.LogErrorText(late);
+}
+
 void TsSpreadBIFFReader::StoreNumber(TCell* cell, uint32_t xf, double value) {
   switch (NumberKindOfXF(xf)) {
-    case 1: FWorksheet->SetCellDateTime(cell, ConvertExcelDateTimeToDateTime(value, FDateMode)); break;
+    case 1: StoreDate(cell, value); break;
     case 2: FWorksheet->SetCellDateTime(cell, value); break;
     case 3: {
       // The "@" format keeps a number as the text it shows: 15 significant
@@ -319,7 +359,7 @@ void TsSpreadBIFFReader::StoreFormulaResult(TCell* cell, uint32_t xf, const unsi
     std::memcpy(&value, r, 8);  // the stream's doubles are little-endian, as this machine's
     const int8_t kind = NumberKindOfXF(xf);
     if (kind == 1)
-      FWorksheet->SetCellDateTime(cell, ConvertExcelDateTimeToDateTime(value, FDateMode));
+      StoreDate(cell, value);
     else if (kind == 2)
       FWorksheet->SetCellDateTime(cell, value);
     else

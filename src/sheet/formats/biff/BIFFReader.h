@@ -8,8 +8,10 @@
 // notes.
 //
 // The whole record stream is in memory. Every handler reads through a
-// TsBIFFStream, which raises "Stream read error" when a record is cut short;
-// the loop finds the next record from the record's own length.
+// TsBIFFStream, which keeps its reads inside the record; the loop finds the
+// next record from the record's own length. A record shorter than its
+// fields is that record's damage in a worksheet (logged, the record
+// skipped) and the file's elsewhere.
 #include <algorithm>
 #include <cstdint>
 #include <istream>
@@ -69,15 +71,38 @@ protected:
   // Position of the record after the current one.
   size_t RecordEnd() const { return FRecordStart + FRecordLength; }
   // Gives each record of the substream to the handler, up to and with its
-  // EOF record.
+  // EOF record. A worksheet's records may be skipped when short. A BOF
+  // after the substream's own starts a substream inside it (an embedded
+  // chart), which is passed over up to its EOF.
   template <class Handler>
-  void ReadSubstream(Handler&& handle) {
+  void ReadSubstream(bool inWorksheet, Handler&& handle) {
+    bool started = false;
+    int nested = 0;
     while (NextRecord()) {
-      handle();
+      const bool inside = nested > 0;
+      if (FRecordId == 0x0809) {
+        if (started) ++nested;
+        started = true;
+      } else if (inside) {
+        if (FRecordId == 0x000A) --nested;
+      } else {
+        HandleRecord(inWorksheet, handle);
+      }
       FStream->SetPosition(RecordEnd());
-      if (FRecordId == 0x000A) break;
+      if (FRecordId == 0x000A && !inside) break;
     }
   }
+  // Runs the handler of the current record. One that reads past the record's
+  // end is logged and skipped when skippable, else fails the read.
+  template <class Handler>
+  void HandleRecord(bool skippable, Handler&& handle) {
+    try {
+      handle();
+    } catch (const EBIFFShortRecord&) {
+      ShortRecord(skippable);
+    }
+  }
+  void ShortRecord(bool skippable);
   // The records every version reads alike in a worksheet; false for others.
   bool ReadCommonSheetRecord();
   // The worksheet records Excel 5 and later read alike (and the common ones).
@@ -86,6 +111,12 @@ protected:
   bool ReadCompoundGlobalsRecord();
   // Copies the named stream out of the compound file and reads it.
   void ReadFromCompoundFile(std::istream& stream, std::string_view streamName);
+
+  // Appends the worksheet of a BOUNDSHEET record. A name the workbook cannot
+  // take (Excel 95 files hold "??" for a name their code page lacks) gets
+  // '_' for each character a sheet name must not have, a number when another
+  // sheet has it already, and a line in the error log.
+  TsWorksheet* AppendSheetOfFile(const std::string& name);
 
   // --- cell values ---
   // The record handlers read from the reader's record stream; the stream
@@ -106,6 +137,9 @@ protected:
   TCell* AddCell(uint32_t row, uint32_t col);
   // The number rules: a date/time, a text (the "@" format) or a number cell.
   void StoreNumber(TCell* cell, uint32_t xf, double value);
+  // A serial of a date format as a date/time cell; one after 9999-12-31 is
+  // logged.
+  void StoreDate(TCell* cell, double serial);
   void StoreBoolErr(TCell* cell, uint8_t value, uint8_t kind);
   // The cached result of a FORMULA record (8 bytes).
   void StoreFormulaResult(TCell* cell, uint32_t xf, const unsigned char* result);
@@ -122,8 +156,9 @@ protected:
   // sheet and reads nothing.
   virtual void ReadRPNSheetIndex(TsBiffFormulaTokenReader& reader, std::string& book, int32_t& first,
                                  int32_t& last);
-  // Parses the next n bytes of the record as tokens (fewer when the record
-  // ends first, which makes the formula unsupported).
+  // Parses the next n bytes of the record, and of the CONTINUE records after
+  // it where the record ends first, as tokens; false (the formula not
+  // supported) when the records hold fewer.
   bool ReadRPNTokens(size_t n, TsRPNFormula& formula, const TsCellRange* base, const TsCellRange* sharedBase);
   // Reads a cell's token array (size, then tokens) and stores its formula on
   // the cell; false when a token is not supported.

@@ -1,5 +1,6 @@
 #include "sheet/formats/biff/BIFFStream.h"
 
-#include "sheet/SpreadsheetErrors.h"
-
-void TsBIFFStream::FailRead() { throw ESpreadsheetReadError("Stream read error"); }
+void TsBIFFStream::Fail() const {
+  if (FInRecord && !FRecordCut) throw EBIFFShortRecord("Record shorter than its fields");
+  throw ESpreadsheetReadError("Stream read error");
+}

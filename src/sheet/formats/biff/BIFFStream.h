@@ -1,11 +1,24 @@
 #pragma once
 // The workbook stream of an Excel record file, held in memory and read
-// front to back: little-endian numbers and record headers. A read the stream
-// cannot fill raises ESpreadsheetReadError "Stream read error"; the position
-// may be set past the end (reads there fail, AtEnd answers true).
+// front to back: little-endian numbers and record headers.
+//
+// Reads stay inside the record whose header was read last: a read past its
+// end raises EBIFFShortRecord (the record is shorter than its fields), never
+// taking bytes of the next record. A read the stream cannot fill, or any read
+// in a record cut by the end of the stream, raises ESpreadsheetReadError
+// "Stream read error". The position may be set past the end (reads there
+// fail, AtEnd answers true).
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
+
+#include "sheet/SpreadsheetErrors.h"
+
+// A read past the end of the current record.
+class EBIFFShortRecord : public ESpreadsheetReadError {
+  using ESpreadsheetReadError::ESpreadsheetReadError;
+};
 
 class TsBIFFStream {
 public:
@@ -15,7 +28,7 @@ public:
   size_t Position() const { return FPosition; }
   void SetPosition(size_t position) { FPosition = position; }
   bool AtEnd() const { return FPosition >= FData.size(); }
-  // Bytes from the position to the end (0 at or past the end).
+  // Bytes from the position to the end of the stream (0 at or past the end).
   size_t Available() const { return AtEnd() ? 0 : FData.size() - FPosition; }
 
   uint8_t ReadByte() { return static_cast<uint8_t>(*Take(1)); }
@@ -40,21 +53,49 @@ public:
   std::string_view ReadBytes(size_t count) {
     return std::string_view(reinterpret_cast<const char*>(Take(count)), count);
   }
-  // Record header: id and data length.
+  void Skip(size_t count) { Take(count); }
+  // Record header: id and data length. Reads from here on stay inside the
+  // record's data.
   void ReadRecordHeader(uint16_t& id, uint16_t& length) {
+    FReadEnd = NoLimit;
+    FInRecord = false;
     id = ReadWord();
     length = ReadWord();
+    FInRecord = true;
+    // A record cut by the end of the stream has no byte to give.
+    FReadEnd = length <= Available() ? FPosition + length : FPosition;
+    FRecordCut = length > Available();
+  }
+
+  // The position and the current record, to come back to after reading
+  // ahead into later records.
+  struct TState {
+    size_t Position, ReadEnd;
+    bool InRecord, RecordCut;
+  };
+  TState State() const { return {FPosition, FReadEnd, FInRecord, FRecordCut}; }
+  void SetState(const TState& state) {
+    FPosition = state.Position;
+    FReadEnd = state.ReadEnd;
+    FInRecord = state.InRecord;
+    FRecordCut = state.RecordCut;
   }
 
 private:
+  static constexpr size_t NoLimit = std::numeric_limits<size_t>::max();
+
   const unsigned char* Take(size_t count) {
-    if (count > Available()) FailRead();
+    if (FPosition > FReadEnd || count > FReadEnd - FPosition || count > Available()) Fail();
     const unsigned char* p = reinterpret_cast<const unsigned char*>(FData.data()) + FPosition;
     FPosition += count;
     return p;
   }
-  [[noreturn]] static void FailRead();
+  [[noreturn]] void Fail() const;
 
   std::string_view FData;
   size_t FPosition = 0;
+  // End of the bytes the current record lets reads take.
+  size_t FReadEnd = NoLimit;
+  bool FInRecord = false;
+  bool FRecordCut = false;
 };

@@ -531,7 +531,13 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
       return;
     }
     switch (kind) {
-      case 1: sheet.SetCellDateTime(cell, ConvertExcelDateTimeToDateTime(number, FDateMode)); break;
+      case 1: {
+        const TDateTime date = ConvertExcelDateTimeToDateTime(number, FDateMode);
+        sheet.SetCellDateTime(cell, date);
+        const std::string late = LateDateLogText(sheet.Name(), cell->Row, cell->Col, date);
+        if (!late.empty()) FWorkbook.LogErrorText(late);
+        break;
+      }
       case 2: sheet.SetCellDateTime(cell, number); break;
       case 3: sheet.SetCellText(cell, v); break;
       default: sheet.SetCellNumber(cell, number); break;

@@ -13,9 +13,9 @@
 # bytes but any other text as UTF-16LE bytes counted in bytes, which both
 # LibreOffice and Gnumeric then show cut at the first zero byte.
 #
-# Needs LibreOffice and Gnumeric, which only the machine that makes the
-# fixtures has; CI only reads the committed files:
-#   apt-get install -y --no-install-recommends libreoffice-calc-nogui gnumeric
+# Needs LibreOffice, Gnumeric and openpyxl, which only the machine that makes
+# the fixtures has; CI only reads the committed files:
+#   apt-get install -y --no-install-recommends libreoffice-calc-nogui gnumeric python3-openpyxl
 set -eu
 
 OUT=$(cd "$(dirname "$0")" && pwd)
@@ -273,6 +273,55 @@ for name in cells-95 date1904-95 formulas-95; do
   ssconvert -T Gnumeric_Excel:excel_biff7 "xls/$name.xls" "out/$name.xls"
 done
 soffice --headless --convert-to "$CSV_FILTER" --outdir out ./*.fods
+
+# Files from sources openpyxl writes; Gnumeric writes the Excel 95 files (in
+# code page 1252 from such a source):
+# - names-95.xls: sheet names the code page cannot hold; Gnumeric writes
+#   each of the two Chinese names as "??".
+# - longformula-95.xls: a formula whose tokens go on in a CONTINUE record
+#   (an Excel 5 record holds 2080 bytes at most; the sum of 450 cells takes
+#   2249).
+# The CSVs are exported from the .xls files themselves; LibreOffice names
+# the sheets it renames after their position.
+/usr/bin/python3 - "$WORK" <<'PY'
+import os
+import sys
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, Reference
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+ws.append(["first", 1])
+for name, text, number in (("数据", "second", 2), ("表格", "third", 3), ("Straße", "fourth", 4)):
+    wb.create_sheet(name).append([text, number])
+wb.save(os.path.join(sys.argv[1], "names.xlsx"))
+wb = Workbook()
+ws = wb.active
+ws.title = "Sum"
+for i in range(1, 451):
+    ws.cell(i, 1, i)
+ws.cell(1, 2, "=" + "+".join("A%d" % i for i in range(1, 451)))
+ws.cell(2, 2, "=A1*2")
+wb.save(os.path.join(sys.argv[1], "longformula.xlsx"))
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+for i in range(1, 11):
+    ws.append([i, i * i])
+chart = BarChart()
+chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=10))
+ws.add_chart(chart, "D2")
+wb.create_sheet("After").append(["after", 5])
+wb.save(os.path.join(sys.argv[1], "chart.xlsx"))
+PY
+for name in names longformula; do
+  ssconvert -T Gnumeric_Excel:excel_biff7 "$name.xlsx" "out/$name-95.xls"
+  soffice --headless --convert-to "$CSV_FILTER" --outdir out "out/$name-95.xls"
+done
+# chart.xls: an embedded chart, whose records form a substream of their own
+# inside its sheet's, and a sheet after it.
+soffice --headless --convert-to 'xls:MS Excel 97' --outdir out chart.xlsx
+soffice --headless --convert-to "$CSV_FILTER" --outdir out out/chart.xls
 
 # The formula texts LibreOffice shows for the .xls files, in the Excel A1
 # syntax with "," between arguments (set in the throwaway profile), exported

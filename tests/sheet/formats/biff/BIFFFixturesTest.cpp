@@ -5,6 +5,7 @@
 #include "BIFFTestSupport.h"
 #include "sheet/formats/biff/BIFF5Reader.h"
 #include "sheet/formats/biff/BIFF8Reader.h"
+#include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -68,6 +69,13 @@ TEST(BIFFFixturesTest, Excel97FilesShowTheExportedTexts) {
   ExpectSheetsMatchExports<TsSpreadBIFF8Reader>("sst.xls", {"Strings"});
 }
 
+// An embedded chart's records form a substream of their own, with its own
+// BOF and EOF, inside its sheet's: the sheet goes on after it, and the next
+// sheet is the next sheet.
+TEST(BIFFFixturesTest, EmbeddedChartsEndNeitherTheirSheetNorTheFile) {
+  ExpectSheetsMatchExports<TsSpreadBIFF8Reader>("chart.xls", {"Data", "After"});
+}
+
 TEST(BIFFFixturesTest, Excel95FilesShowTheExportedTexts) {
   ExpectSheetsMatchExports<TsSpreadBIFF5Reader>("cells-95.xls", {"Values", "Formats", "Layout"});
   // Saved in the 1904 date system: read in the 1900 system the dates would
@@ -79,4 +87,47 @@ TEST(BIFFFixturesTest, Excel95FilesShowTheExportedTexts) {
 TEST(BIFFFixturesTest, FormulaFilesShowTheExportedValues) {
   ExpectSheetsMatchExports<TsSpreadBIFF8Reader>("formulas.xls", {"Data", "Calc", "Data-1"}, true);
   ExpectSheetsMatchExports<TsSpreadBIFF5Reader>("formulas-95.xls", {"Data", "Calc", "Data-1"}, true);
+}
+
+// Gnumeric writes "??" for a sheet name its Excel 95 code page cannot hold.
+// Such a name is made valid ('_' for each character a name must not have, a
+// number to set it apart), logged, and every sheet loads.
+TEST(BIFFFixturesTest, SheetNamesTheCodePageCannotHoldAreMadeValid) {
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF5Reader>(workbook, ReadFileText(Dir + "names-95.xls"));
+  // LibreOffice names the exports of the renamed sheets after their position.
+  const struct {
+    const char *Name, *Csv;
+  } sheets[] = {{"Data", "names-95-Data.csv"},
+                {"__", "names-95-Sheet3.csv"},
+                {"__1", "names-95-Sheet4.csv"},
+                {"Straße", "names-95-Straße.csv"}};
+  ASSERT_EQ(workbook.SheetCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    TsWorksheet* sheet = workbook.WorksheetAt(i);
+    EXPECT_EQ(sheet->Name(), sheets[i].Name);
+    EXPECT_EQ(Trimmed(DisplayTexts(*sheet)), Trimmed(ParseCsv(ReadFileText(Dir + sheets[i].Csv)))) << sheets[i].Name;
+  }
+  ASSERT_EQ(workbook.ErrorMsg().Count(), 2);
+  EXPECT_EQ(workbook.ErrorMsg()[0], "Sheet name \"??\" is not valid: the sheet is named \"__\".");
+  EXPECT_EQ(workbook.ErrorMsg()[1], "Sheet name \"??\" is not valid: the sheet is named \"__1\".");
+}
+
+// Hand-built files (damaged/make-damaged.py) with a NUMBER record for A1 after a good
+// 2x2 sheet: read within its own length, the record never takes the bytes of
+// the records behind it as its format index and number.
+TEST(BIFFFixturesTest, RecordsAreReadWithinTheirOwnLength) {
+  {
+    // Length 4: row and column only. The record is skipped and logged.
+    TsWorkbook workbook;
+    ReadBytesWith<TsSpreadBIFF8Reader>(workbook, ReadFileText(Dir + "damaged/short-number.xls"));
+    EXPECT_EQ(Trimmed(DisplayTexts(*workbook.WorksheetAt(0))), (TTable{{"1", "2"}, {"3", "4"}}));
+    ASSERT_EQ(workbook.ErrorMsg().Count(), 1);
+    EXPECT_EQ(workbook.ErrorMsg()[0],
+              "Sheet \"Sheet1\": record 0x0203 at position 518 is shorter than its fields; cell A1 is skipped.");
+  }
+  // Length 0xFFFF, past the end of the stream: the file is cut.
+  TsWorkbook workbook;
+  const std::string overlong = ReadFileText(Dir + "damaged/overlong-number.xls");
+  EXPECT_EQ(ErrorOf([&] { ReadBytesWith<TsSpreadBIFF8Reader>(workbook, overlong); }), "Stream read error");
 }

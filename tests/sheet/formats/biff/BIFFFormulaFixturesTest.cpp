@@ -93,3 +93,20 @@ TEST(BIFFFormulaFixturesTest, CellFormulasAreReadOnlyOnRequest) {
   EXPECT_EQ(calc->ReadFormula(calc->LookupCell(0, 1)), "");
   EXPECT_EQ(workbook.WorksheetAt(0)->PageLayout().PrintRanges.size(), 1u);
 }
+
+// An Excel 5 record holds 2080 bytes at most: Gnumeric writes the tokens of
+// A1+A2+...+A450 (2249 bytes) on into a CONTINUE record. The formula is read
+// whole, never as a shorter one.
+TEST(BIFFFormulaFixturesTest, TokensGoingOnInAContinueRecordAreReadWhole) {
+  TFormulaEngineScope engine;
+  TsWorkbook workbook;
+  workbook.Options.Include(woReadFormulas);
+  ReadBytesWith<TsSpreadBIFF5Reader>(workbook, ReadFileText(Dir + "longformula-95.xls"));
+  TsWorksheet* sheet = workbook.WorksheetAt(0);
+  EXPECT_EQ(Trimmed(DisplayTexts(*sheet)), Trimmed(ParseCsv(ReadFileText(Dir + "longformula-95-Sum.csv"))));
+  std::string sum = "A1";
+  for (int i = 2; i <= 450; ++i) sum += "+A" + std::to_string(i);
+  EXPECT_EQ(sheet->ReadFormula(sheet->LookupCell(0, 1)), sum);
+  EXPECT_EQ(sheet->ReadFormula(sheet->LookupCell(1, 1)), "A1*2");
+  EXPECT_EQ(workbook.ErrorMsg().Count(), 0) << workbook.ErrorMsg().Text();
+}

@@ -199,6 +199,28 @@ TEST(BIFF8ReaderTest, HyperlinkTargetsAreFoundBehindOptionalNames) {
   }
 }
 
+// A sheet name the workbook cannot take is made valid and logged; every
+// sheet loads.
+TEST(BIFF8ReaderTest, InvalidSheetNamesAreMadeValid) {
+  const char* names[] = {"a/b", "", "A*B", "Plain"};
+  std::string stream = BOF8(0x0005);
+  for (const std::string name : names)
+    stream += Record(0x0085, LE32(0) + Bytes({0, 0, static_cast<int>(name.size()), 0}) + name);
+  stream += EOFRecord();
+  for (size_t i = 0; i < std::size(names); ++i)
+    stream += BOF8(0x0010) + Record(0x0203, Cell(0, 0, 0) + LEDouble(static_cast<double>(i))) + EOFRecord();
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(stream));
+  const char* expected[] = {"a_b", "Sheet2", "A_B1", "Plain"};
+  ASSERT_EQ(workbook.SheetCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(workbook.WorksheetAt(i)->Name(), expected[i]);
+    EXPECT_EQ(Text(workbook.WorksheetAt(i), 0, 0), std::to_string(i));
+  }
+  ASSERT_EQ(workbook.ErrorMsg().Count(), 3);
+  EXPECT_EQ(workbook.ErrorMsg()[1], "Sheet name \"\" is not valid: the sheet is named \"Sheet2\".");
+}
+
 TEST(BIFF8ReaderTest, MergedRangesAreCappedAtTheSheetsColumns) {
   const std::string merged = Record(0x00E5, LE16(3) + LE16(0) + LE16(1) + LE16(0) + LE16(2) +  // A1:C2
                                                 LE16(5) + LE16(5) + LE16(200) + LE16(60000) +    // beyond IV
@@ -394,6 +416,59 @@ TEST(BIFF2ReaderTest, ContentProbeAndDamagedFiles) {
     SCOPED_TRACE(c.Name);
     TsWorkbook workbook;
     EXPECT_EQ(ErrorOf([&] { ReadBytesWith<TsSpreadBIFF2Reader>(workbook, c.File); }), c.Message);
+  }
+}
+
+// A record shorter than its fields is read within its own length: in a
+// sheet it is logged and skipped (the other cells load), elsewhere the file
+// fails; the bytes of the next record are never taken for its fields.
+TEST(BIFFReadersTest, ShortRecordsAreSkippedInSheetsAndFailElsewhere) {
+  const std::string good8 = Record(0x0203, Cell(1, 0, 0) + LEDouble(7));
+  const std::string good2 = Record(0x0003, Cell2(1, 0, 0) + LEDouble(7));
+  const struct {
+    const char* Name;
+    int Version;
+    std::string File;
+    const char* Logged;  // or the read's error when A2 does not load
+  } cases[] = {
+      {"RK without its value", 8, Container(Workbook8(XF8(0), {Record(0x027E, Cell(0, 0, 0)) + good8})),
+       "Sheet \"Sheet1\": record 0x027E at position 86 is shorter than its fields; cell A1 is skipped."},
+      {"LABELSST with half an index", 8,
+       Container(Workbook8(XF8(0) + SSTRecords({u"a"}), {Record(0x00FD, Cell(0, 0, 0) + LE16(0)) + good8})),
+       "Sheet \"Sheet1\": record 0x00FD at position 102 is shorter than its fields; cell A1 is skipped."},
+      {"LABEL without its characters", 8,
+       Container(Workbook8(XF8(0), {Record(0x0204, Cell(0, 0, 0) + LE16(3)) + good8})),
+       "Sheet \"Sheet1\": record 0x0204 at position 86 is shorter than its fields; cell A1 is skipped."},
+      {"ROW of six bytes", 8, Container(Workbook8(XF8(0), {Record(0x0208, LE16(0) + LE16(0) + LE16(1)) + good8})),
+       "Sheet \"Sheet1\": record 0x0208 at position 86 is shorter than its fields; the record is skipped."},
+      {"short XF in the globals", 8,
+       Container(Workbook8(Record(0x00E0, LE16(0) + LE16(0) + LE16(1) + LE16(0) + LE16(0)), {good8})),
+       "File structure error in record 0x00E0 at position 20: the record is shorter than its fields."},
+      {"Excel 5 NUMBER without its number", 5,
+       Container(Book5("", "Sheet1", Record(0x0203, Cell(0, 0, 0)) + good8), "Book"),
+       "Sheet \"Sheet1\": record 0x0203 at position 45 is shorter than its fields; cell A1 is skipped."},
+      {"Excel 2.1 NUMBER without its number", 2, BOF2() + Record(0x0003, Cell2(0, 0, 0)) + good2 + EOFRecord(),
+       "Sheet \"Sheet\": record 0x0003 at position 8 is shorter than its fields; cell A1 is skipped."},
+      {"Excel 2.1 XF of two bytes", 2, BOF2() + Record(0x0043, Bytes({0, 0})) + good2 + EOFRecord(),
+       "File structure error in record 0x0043 at position 8: the record is shorter than its fields."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TsWorkbook workbook;
+    const std::string error = ErrorOf([&] {
+      if (c.Version == 8) ReadBytesWith<TsSpreadBIFF8Reader>(workbook, c.File);
+      else if (c.Version == 5) ReadBytesWith<TsSpreadBIFF5Reader>(workbook, c.File);
+      else ReadBytesWith<TsSpreadBIFF2Reader>(workbook, c.File);
+    });
+    if (error != "(no error)") {
+      EXPECT_EQ(error, c.Logged);
+      continue;
+    }
+    TsWorksheet* s = workbook.WorksheetAt(0);
+    EXPECT_EQ(s->LookupCell(0, 0), nullptr);
+    EXPECT_EQ(Text(s, 1, 0), "7");
+    ASSERT_EQ(workbook.ErrorMsg().Count(), 1);
+    EXPECT_EQ(workbook.ErrorMsg()[0], c.Logged);
   }
 }
 
