@@ -37,6 +37,7 @@
 #include "ui/Prompter.h"
 #include "ui/LogonBatchFileCreator.h"
 #include "ui/SelectSourceFileTypeDlg.h"
+#include "ui/SessionUI.h"
 #include "ui/SqlForm.h"
 #include "ui/StartTaskDlg.h"
 #include "ui/WizardDlg.h"
@@ -472,6 +473,9 @@ int RunMainWindow(TMainForm::THooks hooks, std::function<void(const std::excepti
   SetUnhandledExceptionHandler(onError);
   int status = 0;
   {
+    // The wizards' pages, the data viewer and the session questions are the
+    // window's for as long as it runs.
+    TSessionUIRegistration sessionUI;
     TMainForm window(std::move(hooks));
     window.show();
     status = app.exec();
