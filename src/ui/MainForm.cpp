@@ -31,6 +31,7 @@
 #include "ui/DBLogonForm.h"
 #include "ui/DBObjectView.h"
 #include "ui/DialogFactory.h"
+#include "ui/FailureMessage.h"
 #include "ui/FormHelpers.h"
 #include "ui/LoadOptionDlg.h"
 #include "ui/MakerPages.h"
@@ -467,10 +468,14 @@ int RunMainWindow(TMainForm::THooks hooks, std::function<void(const std::excepti
   static int argc = 1;
   static std::string name = AppProductName();
   static char* argv[] = {name.data(), nullptr};
-  TGuiApplication app(argc, argv, onError);
+  // A failure the user can act on is told plainly; the report is for the program's own faults.
+  auto report = [onError](const std::exception& error) {
+    if (!ShowUserFailure(error)) onError(error);
+  };
+  TGuiApplication app(argc, argv, report);
   QApplication::setApplicationName(QString::fromStdString(AppProductName()));
   QApplication::setApplicationDisplayName(QString::fromStdString(AppProductName()));
-  SetUnhandledExceptionHandler(onError);
+  SetUnhandledExceptionHandler(report);
   int status = 0;
   {
     // The wizards' pages, the data viewer and the session questions are the

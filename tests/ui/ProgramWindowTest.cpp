@@ -5,7 +5,9 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QStackedWidget>
 
 #include <cstdlib>
@@ -109,4 +111,29 @@ TEST_F(ProgramWindow, TheWizardsAndASavedSessionOpenInTheProgramAsStarted) {
   EXPECT_EQ(User.Seen, (std::vector<std::string>{"Logon - Tallowin", "Start a task - Tallowin", "Select Convert Type",
                                                  "Open Source", "Open Source Set", "Open", "Open Source"}));
   EXPECT_EQ(pages, (std::vector<std::string>{"Open Source ", "Open Source Set", "Open Source " + Workbook}));
+}
+
+TEST_F(ProgramWindow, ARefusedLogonIsToldPlainlyAndTheFormStaysForTheNextTry) {
+  QPointer<QWidget> form;
+  User.OnModal([&](QWidget& logon) {
+    form = &logon;
+    ChildOf<TFileNameEdit>(logon, "edtDatabaseFile").SetFileName(Work.File("no/such/folder/target.db"));
+    ChildOf<QPushButton>(logon, "btnConnect").click();
+  });
+  User.OnModal([&](QWidget& message) {
+    Answer(message, QMessageBox::Ok);
+    QTimer::singleShot(0, form, [&] {
+      ChildOf<TFileNameEdit>(*form, "edtDatabaseFile").SetFileName(Database);
+      ChildOf<QPushButton>(*form, "btnConnect").click();
+    });
+  });
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(User.Seen.size(), 3u) << ::testing::PrintToString(User.Seen);
+  EXPECT_EQ(User.Seen[0], "Logon - Tallowin");
+  EXPECT_EQ(User.Seen[1].rfind("Tallowin: ", 0), 0u) << User.Seen[1];
+  EXPECT_NE(User.Seen[1].find("Check the server, the database, the user name and the password"), std::string::npos)
+      << User.Seen[1];
+  EXPECT_EQ(User.Seen[2], "Start a task - Tallowin");
 }

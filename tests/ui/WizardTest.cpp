@@ -33,6 +33,8 @@
 #include "ui/ConvertWizard.h"
 #include "ui/FieldMap.h"
 #include "ui/FileNameEdit.h"
+#include "ui/ExceptionReportDlg.h"
+#include "ui/ExceptionStat.h"
 #include "ui/FormHelpers.h"
 #include "ui/ModalDriver.h"
 #include "ui/OpenExcelDlg.h"
@@ -373,6 +375,43 @@ TEST(Wizard, AnItemTheRunFailedShowsFailedOnTheRunPage) {
   EXPECT_NE(output->memOutput->toPlainText().indexOf("Convert Failed"), -1);
   EXPECT_TRUE(output->btnClose->isEnabled());
   walk.Wizard->Close();
+}
+
+TEST(Wizard, ARejectedRowIsToldWithItsRowAndReasonNotReportedAsAFault) {
+  // The window's error memory is on, as in the program; the table refuses the row of id 3.
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  TExceptionStat::Init();
+  TWalk walk(env, "Orders_Sheet");
+  env.Exec("DROP TABLE Orders_Sheet");
+  env.Exec("CREATE TABLE Orders_Sheet (id INTEGER CHECK (id <> 3), order_no_eur VARCHAR(20), "
+           "customer_name VARCHAR(50), shipped VARCHAR(20), extra VARCHAR(10))");
+  walk.StartAndGoTo(2);
+  walk.SetLogFile();
+  // The report window would come up modally over the wizard.
+  std::string reported;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* report = dynamic_cast<TExceptionReportDlg*>(QApplication::activeModalWidget())) {
+      reported = report->memMessage->toPlainText().toStdString();
+      report->close();
+    }
+  });
+  watch.start(5);
+  walk.Summary()->NextButton()->click();
+  walk.WaitForRun();
+  EXPECT_EQ(walk.Rows().size(), 6u);
+  std::vector<std::string> messages = env.Prompter.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string& told = messages[0];
+  EXPECT_EQ(told.rfind("The load ended with errors: 1 row was rejected.\n\nThe first: ", 0), 0u) << told;
+  // The row as the run page counts it, and the server's reason.
+  EXPECT_NE(told.find("At: 2, insert into"), std::string::npos) << told;
+  EXPECT_NE(told.find("CHECK constraint failed: id <> 3"), std::string::npos) << told;
+  EXPECT_NE(told.find("Bad File"), std::string::npos) << told;
+  EXPECT_EQ(told.find("\n\n\n"), std::string::npos) << told;
+  EXPECT_EQ(reported, "");
+  walk.Wizard->Close();
+  TExceptionStat::Done();
 }
 
 TEST(Wizard, TheLogFileMayNotBeTheSqlFileTheRunWrites) {
