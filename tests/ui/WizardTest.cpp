@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -25,6 +27,7 @@
 #include "engine/GridDataConverter.h"
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/ConvertTypeOptions.h"
+#include "engine/SessionManager.h"
 #include "engine/SourceOptions.h"
 #include "db/DBLogon.h"
 #include "db/DBLogonOption.h"
@@ -37,6 +40,7 @@
 #include "ui/ExceptionStat.h"
 #include "ui/FormHelpers.h"
 #include "ui/ModalDriver.h"
+#include "ui/ModalTestSupport.h"
 #include "ui/OpenExcelDlg.h"
 #include "ui/OutputDlg.h"
 #include "ui/SetTableDlg.h"
@@ -412,6 +416,104 @@ TEST(Wizard, ARejectedRowIsToldWithItsRowAndReasonNotReportedAsAFault) {
   EXPECT_EQ(reported, "");
   walk.Wizard->Close();
   TExceptionStat::Done();
+}
+
+TEST(Wizard, ASessionWhoseWorkbookMovedOrSheetWasRenamedOpensOnTheWorkbookPageToFixIt) {
+  struct TCase {
+    std::string name, workbook, sheet, problem, advice;
+  };
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  const TCase cases[] = {
+      {"moved", env.Folder.File("gone/wizard.xlsx"), "Orders Sheet",
+       "Can not find file: " + env.Folder.File("gone/wizard.xlsx"), "Choose the workbook where it is now, then Next."},
+      {"renamed", UiData("wizard.xlsx"), "Renamed", "No Sheet \"Renamed\" in " + UiData("wizard.xlsx"),
+       "Choose the sheet to load, then Next."},
+  };
+  TWalk walk(env, "Orders_Sheet");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = env.Folder.File(c.name + ".xlf");
+    WriteFileText(file, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nSourceFile=" +
+                            c.workbook + "\r\nSheet=" + c.sheet + "\r\nHeader=1\r\nDestTable=Orders_Sheet\r\nLoadType=3\r\n"
+                            "UpdateKey=id\r\nDestFields=id***|order_no_eur***|customer_name***|shipped***|extra***\r\n");
+    std::string shownFile, problem, table, loadType;
+    bool opened = false, problemGone = false;
+    QPointer<QTimer> watch = WhenModal([&](QWidget* modal) {
+      opened = true;
+      auto* wizard = dynamic_cast<TWizardDialog*>(modal);
+      if (!wizard) return modal->close(), void();
+      auto* open = dynamic_cast<TOpenExcelDlg*>(wizard->Stack()->currentWidget());
+      if (!open) return modal->close(), void();
+      shownFile = open->edtDataFile->FileName();
+      problem = open->lblProblem->isVisible() ? open->lblProblem->text().toStdString() : "";
+      // Fixed where it was chosen: the workbook where it is now, or the sheet it has.
+      if (open->edtDataFile->FileName() != UiData("wizard.xlsx")) open->edtDataFile->SetFileName(UiData("wizard.xlsx"));
+      open->cbbSheet->setCurrentText("Orders Sheet");
+      open->cbbSheet->activated(open->cbbSheet->currentIndex());
+      problemGone = open->lblProblem->isHidden();
+      open->NextButton()->click();
+      if (auto* target = dynamic_cast<TSetTableDlg*>(wizard->Stack()->currentWidget())) {
+        table = target->cbbDestTable->currentText().toStdString();
+        loadType = target->cbbLoadType->currentText().toStdString();
+      }
+      modal->close();
+    });
+    TConvertWizardFactory::OpenSessionFile(file, "ExcelToTable", nullptr);
+    if (!opened) delete watch.data();
+    EXPECT_TRUE(opened) << "no page opened";
+    EXPECT_EQ(shownFile, c.workbook);
+    EXPECT_EQ(problem, c.problem + "\n" + c.advice);
+    EXPECT_TRUE(problemGone);
+    // The rest of the session came with it.
+    EXPECT_EQ(table, "Orders_Sheet");
+    EXPECT_EQ(loadType, "Upsert");
+    EXPECT_FALSE(env.Manager->RecentTasks().Contains(file));
+  }
+  EXPECT_TRUE(env.Prompter.Messages().empty()) << env.Prompter.Messages()[0];
+  // A session that opens whole is offered again.
+  std::string whole = walk.WriteSession("whole.xlf", "Sheet=Orders Sheet\r\nHeader=1\r\n");
+  WhenModal([](QWidget* modal) { modal->close(); });
+  TConvertWizardFactory::OpenSessionFile(whole, "ExcelToTable", nullptr);
+  EXPECT_TRUE(env.Manager->RecentTasks().Contains(whole));
+}
+
+TEST(Wizard, AWorkbookNameIsTypedInPeaceAndCheckedWhenLeftOrAtNext) {
+  struct TCase {
+    std::string typed;
+    std::string finish;  // "leave" (the field loses the focus) or "next"
+    std::vector<std::string> messages;
+    std::string sheet;  // the sheet offered afterwards
+    bool passed;        // Next reached the target page
+  };
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  const std::string missing = env.Folder.File("no-such.xlsx");
+  const TCase cases[] = {
+      {UiData("wizard.xlsx"), "leave", {}, "Orders Sheet", false},
+      {UiData("wizard.xlsx"), "next", {}, "Orders Sheet", true},
+      {missing, "leave", {"Excel File: \"" + missing + "\" not exists."}, "", false},
+      {missing, "next", {"Excel File: \"" + missing + "\" not exists."}, "", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.typed + " " + c.finish);
+    TWalk walk(env, "Orders_Sheet");
+    walk.Wizard->Start();
+    env.Prompter.ClearQuestions();
+    QTest::keyClicks(walk.Open()->edtDataFile->Edit(), QString::fromStdString(c.typed));
+    // Nothing is checked while the name is being typed.
+    EXPECT_TRUE(env.Prompter.Messages().empty()) << env.Prompter.Messages()[0];
+    EXPECT_EQ(walk.Open()->cbbSheet->count(), 0);
+    if (c.finish == "leave") {
+      QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+      QApplication::sendEvent(walk.Open()->edtDataFile->Edit(), &out);
+    } else {
+      walk.Open()->NextButton()->click();
+    }
+    EXPECT_EQ(env.Prompter.Messages(), c.messages);
+    EXPECT_EQ(walk.Open()->cbbSheet->currentText().toStdString(), c.sheet);
+    EXPECT_EQ(walk.Current() == walk.Target(), c.passed);
+    walk.Wizard->Close();
+    env.Exec("DROP TABLE Orders_Sheet");
+  }
 }
 
 TEST(Wizard, TheLogFileMayNotBeTheSqlFileTheRunWrites) {
