@@ -21,6 +21,9 @@ TFileNameEdit::TFileNameEdit(QWidget* parent, TDialogKind kind)
   connect(FBrowse, &QToolButton::clicked, this, [this] { RunHandler([this] { Browse(); }); });
 }
 
+// The edit loses the focus while the window goes: no commit from a half-destroyed field.
+TFileNameEdit::~TFileNameEdit() { FEdit->disconnect(this); }
+
 std::string TFileNameEdit::FileName() const { return FEdit->text().toStdString(); }
 
 void TFileNameEdit::SetFileName(const std::string& name) {

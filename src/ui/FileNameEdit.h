@@ -14,6 +14,7 @@ class TFileNameEdit : public QWidget {
 public:
   enum class TDialogKind { Open, Save, Folder };
   explicit TFileNameEdit(QWidget* parent = nullptr, TDialogKind kind = TDialogKind::Open);
+  ~TFileNameEdit() override;
 
   std::string FileName() const;
   // Sets the text; fires Changed and Committed when it differs.

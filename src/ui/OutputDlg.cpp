@@ -150,6 +150,11 @@ void TOutputDlg::StartRun() {
     ShowResults();
   }
   if (!logged.empty()) Prompter().ShowMessage(LoadFailureMessage(outputer.FirstError(), outputer.Rejected(), logged));
+  // Close was pressed while the stopped run was still ending.
+  if (FCloseWhenEnded) {
+    FCloseWhenEnded = false;
+    Cancel();
+  }
 }
 
 // An item the end of the run failed (its commit) must not look loaded.
@@ -179,5 +184,10 @@ void TOutputDlg::SaveConfigClick() {
 void TOutputDlg::CloseClick() {
   if (TSessionManager* manager = GetSessionManager(); manager && manager->PromptSaveChanges(*Session))
     manager->SaveSessionAs(*Session);
+  // After Stop the run ends at its next row; the wizard closes then.
+  if (FRunning) {
+    FCloseWhenEnded = true;
+    return;
+  }
   Cancel();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -136,4 +137,24 @@ TEST_F(ProgramWindow, ARefusedLogonIsToldPlainlyAndTheFormStaysForTheNextTry) {
   EXPECT_NE(User.Seen[1].find("Check the server, the database, the user name and the password"), std::string::npos)
       << User.Seen[1];
   EXPECT_EQ(User.Seen[2], "Start a task - Tallowin");
+}
+
+TEST_F(ProgramWindow, WindowTitlesAreLeftAsTheProgramSetsThem) {
+  // A display name of the application would be appended by the toolkit to
+  // every title that does not end with it.
+  std::string title;
+  bool nameAppended = true;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain([&](QWidget& main) {
+    AsMain(main).actLogoff->trigger();
+    title = main.windowTitle().toStdString();
+    QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName("probe");
+    nameAppended = QGuiApplication::applicationDisplayName() != "probe";
+    QCoreApplication::setApplicationName(name);
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(title, "Tallowin -- Not Logged On");
+  EXPECT_FALSE(nameAppended);
 }

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QComboBox>
 #include <QLabel>
@@ -87,6 +88,14 @@ struct TWalk {
     tables->setCurrentIndex(index);
   }
   void SetLogFile() { Summary()->edtLogFile->SetFileName(Env.Folder.File("run.log")); }
+  // On the summary page, every row of the run counting as a second later:
+  // the window handles its events after each row.
+  void ToSummaryRowByRow() {
+    StartAndGoTo(2);
+    SetLogFile();
+    Output()->Executor().GetConverter().SetTickSource([this] { return Clock += 2000; });
+  }
+  uint64_t Clock = 0;
   // Waits until the run page has asked and its run (if any) has ended.
   void WaitForRun() {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Output()->IsArmed() && !Output()->IsRunning(); }, 60000));
@@ -282,12 +291,8 @@ TEST(Wizard, BackKeepsThePageAndNextReloadsTheFollowingOne) {
 TEST(Wizard, StopEndsTheRunAndOnlyStopWorksWhileItRuns) {
   TUiEnvironment env(DacTargetNamed("SQLite"));
   TWalk walk(env, "Orders_Sheet");
-  walk.StartAndGoTo(2);
-  walk.SetLogFile();
-  // Every row counts as a second later, so the window handles its events
-  // after each row; the first time, the test presses Stop.
-  uint64_t now = 0;
-  walk.Output()->Executor().GetConverter().SetTickSource([&now] { return now += 2000; });
+  // The first time the window handles its events, the test presses Stop.
+  walk.ToSummaryRowByRow();
   bool closeEnabled = true, backEnabled = true, closeRefused = false, closeAfterStop = false;
   env.Prompter.Push([&](const TScriptedPrompter::TQuestion&) {
     QTimer::singleShot(0, [&] {
@@ -316,6 +321,47 @@ TEST(Wizard, StopEndsTheRunAndOnlyStopWorksWhileItRuns) {
   walk.WaitForRun();
   EXPECT_EQ(env.Prompter.Questions().back().Text, "Start Converting?");
   EXPECT_TRUE(walk.Wizard->Close());
+}
+
+TEST(Wizard, CloseRightAfterStopEndsTheWizardOnceTheRunHasEnded) {
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  TWalk walk(env, "Orders_Sheet");
+  walk.ToSummaryRowByRow();
+  env.Prompter.Push([&](const TScriptedPrompter::TQuestion&) {
+    QTimer::singleShot(0, [&] {
+      walk.Output()->btnStop->click();
+      env.Prompter.Push("0");  // "Save changed session now?": No
+      walk.Output()->btnClose->click();
+    });
+    return std::string("1");
+  });
+  walk.Summary()->NextButton()->click();
+  walk.WaitForRun();
+  EXPECT_TRUE(walk.Wizard->IsClosed());
+  EXPECT_FALSE(walk.Wizard->Dialog()->isVisible());
+  ASSERT_EQ(env.Prompter.Questions().size(), 2u);
+  EXPECT_EQ(env.Prompter.Questions()[1].Text.rfind("Save changed session now?", 0), 0u);
+}
+
+TEST(Wizard, WithoutSchemasTheTableStandsInTheLabelsColumn) {
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  TWalk walk(env, "Orders_Sheet");
+  walk.StartAndGoTo(1);
+  TSetTableDlg& target = *walk.Target();
+  target.layout()->activate();
+  QApplication::processEvents();
+  auto* table = target.findChild<QLabel*>("lbl3");
+  auto* loadType = target.findChild<QLabel*>("lbl1");
+  ASSERT_TRUE(table && loadType);
+  EXPECT_TRUE(target.lblDestSchema->isHidden());
+  EXPECT_EQ(table->mapTo(&target, QPoint()).x(), loadType->mapTo(&target, QPoint()).x());
+  EXPECT_EQ(target.cbbDestTable->mapTo(&target, QPoint()).x(), target.cbbLoadType->mapTo(&target, QPoint()).x());
+  // Shown again (Back, Next) it stays there.
+  target.BackButton()->click();
+  walk.Open()->NextButton()->click();
+  QApplication::processEvents();
+  EXPECT_EQ(table->mapTo(&target, QPoint()).x(), loadType->mapTo(&target, QPoint()).x());
+  walk.Wizard->Close();
 }
 
 TEST(Wizard, ARunLeavesASavedSessionUnmodified) {
