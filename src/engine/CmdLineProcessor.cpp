@@ -1,5 +1,6 @@
 #include "engine/CmdLineProcessor.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/FileLogAppender.h"
@@ -38,6 +39,10 @@ std::string TCmdLineProcessor::ParamValue(const std::string& name) const {
   return Trim(std::string_view(param).substr(param.find('=') + 1));
 }
 
+bool TCmdLineProcessor::HasParam(const std::string& name) const { return FParams.IndexOfName(name) >= 0; }
+
+std::vector<std::string> TCmdLineProcessor::AcceptedParamNames() const { return {"logfile", "session", "workspace"}; }
+
 bool TCmdLineProcessor::PrepareCommandLine() {
   if (FArgs.empty()) return false;
   for (const std::string& arg : FArgs) FParams.Add(arg);
@@ -45,6 +50,19 @@ bool TCmdLineProcessor::PrepareCommandLine() {
   FAppender = std::make_unique<TFileLogAppender>(FLogFileName);
   FAppender->SetLevelInfo();
   FLogger->AddAppender(FAppender.get());
+
+  const std::vector<std::string> accepted = AcceptedParamNames();
+  for (const std::string& arg : FArgs) {
+    size_t eq = arg.find('=');
+    // Only the name is shown: the value of a mistyped "pasword" is a password.
+    std::string name = eq == std::string::npos ? arg : Trim(std::string_view(arg).substr(0, eq));
+    bool known = eq != std::string::npos &&
+                 std::any_of(accepted.begin(), accepted.end(), [&](const std::string& a) { return SameText(a, name); });
+    if (known) continue;
+    LogError("Unknown parameter \"" + name + "\". The accepted parameters are (each as name=value): " +
+             JoinStrings(accepted, ", ") + ".");
+    return false;
+  }
   return true;
 }
 
