@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "app/IniFile.h"
+#include "app/SysUtils.h"
 #include "app/Utils.h"
 #include "engine/DataReader.h"
 #include "engine/TableStruct.h"
@@ -27,6 +28,14 @@ std::unique_ptr<TTableStruct> TSourceOptions::CreateTableStruct() { return std::
 TDataReader* TSourceOptions::GetDataReader() {
   if (IsWholeSourceSelected()) return GetPlainDataReader();
   ResolveSelectedColumns();
+  // File sources keep a selection beyond their columns (another file may
+  // have them): reading it is the item's error, in the session's numbering.
+  for (const std::string& entry : Columns) {
+    int index = StrToIntDef(entry, -1);
+    if (index >= OriginColumnCount())
+      throw Exception(Format("Column %d is selected, but the source has only %d columns (%s).", index + 1,
+                             OriginColumnCount(), GetSourceText()));
+  }
   return FColumnAdapter.NewReader(GetPlainDataReader(), Columns);
 }
 
