@@ -11,6 +11,7 @@
 #include "db/DacSqlExecutor.h"
 #include "engine/ConvertSessionCmdHandler.h"
 #include "engine/ConvertSessionObjectFactory.h"
+#include "engine/Interrupt.h"
 
 namespace {
 bool IsExistingFile(const std::string& name) {
@@ -49,6 +50,10 @@ std::vector<std::string> TDBConvertCmdLineProcessor::AcceptedParamNames() const 
 bool TDBConvertCmdLineProcessor::ExecuteCommands() {
   FSessionFileName = ParamValue("session");
   if (!LogonDatabases()) return false;
+  if (InterruptRequested()) {
+    LogError(InterruptText());
+    return true;
+  }
   FWorkspaceFileName = ParamValue("workspace");
   if (!FWorkspaceFileName.empty()) {
     RunWorkspace();
@@ -136,6 +141,10 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
   for (const std::string& line : lines) {
     // Blank lines (a trailing one, blanks only) name no session.
     if (Trim(line).empty()) continue;
+    if (InterruptRequested()) {
+      LogError(InterruptText() + " The workspace's remaining sessions are not run.");
+      break;
+    }
     FSessionFileName = line;
     RunSessionFile();
   }

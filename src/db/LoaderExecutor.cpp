@@ -121,6 +121,7 @@ void TLoaderExecutor::LoadHeldRows() {
   try {
     ++FLoadCount;
     FLoader.LoadFromDataSet(FTable);
+    FCommittedRows += static_cast<int64_t>(FHeldRows.size());
   } catch (const std::exception&) {
     failed = true;
   }
@@ -150,6 +151,7 @@ void TLoaderExecutor::LoadRowsAlone() {
     FOneRow.Post();
     try {
       FLoader.LoadFromDataSet(FOneRow);
+      ++FCommittedRows;
     } catch (const std::exception& e) {
       RejectRow(FHeldRows[j], line, e.what(), "");
     }

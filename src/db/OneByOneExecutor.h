@@ -27,6 +27,7 @@ private:
   bool UseTransaction() const;
 
   std::string FDateValues;
+  int64_t FUncommittedRows = 0;  // written since the last commit
   std::string FProvider;  // lower case
   std::unique_ptr<TDBHelper> FDBHelper;
   std::vector<TDacParam*> FParams;

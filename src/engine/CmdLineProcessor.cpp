@@ -8,6 +8,7 @@
 #include "app/Logger.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
+#include "engine/Interrupt.h"
 
 int WorseExitStatus(int a, int b) {
   if (a == ExitStatusFailed || b == ExitStatusFailed) return ExitStatusFailed;
@@ -23,12 +24,18 @@ TCmdLineProcessor::~TCmdLineProcessor() {
 }
 
 bool TCmdLineProcessor::Process() {
+  // Ctrl-C or a scheduler's time-out ends the load at a row boundary, with
+  // what was kept reported, instead of killing it mid-write.
+  TInterruptGuard interrupts;
   if (!PrepareCommandLine()) {
     NoteExitStatus(ExitStatusFailed);
     return false;
   }
   bool done = ExecuteCommands();
   if (!done) NoteExitStatus(ExitStatusFailed);
+  // A run asked to end is not reported as done, also when the signal came
+  // after its last row (a failure that came of it has said so already).
+  if (InterruptRequested() && FExitStatus != ExitStatusFailed) LogError(InterruptText());
   return done;
 }
 

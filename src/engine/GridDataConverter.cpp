@@ -159,9 +159,11 @@ void TGridDataConverter::EndOpenWork() {
   try {
     writer->AfterWork();
   } catch (...) {
+    FEndedWorkCommitted = writer->GetCommittedRows();
     FEndWorkError = std::current_exception();
     throw;
   }
+  FEndedWorkCommitted = writer->GetCommittedRows();
 }
 
 std::exception_ptr TGridDataConverter::TakeEndWorkError() {

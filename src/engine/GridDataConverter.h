@@ -2,6 +2,7 @@
 // The row work for a reader/writer pair prepared by a convert item: every
 // column value of a row is read and set, the row is posted, and rejected rows
 // go to the rejected-rows file and the status.
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -43,6 +44,8 @@ public:
   // item had already failed, only kept here), handed out once: the rows of
   // every item written into that work are lost with it.
   std::exception_ptr TakeEndWorkError();
+  // The rows the writer's last ended work committed (-1: it cannot tell).
+  int64_t GetEndedWorkCommitted() const { return FEndedWorkCommitted; }
 
   static constexpr int DetailedErrorCount = 5;
   static constexpr int DebugWriteErrorCount = 20;
@@ -73,4 +76,5 @@ private:
   // batch was not flushed since.
   bool FNeedFlush = false;
   std::exception_ptr FEndWorkError;
+  int64_t FEndedWorkCommitted = 0;
 };
