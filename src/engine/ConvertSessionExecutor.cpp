@@ -11,6 +11,7 @@
 #include "engine/ConvertItem.h"
 #include "engine/ConvertMiscOptions.h"
 #include "engine/ConvertOutputer.h"
+#include "engine/CustomBadFileCreator.h"
 #include "engine/ConvertSession.h"
 #include "engine/ConvertTypeOptions.h"
 #include "engine/ExceptionCheck.h"
@@ -35,6 +36,8 @@ void TConvertSessionExecutor::SetProcessMessages(TProcessMessagesProc proc) {
 
 bool TConvertSessionExecutor::Run() {
   SaveRecentSessionTemplate();
+  // The command line's run is the whole process (all sessions of a workspace).
+  if (TApp::IsGuiMode()) StartRejectedRowsRun();
   bool result = false;
   try {
     if (!FSession) throw Exception("TConvertSessionExecutor.Run: no session is set.");

@@ -19,6 +19,7 @@ void TGridDataConverter::Init() {
   FBeganWork = false;
   FJoinedWork = false;
   FNeedFlush = false;
+  FBadFileNoticed = false;
   FEndWorkError = nullptr;
   if (!FConvertItem) throw Exception("TGridDataConverter.Init: no convert item is set.");
   FReader = nullptr;
@@ -147,8 +148,10 @@ void TGridDataConverter::EndConvert() {
     EndOpenWork();
   }
   LogDebug("TGridDataConverter.EndConvert Done");
-  if (FBadFileCreator->HasBadRows())
+  if (FBadFileCreator->HasBadRows()) {
+    FBadFileNoticed = true;
     ReportRecordNotice("Please see the Bad File: " + FBadFileCreator->GetFileName() + ".");
+  }
   TIterativeConverter::EndConvert();
 }
 
@@ -188,6 +191,9 @@ void TGridDataConverter::Finish() {
   if (FNeedFlush) step([this] { FlushBatch(); });
   if (FOpenWriter && (!KeepsWorkOpen() || IsStopped())) step([this] { EndOpenWork(); });
   if (FBadFileCreator) step([this] { FBadFileCreator->EndCreate(); });
+  // An item that ended early names its rejected-rows file too.
+  if (FBadFileCreator && FBadFileCreator->HasBadRows() && !FBadFileNoticed)
+    step([this] { ReportRecordNotice("Please see the Bad File: " + FBadFileCreator->GetFileName() + "."); });
   if (FReader) step([this] { FReader->Close(); });
   if (failure) std::rethrow_exception(failure);
 }

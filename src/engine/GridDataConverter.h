@@ -75,6 +75,7 @@ private:
   // The item's rows may wait in the writer's batch: the work began and the
   // batch was not flushed since.
   bool FNeedFlush = false;
+  bool FBadFileNoticed = false;  // the item named its rejected-rows file
   std::exception_ptr FEndWorkError;
   int64_t FEndedWorkCommitted = 0;
 };

@@ -70,7 +70,9 @@ std::string TLoadRun::Log() const { return ReadFileText(Dir.File("run.log")); }
 std::vector<std::string> TLoadRun::RejectedFiles() const {
   std::vector<std::string> found;
   for (const auto& e : std::filesystem::recursive_directory_iterator(Home))
-    if (e.is_regular_file() && e.path().extension() == ".csv") found.push_back(e.path().string());
+    if (e.is_regular_file() && e.path().stem().string().find("_bad") != std::string::npos &&
+        (e.path().extension() == ".csv" || e.path().extension() == ".txt"))
+      found.push_back(e.path().string());
   std::sort(found.begin(), found.end());
   return found;
 }

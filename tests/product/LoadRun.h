@@ -29,6 +29,6 @@ struct TLoadRun {
   // The program with the arguments and logfile=run.log.
   TRunResult Run(std::vector<std::string> args, TRunLimits limits = {}) const;
   std::string Log() const;
-  // Files the run left in the per-user folder apart from its settings.
+  // Rejected-rows files the run left in the per-user folder, by name.
   std::vector<std::string> RejectedFiles() const;
 };
