@@ -410,7 +410,11 @@ TEST_F(ExecutorTest, AFailedCommitFailsEveryFileWrittenSinceTheWorkBegan) {
        "GridDataConverter.Execute", {a + ": Failed", b + ": Failed"},
        {"ItemDone Success", "ItemDone Failed", "FinishBatch 0"}},
       {"commit after the last file failed to open",
-       [](TConvertSession&) { MemoryFiles()["in/c.xls"] = MakeTable(3, 12); },  // more columns than fields
+       [](TConvertSession&) {  // its columns are not those selected
+         TMemoryTable other = MakeTable(2, 12);
+         other.Columns = TStringList{"P", "Q"};
+         MemoryFiles()["in/c.xls"] = other;
+       },
        "DataWriter.AfterWork", {a + ": Failed", b + ": Failed", c + ": Failed"},
        {"ItemDone Success", "ItemDone Success", "ItemDone Failed", "FinishBatch 0"}},
       {"commit after the last file could not be selected", [](TConvertSession&) { MemoryFiles().erase("in/c.xls"); },
