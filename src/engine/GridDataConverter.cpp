@@ -10,6 +10,7 @@
 #include "engine/DataReader.h"
 #include "engine/DataWriter.h"
 #include "engine/DestOptions.h"
+#include "engine/ReadProblems.h"
 
 namespace {
 void LogDebug(const std::string& text) { TLog::GetGlobalLogger()->Debug(text); }
@@ -41,6 +42,7 @@ void TGridDataConverter::Init() {
   LogDebug("TGridDataConverter.SetupNeedDebugOnRecordLevel: " + BoolToStr(FDebugOnRecordLevel));
   LogDebug("TGridDataConverter.Init DataReader.Open");
   FReader->Open();
+  ReportReadProblems();
   LogDebug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
   FConvertItem->DoAfterDataReaderOpen();
   LogDebug("TGridDataConverter.Init BadFileCreator.StartCreate");
@@ -244,6 +246,17 @@ void TGridDataConverter::ReportWriteError(const std::exception& error) {
     AddBadRow();
   }
   ReportError(text, error);
+}
+
+void TGridDataConverter::ReportReadProblems() {
+  // Values the reader dropped are no silent loss: each kind goes to the
+  // run's log as a warning, the first few in full.
+  for (const std::string& line : SummarizeProblems(FReader->GetReadProblems(), ReadProblemsInFull)) {
+    FStatus.Message = "Warning: " + line;
+    TLog::GetGlobalLogger()->Log(LogLevelWarn, FStatus.Message);
+    FStatus.FireMessage();
+  }
+  FStatus.Message.clear();
 }
 
 void TGridDataConverter::ReportRecordNotice(const std::string& notice) {

@@ -2,6 +2,7 @@
 // The row work for a reader/writer pair prepared by a convert item: every
 // column value of a row is read and set, the row is posted, and rejected rows
 // go to the rejected-rows file and the status.
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -48,6 +49,8 @@ public:
   int64_t GetEndedWorkCommitted() const { return FEndedWorkCommitted; }
 
   static constexpr int DetailedErrorCount = 5;
+  // Lines of one kind of read problem written in full; the rest are counted.
+  static constexpr size_t ReadProblemsInFull = 3;
   static constexpr int DebugWriteErrorCount = 20;
 
 private:
@@ -60,6 +63,7 @@ private:
   void ReportSetValueError(int column, const std::string& value, const std::exception& error);
   void ReportWriteError(const std::exception& error);
   void ReportRecordNotice(const std::string& notice);
+  void ReportReadProblems();
   void AddBadRow();
 
   TConvertItem* FConvertItem = nullptr;

@@ -125,6 +125,12 @@ int TExcelReader::GetRowCount() { return FDataRowCount; }
 
 std::string TExcelReader::GetDesc() { return "From File: " + FFileName + " Sheet " + FSheetName; }
 
+std::vector<std::string> TExcelReader::GetReadProblems() {
+  std::vector<std::string> lines;
+  for (const std::string& line : FExcel->GetReadProblems()) lines.push_back(FFileName + ": " + line);
+  return lines;
+}
+
 std::string TExcelReader::GetPositionText() {
   std::string name = FExcel->GetCurrentSheetName();
   size_t dollar = name.find('$');

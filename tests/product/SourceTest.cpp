@@ -8,15 +8,22 @@
 
 #include "product/LoadRun.h"
 
+namespace {
+// A run of a session appending the sheet "Data" (with a header) of a
+// workbook to table t; keys holds the rest of the session's keys.
+TRunResult RunDataSheet(const TLoadRun& run, const std::string& file, const std::string& keys) {
+  return run.Run({"session=" + run.Session("load.xlf", "SourceFile=" + file +
+                                                           "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\n" +
+                                                           keys)});
+}
+}  // namespace
+
 TEST(Source, AColumnBeyondTheSheetIsNamedWithTheSheetsWidth) {
   // badrows.xlsx has two columns; the session selects a ninth.
   TLoadRun run;
   run.Exec("CREATE TABLE t (id TEXT, code TEXT, other TEXT);");
   const std::string file = ProductData("badrows.xlsx");
-  TRunResult r = run.Run({"session=" + run.Session("load.xlf", "SourceFile=" + file +
-                                                                   "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\n"
-                                                                   "LoadType=0\r\nColumns=1|2|9\r\n"
-                                                                   "DestFields=id***|code***|other***\r\n")});
+  TRunResult r = RunDataSheet(run, file, "Columns=1|2|9\r\nDestFields=id***|code***|other***\r\n");
   EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
   const std::string message = "Column 9 is selected, but the source has only 2 columns (" + file + " sheet: Data).";
   EXPECT_NE(run.Log().find(message), std::string::npos) << run.Log();
@@ -113,4 +120,24 @@ TEST(Source, SheetsAndUpdateKeysAreNamedInAnyLetterCaseOfAnyScript) {
     EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
     EXPECT_EQ(run.Query("SELECT \"Äpfel\", menge FROM t ORDER BY menge"), (TRows{{"rot", "10"}, {"grün", "2"}}));
   }
+}
+
+TEST(Source, ValuesTheReaderDroppedAreWarnedOfInTheRunsLog) {
+  // Cells whose values the reader cannot take (dates that are no dates, a
+  // number that is none) load empty, the rest of the sheet as it is; the
+  // run's log says which, the first few of a kind in full, then a count.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, value TEXT);");
+  const std::string file = ProductData("damaged-values.xlsx");
+  TRunResult r = RunDataSheet(run, file, "DestFields=id***|value***\r\n");
+  const std::string log = run.Log();
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << log;
+  EXPECT_EQ(run.Query("SELECT id, value FROM t WHERE value <> '' ORDER BY id"), (TRows{{"1", "12.5"}, {"8", "3"}}));
+  EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"8"}}));
+  const std::string first = file + ": Error reading cell B3: Failure to convert \"2024-13-45\" to number.";
+  for (const std::string& line :
+       {first, file + ": Error reading cell B4: Failure to convert \"yesterday\" to number.",
+        file + ": Error reading cell B5: Failure to convert \"not a date\" to number.", "3 more like: " + first})
+    EXPECT_NE(log.find("] Warning: " + line + "\r\n"), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(log.find("cell B6"), std::string::npos) << "beyond the first few, a kind is counted\n" << log;
 }
