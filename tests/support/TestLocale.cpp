@@ -1,12 +1,19 @@
 #include "support/TestLocale.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+
+#include "support/TempDir.h"
+
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 extern char** environ;
 
@@ -32,4 +39,45 @@ bool BuildTestLocale(const std::string& name, const std::string& folder) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return false;
   std::error_code ec;
   return std::filesystem::exists(path + "/LC_MESSAGES", ec);
+}
+
+namespace {
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+struct TLeakCheckOff {
+  TLeakCheckOff() { __lsan_disable(); }
+  ~TLeakCheckOff() { __lsan_enable(); }
+};
+#else
+struct TLeakCheckOff {};
+#endif
+
+// LOCPATH for one scope, the old value put back afterwards.
+class TLocPath {
+public:
+  explicit TLocPath(const std::string& folder) {
+    if (const char* old = std::getenv("LOCPATH")) FOld = old;
+    setenv("LOCPATH", folder.c_str(), 1);
+  }
+  ~TLocPath() {
+    if (FOld) setenv("LOCPATH", FOld->c_str(), 1);
+    else unsetenv("LOCPATH");
+  }
+  TLocPath(const TLocPath&) = delete;
+  TLocPath& operator=(const TLocPath&) = delete;
+
+private:
+  std::optional<std::string> FOld;
+};
+}  // namespace
+
+std::optional<TFormatSettings> TestLocaleSettings(const std::string& name) {
+  TFormatSettings fs;
+  if (FormatSettingsFromLocale(name + ".UTF-8", fs)) return fs;
+  TempDir dir("tallowin-locale");
+  if (!BuildTestLocale(name, dir.Path())) return std::nullopt;
+  TLocPath locpath(dir.Path());
+  // glibc's newlocale never frees its parsed copy of LOCPATH.
+  TLeakCheckOff off;
+  if (!FormatSettingsFromLocale(name + ".UTF-8", fs)) return std::nullopt;
+  return fs;
 }

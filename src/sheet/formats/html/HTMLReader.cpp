@@ -440,18 +440,19 @@ void TsHTMLReader::StoreCellValue(TCell* cell) {
   int decimals = 0;
   std::string symbol, warning;
   // Digit strings a number would change (leading zeros, more digits than a
-  // double keeps) stay texts.
-  if (!NumberWouldLoseDigits(text, FFormatSettings.DecimalSeparator) && ReadNumber(text, value, kind, decimals, symbol, warning)) {
+  // double keeps, grouped or not) stay texts.
+  if (!NumberWouldLoseDigits(text, FFormatSettings.DecimalSeparator) && !NumberTextHasTooManyDigits(text) &&
+      ReadNumber(text, value, kind, decimals, symbol, warning)) {
     if (!symbol.empty()) sheet.WriteCurrencyWithSymbol(cell, value, nfCurrency, decimals, symbol);
     else sheet.SetCellNumberWithFormatKind(cell, value, kind, decimals);
     if (!warning.empty())
       FWorkbook.LogErrorFormatted("Cell %s: %s", FormatCellAddress(cell->Row, cell->Col, rfAllRel), warning);
     return;
   }
-  if (TryTextToDateTimeKind(text, FFormatSettings, value, kind)) {
-    sheet.SetCellDateTimeWithFormat(cell, value, kind);
+  // A date or time is shown as written, else it stays the text.
+  if (TryTextToDateTimeKind(text, FFormatSettings, value, kind) &&
+      sheet.SetCellDateTimeAsWritten(cell, text, FFormatSettings, kind))
     return;
-  }
   bool b = false;
   if (TryTextToBoolean(text, p.TrueText, p.FalseText, b)) {
     sheet.SetCellBoolean(cell, b);
