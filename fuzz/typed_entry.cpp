@@ -1,9 +1,10 @@
 // Types arbitrary text into a cell, with and without format detection and
 // under a second locale picked by the first byte, and converts it as an HTML
 // fragment. Checks: text that holds no formatting tag and is not recognised
-// as a value is shown exactly as typed; rich-text runs start inside the text
-// and name fonts of the workbook; a plain decimal reads as the general
-// number reader reads it.
+// as a value is shown exactly as typed, and so is a text typed as a date or
+// time into a cell without format; rich-text runs start inside the text and
+// name fonts of the workbook; a plain decimal reads as the general number
+// reader reads it.
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -48,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view typed = text.starts_with('\'') ? std::string_view(text).substr(1) : std::string_view(text);
     if (shown != typed) std::abort();
   }
+  if (detect && cell->ContentKind == ckDateTime && shown != text) std::abort();
   CheckRuns(book, shown, sheet->CellRichTextParams(*cell));
   // A plain decimal, which typed entry takes on a shortcut, is the number the
   // general reader reads from it, and keeps every digit.

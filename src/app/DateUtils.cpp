@@ -263,42 +263,6 @@ private:
 
 // ---- text to date-time ----
 
-enum class TDatePart { Year, Month, Day };
-
-// The order of day, month and year in a short date pattern, quoted text skipped.
-void DateOrder(std::string_view pattern, TDatePart order[3]) {
-  int n = 0;
-  bool seen[3] = {false, false, false};
-  char quote = 0;
-  for (char c : pattern) {
-    if (quote) {
-      if (c == quote) quote = 0;
-      continue;
-    }
-    if (c == '"' || c == '\'') {
-      quote = c;
-      continue;
-    }
-    int k = -1;
-    switch (UpCase(c)) {
-      case 'Y': k = 0; break;
-      case 'M': k = 1; break;
-      case 'D': k = 2; break;
-      default: break;
-    }
-    if (k >= 0 && !seen[k] && n < 3) {
-      seen[k] = true;
-      order[n++] = static_cast<TDatePart>(k);
-    }
-  }
-  // A pattern that misses a part falls back to month, day, year, the classic default.
-  if (n < 3) {
-    order[0] = TDatePart::Month;
-    order[1] = TDatePart::Day;
-    order[2] = TDatePart::Year;
-  }
-}
-
 class TDateScanner {
 public:
   TDateScanner(std::string_view s, const TFormatSettings& fs) : FText(s), FSettings(fs) {}
@@ -316,8 +280,8 @@ public:
   // month alone are not completed with the current year, so "3.5" or "1-2"
   // never become dates.
   bool ScanDate(TDateTime& out) {
-    TDatePart order[3];
-    DateOrder(FSettings.ShortDateFormat, order);
+    TShortDatePart order[3];
+    ShortDateOrder(FSettings.ShortDateFormat, order);
     int year = 0, month = 0, day = 0, yearDigits = 0;
     char sep = 0;
     SkipBlanks();
@@ -337,14 +301,14 @@ public:
       }
       int digits = 0;
       switch (order[k]) {
-        case TDatePart::Year:
+        case TShortDatePart::Year:
           if (!ScanNumber(year, digits, 4)) return false;
           yearDigits = digits;
           break;
-        case TDatePart::Month:
+        case TShortDatePart::Month:
           if (!ScanNumber(month, digits, 2) && !ScanMonthName(month)) return false;
           break;
-        case TDatePart::Day:
+        case TShortDatePart::Day:
           if (!ScanNumber(day, digits, 2)) return false;
           break;
       }
@@ -570,6 +534,39 @@ std::string DateToStr(TDateTime dt, const TFormatSettings& fs) { return FormatDa
 std::string TimeToStr(TDateTime dt, const TFormatSettings& fs) { return FormatDateTime("tt", dt, fs); }
 
 std::string DateTimeToStr(TDateTime dt, const TFormatSettings& fs) { return FormatDateTime("c", dt, fs); }
+
+int ShortDateOrder(std::string_view pattern, TShortDatePart order[3]) {
+  int n = 0;
+  int yearDigits = 0;
+  bool seen[3] = {false, false, false};
+  char quote = 0;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    }
+    const char u = UpCase(c);
+    const int k = u == 'Y' ? 0 : u == 'M' ? 1 : u == 'D' ? 2 : -1;
+    if (k < 0 || seen[k] || n >= 3) continue;
+    seen[k] = true;
+    order[n++] = static_cast<TShortDatePart>(k);
+    if (k == 0)
+      while (i + static_cast<size_t>(yearDigits) < pattern.size() && UpCase(pattern[i + static_cast<size_t>(yearDigits)]) == 'Y')
+        ++yearDigits;
+  }
+  // A pattern that misses a part falls back to month, day, year, the classic default.
+  if (n < 3) {
+    order[0] = TShortDatePart::Month;
+    order[1] = TShortDatePart::Day;
+    order[2] = TShortDatePart::Year;
+  }
+  return yearDigits;
+}
 
 bool TryStrToDate(std::string_view s, TDateTime& out, const TFormatSettings& fs) {
   TDateScanner scan(s, fs);

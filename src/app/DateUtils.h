@@ -49,6 +49,12 @@ std::string DateToStr(TDateTime dt, const TFormatSettings& fs = DefaultFormatSet
 std::string TimeToStr(TDateTime dt, const TFormatSettings& fs = DefaultFormatSettings());
 std::string DateTimeToStr(TDateTime dt, const TFormatSettings& fs = DefaultFormatSettings());
 
+enum class TShortDatePart { Year, Month, Day };
+// The order of year, month and day in a short date pattern, quoted text
+// skipped (month, day, year for a pattern that lacks one of them); the
+// length of its year's run of "y" (0 for none).
+int ShortDateOrder(std::string_view pattern, TShortDatePart order[3]);
+
 // Text in the settings' short date order and separators, with optional time.
 bool TryStrToDate(std::string_view s, TDateTime& out, const TFormatSettings& fs = DefaultFormatSettings());
 bool TryStrToTime(std::string_view s, TDateTime& out, const TFormatSettings& fs = DefaultFormatSettings());

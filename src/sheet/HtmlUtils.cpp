@@ -338,7 +338,13 @@ void THtmlTokenizer::Exec(std::string_view html) {
       }
     }
     if (end == std::string_view::npos) {
-      break;  // never closed: the rest is text
+      // A comment never closed runs to the end, as in a browser; a tag never
+      // closed leaves the rest as text.
+      if (html[lt + 1] == '!' && html.substr(lt).starts_with("<!--")) {
+        if (lt > textStart) FoundText(html.substr(textStart, lt - textStart));
+        return;
+      }
+      break;
     }
     if (lt > textStart) {
       FoundText(html.substr(textStart, lt - textStart));

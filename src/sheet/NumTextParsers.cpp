@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <tuple>
+#include <utility>
 
 #include "app/DateUtils.h"
 #include "app/SysUtils.h"
@@ -313,4 +315,205 @@ bool TryPlainDecimalToNumber(std::string_view text, char decimalSeparator, doubl
   const double v = static_cast<double>(mantissa) / kPow10[fracDigits];
   value = intStart == 1 ? -v : v;
   return true;
+}
+
+bool NumberTextHasTooManyDigits(std::string_view text) {
+  int significant = 0;
+  int zeros = 0;  // zeros since the last other digit, once a digit was met
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    // The exponent follows the mantissa's last digit or decimal separator.
+    if ((c == 'E' || c == 'e') && significant > 0 && i > 0 &&
+        ((text[i - 1] >= '0' && text[i - 1] <= '9') || text[i - 1] == '.' || text[i - 1] == ','))
+      break;
+    if (c < '0' || c > '9') continue;
+    if (c == '0') {
+      if (significant > 0) ++zeros;
+      continue;
+    }
+    significant += zeros + 1;
+    zeros = 0;
+    if (significant > 15) return true;
+  }
+  return false;
+}
+
+int DecimalsWritten(std::string_view text, char decimalSeparator) {
+  const size_t at = text.find(decimalSeparator);
+  if (at == std::string_view::npos) return 0;
+  int n = 0;
+  for (size_t i = at + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++n;
+  return n;
+}
+
+namespace {
+
+// Walks a date or time text and writes the number format of its layout:
+// parts as tokens with the number of digits written, every other character
+// as itself (escaped, so that no setting replaces it).
+class TDateLayoutScanner {
+public:
+  TDateLayoutScanner(std::string_view text, const TFormatSettings& settings) : FText(text), FSettings(settings) {}
+
+  const std::string& Format() const { return FFormat; }
+  bool AtEnd() const { return FPos == FText.size(); }
+  bool AtBlank() const { return FPos < FText.size() && FText[FPos] == ' '; }
+
+  void Blanks() {
+    while (AtBlank()) {
+      FFormat += ' ';
+      ++FPos;
+    }
+  }
+
+  // Three parts in the short date's order, the same separator between them.
+  bool Date() {
+    TShortDatePart order[3];
+    const int yearDigits = ShortDateOrder(FSettings.ShortDateFormat, order);
+    const bool twoDigitYear = yearDigits == 1 || yearDigits == 2;
+    char separator = 0;
+    for (int k = 0; k < 3; ++k) {
+      if (k > 0) {
+        Blanks();
+        if (FPos >= FText.size()) return false;
+        const char c = FText[FPos];
+        if (k == 1 && c != FSettings.DateSeparator && c != '/' && c != '-' && c != '.') return false;
+        if (k == 1) separator = c;
+        else if (c != separator) return false;
+        Literal(c);
+        Blanks();
+      }
+      const size_t digits = Digits();
+      switch (order[k]) {
+        case TShortDatePart::Year:
+          if (digits == 4) FFormat += "yyyy";
+          else if (digits == 2 && twoDigitYear) FFormat += "yy";
+          else return false;
+          break;
+        case TShortDatePart::Month:
+          if (digits == 1 || digits == 2) FFormat.append(digits, 'm');
+          else if (digits != 0 || !MonthName()) return false;
+          break;
+        case TShortDatePart::Day:
+          if (digits != 1 && digits != 2) return false;
+          FFormat.append(digits, 'd');
+          break;
+      }
+    }
+    return true;
+  }
+
+  // Hours and minutes, optional seconds with a fraction of up to three
+  // digits (what a time holds), optional AM/PM word.
+  bool Time() {
+    size_t digits = Digits();
+    if (digits < 1 || digits > 2) return false;
+    FFormat.append(digits, 'h');
+    if (!TimeSeparator()) return false;
+    digits = Digits();
+    if (digits < 1 || digits > 2) return false;
+    FFormat.append(digits, 'n');
+    if (TimeSeparator()) {
+      digits = Digits();
+      if (digits < 1 || digits > 2) return false;
+      FFormat.append(digits, 's');
+      if (FPos < FText.size() && FText[FPos] == FSettings.DecimalSeparator) {
+        ++FPos;
+        digits = Digits();
+        if (digits < 1 || digits > 3) return false;
+        FFormat += '.';
+        FFormat.append(digits, '0');
+      }
+    }
+    Blanks();
+    return AmPm();
+  }
+
+private:
+  std::string_view FText;
+  const TFormatSettings& FSettings;
+  size_t FPos = 0;
+  std::string FFormat;
+
+  void Literal(char c) {
+    FFormat += '\\';
+    FFormat += c;
+    ++FPos;
+  }
+
+  size_t Digits() {
+    const size_t start = FPos;
+    while (FPos < FText.size() && FText[FPos] >= '0' && FText[FPos] <= '9') ++FPos;
+    return FPos - start;
+  }
+
+  bool TimeSeparator() {
+    if (FPos >= FText.size() || FText[FPos] != FSettings.TimeSeparator || FSettings.TimeSeparator == 0) return false;
+    Literal(FText[FPos]);
+    return true;
+  }
+
+  // The longest month name of the settings written here, letter case as
+  // the settings write it.
+  bool MonthName() {
+    size_t best = 0;
+    const char* token = "";
+    for (const auto& [names, tokenOf] : {std::pair{&FSettings.LongMonthNames, "mmmm"}, std::pair{&FSettings.ShortMonthNames, "mmm"}}) {
+      for (const std::string& name : *names) {
+        if (name.size() > best && FText.substr(FPos).starts_with(name)) {
+          best = name.size();
+          token = tokenOf;
+        }
+      }
+    }
+    if (best == 0) return false;
+    FPos += best;
+    FFormat += token;
+    return true;
+  }
+
+  // An AM/PM word as the settings write it, or as "AM"/"PM" in either case;
+  // true also when none follows.
+  bool AmPm() {
+    if (AtEnd()) return true;
+    const std::string_view rest = FText.substr(FPos);
+    for (const std::string* word : {&FSettings.TimeAMString, &FSettings.TimePMString}) {
+      if (!word->empty() && rest.starts_with(*word)) {
+        FPos += word->size();
+        FFormat += "AMPM";
+        Blanks();
+        return true;
+      }
+    }
+    for (const auto& [am, pm, token] : {std::tuple{"AM", "PM", "AM/PM"}, std::tuple{"am", "pm", "am/pm"}}) {
+      if (rest.starts_with(am) || rest.starts_with(pm)) {
+        FPos += 2;
+        FFormat += token;
+        Blanks();
+        return true;
+      }
+    }
+    return true;  // whatever follows makes the text no time (AtEnd fails)
+  }
+};
+
+}  // namespace
+
+std::string DateTimeLayoutFormat(std::string_view text, const TFormatSettings& settings) {
+  {
+    TDateLayoutScanner date(text, settings);
+    date.Blanks();
+    if (date.Date()) {
+      if (date.AtEnd()) return date.Format();
+      if (date.AtBlank()) {
+        date.Blanks();
+        if (date.Time() && date.AtEnd()) return date.Format();
+      }
+      return {};
+    }
+  }
+  TDateLayoutScanner time(text, settings);
+  time.Blanks();
+  if (time.Time() && time.AtEnd()) return time.Format();
+  return {};
 }

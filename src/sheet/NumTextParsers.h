@@ -37,6 +37,21 @@ bool OccursTwice(std::string_view text, char c);
 // double keeps (ids, card numbers). Readers keep such texts as texts so that
 // no digit is lost.
 bool NumberWouldLoseDigits(std::string_view text, char decimalSeparator);
+// More significant digits in the number a text writes than a cell shows
+// (15): "1,234,567,890,123,456", "1.2345678901234567E5". Zeros before the
+// first and after the last other digit do not count, nor do the exponent's
+// digits; characters other than digits are passed over.
+bool NumberTextHasTooManyDigits(std::string_view text);
+// Digits after the decimal separator, up to the first other character.
+int DecimalsWritten(std::string_view text, char decimalSeparator);
+// The layout of a text that holds a date, a time or both under the settings
+// (the date's parts in the short date's order, one separator between them;
+// hours and minutes with optional seconds, fraction and AM/PM word) as a
+// number format that shows such a value in that layout again: "5-Mar-2024"
+// gives "d\-mmm\-yyyy". Empty for any other text, and for a year the
+// settings leave open: one of one or three digits, or of two digits where
+// the short date has four.
+std::string DateTimeLayoutFormat(std::string_view text, const TFormatSettings& settings);
 // A plain decimal number, the commonest entry of a delimited file: an
 // optional '-', digits without a leading zero (a lone "0" aside), optionally
 // the decimal separator and more digits; at most 15 significant digits and

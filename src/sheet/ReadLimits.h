@@ -1,6 +1,7 @@
 #pragma once
-// Bounds on what one read of a package part may cost, so that a hostile or
-// damaged file fails with a message instead of exhausting memory or the stack.
+// Bounds on what one read of a package part or a text file may cost, so that
+// a hostile or damaged file fails with a message instead of exhausting memory
+// or the stack.
 #include <cstdint>
 
 struct TsReadLimits {
@@ -24,4 +25,9 @@ struct TsReadLimits {
   // row repeated n times holds its cells n times), beyond those the file
   // writes itself.
   uint64_t MaxRepeatedCells = 50'000'000;
+
+  // Text files (CSV, wiki tables, HTML): bytes of one cell, and of one line
+  // of a CSV or wiki file. A larger one is an error of the file.
+  uint64_t MaxTextCellSize = uint64_t(32) << 20;
+  uint64_t MaxTextLineSize = uint64_t(256) << 20;
 };

@@ -31,6 +31,15 @@ bool SameTextUnicode(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A sheet name with each character in lower case, as SameTextUnicode
+// compares them.
+std::u16string FoldedSheetName(std::string_view name) {
+  std::u16string folded = Utf8ToUtf16(name);
+  const locale_t loc = Utf8CaseLocale();
+  for (char16_t& c : folded) c = static_cast<char16_t>(towlower_l(static_cast<wint_t>(c), loc));
+  return folded;
+}
+
 constexpr std::string_view InvalidSheetNameChars = "*/:?[\\]";
 
 }  // namespace
@@ -90,7 +99,14 @@ TsWorksheet* TsWorkbook::WorksheetAt(int index) const {
   return FWorksheets[static_cast<size_t>(index)].get();
 }
 
+void TsWorkbook::CountSheetName(std::string_view name, int delta) {
+  if (name.empty()) return;
+  auto it = FSheetNameCounts.try_emplace(FoldedSheetName(name), 0).first;
+  if ((it->second += delta) <= 0) FSheetNameCounts.erase(it);
+}
+
 TsWorksheet* TsWorkbook::WorksheetNamed(std::string_view name) const {
+  if (!FSheetNameCounts.contains(FoldedSheetName(name))) return nullptr;
   for (const auto& s : FWorksheets)
     if (SameTextUnicode(s->Name(), name)) return s.get();
   return nullptr;
@@ -118,6 +134,7 @@ void TsWorkbook::SelectSheet(TsWorksheet* sheet) {
 void TsWorkbook::RemoveAllWorksheets() {
   FActiveWorksheet = nullptr;
   FWorksheets.clear();
+  FSheetNameCounts.clear();
   if (FNotificationLock == 0 && OnRemoveWorksheet) OnRemoveWorksheet(*this, -1);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/FormatSettings.h"
@@ -172,6 +173,11 @@ private:
   int CalculationLock() const { return FCalculationLock; }
 
   std::vector<std::unique_ptr<TsWorksheet>> FWorksheets;
+  // How many sheets bear each name, folded to lower case: a name no sheet
+  // bears is told at once, as a workbook of thousands of sheets checks each
+  // new one.
+  std::unordered_map<std::u16string, int> FSheetNameCounts;
+  void CountSheetName(std::string_view name, int delta);
   int FBuiltinFontCount = 0;
   TsReadWriteState FReadWriteFlag = rwsNormal;
   int FCalculationLock = 0;

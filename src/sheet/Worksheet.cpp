@@ -479,6 +479,8 @@ bool TsWorksheet::CalcImageAnchor(int embeddedIndex, double x, double y, double 
 
 void TsWorksheet::ChangeName(const std::string& name) {
   if (name == FName || !FWorkbook) return;
+  FWorkbook->CountSheetName(FName, -1);
+  FWorkbook->CountSheetName(name, 1);
   FName = name;
   if (Reading()) return;
   if (FWorkbook->FRebuildFormulasLock == 0) {

@@ -183,6 +183,13 @@ public:
   // times are recognised, anything else is stored as text.
   void SetCellFromText(TCell* cell, std::string_view text);
   void SetCellFromText(TCell* cell, std::string_view text, const TFormatSettings& settings);
+  // The date, time or both that the text writes, with a number format that
+  // shows it as written: the kind's (nfCustom: none) when that does, else
+  // one of the text's own layout. False, the cell untouched, for a text that
+  // is no date or time the settings read for sure, or that no format shows
+  // in full.
+  bool SetCellDateTimeAsWritten(TCell* cell, std::string_view text, const TFormatSettings& settings,
+                                TsNumberFormat kind = nfCustom);
 
   TCell* CloneCellAt(uint32_t srcRow, uint32_t srcCol, uint32_t destRow, uint32_t destCol,
                      TsWorksheet* srcSheet = nullptr);
@@ -255,6 +262,8 @@ private:
   void AttachNumberFormat(TCell& cell, std::string_view formatString, TsNumberFormat kind, bool setKindAndString);
   void ClearNumberFormat(TCell& cell, bool setKind = false);
   void TypedEntry(TCell& cell, std::string_view text, const TFormatSettings& settings);
+  bool ShowDateTimeAsWritten(TCell& cell, std::string_view text, double value, const std::string& layout,
+                             TsNumberFormat kind);
   void SetFormulaFlags(TCell& cell, const TsFormula& formula);
 
   TsWorkbook* FWorkbook;

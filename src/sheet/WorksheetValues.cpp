@@ -1,5 +1,6 @@
 // The value interface of a cell: the writers the readers store through, the
 // display text every cell reaches a database as, and typed entry of a text.
+#include <algorithm>
 #include <cmath>
 
 #include "app/DateUtils.h"
@@ -468,36 +469,53 @@ void TsWorksheet::TypedEntry(TCell& cell, std::string_view text, const TFormatSe
     std::string symbol;
     bool mixed = false;
     int digits = 0;
-    if (TryTextToCurrency(t, settings, value, symbol)) {
+    std::string layout;
+    if (TryTextToCurrency(t, settings, value, symbol) && !NumberTextHasTooManyDigits(t)) {
       if (percent) value /= 100;
+      // The decimals written, where the settings' currency shows fewer.
+      const int textDecimals = DecimalsWritten(t, settings.DecimalSeparator);
+      const int decimals = textDecimals > FWorkbook->FormatSettings().CurrencyDecimals ? textDecimals : -1;
       if (!autoDetect) SetCellNumber(&cell, value);
-      else WriteCurrencyWithSymbol(&cell, value, nfCurrencyRed, -1, symbol, -1, -1);
-    } else if (TryFractionTextToNumber(t, value, mixed, digits)) {
+      else WriteCurrencyWithSymbol(&cell, value, nfCurrencyRed, decimals, symbol, -1, -1);
+    } else if (TryFractionTextToNumber(t, value, mixed, digits) && !NumberTextHasTooManyDigits(t)) {
       if (percent) value /= 100;
       SetCellNumber(&cell, value);
       if (autoDetect) SetCellFractionFormat(&cell, mixed, digits, digits);
     } else if (TryStrToFloat(t, value, settings)) {
-      if (!autoDetect) SetCellNumber(&cell, percent ? value / 100 : value);
-      else if (percent) SetCellNumberWithFormatKind(&cell, value / 100, nfPercentage, 2, 1);
+      if (NumberTextHasTooManyDigits(t)) written = false;
+      else if (!autoDetect) SetCellNumber(&cell, percent ? value / 100 : value);
+      else if (percent)
+        SetCellNumberWithFormatKind(&cell, value / 100, nfPercentage,
+                                    std::max(2, DecimalsWritten(t, settings.DecimalSeparator)), 1);
       else if (dateTimeFormat) SetCellNumberWithFormatKind(&cell, value, nfGeneral, 2, 1);
       else SetCellNumber(&cell, value);
-    } else if (!percent && TryStrToDateTime(t, value, settings)) {
-      if (!autoDetect) {
-        SetCellDateTime(&cell, value);
-      } else if (value >= 1 && value == std::trunc(value)) {
-        SetCellDateTimeWithFormat(&cell, value, t.find(' ') != std::string_view::npos ? nfShortDateTime : nfShortDate);
-      } else if (value >= 1) {
-        if (IsDateTimeKind(currentKind)) SetCellDateTime(&cell, value);
-        else SetCellDateTimeWithFormat(&cell, value, nfShortDateTime);
-      } else if (timeFormat) {
-        SetCellDateTime(&cell, value);
-      } else {
+    } else if (!percent && !(layout = DateTimeLayoutFormat(t, settings)).empty() &&
+               TryStrToDateTime(t, value, settings)) {
+      const bool timeOnly = value < 1;
+      TsNumberFormat kind = nfShortDateTime;
+      if (value >= 1 && value == std::trunc(value)) {
+        kind = t.find(' ') != std::string_view::npos ? nfShortDateTime : nfShortDate;
+      } else if (timeOnly) {
         const std::string upper = UpperCase(t);
         const bool ampm = upper.find("AM") != std::string::npos || upper.find("PM") != std::string::npos;
         const bool twoSeparators = OccursTwice(t, settings.TimeSeparator);
-        SetCellDateTimeWithFormat(&cell, value,
-                                  ampm ? (twoSeparators ? nfLongTimeAM : nfShortTimeAM)
-                                       : (twoSeparators ? nfLongTime : nfShortTime));
+        kind = ampm ? (twoSeparators ? nfLongTimeAM : nfShortTimeAM) : (twoSeparators ? nfLongTime : nfShortTime);
+      }
+      if (!autoDetect) {
+        SetCellDateTime(&cell, value);
+      } else if (!params) {
+        // A cell without a format of its own shows the text as written, or
+        // keeps the text.
+        written = ShowDateTimeAsWritten(cell, t, value, layout, kind);
+      } else if (value >= 1 && value == std::trunc(value)) {
+        SetCellDateTimeWithFormat(&cell, value, kind);
+      } else if (value >= 1) {
+        if (IsDateTimeKind(currentKind)) SetCellDateTime(&cell, value);
+        else SetCellDateTimeWithFormat(&cell, value, kind);
+      } else if (timeFormat) {
+        SetCellDateTime(&cell, value);
+      } else {
+        SetCellDateTimeWithFormat(&cell, value, kind);
       }
     } else {
       written = false;
@@ -521,4 +539,33 @@ void TsWorksheet::TypedEntry(TCell& cell, std::string_view text, const TFormatSe
   } else {
     SetCellText(&cell, text);
   }
+}
+
+bool TsWorksheet::SetCellDateTimeAsWritten(TCell* cell, std::string_view text, const TFormatSettings& settings,
+                                           TsNumberFormat kind) {
+  if (!cell) return false;
+  const std::string layout = DateTimeLayoutFormat(text, settings);
+  double value = 0;
+  return !layout.empty() && TryStrToDateTime(text, value, settings) &&
+         ShowDateTimeAsWritten(*cell, text, value, layout, kind);
+}
+
+bool TsWorksheet::ShowDateTimeAsWritten(TCell& cell, std::string_view text, double value, const std::string& layout,
+                                        TsNumberFormat kind) {
+  // Shown as the cell will show it, before anything is written.
+  const TFormatSettings& shownWith = FWorkbook->FormatSettings();
+  auto showsText = [&](const std::string& format) {
+    const TsNumFormatParams* params = FWorkbook->NumberFormatAt(FWorkbook->RegisterNumberFormat(format));
+    return params && FormatNumberByParams(value, params, shownWith) == text;
+  };
+  if (IsDateTimeKind(kind)) {
+    const std::string format = BuildDateTimeFormatSstring(kind, shownWith);
+    if (!format.empty() && showsText(format)) {
+      SetCellDateTimeWithFormat(&cell, value, kind);
+      return true;
+    }
+  }
+  if (!showsText(layout)) return false;
+  SetCellDateTimeWithFormat(&cell, value, nfCustom, layout);
+  return true;
 }

@@ -3,41 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ScopedEnv.h"
 #include "app/DateUtils.h"
 #include "app/FormatSettings.h"
-#include "support/TempDir.h"
 #include "support/TestLocale.h"
 
-#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
-#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
-struct TLeakCheckOff {
-  TLeakCheckOff() { __lsan_disable(); }
-  ~TLeakCheckOff() { __lsan_enable(); }
-};
-#else
-struct TLeakCheckOff {};
-#endif
-
-// Settings of a real locale: the installed one, else one compiled from the
-// system's locale sources into a temporary folder reached through LOCPATH, so
-// the test needs nothing installed on the host; nullopt when neither works.
-std::optional<TFormatSettings> LocaleSettings(const std::string& name) {
-  TFormatSettings fs;
-  if (FormatSettingsFromLocale(name + ".UTF-8", fs)) return fs;
-  TempDir dir("tallowin-locale");
-  if (!BuildTestLocale(name, dir.Path())) return std::nullopt;
-  ScopedEnv locpath("LOCPATH", dir.Path().c_str());
-  // glibc's newlocale never frees its parsed copy of LOCPATH.
-  TLeakCheckOff off;
-  if (!FormatSettingsFromLocale(name + ".UTF-8", fs)) return std::nullopt;
-  return fs;
-}
-
 void ExpectSameSettings(const TFormatSettings& a, const TFormatSettings& b) {
   EXPECT_EQ(a.CurrencyFormat, b.CurrencyFormat);
   EXPECT_EQ(a.NegCurrFormat, b.NegCurrFormat);
@@ -123,7 +93,7 @@ TEST(FormatSettings, DefaultFollowsTheProcessLocale) {
 }
 
 TEST(FormatSettings, GermanLocale) {
-  auto fs = LocaleSettings("de_DE");
+  auto fs = TestLocaleSettings("de_DE");
   if (!fs) GTEST_SKIP() << "de_DE locale not available";
   EXPECT_EQ(fs->DecimalSeparator, ',');
   EXPECT_EQ(fs->ThousandSeparator, '.');
@@ -141,7 +111,7 @@ TEST(FormatSettings, GermanLocale) {
 }
 
 TEST(FormatSettings, UsLocaleHasTwelveHourTimes) {
-  auto fs = LocaleSettings("en_US");
+  auto fs = TestLocaleSettings("en_US");
   if (!fs) GTEST_SKIP() << "en_US locale not available";
   EXPECT_EQ(fs->ShortDateFormat, "mm/dd/yyyy");
   EXPECT_EQ(fs->DateSeparator, '/');
@@ -156,7 +126,7 @@ TEST(FormatSettings, UsLocaleHasTwelveHourTimes) {
 }
 
 TEST(FormatSettings, FinnishLocaleSeparatesTimeWithDots) {
-  auto fs = LocaleSettings("fi_FI");
+  auto fs = TestLocaleSettings("fi_FI");
   if (!fs) GTEST_SKIP() << "fi_FI locale not available";
   EXPECT_EQ(fs->TimeSeparator, '.');
   EXPECT_EQ(fs->LongTimeFormat, "hh:nn:ss");

@@ -190,3 +190,49 @@ TEST(Load, AFailingSqlScriptEndsWithStatus1) {
   EXPECT_EQ(r.ExitStatus, 1) << r.Err;
   EXPECT_NE(run.Log().find("exception: "), std::string::npos) << run.Log();
 }
+
+// A CSV file's texts arrive as written: dates and times typed from them
+// keep their seconds, fractions and layout; texts whose year the settings
+// would have to guess, and digits a number cannot hold, stay texts; bytes
+// of the Windows code page past the first kilobyte arrive as their
+// characters; a line break inside quotes as written.
+TEST(Load, CsvTextsArriveAsWritten) {
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, v TEXT);");
+  const std::vector<std::string> texts = {"2000-02-29 13:45:30", "13:45:30.250", "02:57:46.667", "1-Jan-24",
+                                          "15-Mar-23", "15.03.23", "01/01/23", "0:00", "00:00:00.000", "1:45 PM",
+                                          "1,234,567,890,123,456", "2024-03-05", "+1.00", std::string(1000, 'x')};
+  std::string csv;
+  TRows expected;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    csv += std::to_string(i) + ";" + texts[i] + "\n";
+    expected.push_back({std::to_string(i), texts[i] == "+1.00" ? "1" : texts[i]});
+  }
+  csv += "90;\x80 \xA3 \xA5 \xB0 \xB2\n91;\"a\nb\"\n";
+  expected.push_back({"90", "€ £ ¥ ° ²"});
+  expected.push_back({"91", "a\nb"});
+  WriteFileText(run.Dir.File("typed.csv"), csv);
+  std::string session = run.Session("load.xlf", "SourceFile=" + run.Dir.File("typed.csv") +
+                                                    "\r\nSheet=typed\r\nHeader=0\r\nDestTable=t\r\nLoadType=0\r\n"
+                                                    "DestFields=id***|v***\r\n");
+  TRunResult r = run.Run({"session=" + session});
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT id, v FROM t ORDER BY rowid"), expected);
+}
+
+// A CSV holding a NUL byte is no text: the load fails naming the line, and
+// nothing reaches the table.
+TEST(Load, CsvWithANulByteFailsNamingTheLine) {
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, v TEXT);");
+  WriteFileText(run.Dir.File("nul.csv"), std::string("1;alpha\n2;al\0pha\n", 18));
+  std::string session = run.Session("load.xlf", "SourceFile=" + run.Dir.File("nul.csv") +
+                                                    "\r\nSheet=nul\r\nHeader=0\r\nDestTable=t\r\nLoadType=0\r\n"
+                                                    "DestFields=id***|v***\r\n");
+  TRunResult r = run.Run({"session=" + session});
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
+  EXPECT_NE((r.Err + run.Log()).find("Line 2 of \"" + run.Dir.File("nul.csv") + "\" holds a NUL byte"),
+            std::string::npos)
+      << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"0"}}));
+}

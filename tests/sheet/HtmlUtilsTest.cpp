@@ -124,6 +124,7 @@ TEST(HtmlTokenizer, ReportsTagsAndTextsInOrder) {
       {"1 < 2 <3", "'1 < 2 <3'"},
       {"a<!-- <b> -->b", "'a'[<!-- <B> -->|<!-- <b> -->]'b'"},
       {"x<b", "'x<b'"},
+      {"a<!-- never closed <b>", "'a'"},
       {"<br/><br>", "[<BR/>|<br/>][<BR>|<br>]"},
       {"", ""},
   };

@@ -83,6 +83,29 @@ TEST(Workbook, AppendWorksheetNamesAndCorrections) {
   EXPECT_EQ(ErrorOf([&] { book.AppendWorksheet("ärger"); }), "Duplicate worksheet \"ärger\".");
 }
 
+// Sheets are found by name however they came by it: appended, renamed (to
+// a name another sheet bears too), or after all were removed.
+TEST(Workbook, SheetsAreFoundByTheNameTheyBearNow) {
+  TsWorkbook book;
+  TsWorksheet* a = book.AppendWorksheet("A");
+  TsWorksheet* b = book.AppendWorksheet("B");
+  b->ChangeName("Chart");
+  EXPECT_EQ(book.WorksheetNamed("b"), nullptr);
+  EXPECT_EQ(book.WorksheetNamed("CHART"), b);
+  EXPECT_EQ(book.AppendWorksheet("B")->Name(), "B");
+  a->ChangeName("chart");  // two sheets of one name: the first is found
+  EXPECT_EQ(book.WorksheetNamed("Chart"), a);
+  a->ChangeName("A");
+  EXPECT_EQ(book.WorksheetNamed("Chart"), b);
+  b->ChangeName("\xE2\x84\xAA");  // the Kelvin sign, whose lower case is "k"
+  EXPECT_EQ(book.WorksheetNamed("K"), b);
+  EXPECT_EQ(book.WorksheetNamed("Chart"), nullptr);
+  book.RemoveAllWorksheets();
+  EXPECT_EQ(book.WorksheetNamed("A"), nullptr);
+  EXPECT_EQ(book.AppendWorksheet("A")->Name(), "A");
+  EXPECT_EQ(ErrorOf([&] { book.AppendWorksheet("a"); }), "Duplicate worksheet \"a\".");
+}
+
 TEST(Workbook, SelectSheetAndEvents) {
   TsWorkbook book, other;
   std::vector<std::string> events;

@@ -73,3 +73,9 @@ bool TestLocaleSettings(const std::string& name, TFormatSettings& out) {
   if (read) built.emplace(name, out);
   return read;
 }
+
+std::optional<TFormatSettings> TestLocaleSettings(const std::string& name) {
+  TFormatSettings fs;
+  if (!TestLocaleSettings(name, fs)) return std::nullopt;
+  return fs;
+}

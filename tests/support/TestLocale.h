@@ -1,6 +1,9 @@
 #pragma once
 // Real locales for tests on machines that have only C installed.
+#include <optional>
 #include <string>
+
+#include "app/FormatSettings.h"
 
 // Compiles the locale name (such as "de_DE") in UTF-8 from the system's
 // locale sources into folder/<name>.UTF-8, where LOCPATH=folder makes it
@@ -8,9 +11,10 @@
 // sources are missing or the locale could not be built.
 bool BuildTestLocale(const std::string& name, const std::string& folder);
 
-struct TFormatSettings;
 // The format settings of the locale name (such as "de_DE") in UTF-8: the
 // installed one, else one built by BuildTestLocale into a temporary folder
 // reached through LOCPATH for the moment it is read (the machine is left as
 // it is). False when neither works.
 bool TestLocaleSettings(const std::string& name, TFormatSettings& out);
+// The same, as an optional.
+std::optional<TFormatSettings> TestLocaleSettings(const std::string& name);

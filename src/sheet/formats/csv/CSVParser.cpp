@@ -90,6 +90,8 @@ void TCSVParser::Restart() {
   FCurrentRow = 0;
   FCurrentCol = -1;
   FMaxColCount = 0;
+  FLine = FCellLine = 1;
+  FCellTooLong = false;
   FPos = 0;
   NextChar();
 }
@@ -100,7 +102,9 @@ bool TCSVParser::Refill(size_t keep) {
   const size_t kept = FData.size() - std::min(keep, FData.size());
   const size_t from = kept > 0 ? static_cast<size_t>(FData.data() - FStorage.data()) + FData.size() - kept : 0;
   if (FStorage.size() < kept + kPieceSize) FStorage.resize(kept + kPieceSize);
-  if (kept > 0) std::memmove(FStorage.data(), FStorage.data() + from, kept);
+  // A value longer than a piece is kept where it starts: moving it for each
+  // piece would cost its length each time.
+  if (kept > 0 && from > 0) std::memmove(FStorage.data(), FStorage.data() + from, kept);
   FPos -= std::min(keep, FPos);
   FSource->read(FStorage.data() + kept, static_cast<std::streamsize>(kPieceSize));
   const auto got = static_cast<size_t>(FSource->gcount());
@@ -109,9 +113,16 @@ bool TCSVParser::Refill(size_t keep) {
   return got > 0;
 }
 
-void TCSVParser::SkipLineEnding() {
-  if (FCurChar == '\r') NextChar();
-  if (FCurChar == '\n' && !FEndOfSource) NextChar();
+void TCSVParser::SkipLineEnding(bool keep) {
+  ++FLine;
+  if (FCurChar == '\r') {
+    if (keep) FBuffer += '\r';
+    NextChar();
+  }
+  if (FCurChar == '\n' && !FEndOfSource) {
+    if (keep) FBuffer += '\n';
+    NextChar();
+  }
 }
 
 bool TCSVParser::ReadNextCell() {
@@ -126,6 +137,7 @@ bool TCSVParser::ReadNextCell() {
     ++FCurrentCol;
   }
   if (FCurrentCol > 0 && FCurChar == FDelimiter && !FEndOfSource) NextChar();
+  FCellLine = FLine;
   ParseCell();
   return true;
 }
@@ -149,8 +161,13 @@ void TCSVParser::ParseUnquoted(bool appendToBuffer) {
   size_t start = FPos - 1;
   size_t end = start;
   const char delim = FDelimiter;
+  const size_t before = appendToBuffer ? FBuffer.size() : 0;
   for (;;) {
     end = FindFieldEnd(FData, end, delim);
+    if (MaxCellSize != 0 && before + (end - start) > MaxCellSize) {
+      StopAtLongCell();
+      return;
+    }
     const size_t n = FData.size();
     if (end < n || !FSource || FSourceDone) break;
     // The piece at hand ends inside the value: keep its bytes and read on.
@@ -178,10 +195,14 @@ void TCSVParser::ParseQuoted() {
     while (!FEndOfSource && FCurChar != FQuoteChar) {
       if (FEndOfLine) {
         FBuffer += LineEnding;
-        SkipLineEnding();
+        SkipLineEnding(LineEnding.empty());
       } else {
         FBuffer += FCurChar;
         NextChar();
+      }
+      if (MaxCellSize != 0 && FBuffer.size() > MaxCellSize) {
+        StopAtLongCell();
+        return;
       }
     }
     if (FEndOfSource) break;
@@ -196,4 +217,14 @@ void TCSVParser::ParseQuoted() {
   // Whatever follows the closing quote up to the next delimiter or line
   // break belongs to the value too.
   ParseUnquoted(true);
+}
+
+void TCSVParser::StopAtLongCell() {
+  FCellTooLong = true;
+  FBuffer.resize(std::min(FBuffer.size(), MaxCellSize));
+  FCellText = FBuffer;
+  FEndOfSource = true;
+  FEndOfLine = false;
+  FSourceDone = true;
+  FPos = FData.size() + 1;
 }

@@ -15,11 +15,16 @@ public:
   char QuoteChar() const { return FQuoteChar; }
   void ChangeDelimiter(char delimiter);
   void ChangeQuoteChar(char quote);
-  // The text a line break inside a quoted value becomes.
+  // The text a line break inside a quoted value becomes; empty: the line
+  // break as written.
   std::string LineEnding = "\r\n";
   bool TrimOuterBlanks = false;
   bool QuoteOuterBlanks = true;  // writing only
   bool EqualColCountPerRow = true;
+  // Bytes a cell may hold (0: any number). A longer cell is not read on: it
+  // is the last one, cut, with CellTooLong set, so that no more of it than
+  // this is ever held.
+  size_t MaxCellSize = 0;
 
 protected:
   void UpdateQuoteSets();
@@ -45,10 +50,14 @@ public:
   // Cuts the next cell; false at the end of the source.
   bool ReadNextCell();
   int64_t CurrentRow() const { return FCurrentRow; }
+  // The line of the source the current cell starts on, from 1 (rows and
+  // lines differ after a line break inside quotes).
+  int64_t CurrentLine() const { return FCellLine; }
   int64_t CurrentCol() const { return FCurrentCol; }
   // The current cell's bytes; valid until the next ReadNextCell.
   std::string_view CurrentCellText() const { return FCellText; }
   int64_t MaxColCount() const { return FMaxColCount; }
+  bool CellTooLong() const { return FCellTooLong; }
 
 private:
   void NextChar() {
@@ -65,10 +74,13 @@ private:
   // Drops the bytes before keep, moves the rest to the buffer's front and
   // appends what the source gives; false when it gave nothing.
   bool Refill(size_t keep);
-  void SkipLineEnding();
+  // Skips a CR, LF or CR LF; with keep, appends it to the buffer.
+  void SkipLineEnding(bool keep = false);
   void ParseCell();
   void ParseUnquoted(bool appendToBuffer);
   void ParseQuoted();
+  // Ends the source at a cell longer than MaxCellSize.
+  void StopAtLongCell();
 
   std::istream* FSource = nullptr;  // read piece by piece; null for bytes in memory
   std::streampos FSourceStart = 0;
@@ -82,6 +94,9 @@ private:
   int64_t FCurrentRow = 0;
   int64_t FCurrentCol = -1;
   int64_t FMaxColCount = 0;
+  int64_t FLine = 1;      // of the current character
+  int64_t FCellLine = 1;  // where the current cell starts
+  bool FCellTooLong = false;
   std::string_view FCellText;
   std::string FBuffer;
 };

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "sheet/NumFormatStrings.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/Workbook.h"
+#include "sheet/formats/TextLineErrors.h"
 #include "sheet/formats/csv/CSVParser.h"
 
 TsSpreadFormatID sfidCSV = sfidUnknown;
@@ -44,6 +46,50 @@ bool ValidUtf8Sample(std::string_view s) {
   }
   return true;
 }
+
+// UTF-16 by its byte-order mark, or without one by its shape: a zero byte
+// in every pair at the same place (the high byte of Latin letters, digits,
+// delimiters and line breaks), in at least half the pairs of the sample and
+// never at the other place. "ucs2le", "ucs2be" or empty.
+std::string_view Utf16Encoding(std::string_view sample) {
+  if (sample.starts_with("\xFF\xFE")) return "ucs2le";
+  if (sample.starts_with("\xFE\xFF")) return "ucs2be";
+  const size_t pairs = sample.size() / 2;
+  size_t zeroHigh = 0, zeroLow = 0;  // pairs whose second or first byte alone is zero
+  for (size_t i = 0; i < pairs; ++i) {
+    const bool first = sample[2 * i] == 0, second = sample[2 * i + 1] == 0;
+    if (second && !first) ++zeroHigh;
+    else if (first && !second) ++zeroLow;
+  }
+  if (zeroLow == 0 && zeroHigh > 0 && zeroHigh * 2 >= pairs) return "ucs2le";
+  if (zeroHigh == 0 && zeroLow > 0 && zeroLow * 2 >= pairs) return "ucs2be";
+  return {};
+}
+
+// How the bytes of a cell stand to UTF-8.
+enum class TUtf8Kind { Ascii, Utf8, Other };
+
+TUtf8Kind Utf8KindOf(std::string_view s) {
+  constexpr uint64_t highBits = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if ((w & highBits) != 0) break;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  if (i == s.size()) return TUtf8Kind::Ascii;
+  return IsValidUtf8(s.substr(i)) ? TUtf8Kind::Utf8 : TUtf8Kind::Other;
+}
+
+// The name the converter takes for an encoding. Bytes 0x80-0x9F of a text
+// file in Latin-1 are the Windows code page's characters (the euro sign,
+// quotes, dashes), never control characters.
+std::string_view ConverterName(std::string_view encoding) {
+  return SameText(encoding, "ISO-8859-1") ? std::string_view("CP1252") : encoding;
+}
+
+constexpr std::string_view ReplacementChar = "\xEF\xBF\xBD";  // what the converter puts for an undefined byte
 
 std::string SystemAnsiCodePage() {
   const char* cs = nl_langinfo(CODESET);
@@ -262,8 +308,7 @@ TsCSVParams& CSVParams() {
 std::string GuessEncoding(std::string_view sample) {
   if (sample.empty()) return {};
   if (sample.starts_with("\xEF\xBB\xBF")) return "utf8bom";
-  if (sample.starts_with("\xFF\xFE")) return "ucs2le";
-  if (sample.starts_with("\xFE\xFF")) return "ucs2be";
+  if (const std::string_view utf16 = Utf16Encoding(sample); !utf16.empty()) return std::string(utf16);
   if (sample.starts_with("{%encoding ")) {
     std::string_view rest = sample.substr(11);
     const size_t end = rest.find_first_of("}\r\n");
@@ -276,12 +321,12 @@ std::string GuessEncoding(std::string_view sample) {
 bool TsCSVReader::AcceptsStream(std::istream& stream) {
   if (StreamStartsWithZipSignature(stream) || StreamStartsWithOleSignature(stream)) return false;
   const std::streampos pos = stream.tellg();
-  char bom[2] = {};
-  stream.read(bom, 2);
-  const bool utf16 = stream.gcount() == 2 && ((bom[0] == '\xFF' && bom[1] == '\xFE') || (bom[0] == '\xFE' && bom[1] == '\xFF'));
+  std::string sample(1000, '\0');
+  stream.read(sample.data(), static_cast<std::streamsize>(sample.size()));
+  sample.resize(static_cast<size_t>(stream.gcount()));
   stream.clear();
   stream.seekg(pos);
-  return utf16 || !StreamHoldsNulByte(stream, 4096);
+  return !Utf16Encoding(sample).empty() || !StreamHoldsNulByte(stream, 4096);
 }
 
 TsCSVReader::TsCSVReader(TsWorkbook& workbook) : TsCustomSpreadReader(workbook) {
@@ -321,9 +366,10 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
 
   TCSVParser parser;
   parser.ChangeDelimiter(p.Delimiter);
-  parser.LineEnding = p.LineEnding == 2 ? "\r" : p.LineEnding == 3 ? "\n" : "\r\n";
+  parser.LineEnding = p.LineEnding == 1 ? "\r\n" : p.LineEnding == 2 ? "\r" : p.LineEnding == 3 ? "\n" : "";
   parser.ChangeQuoteChar(p.QuoteChar);
   parser.EqualColCountPerRow = false;
+  parser.MaxCellSize = static_cast<size_t>(std::min<uint64_t>(ReadLimits.MaxTextCellSize, SIZE_MAX));
 
   // UTF-16 is turned into UTF-8 as a whole before the cells are cut: its
   // delimiters and line breaks are two bytes. Other encodings are cut as
@@ -360,8 +406,20 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
     if (origin >= 0) parser.AttachSource(stream, origin + skip);
     else parser.AttachBytes(wholeRest().substr(static_cast<size_t>(skip)));
   }
+  // Cells arrive as UTF-8 or in a single-byte code page. A file guessed
+  // UTF-8 from its start that holds other bytes further on is read in the
+  // code page the guess falls back to, when every cell before was ASCII
+  // (the same text in both); else, and for a byte the code page does not
+  // define, the read fails naming the line.
+  const bool guessedUtf8 = utf8 && p.Encoding.empty() && SameText(encoding, "utf8");
+  bool utf8BeyondAscii = false;
   std::unique_ptr<TEncodingConverter> converter;
-  if (!utf8) converter = std::make_unique<TEncodingConverter>(encoding);
+  std::string codePage;
+  auto useCodePage = [&](std::string_view name) {
+    codePage = ConverterName(name);
+    converter = std::make_unique<TEncodingConverter>(codePage);
+  };
+  if (!utf8) useCodePage(encoding);
 
   TTypedTextMemo memo;
   auto store = [&](uint32_t row, uint32_t col, std::string_view cellText, uint64_t hash) {
@@ -382,16 +440,39 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
   TPending pending[kAhead];
   size_t cut = 0;  // cells cut so far; the last kAhead of them are pending
   std::string text;
+  uint64_t lineBytes = 0;  // of the row so far, each cell with its delimiter
+  int64_t lineRow = 0;
   while (parser.ReadNextCell()) {
+    if (parser.CellTooLong())
+      throw ESpreadsheetReadError(CellTooLongError(FFileName, parser.CurrentLine(), ReadLimits.MaxTextCellSize));
     std::string_view cellText = parser.CurrentCellText();
+    if (parser.CurrentRow() != lineRow) {
+      lineRow = parser.CurrentRow();
+      lineBytes = 0;
+    }
+    lineBytes += cellText.size() + 1;
+    if (lineBytes > ReadLimits.MaxTextLineSize)
+      throw ESpreadsheetReadError(LineTooLongError(FFileName, parser.CurrentLine(), ReadLimits.MaxTextLineSize));
     if (cellText.empty()) continue;
+    // UTF-16 text is no longer in bytes here: a NUL is a character U+0000.
+    if (std::memchr(cellText.data(), 0, cellText.size()))
+      throw ESpreadsheetReadError(TextLineError(FFileName, parser.CurrentLine(), "holds a NUL byte: the file is not text"));
+    if (!converter) {
+      const TUtf8Kind kind = Utf8KindOf(cellText);
+      if (kind == TUtf8Kind::Utf8) {
+        utf8BeyondAscii = true;
+      } else if (kind == TUtf8Kind::Other) {
+        if (!guessedUtf8 || utf8BeyondAscii)
+          throw ESpreadsheetReadError(TextLineError(FFileName, parser.CurrentLine(), "holds bytes that are not UTF-8 in a file of UTF-8 text"));
+        useCodePage(SystemAnsiCodePage());
+      }
+    }
     if (converter) {
       text.clear();
       converter->AppendUtf8(cellText, text);
-      cellText = text;
-    } else if (!IsValidUtf8(cellText)) {
-      // Bytes that are not UTF-8 are repaired, not passed on.
-      text = RepairUtf8(cellText);
+      if (text.find(ReplacementChar) != std::string::npos)
+        throw ESpreadsheetReadError(
+            TextLineError(FFileName, parser.CurrentLine(), Format("holds a byte that the code page %s does not define", codePage)));
       cellText = text;
     }
     const uint64_t hash = p.DetectContentType ? memo.Prepare(cellText) : 0;

@@ -2,6 +2,7 @@
 // Reader of delimited text files (.csv, .txt): one worksheet whose cells are
 // typed (booleans, numbers, percentages, dates and times, currency amounts)
 // through the worksheet's typed entry.
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -10,7 +11,9 @@
 #include "sheet/SpreadReader.h"
 
 struct TsCSVParams {
-  int LineEnding = 0;        // 0, 1: CR LF; 2: CR; 3: LF
+  // What a line break inside a quoted value becomes. 0: the line break as
+  // written (LF stays LF); 1: CR LF; 2: CR; 3: LF.
+  int LineEnding = 0;
   char Delimiter = ';';
   char QuoteChar = '"';
   std::string Encoding;      // empty: guessed from the file's first bytes
@@ -27,10 +30,13 @@ struct TsCSVParams {
 // The one parameter record every CSV reader uses.
 TsCSVParams& CSVParams();
 
-// The encoding of a text file from its first bytes: "utf8bom", "ucs2le",
-// "ucs2be", the name after a leading "{%encoding ", "utf8" for valid UTF-8
-// (a sample of 1000 bytes or more may end inside a character), else the system's 8-bit
-// code page ("ISO-8859-1" where the system's is UTF-8); "utf8" for no bytes.
+// The encoding of a text file from its first bytes: "utf8bom", "ucs2le" or
+// "ucs2be" (by the byte-order mark, or without one when every second byte
+// of Latin text is zero), the name after a leading "{%encoding ", "utf8"
+// for valid UTF-8 (a sample of 1000 bytes or more may end inside a
+// character), else the system's 8-bit code page ("ISO-8859-1" where the
+// system's is UTF-8; read as its superset, the Windows code page 1252);
+// empty for no bytes.
 std::string GuessEncoding(std::string_view sample);
 
 class TsCSVReader : public TsCustomSpreadReader {
@@ -39,7 +45,7 @@ public:
   // Not taken as plain text by the read path: a UTF-16 file holds NUL bytes.
   static constexpr bool ReadsText = false;
   // Not a ZIP package or OLE file, and either free of NUL bytes at its start
-  // or UTF-16 with its byte-order mark.
+  // or UTF-16 (with or without its byte-order mark).
   static bool AcceptsStream(std::istream& stream);
 
   explicit TsCSVReader(TsWorkbook& workbook);

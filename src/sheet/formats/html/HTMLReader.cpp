@@ -1,6 +1,7 @@
 #include "sheet/formats/html/HTMLReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "app/SysUtils.h"
@@ -10,6 +11,7 @@
 #include "sheet/NumTextParsers.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/Workbook.h"
+#include "sheet/formats/TextLineErrors.h"
 
 TsSpreadFormatID sfidHTML = sfidUnknown;
 
@@ -98,8 +100,17 @@ bool IsInlineEndTag(std::string_view t) {
   return t.size() >= 5 && t[2] == 'H' && t[3] >= '1' && t[3] <= '9';
 }
 
-uint64_t PlaceKey(int32_t row, int32_t col) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(col);
+// The value of a span attribute: an integer, one too large for 32 bits
+// taken as the largest; anything else is no number (EConvertError).
+int32_t SpanValue(std::string_view text) {
+  const std::string_view t = TrimView(text);
+  size_t i = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+  const bool digits = i < t.size() && t.find_first_not_of("0123456789", i) == std::string_view::npos;
+  if (!digits) return StrToInt(text);
+  int64_t n = 0;
+  for (; i < t.size() && n <= INT32_MAX; ++i) n = n * 10 + (t[i] - '0');
+  n = std::min<int64_t>(n, INT32_MAX);
+  return static_cast<int32_t>(t[0] == '-' ? -n : n);
 }
 
 }  // namespace
@@ -145,8 +156,24 @@ void TsHTMLReader::ReadFromStream(std::istream& stream, std::string_view, const 
 void TsHTMLReader::ReadStrings(const TStringList& lines, const TsStreamParams&) { ReadHtml(lines.Text()); }
 
 void TsHTMLReader::ReadHtml(std::string_view html) {
+  FHtml = html;
   TTokenizer tokenizer(*this);
   tokenizer.Exec(html);
+  // A document that ends inside a cell or a table (cut short, or its end
+  // tags left out) ends them.
+  while (!FTables.empty()) EndTable();
+  if (FState.InTable) {
+    FinishTable();
+    FState.InTable = false;
+  }
+  FHtml = {};
+}
+
+void TsHTMLReader::Fail(std::string_view at, std::string_view what) const {
+  int64_t line = 1;
+  if (!FHtml.empty() && at.data() >= FHtml.data() && at.data() <= FHtml.data() + FHtml.size())
+    line += std::count(FHtml.data(), at.data(), '\n');
+  throw ESpreadsheetReadError(TextLineError(FWorkbook.FileName, line, what));
 }
 
 void TsHTMLReader::FoundTag(std::string_view upperTag, std::string_view actualTag) {
@@ -164,6 +191,10 @@ void TsHTMLReader::FoundTag(std::string_view upperTag, std::string_view actualTa
     FAttrList.Parse(actualTag);
     ReadFontAttributes(FCurrFont);
   } else if (TagStarts(upperTag, "<TABLE")) {
+    // Tables open around this one: the enclosing ones saved, and the one at hand.
+    const size_t open = FTables.size() + (FState.InTable || !FTables.empty() ? 1 : 0);
+    if (open >= static_cast<size_t>(std::max(ReadLimits.MaxXmlDepth, 1)))
+      Fail(actualTag, Format("opens a table inside %d others, the read limit", ReadLimits.MaxXmlDepth));
     FAttrList.Parse(actualTag);
     StartTable();
     return;
@@ -199,7 +230,7 @@ void TsHTMLReader::FoundEndTag(std::string_view upperTag) {
   if (upperTag == "</BODY>") {
     PopFont();
   } else if (upperTag == "</TABLE>") {
-    if (FState.InCell) EndCell();
+    FinishTable();
     FState.InTable = false;
     PopFont();
   } else if (upperTag == "</TR>") {
@@ -220,6 +251,8 @@ void TsHTMLReader::FoundEndTag(std::string_view upperTag) {
 
 void TsHTMLReader::FoundText(std::string_view text) {
   if (!FState.InCell) return;
+  if (FState.CellText.size() + text.size() > ReadLimits.MaxTextCellSize)
+    Fail(text, Format("holds a cell of more than %d bytes, the read limit", ReadLimits.MaxTextCellSize));
   // A line break or tab inside the text is white space of the markup, shown
   // as a blank like any other.
   std::string_view utf8 = ToUtf8(text);
@@ -297,10 +330,27 @@ void TsHTMLReader::EndTable() {
   TTableFrame frame = std::move(FTables.back());
   FTables.pop_back();
   if (frame.Read) {
-    if (FState.InCell) EndCell();
+    FinishTable();
     PopFont();
   }
   FState = std::move(frame.Outer);
+}
+
+void TsHTMLReader::FinishTable() {
+  TTableState& s = FState;
+  if (s.InCell) EndCell();
+  if (!s.Sheet) return;
+  const int32_t lastRow = std::max(s.CurrRow, 0);
+  for (const TTableState::TSpan& span : s.Spans) {
+    int64_t row2 = std::min<int64_t>(int64_t{span.Row} + span.RowSpan, std::max(lastRow, span.Row));
+    // Merging makes every cell of its range: a range keeps to as many cells
+    // as one column of a big sheet has.
+    const int64_t cols = int64_t{span.ColSpan} + 1;
+    if ((row2 - span.Row + 1) * cols > MaxSpanCells) row2 = span.Row + std::max<int64_t>(MaxSpanCells / cols, 1) - 1;
+    const auto row1 = static_cast<uint32_t>(span.Row), col1 = static_cast<uint32_t>(span.Col);
+    s.Sheet->MergeCellRange(row1, col1, static_cast<uint32_t>(row2), static_cast<uint32_t>(int64_t{span.Col} + span.ColSpan));
+  }
+  s.Spans.clear();
 }
 
 void TsHTMLReader::StartCell(bool header) {
@@ -335,23 +385,22 @@ void TsHTMLReader::ReadSpans() {
   auto span = [&](std::string_view name, int32_t limit) {
     const int i = FAttrList.IndexOfAttribute(name);
     if (i < 0) return 0;
-    const int n = StrToInt(FAttrList.ItemAt(i).Value);
-    return std::clamp(n, 1, limit) - 1;
+    return std::clamp(SpanValue(FAttrList.ItemAt(i).Value), 1, limit) - 1;
   };
   FState.ColSpan = span("colspan", MaxColSpan);
   FState.RowSpan = span("rowspan", MaxRowSpan);
-  const int64_t cols = int64_t{FState.ColSpan} + 1;
-  if (cols * (FState.RowSpan + 1) > MaxSpanCells) FState.RowSpan = static_cast<int32_t>(MaxSpanCells / cols) - 1;
 }
 
 bool TsHTMLReader::IsCovered(int32_t row, int32_t col) const {
-  return !FState.Covered.empty() && FState.Covered.contains(PlaceKey(row, col));
+  const std::vector<int32_t>& to = FState.CoveredTo;
+  return static_cast<size_t>(col) < to.size() && to[static_cast<size_t>(col)] >= row;
 }
 
 void TsHTMLReader::CoverSpan(int32_t row, int32_t col) {
-  for (int32_t r = row; r <= row + FState.RowSpan; ++r)
-    for (int32_t c = col; c <= col + FState.ColSpan; ++c)
-      if (r != row || c != col) FState.Covered.insert(PlaceKey(r, c));
+  std::vector<int32_t>& to = FState.CoveredTo;
+  const auto last = static_cast<size_t>(col + FState.ColSpan);
+  if (to.size() <= last) to.resize(last + 1, -1);
+  for (size_t c = static_cast<size_t>(col); c <= last; ++c) to[c] = std::max(to[c], row + FState.RowSpan);
 }
 
 void TsHTMLReader::EndCell() {
@@ -367,21 +416,16 @@ void TsHTMLReader::StoreCell() {
   const auto row = static_cast<uint32_t>(s.CurrRow);
   const auto col = static_cast<uint32_t>(s.CurrCol);
   TrimCellText();
-  // The columns and rows the cell spans stay its own, so the later cells
-  // keep their places (a merged range has no cells of its own there).
-  if (s.ColSpan > 0 || s.RowSpan > 0) CoverSpan(s.CurrRow, s.CurrCol);
-  if (s.CellText.empty()) {
-    s.ColSpan = s.RowSpan = 0;
-    return;
-  }
+  // The columns and rows a cell spans stay its own, stored or empty, so the
+  // later cells keep their places; only a stored one is merged.
+  const bool spans = s.ColSpan > 0 || s.RowSpan > 0;
+  if (spans) CoverSpan(s.CurrRow, s.CurrCol);
+  if (spans && !s.CellText.empty()) s.Spans.push_back({s.CurrRow, s.CurrCol, s.RowSpan, s.ColSpan});
+  s.ColSpan = s.RowSpan = 0;
+  if (s.CellText.empty()) return;
   TsWorksheet& sheet = *s.Sheet;
   TCell* cell = sheet.CreateCell(row, col);
   StoreCellFormat(cell);
-  if (s.ColSpan > 0 || s.RowSpan > 0) {
-    sheet.MergeCellRange(row, col, row + static_cast<uint32_t>(s.RowSpan), col + static_cast<uint32_t>(s.ColSpan));
-    cell = sheet.LookupCell(row, col);
-    s.ColSpan = s.RowSpan = 0;
-  }
   if (!s.HRef.empty()) {
     sheet.SetCellHyperlink(cell, s.HRef);
     s.HRef.clear();
@@ -438,18 +482,19 @@ void TsHTMLReader::StoreCellValue(TCell* cell) {
   int decimals = 0;
   std::string symbol, warning;
   // Digit strings a number would change (leading zeros, more digits than a
-  // double keeps) stay texts.
-  if (!NumberWouldLoseDigits(text, FFormatSettings.DecimalSeparator) && ReadNumber(text, value, kind, decimals, symbol, warning)) {
+  // double keeps, grouped or not) stay texts.
+  if (!NumberWouldLoseDigits(text, FFormatSettings.DecimalSeparator) && !NumberTextHasTooManyDigits(text) &&
+      ReadNumber(text, value, kind, decimals, symbol, warning)) {
     if (!symbol.empty()) sheet.WriteCurrencyWithSymbol(cell, value, nfCurrency, decimals, symbol);
     else sheet.SetCellNumberWithFormatKind(cell, value, kind, decimals);
     if (!warning.empty())
       FWorkbook.LogErrorFormatted("Cell %s: %s", FormatCellAddress(cell->Row, cell->Col, rfAllRel), warning);
     return;
   }
-  if (TryTextToDateTimeKind(text, FFormatSettings, value, kind)) {
-    sheet.SetCellDateTimeWithFormat(cell, value, kind);
+  // A date or time is shown as written, else it stays the text.
+  if (TryTextToDateTimeKind(text, FFormatSettings, value, kind) &&
+      sheet.SetCellDateTimeAsWritten(cell, text, FFormatSettings, kind))
     return;
-  }
   bool b = false;
   if (TryTextToBoolean(text, p.TrueText, p.FalseText, b)) {
     sheet.SetCellBoolean(cell, b);

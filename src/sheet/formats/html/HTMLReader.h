@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "app/FormatSettings.h"
@@ -66,9 +65,16 @@ private:
     TsCellFormat CellFormat;
     TsFont CellFont;
     TsRichTextParams RichTextParams;
-    // Places an empty spanning cell covers: no cell is made there, but the
-    // later cells of its rows still move past them.
-    std::unordered_set<uint64_t> Covered;
+    // For each column, the last row a span reaches into it (-1: none): the
+    // later cells of those rows move past it, whether the spanning cell was
+    // stored or empty.
+    std::vector<int32_t> CoveredTo;
+    // The ranges of the stored spanning cells, merged when the table ends:
+    // a span ends at the table's last row.
+    struct TSpan {
+      int32_t Row, Col, RowSpan, ColSpan;
+    };
+    std::vector<TSpan> Spans;
   };
   struct TTableFrame {
     bool Read = false;  // the nested table is read (not skipped by TableIndex)
@@ -85,6 +91,8 @@ private:
   void ReadEncoding();
   void StartTable();
   void EndTable();
+  // Stores the open cell and merges the spans: the table at hand is done.
+  void FinishTable();
   void StartCell(bool header);
   void EndCell();
   void StoreCell();
@@ -95,6 +103,8 @@ private:
   void ReadSpans();
   bool IsCovered(int32_t row, int32_t col) const;
   void CoverSpan(int32_t row, int32_t col);
+  // A fault of the document at the place of the text (a view into it).
+  [[noreturn]] void Fail(std::string_view at, std::string_view what) const;
 
   // Formatting (HTMLCellFormat.cpp).
   int FindOrAddFont(const TsFont& font);
@@ -125,6 +135,7 @@ private:
   std::vector<std::unique_ptr<TsFont>> FFontList;  // every font met; fontStack and runs index it
   std::string FConverted;  // reused for each text run
   std::string FFolded;
+  std::string_view FHtml;  // the document being read
 };
 
 extern TsSpreadFormatID sfidHTML;

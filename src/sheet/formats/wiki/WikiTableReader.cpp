@@ -1,10 +1,13 @@
 #include "sheet/formats/wiki/WikiTableReader.h"
 
+#include <vector>
+
 #include "app/SysUtils.h"
 #include "sheet/HtmlUtils.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/Workbook.h"
+#include "sheet/formats/TextLineErrors.h"
 
 TsSpreadFormatID sfidWikiTablePipes = sfidUnknown;
 TsSpreadFormatID sfidWikiTableWikiMedia = sfidUnknown;
@@ -41,13 +44,17 @@ void TWikiTableTokenizer::AddToken(std::string_view value) {
 }
 
 void TWikiTableTokenizer::TokenizeString(std::string_view line) {
-  enum { BetweenCells, InCell, InLink, AfterLinkText, InStyle } state = BetweenCells;
   FTokens.clear();
+  Tokenize(line, [this](TWikiTableToken& token) { FTokens.push_back(std::move(token)); });
+}
+
+void TWikiTableTokenizer::Tokenize(std::string_view line, const std::function<void(TWikiTableToken&)>& onToken) {
+  enum { BetweenCells, InCell, InLink, AfterLinkText, InStyle } state = BetweenCells;
   TWikiTableToken token;
   std::string value, style;
   auto endCell = [&] {
     token.Value = CellValue(value);
-    FTokens.push_back(std::move(token));
+    onToken(token);
     token = TWikiTableToken();
     value.clear();
   };
@@ -116,24 +123,56 @@ void TWikiTableTokenizer::TokenizeString(std::string_view line) {
   if (!value.empty()) endCell();
 }
 
-void TsWikiTableReader::ReadStrings(const TStringList& lines, const TsStreamParams&) {
-  if (FSubFormat == sfWikiTable_Pipes) ReadPipes(lines);
-}
-
-void TsWikiTableReader::ReadPipes(const TStringList& lines) {
-  TsWorksheet* sheet = FWorkbook.AppendWorksheet("Table", false);
-  TWikiTableTokenizer tokenizer;
-  for (int row = 0; row < lines.Count(); ++row) {
-    std::string_view line = lines[row];
-    // A byte-order mark of a UTF-8 file is no character of the table.
-    if (row == 0 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-    tokenizer.TokenizeString(line);
-    const std::vector<TWikiTableToken>& tokens = tokenizer.Tokens();
-    for (size_t col = 0; col < tokens.size(); ++col) {
-      const TWikiTableToken& t = tokens[col];
-      TCell* cell = sheet->SetCellTextAt(static_cast<uint32_t>(row), static_cast<uint32_t>(col), t.Value);
-      if (t.Bold) sheet->SetCellFontStyle(cell, TsFontStyles{fssBold});
-      if (t.HasBackground) sheet->SetCellBackgroundColor(cell, t.BackgroundColor);
+void TsWikiTableReader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
+  if (FSubFormat != sfWikiTable_Pipes) return;
+  StartPipes();
+  // Lines end at CR, LF or CR LF, as in a list of lines.
+  std::string line;
+  uint32_t row = 0;
+  bool afterCR = false;
+  std::vector<char> piece(size_t{1} << 16);
+  while (stream.read(piece.data(), static_cast<std::streamsize>(piece.size())) || stream.gcount() > 0) {
+    std::string_view bytes(piece.data(), static_cast<size_t>(stream.gcount()));
+    while (!bytes.empty()) {
+      if (afterCR && bytes.front() == '\n') bytes.remove_prefix(1);
+      afterCR = false;
+      const size_t end = bytes.find_first_of("\r\n");
+      const std::string_view part = bytes.substr(0, end);
+      if (line.size() + part.size() > ReadLimits.MaxTextLineSize)
+        throw ESpreadsheetReadError(LineTooLongError(FWorkbook.FileName, int64_t{row} + 1, ReadLimits.MaxTextLineSize));
+      line.append(part);
+      if (end == std::string_view::npos) break;
+      afterCR = bytes[end] == '\r';
+      bytes.remove_prefix(end + 1);
+      ReadPipesLine(row++, line);
+      line.clear();
     }
   }
+  if (stream.bad()) throw EInOutError("Cannot read the stream");
+  if (!line.empty()) ReadPipesLine(row, line);
+}
+
+void TsWikiTableReader::ReadStrings(const TStringList& lines, const TsStreamParams&) {
+  if (FSubFormat != sfWikiTable_Pipes) return;
+  StartPipes();
+  for (int row = 0; row < lines.Count(); ++row) {
+    if (lines[row].size() > ReadLimits.MaxTextLineSize)
+      throw ESpreadsheetReadError(LineTooLongError(FWorkbook.FileName, int64_t{row} + 1, ReadLimits.MaxTextLineSize));
+    ReadPipesLine(static_cast<uint32_t>(row), lines[row]);
+  }
+}
+
+void TsWikiTableReader::StartPipes() { FSheet = FWorkbook.AppendWorksheet("Table", false); }
+
+void TsWikiTableReader::ReadPipesLine(uint32_t row, std::string_view line) {
+  // A byte-order mark of a UTF-8 file is no character of the table.
+  if (row == 0 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+  uint32_t col = 0;
+  FTokenizer.Tokenize(line, [&](TWikiTableToken& t) {
+    if (t.Value.size() > ReadLimits.MaxTextCellSize)
+      throw ESpreadsheetReadError(CellTooLongError(FWorkbook.FileName, int64_t{row} + 1, ReadLimits.MaxTextCellSize));
+    TCell* cell = FSheet->SetCellTextAt(row, col++, t.Value);
+    if (t.Bold) FSheet->SetCellFontStyle(cell, TsFontStyles{fssBold});
+    if (t.HasBackground) FSheet->SetCellBackgroundColor(cell, t.BackgroundColor);
+  });
 }

@@ -3,6 +3,9 @@
 // each line is a row, each "|" starts a cell, "||" makes it bold, a
 // "{color:...}" block gives it a background and "[target|text]" keeps the
 // target. One worksheet "Table" of text cells.
+#include <cstdint>
+#include <functional>
+#include <istream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +26,8 @@ public:
   // The cells of one line, in order; raises ESpreadsheetError "Wrong char!"
   // for anything but a blank between cells.
   void TokenizeString(std::string_view line);
+  // The same, each cell handed over as it ends instead of kept.
+  void Tokenize(std::string_view line, const std::function<void(TWikiTableToken&)>& onToken);
   // Appends a token with the value and no formatting.
   void AddToken(std::string_view value);
   const std::vector<TWikiTableToken>& Tokens() const { return FTokens; }
@@ -39,13 +44,21 @@ public:
 
   explicit TsWikiTableReader(TsWorkbook& workbook) : TsCustomSpreadReader(workbook) {}
 
+  // Reads the stream line by line: a line or a cell above the read limits
+  // is an error of the file, found before more of it is held.
+  void ReadFromStream(std::istream& stream, std::string_view password, const TsStreamParams& params) override;
   void ReadStrings(const TStringList& lines, const TsStreamParams& params) override;
 
 protected:
   TsSpreadsheetFormat FSubFormat = sfUser;
 
 private:
-  void ReadPipes(const TStringList& lines);
+  void StartPipes();
+  // Line number row + 1 of the file.
+  void ReadPipesLine(uint32_t row, std::string_view line);
+
+  TsWorksheet* FSheet = nullptr;
+  TWikiTableTokenizer FTokenizer;
 };
 
 class TsWikiTable_PipesReader : public TsWikiTableReader {

@@ -68,6 +68,7 @@ $(row "$(txt Time)$(styled time time time-value PT08H05M09S)$(styled time time t
 $(row "$(txt Text)$(txt 'a &amp; b &lt;c&gt; "d"')$(txt 'Grüße aus Köln')")
 $(row "$(txt 'Leading zeros')$(txt 007)$(txt 01234)")
 $(row "$(txt Boolean text)$(txt TRUE)$(txt FALSE)")
+$(row "$(txt 'Long digits')$(txt '1,234,567,890,123,456')$(txt '-98,765,432,109,876.54')")
 </table:table>
 <table:table table:name="Layout">
 $(row '<table:table-cell office:value-type="string" table:number-columns-spanned="2" table:number-rows-spanned="1"><text:p>Over two columns</text:p></table:table-cell><table:covered-table-cell/>'"$(txt right)")

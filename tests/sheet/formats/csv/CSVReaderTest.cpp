@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/SysUtils.h"
+#include "support/ErrorOf.h"
 #include "support/TempDir.h"
 #include "sheet/MemoryStream.h"
 #include "sheet/NumFormatStrings.h"
@@ -41,6 +43,8 @@ void ReadCsv(TsWorkbook& wb, const std::string& bytes) {
   wb.EndReading(true);
 }
 
+void PrintTo(const TCsvCase& c, std::ostream* os) { *os << c.Name; }
+
 class CsvCases : public ::testing::TestWithParam<TCsvCase> {};
 
 TEST_P(CsvCases, Cells) {
@@ -71,10 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
         TCsvCase{"CR and LF CR line ends", "a\rb\n\rc", 3, {{0, 0, "a", ckText}, {1, 0, "b", ckText}, {3, 0, "c", ckText}}},
         TCsvCase{"quotes and doubled quotes", "\"x;y\";\"say \"\"hi\"\"\";\"\"", 2,
                  {{0, 0, "x;y", ckText}, {0, 1, "say \"hi\"", ckText}}},
-        TCsvCase{"line breaks inside quotes become CR LF", "\"a\nb\";\"c\r\nd\";\"e\rf\"\ng", 4,
-                 {{0, 0, "a\r\nb", ckText}, {0, 1, "c\r\nd", ckText}, {0, 2, "e\r\nf", ckText}, {1, 0, "g", ckText}}},
+        TCsvCase{"line breaks inside quotes are kept as written", "\"a\nb\";\"c\r\nd\";\"e\rf\";\"\n\n\"\ng", 5,
+                 {{0, 0, "a\nb", ckText}, {0, 1, "c\r\nd", ckText}, {0, 2, "e\rf", ckText}, {0, 3, "\n\n", ckText},
+                  {1, 0, "g", ckText}}},
         TCsvCase{"text after the closing quote", "\"abc\"def;x", 2, {{0, 0, "abcdef", ckText}, {0, 1, "x", ckText}}},
-        TCsvCase{"unterminated quote runs to the end", "a;\"b\nc", 2, {{0, 0, "a", ckText}, {0, 1, "b\r\nc", ckText}}}));
+        TCsvCase{"unterminated quote runs to the end", "a;\"b\nc", 2, {{0, 0, "a", ckText}, {0, 1, "b\nc", ckText}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, CsvCases,
@@ -98,10 +103,39 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 0, "a", ckText}, {0, 1, "ü", ckText}, {1, 0, "1", ckNumber}}},
         TCsvCase{"UTF-16 big-endian with mark", std::string("\xFE\xFF\0a\0;\0\xE9", 8), 2,
                  {{0, 0, "a", ckText}, {0, 1, "é", ckText}}},
+        TCsvCase{"UTF-16 little-endian without mark",
+                 std::string("a\0;\0\xFC\0\n\0" "1\0", 10), 3,
+                 {{0, 0, "a", ckText}, {0, 1, "ü", ckText}, {1, 0, "1", ckNumber}}},
+        TCsvCase{"UTF-16 big-endian without mark", std::string("\0x\0;\0\xE9\0;\x20\xAC", 10), 3,
+                 {{0, 0, "x", ckText}, {0, 1, "é", ckText}, {0, 2, "€", ckText}}},
         TCsvCase{"8-bit text is taken as Latin-1", "Gr\xFC\xDF" "e;K\xF6ln", 2,
                  {{0, 0, "Grüße", ckText}, {0, 1, "Köln", ckText}}},
-        TCsvCase{"invalid UTF-8 after a valid start is repaired", std::string(1000, 'a') + ";x\xC3(y", 2,
-                 {{0, 1, "x\xEF\xBF\xBD(y", ckText}}}));
+        TCsvCase{"8-bit text in the Windows characters of Latin-1", "\x80uro;\x93x\x94", 2,
+                 {{0, 0, "€uro", ckText}, {0, 1, "“x”", ckText}}},
+        TCsvCase{"bytes beyond an ASCII sample that are not UTF-8 are read in the code page",
+                 std::string(1000, 'a') + ";x\xC3(y\n\x80;\xA3;\xA5;\xB0;\xB2;caf\xE9", 8,
+                 {{0, 1, "xÃ(y", ckText}, {1, 0, "€", ckText}, {1, 1, "£", ckText}, {1, 2, "¥", ckText},
+                  {1, 3, "°", ckText}, {1, 4, "²", ckText}, {1, 5, "café", ckText}}}));
+
+// A file that is not text, or not text of one encoding, fails naming the
+// line (lines, not rows: a line break inside quotes counts).
+TEST(CsvEncoding, BytesNoEncodingTakesFailTheReadNamingTheLine) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {std::string("al\0pha;1", 8), "Line 1 holds a NUL byte: the file is not text."},
+      {std::string("a\n\"b\nc\";x\nal\0pha", 16), "Line 4 holds a NUL byte: the file is not text."},
+      {std::string("\xFF\xFE" "a\0\n\0\0\0", 8), "Line 2 holds a NUL byte: the file is not text."},
+      // UTF-16 of letters beyond Latin-1, without a mark: not recognised,
+      // and its zero bytes are no text.
+      {std::string("\x10\x04\x11\x04\x12\x04;\0", 8), "Line 1 holds a NUL byte: the file is not text."},
+      {std::string(1000, 'a') + "\n\xC3\xBC\n\xFC", "Line 3 holds bytes that are not UTF-8 in a file of UTF-8 text."},
+      {"\xEF\xBB\xBF" "a\n\xFC", "Line 2 holds bytes that are not UTF-8 in a file of UTF-8 text."},
+      {"caf\xE9\nx;\x81", "Line 2 holds a byte that the code page CP1252 does not define."},
+  };
+  for (const auto& [bytes, message] : cases) {
+    TsWorkbook wb;
+    EXPECT_EQ(ErrorOf([&] { ReadCsv(wb, bytes); }), message);
+  }
+}
 
 TEST(CsvEncoding, Guess) {
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -326,6 +360,51 @@ TEST(CsvTypedValues, ManyDistinctTextsTypeAsTheFirstAcrossGrowth) {
     refSheet->SetCellFromText(fresh, texts[i], settings);
     EXPECT_EQ(first->ContentKind, fresh->ContentKind) << texts[i];
     EXPECT_EQ(sheet->GetDisplayText(again), refSheet->GetDisplayText(fresh)) << texts[i];
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A cell or a line above the read limits fails the read naming its line;
+// a cell held in quotes or running across pieces of the file no less, and
+// no more of it than the limit is held. Cells up to the limits load.
+TEST(CsvLimits, CellsAndLinesAboveTheLimitsFailNamingTheLine) {
+  const size_t piece = size_t{1} << 18;
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    uint64_t MaxCell, MaxLine;
+    std::string Message;  // empty: loads
+  };
+  const std::vector<TCase> cases = {
+      {"unquoted", "a;0123456789;b\nc;0123456789X", 10, 1000, "Line 2 of \"%s\" holds a cell of more than 10 bytes, the read limit."},
+      {"quoted, after a line break inside quotes", "a;\"0\n1\"\n\"01234\n56789X\"", 10, 1000,
+       "Line 3 of \"%s\" holds a cell of more than 10 bytes, the read limit."},
+      {"quoted then unquoted", "\"01234\"56789X", 10, 1000, "Line 1 of \"%s\" holds a cell of more than 10 bytes, the read limit."},
+      {"a line of many cells", "1;2\naaaa;bbbb;cccc;dddd;eeee\n", 10, 20,
+       "Line 2 of \"%s\" is longer than 20 bytes, the read limit."},
+      {"across pieces", "x;" + std::string(piece + 10, 'v') + ";y", piece + 9, uint64_t{1} << 30,
+       "Line 1 of \"%s\" holds a cell of more than 262153 bytes, the read limit."},
+      {"quoted across pieces", "x;\"" + std::string(piece + 10, 'v') + "\";y", piece + 9, uint64_t{1} << 30,
+       "Line 1 of \"%s\" holds a cell of more than 262153 bytes, the read limit."},
+      {"up to the limits", "0123456789;\"01234\n5678\"\n" + std::string(piece + 10, 'v'), piece + 10, piece + 11, ""},
+  };
+  RegisterCSVFormat();
+  TempDir dir;
+  for (const TCase& c : cases) {
+    const std::string path = dir.File("limits.csv");
+    WriteFileText(path, c.Bytes);
+    TsWorkbook wb;
+    wb.PrepareBeforeReading();
+    wb.BeginReading();
+    TsCSVReader reader(wb);
+    reader.ReadLimits.MaxTextCellSize = c.MaxCell;
+    reader.ReadLimits.MaxTextLineSize = c.MaxLine;
+    const std::string error = ErrorOf([&] { reader.ReadFile(path, {}, {}); });
+    EXPECT_EQ(error, c.Message.empty() ? "(no error)" : Format(c.Message, path)) << c.Name;
+    wb.EndReading(c.Message.empty());
   }
 }
 

@@ -257,11 +257,106 @@ TEST(HtmlReader, SpansAreCappedAtHtmlsLimits) {
   TsWorksheet* sheet = wb.WorksheetAt(0);
   uint32_t r1, c1, r2, c2;
   ASSERT_TRUE(sheet->FindMergedRange(sheet->LookupCell(0, 0), r1, c1, r2, c2));
-  // 1000 columns, as many rows as keep the range at 65536 cells.
+  // 1000 columns; the rows end at the table's last row.
   EXPECT_EQ(c2, 999u);
-  EXPECT_EQ(r2, 64u);
+  EXPECT_EQ(r2, 1u);
   EXPECT_EQ(Shown(sheet, 0, 1000), "b");
   EXPECT_EQ(Shown(sheet, 1, 1000), "c");
+}
+
+// Spans end at the table's last row, however far they claim to reach (also
+// past what 32 bits hold); a range keeps to 65536 cells.
+TEST(HtmlReader, SpansEndAtTheTablesLastRow) {
+  const struct {
+    std::string Html;
+    const char* Merged;  // the range of A1
+    int64_t LastRow;
+    const char* Cells;   // the cells with a value
+  } cases[] = {
+      {Table("<tr><td rowspan=1000000000>a</td><td>b</td></tr><tr><td>c</td></tr><tr><td>d</td></tr>"), "A1:A3", 2,
+       "A1=a; B1=b; B2=c; B3=d"},
+      {Table("<tr><td rowspan=\"2147483648\">a</td><td>b</td></tr><tr><td>c</td></tr>"), "A1:A2", 1, "A1=a; B1=b; B2=c"},
+      {Table("<tr><td rowspan=\" 99999999999999999999 \" colspan=2>a</td></tr><tr><td>c</td></tr>"), "A1:B2", 1,
+       "A1=a; C2=c"},
+      {Table("<tr><td rowspan=9>a</td><td>x</td></tr><tr><td>c</td></tr><tr></tr>"), "A1:A3", 2, "A1=a; B1=x; B2=c"},
+      {Table("<tr><td colspan=1000 rowspan=100>a</td></tr>" + [] {
+         std::string rows;
+         for (int i = 0; i < 99; ++i) rows += "<tr><td>r</td></tr>";
+         return rows;
+       }()),
+       "A1:ALL65", 99, ""},
+  };
+  for (const auto& c : cases) {
+    TsWorkbook wb;
+    ReadHtml(wb, c.Html);
+    TsWorksheet* sheet = wb.WorksheetAt(0);
+    uint32_t r1, c1, r2, c2;
+    ASSERT_TRUE(sheet->FindMergedRange(sheet->LookupCell(0, 0), r1, c1, r2, c2)) << c.Html << "\n" << Dump(sheet);
+    EXPECT_EQ(FormatCellRange(r1, c1, r2, c2, rfAllRel, false), c.Merged) << c.Html;
+    EXPECT_EQ(sheet->MaxRowIndex(true), c.LastRow) << c.Html;
+    if (*c.Cells) {
+      std::string valued;
+      for (const TCell* cell : sheet->Cells().WholeEnumerator()) {
+        const std::string text = sheet->GetDisplayText(cell);
+        if (text.empty()) continue;
+        if (!valued.empty()) valued += "; ";
+        valued += FormatCellAddress(cell->Row, cell->Col, rfAllRel) + "=" + text;
+      }
+      EXPECT_EQ(valued, c.Cells) << c.Html;
+    }
+  }
+}
+
+// A document cut short, or without its end tags, ends its open cells and
+// tables: what it holds is read.
+TEST(HtmlReader, DocumentCutShortIsReadToItsEnd) {
+  const struct {
+    std::string Html;
+    std::vector<std::string> Sheets;  // Dump of each
+  } cases[] = {
+      {"<table><tr><td>a</td><td>b", {"A1=a; B1=b"}},
+      {"<table><tr><td>a</td><td cla", {"A1=a"}},
+      {"<table><tr><td rowspan=3>a</td><td>b</td></tr><tr><td>c", {"A1=a; B1=b; A2=; B2=c"}},
+      {"<table><tr><td>a<table><tr><td>x", {"A1=a", "A1=x"}},
+      {"<table><tr><td>a</td></tr></table><table><tr><td>b<!-- never closed", {"A1=a", "A1=b"}},
+  };
+  for (const auto& c : cases) {
+    TsWorkbook wb;
+    ReadHtml(wb, c.Html);
+    ASSERT_EQ(wb.SheetCount(), static_cast<int>(c.Sheets.size())) << c.Html;
+    for (size_t i = 0; i < c.Sheets.size(); ++i) EXPECT_EQ(Dump(wb.WorksheetAt(static_cast<int>(i))), c.Sheets[i]) << c.Html;
+  }
+}
+
+// Tables nested deeper than the read limit, and cells above it, fail the
+// read naming their line; everything within them reads.
+TEST(HtmlReader, NestingAndCellsAboveTheLimitsFailNamingTheLine) {
+  auto nested = [](int depth) {
+    std::string html = "<html>\n<body>\n";
+    for (int i = 0; i < depth; ++i) html += "<table><tr><td>";
+    html += "x";
+    for (int i = 0; i < depth; ++i) html += "</td></tr></table>";
+    return html;
+  };
+  const struct {
+    std::string Html;
+    std::string Error;
+  } cases[] = {
+      {nested(257), "Line 3 opens a table inside 256 others, the read limit."},
+      {nested(256), "(no error)"},
+      {"<table>\n<tr>\n<td>0123456789X</td></tr></table>", "Line 3 holds a cell of more than 10 bytes, the read limit."},
+      {"<table><tr><td>01234<b>56789</b></td></tr></table>", "(no error)"},
+  };
+  for (const auto& c : cases) {
+    TsWorkbook wb;
+    wb.PrepareBeforeReading();
+    wb.BeginReading();
+    TsHTMLReader reader(wb);
+    reader.ReadLimits.MaxTextCellSize = 10;
+    TsMemoryStream stream(c.Html);
+    EXPECT_EQ(ErrorOf([&] { reader.ReadFromStream(stream, {}, {}); }), c.Error) << c.Html.substr(0, 40);
+    wb.EndReading(false);
+  }
 }
 
 TEST(HtmlEncoding, MetaTagsChooseTheEncoding) {

@@ -132,3 +132,64 @@ TEST(WikiReader, TextWithNulBytesIsNotOffered) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Dump(const TsWorksheet& sheet) {
+  std::string out;
+  for (const TCell* cell : sheet.Cells().WholeEnumerator())
+    out += std::to_string(cell->Row) + "," + std::to_string(cell->Col) + "=" + sheet.GetDisplayText(cell) + ";";
+  return out;
+}
+
+// The file is read line by line as it comes, in pieces: lines end where a
+// list of the file's lines ends them (CR, LF, CR LF, across pieces too).
+TEST(WikiReader, StreamReadsTheLinesTheListHolds) {
+  const size_t piece = size_t{1} << 16;
+  const std::vector<std::string> texts = {
+      "|a|b\n|c", "|a\r\n\r\n|b\r", "|a\r|b\n\r|c", "\xEF\xBB\xBF|a\n|b\n",
+      "|" + std::string(piece - 2, 'x') + "\r\n|y", "|" + std::string(3 * piece, 'z') + "|w\n"};
+  for (const std::string& text : texts) {
+    TsWorkbook fromStream, fromList;
+    {
+      TsWikiTable_PipesReader reader(fromStream);
+      TsMemoryStream stream(text);
+      reader.ReadFromStream(stream, {}, {});
+    }
+    {
+      TsWikiTable_PipesReader reader(fromList);
+      TStringList lines;
+      lines.SetText(text);
+      reader.ReadStrings(lines, {});
+    }
+    EXPECT_EQ(Dump(*fromStream.WorksheetAt(0)), Dump(*fromList.WorksheetAt(0))) << text.substr(0, 20);
+  }
+}
+
+TEST(WikiReader, CellsAndLinesAboveTheLimitsFailNamingTheLine) {
+  const struct {
+    std::string Text;
+    std::string Message;
+  } cases[] = {
+      {"|a|b\n|0123456789X|c", "Line 2 of \"%s\" holds a cell of more than 10 bytes, the read limit."},
+      {"|a\r\n|b\r\n" + std::string(30, '|'), "Line 3 of \"%s\" is longer than 22 bytes, the read limit."},
+      {"|0123456789|0123456789\n", "(no error)"},
+  };
+  RegisterWikiTableFormats();
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.File("limits.wikitable_pipes");
+    WriteFileText(path, c.Text);
+    TsReadLimits limits;
+    limits.MaxTextCellSize = 10;
+    limits.MaxTextLineSize = 22;
+    const TsReadLimits old = DefaultReadLimits();
+    SetDefaultReadLimits(limits);
+    TsWorkbook wb;
+    const std::string error = ErrorOf([&] { wb.LoadFromFileAsFormat(path, sfidWikiTablePipes); });
+    SetDefaultReadLimits(old);
+    EXPECT_EQ(error, c.Message == "(no error)" ? c.Message : Format(c.Message, path)) << c.Text;
+  }
+}
+
+}  // namespace

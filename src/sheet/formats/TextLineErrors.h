@@ -1,0 +1,23 @@
+#pragma once
+// Messages of a fault of a text file (CSV, wiki table) at one of its lines:
+// "Line 3 of "a.csv" holds a NUL byte: the file is not text."
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/SysUtils.h"
+
+// What follows the line's number; without a file name (a stream) the line
+// alone is named.
+inline std::string TextLineError(const std::string& fileName, int64_t line, std::string_view what) {
+  if (fileName.empty()) return Format("Line %d %s.", line, std::string(what));
+  return Format("Line %d of \"%s\" %s.", line, fileName, std::string(what));
+}
+
+inline std::string CellTooLongError(const std::string& fileName, int64_t line, uint64_t limit) {
+  return TextLineError(fileName, line, Format("holds a cell of more than %d bytes, the read limit", limit));
+}
+
+inline std::string LineTooLongError(const std::string& fileName, int64_t line, uint64_t limit) {
+  return TextLineError(fileName, line, Format("is longer than %d bytes, the read limit", limit));
+}
