@@ -79,7 +79,7 @@ TEST(SqlWriter, ScriptGivesTheSameTableAsTheDatabaseWriter) {
 
 // A short script stays in the write buffer until the file is closed: a full
 // disk shows only then.
-TEST(SqlWriter, AFailedCloseRaisesCannotWriteFile) {
+TEST(SqlWriter, AFailedCloseRaisesCannotWriteTheFile) {
   TWriteDb db(DacTargetNamed("SQLite"));
   db.Exec(CreateTable);
   TDBTableStruct s;
@@ -90,7 +90,7 @@ TEST(SqlWriter, AFailedCloseRaisesCannotWriteFile) {
     script.SetFileName(file);
     script.SetTableStruct(&s);
     std::string error = ErrorOf([&] { WriteScript(script, {{"1", "one", "1", ""}, {"2", "two", "2", ""}}); });
-    return error.starts_with("Cannot write file") ? 0 : error == "(no error)" ? 1 : 2;
+    return error.starts_with("Cannot write the file") ? 0 : error == "(no error)" ? 1 : 2;
   });
   EXPECT_EQ(result, 0) << "1: no error, 2: another error";
 }

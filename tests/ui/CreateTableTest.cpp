@@ -345,9 +345,9 @@ TEST_P(CreateTableOn, FromTheWorkbooksColumnsThenSeenViewedAndDroppedInTheTree) 
 
   EXPECT_EQ(names, (std::vector<std::string>{"Id", "Order_No_EUR", "Customer_Name", "Shipped", "Note"}));
   std::string dateType = target.Name == "SQLite" ? "datetime" : "timestamp";
-  std::string floatType = target.Name == "SQLite" ? "double" : "numeric";
   std::string textType = "varchar(255)";
-  EXPECT_EQ(types, (std::vector<std::string>{"integer", floatType, textType, dateType, textType}));
+  // Order numbers are codes with leading zeros: text, so they load as shown.
+  EXPECT_EQ(types, (std::vector<std::string>{"integer", textType, textType, dateType, textType}));
   // Every statement is there: the key, NOT NULL on Note, the index.
   EXPECT_NE(shownSql.find("PRIMARY KEY(" + quote("Id") + ")"), std::string::npos) << shownSql;
   EXPECT_NE(shownSql.find(quote("Note") + " varchar(255) not null"), std::string::npos) << shownSql;

@@ -679,7 +679,7 @@ TEST(TabPager, TheMenuKeyOpensTheMenuOfTheCurrentTab) {
   p.Add(" first");
   p.Add(" second");
   p.Pages->setCurrentIndex(0);
-  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(590, 5));
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(590, 5), p.Pages->tabBar()->mapToGlobal(QPoint(590, 5)));
   QApplication::sendEvent(p.Pages->tabBar(), &key);
   EXPECT_TRUE(p.Pager->Menu()->isVisible());
   EXPECT_EQ(p.Pager->PopupIndex(), 0);
