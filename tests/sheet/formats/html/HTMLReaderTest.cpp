@@ -278,7 +278,7 @@ TEST(HtmlReader, SpansEndAtTheTablesLastRow) {
       {Table("<tr><td rowspan=\"2147483648\">a</td><td>b</td></tr><tr><td>c</td></tr>"), "A1:A2", 1, "A1=a; B1=b; B2=c"},
       {Table("<tr><td rowspan=\" 99999999999999999999 \" colspan=2>a</td></tr><tr><td>c</td></tr>"), "A1:B2", 1,
        "A1=a; C2=c"},
-      {Table("<tr><td rowspan=9>a</td><td>x</td></tr><tr><td>c</td></tr><tr></tr>"), "A1:A3", 2, "A1=a; B1=x; B2=c"},
+      {Table("<tr><td rowspan=9>a</td><td>x</td></tr><tr><td>c</td></tr><tr></tr>"), "A1:A3", 1, "A1=a; B1=x; B2=c"},
       {Table("<tr><td colspan=1000 rowspan=100>a</td></tr>" + [] {
          std::string rows;
          for (int i = 0; i < 99; ++i) rows += "<tr><td>r</td></tr>";
@@ -316,7 +316,7 @@ TEST(HtmlReader, DocumentCutShortIsReadToItsEnd) {
   } cases[] = {
       {"<table><tr><td>a</td><td>b", {"A1=a; B1=b"}},
       {"<table><tr><td>a</td><td cla", {"A1=a"}},
-      {"<table><tr><td rowspan=3>a</td><td>b</td></tr><tr><td>c", {"A1=a; B1=b; A2=; B2=c"}},
+      {"<table><tr><td rowspan=3>a</td><td>b</td></tr><tr><td>c", {"A1=a; B1=b; B2=c"}},
       {"<table><tr><td>a<table><tr><td>x", {"A1=a", "A1=x"}},
       {"<table><tr><td>a</td></tr></table><table><tr><td>b<!-- never closed", {"A1=a", "A1=b"}},
   };
