@@ -910,16 +910,20 @@ void TsSpreadOpenDocReader::StoreMerge(uint32_t row, uint32_t col, const TCellAt
                            std::min<uint32_t>(col + a.ColSpan, MaxCols - 1));
 }
 
-double TsSpreadOpenDocReader::NumberValue(std::string_view text) const {
-  if (text.size() == 6 && UpperCase(text) == "1.#INF") return std::numeric_limits<double>::infinity();
-  double v = 0;
-  if (!TryStrToFloat(text, v, FPointSettings))
-    throw EConvertError(Format("\"%s\" is an invalid float", std::string(text)));
-  return v;
+bool TsSpreadOpenDocReader::TryNumberValue(std::string_view text, double& v) const {
+  if (text.size() == 6 && UpperCase(text) == "1.#INF") {
+    v = std::numeric_limits<double>::infinity();
+    return true;
+  }
+  return TryStrToFloat(text, v, FPointSettings);
 }
 
 void TsSpreadOpenDocReader::StoreNumber(TCell* cell, const TCellAttrs& a, const TCellContent& content) {
-  double v = NumberValue(a.Value);
+  double v = 0;
+  if (!TryNumberValue(a.Value, v)) {
+    StoreUnreadableValue(cell, a.Value, "is no number", content);
+    return;
+  }
   const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
   const TsNumFormatParams* params = FWorkbook.NumberFormatAt(fmt->NumberFormatIndex);
   if (IsDateOrTimeFormat(params)) {
@@ -969,8 +973,10 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
   const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
   if (type == "float" || type == "percentage" || type == "currency") {
     // Percentage and currency results are numbers too, so that their format shows them.
-    double v = NumberValue(a.Value);
-    if (IsDateTimeKind(fmt->NumberFormat)) {
+    double v = 0;
+    if (!TryNumberValue(a.Value, v)) {
+      StoreUnreadableValue(cell, a.Value, "is no number", content);
+    } else if (IsDateTimeKind(fmt->NumberFormat)) {
       if (fmt->NumberFormat != nfTimeInterval && v >= 1.0) v += DateOffset();
       FSheet->SetCellDateTime(cell, v);
     } else {
@@ -1042,11 +1048,15 @@ bool TsSpreadOpenDocReader::ReadDateTimeValue(const TCellAttrs& a, bool interval
 // no date) is the cell's problem: it shows the text the file shows for it,
 // and the log says so.
 void TsSpreadOpenDocReader::StoreUnreadableDateTime(TCell* cell, const TCellAttrs& a, const TCellContent& content) {
-  const std::string_view written = a.DateValue.empty() ? a.TimeValue : a.DateValue;
+  StoreUnreadableValue(cell, a.DateValue.empty() ? a.TimeValue : a.DateValue,
+                       "is no date and time from 0001-01-01 to 9999-12-31", content);
+}
+
+// The same for any value: the cell's paragraphs, else the value as written.
+void TsSpreadOpenDocReader::StoreUnreadableValue(TCell* cell, std::string_view written, std::string_view problem,
+                                                 const TCellContent& content) {
   const std::string_view shown = content.HasFirstPara && !content.Text.empty() ? content.Text : written;
-  FWorkbook.LogErrorFormatted(
-      "Error reading cell %s!%s: \"%s\" is no date and time from 0001-01-01 to 9999-12-31; the cell holds the "
-      "text \"%s\".",
-      FSheet->Name(), FormatCellAddress(cell->Row, cell->Col, rfAllRel), written, shown);
-  FSheet->SetCellText(cell, shown);
+  FWorkbook.LogErrorFormatted("Error reading cell %s!%s: \"%s\" %s; the cell holds the text \"%s\".", FSheet->Name(),
+                              FormatCellAddress(cell->Row, cell->Col, rfAllRel), written, problem, shown);
+  if (!shown.empty()) FSheet->SetCellText(cell, shown);
 }

@@ -154,7 +154,8 @@ private:
   void ReadTextContent(TXmlScanner& x, std::string& out);
   void StoreCell(uint32_t row, uint32_t col, int style, const TCellAttrs& a, const TCellContent& content);
   void StoreNumber(TCell* cell, const TCellAttrs& a, const TCellContent& content);
-  double NumberValue(std::string_view text) const;
+  // The number of an "office:value"; false when the text is none.
+  bool TryNumberValue(std::string_view text, double& v) const;
   int StyleFormatIndex(int styleIndex);
   void ReadPictures(const TZipArchive& zip);
   void StoreText(TCell* cell, const TCellContent& content);
@@ -162,6 +163,8 @@ private:
   // The serial of a date or time cell; false when it has none the model can hold.
   bool ReadDateTimeValue(const TCellAttrs& a, bool interval, double& v);
   void StoreUnreadableDateTime(TCell* cell, const TCellAttrs& a, const TCellContent& content);
+  void StoreUnreadableValue(TCell* cell, std::string_view written, std::string_view problem,
+                            const TCellContent& content);
   double DateOffset() const;
   void ApplyColWidths();
   void ApplyTableStyle(std::string_view styleName);
