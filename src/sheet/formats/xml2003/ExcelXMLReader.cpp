@@ -136,6 +136,13 @@ void TsSpreadExcelXMLReader::RegisterStandardNumberFormats() {
 }
 
 double TsSpreadExcelXMLReader::ExtractDateTime(std::string_view text) {
+  double value = 0;
+  if (!TryExtractDateTime(text, value))
+    throw EConvertError(Format("\"%s\" is not a valid date and time", std::string(text)));
+  return value;
+}
+
+bool TsSpreadExcelXMLReader::TryExtractDateTime(std::string_view text, double& value) {
   // Excel writes "yyyy-mm-ddThh:nn:ss.zzz"; other programs leave out the
   // milliseconds or write fewer digits, or give the date alone.
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -161,9 +168,9 @@ double TsSpreadExcelXMLReader::ExtractDateTime(std::string_view text) {
     }
   }
   TDateTime date = 0, time = 0;
-  if (!ok || !TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, minute, second, 0, time))
-    throw EConvertError(Format("\"%s\" is not a valid date and time", std::string(text)));
-  return date + time + fraction / 86400.0;
+  if (!ok || !TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, minute, second, 0, time)) return false;
+  value = date + time + fraction / 86400.0;
+  return true;
 }
 
 int TsSpreadExcelXMLReader::StyleIndex(std::string_view name) const {
@@ -455,7 +462,14 @@ void TsSpreadExcelXMLReader::WriteData(TsWorksheet& sheet, TCell* cell, std::str
     }
     sheet.SetCellNumber(cell, value);
   } else if (type == "DateTime") {
-    double value = ExtractDateTime(text);
+    // So is a date that is none: the cell shows the text as written.
+    double value = 0;
+    if (!TryExtractDateTime(text, value)) {
+      FWorkbook.LogErrorFormatted("Error reading cell %s!%s: \"%s\" is no date and time; the cell holds it as text.",
+                                  sheet.Name(), FormatCellAddress(cell->Row, cell->Col, rfAllRel), text);
+      if (!text.empty()) sheet.SetCellText(cell, text);
+      return;
+    }
     if (cell->FormatIndex > 0) {
       const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
       const TsNumFormatParams* params =
