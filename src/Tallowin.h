@@ -10,3 +10,8 @@ public:
 private:
   TTallowin() = default;
 };
+
+// The whole run of the program: initialises the units in one explicit order,
+// runs the application (the window without arguments, else the command
+// line), finalises the units in reverse order; the exit status.
+int TallowinMain(int argc, char** argv);

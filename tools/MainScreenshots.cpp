@@ -1,23 +1,13 @@
-// Pictures of the main window after logon, of its dialogs, and of the load
-// wizard started from it.
+// Pictures of the main window's small dialogs (the window itself, the
+// start-task and select-source dialogs and the wizard are pictured on the
+// walk through the running program).
 #include <QDialog>
 #include <QLineEdit>
-#include <QTimer>
-#include <QTreeWidget>
-
-#include <functional>
 
 #include "Screenshots.h"
-#include "app/AppSettings.h"
-#include "engine/ConvertTypeOptions.h"
 #include "ui/AboutBoxDialog.h"
-#include "ui/ConvertWizard.h"
 #include "ui/LoadOptionDlg.h"
 #include "ui/LogViewerForm.h"
-#include "ui/MDIPager.h"
-#include "ui/MainForm.h"
-#include "ui/SelectSourceFileTypeDlg.h"
-#include "ui/StartTaskDlg.h"
 #include "ui/TabRenameDlg.h"
 
 namespace {
@@ -28,28 +18,6 @@ void ShootDialog(QDialog& dialog, const TScreenshotContext& ctx, const std::stri
 }
 
 void ShootMain(const TScreenshotContext& ctx) {
-  TMainForm::THooks hooks;
-  hooks.AutoCheckUpdate = false;
-  TMainForm window(std::move(hooks));
-  // The wizard the window starts is pictured instead of run.
-  window.OnRunWizard = [&](std::unique_ptr<TConvertTypeOptions> options) {
-    auto wizard = TConvertWizardFactory::NewWizard(std::move(options));
-    wizard->Start();
-    SaveScreenshot(*wizard->Dialog(), ctx.out, "main-wizard-from-window");
-    wizard->Close();
-  };
-  // The start-task dialog would come up modally over the window; it is pictured on its own below.
-  WriteAppSetting("ShowTaskListOnLaunch", "0");
-  // Logged on to the demo database as it is set up, without the logon form.
-  window.OnLogon = [&window] { return window.Facade().Logon(); };
-  window.actLogon->trigger();
-  window.show();
-  window.tvDB->expandAll();
-  window.actQuery->trigger();
-  SaveScreenshot(window, ctx.out, "main-window");
-
-  TStartTaskDlg startTask;
-  ShootDialog(startTask, ctx, "main-start-task");
   TAboutBoxDialog about;
   ShootDialog(about, ctx, "main-about");
   TLoadOptionDlg options;
@@ -59,13 +27,6 @@ void ShootMain(const TScreenshotContext& ctx) {
   TTabRenameDlg rename;
   rename.edtNewName->setText(" Query");
   ShootDialog(rename, ctx, "main-rename-tab");
-  TSelectSourceFileTypeDlg& source = *window.SelectSourceDlg();
-  source.HideFormat();
-  ShootDialog(source, ctx, "main-select-source");
-
-  // The 1-to-1 import from the window: "From" answered by OK.
-  QTimer::singleShot(300, &source, [&source] { source.btnNextClick(); });
-  window.act1To1Execute();
 }
 
 [[maybe_unused]] bool registered = RegisterScreenshots("main", &ShootMain);

@@ -1,11 +1,14 @@
-// Walks the 1-file-to-1-table wizard over examples/customers.xlsx into an
-// SQLite database of its own and writes a PNG of each page:
+// Starts the program as a user does (the start-up main runs), logs on to an
+// SQLite database of its own, walks the 1-file-to-1-table wizard over
+// examples/customers.xlsx from the start-task dialog and writes a PNG of each
+// window on the way and of each page; then the other areas' pictures:
 //   tallowin-screenshots <examples folder> <output folder>
 #include <QApplication>
-#include <QComboBox>
-#include <QPixmap>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,24 +17,22 @@
 #include <map>
 #include <sstream>
 
-#include "Corbelo.h"
 #include "Screenshots.h"
+#include "Tallowin.h"
 #include "app/AppGlobals.h"
-#include "app/App.h"
+#include "app/AppSettings.h"
+#include "app/IniFile.h"
 #include "dac/DacConnection.h"
-#include "db/DBConvertObjectFactory.h"
 #include "db/DBObjectFactory.h"
-#include "engine/ConvertTypeOptions.h"
-#include "engine/CorbeloSessionObjectFactory.h"
-#include "engine/SessionManager.h"
-#include "files/BadFileCreator.h"
-#include "sheet/formats/ooxml/OOXMLReader.h"
+#include "ui/ClickLabel.h"
 #include "ui/ConvertWizard.h"
 #include "ui/FileNameEdit.h"
+#include "ui/MainForm.h"
 #include "ui/OpenExcelDlg.h"
 #include "ui/OutputDlg.h"
-#include "ui/Prompter.h"
-#include "ui/SessionUI.h"
+#include "ui/ProgramUser.h"
+#include "ui/SqlEditor.h"
+#include "ui/SqlForm.h"
 #include "ui/SummaryDlg.h"
 #include "ui/WizardDlg.h"
 
@@ -50,8 +51,44 @@ std::string ReadText(const fs::path& path) {
   return text.str();
 }
 
-void Shoot(TConvertWizard& wizard, const fs::path& folder, int step) {
-  SaveScreenshot(*wizard.Dialog(), folder, std::to_string(step + 1) + "-" + wizard.StepNames()[step]);
+TWizardPage& CurrentPage(QWidget& wizard) {
+  auto* page = dynamic_cast<TWizardPage*>(dynamic_cast<TWizardDialog&>(wizard).Stack()->currentWidget());
+  if (!page) throw std::runtime_error("the wizard shows no page");
+  return *page;
+}
+
+// The pages of the 1-to-1 load, each pictured, into the demo database; the
+// run page asks "Start Converting?" and at Close "Save changed session now?".
+void WalkWizard(QWidget& wizard, const fs::path& examples, const fs::path& out) {
+  auto* open = dynamic_cast<TOpenExcelDlg*>(&CurrentPage(wizard));
+  if (!open) throw std::runtime_error("the wizard did not start on the workbook page");
+  open->edtDataFile->SetFileName((examples / "customers.xlsx").string());
+  SaveScreenshot(wizard, out, "1-Open-Source");
+  open->NextButton()->click();
+  SaveScreenshot(wizard, out, "2-Set-Target");
+  CurrentPage(wizard).NextButton()->click();
+  auto* summary = dynamic_cast<TSummaryDlg*>(&CurrentPage(wizard));
+  if (!summary) throw std::runtime_error("the target page did not pass");
+  summary->edtLogFile->SetFileName((out / "run.log").string());
+  SaveScreenshot(wizard, out, "3-Summary");
+  summary->NextButton()->click();
+  auto* output = dynamic_cast<TOutputDlg*>(&CurrentPage(wizard));
+  if (!output) throw std::runtime_error("the summary page did not pass");
+  if (!QTest::qWaitFor([&] { return !output->IsArmed() && !output->IsRunning(); }, 60000))
+    throw std::runtime_error("the load did not end");
+  SaveScreenshot(wizard, out, "4-Convert-Data");
+  output->btnClose->click();
+}
+
+// The window after the load: the tree open, the loaded rows in a query tab.
+void ShootMainWindow(TMainForm& window, const fs::path& out) {
+  window.tvDB->expandAll();
+  window.actQuery->trigger();
+  auto* query = window.pgcChild->currentWidget() ? window.pgcChild->currentWidget()->findChild<TSqlForm*>() : nullptr;
+  if (!query) throw std::runtime_error("no query window");
+  query->Editor()->SetText("SELECT id, code, name, city, amount\n  FROM customers\n ORDER BY id");
+  query->Run();
+  SaveScreenshot(window, out, "main-window");
 }
 }  // namespace
 
@@ -80,56 +117,70 @@ int main(int argc, char** argv) {
   fs::remove_all(out);
   fs::create_directories(out / "home");
   setenv("TALLOWIN_HOME", (out / "home").c_str(), 1);
-  QApplication app(argc, argv);
-  QApplication::setFont(QFont("DejaVu Sans", 9));
-  RegisterOOXMLFormat();
-  RegisterBadFileCreator();
+  const fs::path database = out / "demo.db";
   try {
-    TApp::SetGuiModeForTesting(true);
+    // The demo database as a user has it: the sample tables created.
     TDBObjectFactory db("SQLite");
-    db.GetConnection()->SetDatabase((out / "demo.db").string());
+    db.GetConnection()->SetDatabase(database.string());
     db.GetConnection()->Connect();
     std::string script = ReadText(examples / "create-tables.sql");
     for (size_t start = 0, end; (end = script.find(';', start)) != std::string::npos; start = end + 1)
       db.GetConnection()->ExecSQL(script.substr(start, end - start));
-    TDBConvertObjectFactory convert;
-    convert.SetConnection(db.GetConnection());
-    PublishDBFactories(nullptr, &db, nullptr, &convert);
-    TCorbeloSessionObjectFactory sessions;
-    RegisterProductModelMakers();
-    SetSessionObjectFactory(&sessions);
-    TSessionManager manager;
-    SetSessionManager(&manager);
-    TSessionUIRegistration ui;
-    TScriptedPrompter prompter;
-    SetPrompter(&prompter);
-
-    auto wizard = TConvertWizardFactory::NewWizard(TConvertTypeOptions::CreateByConvertType("ExcelToTable"));
-    wizard->Start();
-    auto* open = dynamic_cast<TOpenExcelDlg*>(wizard->Pages()[0]);
-    open->edtDataFile->SetFileName((examples / "customers.xlsx").string());
-    Shoot(*wizard, out, 0);
-    open->NextButton()->click();
-    Shoot(*wizard, out, 1);
-    wizard->CurrentPage()->NextButton()->click();
-    if (!dynamic_cast<TSummaryDlg*>(wizard->CurrentPage())) throw std::runtime_error("the target page did not pass");
-    dynamic_cast<TSummaryDlg*>(wizard->CurrentPage())->edtLogFile->SetFileName((out / "run.log").string());
-    Shoot(*wizard, out, 2);
-    wizard->CurrentPage()->NextButton()->click();
-    auto* output = dynamic_cast<TOutputDlg*>(wizard->CurrentPage());
-    if (!QTest::qWaitFor([&] { return !output->IsArmed() && !output->IsRunning(); }, 60000))
-      throw std::runtime_error("the load did not end");
-    Shoot(*wizard, out, 3);
-    wizard->Close();
-    TScreenshotContext context{examples, out, &db};
-    for (const auto& [name, function] : Registered()) function(context);
-    SetPrompter(nullptr);
-    SetSessionManager(nullptr);
-    SetSessionObjectFactory(nullptr);
-    PublishDBFactories(nullptr, nullptr, nullptr, nullptr);
+    WriteAppSetting("NotNotifyUpdate", "True");  // no update check over the network
+    TIniFile(GetConfigIniPath()).WriteString("DBImport", "TargetDBType", "SQLite");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tallowin-screenshots: %s\n", e.what());
     return 1;
   }
-  return 0;
+
+  TProgramUser user(600000);
+  std::string failure;
+  // A walk that goes wrong ends the program.
+  auto step = [&failure](std::function<void(QWidget&)> act) {
+    return [act, &failure](QWidget& window) {
+      try {
+        act(window);
+      } catch (const std::exception& e) {
+        failure = e.what();
+        TProgramUser::Abandon();
+      }
+    };
+  };
+  user.OnModal(step([&](QWidget& logon) {
+    ChildOf<TFileNameEdit>(logon, "edtDatabaseFile").SetFileName(database.string());
+    SaveScreenshot(logon, out, "main-logon");
+    ChildOf<QPushButton>(logon, "btnConnect").click();
+  }));
+  user.OnModal(step([&](QWidget& start) {
+    SaveScreenshot(start, out, "main-start-task");
+    emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked();
+  }));
+  user.OnModal(step([&](QWidget& source) {
+    SaveScreenshot(source, out, "main-select-source");
+    ChildOf<QPushButton>(source, "btnNext").click();
+  }));
+  user.OnModal(step([&](QWidget& wizard) { WalkWizard(wizard, examples, out); }));
+  user.OnModal(step([&](QWidget& question) {
+    SaveScreenshot(question, out, "4-Convert-Data-question");
+    Answer(question, QMessageBox::Ok);
+  }));
+  user.OnModal(step([&](QWidget& question) { Answer(question, QMessageBox::No); }));
+  user.OnMain(step([&](QWidget& main) {
+    auto& window = dynamic_cast<TMainForm&>(main);
+    ShootMainWindow(window, out);
+    // The other areas' pictures drive their dialogs themselves.
+    user.Pause(true);
+    TScreenshotContext context{examples, out, DestDBObjectFactory(), &window};
+    for (const auto& [name, function] : Registered()) function(context);
+    user.Pause(false);
+  }));
+  user.Install();
+
+  char name[] = "tallowin";
+  char* programArgs[] = {name, nullptr};
+  int status = TallowinMain(1, programArgs);
+  for (const std::string& seen : user.Seen) std::printf("seen: %s\n", seen.c_str());
+  if (!failure.empty()) std::fprintf(stderr, "tallowin-screenshots: %s\n", failure.c_str());
+  if (user.TimedOut) std::fprintf(stderr, "tallowin-screenshots: the walk did not end\n");
+  return failure.empty() && !user.TimedOut && status == 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "dac/DacFields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -172,8 +173,13 @@ std::string TDacField::DisplayTextOf(const TDacValue& v) const {
     case TDacValue::TKind::Float: {
       double d = v.FloatValue();
       if (!std::isfinite(d) || std::fabs(d) >= 1e18) return TextOf(v);
-      char buf[64];
-      auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, static_cast<int>(decimals));
+      char buf[400];
+      // The shortest text that reads back as the same number, unless it needs
+      // more decimals than the format allows: then rounded to those.
+      auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+      const char* dot = std::find(buf, r.ptr, '.');
+      if (r.ec != std::errc() || (dot != r.ptr && static_cast<size_t>(r.ptr - dot - 1) > decimals))
+        r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, static_cast<int>(decimals));
       std::string s(buf, r.ptr);
       if (s == "-0" || s.find_first_not_of("-0.") == std::string::npos) s = decimals ? "0.0" : "0";
       return TrimDecimals(std::move(s), decimals, separator);

@@ -1,5 +1,7 @@
 #include "db/BatchOperateExecutor.h"
 
+#include <utility>
+
 #include "app/DBTypes.h"
 #include "app/Log.h"
 #include "app/SysUtils.h"
@@ -30,8 +32,9 @@ bool TBatchOperateExecutor::SharesTransaction() const {
 void TBatchOperateExecutor::CommitShared() {
   if (!FSharedOpen) return;
   FSharedOpen = false;
-  FUncommittedRows = 0;
+  int rows = std::exchange(FUncommittedRows, 0);
   FQuery->Connection()->Commit();
+  FCommittedRows += rows;
 }
 
 void TBatchOperateExecutor::Finish() {
@@ -273,6 +276,11 @@ void TBatchOperateExecutor::CompleteSent() {
     // A failed commit of the shared transaction is the load's error, not
     // this batch's: its rows are gone with the others'.
     records.Clear();
+    if (!FSharedOpen) {
+      // Its own transaction (committed when sent) or none: the rows are in.
+      FCommittedRows += FSent.Count;
+      return;
+    }
     FUncommittedRows += FSent.Count;
     if (FUncommittedRows >= SharedCommitRows) CommitShared();
     return;
@@ -291,6 +299,12 @@ void TBatchOperateExecutor::CompleteSent() {
 }
 
 void TBatchOperateExecutor::ReplayBatch(int firstRowNumber, const TRecordList& records) {
+  // The rows the replay commits are this run's, however the replay ends.
+  struct TCountReplay {
+    TBatchOperateExecutor& E;
+    int64_t Before = E.FReplayExecutor.GetCommittedRows();
+    ~TCountReplay() { E.FCommittedRows += E.FReplayExecutor.GetCommittedRows() - Before; }
+  } count{*this};
   FReplayExecutor.Prepare();
   int fieldCount = records.FieldCount();
   for (int j = 0; j < records.Count(); ++j) {

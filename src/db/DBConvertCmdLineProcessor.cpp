@@ -11,6 +11,7 @@
 #include "db/DacSqlExecutor.h"
 #include "engine/ConvertSessionCmdHandler.h"
 #include "engine/ConvertSessionObjectFactory.h"
+#include "engine/Interrupt.h"
 
 namespace {
 bool IsExistingFile(const std::string& name) {
@@ -36,9 +37,23 @@ void TDBConvertCmdLineProcessor::SetDBFactories(TDBObjectFactory* sourceDB, TDBO
   FDestConvertObjectFactory = destConvert;
 }
 
+std::vector<std::string> TDBConvertCmdLineProcessor::AcceptedParamNames() const {
+  std::vector<std::string> names = TCmdLineProcessor::AcceptedParamNames();
+  // The logon parameters the logon options read (the Oracle ones first by their own names).
+  for (const char* name : {"source_sql", "dest_sql", "sql", "dest_dbtype", "database", "server", "port", "username",
+                           "password", "unicode", "oracle_database", "oracle_username", "oracle_password",
+                           "oracle_mode", "mode", "oracle_unicode"})
+    names.push_back(name);
+  return names;
+}
+
 bool TDBConvertCmdLineProcessor::ExecuteCommands() {
   FSessionFileName = ParamValue("session");
   if (!LogonDatabases()) return false;
+  if (InterruptRequested()) {
+    LogError(InterruptText());
+    return true;
+  }
   FWorkspaceFileName = ParamValue("workspace");
   if (!FWorkspaceFileName.empty()) {
     RunWorkspace();
@@ -89,10 +104,12 @@ bool TDBConvertCmdLineProcessor::LogonSide(TDBObjectFactory* factory, std::uniqu
 
 bool TDBConvertCmdLineProcessor::LogonDatabases() {
   if (!FSourceDBObjectFactory && !FDestDBObjectFactory) return true;
+  // Only the names given decide: a session path such as /srv/database_jobs/
+  // must not turn its own logon section into a command-line logon.
   bool paramLogon = false;
-  for (const std::string& param : GetParams()) {
-    std::string lower = LowerCase(param);
-    if (lower.find("database") != std::string::npos || lower.find("server") != std::string::npos) paramLogon = true;
+  for (int i = 0; i < GetParams().Count(); ++i) {
+    std::string name = LowerCase(Trim(GetParams().Names(i)));
+    if (name.find("database") != std::string::npos || name.find("server") != std::string::npos) paramLogon = true;
   }
   if (FSourceDBObjectFactory) {
     BeforeSourceLogon();
@@ -122,6 +139,12 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
   TStringList lines;
   lines.LoadFromFile(FWorkspaceFileName);  // CR LF and LF lines alike
   for (const std::string& line : lines) {
+    // Blank lines (a trailing one, blanks only) name no session.
+    if (Trim(line).empty()) continue;
+    if (InterruptRequested()) {
+      LogError(InterruptText() + " The workspace's remaining sessions are not run.");
+      break;
+    }
     FSessionFileName = line;
     RunSessionFile();
   }

@@ -23,6 +23,8 @@ public:
 
 protected:
   bool ExecuteCommands() override;
+  // The scripts, the target kind and the logon parameters besides the base's.
+  std::vector<std::string> AcceptedParamNames() const override;
   virtual void BeforeSourceLogon() {}
   virtual void BeforeTargetLogon() {}
 

@@ -44,6 +44,9 @@ public:
   int GetErrorCount() const { return FFailedRowCount; }
   const std::string& GetBadRowsText() const { return FBadRowsText; }
   int GetBatchSize() const { return FBatchSize; }
+  // Rows of this run in the table for good: written and committed (or
+  // written outside any transaction). A run that fails keeps these.
+  int64_t GetCommittedRows() const { return FCommittedRows; }
 
 protected:
   // The books of rows that failed when tried alone after their batch failed:
@@ -93,6 +96,7 @@ protected:
   std::string FBadRowsText;
   TDacQuery* FQuery = nullptr;
   int FBatchSize = 1000;
+  int64_t FCommittedRows = 0;
   TStringList FErrors;
   int FFailedRowCount = 0;
   int FRecordedErrorCount = 0;

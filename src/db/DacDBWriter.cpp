@@ -44,6 +44,7 @@ std::unique_ptr<TDBWriteExecutor> TDacDBWriter::NewExecutor(const std::string& w
 void TDacDBWriter::BeforeWork() {
   FRowIndex = 0;
   FRefused = false;
+  FCommittedRows = 0;
   FFieldNames = GetFieldNames();
   if (FFieldNames.Empty()) throw Exception("FieldNames is not init.");
   CheckColumnTypes();
@@ -93,7 +94,16 @@ void TDacDBWriter::ClearTableForReplace() {
 void TDacDBWriter::AfterWork() {
   if (!FExecutor) return;
   std::unique_ptr<TDBWriteExecutor> executor = std::move(FExecutor);
-  executor->Finish();
+  // What the run committed stays known, also when its end fails.
+  struct TKeepCount {
+    int64_t& Count;
+    TDBWriteExecutor& Executor;
+    ~TKeepCount() { Count = Executor.GetCommittedRows(); }
+  };
+  {
+    TKeepCount keep{FCommittedRows, *executor};
+    executor->Finish();
+  }
   executor.reset();
   AfterFreeExecutor();
 }
@@ -120,6 +130,10 @@ void TDacDBWriter::FlushBatch() {
 bool TDacDBWriter::TargetLost() {
   TDacConnection* connection = FQuery.Connection();
   return connection && connection->Lost();
+}
+
+int64_t TDacDBWriter::GetCommittedRows() {
+  return FExecutor ? FExecutor->GetCommittedRows() : FCommittedRows;
 }
 
 bool TDacDBWriter::IsBatchMode() { return FWriteMode != "one_by_one" && FWriteMode != "simple_upsert"; }

@@ -31,6 +31,7 @@ public:
   void FlushBatch() override;
   bool TargetLost() override;
   std::string GetDesc() override;
+  int64_t GetCommittedRows() override;
 
   // "one_by_one", "batch_operate", "values_array", "loader", "simple_upsert".
   const std::string& GetWriteMode() const { return FWriteMode; }
@@ -58,6 +59,7 @@ protected:
   TDacQuery FQuery;
   int FRowIndex = 0;
   bool FRefused = false;
+  int64_t FCommittedRows = 0;  // of the last run, once its executor is gone
   bool FModeByLoadType = false;
   std::string FWriteMode = "one_by_one";
   std::string FChosenWriteMode;

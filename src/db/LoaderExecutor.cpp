@@ -133,6 +133,7 @@ void TLoaderExecutor::LoadHeldRows() {
   try {
     ++FLoadCount;
     FLoader.LoadFromDataSet(FTable);
+    FCommittedRows += static_cast<int64_t>(FHeldRows.size());
   } catch (const std::exception&) {
     failed = true;
   }
@@ -162,6 +163,7 @@ void TLoaderExecutor::LoadRowsAlone() {
     FOneRow.Post();
     try {
       FLoader.LoadFromDataSet(FOneRow);
+      ++FCommittedRows;
     } catch (const std::exception& e) {
       RejectRow(FHeldRows[j], line, e.what(), "");
     }

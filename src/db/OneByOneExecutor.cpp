@@ -1,6 +1,7 @@
 #include "db/OneByOneExecutor.h"
 
 #include <sstream>
+#include <utility>
 
 #include "app/DBTypes.h"
 #include "app/Log.h"
@@ -35,6 +36,7 @@ void TOneByOneExecutor::Prepare() {
     if (FBatchSize < 1) FBatchSize = 1;
     FWideText = ReadWideTextFlag();
     if (UseTransaction() && connection && connection->InTransaction()) connection->Rollback();
+    FUncommittedRows = 0;
     if (FQuery->Prepared()) FQuery->UnPrepare();
     FQuery->SetSQL(FSqlCreator->BuildSql());
     if (!FSqlCreator->HasLobFields()) FQuery->Prepare();
@@ -146,9 +148,15 @@ void TOneByOneExecutor::EndRow(int rowIndex) {
     } else {
       FQuery->Execute();
     }
-    if (UseTransaction() && (rowIndex + 1) % FBatchSize == 0) {
-      connection->Commit();
-      connection->StartTransaction();
+    if (!UseTransaction()) {
+      ++FCommittedRows;
+    } else {
+      ++FUncommittedRows;
+      if ((rowIndex + 1) % FBatchSize == 0) {
+        connection->Commit();
+        FCommittedRows += std::exchange(FUncommittedRows, 0);
+        connection->StartTransaction();
+      }
     }
   } catch (const std::exception& e) {
     if (rowIndex <= 20 && !FDateValues.empty()) {
@@ -161,7 +169,10 @@ void TOneByOneExecutor::EndRow(int rowIndex) {
 }
 
 void TOneByOneExecutor::Finish() {
-  if (UseTransaction()) FQuery->Connection()->Commit();
+  if (UseTransaction()) {
+    FQuery->Connection()->Commit();
+    FCommittedRows += std::exchange(FUncommittedRows, 0);
+  }
   if (!FSqlCreator->HasLobFields() && FQuery->Prepared()) FQuery->UnPrepare();
   FDateValues.clear();
 }

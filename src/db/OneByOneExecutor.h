@@ -28,6 +28,7 @@ private:
   bool UseTransaction() const;
 
   std::string FDateValues;
+  int64_t FUncommittedRows = 0;  // written since the last commit
   std::string FProvider;  // lower case
   bool FRowSavepoints = false;  // each row in a savepoint of the open transaction
   std::unique_ptr<TDBHelper> FDBHelper;

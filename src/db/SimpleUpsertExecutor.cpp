@@ -37,6 +37,8 @@ void TSimpleUpsertExecutor::EndRow(int rowIndex) {
       FQuery->SetSQL(std::move(insert));
       FQuery->Execute();
     }
+    // Each statement commits on its own.
+    ++FCommittedRows;
   } catch (const std::exception& e) {
     throw Exception(FQuery->SQL() + "\r\n" + e.what());
   }

@@ -1,23 +1,28 @@
 #pragma once
 // The row writer of an SQL script file: one statement per row, each
-// parameter replaced by the row's value as an SQL literal.
-#include <cstdio>
+// parameter replaced by the row's value as an SQL literal. The file is opened
+// as every output file is (date placeholders, missing folders, ".bak"); a
+// statement counts once it reached the file, and a file that cannot be
+// written ends the load.
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "db/SqlCreator.h"
 #include "engine/DataWriter.h"
+#include "engine/TextOutputFile.h"
 
 class TSqlWriter : public TDataWriter {
 public:
   TSqlWriter();
   ~TSqlWriter() override;
 
-  // The script file and its encoding: "UTF-8" (also "ANSI" and ""),
-  // "UTF-8 + BOM" or "Unicode" (UTF-16 little-endian with its mark).
-  void SetFileName(const std::string& fileName) { FFileName = fileName; }
+  // The script file, its date placeholders ("#yyyy#" ... "#ss#") replaced by
+  // the time now, and its encoding: "UTF-8" (also "ANSI" and ""), "UTF-8 +
+  // BOM", "Unicode" or "Unicode Big Endian" (UTF-16 with its mark).
+  void SetFileName(const std::string& nameTemplate);
   const std::string& GetFileName() const { return FFileName; }
-  void SetEncoding(const std::string& encoding) { FEncoding = encoding; }
+  void SetEncoding(const std::string& encoding) { FEncoding = encoding.empty() ? "UTF-8" : encoding; }
   // The creator's structure, and the field names copied from it.
   void SetTableStruct(TTableStruct* tableStruct);
 
@@ -25,10 +30,14 @@ public:
   // Keeps an existing file under its name + ".bak", opens the file, writes
   // the delete of load type Replace and makes the statement template.
   void BeforeWork() override;
-  void AfterWork() override;  // closes the file
+  void AfterWork() override;  // writes out and closes the file
   void BeginRow() override;
   void SetValue(int columnIndex, const std::string& value) override;
   void Write() override;
+  // The file could not be written: the load ends, no row is to blame.
+  bool TargetLost() override { return FLost; }
+  // Statements (rows) that reached the file.
+  int64_t GetCommittedRows() override { return FFile.UnitsInFile(); }
   std::string GetDesc() override { return "To File: " + FFileName; }
   bool NeedInitBySourceTableStruct() override { return true; }
   void InitBySourceTableStruct(TTableStruct* sourceStruct) override;
@@ -39,7 +48,6 @@ public:
 
 private:
   void WriteText(const std::string& text);
-  void CloseFile();
 
   std::string FStatement;
   std::string FTemplate;
@@ -48,5 +56,6 @@ private:
   TStringList FFieldNames;
   std::string FFileName;
   std::string FEncoding = "UTF-8";
-  std::FILE* FFile = nullptr;
+  TTextOutputFile FFile;
+  bool FLost = false;
 };

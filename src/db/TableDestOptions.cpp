@@ -3,6 +3,7 @@
 #include "app/AppGlobals.h"
 #include "app/IniFile.h"
 #include "app/SysUtils.h"
+#include "app/UnicodeCase.h"
 #include "app/Utils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacDBTypes.h"
@@ -84,6 +85,14 @@ void TTableDestOptions::AfterLoad() {
     TableStruct.DateFormats = DateFormats;
     TableStruct.NullIfs = NullIfs;
   }
+  // The key as the field list spells it: a user types "äpfel" for "Äpfel".
+  const TStringList& fields = TableStruct.FieldNames.Empty() ? TableStruct.SourceFieldNames : TableStruct.FieldNames;
+  if (!TableStruct.Key.empty() && fields.IndexOf(TableStruct.Key) < 0)
+    for (const std::string& name : fields)
+      if (SameTextFolded(name, TableStruct.Key)) {
+        TableStruct.Key = name;
+        break;
+      }
 }
 
 std::string TTableDestOptions::Describe() {

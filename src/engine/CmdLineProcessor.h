@@ -37,9 +37,15 @@ public:
   // The value of a parameter (name without regard to case, blanks and
   // control characters around the value removed); "" when absent.
   std::string ParamValue(const std::string& name) const;
+  // Whether a parameter of that name (without regard to case) was given.
+  bool HasParam(const std::string& name) const;
 
 protected:
+  // Every argument must be name=value with one of the accepted names: a
+  // typo would otherwise run nothing, or something else, and end "done".
   virtual bool PrepareCommandLine();
+  // The names this processor reads, in the order the message lists them.
+  virtual std::vector<std::string> AcceptedParamNames() const;
   virtual bool ExecuteCommands() { return false; }
   // Logs at error level on "cmdline", repeats the line on stderr (a
   // scheduled run's log may not be read) and fails the run.

@@ -66,15 +66,29 @@ void TConvertSession::SaveModels(const std::string& fileName) {
   for (auto& model : FModels) model->SaveToFile(fileName, Section);
 }
 
-void TConvertSession::LoadFromFile(const std::string& fileName) {
+void TConvertSession::LoadFromFile(const std::string& fileName) { LoadModels(fileName, nullptr); }
+
+void TConvertSession::LoadFromFile(const std::string& fileName, std::string& sourceProblem) {
+  sourceProblem.clear();
+  LoadModels(fileName, &sourceProblem);
+}
+
+void TConvertSession::LoadModels(const std::string& fileName, std::string* sourceProblem) {
   TTaskSession::LoadFromFile(fileName);
   if (Section.empty()) Section = "Convert";
+  const TDataConvertModel* source = FSourceSetOptions;
   for (auto& model : FModels) {
-    model->LoadFromFile(fileName, Section);
-    model->AfterLoad();
+    try {
+      model->LoadFromFile(fileName, Section);
+      model->AfterLoad();
+    } catch (const std::exception& e) {
+      if (!sourceProblem || model.get() != source) throw;
+      *sourceProblem = e.what();
+    }
   }
   if (FConvertTypeOptions->ConvertType.empty())
     FConvertTypeOptions->ConvertType = FFactory->GetKindByExtension(ExtractFileExt(fileName));
+  if (!sourceProblem || sourceProblem->empty()) AddToRecentList(fileName);
 }
 
 bool TConvertSession::IsEqual(const TTaskSession& other) {

@@ -42,8 +42,14 @@ public:
   TDestOptions* CurrentDestOptions() const;
 
   void SaveToFile(const std::string& fileName) override;
-  // Every model in list order, each followed at once by its AfterLoad.
+  // Every model in list order, each followed at once by its AfterLoad; then
+  // the file goes to the recent list.
   void LoadFromFile(const std::string& fileName) override;
+  // The same, but a source that cannot be read (its workbook moved, its sheet
+  // renamed) does not stop the load: the source keeps the settings read, the
+  // other models load, the reason goes to sourceProblem and the file is not
+  // added to the recent list. The window opens such a session to fix it.
+  void LoadFromFile(const std::string& fileName, std::string& sourceProblem);
   bool IsEqual(const TTaskSession& other) override;
   void SaveModels(const std::string& fileName) override;
   bool IsEmpty() override;
@@ -61,6 +67,7 @@ public:
   std::string GetDestShortName();
 
 private:
+  void LoadModels(const std::string& fileName, std::string* sourceProblem);
   TConvertSessionObjectFactory* FFactory;
   std::vector<std::unique_ptr<TDataConvertModel>> FModels;
   TConvertTypeOptions* FConvertTypeOptions = nullptr;

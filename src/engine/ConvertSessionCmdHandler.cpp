@@ -5,6 +5,7 @@
 #include "engine/ConvertSession.h"
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/ConvertSessionObjectFactory.h"
+#include "engine/LogConvertOutputer.h"
 #include "engine/Outputer.h"
 
 int TConvertSessionCmdHandler::RunSession(const std::string& sessionFile, const std::string& logFile) {
@@ -17,7 +18,9 @@ int TConvertSessionCmdHandler::RunSession(const std::string& sessionFile, const 
   executor->SetOutputer(outputer.get());
   if (!executor->Run()) return ExitStatusFailed;
 
-  int status = ExitStatusSuccess;
+  // A run whose log lost lines has not reported what it did.
+  auto* logOutputer = dynamic_cast<TLogConvertOutputer*>(outputer.get());
+  int status = logOutputer && logOutputer->LogFailed() ? ExitStatusFailed : ExitStatusSuccess;
   if (auto* convert = dynamic_cast<TConvertSessionExecutor*>(executor.get())) {
     for (const TItemResult& item : convert->GetItemResults()) {
       if (item.Result == ItemResultFailed)

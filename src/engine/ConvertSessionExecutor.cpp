@@ -1,5 +1,7 @@
 #include "engine/ConvertSessionExecutor.h"
 
+#include <algorithm>
+
 #include "app/App.h"
 #include "app/FileUtils.h"
 #include "app/Log.h"
@@ -9,10 +11,12 @@
 #include "engine/ConvertItem.h"
 #include "engine/ConvertMiscOptions.h"
 #include "engine/ConvertOutputer.h"
+#include "engine/CustomBadFileCreator.h"
 #include "engine/ConvertSession.h"
 #include "engine/ConvertTypeOptions.h"
 #include "engine/ExceptionCheck.h"
 #include "engine/GridDataConverter.h"
+#include "engine/Interrupt.h"
 #include "engine/SourceOptions.h"
 #include "engine/SourceSetOptions.h"
 
@@ -32,6 +36,8 @@ void TConvertSessionExecutor::SetProcessMessages(TProcessMessagesProc proc) {
 
 bool TConvertSessionExecutor::Run() {
   SaveRecentSessionTemplate();
+  // The command line's run is the whole process (all sessions of a workspace).
+  if (TApp::IsGuiMode()) StartRejectedRowsRun();
   bool result = false;
   try {
     if (!FSession) throw Exception("TConvertSessionExecutor.Run: no session is set.");
@@ -49,14 +55,21 @@ bool TConvertSessionExecutor::Run() {
     Execute();
     result = true;
   } catch (const std::exception& e) {
-    if (FOutputer) {
+    // An outputer that failed has said why already.
+    if (FOutputer && FOutputer->Failure() != std::current_exception()) {
       try {
-        FOutputer->WriteMessage(e.what());
+        FOutputer->WriteFailure(e.what());
       } catch (const std::exception& writeError) {
         TLog::GetGlobalLogger()->Error("In TConvertSessionExecutor.Run, " + std::string(writeError.what()));
       }
     }
     TLog::GetGlobalLogger()->Error("In TConvertSessionExecutor.Execute, " + std::string(e.what()));
+    // What the items that ran kept is said also when the run breaks off.
+    try {
+      ReportKeptRows();
+    } catch (const std::exception& reportError) {
+      TLog::GetGlobalLogger()->Error("In TConvertSessionExecutor.Run, " + std::string(reportError.what()));
+    }
   }
   CheckExceptionStat("Convert Has Exception.");
   return result;
@@ -70,6 +83,10 @@ void TConvertSessionExecutor::Stop() {
 
 void TConvertSessionExecutor::WriteMessage(const std::string& text) {
   if (FOutputer) FOutputer->WriteMessage(text);
+}
+
+void TConvertSessionExecutor::WriteFailure(const std::string& text) {
+  if (FOutputer) FOutputer->WriteFailure(text);
 }
 
 void TConvertSessionExecutor::ReportMessage(const std::string& text) {
@@ -91,13 +108,22 @@ void TConvertSessionExecutor::Execute() {
   FTotalRecords = 0;
   FItemResults.clear();
   FWorkItems.clear();
+  FItemsStarted = 0;
 
   FSession->ConvertItem()->ResetForRun();
   try {
     ReportMessage("Start Convert");
     for (int i = 0; i < FItemCount; ++i) {
+      if (InterruptRequested() && !FStopped) {
+        // Asked between items: what follows is not converted.
+        WriteFailure(InterruptText() + " The remaining items are not converted.");
+        FStopped = true;
+      }
       if (FStopped) break;
+      FItemsStarted = i + 1;
       ConvertOneItem(i);
+      // An outputer that can no longer report ends the run after the item.
+      if (std::exception_ptr failure = FOutputer ? FOutputer->Failure() : nullptr) std::rethrow_exception(failure);
     }
     FStopped = false;
     // Items written into one writer keep its work open until the last item:
@@ -137,15 +163,36 @@ void TConvertSessionExecutor::Execute() {
       for (const auto& name : failed) ReportMessage(name);
     }
   }
+  ReportKeptRows();
   if (FBatchOutputer) FBatchOutputer->FinishBatch(FTotalRecords);
   FSession->SourceSetOptions()->ProcessConvertedItems(succeededFiles);
 }
 
+void TConvertSessionExecutor::ReportKeptRows() {
+  bool anyFailed = false;
+  for (const TItemResult& item : FItemResults) anyFailed |= item.Result == ItemResultFailed;
+  if (!anyFailed) return;
+  // A run that failed part-way keeps what was committed: say how much, so
+  // that a run again knows what is already in the target.
+  int64_t total = 0;
+  bool known = true;
+  for (const TItemResult& item : FItemResults) {
+    if (item.Committed < 0 && item.Result == ItemResultFailed) known = false;
+    total += item.Committed < 0 ? item.Rows : item.Committed;
+    if (item.Result != ItemResultFailed) continue;
+    WriteFailure("Failed: " + item.ItemName + ", rows committed before the failure: " +
+                 (item.Committed < 0 ? std::string("unknown") : IntToStr(item.Committed)));
+  }
+  WriteFailure("Rows committed in total: " + IntToStr(total) + (known ? "" : " and an unknown number"));
+}
+
 void TConvertSessionExecutor::ConvertOneItem(int index) {
   std::string itemName;
+  FCurrentItemName.clear();
   try {
     FSession->SelectItem(index);
     itemName = FSession->CurrentSourceOptions()->GetSourceText();
+    FCurrentItemName = itemName;
   } catch (const std::exception& e) {
     ConvertFailed(e, "ConvertSession.ConfigOne(" + IntToStr(index) + ")");
     if (itemName.empty()) itemName = "Item on index: " + IntToStr(index);
@@ -163,6 +210,7 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
           Format("MaybeExceptReason: %s , DataIndex: %d. ", reason, FConverter->GetRecordCount()));
       ConvertFailed(e, "GridDataConverter.Execute");
       AddItemResult(itemName, ItemResultFailed);
+      FItemResults.back().Written = FConverter->GetStatus().Converted;
       NoteWriterWork(std::current_exception());
       return;
     }
@@ -173,14 +221,22 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
     TLog::GetGlobalLogger()->Debug("ConvertSession.AfterConvertOne(" + IntToStr(index) + "): " + e.what());
   }
   TConvertStatus& status = FConverter->GetStatus();
-  if (converted && (FConverter->IsStopped() || status.Errors > 0)) {
+  if (converted && FConverter->IsStopped() && InterruptRequested()) {
+    // Stopped from outside: the rows so far are committed as after any
+    // failure, and the item is failed, not done in part.
+    FStopped = true;
+    ReportFailure(InterruptText(), "GridDataConverter.Execute", true);
+    AddItemResult(itemName, ItemResultFailed);
+  } else if (converted && (FConverter->IsStopped() || status.Errors > 0)) {
     AddItemResult(itemName, ItemResultPartly, status.Converted);
   } else {
     // An item that converted nothing (structure only) adds no rows.
     AddItemResult(itemName, ItemResultSuccess, converted ? status.Converted : 0, CurrentItemFile());
   }
+  FItemResults.back().Written = converted ? status.Converted : 0;
+  FItemResults.back().Committed = FItemResults.back().Rows;
   if (converted) NoteWriterWork(nullptr);
-  NotifyItemEnd(FItemResults.back().Result);
+  if (FItemResults.back().Result != ItemResultFailed) NotifyItemEnd(FItemResults.back().Result);
 }
 
 void TConvertSessionExecutor::AddItemResult(const std::string& name, const std::string& result, int rows,
@@ -208,15 +264,33 @@ void TConvertSessionExecutor::SettleWriterWork(const std::exception_ptr& itemErr
         ReportFailure("unknown error", "DataWriter.AfterWork");
       }
     }
-    // The rows of every item written into the work are lost with it.
-    for (size_t item : FWorkItems) {
-      FItemResults[item].Result = ItemResultFailed;
-      FItemResults[item].Rows = 0;
-      FItemResults[item].File.clear();
-    }
+    // The items written into the work fail with it; what it committed
+    // before it failed stays.
+    ShareCommittedRows(true);
     FWorkItems.clear();
   } else if (!FConverter->GetOpenWriter()) {
+    ShareCommittedRows(false);
     FWorkItems.clear();  // committed
+  }
+}
+
+void TConvertSessionExecutor::ShareCommittedRows(bool workFailed) {
+  // Rows reach the target in the order the items wrote them.
+  const int64_t committed = FConverter->GetEndedWorkCommitted();
+  int64_t before = 0;
+  for (size_t index : FWorkItems) {
+    TItemResult& item = FItemResults[index];
+    if (workFailed) {
+      item.Result = ItemResultFailed;
+      item.File.clear();
+    }
+    if (committed < 0) {
+      item.Committed = item.Result == ItemResultFailed ? -1 : item.Written;
+    } else {
+      item.Committed = std::clamp<int64_t>(committed - before, 0, item.Written);
+      before += item.Written;
+    }
+    if (item.Result == ItemResultFailed) item.Rows = static_cast<int>(std::max<int64_t>(item.Committed, 0));
   }
 }
 
@@ -231,13 +305,25 @@ void TConvertSessionExecutor::EndOpenWork() {
 }
 
 void TConvertSessionExecutor::AbandonOpenWork() {
+  // The item the run broke off in has failed; it wrote into the work when
+  // it joined it (its result was not taken yet).
+  if (static_cast<int>(FItemResults.size()) < FItemsStarted) {
+    AddItemResult(FCurrentItemName.empty() ? "Item on index: " + IntToStr(FItemsStarted - 1) : FCurrentItemName,
+                  ItemResultFailed);
+    FItemResults.back().Written = FConverter->GetStatus().Converted;
+    if (FConverter->JoinedWork()) FWorkItems.push_back(FItemResults.size() - 1);
+  }
+  bool endFailed = false;
   try {
     FConverter->EndOpenWork();
   } catch (const std::exception& e) {
+    endFailed = true;
     TLog::GetGlobalLogger()->Error("In DataWriter.AfterWork, " + std::string(e.what()));
   } catch (...) {
+    endFailed = true;
     TLog::GetGlobalLogger()->Error("In DataWriter.AfterWork, unknown error");
   }
+  if (!FWorkItems.empty()) ShareCommittedRows(endFailed);
   FConverter->TakeEndWorkError();
   FWorkItems.clear();
 }
@@ -248,10 +334,10 @@ void TConvertSessionExecutor::ConvertFailed(const std::exception& error, const s
 
 void TConvertSessionExecutor::ReportFailure(const std::string& message, const std::string& context,
                                             bool notifyItemEnd) {
-  WriteMessage("Convert Failed");
-  WriteMessage("ConvertSessionExecutor.Convert " + context + " Exception");
-  WriteMessage(message);
-  if (Trim(message) == "I/O error 32") WriteMessage("Please close data file if it is opened in other application.");
+  WriteFailure("Convert Failed");
+  WriteFailure("ConvertSessionExecutor.Convert " + context + " Exception");
+  WriteFailure(message);
+  if (Trim(message) == "I/O error 32") WriteFailure("Please close data file if it is opened in other application.");
   if (notifyItemEnd) NotifyItemEnd(ItemResultFailed);
   TLog::GetGlobalLogger()->Error("In " + context + ", " + message);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Runs every item of a convert session through the converter, with per-item
 // results ("Success", "Partly", "Failed") and totals.
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -22,8 +23,12 @@ inline constexpr const char* ItemResultFailed = "Failed";
 struct TItemResult {
   std::string ItemName;
   std::string Result;  // "Success", "Partly" or "Failed"
-  int Rows = 0;        // added to the total records
+  int Rows = 0;        // added to the total records: in the target at the end
   std::string File;    // processed by the source set when the item succeeded
+  int Written = 0;     // rows handed to the writer without an error
+  // Rows of the item the writer committed, known once its work ended; -1
+  // when the writer cannot tell.
+  int64_t Committed = 0;
 };
 
 class TConvertSessionExecutor : public TSessionExecutor {
@@ -75,6 +80,11 @@ private:
   void NotifyItemEnd(const std::string& result);
   void ReportMessage(const std::string& text);
   void WriteMessage(const std::string& text);
+  void WriteFailure(const std::string& text);
+  // The rows the ended work committed, handed out to its items in order.
+  void ShareCommittedRows(bool workFailed);
+  // The last lines of a run with failed items: what each kept, and the total.
+  void ReportKeptRows();
   std::string CurrentItemFile();
 
   bool FStopped = false;
@@ -86,4 +96,7 @@ private:
   std::vector<TItemResult> FItemResults;
   // Items written into the writer's open work since it began.
   std::vector<size_t> FWorkItems;
+  // Items the current run went to (the last one may not have its result yet).
+  int FItemsStarted = 0;
+  std::string FCurrentItemName;
 };

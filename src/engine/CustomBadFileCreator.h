@@ -33,3 +33,11 @@ using TCustomBadFileCreatorMaker = std::function<std::unique_ptr<TCustomBadFileC
 void RegisterBadFileCreatorMaker(TCustomBadFileCreatorMaker maker);
 // A new creator from the registered maker; none when no maker is registered.
 std::unique_ptr<TCustomBadFileCreator> NewBadFileCreator();
+
+// The rejected-rows files of one run never take each other's place: a
+// source named as an earlier one of the run gets a file of its own. A run is
+// the whole command line (every session of a workspace), or one run of the
+// window; this starts a new one.
+void StartRejectedRowsRun();
+// Counts the runs started, so that the files of an earlier run may be reused.
+int RejectedRowsRunNumber();

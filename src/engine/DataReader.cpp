@@ -20,6 +20,8 @@ std::string TDataReader::FilteredValue(int columnIndex) { return GetValue(column
 
 bool TDataReader::IsRowCountEstimated() { return false; }
 
+std::vector<std::string> TDataReader::GetReadProblems() { return {}; }
+
 TDataReader* TDataReader::SetHasHeader(bool flag) {
   FHasHeader = flag;
   return this;

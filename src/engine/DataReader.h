@@ -2,6 +2,7 @@
 // The row reader the converter talks to: every source (spreadsheet, database
 // table or query, decorators over them) is a subclass.
 #include <string>
+#include <vector>
 
 class TDataReader {
 public:
@@ -30,6 +31,9 @@ public:
   virtual bool IsRowCountEstimated();        // false
   virtual std::string GetDesc() = 0;         // one line describing the source
   virtual std::string GetBadFileName() = 0;  // path of the rejected-rows file
+  // What the source's reading met and dropped without failing (a value out
+  // of range, a cell beyond the grid), one line each; none by default.
+  virtual std::vector<std::string> GetReadProblems();
 
   // Sets the has-header flag (the first row holds the field names).
   TDataReader* SetHasHeader(bool flag);

@@ -15,6 +15,7 @@ std::string TDataWriter::GetErrorText() { return ""; }
 int TDataWriter::GetErrorCount() { return 0; }
 void TDataWriter::FlushBatch() {}
 bool TDataWriter::TargetLost() { return false; }
+int64_t TDataWriter::GetCommittedRows() { return -1; }
 std::string TDataWriter::GetDesc() { return ""; }
 bool TDataWriter::NeedInitBySourceTableStruct() { return true; }
 void TDataWriter::InitBySourceTableStruct(TTableStruct* /*sourceStruct*/) {}

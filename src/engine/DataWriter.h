@@ -1,6 +1,7 @@
 #pragma once
 // The row writer the converter talks to: database tables, SQL scripts and
 // text files are subclasses.
+#include <cstdint>
 #include <string>
 
 #include "app/StringList.h"
@@ -32,6 +33,9 @@ public:
   // After a failed write: the target itself is gone (a database connection
   // ended by the server), so the failure is not the row's.
   virtual bool TargetLost();
+  // Rows of the current (or last) work that reached the target for good:
+  // committed to a database, written to a file. -1 when the writer cannot tell.
+  virtual int64_t GetCommittedRows();
   virtual std::string GetDesc();
   virtual bool NeedInitBySourceTableStruct();  // true
   virtual void InitBySourceTableStruct(TTableStruct* sourceStruct);

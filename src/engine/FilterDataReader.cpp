@@ -23,6 +23,8 @@ int TFilterDataReader::GetColumnCount() { return FInnerReader->GetColumnCount();
 std::string TFilterDataReader::GetDesc() { return FInnerReader->GetDesc(); }
 std::string TFilterDataReader::GetBadFileName() { return FInnerReader->GetBadFileName(); }
 
+std::vector<std::string> TFilterDataReader::GetReadProblems() { return FInnerReader->GetReadProblems(); }
+
 TDataReader* TFilterDataReader::GetSourceReader() const {
   TDataReader* reader = FInnerReader;
   while (auto* filter = dynamic_cast<TFilterDataReader*>(reader)) reader = filter->FInnerReader;

@@ -25,6 +25,7 @@ public:
   int GetColumnCount() override;
   std::string GetDesc() override;
   std::string GetBadFileName() override;
+  std::vector<std::string> GetReadProblems() override;
   // OpenAll, OpenFirst and IsRowCountEstimated keep the base behaviour.
 
   // The innermost reader below any nested filter readers.

@@ -10,6 +10,7 @@
 #include "engine/DataReader.h"
 #include "engine/DataWriter.h"
 #include "engine/DestOptions.h"
+#include "engine/ReadProblems.h"
 
 namespace {
 void LogDebug(const std::string& text) { TLog::GetGlobalLogger()->Debug(text); }
@@ -19,6 +20,7 @@ void TGridDataConverter::Init() {
   FBeganWork = false;
   FJoinedWork = false;
   FNeedFlush = false;
+  FBadFileNoticed = false;
   FEndWorkError = nullptr;
   if (!FConvertItem) throw Exception("TGridDataConverter.Init: no convert item is set.");
   FReader = nullptr;
@@ -40,6 +42,7 @@ void TGridDataConverter::Init() {
   LogDebug("TGridDataConverter.SetupNeedDebugOnRecordLevel: " + BoolToStr(FDebugOnRecordLevel));
   LogDebug("TGridDataConverter.Init DataReader.Open");
   FReader->Open();
+  ReportReadProblems();
   LogDebug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
   FConvertItem->DoAfterDataReaderOpen();
   LogDebug("TGridDataConverter.Init BadFileCreator.StartCreate");
@@ -147,8 +150,10 @@ void TGridDataConverter::EndConvert() {
     EndOpenWork();
   }
   LogDebug("TGridDataConverter.EndConvert Done");
-  if (FBadFileCreator->HasBadRows())
+  if (FBadFileCreator->HasBadRows()) {
+    FBadFileNoticed = true;
     ReportRecordNotice("Please see the Bad File: " + FBadFileCreator->GetFileName() + ".");
+  }
   TIterativeConverter::EndConvert();
 }
 
@@ -159,9 +164,11 @@ void TGridDataConverter::EndOpenWork() {
   try {
     writer->AfterWork();
   } catch (...) {
+    FEndedWorkCommitted = writer->GetCommittedRows();
     FEndWorkError = std::current_exception();
     throw;
   }
+  FEndedWorkCommitted = writer->GetCommittedRows();
 }
 
 std::exception_ptr TGridDataConverter::TakeEndWorkError() {
@@ -186,6 +193,9 @@ void TGridDataConverter::Finish() {
   if (FNeedFlush) step([this] { FlushBatch(); });
   if (FOpenWriter && (!KeepsWorkOpen() || IsStopped())) step([this] { EndOpenWork(); });
   if (FBadFileCreator) step([this] { FBadFileCreator->EndCreate(); });
+  // An item that ended early names its rejected-rows file too.
+  if (FBadFileCreator && FBadFileCreator->HasBadRows() && !FBadFileNoticed)
+    step([this] { ReportRecordNotice("Please see the Bad File: " + FBadFileCreator->GetFileName() + "."); });
   if (FReader) step([this] { FReader->Close(); });
   if (failure) std::rethrow_exception(failure);
 }
@@ -236,6 +246,17 @@ void TGridDataConverter::ReportWriteError(const std::exception& error) {
     AddBadRow();
   }
   ReportError(text, error);
+}
+
+void TGridDataConverter::ReportReadProblems() {
+  // Values the reader dropped are no silent loss: each kind goes to the
+  // run's log as a warning, the first few in full.
+  for (const std::string& line : SummarizeProblems(FReader->GetReadProblems(), ReadProblemsInFull)) {
+    FStatus.Message = "Warning: " + line;
+    TLog::GetGlobalLogger()->Log(LogLevelWarn, FStatus.Message);
+    FStatus.FireMessage();
+  }
+  FStatus.Message.clear();
 }
 
 void TGridDataConverter::ReportRecordNotice(const std::string& notice) {

@@ -2,6 +2,8 @@
 // The row work for a reader/writer pair prepared by a convert item: every
 // column value of a row is read and set, the row is posted, and rejected rows
 // go to the rejected-rows file and the status.
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -43,8 +45,12 @@ public:
   // item had already failed, only kept here), handed out once: the rows of
   // every item written into that work are lost with it.
   std::exception_ptr TakeEndWorkError();
+  // The rows the writer's last ended work committed (-1: it cannot tell).
+  int64_t GetEndedWorkCommitted() const { return FEndedWorkCommitted; }
 
   static constexpr int DetailedErrorCount = 5;
+  // Lines of one kind of read problem written in full; the rest are counted.
+  static constexpr size_t ReadProblemsInFull = 3;
   static constexpr int DebugWriteErrorCount = 20;
 
 private:
@@ -57,6 +63,7 @@ private:
   void ReportSetValueError(int column, const std::string& value, const std::exception& error);
   void ReportWriteError(const std::exception& error);
   void ReportRecordNotice(const std::string& notice);
+  void ReportReadProblems();
   void AddBadRow();
 
   TConvertItem* FConvertItem = nullptr;
@@ -72,5 +79,7 @@ private:
   // The item's rows may wait in the writer's batch: the work began and the
   // batch was not flushed since.
   bool FNeedFlush = false;
+  bool FBadFileNoticed = false;  // the item named its rejected-rows file
   std::exception_ptr FEndWorkError;
+  int64_t FEndedWorkCommitted = 0;
 };

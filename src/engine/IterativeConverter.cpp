@@ -5,6 +5,7 @@
 #include "app/DateUtils.h"
 #include "app/Log.h"
 #include "app/SysUtils.h"
+#include "engine/Interrupt.h"
 
 TIterativeConverter::TIterativeConverter() : FTicks([] { return GetTickCount64(); }) {}
 
@@ -77,6 +78,7 @@ void TIterativeConverter::RowLoop() {
 }
 
 bool TIterativeConverter::StopTest() {
+  if (InterruptRequested()) FStopped = true;
   if (FStopped) return true;
   if (FErrorsToAllow > 0 && FStatus.Errors > FErrorsToAllow) {
     FStatus.Message = "Maxinum error count (" + IntToStr(FErrorsToAllow) + ") exceeded. ";

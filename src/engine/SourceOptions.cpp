@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "app/IniFile.h"
+#include "app/SysUtils.h"
 #include "app/Utils.h"
 #include "engine/DataReader.h"
 #include "engine/TableStruct.h"
@@ -27,6 +28,18 @@ std::unique_ptr<TTableStruct> TSourceOptions::CreateTableStruct() { return std::
 TDataReader* TSourceOptions::GetDataReader() {
   if (IsWholeSourceSelected()) return GetPlainDataReader();
   ResolveSelectedColumns();
+  // File sources keep a selection beyond their columns (another file may
+  // have them): reading it is the item's error, in the session's numbering.
+  // In a set of files into one table, a selected name that a file's header
+  // lacks is that item's error, not a column of empty values.
+  for (int i = 0; i < Columns.Count(); ++i) {
+    int index = StrToIntDef(Columns[i], -1);
+    if (index >= OriginColumnCount())
+      throw Exception(Format("Column %d is selected, but the source has only %d columns (%s).", index + 1,
+                             OriginColumnCount(), GetSourceText()));
+    if (index < 0 && SetType == "SetTypeNTo1" && HasHeader() && i < SelectedColumnNames.Count())
+      throw Exception(Format("The selected column \"%s\" is not in %s.", SelectedColumnNames[i], GetSourceText()));
+  }
   return FColumnAdapter.NewReader(GetPlainDataReader(), Columns);
 }
 

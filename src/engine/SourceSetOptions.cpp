@@ -1,8 +1,11 @@
 #include "engine/SourceSetOptions.h"
 
+#include <algorithm>
 #include <typeinfo>
+#include <vector>
 
 #include "app/FileUtils.h"
+#include "app/SysUtils.h"
 #include "engine/ConvertSessionObjectFactory.h"
 
 TSourceSetOptions::TSourceSetOptions(TConvertSessionObjectFactory& factory, const std::string& itemType)
@@ -54,7 +57,10 @@ void TNItemSourceSetOptions::SelectItem(int index) {
   if (FSetType == SetTypeNToN) FSourceOptions->ClearSelectionUnlessMapped();
   FPreviousColumnNames.Assign(FSourceOptions->OriginColumnNames);
   FSourceOptions->AfterLoad();
-  if (FSetType == SetTypeNTo1 && FSourceOptions->OriginColumnNames.Text() != FPreviousColumnNames.Text())
+  // Files with a header row keep the selection by its names, whatever order
+  // their columns come in; without one, the columns are taken by position.
+  if (FSetType == SetTypeNTo1 && !FSourceOptions->HasHeader() &&
+      FSourceOptions->OriginColumnNames.Text() != FPreviousColumnNames.Text())
     FSourceOptions->SelectAllColumns();
 }
 
@@ -76,9 +82,35 @@ void TNItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std
   // An N To N session keeps a column selection only when it saved one.
   if (FSetType == SetTypeNTo1 || LoadFileText(fileName).find("MapColumns=") != std::string::npos)
     FSourceOptions->LoadFromFile(fileName, section);
-  FSourceOptions->SetSourceItem(FChoiceOptions->GetFirstItem());
-  FSourceOptions->AfterLoad();
+  ReadFirstReadableItem();
   if (FSetType == SetTypeNTo1) FSourceOptions->ResolveSelectedColumns();
+}
+
+void TNItemSourceSetOptions::ReadFirstReadableItem() {
+  // The columns and samples come from the first file that reads; a file
+  // that does not fails its own item when the load reaches it.
+  TStringList candidates;
+  if (!FChoiceOptions->GetFirstItem().empty()) candidates.Add(FChoiceOptions->GetFirstItem());
+  for (const std::string& item : FChoiceOptions->GetItems()) {
+    std::string path = FChoiceOptions->ToFullPath(item);
+    if (candidates.Items().end() == std::find(candidates.begin(), candidates.end(), path)) candidates.Add(path);
+  }
+  if (candidates.Empty()) {
+    FSourceOptions->SetSourceItem(FChoiceOptions->GetFirstItem());
+    FSourceOptions->AfterLoad();
+    return;
+  }
+  std::vector<std::string> failures;
+  for (const std::string& path : candidates) {
+    FSourceOptions->SetSourceItem(path);
+    try {
+      FSourceOptions->AfterLoad();
+      return;
+    } catch (const std::exception& e) {
+      failures.push_back(path + ": " + e.what());
+    }
+  }
+  throw Exception("No file of " + FChoiceOptions->GetRootText() + " can be read:\r\n" + JoinStrings(failures, "\r\n"));
 }
 
 bool TNItemSourceSetOptions::IsEqual(const TDataConvertModel& other) const {

@@ -69,7 +69,9 @@ public:
   std::string GetSourceText() override;
   void ProcessConvertedItems(const TStringList& items) override;
   // Points the source options at item `index` and reads its columns; in N To 1
-  // an item whose header differs from the previous one loads all its columns.
+  // the selection holds by its names for every item with a header row, and an
+  // item without one whose first row differs from the previous loads all its
+  // columns.
   void SelectItem(int index) override;
   int IndexOfSourceItem(const std::string& item);
   TStringList GetSourceItemNames();
@@ -84,6 +86,10 @@ public:
   bool IsEqual(const TDataConvertModel& other) const override;
 
 private:
+  // Points the source options at the first item that can be read (its
+  // columns and samples); raises naming every item when none can.
+  void ReadFirstReadableItem();
+
   std::string FSetType;
   std::unique_ptr<TSourceSetChoiceOptions> FChoiceOptions;
   TStringList FPreviousColumnNames;

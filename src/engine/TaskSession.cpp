@@ -24,10 +24,7 @@ void TTaskSession::SaveToFile(const std::string& fileName) {
   AddToRecentList(fileName);
 }
 
-void TTaskSession::LoadFromFile(const std::string& fileName) {
-  FileName = fileName;
-  AddToRecentList(fileName);
-}
+void TTaskSession::LoadFromFile(const std::string& fileName) { FileName = fileName; }
 
 bool TTaskSession::IsModified() {
   if (FileName.empty()) return true;

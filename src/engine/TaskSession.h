@@ -33,7 +33,9 @@ public:
   // Remembers the name, keeps a ".bak" copy of an existing file and adds the
   // name to the recent list; subclasses then write their content.
   virtual void SaveToFile(const std::string& fileName);
-  // Remembers the name and adds it to the recent list; subclasses then read.
+  // Remembers the name; subclasses then read, and add the name to the recent
+  // list once the whole file was read: a file that fails to open is not
+  // offered again.
   virtual void LoadFromFile(const std::string& fileName);
   virtual bool IsEqual(const TTaskSession& other) = 0;
   // Writes the content into the file (no backup, no recent list).

@@ -1,8 +1,10 @@
 #include "files/BadFileCreator.h"
 
 #include <filesystem>
+#include <set>
 
 #include "app/Utils.h"
+#include "engine/CustomBadFileCreator.h"
 #include "engine/DataReader.h"
 #include "files/TextFileUtils.h"
 #include "files/TxtWriter.h"
@@ -13,6 +15,29 @@ namespace {
 std::string InUserFolder(const std::string& path) {
   return GetConfigFolder() + fs::path(path).filename().string();
 }
+
+// The files this run has written rejected rows to.
+std::set<std::string>& UsedThisRun() {
+  static std::set<std::string> used;
+  static int run = -1;
+  if (run != RejectedRowsRunNumber()) {
+    run = RejectedRowsRunNumber();
+    used.clear();
+  }
+  return used;
+}
+
+// The path, or when the run has used it already, the first of
+// name_2.ext, name_3.ext ... that it has not.
+std::string FreeInThisRun(const std::string& path) {
+  if (!UsedThisRun().count(path)) return path;
+  fs::path p(path);
+  std::string stem = (p.parent_path() / p.stem()).string(), ext = p.extension().string();
+  for (int n = 2;; ++n) {
+    std::string candidate = stem + "_" + std::to_string(n) + ext;
+    if (!UsedThisRun().count(candidate)) return candidate;
+  }
+}
 }  // namespace
 
 TBadFileCreator::TBadFileCreator() { NewWriter(); }
@@ -22,6 +47,8 @@ TBadFileCreator::~TBadFileCreator() = default;
 void TBadFileCreator::NewWriter() {
   FWriter = std::make_unique<TTxtWriter>();
   FWriter->SetEncoding(EncodingUtf8Bom);
+  // A value is kept as it is, line breaks too, as a writer's rejected rows are.
+  FWriter->SetKeepLineBreaks(true);
 }
 
 void TBadFileCreator::StartCreate() { FRowsWritten = false; }
@@ -42,7 +69,10 @@ void TBadFileCreator::SetDataReader(TDataReader* reader) {
 void TBadFileCreator::OpenOnFirstUse() {
   if (FOpened) return;
   FRowsWritten = false;
-  FFileName = InUserFolder(FFileName);
+  // Sources of the same name (a folder's sub-folders, the sessions of a
+  // workspace) do not overwrite each other's rejected rows.
+  FFileName = FreeInThisRun(InUserFolder(FFileName));
+  UsedThisRun().insert(FFileName);
   FWriter->SetFileName(FFileName);
   FWriter->BeforeWork();
   FOpened = true;
@@ -79,7 +109,8 @@ void TBadFileCreator::EndCreate() {
     FOpened = false;
     FWriter->AfterWork();
   }
-  if (!FRowsWritten && !FFileName.empty()) {
+  // A file of an earlier run goes; one this run wrote stays.
+  if (!FRowsWritten && !FFileName.empty() && !UsedThisRun().count(InUserFolder(FFileName))) {
     std::error_code ec;
     fs::remove(InUserFolder(FFileName), ec);
   }

@@ -1,11 +1,16 @@
 #include "files/ExcelReader.h"
 
 #include "app/SysUtils.h"
+#include "app/UnicodeCase.h"
 
 namespace {
+// A sheet named in any letter case, of any script ("übersicht": "Übersicht").
 int IndexOfText(const TStringList& list, const std::string& name) {
   for (int i = 0; i < list.Count(); ++i)
-    if (SameText(list[i], name)) return i;
+    if (list[i] == name) return i;
+  const std::string folded = FoldCase(name);
+  for (int i = 0; i < list.Count(); ++i)
+    if (FoldCase(list[i]) == folded) return i;
   return -1;
 }
 }  // namespace
@@ -119,6 +124,12 @@ void TExcelReader::Next() {
 int TExcelReader::GetRowCount() { return FDataRowCount; }
 
 std::string TExcelReader::GetDesc() { return "From File: " + FFileName + " Sheet " + FSheetName; }
+
+std::vector<std::string> TExcelReader::GetReadProblems() {
+  std::vector<std::string> lines;
+  for (const std::string& line : FExcel->GetReadProblems()) lines.push_back(FFileName + ": " + line);
+  return lines;
+}
 
 std::string TExcelReader::GetPositionText() {
   std::string name = FExcel->GetCurrentSheetName();

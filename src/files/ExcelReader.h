@@ -3,6 +3,7 @@
 // one after another ("ALL"), as rows of display texts.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "files/FileReader.h"
 #include "files/WorkbookExcelObject.h"
@@ -20,6 +21,8 @@ public:
   void Next() override;
   int GetRowCount() override;
   std::string GetDesc() override;  // "From File: <file> Sheet <sheet>"
+  // The workbook's error log of its last read, each line after the file's name.
+  std::vector<std::string> GetReadProblems() override;
   std::string GetCellText(int columnIndex) override;
   virtual void OpenWorkbook(const std::string& fileName);
 

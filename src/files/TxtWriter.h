@@ -1,6 +1,7 @@
 #pragma once
 // Delimited text rows: every value in the quote character (a double quote is
-// doubled inside), CR made a blank and LF dropped, rows ended by CR LF.
+// doubled inside), CR made a blank and LF dropped unless line breaks are
+// kept, rows ended by CR LF. The header line's names are quoted the same way.
 #include <string>
 
 #include "files/FlatFileWriter.h"
@@ -17,10 +18,18 @@ public:
   void SetWriteHeader(bool flag) { FWriteHeader = flag; }
   bool GetWriteHeader() const { return FWriteHeader; }
   void SetFieldTypeNames(const TStringList& names) { FFieldTypeNames = names; }
+  // Values keep their CR and LF inside the quotes, as a CSV reader takes
+  // them back, instead of being made one line.
+  void SetKeepLineBreaks(bool flag) { FKeepLineBreaks = flag; }
+  bool GetKeepLineBreaks() const { return FKeepLineBreaks; }
 
 private:
+  // The value in the quote character, as the options say.
+  void AppendQuoted(std::string& line, const std::string& value) const;
+
   std::string FLine;
   std::string FDelimiter;
   std::string FQuote;
   bool FWriteHeader = false;
+  bool FKeepLineBreaks = false;
 };

@@ -77,6 +77,8 @@ void TWorkbookExcelObject::LoadWorkbook() {
   SetSheetIndex(FCurrentSheetIndex);
 }
 
+const TStringList& TWorkbookExcelObject::GetReadProblems() const { return FWorkbook->ErrorMsg(); }
+
 bool TWorkbookExcelObject::IsEmptySheet(int index) { return GetRowCountOf(FSheetNames[index]) == 0; }
 
 void TWorkbookExcelObject::LoadSheetNames() {

@@ -29,6 +29,8 @@ public:
   std::string GetCellString(int row, int column) override;
 
   TsWorkbook& GetWorkbook() { return *FWorkbook; }
+  // The lines of the workbook's error log from the last read of the file.
+  const TStringList& GetReadProblems() const;
   // Times the workbook file was actually parsed (the rest were reused).
   int GetParseCount() const { return FParseCount; }
 

@@ -134,8 +134,15 @@ void TConvertWizard::Execute() {
 
 void TConvertWizard::LoadSession(const std::string& fileName) {
   TLog::GetGlobalLogger()->Debug("Load session file: " + fileName);
-  FSession->LoadFromFile(fileName);
+  // A workbook that moved or a sheet renamed since the save: the session
+  // opens on the page where the source is chosen, which shows the problem.
+  std::string problem;
+  FSession->LoadFromFile(fileName, problem);
   Start(true);
+  if (!problem.empty() && !FClosed) {
+    TLog::GetGlobalLogger()->Info("Session " + fileName + ": " + problem);
+    FPages.front()->ShowLoadProblem(problem);
+  }
   if (!FClosed) FDialog->exec();
 }
 

@@ -46,7 +46,8 @@ public:
 
   // Shows the first page and runs the wizard's one modal loop until it closes.
   void Execute();
-  // Loads the session file, then as Execute with the pages filled from it.
+  // Loads the session file, then as Execute with the pages filled from it;
+  // a source that cannot be read is the first page's problem to show.
   void LoadSession(const std::string& fileName);
   // Shows the wizard and its first page without waiting (tests and walks
   // drive it through its controls and the prompter).

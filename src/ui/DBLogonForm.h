@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "app/SysUtils.h"
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -15,6 +17,12 @@ class QPushButton;
 class QTabWidget;
 class TDBLogon;
 class TDBLogonOption;
+
+// A connect the server or the client refused (wrong password, unknown host,
+// no such database): the reason and the form's hint, for the user to fix.
+class ELogonError : public Exception {
+  using Exception::Exception;
+};
 
 class TDBLogonForm : public QDialog {
   Q_OBJECT

@@ -5,12 +5,18 @@
 #include "app/Log.h"
 #include "app/MemoryLogAppender.h"
 #include "engine/ExceptionCheck.h"
-#include "ui/ExceptionReportDlg.h"
+#include "ui/FailureMessage.h"
+#include "ui/Prompter.h"
 
 namespace {
 std::unique_ptr<TMemoryLogAppender>& ErrorLog() {
   static std::unique_ptr<TMemoryLogAppender> log;
   return log;
+}
+
+TLoadErrors*& CurrentLoadErrors() {
+  static TLoadErrors* current = nullptr;
+  return current;
 }
 }  // namespace
 
@@ -33,10 +39,18 @@ void TExceptionStat::Clear() {
   if (ErrorLog()) ErrorLog()->Clear();
 }
 
-void TExceptionStat::Check(const std::string& message) {
+void TExceptionStat::Check(const std::string&) {
   if (!ErrorLog() || ErrorLog()->GetText().empty()) return;
-  ShowExceptionReport(message);
+  std::string logged = ErrorLog()->GetText();
   Clear();
+  if (TLoadErrors* errors = CurrentLoadErrors())
+    errors->FLogged += logged;
+  else
+    Prompter().ShowMessage(LoadFailureMessage("", 0, logged));
 }
+
+TLoadErrors::TLoadErrors() : FOuter(CurrentLoadErrors()) { CurrentLoadErrors() = this; }
+
+TLoadErrors::~TLoadErrors() { CurrentLoadErrors() = FOuter; }
 
 TMemoryLogAppender* TExceptionStat::Appender() { return ErrorLog().get(); }

@@ -1,7 +1,8 @@
 #pragma once
 // Whether errors were logged while the window ran: an error-level memory log
-// on "Global". After a load the session executor asks Check, which shows
-// the exception report when the load logged errors.
+// on "Global". After a load the session executor asks Check, which tells
+// the errors the load logged as a plain message (they are the user's to
+// fix: rejected rows, a missing file, the server's refusal).
 #include <string>
 
 class TMemoryLogAppender;
@@ -14,8 +15,26 @@ public:
   static void Done();
   // Empties the error memory.
   static void Clear();
-  // When errors were logged: the exception report for the message, then Clear.
+  // When errors were logged: a message telling them (or, while a TLoadErrors
+  // exists, the errors handed to it), then Clear. The engine's title is not shown.
   static void Check(const std::string& message);
   // The error memory; none before Init and after Done.
   static TMemoryLogAppender* Appender();
+};
+
+// While one exists, the check after a load hands the errors the load logged
+// to it instead of telling them: the run page tells them with the rows' details.
+class TLoadErrors {
+public:
+  TLoadErrors();
+  ~TLoadErrors();
+  TLoadErrors(const TLoadErrors&) = delete;
+  TLoadErrors& operator=(const TLoadErrors&) = delete;
+  // The error lines the checks handed over.
+  const std::string& Logged() const { return FLogged; }
+
+private:
+  friend class TExceptionStat;
+  std::string FLogged;
+  TLoadErrors* FOuter;
 };

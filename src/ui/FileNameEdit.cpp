@@ -17,12 +17,26 @@ TFileNameEdit::TFileNameEdit(QWidget* parent, TDialogKind kind)
   FBrowse->setText(QStringLiteral("..."));
   setFocusProxy(FEdit);
   connect(FEdit, &QLineEdit::textChanged, this, [this] { emit Changed(); });
+  connect(FEdit, &QLineEdit::editingFinished, this, [this] { RunHandler([this] { Commit(); }); });
   connect(FBrowse, &QToolButton::clicked, this, [this] { RunHandler([this] { Browse(); }); });
 }
 
+// The edit loses the focus while the window goes: no commit from a half-destroyed field.
+TFileNameEdit::~TFileNameEdit() { FEdit->disconnect(this); }
+
 std::string TFileNameEdit::FileName() const { return FEdit->text().toStdString(); }
 
-void TFileNameEdit::SetFileName(const std::string& name) { FEdit->setText(QString::fromStdString(name)); }
+void TFileNameEdit::SetFileName(const std::string& name) {
+  FEdit->setText(QString::fromStdString(name));
+  Commit();
+}
+
+void TFileNameEdit::Commit() {
+  std::string name = FileName();
+  if (name == FCommitted) return;
+  FCommitted = name;
+  emit Committed();
+}
 
 void TFileNameEdit::SetReadOnly(bool readOnly) {
   FReadOnly = readOnly;

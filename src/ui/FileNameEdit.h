@@ -14,10 +14,14 @@ class TFileNameEdit : public QWidget {
 public:
   enum class TDialogKind { Open, Save, Folder };
   explicit TFileNameEdit(QWidget* parent = nullptr, TDialogKind kind = TDialogKind::Open);
+  ~TFileNameEdit() override;
 
   std::string FileName() const;
-  // Sets the text; fires Changed when it differs.
+  // Sets the text; fires Changed and Committed when it differs.
   void SetFileName(const std::string& name);
+  // Takes the typed name as meant, as leaving the field or Enter does:
+  // fires Committed when it differs from the name last taken.
+  void Commit();
   void SetFilter(const std::string& filter) { FFilter = filter; }
   void SetDefaultExt(const std::string& ext) { FDefaultExt = ext; }
   const std::string& Filter() const { return FFilter; }
@@ -33,7 +37,10 @@ public:
   void Browse();
 
 signals:
+  // Every change of the text, keystroke by keystroke.
   void Changed();
+  // The name as meant: typed and then left (or Enter), chosen, or set.
+  void Committed();
 
 private:
   QLineEdit* FEdit;
@@ -42,5 +49,6 @@ private:
   std::string FFilter;
   std::string FDefaultExt;
   std::string FInitialDir;
+  std::string FCommitted;
   bool FReadOnly = false;
 };

@@ -93,3 +93,10 @@ QPushButton* NewDialogButton(QWidget* parent, const char* name, const char* capt
   button->setAutoDefault(false);
   return button;
 }
+
+int TitleFitWidth(const QWidget& window) {
+  QFont bold = window.font();
+  bold.setBold(true);
+  constexpr int FrameRoom = 160;  // the icon and three buttons of a usual frame
+  return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + FrameRoom;
+}

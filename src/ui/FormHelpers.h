@@ -23,6 +23,9 @@ T* FindComponentOrRaise(QObject* owner, const std::string& name) {
 }
 // Focuses the control only when it is enabled, shown and accepts the focus.
 void FocusIfPossible(QWidget* control);
+// The width a top-level window needs for the frame to show its whole title:
+// the title in bold, with room for the window's icon and buttons.
+int TitleFitWidth(const QWidget& window);
 // Widens the drop-down list to the widest item, plus the width of "ok".
 void FitComboDropDownWidth(QComboBox* combo);
 // The combo box's drop-down list width as last set (0 before any fitting).

@@ -1,5 +1,6 @@
 #include "ui/MDIPager.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,8 +28,23 @@ TMDIPager::TMDIPager(QWidget* owner, QTabWidget* pageControl)
   connect(bar, &QTabBar::customContextMenuRequested, this, [this, bar](const QPoint& pos) {
     if (PopupAt(pos) >= 0) FMenu->popup(bar->mapToGlobal(pos));
   });
+  bar->installEventFilter(this);
   FPageControl->setTabsClosable(true);
   connect(FPageControl, &QTabWidget::tabCloseRequested, this, [this](int index) { CloseTab(index); });
+}
+
+bool TMDIPager::eventFilter(QObject* watched, QEvent* event) {
+  auto* menuEvent = event->type() == QEvent::ContextMenu ? static_cast<QContextMenuEvent*>(event) : nullptr;
+  if (!menuEvent || menuEvent->reason() != QContextMenuEvent::Keyboard || watched != FPageControl->tabBar())
+    return QObject::eventFilter(watched, event);
+  QTabBar* bar = FPageControl->tabBar();
+  int index = bar->currentIndex();
+  if (index >= 0) {
+    QPoint at = bar->tabRect(index).center();
+    PopupAt(at);
+    FMenu->popup(bar->mapToGlobal(at));
+  }
+  return true;
 }
 
 TMDIPager::~TMDIPager() = default;

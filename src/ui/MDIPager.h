@@ -45,6 +45,10 @@ public:
   TTabRenameDlg* RenameDialog() const { return FRenameDlg.get(); }
   QTabWidget* PageControl() const { return FPageControl; }
 
+protected:
+  // The menu key on the tab bar opens the menu for the current tab.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   QWidget* FOwner;
   QTabWidget* FPageControl;

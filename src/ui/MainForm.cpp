@@ -31,12 +31,14 @@
 #include "ui/DBLogonForm.h"
 #include "ui/DBObjectView.h"
 #include "ui/DialogFactory.h"
+#include "ui/FailureMessage.h"
 #include "ui/FormHelpers.h"
 #include "ui/LoadOptionDlg.h"
 #include "ui/MakerPages.h"
 #include "ui/Prompter.h"
 #include "ui/LogonBatchFileCreator.h"
 #include "ui/SelectSourceFileTypeDlg.h"
+#include "ui/SessionUI.h"
 #include "ui/SqlForm.h"
 #include "ui/StartTaskDlg.h"
 #include "ui/WizardDlg.h"
@@ -51,6 +53,7 @@ public:
   }
   void Load(TDBObjectFactory* factory) override { FView.Load(factory); }
   void Clear() override { FView.Clear(); }
+  void Refresh() override { FView.Refresh(); }
   std::string SelectedObjectName() const override { return FView.GetSelectedObjectName(); }
 
 private:
@@ -66,7 +69,9 @@ private:
 // The query window as a tab.
 class TSqlFormChild : public TSqlChild {
 public:
-  explicit TSqlFormChild(QWidget* tab) : FForm(new TSqlForm(tab)) {}
+  TSqlFormChild(QWidget* tab, std::function<void()> statementsRun) : FForm(new TSqlForm(tab)) {
+    FForm->OnStatementsRun = std::move(statementsRun);
+  }
   QWidget* Widget() override { return FForm; }
   void SetConnection(TDBObjectFactory* side) override { FForm->SetConnection(side); }
   void LoadFromFile(const std::string& fileName) override { FForm->LoadSqlFile(fileName); }
@@ -112,6 +117,7 @@ void TMainForm::CreateActions() {
   actOpenNTo1Session = NewAction("actOpenNTo1Session", "Open N To 1 Session", &TMainForm::actOpenNTo1SessionExecute, false);
   actCreateBatchFile = NewAction("actCreateBatchFile", "Create Batch File", &TMainForm::actCreateBatchFileExecute, false);
   actViewTableData = NewAction("actViewTableData", "View Table Data", &TMainForm::actViewTableDataExecute, false);
+  actSelectTask = NewAction("actSelectTask", "Select Task", &TMainForm::btnTaskListClick, false);
 
   QStyle* s = style();
   actLogon->setIcon(s->standardIcon(QStyle::SP_DialogYesButton));
@@ -149,19 +155,22 @@ void TMainForm::CreateActions() {
 void TMainForm::CreateMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("mmMain");
-  QMenu* file = bar->addMenu("File");
-  for (QAction* action : {act1To1, actNTo1, actQuery, actOpenSql, actOpen1To1Session, actOpenNTo1Session, actExit})
+  // Alt and the underlined letter open a menu; every action is in one.
+  QMenu* file = bar->addMenu("&File");
+  for (QAction* action : {act1To1, actNTo1, actQuery, actOpenSql, actOpen1To1Session, actOpenNTo1Session})
     file->addAction(action);
-  QMenu* database = bar->addMenu("Database");
+  file->addAction(actSelectTask);
+  file->addAction(actExit);
+  QMenu* database = bar->addMenu("&Database");
   database->addAction(actLogon);
   database->addAction(actLogoff);
   NewMenuItem(database, "DatabaseInformation1", "Database Information", &TMainForm::DatabaseInformation1Click);
-  QMenu* tools = bar->addMenu("Tools");
+  QMenu* tools = bar->addMenu("&Tools");
   tools->addAction(actCreateBatchFile);
   NewMenuItem(tools, "ScheduledTasks1", "Scheduled Tasks", &TMainForm::ScheduledTasks1Click);
-  QMenu* options = bar->addMenu("Options");
+  QMenu* options = bar->addMenu("&Options");
   NewMenuItem(options, "Settings1", "Settings", &TMainForm::Settings1Click);
-  QMenu* help = bar->addMenu("Help");
+  QMenu* help = bar->addMenu("&Help");
   NewMenuItem(help, "Content1", "Content", &TMainForm::Home1Click);
   help->addSeparator();
   NewMenuItem(help, "ShowLog1", "Show Log", &TMainForm::ShowLog1Click);
@@ -213,11 +222,10 @@ void TMainForm::CreateToolBar() {
   dropDown("btnOpenSession", "Open  Session", pmSession, QStyle::SP_DialogOpenButton);
   btnTaskList = new QToolButton(tlbMain);
   btnTaskList->setObjectName("btnTaskList");
-  btnTaskList->setToolTip("Select Task");
-  btnTaskList->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
-  btnTaskList->setEnabled(false);
+  actSelectTask->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+  btnTaskList->setDefaultAction(actSelectTask);
+  btnTaskList->setToolButtonStyle(Qt::ToolButtonIconOnly);
   tlbMain->addWidget(btnTaskList);
-  connect(btnTaskList, &QToolButton::clicked, this, [this] { RunHandler([this] { btnTaskListClick(); }); });
 }
 
 void TMainForm::CreateLayout() {
@@ -275,7 +283,8 @@ TMainForm::TMainForm(THooks hooks) : FHooks(std::move(hooks)) {
   FObjectView = FHooks.MakeObjectView ? FHooks.MakeObjectView(*this) : std::make_unique<TObjectViewOfWindow>(*this);
   // The adapters of the tabs are kept with the window; each window is its tab's.
   FFormManager->SetSqlChildMaker([this](QWidget* tab) {
-    FSqlChildren.push_back(std::make_unique<TSqlFormChild>(tab));
+    // Statements may have made or dropped tables: the tree shows them at once.
+    FSqlChildren.push_back(std::make_unique<TSqlFormChild>(tab, [this] { RefreshObjects(); }));
     return FSqlChildren.back().get();
   });
   About1->setText(QString::fromStdString("About " + AppProductName()));
@@ -329,16 +338,29 @@ void TMainForm::Dispatch(const std::string& choice) {
   if (choice == TStartTaskDlg::SessionNTo1) return actOpenNTo1SessionExecute();
   auto bar = choice.find('|');
   std::string fileName = bar == std::string::npos ? "" : choice.substr(bar + 1);
-  if (StartsStr(TStartTaskDlg::Session1To1, choice)) return OnOpenSession(fileName, ExcelToTable);
-  if (StartsStr(TStartTaskDlg::SessionNTo1, choice)) return OnOpenSession(fileName, ExcelSetToTable);
+  if (StartsStr(TStartTaskDlg::Session1To1, choice)) return OpenSessionFile(fileName, ExcelToTable);
+  if (StartsStr(TStartTaskDlg::SessionNTo1, choice)) return OpenSessionFile(fileName, ExcelSetToTable);
+}
+
+void TMainForm::RefreshObjects() {
+  if (FObjectView && FFacade.IsConnected()) FObjectView->Refresh();
+}
+
+void TMainForm::RunWizard(std::unique_ptr<TConvertTypeOptions> options) {
+  OnRunWizard(std::move(options));
+  RefreshObjects();  // the wizard may have made the table
+}
+
+void TMainForm::OpenSessionFile(const std::string& fileName, const std::string& convertType) {
+  OnOpenSession(fileName, convertType);
+  RefreshObjects();
 }
 
 void TMainForm::SetLoggedOn(bool on) {
   actLogon->setEnabled(!on);
   for (QAction* a : {actLogoff, actQuery, actOpen1To1Session, actOpenNTo1Session, actOpenSql, act1To1, actNTo1,
-                     actCreateBatchFile})
+                     actCreateBatchFile, actSelectTask})
     a->setEnabled(on);
-  btnTaskList->setEnabled(on);
 }
 
 void TMainForm::actLogonExecute() {
@@ -372,7 +394,7 @@ void TMainForm::OpenSession(const std::string& filter, const std::string& ext, c
   request.DefaultExt = ext;
   request.Filter = filter;
   std::string fileName = Prompter().OpenFileName(request);
-  if (!fileName.empty()) OnOpenSession(fileName, convertType);
+  if (!fileName.empty()) OpenSessionFile(fileName, convertType);
 }
 
 void TMainForm::actOpen1To1SessionExecute() {
@@ -390,10 +412,10 @@ void TMainForm::act1To1Execute() {
   FSelectSourceDlg->exec();
   if (!FSelectSourceDlg->Confirmed()) return;
   options->SourceStoreType = FSelectSourceDlg->ChosenSource();
-  OnRunWizard(std::move(options));
+  RunWizard(std::move(options));
 }
 
-void TMainForm::actNTo1Execute() { OnRunWizard(TConvertTypeOptions::CreateByConvertType(ExcelSetToTable)); }
+void TMainForm::actNTo1Execute() { RunWizard(TConvertTypeOptions::CreateByConvertType(ExcelSetToTable)); }
 
 void TMainForm::actViewTableDataExecute() {
   std::string name = FObjectView ? FObjectView->SelectedObjectName() : "";
@@ -466,12 +488,20 @@ int RunMainWindow(TMainForm::THooks hooks, std::function<void(const std::excepti
   static int argc = 1;
   static std::string name = AppProductName();
   static char* argv[] = {name.data(), nullptr};
-  TGuiApplication app(argc, argv, onError);
+  // A failure the user can act on is told plainly; the report is for the program's own faults.
+  auto report = [onError](const std::exception& error) {
+    if (!ShowUserFailure(error)) onError(error);
+  };
+  TGuiApplication app(argc, argv, report);
+  // The name only: a display name would be appended to every window title
+  // that does not end with it ("Tallowin -- Not Logged On — Tallowin").
   QApplication::setApplicationName(QString::fromStdString(AppProductName()));
-  QApplication::setApplicationDisplayName(QString::fromStdString(AppProductName()));
-  SetUnhandledExceptionHandler(onError);
+  SetUnhandledExceptionHandler(report);
   int status = 0;
   {
+    // The wizards' pages, the data viewer and the session questions are the
+    // window's for as long as it runs.
+    TSessionUIRegistration sessionUI;
     TMainForm window(std::move(hooks));
     window.show();
     status = app.exec();

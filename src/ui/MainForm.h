@@ -33,6 +33,8 @@ public:
   // Fills the schema list and the tree from the factory's dictionary.
   virtual void Load(TDBObjectFactory* factory) = 0;
   virtual void Clear() = 0;
+  // Reads the tables and views again (after a wizard or statements that may have made some).
+  virtual void Refresh() {}
   // The selected table or view; "" for any other node.
   virtual std::string SelectedObjectName() const = 0;
 };
@@ -103,6 +105,7 @@ public:
   QAction* actOpenNTo1Session;
   QAction* actCreateBatchFile;
   QAction* actViewTableData;
+  QAction* actSelectTask;  // the task button's, also in the File menu
   QAction* About1;
 
   TDBConvertFormManager* FormManager() const { return FFormManager.get(); }
@@ -132,6 +135,10 @@ private:
   // Enables the controls that need a connection, or disables them.
   void SetLoggedOn(bool on);
   void OpenSession(const std::string& filter, const std::string& ext, const std::string& convertType);
+  // The hooks, then the object tree read again.
+  void RunWizard(std::unique_ptr<class TConvertTypeOptions> options);
+  void OpenSessionFile(const std::string& fileName, const std::string& convertType);
+  void RefreshObjects();
 
   THooks FHooks;
   std::unique_ptr<TDialogFactory> FDialogFactory;

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/AppSettings.h"
+#include "app/ScopeExit.h"
 #include "app/SysUtils.h"
 #include "engine/ConvertSession.h"
 #include "files/ExcelReader.h"
@@ -48,6 +49,13 @@ TOpenExcelDlg::TOpenExcelDlg() : TWizardPage("OpenExcelDlg") {
   grid->addWidget(chkHeader, 1, 2);
   lblRows = NewPlainLabel(top, "lblRows", "");
   grid->addWidget(lblRows, 1, 3);
+  lblProblem = NewPlainLabel(top, "lblProblem", "");
+  lblProblem->setWordWrap(true);
+  QPalette red = lblProblem->palette();
+  red.setColor(QPalette::WindowText, Qt::red);
+  lblProblem->setPalette(red);
+  lblProblem->hide();
+  grid->addWidget(lblProblem, 2, 0, 1, 4);
   grid->setColumnStretch(1, 1);
   grdSheet = new TStringGrid(WorkPanel());
   grdSheet->setObjectName("grdSheet");
@@ -57,23 +65,43 @@ TOpenExcelDlg::TOpenExcelDlg() : TWizardPage("OpenExcelDlg") {
   layout->addWidget(top);
   layout->addWidget(grdSheet, 1);
 
-  connect(edtDataFile, &TFileNameEdit::Changed, this, [this] { RunHandler([this] { DataFileChanged(); }); });
+  // The workbook is opened (or found missing) once the name is meant, not at every keystroke.
+  connect(edtDataFile, &TFileNameEdit::Committed, this, [this] { RunHandler([this] { DataFileChanged(); }); });
   connect(cbbSheet, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { SheetChanged(); }); });
+  connect(cbbSheet, &QComboBox::activated, this, [this] { SetProblem(""); });
   connect(chkHeader, &QCheckBox::toggled, this, [this] { RunHandler([this] { HeaderChanged(); }); });
 }
 
 std::string TOpenExcelDlg::FileName() const { return edtDataFile->FileName(); }
 
+void TOpenExcelDlg::SetProblem(const std::string& text) {
+  lblProblem->setText(QString::fromStdString(text));
+  lblProblem->setVisible(!text.empty());
+}
+
 void TOpenExcelDlg::LoadFromSession() {
   edtDataFile->SetReadOnly(!FirstPage);
+  SetProblem("");
   FOptions = dynamic_cast<TExcelSourceOptions*>(Session->CurrentSourceOptions());
   if (!FOptions) throw Exception("TOpenExcelDlg: the session has no workbook source.");
   FReader = dynamic_cast<TExcelReader*>(FOptions->GetPlainDataReader());
-  if (!FOptions->SourceFile.empty()) edtDataFile->SetFileName(FOptions->SourceFile);
+  {
+    // A saved session's workbook that is gone is the page's problem to show, not a question.
+    FLoading = Loaded;
+    TScopeExit loaded([this] { FLoading = false; });
+    if (!FOptions->SourceFile.empty()) edtDataFile->SetFileName(FOptions->SourceFile);
+  }
   if (Loaded) {
     cbbSheet->setCurrentText(QString::fromStdString(FOptions->Sheet));
     chkHeader->setChecked(FOptions->Header);
   }
+}
+
+void TOpenExcelDlg::ShowLoadProblem(const std::string& problem) {
+  bool workbookThere = FileExists(FileName());
+  SetProblem(problem + "\n" +
+             (workbookThere ? "Choose the sheet to load, then Next." : "Choose the workbook where it is now, then Next."));
+  FocusIfPossible(workbookThere ? static_cast<QWidget*>(cbbSheet) : edtDataFile);
 }
 
 void TOpenExcelDlg::SaveToSession() {
@@ -95,6 +123,8 @@ void TOpenExcelDlg::NextClick() {
       FocusIfPossible(edtDataFile);
       return;
     }
+    // A name typed and not yet left: Next opens it as leaving the field would.
+    edtDataFile->Commit();
   }
   Next();
 }
@@ -103,9 +133,10 @@ void TOpenExcelDlg::DataFileChanged() {
   std::string name = FileName();
   if (Trim(name).empty() || !FReader) return;
   if (!FileExists(name)) {
-    Prompter().ShowMessage(NotExists(name));
+    if (!FLoading) Prompter().ShowMessage(NotExists(name));
     return;
   }
+  SetProblem("");
   {
     TWaitCursor wait;
     FReader->OpenWorkbook(name);
@@ -123,6 +154,7 @@ void TOpenExcelDlg::DataFileChanged() {
 
 void TOpenExcelDlg::SheetChanged() {
   TWaitCursor wait;
+  SetProblem("");
   lblRows->clear();
   grdSheet->SetSize(0, 0);
   if (!FReader || cbbSheet->count() == 0) return;

@@ -18,11 +18,14 @@ public:
 
   void LoadFromSession() override;
   void SaveToSession() override;
+  // Shown on the page, under the workbook, with what to choose.
+  void ShowLoadProblem(const std::string& problem) override;
 
   TFileNameEdit* edtDataFile;
   TFitComboBox* cbbSheet;
   QCheckBox* chkHeader;
   QLabel* lblRows;
+  QLabel* lblProblem;
   TStringGrid* grdSheet;
 
 protected:
@@ -34,7 +37,9 @@ private:
   void HeaderChanged();
   void Preview();
   std::string FileName() const;
+  void SetProblem(const std::string& text);
 
   TExcelSourceOptions* FOptions = nullptr;
   TExcelReader* FReader = nullptr;
+  bool FLoading = false;
 };

@@ -12,9 +12,12 @@
 #include "engine/ConvertSession.h"
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/ConvertSessionObjectFactory.h"
+#include "engine/ConvertStatus.h"
 #include "engine/ConvertTypeOptions.h"
 #include "engine/ProgressConvertOutputer.h"
 #include "engine/SessionManager.h"
+#include "ui/ExceptionStat.h"
+#include "ui/FailureMessage.h"
 #include "ui/FormHelpers.h"
 #include "ui/ProgressWidgets.h"
 #include "ui/Prompter.h"
@@ -26,6 +29,30 @@ QLabel* NewWrappedLabel(QWidget* parent, const char* name) {
   label->setWordWrap(true);
   return label;
 }
+
+// The page's outputer keeps what the message at the end of a run tells:
+// the first rejected row's report and how many rows were rejected.
+class TPageOutputer : public TProgressConvertOutputer {
+public:
+  void OnErrorText(TConvertStatus& status) override {
+    if (FFirstError.empty() && status.Errors > 0) FFirstError = status.ErrorText;
+    TProgressConvertOutputer::OnErrorText(status);
+  }
+  void OnItemEnd(TConvertStatus& status) override {
+    FRejected += status.Errors;
+    TProgressConvertOutputer::OnItemEnd(status);
+  }
+  void ForgetErrors() {
+    FFirstError.clear();
+    FRejected = 0;
+  }
+  const std::string& FirstError() const { return FFirstError; }
+  int Rejected() const { return FRejected; }
+
+private:
+  std::string FFirstError;
+  int FRejected = 0;
+};
 }  // namespace
 
 TOutputDlg::TOutputDlg() : TWizardPage("OutputDlg", true, false) {
@@ -67,7 +94,7 @@ TOutputDlg::TOutputDlg() : TWizardPage("OutputDlg", true, false) {
   FPercent = std::make_unique<TLabelWidget>(lblPercent);
   FMemo = std::make_unique<TMemoWidget>(memOutput);
   FExecutor = std::make_unique<TConvertSessionExecutor>();
-  FOutputer = std::make_unique<TProgressConvertOutputer>();
+  FOutputer = std::make_unique<TPageOutputer>();
   // The status line (counts and times) goes to lblMessage, the messages to lblNotify.
   FOutputer->BindControls(FBar.get(), FMessage.get(), FNotify.get(), FPercent.get(), FMemo.get());
   FExecutor->SetOutputer(FOutputer.get());
@@ -105,15 +132,29 @@ void TOutputDlg::SetRunningButtons(bool running) {
 
 void TOutputDlg::StartRun() {
   if (FRunning) return;
-  FRunning = true;
-  SetRunningButtons(true);
-  TScopeExit done([this] {
-    SetRunningButtons(false);
-    FRunning = false;
-  });
-  FExecutor->SetSession(Session);
-  FExecutor->Run();
-  ShowResults();
+  auto& outputer = static_cast<TPageOutputer&>(*FOutputer);
+  std::string logged;
+  {
+    FRunning = true;
+    SetRunningButtons(true);
+    TScopeExit done([this] {
+      SetRunningButtons(false);
+      FRunning = false;
+    });
+    // Told below with the rows' details, once the page is usable again.
+    TLoadErrors errors;
+    outputer.ForgetErrors();
+    FExecutor->SetSession(Session);
+    FExecutor->Run();
+    logged = errors.Logged();
+    ShowResults();
+  }
+  if (!logged.empty()) Prompter().ShowMessage(LoadFailureMessage(outputer.FirstError(), outputer.Rejected(), logged));
+  // Close was pressed while the stopped run was still ending.
+  if (FCloseWhenEnded) {
+    FCloseWhenEnded = false;
+    Cancel();
+  }
 }
 
 // An item the end of the run failed (its commit) must not look loaded.
@@ -143,5 +184,10 @@ void TOutputDlg::SaveConfigClick() {
 void TOutputDlg::CloseClick() {
   if (TSessionManager* manager = GetSessionManager(); manager && manager->PromptSaveChanges(*Session))
     manager->SaveSessionAs(*Session);
+  // After Stop the run ends at its next row; the wizard closes then.
+  if (FRunning) {
+    FCloseWhenEnded = true;
+    return;
+  }
   Cancel();
 }

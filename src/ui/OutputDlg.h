@@ -63,4 +63,5 @@ private:
   bool FArmed = false;
   bool FPrompting = false;
   bool FRunning = false;
+  bool FCloseWhenEnded = false;
 };

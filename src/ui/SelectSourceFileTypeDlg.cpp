@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "engine/ConvertTypeOptions.h"
+#include "ui/FormHelpers.h"
 #include "ui/WizardDlg.h"
 
 namespace {
@@ -48,6 +49,8 @@ TSelectSourceFileTypeDlg::TSelectSourceFileTypeDlg() {
   layout->addWidget(rgSourceFrom);
   layout->addWidget(rgSourceFormat);
   layout->addLayout(buttons);
+  // However narrow the content, the window's frame shows the whole title.
+  setMinimumWidth(TitleFitWidth(*this));
   resize(360, sizeHint().height());
   connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
 }

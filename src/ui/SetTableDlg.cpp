@@ -53,7 +53,9 @@ TSetTableDlg::TSetTableDlg() : TWizardPage("SetTableDlg") {
   cbbDestSchema = NewList(top, "cbbDestSchema", {});
   grid->addWidget(lblDestSchema, 0, 0);
   grid->addWidget(cbbDestSchema, 0, 1);
-  grid->addWidget(NewPlainLabel(top, "lbl3", "Table"), 0, 2);
+  FTopGrid = grid;
+  FTableLabel = NewPlainLabel(top, "lbl3", "Table");
+  grid->addWidget(FTableLabel, 0, 2);
   cbbDestTable = NewList(top, "cbbDestTable", {});
   grid->addWidget(cbbDestTable, 0, 3);
   btnNewTable = new QToolButton(top);
@@ -64,10 +66,10 @@ TSetTableDlg::TSetTableDlg() : TWizardPage("SetTableDlg") {
   btnRefreshTables->setObjectName("btnRefreshTables");
   btnRefreshTables->setText("\u21bb");
   btnRefreshTables->setToolTip("Refresh Tables");
-  auto* tableButtons = new QHBoxLayout;
-  tableButtons->addWidget(btnNewTable);
-  tableButtons->addWidget(btnRefreshTables);
-  grid->addLayout(tableButtons, 0, 4);
+  FTableButtons = new QHBoxLayout;
+  FTableButtons->addWidget(btnNewTable);
+  FTableButtons->addWidget(btnRefreshTables);
+  grid->addLayout(FTableButtons, 0, 4);
   grid->addWidget(NewPlainLabel(top, "lbl1", "Load Type"), 1, 0);
   cbbLoadType = NewList(top, "cbbLoadType", {"Append", "Replace", "Update", "Upsert"});
   grid->addWidget(cbbLoadType, 1, 1);
@@ -147,8 +149,21 @@ TSetTableDlg::TSetTableDlg() : TWizardPage("SetTableDlg") {
   } else {
     lblDestSchema->hide();
     cbbDestSchema->hide();
+    TableInFirstColumn();
     LoadTables();
   }
+}
+
+void TSetTableDlg::TableInFirstColumn() {
+  int index = FTopGrid->indexOf(FTableLabel), row = 0, column = 0, rows = 0, columns = 0;
+  FTopGrid->getItemPosition(index, &row, &column, &rows, &columns);
+  if (column == 0) return;
+  FTopGrid->removeWidget(FTableLabel);
+  FTopGrid->removeWidget(cbbDestTable);
+  FTopGrid->removeItem(FTableButtons);
+  FTopGrid->addWidget(FTableLabel, 0, 0);
+  FTopGrid->addWidget(cbbDestTable, 0, 1);
+  FTopGrid->addLayout(FTableButtons, 0, 2);
 }
 
 std::string TSetTableDlg::CleanColumnName(const std::string& name) {

@@ -5,7 +5,9 @@
 #include "app/StringList.h"
 #include "ui/WizardDlg.h"
 
+class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -71,7 +73,12 @@ private:
   void CreateNewTable();
   bool CheckPage();
   void Fail(const std::string& message, QWidget* control, int row = 0);
+  // Without schemas the table takes the schema's place, under the labels' column.
+  void TableInFirstColumn();
 
+  QGridLayout* FTopGrid = nullptr;
+  QLabel* FTableLabel = nullptr;
+  QHBoxLayout* FTableButtons = nullptr;
   TSourceOptions* FSource = nullptr;
   TTableDestOptions* FDest = nullptr;
   TDBDictionary* FDictionary = nullptr;

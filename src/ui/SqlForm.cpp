@@ -49,7 +49,10 @@ QAction* NewAction(QWidget* owner, const char* name, const QString& text, const 
 QToolButton* AddToolButton(QToolBar* bar, QAction* action, const char* name) {
   bar->addAction(action);
   auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
-  if (button) button->setObjectName(name);
+  if (button) {
+    button->setObjectName(name);
+    button->setFocusPolicy(Qt::TabFocus);  // Tab reaches it, Space presses it
+  }
   return button;
 }
 
@@ -318,7 +321,14 @@ void TSqlForm::StatementRun() {
   }
   std::string head = LowerCase(Trim(text));
   if (!std::string_view(head).starts_with("select") && !std::string_view(head).starts_with("pragma")) {
-    FScript.Execute();
+    // Told however the script ended: statements before a failing one ran.
+    try {
+      FScript.Execute();
+    } catch (...) {
+      if (OnStatementsRun) OnStatementsRun();
+      throw;
+    }
+    if (OnStatementsRun) OnStatementsRun();
     return;
   }
   FQuery.SetSQL(text);
@@ -480,7 +490,10 @@ std::string TSqlForm::NumericDisplayFormat(const TDacField& field) {
   if (IsDacIntegerKind(t)) return "#0";
   if (t == ftFloat || t == ftBCD || t == ftFMTBcd) {
     int digits = field.Precision() > 0 ? field.Precision() : field.Size();
-    return "#0." + std::string(static_cast<size_t>(std::max(digits, 0)), '#');
+    // A column declared without digits (SQLite's NUMERIC) holds what a double
+    // holds: not rounded to whole numbers, up to a double's 15 decimals.
+    if (digits <= 0) digits = 15;
+    return "#0." + std::string(static_cast<size_t>(digits), '#');
   }
   return "";
 }

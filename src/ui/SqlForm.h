@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,9 @@ class TSqlForm : public QWidget {
 public:
   explicit TSqlForm(QWidget* parent = nullptr);
   ~TSqlForm() override;
+
+  // After statements other than a query ran (they may have made or dropped tables).
+  std::function<void()> OnStatementsRun;
 
   // The database the window works on (not owned): the query and the script
   // use its connection.

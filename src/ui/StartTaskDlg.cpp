@@ -1,7 +1,7 @@
 #include "ui/StartTaskDlg.h"
 
 #include <QCheckBox>
-#include <QCursor>
+#include <QPoint>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -34,6 +34,7 @@ TClickLabel* TStartTaskDlg::AddLink(QGridLayout* grid, int row, const char* name
                                    const char* imageName, int icon, const char* choice) {
   auto* image = new TClickLabel(this, imageName, "");
   image->setPixmap(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)).pixmap(24, 24));
+  image->setFocusPolicy(Qt::NoFocus);  // the link beside it takes the keyboard
   auto* link = new TClickLabel(this, name, text);
   grid->addWidget(image, row, 0);
   grid->addWidget(link, row, 1);
@@ -79,7 +80,8 @@ TStartTaskDlg::TStartTaskDlg() {
   cbbFolderSessions->setObjectName("cbbFolderSessions");
   for (auto [combo, menu] : {std::pair{cbbFileSessions, pmFileSessions}, std::pair{cbbFolderSessions, pmFolderSessions}}) {
     combo->setFixedWidth(24);
-    combo->OnDropDown = [menu] { menu->popup(QCursor::pos()); };
+    // Under the arrow, so that the keyboard's drop-down (Alt+Down, F4) shows it there too.
+    combo->OnDropDown = [combo, menu] { menu->popup(combo->mapToGlobal(QPoint(0, combo->height()))); };
   }
   grid->addWidget(cbbFileSessions, 4, 2);
   grid->addWidget(cbbFolderSessions, 5, 2);

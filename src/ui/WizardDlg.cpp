@@ -9,6 +9,7 @@
 
 #include "app/ScopeExit.h"
 #include "ui/FormHelpers.h"
+#include "ui/Prompter.h"
 #include "ui/WizardTree.h"
 
 QLabel* NewPlainLabel(QWidget* parent, const std::string& name, const std::string& text) {
@@ -72,6 +73,10 @@ void TWizardPage::Back() {
 
 void TWizardPage::Cancel() {
   if (OnClose) OnClose(this);
+}
+
+void TWizardPage::ShowLoadProblem(const std::string& problem) {
+  Prompter().ShowMessage(problem + "\n\nCorrect it on the pages of the wizard, then save the session again.");
 }
 
 void TWizardPage::SetStep(const TStringList& names, int index) {

@@ -169,9 +169,12 @@ TEST_F(ExecutorTest, AnItemThatCannotBeSelectedFailsAlone) {
   ASSERT_NE(failure, lines.end());
   EXPECT_EQ(*(failure + 1), "ConvertSessionExecutor.Convert ConvertSession.ConfigOne(1) Exception");
   EXPECT_EQ(*(failure + 2), "Can not find file: in/b.xls");
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 6, lines.end()),
+  // The run ends with what the failed item kept, and the total.
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 8, lines.end()),
             (std::vector<std::string>{"Total 3 files", "Converted 3 files", "Succeeded 2 files",
-                                      "Failed (partly) 1 files", "Failed (partly) files:", "Item on index: 1"}));
+                                      "Failed (partly) 1 files", "Failed (partly) files:", "Item on index: 1",
+                                      "Failed: Item on index: 1, rows committed before the failure: 0",
+                                      "Rows committed in total: 24"}));
   EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Success", "Item on index: 1: Failed",
                                                  "in/c.xls sheet: Sheet1: Success"}));
   std::vector<std::string> errors = LoggedLines(LogLevelError);
@@ -365,6 +368,24 @@ TEST_F(ExecutorTest, AFailedCommitAfterAnEarlyEndFailsTheItemsThatShareTheWriter
   EXPECT_TRUE(FolderOf(*session).Processed.Empty());
 }
 
+TEST_F(ExecutorTest, TheRowsAFailedWorkCommittedGoToItsItemsInTheirOrder) {
+  // Three files of 12 rows into one writer whose end fails after 20 rows
+  // were committed: the first file kept all, the second 8, the third none.
+  auto session = FolderSession(12);
+  TTestTableWriter* writer = DestOf(*session).Writer();
+  writer->FailAfterWork = true;
+  writer->CommittedRows = 20;
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(Executor.GetTotalRecords(), 20);
+  std::vector<std::string> lines = LogFileLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Total Convert Records: 20"), lines.end());
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+            (std::vector<std::string>{"Failed: in/a.xls sheet: Sheet1, rows committed before the failure: 12",
+                                      "Failed: in/b.xls sheet: Sheet1, rows committed before the failure: 8",
+                                      "Failed: in/c.xls sheet: Sheet1, rows committed before the failure: 0",
+                                      "Rows committed in total: 20"}));
+}
+
 TEST_F(ExecutorTest, AFailedCommitFailsEveryFileWrittenSinceTheWorkBegan) {
   struct Case {
     const char* what;
@@ -389,7 +410,11 @@ TEST_F(ExecutorTest, AFailedCommitFailsEveryFileWrittenSinceTheWorkBegan) {
        "GridDataConverter.Execute", {a + ": Failed", b + ": Failed"},
        {"ItemDone Success", "ItemDone Failed", "FinishBatch 0"}},
       {"commit after the last file failed to open",
-       [](TConvertSession&) { MemoryFiles()["in/c.xls"] = MakeTable(3, 12); },  // more columns than fields
+       [](TConvertSession&) {  // its columns are not those selected
+         TMemoryTable other = MakeTable(2, 12);
+         other.Columns = TStringList{"P", "Q"};
+         MemoryFiles()["in/c.xls"] = other;
+       },
        "DataWriter.AfterWork", {a + ": Failed", b + ": Failed", c + ": Failed"},
        {"ItemDone Success", "ItemDone Success", "ItemDone Failed", "FinishBatch 0"}},
       {"commit after the last file could not be selected", [](TConvertSession&) { MemoryFiles().erase("in/c.xls"); },
@@ -424,8 +449,16 @@ TEST_F(ExecutorTest, AFailedCommitFailsEveryFileWrittenSinceTheWorkBegan) {
     EXPECT_EQ(*(failure - 2), "Convert Failed");
     EXPECT_EQ(*(failure - 1), "ConvertSessionExecutor.Convert " + std::string(c.context) + " Exception");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Total Convert Records: 0"), lines.end());
+    // The failed list, then what each failed item kept (this writer cannot
+    // tell what it committed; an item that wrote nothing kept nothing).
     std::vector<std::string> failedList = {"Failed (partly) files:"};
     for (const auto& result : c.results) failedList.push_back(result.substr(0, result.rfind(": Failed")));
+    for (size_t i = 1; i < c.results.size() + 1; ++i) {
+      bool wroteNothing = i == 3 && std::string(c.context) == "DataWriter.AfterWork";
+      failedList.push_back("Failed: " + failedList[i] + ", rows committed before the failure: " +
+                           (wroteNothing ? "0" : "unknown"));
+    }
+    failedList.push_back("Rows committed in total: 0 and an unknown number");
     ASSERT_GE(lines.size(), failedList.size());
     EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(failedList.size()), lines.end()), failedList);
     std::vector<std::string> errors = LoggedLines(LogLevelError);

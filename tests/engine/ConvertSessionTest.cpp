@@ -258,9 +258,16 @@ TEST_F(ConvertSessionTest, FolderItemsAndHeaders) {
   session->SelectItem(1);
   EXPECT_EQ(source.Columns, (TStringList{"2"}));  // same header: the selection stays
   session->SelectItem(2);
-  EXPECT_EQ(source.Columns, (TStringList{"0", "1"}));  // another header: all its columns
-  EXPECT_EQ(source.SelectedColumnNames, (TStringList{"P", "Q"}));
+  // Another header: the selection holds by its names, and a file that lacks
+  // one fails when it is read.
+  EXPECT_EQ(source.SelectedColumnNames, (TStringList{"C"}));
   EXPECT_EQ(source.SetType, "SetTypeNTo1");
+  try {
+    source.GetDataReader();
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "The selected column \"C\" is not in in/c.xls sheet: Sheet1.");
+  }
 }
 
 TEST_F(ConvertSessionTest, RecentListTakesEachSavedFileOnce) {

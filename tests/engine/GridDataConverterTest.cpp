@@ -467,7 +467,9 @@ TEST_F(ConverterTest, AnItemThatFailsFlushesItsBatchBeforeTheWriterEndsItsWork) 
   EXPECT_TRUE(writer->Rows.empty());
   EXPECT_EQ(writer->AfterWorkCount, 2);
   EXPECT_EQ(Converter.GetStatus().Errors, 3);
-  EXPECT_EQ(ErrorTexts, std::vector<std::string>{"3 rows failed in the batch\r\nBatch failed"});
+  // The item that failed names the rejected-rows file its rows went to.
+  EXPECT_EQ(ErrorTexts, (std::vector<std::string>{"3 rows failed in the batch\r\nBatch failed",
+                                                  "On record index 3, Please see the Bad File: a_bad.csv."}));
   EXPECT_EQ(BadFileRecord().AppendedText, "r1c1,r1c2\r\n");
 }
 

@@ -128,8 +128,10 @@ public:
   int GetErrorCount() override { return BatchErrorCount; }
   std::string GetErrorText() override { return BatchErrorText; }
   std::string GetBadRowsText() override { return BatchBadRows; }
+  int64_t GetCommittedRows() override { return CommittedRows; }
 
   TStringList FieldNames;
+  int64_t CommittedRows = -1;  // what the writer says it committed (-1: it cannot tell)
   std::string FailSetValueOn;  // a value whose SetValue raises
   bool FailAfterWork = false;
   int FailBeginRowAt = -1;  // 1-based row whose BeginRow raises FailBeginRowMessage

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Utils.h"
+#include "engine/CustomBadFileCreator.h"
 #include "files/BadFileCreator.h"
 #include "files/ExcelReader.h"
 #include "files/GridFormat.h"
@@ -20,6 +21,7 @@ const std::string Bom = "\xEF\xBB\xBF";
 class BadFileCreatorTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    StartRejectedRowsRun();  // each test is a run of its own
     fs::create_directories(GetConfigFolder());
     FSource = FDir.File("sales.xlsx");
     WriteGrid(FSource, "## S\nID|Name\n1|Ann \"A\"\n2|Bob\n3|Cid\n");
@@ -28,8 +30,8 @@ protected:
     fs::remove(FUserFile + ".bak");
   }
   void TearDown() override {
-    fs::remove(FUserFile);
-    fs::remove(FUserFile + ".bak");
+    for (const std::string& file : {FUserFile, FUserFile + ".bak", GetConfigFolder() + "sales_bad_2.csv"})
+      fs::remove(file);
   }
   // Opens the reader and hands it to the creator; rows are then walked with Next.
   void Bind(TBadFileCreator& creator, bool header) {
@@ -107,10 +109,28 @@ TEST_F(BadFileCreatorTest, EachItemStartsItsOwnFile) {
   FReader.Next();
   creator.AddBadRow();
   creator.EndCreate();
-  // The next item of the run, without rejected rows, removes its file again.
+  const std::string written = Bom + "\"ID\",\"Name\"\r\n\"1\",\"Ann \"\"A\"\"\"\r\n";
+  // The next item of the run of that name, without rejected rows, leaves
+  // the run's file alone.
   Bind(creator, true);
   creator.EndCreate();
   EXPECT_FALSE(creator.HasBadRows());
+  EXPECT_EQ(ReadFileText(FUserFile), written);
+  // One with rejected rows writes a file of its own.
+  Bind(creator, true);
+  FReader.Next();
+  FReader.Next();
+  creator.AddBadRow();
+  creator.EndCreate();
+  EXPECT_EQ(creator.GetFileName(), GetConfigFolder() + "sales_bad_2.csv");
+  EXPECT_EQ(ReadFileText(GetConfigFolder() + "sales_bad_2.csv"), Bom + "\"ID\",\"Name\"\r\n\"2\",\"Bob\"\r\n");
+  EXPECT_EQ(ReadFileText(FUserFile), written);
+  EXPECT_FALSE(fs::exists(FUserFile + ".bak"));
+  // In a later run, an item without rejected rows removes the file left
+  // by an earlier one.
+  StartRejectedRowsRun();
+  Bind(creator, true);
+  creator.EndCreate();
   EXPECT_FALSE(fs::exists(FUserFile));
 }
 

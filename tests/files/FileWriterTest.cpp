@@ -136,6 +136,27 @@ TEST(TxtWriter, DelimitedRowsQuoteEveryValue) {
   EXPECT_EQ(ReadFileText(dir.File("rows.csv")), expected);
 }
 
+TEST(TxtWriter, HeaderNamesAreQuotedAsValuesAndLineBreaksMayBeKept) {
+  // A name with the delimiter and quotes reads back as itself; with line
+  // breaks kept, values keep CR and LF inside their quotes.
+  TempDir dir;
+  TTxtWriter writer;
+  writer.SetFileName(dir.File("rows.csv"));
+  writer.SetDelimiter(",");
+  writer.SetQuoteChar('"');
+  writer.SetWriteHeader(true);
+  writer.SetKeepLineBreaks(true);
+  writer.SetFieldNames(TStringList{"note, \"x\"", "b"});
+  writer.BeforeWork();
+  writer.BeginRow();
+  writer.SetValue(0, "two\r\nwords");
+  writer.SetValue(1, "a\nb \"c\"");
+  writer.Write();
+  writer.AfterWork();
+  EXPECT_EQ(ReadFileText(dir.File("rows.csv")),
+            "\"note, \"\"x\"\"\",\"b\"\r\n\"two\r\nwords\",\"a\nb \"\"c\"\"\"\r\n");
+}
+
 TEST(TxtWriter, OtherQuoteCharacterLeavesDoubleQuotes) {
   TempDir dir;
   TTxtWriter writer;

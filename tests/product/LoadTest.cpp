@@ -2,81 +2,16 @@
 // database, and what arrives is compared with what LibreOffice shows.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "product/ProgramRun.h"
+#include "product/LoadRun.h"
 #include "product/ShownCsv.h"
 #include "support/TempDir.h"
 
 namespace {
-using TRows = std::vector<std::vector<std::string>>;
-
-std::string Data(const std::string& name) { return std::string(TALLOWIN_TEST_DATA) + "/" + name; }
-
-// One run's folder: a per-user folder whose target kind is SQLite, and the database.
-struct TLoadRun {
-  TempDir Dir{"tallowin-load"};
-  std::string Home = Dir.File("home");
-  std::string Db = Dir.File("target.db");
-
-  TLoadRun() {
-    std::filesystem::create_directory(Home);
-    WriteFileText(Home + "/config.ini", "[DBImport]\r\nTargetDBType=SQLite\r\n");
-  }
-  void Exec(const std::string& sql) const {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(Db.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    std::string message = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << message;
-  }
-  // Every row of the query, each value as its text ("<null>" for NULL).
-  TRows Query(const std::string& sql) const {
-    TRows rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(Db.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return rows;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        std::vector<std::string> row;
-        for (int i = 0; i < sqlite3_column_count(st); ++i) {
-          auto* text = sqlite3_column_text(st, i);
-          row.push_back(text ? reinterpret_cast<const char*>(text) : "<null>");
-        }
-        rows.push_back(row);
-      }
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
-  }
-  // A 1 To 1 session whose target logon is this run's database.
-  std::string Session(const std::string& name, const std::string& keys) const {
-    std::string file = Dir.File(name);
-    WriteFileText(file, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\n" + keys +
-                            "\r\n[TargetDB]\r\nDBType=SQLite\r\nDatabase=" + Db + "\r\n");
-    return file;
-  }
-  TRunResult Run(std::vector<std::string> args) const {
-    args.push_back("logfile=" + Dir.File("run.log"));
-    return RunTallowin(args, Home);
-  }
-  std::string Log() const { return ReadFileText(Dir.File("run.log")); }
-  // Files the run left in the per-user folder apart from its settings.
-  std::vector<std::string> RejectedFiles() const {
-    std::vector<std::string> found;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(Home))
-      if (e.is_regular_file() && e.path().extension() == ".csv") found.push_back(e.path().string());
-    return found;
-  }
-};
+std::string Data(const std::string& name) { return ProductData(name); }
 
 const char* const FidelityTable =
     "CREATE TABLE t (id TEXT, big TEXT, dec TEXT, code TEXT, born TEXT, name TEXT, amount TEXT);";

@@ -1,18 +1,19 @@
 #include "product/ProgramRun.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
-// Runs the program (searched on PATH when it has no slash) with this
-// process's environment, each "NAME=value" of env replacing that variable.
-TRunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::vector<std::string>& env, const TempDir& scratch) {
+TProgramProcess::TProgramProcess(const std::string& program, const std::vector<std::string>& args,
+                                 const std::vector<std::string>& env, TRunLimits limits) {
   std::vector<std::string> envStore;
   for (char** e = environ; *e; ++e) {
     std::string var = *e;
@@ -29,31 +30,95 @@ TRunResult RunProgram(const std::string& program, const std::vector<std::string>
   argv.push_back(nullptr);
   envp.push_back(nullptr);
 
-  const std::string outFile = scratch.File("stdout.txt"), errFile = scratch.File("stderr.txt");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  // Everything the child needs is made before the fork: between fork and
+  // exec it only calls what is safe there.
+  const std::string outFile = FScratch.File("stdout.txt"), errFile = FScratch.File("stderr.txt");
+  int errPipe[2];
+  if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+    FStartError = std::string("cannot start ") + program + ": " + std::strerror(errno);
+    return;
+  }
+  const rlimit fileLimit{static_cast<rlim_t>(limits.FileSizeLimit), static_cast<rlim_t>(limits.FileSizeLimit)};
+  FPid = ::fork();
+  if (FPid == 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    int in = ::open("/dev/null", O_RDONLY);
+    int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    if (limits.FileSizeLimit > 0) {
+      ::signal(SIGXFSZ, SIG_IGN);  // kept through exec: a write beyond the limit fails instead
+      if (::setrlimit(RLIMIT_FSIZE, &fileLimit) != 0) ::_exit(127);
+    }
+    ::execvpe(argv[0], argv.data(), envp.data());
+    int error = errno;
+    (void)!::write(errPipe[1], &error, sizeof error);
+    ::_exit(127);
+  }
+  ::close(errPipe[1]);
+  int error = 0;
+  if (FPid < 0) {
+    error = errno;
+  } else if (::read(errPipe[0], &error, sizeof error) != sizeof error) {
+    error = 0;  // the exec succeeded and closed the pipe
+  }
+  ::close(errPipe[0]);
+  if (error != 0) {
+    FStartError = std::string("cannot start ") + program + ": " + std::strerror(error);
+    if (FPid > 0) Wait();
+    FPid = -1;
+  }
+}
+
+TProgramProcess::~TProgramProcess() {
+  if (FPid > 0 && !FReaped) {
+    Kill(SIGKILL);
+    Wait();
+  }
+}
+
+bool TProgramProcess::Kill(int signal) const { return FPid > 0 && !FReaped && ::kill(FPid, signal) == 0; }
+
+bool TProgramProcess::Ended() {
+  if (FPid <= 0 || FReaped) return true;
+  pid_t done = ::waitpid(FPid, &FStatus, WNOHANG);
+  if (done == FPid) FReaped = true;
+  return FReaped;
+}
+
+TRunResult TProgramProcess::Wait() {
   TRunResult result;
-  if (rc != 0) {
-    result.Err = "cannot start " + program + ": " + std::strerror(rc);
+  if (FPid <= 0) {
+    result.Err = FStartError;
     return result;
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (!FReaped) {
+    if (::waitpid(FPid, &FStatus, 0) == FPid)
+      FReaped = true;
+    else if (errno != EINTR)
+      break;
   }
-  if (WIFEXITED(status)) result.ExitStatus = WEXITSTATUS(status);
-  result.Out = ReadFileText(outFile);
-  result.Err = ReadFileText(errFile);
+  if (WIFEXITED(FStatus)) result.ExitStatus = WEXITSTATUS(FStatus);
+  if (WIFSIGNALED(FStatus)) result.Signal = WTERMSIG(FStatus);
+  result.Out = ReadFileText(FScratch.File("stdout.txt"));
+  result.Err = ReadFileText(FScratch.File("stderr.txt"));
   return result;
 }
 
-TRunResult RunTallowin(const std::vector<std::string>& args, const std::string& home, std::vector<std::string> env) {
-  TempDir scratch("tallowin-program-out");
+TRunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env, const TempDir&) {
+  return TProgramProcess(program, args, env).Wait();
+}
+
+std::unique_ptr<TProgramProcess> StartTallowin(const std::vector<std::string>& args, const std::string& home,
+                                               std::vector<std::string> env, TRunLimits limits) {
   env.push_back("TALLOWIN_HOME=" + home);
-  return RunProgram(TALLOWIN_EXE, args, env, scratch);
+  return std::make_unique<TProgramProcess>(TALLOWIN_EXE, args, env, limits);
+}
+
+TRunResult RunTallowin(const std::vector<std::string>& args, const std::string& home, std::vector<std::string> env,
+                       TRunLimits limits) {
+  return StartTallowin(args, home, std::move(env), limits)->Wait();
 }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -236,62 +235,118 @@ TEST_P(TargetLoadTest, AFolderOfThreeWorkbooksIntoOneTable) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, TargetLoadTest, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);
 
-TEST(TargetLoadBreak, AConnectionEndedMidLoadFailsTheRunAndKeepsTheCommittedRows) {
-  // A load long enough to be caught in the middle: once some rows are
-  // committed the server ends the program's session, as when it is stopped.
-  // Upsert writes row by row (a commit every 1000 rows), Append in batches.
-  const TDacTarget target = DacTargetNamed("PostgreSQL");
-  TempDir dir("tallowin-load-break");
-  TDacTestDb db(target);
-  const std::string table = TestTableName(target);
-  const std::string home = dir.File("home");
-  std::filesystem::create_directory(home);
-  WriteFileText(home + "/config.ini", "[DBImport]\r\nTargetDBType=PostgreSQL\r\n");
-  constexpr int Rows = 200000;
-  std::string csv = "id;name\n";
-  for (int i = 1; i <= Rows; ++i) csv += std::to_string(i) + ";row " + std::to_string(i) + "\n";
-  WriteFileText(dir.File("many.csv"), csv);
-  auto count = [&] {
-    TDacQuery q(&db.Connection);
-    q.SetSQL("SELECT count(*) FROM " + table);
+namespace {
+// A load long enough to be caught in the middle, of a CSV file of Rows rows.
+struct TBreakLoad {
+  static constexpr int Rows = 200000;
+  TempDir Dir{"tallowin-load-break"};
+  std::string Home = Dir.File("home");
+  TDacTarget Target;
+  TDacTestDb Db;
+  std::string Table;
+
+  explicit TBreakLoad(const TDacTarget& target) : Target(target), Db(target), Table(TestTableName(target)) {
+    std::filesystem::create_directory(Home);
+    WriteFileText(Home + "/config.ini", "[DBImport]\r\nTargetDBType=" + target.Name + "\r\n");
+    std::string csv = "id;name\n";
+    for (int i = 1; i <= Rows; ++i) csv += std::to_string(i) + ";row " + std::to_string(i) + "\n";
+    WriteFileText(Dir.File("many.csv"), csv);
+  }
+  ~TBreakLoad() { Db.DropTable(Table); }
+  // A fresh table and the session into it (Upsert into MariaDB needs a unique key).
+  std::string Session(const std::string& loadType) {
+    Db.DropTable(Table);
+    const bool unique = Target.Name == "MySQL" && loadType.find("UpdateKey") != std::string::npos;
+    Db.Connection.ExecSQL("CREATE TABLE " + Table + " (id integer" + (unique ? " UNIQUE" : "") + ", name varchar(100))");
+    const std::string session = Dir.File("load.xlf");
+    WriteFileText(session, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\n"
+                           "SourceFile=" + Dir.File("many.csv") + "\r\nSheet=many\r\nHeader=1\r\nDestTable=" + Table +
+                               "\r\n" + loadType + "\r\nDestFields=id***|name***\r\n" + TargetSection(Target));
+    std::filesystem::remove(Dir.File("run.log"));
+    return session;
+  }
+  int64_t Count() {
+    TDacQuery q(&Db.Connection);
+    q.SetSQL("SELECT count(*) FROM " + Table);
     q.Open();
     return q.Fields(0).AsLargeInt();
-  };
-  const std::string appName = "tallowin_break_" + std::to_string(::getpid());
-
-  for (const char* loadType : {"LoadType=3\r\nUpdateKey=id", "LoadType=0"}) {
-    SCOPED_TRACE(loadType);
-    db.DropTable(table);
-    db.Connection.ExecSQL("CREATE TABLE " + table + " (id integer, name varchar(100))");
-    const std::string session = dir.File("load.xlf");
-    WriteFileText(session, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\n"
-                           "SourceFile=" + dir.File("many.csv") + "\r\nSheet=many\r\nHeader=1\r\nDestTable=" + table +
-                               "\r\n" + loadType + "\r\nDestFields=id***|name***\r\n" + TargetSection(target));
-    std::filesystem::remove(dir.File("run.log"));
-    auto run = std::async(std::launch::async, [&] {
-      return RunTallowin({"session=" + session, "logfile=" + dir.File("run.log")}, home, {"PGAPPNAME=" + appName});
-    });
-    int64_t before = 0;
-    bool ended = false;
-    while (run.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
-      if ((before = count()) == 0) continue;
-      TDacQuery q(&db.Connection);
+  }
+  // Ends the program's server session from this test's own; false while it
+  // cannot be found (MariaDB shows it only while a statement on the table runs).
+  bool EndSession(const std::string& appName) {
+    TDacQuery q(&Db.Connection);
+    if (Target.Name == "PostgreSQL") {
       q.SetSQL("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = '" + appName +
                "'");
       q.Open();
-      ended = q.Fields(0).AsLargeInt() > 0;
-      break;
+      return q.Fields(0).AsLargeInt() > 0;
     }
-    TRunResult r = run.get();
-    const std::string log = ReadFileText(dir.File("run.log"));
+    q.SetSQL("SELECT id FROM information_schema.processlist WHERE id <> CONNECTION_ID() AND info LIKE '%" + Table +
+             "%'");
+    q.Open();
+    if (q.Eof()) return false;
+    const std::string id = q.Fields(0).AsString();
+    q.Close();
+    Db.Connection.ExecSQL("KILL CONNECTION " + id);
+    return true;
+  }
+  std::string Log() const { return ReadFileText(Dir.File("run.log")); }
+};
+
+// The lines a failed run ends with: the rows each failed item kept, and the total.
+void ExpectKeptRowsReported(const std::string& text, const std::string& item, int64_t rows) {
+  EXPECT_NE(text.find("Failed: " + item + ", rows committed before the failure: " + std::to_string(rows) + "\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Rows committed in total: " + std::to_string(rows) + "\r\n"), std::string::npos) << text;
+}
+}  // namespace
+
+TEST(TargetLoadBreak, AConnectionEndedMidLoadFailsTheRunAndReportsTheCommittedRows) {
+  // Once some rows are committed the server ends the program's session, as
+  // when it is stopped. Upsert writes row by row (a commit every 1000 rows on
+  // PostgreSQL, every 50 on MariaDB), Append in batches (a commit every
+  // 100,000 rows). The run says how many rows it kept, which the table holds.
+  struct Case {
+    const char* target;
+    const char* loadType;
+  };
+  const Case cases[] = {
+      {"PostgreSQL", "LoadType=3\r\nUpdateKey=id"},
+      {"PostgreSQL", "LoadType=0"},
+      {"MySQL", "LoadType=3\r\nUpdateKey=id"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " " + c.loadType);
+    const TDacTarget target = DacTargetNamed(c.target);
+    if (std::string why = DacTargetMissing(target); !why.empty()) {
+      ADD_FAILURE() << why;
+      continue;
+    }
+    TBreakLoad load(target);
+    const std::string session = load.Session(c.loadType);
+    const std::string appName = "tallowin_break_" + std::to_string(::getpid());
+    auto run = StartTallowin({"session=" + session, "logfile=" + load.Dir.File("run.log")}, load.Home,
+                             {"PGAPPNAME=" + appName});
+    int64_t before = 0;
+    bool ended = false;
+    while (!run->Ended()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if ((before = load.Count()) == 0) continue;
+      if ((ended = load.EndSession(appName))) break;
+    }
+    TRunResult r = run->Wait();
+    const std::string log = load.Log();
     ASSERT_TRUE(ended) << "the load ended before it could be interrupted\n" << log;
     EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
     EXPECT_NE(log.find("Convert Failed"), std::string::npos) << log;
     EXPECT_EQ(log.find("rows can not convert"), std::string::npos) << "no row is blamed for the lost server\n" << log;
-    const int64_t after = count();
+    const int64_t after = load.Count();
     EXPECT_GE(after, before) << "committed rows stay";
-    EXPECT_LT(after, Rows);
-    EXPECT_FALSE(std::filesystem::exists(home + "/many_bad.txt")) << ReadFileText(home + "/many_bad.txt");
+    EXPECT_LT(after, TBreakLoad::Rows);
+    EXPECT_FALSE(std::filesystem::exists(load.Home + "/many_bad.txt")) << ReadFileText(load.Home + "/many_bad.txt");
+    ExpectKeptRowsReported(log, load.Dir.File("many.csv") + " sheet: many", after);
+    ExpectKeptRowsReported(ReplaceAll(r.Err, "\n", "\r\n"), load.Dir.File("many.csv") + " sheet: many", after);
+    EXPECT_NE(log.find("Total Convert Records: " + std::to_string(after) + "\r\n"), std::string::npos) << log;
   }
-  db.DropTable(table);
 }

@@ -11,6 +11,8 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 
 #include "app/AppVersion.h"
 #include "app/AppSettings.h"
@@ -19,11 +21,16 @@
 #include "app/Log.h"
 #include "app/MemoryLogAppender.h"
 #include "app/Utils.h"
+#include "dac/DacError.h"
+#include "sheet/SpreadsheetErrors.h"
 #include "engine/ExceptionCheck.h"
+#include "files/FileDownloader.h"
 #include "files/HttpTestServer.h"
 #include "support/TempDir.h"
 #include "ui/ExceptionReportDlg.h"
 #include "ui/ExceptionStat.h"
+#include "ui/FailureMessage.h"
+#include "ui/DBLogonForm.h"
 #include "ui/ModalTestSupport.h"
 #include "ui/Prompter.h"
 #include "ui/UiTestSupport.h"
@@ -232,29 +239,68 @@ TEST_F(ExceptionReportTest, WithoutAWindowNoPictureIsOffered) {
   EXPECT_FALSE(SaveWindowScreenshot(nullptr, Folder.File("none.jpg")));
 }
 
-TEST_F(ExceptionReportTest, AfterALoadTheReportShowsOnlyWhenErrorsWereLogged) {
+TEST_F(ExceptionReportTest, AfterALoadTheLoggedErrorsAreToldOnlyWhenThereAreAny) {
   TExceptionStat::Init();
   // Nothing logged at error level: nothing shows.
   TLog::GetGlobalLogger()->Info("a quiet load");
   QPointer<QTimer> watch = WhenModal([](QWidget* modal) { modal->close(); });
   CheckExceptionStat("Convert Has Exception.");
-  EXPECT_TRUE(watch);
-  delete watch.data();
-  // An error: the report for the load, then the memory is empty again.
+  EXPECT_TRUE(Prompter.Messages().empty());
+  // An error: told as a message, not reported; then the memory is empty again.
   TLog::GetGlobalLogger()->Error("row 3 rejected");
-  std::string shown;
-  WhenModal([&](QWidget* modal) {
-    if (auto* dialog = ModalAs<TExceptionReportDlg>(modal)) shown = Str(dialog->memMessage->toPlainText());
-    modal->close();
-  });
   CheckExceptionStat("Convert Has Exception.");
-  EXPECT_EQ(shown, "Convert Has Exception.");
+  ASSERT_EQ(Prompter.Messages().size(), 1u);
+  EXPECT_EQ(Prompter.Messages()[0].rfind("The load ended with errors.\n\nrow 3 rejected\n\n", 0), 0u)
+      << Prompter.Messages()[0];
   EXPECT_EQ(TExceptionStat::Appender()->GetText(), "");
+  QApplication::processEvents();
+  EXPECT_TRUE(watch) << "a window came up";
+  delete watch.data();
+  // While the run page collects them, the errors go to it.
+  TLog::GetGlobalLogger()->Error("row 4 rejected");
+  {
+    TLoadErrors collected;
+    CheckExceptionStat("Convert Has Exception.");
+    EXPECT_TRUE(Has(collected.Logged(), "row 4 rejected")) << collected.Logged();
+  }
+  EXPECT_EQ(Prompter.Messages().size(), 1u);
   TExceptionStat::Done();
   EXPECT_EQ(TExceptionStat::Appender(), nullptr);
   // Without the error memory the check does nothing.
   TLog::GetGlobalLogger()->Error("after the window");
   CheckExceptionStat("Convert Has Exception.");
+  EXPECT_EQ(Prompter.Messages().size(), 1u);
+}
+
+TEST(FailureMessage, WhatTheUserCanActOnIsAMessageAndTheProgramsFaultsAreReported) {
+  struct TCase {
+    std::function<void()> raise;
+    std::string advice;  // "" for the report
+  } cases[] = {
+      {[] { throw ELogonError("password authentication failed for user \"loader\""); }, "Check the server, the database, the user name and the password"},
+      {[] { throw EDacError("relation \"orders\" does not exist", "42P01"); }, "The database refused this."},
+      {[] { throw ESpreadsheetReadError("File \"/data/orders.xlsx\" not found."); }, "Check that the file is there"},
+      {[] { throw EInOutError("Cannot open file \"/data/orders.xlsx\""); }, "Check that the file is there"},
+      {[] { throw EDownloadError("HTTP 404"); }, "Check the address and the network"},
+      {[] { throw Exception("NewWizard Error"); }, ""},
+      {[] { throw ENotSupportedError("This action needs the program's windows, which are not available."); }, ""},
+      {[] { throw EListError("List index out of bounds (3)"); }, ""},
+      {[] { throw std::out_of_range("vector::at"); }, ""},
+  };
+  for (const TCase& c : cases) {
+    try {
+      c.raise();
+    } catch (const std::exception& e) {
+      SCOPED_TRACE(e.what());
+      std::string message = UserFailureMessage(e);
+      if (c.advice.empty()) {
+        EXPECT_EQ(message, "");
+      } else {
+        EXPECT_EQ(message.rfind(std::string(e.what()) + "\n\n", 0), 0u) << message;
+        EXPECT_TRUE(Has(message, c.advice)) << message;
+      }
+    }
+  }
 }
 
 }  // namespace

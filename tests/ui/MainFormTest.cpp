@@ -8,9 +8,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+#include <QWidgetAction>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -24,6 +30,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <set>
 #include <functional>
 
 #include "app/AppSettings.h"
@@ -46,6 +53,8 @@
 #include "ui/MainForm.h"
 #include "ui/MakerPages.h"
 #include "ui/SelectSourceFileTypeDlg.h"
+#include "ui/SqlEditor.h"
+#include "ui/SqlForm.h"
 #include "ui/StartTaskDlg.h"
 #include "ui/TabRenameDlg.h"
 #include "product/ProgramRun.h"
@@ -603,6 +612,114 @@ TEST(MainForm, LogonShowsTheTargetsLogonFormAndAClosedFormLogsNothingOn) {
   EXPECT_TRUE(window.actLogon->isEnabled());
   EXPECT_FALSE(window.actLogoff->isEnabled());
   EXPECT_TRUE(env.Prompter.Messages().empty());
+}
+
+TEST(MainForm, EveryActionIsReachableFromTheKeyboard) {
+  TWindowFixture f;
+  // Each menu of the bar opens with Alt and a letter of its own.
+  std::set<int> letters;
+  std::set<QAction*> inMenus;
+  std::function<void(QMenu*)> collect = [&](QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+      inMenus.insert(a);
+      if (a->menu()) collect(a->menu());
+    }
+  };
+  for (QAction* top : f.Window->menuBar()->actions()) {
+    SCOPED_TRACE(top->text().toStdString());
+    QKeySequence key = QKeySequence::mnemonic(top->text());
+    ASSERT_FALSE(key.isEmpty());
+    EXPECT_TRUE(letters.insert(key[0].toCombined()).second);
+    collect(top->menu());
+  }
+  // What the tool bar offers, its drop-down menus and the task button
+  // included, is in the menus too (tool bars take no keyboard focus).
+  std::vector<QAction*> offered;
+  for (QAction* a : f.Window->tlbMain->actions())
+    if (!qobject_cast<QWidgetAction*>(a)) offered.push_back(a);
+  for (QToolButton* button : f.Window->tlbMain->findChildren<QToolButton*>()) {
+    if (button->defaultAction()) offered.push_back(button->defaultAction());
+    if (button->menu())
+      for (QAction* a : button->menu()->actions()) offered.push_back(a);
+  }
+  for (QAction* a : offered) EXPECT_TRUE(inMenus.count(a)) << a->text().toStdString();
+  EXPECT_TRUE(inMenus.count(f.Window->btnTaskList->defaultAction()));
+}
+
+TEST(StartTask, TheTasksAreReachedWithTabAndChosenWithEnterOrSpace) {
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  TStartTaskDlg dialog;
+  dialog.show();
+  std::vector<std::string> chain;
+  for (QWidget* w = dialog.nextInFocusChain(); w && w != &dialog; w = w->nextInFocusChain())
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&dialog) && w->isEnabled())
+      chain.push_back(w->objectName().toStdString());
+  std::vector<std::string> links;
+  for (const std::string& name : chain)
+    if (name.rfind("lbl", 0) == 0) links.push_back(name);
+  EXPECT_EQ(links, (std::vector<std::string>{"lblWizardImportFile", "lblWizardImportFolder", "lblOpenFileSession",
+                                             "lblOpenFolderSession"}))
+      << ::testing::PrintToString(chain);
+  struct TCase {
+    TClickLabel* link;
+    Qt::Key key;
+    std::string choice;
+  } cases[] = {{dialog.lblWizardImportFolder, Qt::Key_Return, "ImportNTo1"},
+               {dialog.lblOpenFileSession, Qt::Key_Space, "Session1To1"},
+               {dialog.lblWizardImportFile, Qt::Key_Enter, "Import1To1"}};
+  for (const TCase& c : cases) {
+    dialog.show();
+    QTest::keyClick(c.link, c.key);
+    EXPECT_EQ(dialog.Choice(), c.choice);
+  }
+}
+
+TEST(TabPager, TheMenuKeyOpensTheMenuOfTheCurrentTab) {
+  TPagerFixture p;
+  p.Add(" first");
+  p.Add(" second");
+  p.Pages->setCurrentIndex(0);
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(590, 5));
+  QApplication::sendEvent(p.Pages->tabBar(), &key);
+  EXPECT_TRUE(p.Pager->Menu()->isVisible());
+  EXPECT_EQ(p.Pager->PopupIndex(), 0);
+  p.Pager->Menu()->hide();
+}
+
+TEST(MainForm, TheTreeShowsTheTablesAWizardOrTheSqlWindowMade) {
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  TMainForm::THooks hooks;
+  hooks.AutoCheckUpdate = false;
+  TMainForm window(std::move(hooks));
+  window.OnLogon = [&window] { return window.Facade().Logon(); };
+  window.actLogon->trigger();
+  auto shown = [&window](const std::string& name) {
+    for (QTreeWidgetItemIterator it(window.tvDB); *it; ++it)
+      if ((*it)->text(0).toStdString() == name) return true;
+    return false;
+  };
+  // The wizard made its table.
+  window.OnRunWizard = [&](std::unique_ptr<TConvertTypeOptions>) { env.Exec("create table tree_by_wizard (id integer)"); };
+  window.actNTo1->trigger();
+  EXPECT_TRUE(shown("tree_by_wizard"));
+  // The SQL window made one, and dropped the other.
+  window.actQuery->trigger();
+  auto* query = window.pgcChild->currentWidget()->findChild<TSqlForm*>();
+  ASSERT_NE(query, nullptr);
+  query->Editor()->SetText("create table tree_by_sql (id integer);\ndrop table tree_by_wizard;");
+  query->Run();
+  EXPECT_TRUE(shown("tree_by_sql"));
+  EXPECT_FALSE(shown("tree_by_wizard"));
+}
+
+TEST(MainForm, TheSelectConvertTypeDialogIsWideEnoughForItsTitle) {
+  UiApp();
+  TSelectSourceFileTypeDlg dialog;
+  dialog.HideFormat();
+  dialog.show();
+  QFont bold = dialog.font();
+  bold.setBold(true);
+  EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance("Select Convert Type") + 150);
 }
 
 TEST(MainWindowStart, WithoutADisplayTheProgramSaysSoInsteadOfAborting) {

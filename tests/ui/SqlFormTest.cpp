@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QTimer>
+#include <QToolButton>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -271,6 +272,27 @@ TEST_P(SqlForm, GridEditsWaitForPostAndAFailedApplyKeepsThemPending) {
   w.Drop(nokey);
 }
 
+TEST_P(SqlForm, NumbersShowAsTheirShortestExactText) {
+  // NUMERIC declared without digits, and the target's double-precision
+  // type: the stored number, not rounded to a whole one, with no binary noise.
+  TQueryWindow w(GetParam());
+  std::string t = TestTableName(w.Env.Target);
+  std::string doubleType = GetParam() == "SQLite" ? "REAL" : "DOUBLE PRECISION";
+  w.Create(t, "id INTEGER, amount NUMERIC, price " + doubleType);
+  const std::vector<std::string> numbers = {"6765.8", "0.1", "-1234.5", "100", "0.0000001", "123456789.125"};
+  for (size_t i = 0; i < numbers.size(); ++i)
+    w.Env.Exec(Format("INSERT INTO %s VALUES (%d, %s, %s)", t, static_cast<int>(i), numbers[i], numbers[i]));
+  w.Run("SELECT id, amount, price FROM " + t + " ORDER BY id");
+  ASSERT_TRUE(w.Form->GridShown()) << w.Form->InfoText();
+  ASSERT_EQ(w.GridRows(), static_cast<int>(numbers.size()));
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    SCOPED_TRACE(numbers[i]);
+    EXPECT_EQ(w.Cell(static_cast<int>(i), 1), numbers[i]);
+    EXPECT_EQ(w.Cell(static_cast<int>(i), 2), numbers[i]);
+  }
+  w.Drop(t);
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, SqlForm, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto& info) { return info.param; });
 
@@ -351,6 +373,15 @@ TEST(SqlFormSQLite, TableSqlLosesAccessBracketsOnlyWhereTheNameNeedsNone) {
   }
 }
 
+TEST(SqlFormSQLite, TheToolButtonsAreReachedWithTab) {
+  TQueryWindow w("SQLite");
+  for (const char* name : {"tbLoad", "tbSave", "tbClear", "tbRun"}) {
+    auto* button = w.Form->findChild<QToolButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << name;
+  }
+}
+
 TEST(SqlFormSQLite, TheWindowIsAQueryChildThatFreesItselfOnClose) {
   TUiEnvironment env(DacTargetNamed("SQLite"));
   QWidget main;
@@ -417,6 +448,7 @@ TEST(SqlFormHelpers, HexTextAndNumericDisplayFormats) {
   } cases[] = {
       {ftInteger, 0, 0, "#0"}, {ftLargeint, 0, 0, "#0"},     {ftSmallint, 0, 0, "#0"},
       {ftFloat, 0, 15, "#0.###############"}, {ftBCD, 2, 10, "#0.##########"}, {ftFMTBcd, 4, 0, "#0.####"},
+      {ftFMTBcd, 0, 0, "#0.###############"}, {ftFloat, 0, 0, "#0.###############"},
       {ftString, 20, 0, ""}, {ftDate, 0, 0, ""},
   };
   for (const auto& c : cases) {

@@ -120,6 +120,19 @@ TEST_P(ViewDataTest, TheRunPageViewerShowsTheTargetTable) {
   EXPECT_EQ(shown.Count, "120 Records");
 }
 
+TEST_P(ViewDataTest, NumbersShowAsTheirShortestExactText) {
+  std::string doubleType = GetParam().Name == "SQLite" ? "REAL" : "DOUBLE PRECISION";
+  Drop();
+  Env->Exec("CREATE TABLE " + Table + " (amount NUMERIC, price " + doubleType + ")");
+  Env->Exec("INSERT INTO " + Table + " VALUES (6765.8, 6765.8)");
+  TViewDataForm form;
+  form.SetConnection(Env->DB.get());
+  TShown shown;
+  OnNextModal([&](QWidget* w) { shown = Inspect(w); });
+  form.ShowData("select amount, price from " + Table);
+  EXPECT_EQ(shown.FirstRow, (std::vector<std::string>{"6765.8", "6765.8"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, ViewDataTest, ::testing::Values(DacTargetNamed("SQLite"), DacTargetNamed("PostgreSQL")),
                          [](const auto& info) { return info.param.Name; });
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QLayout>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -25,6 +28,7 @@
 #include "engine/GridDataConverter.h"
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/ConvertTypeOptions.h"
+#include "engine/SessionManager.h"
 #include "engine/SourceOptions.h"
 #include "db/DBLogon.h"
 #include "db/DBLogonOption.h"
@@ -33,8 +37,11 @@
 #include "ui/ConvertWizard.h"
 #include "ui/FieldMap.h"
 #include "ui/FileNameEdit.h"
+#include "ui/ExceptionReportDlg.h"
+#include "ui/ExceptionStat.h"
 #include "ui/FormHelpers.h"
 #include "ui/ModalDriver.h"
+#include "ui/ModalTestSupport.h"
 #include "ui/OpenExcelDlg.h"
 #include "ui/OutputDlg.h"
 #include "ui/SetTableDlg.h"
@@ -81,6 +88,14 @@ struct TWalk {
     tables->setCurrentIndex(index);
   }
   void SetLogFile() { Summary()->edtLogFile->SetFileName(Env.Folder.File("run.log")); }
+  // On the summary page, every row of the run counting as a second later:
+  // the window handles its events after each row.
+  void ToSummaryRowByRow() {
+    StartAndGoTo(2);
+    SetLogFile();
+    Output()->Executor().GetConverter().SetTickSource([this] { return Clock += 2000; });
+  }
+  uint64_t Clock = 0;
   // Waits until the run page has asked and its run (if any) has ended.
   void WaitForRun() {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Output()->IsArmed() && !Output()->IsRunning(); }, 60000));
@@ -276,12 +291,8 @@ TEST(Wizard, BackKeepsThePageAndNextReloadsTheFollowingOne) {
 TEST(Wizard, StopEndsTheRunAndOnlyStopWorksWhileItRuns) {
   TUiEnvironment env(DacTargetNamed("SQLite"));
   TWalk walk(env, "Orders_Sheet");
-  walk.StartAndGoTo(2);
-  walk.SetLogFile();
-  // Every row counts as a second later, so the window handles its events
-  // after each row; the first time, the test presses Stop.
-  uint64_t now = 0;
-  walk.Output()->Executor().GetConverter().SetTickSource([&now] { return now += 2000; });
+  // The first time the window handles its events, the test presses Stop.
+  walk.ToSummaryRowByRow();
   bool closeEnabled = true, backEnabled = true, closeRefused = false, closeAfterStop = false;
   env.Prompter.Push([&](const TScriptedPrompter::TQuestion&) {
     QTimer::singleShot(0, [&] {
@@ -310,6 +321,47 @@ TEST(Wizard, StopEndsTheRunAndOnlyStopWorksWhileItRuns) {
   walk.WaitForRun();
   EXPECT_EQ(env.Prompter.Questions().back().Text, "Start Converting?");
   EXPECT_TRUE(walk.Wizard->Close());
+}
+
+TEST(Wizard, CloseRightAfterStopEndsTheWizardOnceTheRunHasEnded) {
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  TWalk walk(env, "Orders_Sheet");
+  walk.ToSummaryRowByRow();
+  env.Prompter.Push([&](const TScriptedPrompter::TQuestion&) {
+    QTimer::singleShot(0, [&] {
+      walk.Output()->btnStop->click();
+      env.Prompter.Push("0");  // "Save changed session now?": No
+      walk.Output()->btnClose->click();
+    });
+    return std::string("1");
+  });
+  walk.Summary()->NextButton()->click();
+  walk.WaitForRun();
+  EXPECT_TRUE(walk.Wizard->IsClosed());
+  EXPECT_FALSE(walk.Wizard->Dialog()->isVisible());
+  ASSERT_EQ(env.Prompter.Questions().size(), 2u);
+  EXPECT_EQ(env.Prompter.Questions()[1].Text.rfind("Save changed session now?", 0), 0u);
+}
+
+TEST(Wizard, WithoutSchemasTheTableStandsInTheLabelsColumn) {
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  TWalk walk(env, "Orders_Sheet");
+  walk.StartAndGoTo(1);
+  TSetTableDlg& target = *walk.Target();
+  target.layout()->activate();
+  QApplication::processEvents();
+  auto* table = target.findChild<QLabel*>("lbl3");
+  auto* loadType = target.findChild<QLabel*>("lbl1");
+  ASSERT_TRUE(table && loadType);
+  EXPECT_TRUE(target.lblDestSchema->isHidden());
+  EXPECT_EQ(table->mapTo(&target, QPoint()).x(), loadType->mapTo(&target, QPoint()).x());
+  EXPECT_EQ(target.cbbDestTable->mapTo(&target, QPoint()).x(), target.cbbLoadType->mapTo(&target, QPoint()).x());
+  // Shown again (Back, Next) it stays there.
+  target.BackButton()->click();
+  walk.Open()->NextButton()->click();
+  QApplication::processEvents();
+  EXPECT_EQ(table->mapTo(&target, QPoint()).x(), loadType->mapTo(&target, QPoint()).x());
+  walk.Wizard->Close();
 }
 
 TEST(Wizard, ARunLeavesASavedSessionUnmodified) {
@@ -373,6 +425,141 @@ TEST(Wizard, AnItemTheRunFailedShowsFailedOnTheRunPage) {
   EXPECT_NE(output->memOutput->toPlainText().indexOf("Convert Failed"), -1);
   EXPECT_TRUE(output->btnClose->isEnabled());
   walk.Wizard->Close();
+}
+
+TEST(Wizard, ARejectedRowIsToldWithItsRowAndReasonNotReportedAsAFault) {
+  // The window's error memory is on, as in the program; the table refuses the row of id 3.
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  TExceptionStat::Init();
+  TWalk walk(env, "Orders_Sheet");
+  env.Exec("DROP TABLE Orders_Sheet");
+  env.Exec("CREATE TABLE Orders_Sheet (id INTEGER CHECK (id <> 3), order_no_eur VARCHAR(20), "
+           "customer_name VARCHAR(50), shipped VARCHAR(20), extra VARCHAR(10))");
+  walk.StartAndGoTo(2);
+  walk.SetLogFile();
+  // The report window would come up modally over the wizard.
+  std::string reported;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* report = dynamic_cast<TExceptionReportDlg*>(QApplication::activeModalWidget())) {
+      reported = report->memMessage->toPlainText().toStdString();
+      report->close();
+    }
+  });
+  watch.start(5);
+  walk.Summary()->NextButton()->click();
+  walk.WaitForRun();
+  EXPECT_EQ(walk.Rows().size(), 6u);
+  std::vector<std::string> messages = env.Prompter.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string& told = messages[0];
+  EXPECT_EQ(told.rfind("The load ended with errors: 1 row was rejected.\n\nThe first: ", 0), 0u) << told;
+  // The row as the run page counts it, and the server's reason.
+  EXPECT_NE(told.find("At: 2, insert into"), std::string::npos) << told;
+  EXPECT_NE(told.find("CHECK constraint failed: id <> 3"), std::string::npos) << told;
+  EXPECT_NE(told.find("Bad File"), std::string::npos) << told;
+  EXPECT_EQ(told.find("\n\n\n"), std::string::npos) << told;
+  EXPECT_EQ(reported, "");
+  walk.Wizard->Close();
+  TExceptionStat::Done();
+}
+
+TEST(Wizard, ASessionWhoseWorkbookMovedOrSheetWasRenamedOpensOnTheWorkbookPageToFixIt) {
+  struct TCase {
+    std::string name, workbook, sheet, problem, advice;
+  };
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  const TCase cases[] = {
+      {"moved", env.Folder.File("gone/wizard.xlsx"), "Orders Sheet",
+       "Can not find file: " + env.Folder.File("gone/wizard.xlsx"), "Choose the workbook where it is now, then Next."},
+      {"renamed", UiData("wizard.xlsx"), "Renamed", "No Sheet \"Renamed\" in " + UiData("wizard.xlsx"),
+       "Choose the sheet to load, then Next."},
+  };
+  TWalk walk(env, "Orders_Sheet");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = env.Folder.File(c.name + ".xlf");
+    WriteFileText(file, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nSourceFile=" +
+                            c.workbook + "\r\nSheet=" + c.sheet + "\r\nHeader=1\r\nDestTable=Orders_Sheet\r\nLoadType=3\r\n"
+                            "UpdateKey=id\r\nDestFields=id***|order_no_eur***|customer_name***|shipped***|extra***\r\n");
+    std::string shownFile, problem, table, loadType;
+    bool opened = false, problemGone = false;
+    QPointer<QTimer> watch = WhenModal([&](QWidget* modal) {
+      opened = true;
+      auto* wizard = dynamic_cast<TWizardDialog*>(modal);
+      if (!wizard) return modal->close(), void();
+      auto* open = dynamic_cast<TOpenExcelDlg*>(wizard->Stack()->currentWidget());
+      if (!open) return modal->close(), void();
+      shownFile = open->edtDataFile->FileName();
+      problem = open->lblProblem->isVisible() ? open->lblProblem->text().toStdString() : "";
+      // Fixed where it was chosen: the workbook where it is now, or the sheet it has.
+      if (open->edtDataFile->FileName() != UiData("wizard.xlsx")) open->edtDataFile->SetFileName(UiData("wizard.xlsx"));
+      open->cbbSheet->setCurrentText("Orders Sheet");
+      open->cbbSheet->activated(open->cbbSheet->currentIndex());
+      problemGone = open->lblProblem->isHidden();
+      open->NextButton()->click();
+      if (auto* target = dynamic_cast<TSetTableDlg*>(wizard->Stack()->currentWidget())) {
+        table = target->cbbDestTable->currentText().toStdString();
+        loadType = target->cbbLoadType->currentText().toStdString();
+      }
+      modal->close();
+    });
+    TConvertWizardFactory::OpenSessionFile(file, "ExcelToTable", nullptr);
+    if (!opened) delete watch.data();
+    EXPECT_TRUE(opened) << "no page opened";
+    EXPECT_EQ(shownFile, c.workbook);
+    EXPECT_EQ(problem, c.problem + "\n" + c.advice);
+    EXPECT_TRUE(problemGone);
+    // The rest of the session came with it.
+    EXPECT_EQ(table, "Orders_Sheet");
+    EXPECT_EQ(loadType, "Upsert");
+    EXPECT_FALSE(env.Manager->RecentTasks().Contains(file));
+  }
+  EXPECT_TRUE(env.Prompter.Messages().empty()) << env.Prompter.Messages()[0];
+  // A session that opens whole is offered again.
+  std::string whole = walk.WriteSession("whole.xlf", "Sheet=Orders Sheet\r\nHeader=1\r\n");
+  WhenModal([](QWidget* modal) { modal->close(); });
+  TConvertWizardFactory::OpenSessionFile(whole, "ExcelToTable", nullptr);
+  EXPECT_TRUE(env.Manager->RecentTasks().Contains(whole));
+}
+
+TEST(Wizard, AWorkbookNameIsTypedInPeaceAndCheckedWhenLeftOrAtNext) {
+  struct TCase {
+    std::string typed;
+    std::string finish;  // "leave" (the field loses the focus) or "next"
+    std::vector<std::string> messages;
+    std::string sheet;  // the sheet offered afterwards
+    bool passed;        // Next reached the target page
+  };
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  const std::string missing = env.Folder.File("no-such.xlsx");
+  const TCase cases[] = {
+      {UiData("wizard.xlsx"), "leave", {}, "Orders Sheet", false},
+      {UiData("wizard.xlsx"), "next", {}, "Orders Sheet", true},
+      {missing, "leave", {"Excel File: \"" + missing + "\" not exists."}, "", false},
+      {missing, "next", {"Excel File: \"" + missing + "\" not exists."}, "", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.typed + " " + c.finish);
+    TWalk walk(env, "Orders_Sheet");
+    walk.Wizard->Start();
+    env.Prompter.ClearQuestions();
+    QTest::keyClicks(walk.Open()->edtDataFile->Edit(), QString::fromStdString(c.typed));
+    // Nothing is checked while the name is being typed.
+    EXPECT_TRUE(env.Prompter.Messages().empty()) << env.Prompter.Messages()[0];
+    EXPECT_EQ(walk.Open()->cbbSheet->count(), 0);
+    if (c.finish == "leave") {
+      QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+      QApplication::sendEvent(walk.Open()->edtDataFile->Edit(), &out);
+    } else {
+      walk.Open()->NextButton()->click();
+    }
+    EXPECT_EQ(env.Prompter.Messages(), c.messages);
+    EXPECT_EQ(walk.Open()->cbbSheet->currentText().toStdString(), c.sheet);
+    EXPECT_EQ(walk.Current() == walk.Target(), c.passed);
+    walk.Wizard->Close();
+    env.Exec("DROP TABLE Orders_Sheet");
+  }
 }
 
 TEST(Wizard, TheLogFileMayNotBeTheSqlFileTheRunWrites) {

@@ -1,0 +1,206 @@
+// What a command-line run tells the user and the scheduler that started it:
+// every failure on stderr as well as in the log, a log that cannot be
+// written, the rows a failed run kept, and a run ended by a signal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/PasswordCipher.h"
+#include "app/SysUtils.h"
+#include "dac/DacQuery.h"
+#include "dac/DacTestSupport.h"
+#include "db/TestTableName.h"
+#include "product/LoadRun.h"
+
+namespace {
+std::string BadRowsKeys(const std::string& fields = "id***|code***", const std::string& loadType = "0") {
+  return "SourceFile=" + ProductData("badrows.xlsx") + "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=" +
+         loadType + "\r\nDestFields=" + fields + "\r\n";
+}
+const std::string BadRowsItem() { return ProductData("badrows.xlsx") + " sheet: Data"; }
+
+// stderr's lines ended as the log's are.
+std::string AsLogLines(const std::string& err) { return ReplaceAll(err, "\n", "\r\n"); }
+}  // namespace
+
+TEST(RunReport, ItemFailuresReachStderrAlsoWithoutALogFile) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a field the table lacks", BadRowsKeys("id***|nosuch***"), "no column named nosuch"},
+      {"a column the sheet lacks",
+       "SourceFile=" + ProductData("badrows.xlsx") +
+           "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\nColumns=1|5\r\nDestFields=id***|code***\r\n",
+       "Column 5 is selected, but the source has only 2 columns"},
+      {"a key the table lacks", BadRowsKeys("id***|code***", "2") + "UpdateKey=nosuch\r\n", "nosuch"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLoadRun run;
+    run.Exec("CREATE TABLE t (id TEXT, code TEXT);");
+    // No logfile= at all: stderr is all the user sees.
+    TRunResult r = RunTallowin({"session=" + run.Session("load.xlf", c.keys)}, run.Home);
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err;
+    EXPECT_NE(r.Err.find("tallowin: Convert Failed\n"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("tallowin: Failed: " + BadRowsItem() + ", rows committed before the failure: 0\n"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_EQ(r.Out, "");
+  }
+  // A run without failures says nothing there.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, code TEXT);");
+  TRunResult r = RunTallowin({"session=" + run.Session("load.xlf", BadRowsKeys())}, run.Home);
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
+}
+
+TEST(RunReport, ALogThatCannotBeWrittenFailsTheRunAndSaysSoOnStderr) {
+  // The log's disk is full from the start: nothing is loaded, and the
+  // user is told why on stderr.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, code TEXT);");
+  const std::string session = run.Session("load.xlf", BadRowsKeys());
+  TRunResult r = RunTallowin({"session=" + session, "logfile=/dev/full"}, run.Home);
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err;
+  EXPECT_NE(r.Err.find("tallowin: Cannot write the log file \"/dev/full\": No space left on device\n"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"0"}}));
+
+  // The disk fills up while the load runs: the log takes the lines up to the
+  // start of the load, the load fails at its next line (the rejected second
+  // "1"), and what it committed is said on stderr.
+  const std::string log = run.Dir.File("full.log");
+  constexpr size_t Limit = 64 * 1024;
+  const size_t Stamp = std::string("[2026-01-01 00.00.00.000] ").size();
+  const size_t room = Stamp + std::string("[info]\t").size() + session.size() + 2 +
+                      Stamp + std::string("Converting...").size() + 2 + Stamp + std::string("Start Convert").size() + 2;
+  WriteFileText(log, std::string(Limit - room, '.'));
+  r = RunTallowin({"session=" + session, "logfile=" + log}, run.Home, {}, TRunLimits{Limit});
+  const TRows count = run.Query("SELECT count(*) FROM t");
+  ASSERT_EQ(count.size(), 1u);
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err;
+  EXPECT_NE(ReadFileText(log).find("Start Convert"), std::string::npos);
+  EXPECT_NE(r.Err.find("tallowin: Cannot write the log file \"" + log + "\": File too large\n"), std::string::npos)
+      << r.Err;
+  EXPECT_NE(AsLogLines(r.Err).find("Failed: " + BadRowsItem() + ", rows committed before the failure: " +
+                                   count[0][0] + "\r\n"),
+            std::string::npos)
+      << count[0][0] << "\n" << r.Err;
+  EXPECT_NE(AsLogLines(r.Err).find("Rows committed in total: " + count[0][0] + "\r\n"), std::string::npos) << r.Err;
+}
+
+TEST(RunReport, ARejectedRowsFileThatCannotBeWrittenFailsTheItemAndSaysWhatWasKept) {
+  // The second "1" breaks the key; its rejected-rows file cannot be made (a
+  // folder stands in its place), so the item fails; the rows committed
+  // before are reported as what the table holds.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, code TEXT);");
+  std::filesystem::create_directory(run.Home + "/badrows_bad.csv");
+  TRunResult r = run.Run({"session=" + run.Session("load.xlf", BadRowsKeys())});
+  const std::string log = run.Log();
+  const TRows count = run.Query("SELECT count(*) FROM t");
+  ASSERT_EQ(count.size(), 1u);
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
+  EXPECT_NE(log.find("Failed: " + BadRowsItem() + ", rows committed before the failure: " + count[0][0] + "\r\n"),
+            std::string::npos)
+      << count[0][0] << "\n" << log;
+  EXPECT_NE(log.find("Rows committed in total: " + count[0][0] + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(AsLogLines(r.Err).find("Rows committed in total: " + count[0][0] + "\r\n"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("badrows_bad.csv"), std::string::npos) << r.Err;
+}
+
+TEST(RunReportSignal, SigintOrSigtermEndsTheLoadAtARowBoundaryWithWhatWasKept) {
+  // A PostgreSQL load row by row is asked to end once rows have arrived: the
+  // rows written so far are committed, the run says how many, and ends with
+  // status 1. A second signal ends it at once: held up by a lock of this
+  // test's own, the load cannot end after the first, and the second ends it.
+  const TDacTarget target = DacTargetNamed("PostgreSQL");
+  struct Case {
+    std::vector<int> signals;
+    bool endsAtOnce;
+  };
+  const Case cases[] = {{{SIGINT}, false}, {{SIGTERM}, false}, {{SIGTERM, SIGINT}, true}};
+  constexpr int Rows = 100000;
+  TLoadRun files;
+  std::string csv = "id;name\n";
+  for (int i = 1; i <= Rows; ++i) csv += std::to_string(i) + ";row " + std::to_string(i) + "\n";
+  WriteFileText(files.Dir.File("many.csv"), csv);
+  WriteFileText(files.Home + "/config.ini", "[DBImport]\r\nTargetDBType=PostgreSQL\r\n");
+  TDacTestDb db(target);
+  const std::string table = TestTableName(target);
+  auto count = [&] {
+    TDacQuery q(&db.Connection);
+    q.SetSQL("SELECT count(*) FROM " + table);
+    q.Open();
+    return q.Fields(0).AsLargeInt();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(strsignal(c.signals.front()));
+    db.DropTable(table);
+    db.Connection.ExecSQL("CREATE TABLE " + table + " (id integer, name varchar(100))");
+    const std::string session = files.Dir.File("load.xlf");
+    WriteFileText(session, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nSourceFile=" +
+                               files.Dir.File("many.csv") + "\r\nSheet=many\r\nHeader=1\r\nDestTable=" + table +
+                               "\r\nLoadType=3\r\nUpdateKey=id\r\nDestFields=id***|name***\r\n[TargetDB]\r\nDBType=PostgreSQL"
+                               "\r\nServer=" + PgSetting("host") + "\r\nPort=" + PgSetting("port") + "\r\nDatabase=" +
+                               PgSetting("dbname") + "\r\nUsername=" + PgSetting("user") +
+                               "\r\nSavePassword=1\r\nPasswordEncrypted=1\r\nPassword=" +
+                               EncryptPassword(PgSetting("password")) + "\r\n");
+    std::filesystem::remove(files.Dir.File("run.log"));
+    const std::string appName = "tallowin_signal_" + std::to_string(::getpid());
+    auto run = StartTallowin({"session=" + session, "logfile=" + files.Dir.File("run.log")}, files.Home,
+                             {"PGAPPNAME=" + appName});
+    while (!run->Ended() && count() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (c.endsAtOnce) {
+      db.Connection.StartTransaction();
+      db.Connection.ExecSQL("LOCK TABLE " + table + " IN EXCLUSIVE MODE");
+      // Until the load waits for the lock.
+      for (bool waiting = false; !waiting && !run->Ended();) {
+        TDacQuery q(&db.Connection);
+        q.SetSQL("SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + appName +
+                 "' AND wait_event_type = 'Lock'");
+        q.Open();
+        waiting = q.Fields(0).AsLargeInt() > 0;
+      }
+    }
+    for (size_t i = 0; i < c.signals.size(); ++i) {
+      if (i > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(run->Ended()) << "the first signal ends a load at its next row only";
+      }
+      EXPECT_TRUE(run->Kill(c.signals[i])) << "the load ended before it could be interrupted";
+    }
+    TRunResult r = run->Wait();
+    if (c.endsAtOnce) db.Connection.Rollback();
+    const std::string log = files.Log();
+    const int64_t after = count();
+    EXPECT_GT(after, 0);
+    EXPECT_LT(after, Rows);
+    if (c.endsAtOnce) {
+      EXPECT_EQ(r.Signal, c.signals.back()) << r.Err << log;
+      continue;
+    }
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
+    const std::string name = c.signals.front() == SIGINT ? "SIGINT" : "SIGTERM";
+    EXPECT_NE(log.find("Interrupted by " + name + ".\r\n"), std::string::npos) << log;
+    EXPECT_NE(r.Err.find("tallowin: Interrupted by " + name + ".\n"), std::string::npos) << r.Err;
+    const std::string kept = "Failed: " + files.Dir.File("many.csv") +
+                             " sheet: many, rows committed before the failure: " + std::to_string(after) + "\r\n";
+    EXPECT_NE(log.find(kept), std::string::npos) << after << "\n" << log;
+    EXPECT_NE(AsLogLines(r.Err).find(kept), std::string::npos) << after << "\n" << r.Err;
+    EXPECT_NE(log.find("Rows committed in total: " + std::to_string(after) + "\r\n"), std::string::npos) << log;
+  }
+  db.DropTable(table);
+}

@@ -1,0 +1,143 @@
+// What a load reads of its workbooks: the columns a session selects, the
+// files of a folder, and sheets and keys named in any letter case.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "product/LoadRun.h"
+
+namespace {
+// A run of a session appending the sheet "Data" (with a header) of a
+// workbook to table t; keys holds the rest of the session's keys.
+TRunResult RunDataSheet(const TLoadRun& run, const std::string& file, const std::string& keys) {
+  return run.Run({"session=" + run.Session("load.xlf", "SourceFile=" + file +
+                                                           "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\n" +
+                                                           keys)});
+}
+}  // namespace
+
+TEST(Source, AColumnBeyondTheSheetIsNamedWithTheSheetsWidth) {
+  // badrows.xlsx has two columns; the session selects a ninth.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, code TEXT, other TEXT);");
+  const std::string file = ProductData("badrows.xlsx");
+  TRunResult r = RunDataSheet(run, file, "Columns=1|2|9\r\nDestFields=id***|code***|other***\r\n");
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
+  const std::string message = "Column 9 is selected, but the source has only 2 columns (" + file + " sheet: Data).";
+  EXPECT_NE(run.Log().find(message), std::string::npos) << run.Log();
+  EXPECT_EQ(run.Log().find("_M_range_check"), std::string::npos) << run.Log();
+  EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"0"}}));
+}
+
+TEST(Source, AFolderLoadTakesEachFilesColumnsByTheirNames) {
+  // The second file has its columns the other way round; the third lacks
+  // one: it fails alone, naming the column and the file. With and without
+  // a saved selection by name (in another order than the files').
+  struct Case {
+    const char* what;
+    const char* selection;  // session keys
+    const char* fields;
+  };
+  const Case cases[] = {
+      {"no saved selection", "", "code***|city***"},
+      {"a saved selection", "Columns=2|1\r\nSelectedColumnNames=city|code\r\n", "city***|code***"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLoadRun run;
+    run.Exec("CREATE TABLE t (code TEXT, city TEXT);");
+    const std::string folder = run.Dir.File("in");
+    std::filesystem::create_directory(folder);
+    WriteFileText(folder + "/f1.csv", "code;city\nA;Oslo\nB;Rome\n");
+    WriteFileText(folder + "/f2.csv", "city;code\nParis;C\n");
+    WriteFileText(folder + "/f3.csv", "code;town\nD;Bern\n");
+    const std::string session = run.FolderSession(
+        "folder.xln", folder,
+        std::string("Filter=*.csv\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\n") + c.selection + "DestFields=" + c.fields);
+    TRunResult r = run.Run({"session=" + session});
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
+    EXPECT_EQ(run.Query("SELECT code, city FROM t ORDER BY code"),
+              (TRows{{"A", "Oslo"}, {"B", "Rome"}, {"C", "Paris"}}));
+    EXPECT_NE(run.Log().find("The selected column \"city\" is not in " + folder + "/f3.csv."),
+              std::string::npos)
+        << run.Log();
+  }
+}
+
+TEST(Source, AFolderLoadTakesItsColumnsFromTheFirstFileThatReads) {
+  // The first file in name order is damaged: the others load, it fails
+  // alone. A folder without any readable file fails naming each.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, code TEXT);");
+  const std::string folder = run.Dir.File("in");
+  std::filesystem::create_directory(folder);
+  const std::string damaged = std::string("PK\x03\x04", 4) + std::string(200, '\0');
+  WriteFileText(folder + "/a.xlsx", damaged);
+  WriteFileText(folder + "/b.csv", "id;code\n1;b\n");
+  WriteFileText(folder + "/c.csv", "id;code\n2;c\n");
+  const std::string keys = "Filter=*.*\r\nSheet=\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\nDestFields=id***|code***";
+  TRunResult r = run.Run({"session=" + run.FolderSession("folder.xln", folder, keys)});
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"1", "b"}, {"2", "c"}}));
+  EXPECT_NE(run.Log().find("\"" + folder + "/a.xlsx\" is not a valid spreadsheet file"), std::string::npos) << run.Log();
+  EXPECT_NE(run.Log().find("Failed: Item on index: 0, rows committed before the failure: 0\r\n"), std::string::npos)
+      << run.Log();
+
+  const std::string none = run.Dir.File("none");
+  std::filesystem::create_directory(none);
+  WriteFileText(none + "/a.xlsx", damaged);
+  WriteFileText(none + "/b.xlsx", damaged);
+  r = run.Run({"session=" + run.FolderSession("none.xln", none, keys)});
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
+  EXPECT_NE(r.Err.find("No file of " + none + " can be read:"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(none + "/a.xlsx: "), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(none + "/b.xlsx: "), std::string::npos) << r.Err;
+}
+
+TEST(Source, SheetsAndUpdateKeysAreNamedInAnyLetterCaseOfAnyScript) {
+  struct Case {
+    const char* file;  // a CSV file's one sheet is named as the file
+    const char* sheet;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"Übersicht", "übersicht", "Äpfel"},
+      {"Übersicht", "Übersicht", "äpfel"},
+      {"Straße", "STRASSE", "ÄPFEL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sheet) + " " + c.key);
+    TLoadRun run;
+    run.Exec("CREATE TABLE t (\"Äpfel\" TEXT, menge TEXT); INSERT INTO t VALUES ('rot', '1'), ('grün', '2');");
+    const std::string file = run.Dir.File(std::string(c.file) + ".csv");
+    WriteFileText(file, "Äpfel;Menge\nrot;10\n");
+    TRunResult r = run.Run({"session=" + run.Session("load.xlf", "SourceFile=" + file + "\r\nSheet=" + c.sheet +
+                                                                     "\r\nHeader=1\r\nDestTable=t\r\nLoadType=2\r\n"
+                                                                     "UpdateKey=" + c.key +
+                                                                     "\r\nDestFields=Äpfel***|menge***\r\n")});
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+    EXPECT_EQ(run.Query("SELECT \"Äpfel\", menge FROM t ORDER BY menge"), (TRows{{"rot", "10"}, {"grün", "2"}}));
+  }
+}
+
+TEST(Source, ValuesTheReaderDroppedAreWarnedOfInTheRunsLog) {
+  // Cells whose values the reader cannot take (dates that are no dates, a
+  // number that is none) load empty, the rest of the sheet as it is; the
+  // run's log says which, the first few of a kind in full, then a count.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, value TEXT);");
+  const std::string file = ProductData("damaged-values.xlsx");
+  TRunResult r = RunDataSheet(run, file, "DestFields=id***|value***\r\n");
+  const std::string log = run.Log();
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << log;
+  EXPECT_EQ(run.Query("SELECT id, value FROM t WHERE value <> '' ORDER BY id"), (TRows{{"1", "12.5"}, {"8", "3"}}));
+  EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"8"}}));
+  const std::string first = file + ": Error reading cell B3: Failure to convert \"2024-13-45\" to number.";
+  for (const std::string& line :
+       {first, file + ": Error reading cell B4: Failure to convert \"yesterday\" to number.",
+        file + ": Error reading cell B5: Failure to convert \"not a date\" to number.", "3 more like: " + first})
+    EXPECT_NE(log.find("] Warning: " + line + "\r\n"), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(log.find("cell B6"), std::string::npos) << "beyond the first few, a kind is counted\n" << log;
+}
