@@ -295,7 +295,7 @@ void TsSpreadOpenDocReader::ReadPackage(TZipArchive& zip) {
   pugi::xml_document settings;
   if (LoadXmlMember(settings, zip, "settings.xml")) ReadSettings(settings.document_element().child("office:settings"));
 
-  TsWorksheet* active = FActiveSheet.empty() ? FWorkbook.WorksheetAt(0) : FWorkbook.WorksheetNamed(FActiveSheet);
+  TsWorksheet* active = FActiveSheet.empty() ? FWorkbook.WorksheetAt(0) : SheetOfTable(FActiveSheet);
   FWorkbook.SelectSheet(active);
 }
 
@@ -439,6 +439,14 @@ void TsSpreadOpenDocReader::ReadDocumentProtection(const TXmlScanner& x) {
 
 // --- tables ---
 
+// The settings name tables as the file does, also those whose sheet got
+// another name.
+TsWorksheet* TsSpreadOpenDocReader::SheetOfTable(std::string_view tableName) const {
+  for (const auto& [name, sheet] : FSheetOfTable)
+    if (name == tableName) return sheet;
+  return FWorkbook.WorksheetNamed(tableName);
+}
+
 void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
   const std::string name(x.AttributeValue("table:name"));
   const std::string styleName(x.AttributeValue("table:style-name"));
@@ -446,15 +454,8 @@ void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
   const bool isProtected = x.AttributeValue("table:protected") == "true";
   const std::string protectionKey(x.AttributeValue("table:protection-key"));
   const std::string protectionAlgorithm(x.AttributeValue("table:protection-key-digest-algorithm"));
-  FSheet = nullptr;
-  if (!name.empty()) {
-    FWorkbook.AppendWorksheet(name, true);
-    FSheet = FWorkbook.WorksheetNamed(name);
-  }
-  if (!FSheet) {
-    x.SkipElement();
-    return;
-  }
+  FSheet = AppendSheetOfFile(name);
+  FSheetOfTable.emplace_back(name, FSheet);
   FColumns.clear();
   FColumnDefaultStyle.clear();
   FRepeatedRows[0] = FRepeatedRows[1] = FRepeatedCols[0] = FRepeatedCols[1] = -1;
@@ -486,7 +487,7 @@ void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
   ApplyMasterPage(FContentStyles.first_child(), styleName, FSheet->PageLayout());
   FSheet->PageLayout().ChangeRepeatedRows(FRepeatedRows[0], FRepeatedRows[1]);
   FSheet->PageLayout().ChangeRepeatedCols(FRepeatedCols[0], FRepeatedCols[1]);
-  ReadPrintRanges(printRanges, *FSheet);
+  ReadPrintRanges(printRanges, name, *FSheet);
   ApplyTableStyle(styleName);
   ApplyColWidths();
   NormalizeColumns(*FSheet);

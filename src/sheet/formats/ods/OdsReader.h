@@ -93,7 +93,7 @@ public:
   void ReadMasterStyles(pugi::xml_node styles);
   // The page layout of the master page that the table style names.
   void ApplyMasterPage(pugi::xml_node styles, std::string_view tableStyle, TsPageLayout& layout) const;
-  void ReadPrintRanges(std::string_view ranges, TsWorksheet& sheet);
+  void ReadPrintRanges(std::string_view ranges, std::string_view tableName, TsWorksheet& sheet);
   // Header/footer code string of a header or footer element.
   std::string ComposeHeaderFooterText(pugi::xml_node node);
 
@@ -142,6 +142,7 @@ private:
   void ReadNullDate(TXmlScanner& x);
   void ReadDocumentProtection(const TXmlScanner& x);
   void ReadTable(TXmlScanner& x);
+  TsWorksheet* SheetOfTable(std::string_view tableName) const;
   void ReadTableChildren(TXmlScanner& x, TRowState& rows, uint32_t& col, bool& linked, uint32_t& sheetProtection);
   void ReadColumnElement(TXmlScanner& x, uint32_t& col);
   void ReadRow(TXmlScanner& x, TRowState& state, bool body);
@@ -189,6 +190,8 @@ private:
   TsHeaderFooterFontList FHeaderFooterFonts;  // TXMLHeaderFooterFont each
   pugi::xml_document FContentStyles;  // automatic styles of content.xml, kept for the tables
   std::string FActiveSheet;
+  // Each table's name as written and the sheet it became.
+  std::vector<std::pair<std::string, TsWorksheet*>> FSheetOfTable;
   double FNullDate = 0;  // serial of the file's null date, counted from 1899-12-30
   int32_t FRepeatedRows[2] = {-1, -1};
   int32_t FRepeatedCols[2] = {-1, -1};

@@ -206,8 +206,9 @@ void TsSpreadExcelXMLReader::ReadFromStream(std::istream& stream, std::string_vi
   std::string storage;
   const std::string_view document = StreamRemainder(stream, storage);
 
-  // First pass: styles, workbook settings and the sheets' names. It also
-  // checks the whole document before any sheet exists.
+  // First pass: styles, workbook settings and the sheets' names (a
+  // Worksheet element without ss:Name is no sheet). It also checks the
+  // whole document before any sheet exists.
   std::vector<std::string> sheetNames;
   {
     TXmlScanner x(document, {}, ReadLimits);
@@ -222,16 +223,16 @@ void TsSpreadExcelXMLReader::ReadFromStream(std::istream& stream, std::string_vi
       } else if (!settings && name == "ExcelWorkbook") {
         settings = true;
         ReadExcelWorkbook(x);
-      } else if (XmlIsElement(name, "Worksheet")) {
-        sheetNames.emplace_back(x.AttributeValue("ss:Name"));
+      } else if (std::string_view sheetName; XmlIsElement(name, "Worksheet") && x.FindAttribute("ss:Name", sheetName)) {
+        sheetNames.emplace_back(sheetName);
         x.SkipElement();
       } else {
         x.SkipElement();
       }
     });
   }
-  for (const std::string& name : sheetNames)
-    if (!name.empty()) FWorkbook.AppendWorksheet(name);
+  std::vector<TsWorksheet*> sheets;
+  for (const std::string& name : sheetNames) sheets.push_back(AppendSheetOfFile(name));
   if (FWorkbook.SheetCount() == 0) {
     ApplyExcelWorkbook();
     return;
@@ -241,11 +242,13 @@ void TsSpreadExcelXMLReader::ReadFromStream(std::istream& stream, std::string_vi
   TXmlScanner x(document, {}, ReadLimits);
   while (x.Next() != TXmlToken::StartElement) {
   }
+  size_t next = 0;
   XmlForEachChild(x, [&] {
-    const std::string_view name = XmlIsElement(x.Name(), "Worksheet") ? x.AttributeValue("ss:Name") : "";
-    TsWorksheet* sheet = name.empty() ? nullptr : FWorkbook.WorksheetNamed(name);
-    if (sheet) ReadWorksheet(x, *sheet);
-    else x.SkipElement();
+    std::string_view sheetName;
+    if (XmlIsElement(x.Name(), "Worksheet") && x.FindAttribute("ss:Name", sheetName) && next < sheets.size())
+      ReadWorksheet(x, *sheets[next++]);
+    else
+      x.SkipElement();
   });
   // Read last, so that its date system never applies to the cells above.
   ApplyExcelWorkbook();

@@ -381,10 +381,19 @@ TEST_F(ExcelXMLReader, ABadNumberLeavesItsCellEmpty) {
 TEST_F(ExcelXMLReader, ConversionErrorsEndTheRead) {
   EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "1"), " ss:Index=\"x\"")))), "\"x\" is an invalid integer");
   EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "1", " ss:Index=\"1.5\""))))), "\"1.5\" is an invalid integer");
-  // Sheet names are unique whatever their case.
-  EXPECT_NE(LoadError(Doc(Sheet(Row(Cell("Number", "1"))) + "<Worksheet ss:Name=\"s\"/>")), "(no error)");
   EXPECT_NE(LoadError("<Workbook><Worksheet ss:Name=\"S\"></Workbook>"), "(no error)");
   EXPECT_NE(LoadError(""), "(no error)");
+}
+
+// Sheet names are unique whatever their case: the second sheet gets a
+// number, the change is logged and both sheets load.
+TEST_F(ExcelXMLReader, ASheetNameTakenInAnotherLetterCaseIsNumbered) {
+  const auto l = Load(Doc(Sheet(Row(Cell("Number", "1"))) + "<Worksheet ss:Name=\"s\"/>"));
+  ASSERT_EQ(l->Workbook.SheetCount(), 2);
+  EXPECT_EQ(l->Text(0, 0), "1");
+  EXPECT_EQ(l->Workbook.WorksheetAt(1)->Name(), "s1");
+  ASSERT_EQ(l->Workbook.ErrorMsg().Count(), 1);
+  EXPECT_EQ(l->Workbook.ErrorMsg()[0], "Sheet name \"s\" is not valid: the sheet is named \"s1\".");
 }
 
 TEST_F(ExcelXMLReader, OtherXmlGivesNoSheets) {
