@@ -116,6 +116,28 @@ TsCustomSpreadReader::TsCustomSpreadReader(TsWorkbook& workbook)
 
 TsCustomSpreadReader::~TsCustomSpreadReader() = default;
 
+TsWorksheet* TsCustomSpreadReader::AppendSheetOfFile(std::string_view name) {
+  std::string valid(name.substr(0, Utf8PrefixBytes(name, MaxSheetNameChars)));
+  for (char& c : valid)
+    if (InvalidSheetNameChars.find(c) != std::string_view::npos) c = '_';
+  if (valid.empty()) valid = Format("Sheet%d", FWorkbook.SheetCount() + 1);
+  if (FWorkbook.WorksheetNamed(valid)) {
+    unsigned& number = FSheetNameNumbers[valid];
+    std::string numbered;
+    do {
+      // The number replaces the last characters of a name at the limit.
+      const std::string digits = std::to_string(++number);
+      numbered.assign(valid, 0, Utf8PrefixBytes(valid, MaxSheetNameChars - digits.size()));
+      numbered += digits;
+    } while (FWorkbook.WorksheetNamed(numbered));
+    valid = std::move(numbered);
+  }
+  TsWorksheet* sheet = FWorkbook.AppendWorksheet(valid, true);
+  if (sheet->Name() != name)
+    FWorkbook.LogErrorText(Format("Sheet name \"%s\" is not valid: the sheet is named \"%s\".", name, sheet->Name()));
+  return sheet;
+}
+
 bool TsCustomSpreadReader::ConfirmFormat(std::istream&) { return true; }
 
 void TsCustomSpreadReader::NormalizeColumns(TsWorksheet& sheet) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,16 @@ public:
   void NormalizeColumns(TsWorksheet& sheet);
   void NormalizeRows(TsWorksheet& sheet);
 
+  // Appends the worksheet of a sheet of the file. A name the workbook cannot
+  // take gets '_' for each character a sheet name must not have, its first
+  // MaxSheetNameChars characters when longer, "Sheet<n>" (n its place) when
+  // empty and a number when another sheet has it (in place of its last
+  // characters at the limit); the change is logged, so that every sheet
+  // loads.
+  TsWorksheet* AppendSheetOfFile(std::string_view name);
+  // Longer names are no sheet names of any office program; they are cut.
+  static constexpr size_t MaxSheetNameChars = 255;
+
   bool IsVirtualMode() const { return FIsVirtualMode; }
   // Caps on package members and XML parts (from DefaultReadLimits).
   TsReadLimits ReadLimits;
@@ -101,6 +112,11 @@ protected:
   std::vector<std::shared_ptr<void>> FObjectList;  // objects the reader owns
   TStringList FStringList;
   bool FIsVirtualMode = false;
+
+private:
+  // The last number a name was made unique with, so that many sheets of one
+  // name do not try every number again.
+  std::unordered_map<std::string, unsigned> FSheetNameNumbers;
 };
 
 // The registry's description of a reader class T. T declares

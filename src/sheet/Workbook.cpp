@@ -1,5 +1,6 @@
 #include "sheet/Workbook.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cwctype>
 #include <locale.h>
@@ -21,6 +22,11 @@ locale_t Utf8CaseLocale() {
 
 bool SameTextUnicode(std::string_view a, std::string_view b) {
   if (a == b) return true;
+  // ASCII names (nearly all) compare without conversion.
+  const auto ascii = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (ascii(a) && ascii(b)) return SameText(a, b);
   const std::u16string ua = Utf8ToUtf16(a), ub = Utf8ToUtf16(b);
   if (ua.size() != ub.size()) return false;
   const locale_t loc = Utf8CaseLocale();
@@ -39,8 +45,6 @@ std::u16string FoldedSheetName(std::string_view name) {
   for (char16_t& c : folded) c = static_cast<char16_t>(towlower_l(static_cast<wint_t>(c), loc));
   return folded;
 }
-
-constexpr std::string_view InvalidSheetNameChars = "*/:?[\\]";
 
 }  // namespace
 

@@ -55,6 +55,9 @@ protected:
   TFormatSettings FFormatSettings;
 };
 
+// Characters no sheet name may hold.
+inline constexpr std::string_view InvalidSheetNameChars = "*/:?[\\]";
+
 class TsWorkbook : public TsBasicWorkbook {
 public:
   using TWorkbookEvent = std::function<void(TsWorkbook&)>;

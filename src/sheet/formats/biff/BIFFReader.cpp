@@ -129,17 +129,6 @@ void TsSpreadBIFFReader::ReadFromCompoundFile(std::istream& stream, std::string_
   InternalReadFromStream(workbookStream);
 }
 
-TsWorksheet* TsSpreadBIFFReader::AppendSheetOfFile(const std::string& name) {
-  std::string valid = name;
-  for (char& c : valid)
-    if (std::string_view("*/:?[\\]").find(c) != std::string_view::npos) c = '_';
-  if (valid.empty()) valid = Format("Sheet%d", FWorkbook.SheetCount() + 1);
-  TsWorksheet* sheet = FWorkbook.AppendWorksheet(valid, true);
-  if (sheet->Name() != name)
-    FWorkbook.LogErrorText(Format("Sheet name \"%s\" is not valid: the sheet is named \"%s\".", name, sheet->Name()));
-  return sheet;
-}
-
 bool TsSpreadBIFFReader::ReadCommonSheetRecord() {
   switch (FRecordId) {
     case 0x0014: ReadHeaderFooter(true); break;

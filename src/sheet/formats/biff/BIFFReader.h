@@ -112,12 +112,6 @@ protected:
   // Copies the named stream out of the compound file and reads it.
   void ReadFromCompoundFile(std::istream& stream, std::string_view streamName);
 
-  // Appends the worksheet of a BOUNDSHEET record. A name the workbook cannot
-  // take (Excel 95 files hold "??" for a name their code page lacks) gets
-  // '_' for each character a sheet name must not have, a number when another
-  // sheet has it already, and a line in the error log.
-  TsWorksheet* AppendSheetOfFile(const std::string& name);
-
   // --- cell values ---
   // The record handlers read from the reader's record stream; the stream
   // forms of the base stay visible beside them.

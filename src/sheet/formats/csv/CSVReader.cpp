@@ -362,7 +362,7 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
   if (encoding.empty()) encoding = GuessEncoding(sample);
   if (encoding.empty()) encoding = "utf8";
 
-  TsWorksheet* sheet = FWorkbook.AppendWorksheet(FWorksheetName, true);
+  TsWorksheet* sheet = AppendSheetOfFile(FWorksheetName);
 
   TCSVParser parser;
   parser.ChangeDelimiter(p.Delimiter);

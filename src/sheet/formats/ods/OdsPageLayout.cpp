@@ -338,7 +338,7 @@ void TsSpreadOpenDocReader::ApplyMasterPage(pugi::xml_node styles, std::string_v
 
 // --- print ranges ---
 
-void TsSpreadOpenDocReader::ReadPrintRanges(std::string_view ranges, TsWorksheet& sheet) {
+void TsSpreadOpenDocReader::ReadPrintRanges(std::string_view ranges, std::string_view tableName, TsWorksheet& sheet) {
   if (ranges.empty()) return;
   std::vector<std::string> texts;
   std::string current;
@@ -366,7 +366,7 @@ void TsSpreadOpenDocReader::ReadPrintRanges(std::string_view ranges, TsWorksheet
       ok = TryParseSheetCellText(halves[i], '.', sheetName, rows[i], cols[i]);
       if (sheetName.starts_with('\'')) sheetName.erase(0, 1);
       if (sheetName.ends_with('\'')) sheetName.pop_back();
-      if (!sheetName.empty() && sheetName != sheet.Name()) otherSheet = true;
+      if (!sheetName.empty() && sheetName != tableName && sheetName != sheet.Name()) otherSheet = true;
     }
     if (otherSheet) {
       FWorkbook.LogErrorFormatted("Print range \"%s\" requires a different worksheet.", range);

@@ -295,7 +295,7 @@ void TsSpreadOpenDocReader::ReadPackage(TZipArchive& zip) {
   pugi::xml_document settings;
   if (LoadXmlMember(settings, zip, "settings.xml")) ReadSettings(settings.document_element().child("office:settings"));
 
-  TsWorksheet* active = FActiveSheet.empty() ? FWorkbook.WorksheetAt(0) : FWorkbook.WorksheetNamed(FActiveSheet);
+  TsWorksheet* active = FActiveSheet.empty() ? FWorkbook.WorksheetAt(0) : SheetOfTable(FActiveSheet);
   FWorkbook.SelectSheet(active);
 }
 
@@ -439,6 +439,14 @@ void TsSpreadOpenDocReader::ReadDocumentProtection(const TXmlScanner& x) {
 
 // --- tables ---
 
+// The settings name tables as the file does, also those whose sheet got
+// another name.
+TsWorksheet* TsSpreadOpenDocReader::SheetOfTable(std::string_view tableName) const {
+  for (const auto& [name, sheet] : FSheetOfTable)
+    if (name == tableName) return sheet;
+  return FWorkbook.WorksheetNamed(tableName);
+}
+
 void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
   const std::string name(x.AttributeValue("table:name"));
   const std::string styleName(x.AttributeValue("table:style-name"));
@@ -446,15 +454,8 @@ void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
   const bool isProtected = x.AttributeValue("table:protected") == "true";
   const std::string protectionKey(x.AttributeValue("table:protection-key"));
   const std::string protectionAlgorithm(x.AttributeValue("table:protection-key-digest-algorithm"));
-  FSheet = nullptr;
-  if (!name.empty()) {
-    FWorkbook.AppendWorksheet(name, true);
-    FSheet = FWorkbook.WorksheetNamed(name);
-  }
-  if (!FSheet) {
-    x.SkipElement();
-    return;
-  }
+  FSheet = AppendSheetOfFile(name);
+  FSheetOfTable.emplace_back(name, FSheet);
   FColumns.clear();
   FColumnDefaultStyle.clear();
   FRepeatedRows[0] = FRepeatedRows[1] = FRepeatedCols[0] = FRepeatedCols[1] = -1;
@@ -486,7 +487,7 @@ void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
   ApplyMasterPage(FContentStyles.first_child(), styleName, FSheet->PageLayout());
   FSheet->PageLayout().ChangeRepeatedRows(FRepeatedRows[0], FRepeatedRows[1]);
   FSheet->PageLayout().ChangeRepeatedCols(FRepeatedCols[0], FRepeatedCols[1]);
-  ReadPrintRanges(printRanges, *FSheet);
+  ReadPrintRanges(printRanges, name, *FSheet);
   ApplyTableStyle(styleName);
   ApplyColWidths();
   NormalizeColumns(*FSheet);
@@ -910,16 +911,20 @@ void TsSpreadOpenDocReader::StoreMerge(uint32_t row, uint32_t col, const TCellAt
                            std::min<uint32_t>(col + a.ColSpan, MaxCols - 1));
 }
 
-double TsSpreadOpenDocReader::NumberValue(std::string_view text) const {
-  if (text.size() == 6 && UpperCase(text) == "1.#INF") return std::numeric_limits<double>::infinity();
-  double v = 0;
-  if (!TryStrToFloat(text, v, FPointSettings))
-    throw EConvertError(Format("\"%s\" is an invalid float", std::string(text)));
-  return v;
+bool TsSpreadOpenDocReader::TryNumberValue(std::string_view text, double& v) const {
+  if (text.size() == 6 && UpperCase(text) == "1.#INF") {
+    v = std::numeric_limits<double>::infinity();
+    return true;
+  }
+  return TryStrToFloat(text, v, FPointSettings);
 }
 
 void TsSpreadOpenDocReader::StoreNumber(TCell* cell, const TCellAttrs& a, const TCellContent& content) {
-  double v = NumberValue(a.Value);
+  double v = 0;
+  if (!TryNumberValue(a.Value, v)) {
+    StoreUnreadableValue(cell, a.Value, "is no number", content);
+    return;
+  }
   const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
   const TsNumFormatParams* params = FWorkbook.NumberFormatAt(fmt->NumberFormatIndex);
   if (IsDateOrTimeFormat(params)) {
@@ -969,8 +974,10 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
   const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
   if (type == "float" || type == "percentage" || type == "currency") {
     // Percentage and currency results are numbers too, so that their format shows them.
-    double v = NumberValue(a.Value);
-    if (IsDateTimeKind(fmt->NumberFormat)) {
+    double v = 0;
+    if (!TryNumberValue(a.Value, v)) {
+      StoreUnreadableValue(cell, a.Value, "is no number", content);
+    } else if (IsDateTimeKind(fmt->NumberFormat)) {
       if (fmt->NumberFormat != nfTimeInterval && v >= 1.0) v += DateOffset();
       FSheet->SetCellDateTime(cell, v);
     } else {
@@ -1042,11 +1049,15 @@ bool TsSpreadOpenDocReader::ReadDateTimeValue(const TCellAttrs& a, bool interval
 // no date) is the cell's problem: it shows the text the file shows for it,
 // and the log says so.
 void TsSpreadOpenDocReader::StoreUnreadableDateTime(TCell* cell, const TCellAttrs& a, const TCellContent& content) {
-  const std::string_view written = a.DateValue.empty() ? a.TimeValue : a.DateValue;
+  StoreUnreadableValue(cell, a.DateValue.empty() ? a.TimeValue : a.DateValue,
+                       "is no date and time from 0001-01-01 to 9999-12-31", content);
+}
+
+// The same for any value: the cell's paragraphs, else the value as written.
+void TsSpreadOpenDocReader::StoreUnreadableValue(TCell* cell, std::string_view written, std::string_view problem,
+                                                 const TCellContent& content) {
   const std::string_view shown = content.HasFirstPara && !content.Text.empty() ? content.Text : written;
-  FWorkbook.LogErrorFormatted(
-      "Error reading cell %s!%s: \"%s\" is no date and time from 0001-01-01 to 9999-12-31; the cell holds the "
-      "text \"%s\".",
-      FSheet->Name(), FormatCellAddress(cell->Row, cell->Col, rfAllRel), written, shown);
-  FSheet->SetCellText(cell, shown);
+  FWorkbook.LogErrorFormatted("Error reading cell %s!%s: \"%s\" %s; the cell holds the text \"%s\".", FSheet->Name(),
+                              FormatCellAddress(cell->Row, cell->Col, rfAllRel), written, problem, shown);
+  if (!shown.empty()) FSheet->SetCellText(cell, shown);
 }

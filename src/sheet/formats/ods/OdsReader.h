@@ -93,7 +93,7 @@ public:
   void ReadMasterStyles(pugi::xml_node styles);
   // The page layout of the master page that the table style names.
   void ApplyMasterPage(pugi::xml_node styles, std::string_view tableStyle, TsPageLayout& layout) const;
-  void ReadPrintRanges(std::string_view ranges, TsWorksheet& sheet);
+  void ReadPrintRanges(std::string_view ranges, std::string_view tableName, TsWorksheet& sheet);
   // Header/footer code string of a header or footer element.
   std::string ComposeHeaderFooterText(pugi::xml_node node);
 
@@ -142,6 +142,7 @@ private:
   void ReadNullDate(TXmlScanner& x);
   void ReadDocumentProtection(const TXmlScanner& x);
   void ReadTable(TXmlScanner& x);
+  TsWorksheet* SheetOfTable(std::string_view tableName) const;
   void ReadTableChildren(TXmlScanner& x, TRowState& rows, uint32_t& col, bool& linked, uint32_t& sheetProtection);
   void ReadColumnElement(TXmlScanner& x, uint32_t& col);
   void ReadRow(TXmlScanner& x, TRowState& state, bool body);
@@ -154,7 +155,8 @@ private:
   void ReadTextContent(TXmlScanner& x, std::string& out);
   void StoreCell(uint32_t row, uint32_t col, int style, const TCellAttrs& a, const TCellContent& content);
   void StoreNumber(TCell* cell, const TCellAttrs& a, const TCellContent& content);
-  double NumberValue(std::string_view text) const;
+  // The number of an "office:value"; false when the text is none.
+  bool TryNumberValue(std::string_view text, double& v) const;
   int StyleFormatIndex(int styleIndex);
   void ReadPictures(const TZipArchive& zip);
   void StoreText(TCell* cell, const TCellContent& content);
@@ -162,6 +164,8 @@ private:
   // The serial of a date or time cell; false when it has none the model can hold.
   bool ReadDateTimeValue(const TCellAttrs& a, bool interval, double& v);
   void StoreUnreadableDateTime(TCell* cell, const TCellAttrs& a, const TCellContent& content);
+  void StoreUnreadableValue(TCell* cell, std::string_view written, std::string_view problem,
+                            const TCellContent& content);
   double DateOffset() const;
   void ApplyColWidths();
   void ApplyTableStyle(std::string_view styleName);
@@ -186,6 +190,8 @@ private:
   TsHeaderFooterFontList FHeaderFooterFonts;  // TXMLHeaderFooterFont each
   pugi::xml_document FContentStyles;  // automatic styles of content.xml, kept for the tables
   std::string FActiveSheet;
+  // Each table's name as written and the sheet it became.
+  std::vector<std::pair<std::string, TsWorksheet*>> FSheetOfTable;
   double FNullDate = 0;  // serial of the file's null date, counted from 1899-12-30
   int32_t FRepeatedRows[2] = {-1, -1};
   int32_t FRepeatedCols[2] = {-1, -1};

@@ -56,7 +56,7 @@ void TsSpreadOpenDocReader::ReadSettings(pugi::xml_node settings) {
               if (table.type() != pugi::node_element) continue;
               const std::string_view tableName = XmlAttributeValue(table, "config:name");
               if (tableName.empty()) continue;
-              TsWorksheet* sheet = FWorkbook.WorksheetNamed(tableName);
+              TsWorksheet* sheet = SheetOfTable(tableName);
               if (!sheet) continue;
               int hMode = 0, vMode = 0;
               for (pugi::xml_node v = table.first_child(); v; v = v.next_sibling()) {

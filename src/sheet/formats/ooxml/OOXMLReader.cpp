@@ -235,7 +235,7 @@ void TsSpreadOOXMLReader::ReadWorkbook(pugi::xml_node root, std::string_view bas
       } else {
         data.Member = Format("%sworksheets/sheet%d.xml", baseDir, position);
       }
-      FWorkbook.AppendWorksheet(data.Name, true);
+      AppendSheetOfFile(data.Name);
       FSheetList.push_back(std::move(data));
     }
   }

@@ -590,6 +590,11 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
       sheet.SetCellDateTimeWithFormat(cell, dt, std::trunc(dt) == dt ? nfShortDate : dt < 1 ? nfLongTime : nfShortDateTime);
     }
   } else {
-    throw ESpreadsheetReadError("Unknown data type.");
+    // A type this reader does not know is the cell's problem, not the
+    // file's: the cell shows its value as written.
+    FWorkbook.LogErrorFormatted(
+        "Error reading cell %s!%s: Unknown data type \"%s\"; the cell holds the text \"%s\".", sheet.Name(),
+        FormatCellAddress(cell->Row, cell->Col, rfAllRel), type, v);
+    if (!v.empty()) sheet.SetCellText(cell, v);
   }
 }

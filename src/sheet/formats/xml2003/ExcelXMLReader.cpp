@@ -136,6 +136,13 @@ void TsSpreadExcelXMLReader::RegisterStandardNumberFormats() {
 }
 
 double TsSpreadExcelXMLReader::ExtractDateTime(std::string_view text) {
+  double value = 0;
+  if (!TryExtractDateTime(text, value))
+    throw EConvertError(Format("\"%s\" is not a valid date and time", std::string(text)));
+  return value;
+}
+
+bool TsSpreadExcelXMLReader::TryExtractDateTime(std::string_view text, double& value) {
   // Excel writes "yyyy-mm-ddThh:nn:ss.zzz"; other programs leave out the
   // milliseconds or write fewer digits, or give the date alone.
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -161,9 +168,9 @@ double TsSpreadExcelXMLReader::ExtractDateTime(std::string_view text) {
     }
   }
   TDateTime date = 0, time = 0;
-  if (!ok || !TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, minute, second, 0, time))
-    throw EConvertError(Format("\"%s\" is not a valid date and time", std::string(text)));
-  return date + time + fraction / 86400.0;
+  if (!ok || !TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, minute, second, 0, time)) return false;
+  value = date + time + fraction / 86400.0;
+  return true;
 }
 
 int TsSpreadExcelXMLReader::StyleIndex(std::string_view name) const {
@@ -199,8 +206,9 @@ void TsSpreadExcelXMLReader::ReadFromStream(std::istream& stream, std::string_vi
   std::string storage;
   const std::string_view document = StreamRemainder(stream, storage);
 
-  // First pass: styles, workbook settings and the sheets' names. It also
-  // checks the whole document before any sheet exists.
+  // First pass: styles, workbook settings and the sheets' names (a
+  // Worksheet element without ss:Name is no sheet). It also checks the
+  // whole document before any sheet exists.
   std::vector<std::string> sheetNames;
   {
     TXmlScanner x(document, {}, ReadLimits);
@@ -215,16 +223,16 @@ void TsSpreadExcelXMLReader::ReadFromStream(std::istream& stream, std::string_vi
       } else if (!settings && name == "ExcelWorkbook") {
         settings = true;
         ReadExcelWorkbook(x);
-      } else if (XmlIsElement(name, "Worksheet")) {
-        sheetNames.emplace_back(x.AttributeValue("ss:Name"));
+      } else if (std::string_view sheetName; XmlIsElement(name, "Worksheet") && x.FindAttribute("ss:Name", sheetName)) {
+        sheetNames.emplace_back(sheetName);
         x.SkipElement();
       } else {
         x.SkipElement();
       }
     });
   }
-  for (const std::string& name : sheetNames)
-    if (!name.empty()) FWorkbook.AppendWorksheet(name);
+  std::vector<TsWorksheet*> sheets;
+  for (const std::string& name : sheetNames) sheets.push_back(AppendSheetOfFile(name));
   if (FWorkbook.SheetCount() == 0) {
     ApplyExcelWorkbook();
     return;
@@ -234,11 +242,13 @@ void TsSpreadExcelXMLReader::ReadFromStream(std::istream& stream, std::string_vi
   TXmlScanner x(document, {}, ReadLimits);
   while (x.Next() != TXmlToken::StartElement) {
   }
+  size_t next = 0;
   XmlForEachChild(x, [&] {
-    const std::string_view name = XmlIsElement(x.Name(), "Worksheet") ? x.AttributeValue("ss:Name") : "";
-    TsWorksheet* sheet = name.empty() ? nullptr : FWorkbook.WorksheetNamed(name);
-    if (sheet) ReadWorksheet(x, *sheet);
-    else x.SkipElement();
+    std::string_view sheetName;
+    if (XmlIsElement(x.Name(), "Worksheet") && x.FindAttribute("ss:Name", sheetName) && next < sheets.size())
+      ReadWorksheet(x, *sheets[next++]);
+    else
+      x.SkipElement();
   });
   // Read last, so that its date system never applies to the cells above.
   ApplyExcelWorkbook();
@@ -455,7 +465,14 @@ void TsSpreadExcelXMLReader::WriteData(TsWorksheet& sheet, TCell* cell, std::str
     }
     sheet.SetCellNumber(cell, value);
   } else if (type == "DateTime") {
-    double value = ExtractDateTime(text);
+    // So is a date that is none: the cell shows the text as written.
+    double value = 0;
+    if (!TryExtractDateTime(text, value)) {
+      FWorkbook.LogErrorFormatted("Error reading cell %s!%s: \"%s\" is no date and time; the cell holds it as text.",
+                                  sheet.Name(), FormatCellAddress(cell->Row, cell->Col, rfAllRel), text);
+      if (!text.empty()) sheet.SetCellText(cell, text);
+      return;
+    }
     if (cell->FormatIndex > 0) {
       const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
       const TsNumFormatParams* params =

@@ -47,8 +47,9 @@ public:
 
   // Days since 1899-12-30 of an ISO date/time text "yyyy-mm-ddThh:nn:ss.zzz";
   // the time, its seconds and its fraction may be left out or be shorter.
-  // Raises EConvertError for any other text.
+  // Raises EConvertError for any other text; the Try form answers false.
   static double ExtractDateTime(std::string_view text);
+  static bool TryExtractDateTime(std::string_view text, double& value);
 
 private:
   // What the ExcelWorkbook element says, applied after the sheets.

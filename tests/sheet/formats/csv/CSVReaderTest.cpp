@@ -170,6 +170,23 @@ TEST(CsvFile, SheetIsNamedAfterTheFileAndUtf16IsOfferedToTheReader) {
   EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 1)), "2");
 }
 
+// A file name holding characters no sheet name may have names a sheet made
+// valid; the file loads and the change is logged.
+TEST(CsvFile, FileNameThatIsNoSheetNameLoadsUnderAValidName) {
+  RegisterCSVFormat();
+  TempDir dir;
+  const std::string path = dir.File("sales[2024]:q?.csv");
+  WriteFileText(path, "a;1\n");
+  TsWorkbook wb;
+  wb.LoadFromFileAutoDetect(path);
+  ASSERT_EQ(wb.SheetCount(), 1);
+  TsWorksheet* sheet = wb.WorksheetAt(0);
+  EXPECT_EQ(sheet->Name(), "sales_2024__q_");
+  EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 1)), "1");
+  ASSERT_EQ(wb.ErrorMsg().Count(), 1);
+  EXPECT_EQ(wb.ErrorMsg()[0], "Sheet name \"sales[2024]:q?\" is not valid: the sheet is named \"sales_2024__q_\".");
+}
+
 TEST(CsvParser, RowsColumnsAndWidestRow) {
   TCSVParser p;
   p.ChangeDelimiter(';');

@@ -539,6 +539,38 @@ TEST(OdsReader, DatesTheModelCannotHoldLoadAsTheirText) {
   }
 }
 
+// So is a number that is none: the cell shows its paragraphs, else the value
+// as written.
+TEST(OdsReader, NumbersThatAreNoneLoadAsTheirText) {
+  struct TCase {
+    const char* Cell;
+    const char* Text;
+    const char* Logged;
+  } cases[] = {
+      {R"(office:value-type="float" office:value="abc"><text:p>12 apples</text:p>)", "12 apples",
+       "Error reading cell S!A1: \"abc\" is no number; the cell holds the text \"12 apples\"."},
+      {R"(office:value-type="float" office:value="1,5">)", "1,5",
+       "Error reading cell S!A1: \"1,5\" is no number; the cell holds the text \"1,5\"."},
+      {R"(office:value-type="percentage" office:value="" calcext:value-type="percentage"><text:p>50%</text:p>)", "50%",
+       "Error reading cell S!A1: \"\" is no number; the cell holds the text \"50%\"."},
+      {R"(office:value-type="currency" office:value="nan">)", "nan",
+       "Error reading cell S!A1: \"nan\" is no number; the cell holds the text \"nan\"."},
+      {R"x(table:formula="of:=1/3" office:value-type="float" office:value="0.3.3"><text:p>0.33</text:p>)x", "0.33",
+       "Error reading cell S!A1: \"0.3.3\" is no number; the cell holds the text \"0.33\"."},
+      {R"(office:value-type="float">)", "", "Error reading cell S!A1: \"\" is no number; the cell holds the text \"\"."},
+  };
+  for (const TCase& c : cases) {
+    const auto l = Load(Content(Sheet("<table:table-row><table:table-cell " + std::string(c.Cell) +
+                                      "</table:table-cell>" + Cell("5") + "</table:table-row><table:table-row>" +
+                                      Cell("6") + "</table:table-row>")));
+    EXPECT_EQ(l->Text(0, 0), c.Text) << c.Cell;
+    EXPECT_EQ(l->Text(0, 1), "5") << c.Cell;
+    EXPECT_EQ(l->Text(1, 0), "6") << c.Cell;
+    ASSERT_EQ(l->Workbook.ErrorMsg().Count(), 1) << c.Cell;
+    EXPECT_EQ(l->Workbook.ErrorMsg()[0], c.Logged);
+  }
+}
+
 TEST(OdsReader, PercentageAndCurrencyFormulaResultsAreShownByTheirFormat) {
   const std::string styles =
       R"(<number:percentage-style style:name="N1"><number:number number:decimal-places="0" )"
@@ -654,7 +686,6 @@ TEST(OdsReader, DamagedPackagesFailWithTheirMessages) {
        "[TsSpreadOpenDocReader.ReadFromStream] Node \"office:spreadsheet\" not found."},
       {Package(Content("<table:calculation-settings><table:null-date/></table:calculation-settings>")),
        "Spreadsheet file corrupt: cannot handle null-date format "},
-      {Package(Content(Sheet("<table:table-row>" + Cell("abc") + "</table:table-row>"))), "\"abc\" is an invalid float"},
   };
   for (const TCase& c : cases) {
     TsWorkbook workbook;

@@ -299,6 +299,34 @@ TEST(XlsxCells, UnconvertibleValuesAreLoggedAndReadingGoesOn) {
   EXPECT_EQ(wb.WorksheetAt(0)->GetDisplayText(wb.WorksheetAt(0)->LookupCell(0, 2)), "5");
 }
 
+TEST(XlsxCells, CellsOfAnUnknownTypeAreLoggedAndShowTheirValueAsWritten) {
+  struct TCase {
+    const char* Cell;
+    const char* Shown;
+    const char* Logged;
+  } cases[] = {
+      {R"(<c r="A1" t="s2"><v>1</v></c>)", "1",
+       "Error reading cell S!A1: Unknown data type \"s2\"; the cell holds the text \"1\"."},
+      {R"(<c r="A1" t="zz"><v> two words </v></c>)", " two words ",
+       "Error reading cell S!A1: Unknown data type \"zz\"; the cell holds the text \" two words \"."},
+      {R"(<c r="A1" t="N"><v>3</v></c>)", "3",
+       "Error reading cell S!A1: Unknown data type \"N\"; the cell holds the text \"3\"."},
+      {R"(<c r="A1" t="x"/>)", "", "Error reading cell S!A1: Unknown data type \"x\"; the cell holds the text \"\"."},
+  };
+  for (const TCase& c : cases) {
+    TsWorkbook wb;
+    LoadXlsx(wb, OneSheetPackage(std::string(R"(<sheetData><row r="1">)") + c.Cell +
+                                 R"(<c r="B1"><v>5</v></c></row><row r="2"><c r="A2" t="s2"><v>6</v></c></row></sheetData>)"));
+    TsWorksheet* sheet = wb.WorksheetAt(0);
+    EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 0)), c.Shown) << c.Cell;
+    EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 1)), "5") << c.Cell;
+    EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(1, 0)), "6") << c.Cell;
+    ASSERT_EQ(wb.ErrorMsg().Count(), 2) << c.Cell;
+    EXPECT_EQ(wb.ErrorMsg()[0], c.Logged);
+    EXPECT_EQ(wb.ErrorMsg()[1], "Error reading cell S!A2: Unknown data type \"s2\"; the cell holds the text \"6\".");
+  }
+}
+
 struct TGridCase {
   const char* Name;
   const char* SheetData;
@@ -457,9 +485,6 @@ struct TBrokenCase {
 TEST(XlsxPackage, DamagedPackagesFailWithTheirReason) {
   const std::vector<TBrokenCase> cases = {
       {"no workbook part", MakeZipPackage({{"content.xml", "<a/>"}}), "Defective internal structure of xlsx file."},
-      {"unknown cell type",
-       OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" t="zz"><v>1</v></c></row></sheetData>)"),
-       "Unknown data type."},
       {"shared string past the table",
        OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" t="s"><v>3</v></c></row></sheetData>)", "",
                        "<si><t>a</t></si>"),
@@ -513,10 +538,10 @@ TEST(XlsxPackage, AFailedReadGivesTheReasonOfTheReaderMatchingTheContent) {
   TempDir dir;
   for (const char* name : {"book.xlsx", "book.ods", "book.zip"}) {
     const std::string path = dir.File(name);
-    WriteFileText(path, OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" t="s2"><v>1</v></c></row></sheetData>)"));
+    WriteFileText(path, OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" s="9"><v>1</v></c></row></sheetData>)"));
     TsWorkbook wb;
     EXPECT_EQ(ErrorOf([&] { wb.LoadFromFileAutoDetect(path); }),
-              "\"" + path + "\" is not a valid spreadsheet file (Excel 2007+ XML: Unknown data type.)")
+              "\"" + path + "\" is not a valid spreadsheet file (Excel 2007+ XML: List index (9) out of bounds)")
         << name;
   }
   ExchangeSpreadFormatRegistry(std::move(saved));

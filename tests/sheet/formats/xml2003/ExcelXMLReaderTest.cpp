@@ -9,6 +9,7 @@
 
 #include "../biff/BIFFTestSupport.h"
 #include "app/DateUtils.h"
+#include "app/SysUtils.h"
 #include "sheet/PageLayout.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/formats/xml2003/ExcelXMLReader.h"
@@ -286,9 +287,19 @@ TEST_F(ExcelXMLReader, DateTimeFormsLoad) {
     EXPECT_EQ(cell->ContentKind, ckDateTime) << c.Text;
     EXPECT_NEAR(cell->NumberValue, c.Value, 1e-9) << c.Text;
   }
-  for (const char* bad : {"2024-3-5", "2024-03-05T1", "2024-02-30T00:00:00", "2024-03-05T13:45:30.x", "yesterday"})
-    EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("DateTime", bad))))),
-              std::string("\"") + bad + "\" is not a valid date and time");
+  // A text that is no date is the cell's problem: it shows the text as
+  // written, the log names it, and the rest of the sheet loads.
+  for (const char* bad :
+       {"2024-3-5", "2024-03-05T1", "2024-02-30T00:00:00", "2024-03-05T13:45:30.x", "yesterday", "10004-01-01"}) {
+    EXPECT_THROW(TsSpreadExcelXMLReader::ExtractDateTime(bad), EConvertError) << bad;
+    const auto l = Load(Doc(Sheet(Row(Cell("DateTime", bad) + Cell("Number", "5")) + Row(Cell("Number", "6")))));
+    EXPECT_EQ(l->Text(0, 0), bad);
+    EXPECT_EQ(l->Text(0, 1), "5") << bad;
+    EXPECT_EQ(l->Text(1, 0), "6") << bad;
+    ASSERT_EQ(l->Workbook.ErrorMsg().Count(), 1) << bad;
+    EXPECT_EQ(l->Workbook.ErrorMsg()[0],
+              std::string("Error reading cell S!A1: \"") + bad + "\" is no date and time; the cell holds it as text.");
+  }
 }
 
 TEST_F(ExcelXMLReader, NamedFormatsBecomeTheFormatsTheyName) {
@@ -370,10 +381,19 @@ TEST_F(ExcelXMLReader, ABadNumberLeavesItsCellEmpty) {
 TEST_F(ExcelXMLReader, ConversionErrorsEndTheRead) {
   EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "1"), " ss:Index=\"x\"")))), "\"x\" is an invalid integer");
   EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "1", " ss:Index=\"1.5\""))))), "\"1.5\" is an invalid integer");
-  // Sheet names are unique whatever their case.
-  EXPECT_NE(LoadError(Doc(Sheet(Row(Cell("Number", "1"))) + "<Worksheet ss:Name=\"s\"/>")), "(no error)");
   EXPECT_NE(LoadError("<Workbook><Worksheet ss:Name=\"S\"></Workbook>"), "(no error)");
   EXPECT_NE(LoadError(""), "(no error)");
+}
+
+// Sheet names are unique whatever their case: the second sheet gets a
+// number, the change is logged and both sheets load.
+TEST_F(ExcelXMLReader, ASheetNameTakenInAnotherLetterCaseIsNumbered) {
+  const auto l = Load(Doc(Sheet(Row(Cell("Number", "1"))) + "<Worksheet ss:Name=\"s\"/>"));
+  ASSERT_EQ(l->Workbook.SheetCount(), 2);
+  EXPECT_EQ(l->Text(0, 0), "1");
+  EXPECT_EQ(l->Workbook.WorksheetAt(1)->Name(), "s1");
+  ASSERT_EQ(l->Workbook.ErrorMsg().Count(), 1);
+  EXPECT_EQ(l->Workbook.ErrorMsg()[0], "Sheet name \"s\" is not valid: the sheet is named \"s1\".");
 }
 
 TEST_F(ExcelXMLReader, OtherXmlGivesNoSheets) {
