@@ -109,10 +109,14 @@ void TWorkbookExcelObject::SetSheetIndex(int index) {
 std::string TWorkbookExcelObject::GetCellValue(int row, int column) { return GetCellText(row, column); }
 
 std::string TWorkbookExcelObject::GetCellText(int row, int column) {
-  if (!FSheet || row < 1 || column < 1) return std::string();
+  return std::string(CellTextView(row, column, FBuffer));
+}
+
+std::string_view TWorkbookExcelObject::CellTextView(int row, int column, std::string& buffer) const {
+  if (!FSheet || row < 1 || column < 1) return {};
   const TCell* cell = FSheet->LookupCell(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(column - 1));
-  if (!cell) return std::string();
-  return std::string(FSheet->DisplayTextView(cell, FBuffer));
+  if (!cell) return {};
+  return FSheet->DisplayTextView(cell, buffer);
 }
 
 std::string TWorkbookExcelObject::GetCellString(int row, int column) { return GetCellText(row, column); }

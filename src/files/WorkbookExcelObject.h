@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "files/ExcelObject.h"
 
@@ -27,6 +28,9 @@ public:
   std::string GetCellValue(int row, int column) override;
   std::string GetCellText(int row, int column) override;
   std::string GetCellString(int row, int column) override;
+  // GetCellText as a view: into buffer, or the cell's text in the workbook's
+  // text table (valid while the workbook is).
+  std::string_view CellTextView(int row, int column, std::string& buffer) const;
 
   TsWorkbook& GetWorkbook() { return *FWorkbook; }
   // The lines of the workbook's error log from the last read of the file.

@@ -33,7 +33,12 @@ TWalk ReadAll(TExcelReader& reader) {
   while (reader.HasNext()) {
     reader.Next();
     std::vector<std::string> row;
-    for (int c = 0; c < reader.GetColumnCount(); ++c) row.push_back(reader.GetValue(c));
+    std::string buffer = "a text the reader must not show again";
+    for (int c = 0; c < reader.GetColumnCount(); ++c) {
+      row.push_back(reader.GetValue(c));
+      // The row loop's path gives the same text, whatever its buffer held.
+      EXPECT_EQ(reader.FilteredValueView(c, buffer), row.back()) << c;
+    }
     walk.Rows.push_back(row);
     walk.Positions.push_back(reader.GetPositionText());
   }
