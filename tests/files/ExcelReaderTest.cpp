@@ -189,6 +189,19 @@ TEST_F(ExcelReaderTest, SheetShapes) {
   EXPECT_EQ(walk.Rows, (TRows{{"1", "2", "3"}}));
 }
 
+// Rows with gaps, a row without cells and texts beside numbers: each column
+// reads its own cell or an empty text.
+TEST_F(ExcelReaderTest, SparseRowsReadEachColumnsOwnCell) {
+  auto file = Grid("## S\nA|B|C|D\n|x||z\n\n1||3|\n||a text in the third column|\nw|v|u|t\n");
+  auto reader = Reader(file, "S", true);
+  TWalk walk = ReadAll(*reader);
+  EXPECT_EQ(walk.Rows, (TRows{{"", "x", "", "z"},
+                              {"", "", "", ""},
+                              {"1", "", "3", ""},
+                              {"", "", "a text in the third column", ""},
+                              {"w", "v", "u", "t"}}));
+}
+
 TEST_F(ExcelReaderTest, HeaderGuess) {
   struct TCase {
     std::string Row;
