@@ -18,6 +18,11 @@ void TDataReader::OpenFirst(int /*rowCount*/) { Open(); }
 
 std::string TDataReader::FilteredValue(int columnIndex) { return GetValue(columnIndex); }
 
+std::string_view TDataReader::FilteredValueView(int columnIndex, std::string& buffer) {
+  buffer = FilteredValue(columnIndex);
+  return buffer;
+}
+
 bool TDataReader::IsRowCountEstimated() { return false; }
 
 std::vector<std::string> TDataReader::GetReadProblems() { return {}; }

@@ -2,6 +2,7 @@
 // The row reader the converter talks to: every source (spreadsheet, database
 // table or query, decorators over them) is a subclass.
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TDataReader {
@@ -26,6 +27,11 @@ public:
   virtual std::string GetColumnName(int columnIndex) = 0;
   virtual std::string GetValue(int columnIndex) = 0;  // raw text of a cell of the current row
   virtual std::string FilteredValue(int columnIndex);  // what the converter writes; GetValue
+  // FilteredValue for the row loop, which must not make a string per cell:
+  // the text is in buffer or wherever the reader keeps it, valid until the
+  // next call on this reader. By default FilteredValue into buffer; a reader
+  // overrides it only together with the FilteredValue it stands for.
+  virtual std::string_view FilteredValueView(int columnIndex, std::string& buffer);
   virtual int GetRowCount() = 0;             // data rows, -1 when unknown
   virtual int GetColumnCount() = 0;
   virtual bool IsRowCountEstimated();        // false

@@ -98,10 +98,13 @@ bool TGridDataConverter::Next() {
 
 void TGridDataConverter::ConvertOneRecord() {
   FWriter->BeginRow();
+  std::string& value = FValue;
   for (int i = 0; i < FColumnCount; ++i) {
-    std::string value;
     try {
-      value = FReader->FilteredValue(i);
+      const std::string_view view = FReader->FilteredValueView(i, value);
+      // The writer takes a string: the text goes into the one kept across
+      // cells, whose capacity stays, unless the reader put it there.
+      if (view.data() != value.data() || view.size() != value.size()) value.assign(view);
     } catch (const std::exception& e) {
       LogDebug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + IntToStr(i) + ")");
       ReportReadError(e);

@@ -82,4 +82,5 @@ private:
   bool FBadFileNoticed = false;  // the item named its rejected-rows file
   std::exception_ptr FEndWorkError;
   int64_t FEndedWorkCommitted = 0;
+  std::string FValue;  // the cell value being written, reused across cells
 };

@@ -33,4 +33,11 @@ std::string TPartColumnDataReader::FilteredValue(int columnIndex) {
   return inner < 0 ? std::string() : FInnerReader->FilteredValue(inner);
 }
 
+std::string_view TPartColumnDataReader::FilteredValueView(int columnIndex, std::string& buffer) {
+  int inner = InnerColumn(columnIndex);
+  if (inner >= 0) return FInnerReader->FilteredValueView(inner, buffer);
+  buffer.clear();
+  return {};
+}
+
 bool TPartColumnDataReader::IsRowCountEstimated() { return FInnerReader->IsRowCountEstimated(); }

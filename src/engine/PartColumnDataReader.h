@@ -16,6 +16,7 @@ public:
   std::string GetColumnName(int columnIndex) override;
   std::string GetValue(int columnIndex) override;
   std::string FilteredValue(int columnIndex) override;
+  std::string_view FilteredValueView(int columnIndex, std::string& buffer) override;
   bool IsRowCountEstimated() override;
 
 private:

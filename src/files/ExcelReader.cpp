@@ -141,3 +141,7 @@ std::string TExcelReader::GetPositionText() {
 std::string TExcelReader::GetCellText(int columnIndex) {
   return FExcel->GetCellString(CurrentSheetRow(), columnIndex + 1);
 }
+
+std::string_view TExcelReader::GetCellTextView(int columnIndex, std::string& buffer) {
+  return FExcel->CellTextView(CurrentSheetRow(), columnIndex + 1, buffer);
+}

@@ -24,6 +24,7 @@ public:
   // The workbook's error log of its last read, each line after the file's name.
   std::vector<std::string> GetReadProblems() override;
   std::string GetCellText(int columnIndex) override;
+  std::string_view GetCellTextView(int columnIndex, std::string& buffer) override;
   virtual void OpenWorkbook(const std::string& fileName);
 
   void SetSheetName(const std::string& name) { FSheetName = name; }

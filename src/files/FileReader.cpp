@@ -40,6 +40,19 @@ std::string TFileReader::GetValue(int columnIndex) {
   return GetCellText(columnIndex);
 }
 
+std::string_view TFileReader::FilteredValueView(int columnIndex, std::string& buffer) {
+  if (FFileNameColumn && columnIndex == FColumnNames.Count()) {
+    buffer = GetValue(columnIndex);
+    return buffer;
+  }
+  return GetCellTextView(columnIndex, buffer);
+}
+
+std::string_view TFileReader::GetCellTextView(int columnIndex, std::string& buffer) {
+  buffer = GetCellText(columnIndex);
+  return buffer;
+}
+
 std::string TFileReader::GetDesc() { return "From File: " + FFileName; }
 
 std::string TFileReader::GetBadFileName() {

@@ -13,11 +13,15 @@ public:
 
   std::string GetColumnName(int columnIndex) override;
   std::string GetValue(int columnIndex) override;
+  // GetValue without a string per cell (TFileReader's FilteredValue is GetValue).
+  std::string_view FilteredValueView(int columnIndex, std::string& buffer) override;
   int GetColumnCount() override;
   std::string GetDesc() override;       // "From File: " + file name
   std::string GetBadFileName() override;
   // The text of a 0-based source column of the current row.
   virtual std::string GetCellText(int columnIndex) = 0;
+  // The same as a view (see FilteredValueView); by default GetCellText into buffer.
+  virtual std::string_view GetCellTextView(int columnIndex, std::string& buffer);
 
   // "Can not find file: " / "The file is empty: " + name; the name is kept
   // only when the file exists and is not empty.

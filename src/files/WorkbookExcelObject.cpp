@@ -103,16 +103,43 @@ TStringList TWorkbookExcelObject::GetSheetFirstRow(int index) {
 
 void TWorkbookExcelObject::SetSheetIndex(int index) {
   FCurrentSheetIndex = index;
+  FPrefetchedEntry = -1;
   FSheet = FWorkbook->WorksheetAt(index);
 }
 
 std::string TWorkbookExcelObject::GetCellValue(int row, int column) { return GetCellText(row, column); }
 
 std::string TWorkbookExcelObject::GetCellText(int row, int column) {
-  if (!FSheet || row < 1 || column < 1) return std::string();
-  const TCell* cell = FSheet->LookupCell(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(column - 1));
-  if (!cell) return std::string();
-  return std::string(FSheet->DisplayTextView(cell, FBuffer));
+  return std::string(CellTextView(row, column, FBuffer));
+}
+
+std::string_view TWorkbookExcelObject::CellTextView(int row, int column, std::string& buffer) {
+  if (!FSheet || row < 1 || column < 1) return {};
+  const TCell* cell = FindCell(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(column - 1));
+  if (!cell) return {};
+  return FSheet->DisplayTextView(cell, buffer);
+}
+
+// LookupCell for the row loop, which reads a row's cells one after the other
+// and then the next row's: a row filled from its first column has the cell
+// of a column at that index, and on a row's first read the texts of the next
+// row are asked for ahead (they lie anywhere in the text table).
+const TCell* TWorkbookExcelObject::FindCell(uint32_t row, uint32_t col) {
+  const auto& store = FSheet->Cells().StoreView();
+  const ptrdiff_t r = store.LowerRowNear(row);
+  if (r >= store.RowEntryCount() || store.RowOfEntry(r) != row) return nullptr;
+  if (r != FPrefetchedEntry && r + 1 < store.RowEntryCount()) {
+    FPrefetchedEntry = r;
+    // A few cells' worth: a load may read only some columns of a wide row.
+    const ptrdiff_t ahead = std::min<ptrdiff_t>(store.RowCount(r + 1), 64);
+    for (ptrdiff_t i = 0; i < ahead; ++i)
+      if (const char* text = store.At(r + 1, i).TextLocation()) __builtin_prefetch(text);
+  }
+  const ptrdiff_t count = store.RowCount(r);
+  if (static_cast<ptrdiff_t>(col) < count && store.At(r, static_cast<ptrdiff_t>(col)).Col == col)
+    return &store.At(r, static_cast<ptrdiff_t>(col));
+  const ptrdiff_t i = store.LowerCol(r, col);
+  return i < count && store.At(r, i).Col == col ? &store.At(r, i) : nullptr;
 }
 
 std::string TWorkbookExcelObject::GetCellString(int row, int column) { return GetCellText(row, column); }

@@ -2,12 +2,15 @@
 // The workbook facade over the workbook model. A file that has not changed
 // since it was last read here (same path, size and modification time) is not
 // parsed again: a load opens its source several times.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "files/ExcelObject.h"
 
+class TCell;
 class TsWorkbook;
 class TsWorksheet;
 
@@ -27,6 +30,9 @@ public:
   std::string GetCellValue(int row, int column) override;
   std::string GetCellText(int row, int column) override;
   std::string GetCellString(int row, int column) override;
+  // GetCellText as a view: into buffer, or the cell's text in the workbook's
+  // text table (valid while the workbook is).
+  std::string_view CellTextView(int row, int column, std::string& buffer);
 
   TsWorkbook& GetWorkbook() { return *FWorkbook; }
   // The lines of the workbook's error log from the last read of the file.
@@ -38,6 +44,9 @@ private:
   std::unique_ptr<TsWorkbook> FWorkbook;
   TsWorksheet* FSheet = nullptr;  // the worksheet at the current index
   std::string FBuffer;            // display texts of non-text cells
+  // The row entry of the current sheet whose next row's texts were prefetched.
+  ptrdiff_t FPrefetchedEntry = -1;
+  const TCell* FindCell(uint32_t row, uint32_t col);
   // What the workbook holds: the file read and its size and time then.
   std::string FLoadedPath;
   int64_t FLoadedSize = -1;

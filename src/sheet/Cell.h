@@ -44,6 +44,13 @@ struct TCell {
     const auto* table = static_cast<const TsStringTable*>(StoreBlockHeaderOf(this).Extra);
     return table ? table->Get(TextRef) : std::string_view();
   }
+  // Where the text of a ckText cell lies (see TsStringTable::Location); nullptr
+  // for other kinds.
+  const char* TextLocation() const {
+    if (ContentKind != ckText) return nullptr;
+    const auto* table = static_cast<const TsStringTable*>(StoreBlockHeaderOf(this).Extra);
+    return table ? table->Location(TextRef) : nullptr;
+  }
   double DateTimeValue() const { return NumberValue; }
 };
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "app/DateUtils.h"
@@ -55,6 +56,30 @@ void ToDecimal(double v, TDecimal& d) {
     r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
     ParseScientific(buf, r.ptr, d);
   }
+}
+
+// The digits of v (positive, finite) when v is an integer below 10^15 over
+// 10^k for a small k, as amounts and measures are: no search for the shortest
+// text. Two decimals of at most 15 significant digits never read back as the
+// same double, so these are the digits ToDecimal finds. False otherwise.
+bool FewDecimalsToDecimal(double v, TDecimal& d) {
+  static constexpr double Pow10[] = {1, 1E1, 1E2, 1E3, 1E4, 1E5, 1E6, 1E7, 1E8};
+  for (int k = 1; k < static_cast<int>(std::size(Pow10)); ++k) {
+    const double scaled = v * Pow10[k];
+    if (!(scaled < 1E15)) return false;
+    const double n = std::round(scaled);
+    if (n / Pow10[k] != v) continue;
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(n));
+    const int len = static_cast<int>(r.ptr - buf);
+    int count = len;
+    while (count > 1 && buf[count - 1] == '0') --count;
+    std::memcpy(d.Digits, buf, static_cast<size_t>(count));
+    d.Count = count;
+    d.Exp = len - 1 - k;
+    return true;
+  }
+  return false;
 }
 
 // Keeps the digits down to position 10^lowestExp, rounding half away from
@@ -150,7 +175,7 @@ size_t FormatGeneralNumberTo(char* buf, double value, char decimalSeparator) {
   // Whole numbers below 10^15 show all their digits: no rounding to do.
   if (v < 1E15 && v == std::trunc(v)) return static_cast<size_t>(std::to_chars(p, p + 16, static_cast<int64_t>(v)).ptr - buf);
   TDecimal d;
-  ToDecimal(v, d);
+  if (!FewDecimalsToDecimal(v, d)) ToDecimal(v, d);
   if (d.Exp > -6 && d.Exp < 15) {
     if (d.Exp >= 0) {
       for (int e = d.Exp; e >= 0; --e) *p++ = DigitAt(d, e);

@@ -28,6 +28,14 @@ public:
   // gives that reference again.
   TsTextRef Intern(std::string_view text);
   std::string_view Get(TsTextRef ref) const;
+  // Where Get will read a text first, for a prefetch ahead of it (the row
+  // loop reads texts in the order of their cells, which is not the table's);
+  // nullptr for a long text.
+  const char* Location(TsTextRef ref) const {
+    if (ref & LongFlag) return nullptr;
+    const size_t pos = size_t{ref} << 2;
+    return FBlocks[pos >> BlockShift] + (pos & (BlockSize - 1));
+  }
   // Forgets every text; references taken before are void afterwards.
   void Clear();
   // Frees memory prepared for texts not yet added.

@@ -389,7 +389,7 @@ std::string_view TsWorksheet::DisplayTextViewUsing(const TCell* cell, const TFor
         buffer.resize(GeneralNumberBufSize);
         buffer.resize(FormatGeneralNumberTo(buffer.data(), value, settings.DecimalSeparator));
       } else {
-        buffer = FormatNumberByParams(value, params, settings);
+        FormatNumberByParams(value, params, settings, buffer);
       }
       result = buffer;
       break;

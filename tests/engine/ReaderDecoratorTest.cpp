@@ -189,14 +189,18 @@ TEST(PartColumnDataReader, MapsColumnsAndAnswersEmptyForMissingOnes) {
   columns.Next();
   EXPECT_EQ(columns.GetColumnCount(), 4);
   inner.ValueCalls = 0;
+  std::string buffer = "an earlier value";
   for (int missing : {1, 3}) {  // -1 and any other negative entry
     EXPECT_EQ(columns.GetColumnName(missing), "") << missing;
     EXPECT_EQ(columns.GetValue(missing), "") << missing;
     EXPECT_EQ(columns.FilteredValue(missing), "") << missing;
+    EXPECT_EQ(columns.FilteredValueView(missing, buffer), "") << missing;
   }
   EXPECT_EQ(inner.ValueCalls, 0);  // the missing columns never reach the inner reader
   EXPECT_EQ(columns.GetColumnName(0), "C");
   EXPECT_EQ(columns.GetValue(2), "r1a");
+  EXPECT_EQ(columns.FilteredValueView(2, buffer), "r1a");
+  EXPECT_EQ(columns.FilteredValueView(0, buffer), "r1c");
   // The same error as any other list index out of range.
   for (int outside : {4, -1})
     EXPECT_THAT([&] { columns.GetValue(outside); },

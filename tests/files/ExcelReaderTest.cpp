@@ -33,7 +33,12 @@ TWalk ReadAll(TExcelReader& reader) {
   while (reader.HasNext()) {
     reader.Next();
     std::vector<std::string> row;
-    for (int c = 0; c < reader.GetColumnCount(); ++c) row.push_back(reader.GetValue(c));
+    std::string buffer = "a text the reader must not show again";
+    for (int c = 0; c < reader.GetColumnCount(); ++c) {
+      row.push_back(reader.GetValue(c));
+      // The row loop's path gives the same text, whatever its buffer held.
+      EXPECT_EQ(reader.FilteredValueView(c, buffer), row.back()) << c;
+    }
     walk.Rows.push_back(row);
     walk.Positions.push_back(reader.GetPositionText());
   }
@@ -182,6 +187,19 @@ TEST_F(ExcelReaderTest, SheetShapes) {
   walk = ReadAll(*reader);
   EXPECT_EQ(ColumnNames(*reader), (std::vector<std::string>{"ID", "", ""}));
   EXPECT_EQ(walk.Rows, (TRows{{"1", "2", "3"}}));
+}
+
+// Rows with gaps, a row without cells and texts beside numbers: each column
+// reads its own cell or an empty text.
+TEST_F(ExcelReaderTest, SparseRowsReadEachColumnsOwnCell) {
+  auto file = Grid("## S\nA|B|C|D\n|x||z\n\n1||3|\n||a text in the third column|\nw|v|u|t\n");
+  auto reader = Reader(file, "S", true);
+  TWalk walk = ReadAll(*reader);
+  EXPECT_EQ(walk.Rows, (TRows{{"", "x", "", "z"},
+                              {"", "", "", ""},
+                              {"1", "", "3", ""},
+                              {"", "", "a text in the third column", ""},
+                              {"w", "v", "u", "t"}}));
 }
 
 TEST_F(ExcelReaderTest, HeaderGuess) {

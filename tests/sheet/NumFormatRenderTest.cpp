@@ -1,6 +1,10 @@
 // Numbers and dates to text by their number formats.
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -178,6 +182,34 @@ TEST(NumFormatRender, GeneralNumberIntoBufferMatchesText) {
     size_t n = FormatGeneralNumberTo(buf, v, '.');
     ASSERT_LE(n, GeneralNumberBufSize);
     EXPECT_EQ(std::string(buf, n), FormatGeneralNumber(v, EnglishSettings()));
+  }
+}
+
+// Numbers with a few decimals (the common cells) show the same digits as a
+// 15-digit rounding does, also where a decimal has no exact double ('0.1',
+// '2725183.11') and where the double is the next one beside such a decimal.
+TEST(NumFormatRender, GeneralNumbersWithFewDecimalsMatchFifteenDigitRounding) {
+  std::mt19937_64 rng(15);
+  auto expected = [](double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    std::string text = buf;
+    if (text.find('.') != std::string::npos) {
+      while (text.back() == '0') text.pop_back();
+      if (text.back() == '.') text.pop_back();
+    }
+    return text;
+  };
+  const double pow10[] = {1, 1E1, 1E2, 1E3, 1E4, 1E5, 1E6, 1E7, 1E8, 1E9};
+  for (int i = 0; i < 20000; ++i) {
+    const int decimals = static_cast<int>(rng() % 10);
+    const int digits = 1 + static_cast<int>(rng() % 15);
+    const auto whole = static_cast<double>(rng() % static_cast<uint64_t>(std::pow(10.0, digits)));
+    double v = whole / pow10[decimals];
+    if (v < 1E-4 || v >= 1E15) continue;  // "%.15g" turns scientific there
+    if (i % 3 == 1) v = std::nextafter(v, 2 * v);
+    if (i % 3 == 2) v = -v;
+    EXPECT_EQ(FormatGeneralNumber(v, EnglishSettings()), expected(v)) << whole << "/10^" << decimals;
   }
 }
 
