@@ -148,6 +148,8 @@ public:
   // --- reading a file (WorkbookRead.cpp) ---
   // Finds the readers of the file by content and extension and tries them in
   // turn until one reads it; raises ESpreadsheetReadError when none does.
+  // True when a sheet holds a cell.
+  bool HoldsAnyCell() const;
   void LoadFromFileAutoDetect(const std::string& fileName, std::string_view password = {},
                               const TsStreamParams& params = {});
   // One read attempt with the reader of the format (sfidUnknown: detect).

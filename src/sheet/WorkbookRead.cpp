@@ -176,10 +176,17 @@ void TsWorkbook::LoadFromFileAsFormat(const std::string& fileName, TsSpreadForma
   if (OnOpenWorkbook) OnOpenWorkbook(*this);
 }
 
+bool TsWorkbook::HoldsAnyCell() const {
+  for (int i = 0; i < SheetCount(); ++i)
+    if (WorksheetAt(i)->Cells().Count() != 0) return true;
+  return false;
+}
+
 void TsWorkbook::LoadFromFileAutoDetect(const std::string& fileName, std::string_view password,
                                         const TsStreamParams& params) {
   if (!FileExistsNotFolder(fileName)) throw ESpreadsheetReadError(Format("File \"%s\" not found.", fileName));
   bool binary = false;
+  bool plainText = false;  // text that opens with no markup
   std::vector<TsSpreadFormatID> candidates;
   TsSpreadFormatID named = sfidUnknown;
   {
@@ -187,6 +194,13 @@ void TsWorkbook::LoadFromFileAutoDetect(const std::string& fileName, std::string
     candidates = ContentCandidates(in, binary);
     if (StreamStartsWithZipSignature(in)) named = ZipKindByContent(in);
     else if (!binary) named = TextKindByContent(in);
+    if (!binary) {
+      const std::string head = StreamHead(in, 256);
+      std::string_view rest(head);
+      if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+      const size_t first = rest.find_first_not_of(" \t\r\n");
+      plainText = first == std::string_view::npos || rest[first] != '<';
+    }
   }
   // The content names its reader: that reader goes first and is the one a
   // failure reports. Markup a text reader knows goes to that reader alone,
@@ -228,24 +242,47 @@ void TsWorkbook::LoadFromFileAutoDetect(const std::string& fileName, std::string
     }
     return false;
   };
-  if (named == sfidUnknown && !moveFirst([&](TsSpreadFormatID id) { return DefaultExtensionOfFormat(id) == ext; }) &&
-      !ext.empty()) {
-    moveFirst([&](TsSpreadFormatID id) {
-      const TsSpreadFormatData* d = FormatEntryOfId(id);
-      return d && std::find(d->FileExtensions.begin(), d->FileExtensions.end(), ext) != d->FileExtensions.end();
-    });
+  bool byExtension = false;
+  if (named == sfidUnknown) {
+    byExtension = moveFirst([&](TsSpreadFormatID id) { return DefaultExtensionOfFormat(id) == ext; });
+    if (!byExtension && !ext.empty()) {
+      byExtension = moveFirst([&](TsSpreadFormatID id) {
+        const TsSpreadFormatData* d = FormatEntryOfId(id);
+        return d && std::find(d->FileExtensions.begin(), d->FileExtensions.end(), ext) != d->FileExtensions.end();
+      });
+    }
   }
   if (candidates.empty()) throw ESpreadsheetReadError(Format("Reader not found for file \"%s\"", fileName));
-  if (recognised == sfidUnknown) recognised = candidates.front();
+  // Every text reader's content check takes plain text, so for text without
+  // markup the reader its extension names is the one that matches it.
+  if (recognised == sfidUnknown || (plainText && byExtension))
+    recognised = candidates.front();
 
   std::string recognisedError;
+  bool refused = false;
+  TsSpreadFormatID firstRefusal = sfidUnknown;
+  std::string firstError;
   for (TsSpreadFormatID id : candidates) {
     try {
       LoadFromFileAsFormat(fileName, id, password, params);
-      return;
+      // Text that a reader refused (a cell above the read limits, say) is
+      // no table of another text reader's kind just because that one finds
+      // nothing in it and yields an empty sheet: that is no read.
+      if (!refused || !ReadsText(id) || HoldsAnyCell()) return;
     } catch (const std::exception& e) {
       if (id == recognised) recognisedError = e.what();
+      if (!refused) {
+        firstRefusal = id;
+        firstError = e.what();
+      }
+      refused = true;
     }
+  }
+  // The reader that matched found nothing rather than refusing: the one that
+  // refused says why.
+  if (recognisedError.empty() && firstRefusal != sfidUnknown) {
+    recognised = firstRefusal;
+    recognisedError = firstError;
   }
   std::string message = Format("\"%s\" is not a valid spreadsheet file", fileName);
   if (const TsSpreadFormatData* d = FormatEntryOfId(recognised))

@@ -12,6 +12,10 @@
 #include "sheet/SpreadReader.h"
 #include "sheet/Workbook.h"
 #include "sheet/ZipTestSupport.h"
+#include "sheet/formats/csv/CSVReader.h"
+#include "sheet/formats/html/HTMLReader.h"
+#include "sheet/formats/wiki/WikiTableReader.h"
+#include "sheet/formats/xml2003/ExcelXMLReader.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -20,6 +24,7 @@ namespace {
 struct TFakeLog {
   std::vector<std::string> Tried;
   std::set<std::string> Succeeding;
+  std::set<std::string> FindingNothing;  // succeed with an empty sheet
   std::string FailureText = "cannot read this";
   TsReadLimits LimitsSeen;
 };
@@ -70,6 +75,7 @@ public:
     Log().LimitsSeen = ReadLimits;
     Workbook().LogErrorText(std::string("read by ") + std::string(ClassName));
     TsWorksheet* sheet = Workbook().AppendWorksheet("Sheet");
+    if (Log().FindingNothing.contains(std::string(ClassName))) return;
     sheet->SetCellTextAt(0, 0, ClassName);
     if (!Log().Succeeding.contains(std::string(ClassName))) throw ESpreadsheetReadError(Log().FailureText);
   }
@@ -310,6 +316,48 @@ TEST_F(ReadPath, ContentNamesTheReaderTriedFirstAndReported) {
     EXPECT_EQ(message, "\"" + path + "\" is not a valid spreadsheet file (" + c.reported + ": the real reason)")
         << c.name;
   }
+}
+
+// A text reader that finds nothing in a file another reader refused has not
+// read it: the refusal is the outcome, never an empty sheet that loads.
+TEST_F(ReadPath, AnEmptyReadAfterARefusalIsNoRead) {
+  Log().FailureText = "a cell above the read limit";
+  Log().FindingNothing = {"ExcelXML", "HTML", "WIKITABLE_PIPES"};
+  const std::string csv = MakeFile("a.csv", Text);
+  std::string message;
+  EXPECT_EQ(TriedOrder(csv, &message), (TNames{"CSV", "ExcelXML", "HTML", "WIKITABLE_PIPES"}));
+  EXPECT_EQ(message, "\"" + csv + "\" is not a valid spreadsheet file (CSV: a cell above the read limit)");
+
+  // A fallback that finds cells still reads the file, and an empty file
+  // read by its first reader is an empty workbook.
+  Log().Succeeding = {"WIKITABLE_PIPES"};
+  Log().FindingNothing = {"ExcelXML", "HTML"};
+  EXPECT_EQ(TriedOrder(csv, &message), (TNames{"CSV", "ExcelXML", "HTML", "WIKITABLE_PIPES"}));
+  EXPECT_EQ(message, "(no error)");
+  Log().FindingNothing = {"CSV"};
+  EXPECT_EQ(TriedOrder(csv, &message), TNames{"CSV"});
+  EXPECT_EQ(message, "(no error)");
+}
+
+// The real readers: a CSV cell above the read limit fails the read with the
+// CSV reader's reason instead of loading as the HTML reader's empty sheet.
+TEST(ReadPathReal, ACsvCellAboveTheLimitFailsTheRead) {
+  // The text readers, in the program's order.
+  RegisterExcelXMLFormat();
+  RegisterCSVFormat();
+  RegisterHTMLFormat();
+  RegisterWikiTableFormats();
+  TempDir dir;
+  const std::string csv = dir.File("big.csv");
+  WriteFileText(csv, "id;name\n1;" + std::string(100, 'x') + "\n");
+  TsReadLimits limits;
+  limits.MaxTextCellSize = 50;
+  SetDefaultReadLimits(limits);
+  TsWorkbook book;
+  const std::string error = ErrorOf([&] { book.LoadFromFileAutoDetect(csv); });
+  SetDefaultReadLimits(TsReadLimits());
+  EXPECT_TRUE(error.starts_with("\"" + csv + "\" is not a valid spreadsheet file (CSV: ")) << error;
+  EXPECT_NE(error.find("read limit"), std::string::npos) << error;
 }
 
 TEST_F(ReadPath, ASuccessfulAttemptStartsFromAnEmptiedWorkbook) {
