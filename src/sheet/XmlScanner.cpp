@@ -56,6 +56,32 @@ inline bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+constexpr uint64_t kEveryByte = 0x0101010101010101u;
+
+// Whether one of the eight bytes of w is c.
+inline bool HasByte(uint64_t w, char c) {
+  const uint64_t v = w ^ (kEveryByte * static_cast<unsigned char>(c));
+  return ((v - kEveryByte) & ~v & (kEveryByte << 7)) != 0;
+}
+
+// Whether a short text holds a reference or a carriage return, eight bytes
+// at a time.
+inline bool HasTextSpecial(const char* b, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, b + i, 8);
+    if (HasByte(w, '&') || HasByte(w, '\r')) {
+      return true;
+    }
+  }
+  bool special = false;
+  for (; i < n; ++i) {
+    special |= Is(b[i], kTextSpecial);
+  }
+  return special;
+}
+
 bool IsBlank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return Is(c, kSpace); });
 }
@@ -319,11 +345,9 @@ TXmlScanner::TScan TXmlScanner::ScanText() {
     }
     return TScan::Skip;
   }
-  bool special = false;
+  bool special;
   if (text.size() <= 32) {
-    for (char c : text) {
-      special |= Is(c, kTextSpecial);
-    }
+    special = HasTextSpecial(b, text.size());
   } else {
     special = std::memchr(b, '&', text.size()) || std::memchr(b, '\r', text.size());
   }
@@ -358,7 +382,7 @@ TXmlScanner::TScan TXmlScanner::ScanMarkup() {
 // name="value" with nothing to decode. Scans stop at ">" at the latest, so
 // below the guard they need no check of the buffer's end. Any other shape,
 // and every fault, is left to the full scan (false), which starts over.
-bool TXmlScanner::ScanStartTagFast() {
+inline bool TXmlScanner::ScanStartTagFast() {
   const char* p = FData + FPos + 1;
   if (FGuard == nullptr || p >= FGuard || !Is(*p, kNameStart)) {
     return false;
@@ -552,7 +576,7 @@ inline void TXmlScanner::FinishStartTag(std::string_view name, bool empty, const
 }
 
 // "</name>" closing the open element; anything else goes to the full scan.
-bool TXmlScanner::ScanEndTagFast() {
+inline bool TXmlScanner::ScanEndTagFast() {
   const char* p = FData + FPos + 2;
   if (FGuard == nullptr || p > FGuard || FNameStarts.empty() || !Is(*p, kNameStart)) {
     return false;

@@ -83,10 +83,10 @@ private:
   TScan ScanText();
   TScan ScanMarkup();
   TScan ScanStartTag();
-  bool ScanStartTagFast();
+  [[gnu::always_inline]] bool ScanStartTagFast();
   void FinishStartTag(std::string_view name, bool empty, const char* end);
   TScan ScanEndTag();
-  bool ScanEndTagFast();
+  [[gnu::always_inline]] bool ScanEndTagFast();
   void FindGuard();
   TScan ScanSpecial();
   TScan ScanInstruction();

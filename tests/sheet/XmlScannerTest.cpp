@@ -107,6 +107,11 @@ TEST(XmlScanner, TokensOfWellFormedParts) {
       // white space around "=" and before ">", names alike in length and ends.
       {"<a x=\"1>2\" y='\"3' z = \"4\"\t\n><b c=\"&amp;\" d=\"5\" /></a >", "<a x=1>2 y=\"3 z=4><b c=& d=5/></b></a>"},
       {"<r aba=\"1\" aca=\"2\" ada=\"3\" a=\"\" b=\"x\"><c/></r\n>", "<r aba=1 aca=2 ada=3 a= b=x><c/></c></r>"},
+      // References and line ends anywhere in a short text, looked for eight
+      // bytes at a time.
+      {"<a>abcdefgh&amp;</a>", "<a>'abcdefgh&'</a>"},
+      {"<a>abcdefghijklmno\r</a>", "<a>'abcdefghijklmno\n'</a>"},
+      {"<a>abc&#65;defghijklmnopqrstuvwxyz</a>", "<a>'abcAdefghijklmnopqrstuvwxyz'</a>"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TraceEveryWay(c.doc), c.trace) << c.doc;
