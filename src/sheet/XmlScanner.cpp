@@ -10,7 +10,7 @@ namespace {
 
 constexpr size_t kChunk = 256 * 1024;
 
-enum : uint8_t { kNameStart = 1, kNameChar = 2, kSpace = 4, kTextSpecial = 8, kAttrSpecial = 16 };
+enum : uint8_t { kNameStart = 1, kNameChar = 2, kSpace = 4, kTextSpecial = 8, kAttrSpecial = 16, kPlainValueEnd = 32 };
 
 constexpr std::array<uint8_t, 256> MakeClasses() {
   std::array<uint8_t, 256> t{};
@@ -32,6 +32,10 @@ constexpr std::array<uint8_t, 256> MakeClasses() {
   for (int c : {'&', '\r', '\n', '\t', '<'}) {
     t[c] |= kAttrSpecial;
   }
+  // Where a double-quoted value that needs no decoding may end.
+  for (int c : {'"', '&', '\r', '\n', '\t', '<', '>'}) {
+    t[c] |= kPlainValueEnd;
+  }
   return t;
 }
 
@@ -50,6 +54,32 @@ inline bool SameName(std::string_view a, std::string_view b) {
     }
   }
   return true;
+}
+
+constexpr uint64_t kEveryByte = 0x0101010101010101u;
+
+// Whether one of the eight bytes of w is c.
+inline bool HasByte(uint64_t w, char c) {
+  const uint64_t v = w ^ (kEveryByte * static_cast<unsigned char>(c));
+  return ((v - kEveryByte) & ~v & (kEveryByte << 7)) != 0;
+}
+
+// Whether a short text holds a reference or a carriage return, eight bytes
+// at a time.
+inline bool HasTextSpecial(const char* b, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, b + i, 8);
+    if (HasByte(w, '&') || HasByte(w, '\r')) {
+      return true;
+    }
+  }
+  bool special = false;
+  for (; i < n; ++i) {
+    special |= Is(b[i], kTextSpecial);
+  }
+  return special;
 }
 
 bool IsBlank(std::string_view s) {
@@ -115,6 +145,11 @@ TXmlScanner::TXmlScanner(std::string_view document, std::string partName, const 
     Fail(Format("the part is %d bytes, more than the limit of %d bytes", static_cast<uint64_t>(document.size()),
                 FLimits.MaxPartSize));
   }
+  FindGuard();
+}
+
+void TXmlScanner::FindGuard() {
+  FGuard = FLen > FPos ? static_cast<const char*>(memrchr(FData + FPos, '>', FLen - FPos)) : nullptr;
 }
 
 void TXmlScanner::Fail(std::string_view what) const {
@@ -135,6 +170,7 @@ bool TXmlScanner::Fill() {
     FBase += FPos;
     FLen -= FPos;
     FPos = 0;
+    FindGuard();
   }
   if (FLen == FCapacity) {
     // One token longer than the buffer: it grows up to the limit of one
@@ -152,6 +188,7 @@ bool TXmlScanner::Fill() {
   size_t n = FSource->Read(FBuffer.get() + FLen, FCapacity - FLen);
   if (n == 0) {
     FEof = true;
+    FindGuard();
     return false;
   }
   FLen += n;
@@ -159,6 +196,7 @@ bool TXmlScanner::Fill() {
     FTokenOffset = FBase + FLen;
     Fail(Format("the part is larger than the limit of %d bytes", FLimits.MaxPartSize));
   }
+  FindGuard();
   return true;
 }
 
@@ -167,12 +205,20 @@ std::string_view TXmlScanner::TopName() const {
   return std::string_view(FNames.data() + start, FNamesUsed - start);
 }
 
-void TXmlScanner::PushName(std::string_view name) {
-  if (static_cast<int>(FNameStarts.size()) >= FLimits.MaxXmlDepth) {
-    Fail(Format("elements are nested deeper than %d levels", FLimits.MaxXmlDepth));
+void TXmlScanner::FailDepth() const {
+  Fail(Format("elements are nested deeper than %d levels", FLimits.MaxXmlDepth));
+}
+
+void TXmlScanner::GrowNames(size_t more) {
+  FNames.resize(std::max<size_t>(FNames.size() * 2, FNamesUsed + more + 256));
+}
+
+inline void TXmlScanner::PushName(std::string_view name) {
+  if (static_cast<int>(FNameStarts.size()) >= FLimits.MaxXmlDepth) [[unlikely]] {
+    FailDepth();
   }
-  if (FNamesUsed + name.size() > FNames.size()) {
-    FNames.resize(std::max<size_t>(FNames.size() * 2, FNamesUsed + name.size() + 256));
+  if (FNamesUsed + name.size() > FNames.size()) [[unlikely]] {
+    GrowNames(name.size());
   }
   FNameStarts.push_back(static_cast<uint32_t>(FNamesUsed));
   char* to = FNames.data() + FNamesUsed;
@@ -299,11 +345,9 @@ TXmlScanner::TScan TXmlScanner::ScanText() {
     }
     return TScan::Skip;
   }
-  bool special = false;
+  bool special;
   if (text.size() <= 32) {
-    for (char c : text) {
-      special |= Is(c, kTextSpecial);
-    }
+    special = HasTextSpecial(b, text.size());
   } else {
     special = std::memchr(b, '&', text.size()) || std::memchr(b, '\r', text.size());
   }
@@ -324,14 +368,85 @@ TXmlScanner::TScan TXmlScanner::ScanMarkup() {
   }
   switch (FData[FPos + 1]) {
     case '/':
-      return ScanEndTag();
+      return ScanEndTagFast() ? TScan::Event : ScanEndTag();
     case '!':
       return ScanSpecial();
     case '?':
       return ScanInstruction();
     default:
-      return ScanStartTag();
+      return ScanStartTagFast() ? TScan::Event : ScanStartTag();
   }
+}
+
+// The tags office programs write: attributes apart by white space, each
+// name="value" with nothing to decode. Scans stop at ">" at the latest, so
+// below the guard they need no check of the buffer's end. Any other shape,
+// and every fault, is left to the full scan (false), which starts over.
+inline bool TXmlScanner::ScanStartTagFast() {
+  const char* p = FData + FPos + 1;
+  if (FGuard == nullptr || p >= FGuard || !Is(*p, kNameStart)) {
+    return false;
+  }
+  const char* n0 = p++;
+  while (Is(*p, kNameChar)) {
+    ++p;
+  }
+  const std::string_view name(n0, static_cast<size_t>(p - n0));
+  FAttrs.clear();
+  bool empty = false;
+  uint64_t seen = 0;  // a bit per attribute name's length and ends: most tags need no comparing of names
+  for (;;) {
+    const char* s = p;
+    while (Is(*p, kSpace)) {
+      ++p;
+    }
+    const char c = *p;
+    if (c == '>') {
+      ++p;
+      break;
+    }
+    if (c == '/') {
+      if (p[1] != '>') {
+        return false;
+      }
+      p += 2;
+      empty = true;
+      break;
+    }
+    if (p == s || !Is(c, kNameStart)) {
+      return false;
+    }
+    const char* a0 = p++;
+    while (Is(*p, kNameChar)) {
+      ++p;
+    }
+    const std::string_view attr(a0, static_cast<size_t>(p - a0));
+    const uint64_t bit = uint64_t{1} << ((static_cast<unsigned char>(*a0) + 3u * static_cast<unsigned char>(p[-1]) +
+                                          7u * static_cast<unsigned>(attr.size())) & 63u);
+    if (p[0] != '=' || p[1] != '"') {
+      return false;
+    }
+    p += 2;
+    const char* v0 = p;
+    while (!Is(*p, kPlainValueEnd)) {
+      ++p;
+    }
+    if (*p != '"') {
+      return false;
+    }
+    if (seen & bit) {
+      for (const TXmlAttribute& a : FAttrs) {
+        if (SameName(a.Name, attr)) {
+          return false;
+        }
+      }
+    }
+    seen |= bit;
+    FAttrs.push_back({attr, std::string_view(v0, static_cast<size_t>(p - v0))});
+    ++p;
+  }
+  FinishStartTag(name, empty, p);
+  return true;
 }
 
 TXmlScanner::TScan TXmlScanner::ScanStartTag() {
@@ -437,19 +552,48 @@ TXmlScanner::TScan TXmlScanner::ScanStartTag() {
   for (auto [index, offset] : FFixups) {
     FAttrs[index].Value = std::string_view(FScratch.data() + offset, FAttrs[index].Value.size());
   }
-  if (FNameStarts.empty()) {
-    if (FRootSeen) {
-      Fail(Format("a second root element <%s>", name));
-    }
-    FRootSeen = true;
+  FinishStartTag(name, empty, p);
+  return TScan::Event;
+}
+
+void TXmlScanner::StartRoot(std::string_view name) {
+  if (FRootSeen) {
+    Fail(Format("a second root element <%s>", name));
+  }
+  FRootSeen = true;
+}
+
+inline void TXmlScanner::FinishStartTag(std::string_view name, bool empty, const char* end) {
+  if (FNameStarts.empty()) [[unlikely]] {
+    StartRoot(name);
   }
   PushName(name);
   FName = name;
   FEmpty = empty;
   FPendingEnd = empty;
-  FPos = static_cast<size_t>(p - FData);
+  FPos = static_cast<size_t>(end - FData);
   FToken = TXmlToken::StartElement;
-  return TScan::Event;
+}
+
+// "</name>" closing the open element; anything else goes to the full scan.
+inline bool TXmlScanner::ScanEndTagFast() {
+  const char* p = FData + FPos + 2;
+  if (FGuard == nullptr || p > FGuard || FNameStarts.empty() || !Is(*p, kNameStart)) {
+    return false;
+  }
+  const char* n0 = p++;
+  while (Is(*p, kNameChar)) {
+    ++p;
+  }
+  const std::string_view name(n0, static_cast<size_t>(p - n0));
+  if (*p != '>' || !SameName(TopName(), name)) {
+    return false;
+  }
+  PopName();
+  FName = name;
+  FPos = static_cast<size_t>(p + 1 - FData);
+  FToken = TXmlToken::EndElement;
+  return true;
 }
 
 TXmlScanner::TScan TXmlScanner::ScanEndTag() {
@@ -665,6 +809,27 @@ std::string_view TXmlScanner::ElementText() {
     return FElementText;
   }
   const int depth = Depth();
+  if (Next() == TXmlToken::Text) {
+    // Mostly one text and the end tag right after it: the text is handed
+    // out where it lies, uncopied.
+    if (FText.size() > FLimits.MaxXmlTokenSize) {
+      Fail(Format("a text is longer than the limit of %d bytes", FLimits.MaxXmlTokenSize));
+    }
+    const std::string_view text = FText;
+    if (FLen - FPos >= 2 && FData[FPos] == '<' && FData[FPos + 1] == '/') {
+      const uint64_t textOffset = FTokenOffset;
+      FTokenOffset = FBase + FPos;
+      if (ScanEndTagFast()) {
+        return text;
+      }
+      FTokenOffset = textOffset;
+    }
+    FElementText.assign(text);
+  } else if (FToken == TXmlToken::StartElement) {
+    SkipElement();
+  } else if (FToken == TXmlToken::EndElement) {
+    return FElementText;
+  }
   for (;;) {
     TXmlToken t = Next();
     if (t == TXmlToken::Text && Depth() == depth) {

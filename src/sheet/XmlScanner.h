@@ -83,13 +83,21 @@ private:
   TScan ScanText();
   TScan ScanMarkup();
   TScan ScanStartTag();
+  [[gnu::always_inline]] bool ScanStartTagFast();
+  void FinishStartTag(std::string_view name, bool empty, const char* end);
   TScan ScanEndTag();
+  [[gnu::always_inline]] bool ScanEndTagFast();
+  void FindGuard();
   TScan ScanSpecial();
   TScan ScanInstruction();
   void CheckDeclaration(std::string_view declaration);
   void DecodeInto(std::string& out, const char* b, const char* e, bool attribute) const;
   std::string_view TopName() const;
   void PushName(std::string_view name);
+  // Rare turns of a start tag, out of its inlined path.
+  [[noreturn, gnu::cold, gnu::noinline]] void FailDepth() const;
+  [[gnu::noinline]] void GrowNames(size_t more);
+  [[gnu::noinline]] void StartRoot(std::string_view name);
   void PopName();
 
   TByteSource* FSource = nullptr;
@@ -101,6 +109,7 @@ private:
   size_t FLen = 0;             // valid bytes at FData
   size_t FPos = 0;             // start of the next token
   size_t FTextSearched = 0;    // bytes after FPos known to hold no "<"
+  const char* FGuard = nullptr;  // the last ">" of the buffer: scans that stop at ">" stay inside
   uint64_t FBase = 0;          // part offset of FData[0]
   bool FEof = false;
   bool FStarted = false;

@@ -103,6 +103,15 @@ TEST(XmlScanner, TokensOfWellFormedParts) {
       {"<x:sheet xmlns:x=\"urn:x\"><x:c/></x:sheet>", "<x:sheet xmlns:x=urn:x><x:c/></x:c></x:sheet>"},
       {"<a b=\"&#x3C;\">&gt;]</a>", "<a b=<>'>]'</a>"},
       {"<a>\xC3\xA9t\xC3\xA9</a>", "<a>'\xC3\xA9t\xC3\xA9'</a>"},
+      // Tags off the common shape: ">" in a value, quotes of both kinds,
+      // white space around "=" and before ">", names alike in length and ends.
+      {"<a x=\"1>2\" y='\"3' z = \"4\"\t\n><b c=\"&amp;\" d=\"5\" /></a >", "<a x=1>2 y=\"3 z=4><b c=& d=5/></b></a>"},
+      {"<r aba=\"1\" aca=\"2\" ada=\"3\" a=\"\" b=\"x\"><c/></r\n>", "<r aba=1 aca=2 ada=3 a= b=x><c/></c></r>"},
+      // References and line ends anywhere in a short text, looked for eight
+      // bytes at a time.
+      {"<a>abcdefgh&amp;</a>", "<a>'abcdefgh&'</a>"},
+      {"<a>abcdefghijklmno\r</a>", "<a>'abcdefghijklmno\n'</a>"},
+      {"<a>abc&#65;defghijklmnopqrstuvwxyz</a>", "<a>'abcAdefghijklmnopqrstuvwxyz'</a>"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TraceEveryWay(c.doc), c.trace) << c.doc;
@@ -128,6 +137,9 @@ TEST(XmlScanner, PartsThatAreNotWellFormedFailWithTheirReason) {
       {"<a>&#12a;</a>", "the character reference &#12a; names no character."},
       {"<a x=1/>", "the value of the attribute x of <a> is not quoted."},
       {"<a x=\"1\" x=\"2\"/>", "the attribute x appears twice in <a>."},
+      {"<a aba=\"1\" aca=\"2\" aba=\"3\">", "the attribute aba appears twice in <a>."},
+      {"<a x=\"1\" y=\"2\"z=\"3\">", "unexpected character \"z\" in the tag <a>."},
+      {"<a><b x=\"1\">t</a></b>", "at byte 13: the end tag </a> does not match the start tag <b>."},
       {"<a x=\"1\"y=\"2\"/>", "unexpected character \"y\" in the tag <a>."},
       {"<a x/>", "the attribute x of <a> has no value."},
       {"<a x=\"<\"/>", "\"<\" in the value of the attribute x of <a>."},
@@ -254,6 +266,41 @@ TEST(XmlScanner, ReaderConveniences) {
   TXmlScanner ns{std::string_view("<x:a/>")};
   ns.Next();
   EXPECT_EQ(ns.LocalName(), "a");
+}
+
+// Each element's ElementText and where the scanner stands after it, from
+// memory and from sources of a few bytes a read.
+TEST(XmlScanner, ElementTextLeavesTheScannerAtTheEndTag) {
+  const std::string_view doc =
+      "<a><v>12</v><v>x&amp;y</v><v>p<!-- -->q</v><v></v><v/><v>t<b>u</b>w</v><v>s</v >"
+      "<v><![CDATA[<c>]]></v><v>\r\n</v></a>";
+  auto texts = [&](TXmlScanner& x) {
+    std::string out;
+    while (x.Next() != TXmlToken::EndDocument) {
+      if (x.Token() == TXmlToken::StartElement && x.Name() == "v") {
+        out += "[" + std::string(x.ElementText()) + "]";
+        out += (x.Token() == TXmlToken::EndElement ? "</" : "?") + std::string(x.Name()) + ">" +
+               std::to_string(x.Depth()) + "@" + std::to_string(x.Offset());
+      }
+    }
+    return out;
+  };
+  TXmlScanner whole(doc);
+  const std::string expected = texts(whole);
+  EXPECT_EQ(expected,
+            "[12]</v>1@8[x&y]</v>1@22[pq]</v>1@39[]</v>1@46[]</v>1@50[tw]</v>1@67[s]</v>1@75"
+            "[<c>]</v>1@98[\n]</v>1@107");
+  for (size_t step : {1, 2, 3, 7}) {
+    TMemoryByteSource source(doc, step);
+    TXmlScanner x(source);
+    EXPECT_EQ(texts(x), expected) << "step " << step;
+  }
+  // A wrong end tag after the text is found where it stands.
+  TXmlScanner wrong{std::string_view("<a><v>1</w></a>"), "p.xml"};
+  wrong.Next();
+  wrong.Next();
+  EXPECT_NE(ErrorOfScan([&] { wrong.ElementText(); }).find("at byte 7: the end tag </w> does not match the start tag <v>."),
+            std::string::npos);
 }
 
 TEST(XmlScanner, StreamsAZippedPartWithoutHoldingIt) {
