@@ -95,6 +95,7 @@ void TSourceOptions::PrepareConvert() {
 void TSourceOptions::SelectAllColumns() {
   KeepUserSelection();
   Columns.Clear();
+  Columns.Items().reserve(static_cast<size_t>(OriginColumnNames.Count()));
   for (int i = 0; i < OriginColumnNames.Count(); ++i) Columns.Add(IntToStr(i));
   SelectedColumnNames.Assign(OriginColumnNames);
 }
@@ -196,10 +197,13 @@ void TSourceOptions::AfterLoad() {
   try {
     int rowCount = reader->GetRowCount();
     int columnCount = reader->GetColumnCount();
+    // Sized once: a source may have millions of columns.
+    OriginColumnNames.Items().reserve(static_cast<size_t>(std::max(columnCount, 0)));
     for (int c = 0; c < columnCount; ++c) OriginColumnNames.Add(reader->GetColumnName(c));
     for (int r = 0; r < std::min(rowCount, MaxSampleRows) && reader->HasNext(); ++r) {
       reader->Next();
       TSampleRow row;
+      row.reserve(static_cast<size_t>(std::max(columnCount, 0)));
       for (int c = 0; c < columnCount; ++c) row.push_back(reader->GetValue(c));
       SampleRows.push_back(std::move(row));
     }

@@ -60,15 +60,25 @@ void TBadFileCreator::SetDataReader(TDataReader* reader) {
   FWriter->SetQuoteChar('"');
   FWriter->SetWriteHeader(reader->HasHeader());
   FColumnCount = reader->GetColumnCount();
+  // The names are taken when the first rejected row comes: most loads have
+  // none, and a source of millions of columns would hold them twice more.
+  FNamesTaken = false;
+}
+
+void TBadFileCreator::TakeColumnNames() {
+  if (FNamesTaken || !FDataReader) return;
   TStringList names;
-  for (int i = 0; i < FColumnCount; ++i) names.Add(reader->GetColumnName(i));
+  names.Items().reserve(static_cast<size_t>(FColumnCount));
+  for (int i = 0; i < FColumnCount; ++i) names.Add(FDataReader->GetColumnName(i));
   FWriter->SetFieldNames(names);
   FWriter->SetFieldTypeNames(names);
+  FNamesTaken = true;
 }
 
 void TBadFileCreator::OpenOnFirstUse() {
   if (FOpened) return;
   FRowsWritten = false;
+  TakeColumnNames();
   // Sources of the same name (a folder's sub-folders, the sessions of a
   // workspace) do not overwrite each other's rejected rows.
   FFileName = FreeInThisRun(InUserFolder(FFileName));

@@ -25,6 +25,7 @@ public:
 
 private:
   void OpenOnFirstUse();
+  void TakeColumnNames();
   void NewWriter();
 
   std::string FFileName;
@@ -33,6 +34,7 @@ private:
   TDataReader* FDataReader = nullptr;
   std::unique_ptr<TTxtWriter> FWriter;
   int FColumnCount = 0;
+  bool FNamesTaken = false;
 };
 
 // Makes TBadFileCreator the engine's rejected-rows file (start-up).

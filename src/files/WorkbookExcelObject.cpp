@@ -94,6 +94,7 @@ TStringList TWorkbookExcelObject::GetSheetFirstRow(int index) {
   TsWorksheet* sheet = FWorkbook->WorksheetAt(index);
   TStringList row;
   const int64_t last = std::max<int64_t>(LastValueColumn(*sheet), 0);
+  row.Items().reserve(static_cast<size_t>(last + 1));
   for (int64_t col = 0; col <= last; ++col) {
     const TCell* cell = sheet->LookupCell(0, static_cast<uint32_t>(col));
     row.Add(cell ? std::string(sheet->DisplayTextView(cell, FBuffer)) : std::string());
