@@ -20,13 +20,12 @@ TExcelReader::TExcelReader() : FExcel(std::make_unique<TWorkbookExcelObject>()) 
 TExcelReader::~TExcelReader() = default;
 
 void TExcelReader::OpenWorkbook(const std::string& fileName) {
+  // The names lie in the facade's first rows, which opening replaces.
+  FColumnNames = &NoColumnNames();
   FExcel->Open(fileName);
   int current = FExcel->GetCurrentSheetIndex();
   // The facade keeps its sheet index from an earlier workbook, which may have had more sheets.
-  if (current >= 0 && current < FExcel->GetSheetNames().Count())
-    FColumnNames = FExcel->GetCurrentFirstRow();
-  else
-    FColumnNames.Clear();
+  if (current >= 0 && current < FExcel->GetSheetNames().Count()) FColumnNames = &FExcel->GetCurrentFirstRow();
 }
 
 bool TExcelReader::HasSheet(const std::string& name) {
@@ -78,7 +77,7 @@ void TExcelReader::Open() {
   LogFileInfoOnce();
   OpenWorkbook(FFileName);
   OpenSheet(FSheetName);
-  FColumnNames = FExcel->GetFirstRowOf(FExcel->GetSheetNames()[FSheetIndex]);
+  FColumnNames = &FExcel->GetFirstRowOf(FExcel->GetSheetNames()[FSheetIndex]);
   FSheetName = FExcel->GetSheetNames()[FSheetIndex];
   FExcel->AfterOpenSheet();
 }

@@ -25,15 +25,20 @@ void TFileReader::SetFileName(const std::string& fileName) {
   FFileName = fileName;
 }
 
-int TFileReader::GetColumnCount() { return FColumnNames.Count() + (FFileNameColumn ? 1 : 0); }
+const TStringList& TFileReader::NoColumnNames() {
+  static const TStringList none;
+  return none;
+}
+
+int TFileReader::GetColumnCount() { return FColumnNames->Count() + (FFileNameColumn ? 1 : 0); }
 
 std::string TFileReader::GetColumnName(int columnIndex) {
-  if (FFileNameColumn && columnIndex == FColumnNames.Count()) return "FileName";
-  return FColumnNames[columnIndex];
+  if (FFileNameColumn && columnIndex == FColumnNames->Count()) return "FileName";
+  return (*FColumnNames)[columnIndex];
 }
 
 std::string TFileReader::GetValue(int columnIndex) {
-  if (FFileNameColumn && columnIndex == FColumnNames.Count()) {
+  if (FFileNameColumn && columnIndex == FColumnNames->Count()) {
     std::string name = NameOnly(FFileName);
     return FWithoutExtension ? RemoveFileExt(name) : name;
   }
@@ -41,7 +46,7 @@ std::string TFileReader::GetValue(int columnIndex) {
 }
 
 std::string_view TFileReader::FilteredValueView(int columnIndex, std::string& buffer) {
-  if (FFileNameColumn && columnIndex == FColumnNames.Count()) {
+  if (FFileNameColumn && columnIndex == FColumnNames->Count()) {
     buffer = GetValue(columnIndex);
     return buffer;
   }

@@ -31,7 +31,7 @@ public:
   bool GetFileNameColumn() const { return FFileNameColumn; }
   void SetWithoutExtension(bool flag) { FWithoutExtension = flag; }
   bool GetWithoutExtension() const { return FWithoutExtension; }
-  const TStringList& GetColumnNames() const { return FColumnNames; }
+  const TStringList& GetColumnNames() const { return *FColumnNames; }
 
   // Logs the file name and its size to "Global" once per run.
   void LogFileInfoOnce();
@@ -40,5 +40,9 @@ protected:
   bool FFileNameColumn = false;
   bool FWithoutExtension = false;
   std::string FFileName;
-  TStringList FColumnNames;
+  // The names of the columns, held by the reader's source (a sheet's first
+  // row can have millions of cells: it is not copied); none until opened.
+  const TStringList* FColumnNames = &NoColumnNames();
+
+  static const TStringList& NoColumnNames();
 };

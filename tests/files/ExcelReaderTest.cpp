@@ -158,6 +158,23 @@ TEST_F(ExcelReaderTest, NextWorkbookWithFewerSheetsOpens) {
   EXPECT_EQ(walk.Rows, (TRows{{"x"}}));
 }
 
+// The names are those of the workbook last opened, also after it is
+// closed; one that cannot be read leaves none of the earlier one's.
+TEST_F(ExcelReaderTest, ColumnNamesAreThoseOfTheWorkbookLastOpened) {
+  auto reader = Reader(Grid("## S\nID|Name\n1|Ann\n"), "", true);
+  ReadAll(*reader);
+  EXPECT_EQ(ColumnNames(*reader), (std::vector<std::string>{"ID", "Name"}));
+  reader->SetFileName(Grid("## T\nKey|Text|Date\n1|x|2\n", "two.grid"));
+  reader->SetSheetName("");
+  ReadAll(*reader);
+  EXPECT_EQ(ColumnNames(*reader), (std::vector<std::string>{"Key", "Text", "Date"}));
+  auto bad = FDir.File("bad.xyz");
+  WriteGrid(bad, "not a workbook");
+  reader->SetFileName(bad);
+  EXPECT_NE(ErrorOf([&] { reader->Open(); }), "(no error)");
+  EXPECT_EQ(reader->GetColumnCount(), 0);
+}
+
 // A later sheet whose first row is narrower than the first sheet's used to
 // end the read after its first row, silently dropping the rest.
 TEST_F(ExcelReaderTest, AllSheetsReadsEveryRowOfANarrowerLaterSheet) {
