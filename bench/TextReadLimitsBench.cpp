@@ -1,5 +1,6 @@
 // Hostile plain-text inputs through the read path: one 200 MB CSV cell,
-// 5,000,000 fields on one CSV line and on one wiki line, 100,000 nested and
+// 5,000,000 fields on one CSV line and on one wiki line (refused: the read
+// limit is 1,000,000) and 1,000,000 on one CSV line, 100,000 nested and
 // 10,000 sibling HTML tables, a rowspan of 10^9. Each file is made here on
 // the first run (kept beside the program) and read by the reader of its
 // extension in a process of its own; printed are its time, its peak memory
@@ -55,6 +56,7 @@ const std::vector<TInput>& Inputs() {
        }},
       {"line-5m-fields.csv", [](std::ofstream& out) { Repeat(out, "x;", 5000000); out << "\n"; }},
       {"line-5m-cells.wikitable_pipes", [](std::ofstream& out) { Repeat(out, "|x", 5000000); out << "\n"; }},
+      {"line-1m-fields.csv", [](std::ofstream& out) { Repeat(out, "x;", 999999); out << "x\n"; }},
       {"nested-100k-tables.html", [](std::ofstream& out) {
          out << "<html><body>";
          Repeat(out, "<table><tr><td>", 100000);

@@ -7,6 +7,7 @@
 #include "app/SysUtils.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/SpreadReader.h"
+#include "sheet/SpreadsheetErrors.h"
 #include "sheet/Workbook.h"
 
 namespace {
@@ -269,6 +270,12 @@ void TsWorkbook::LoadFromFileAutoDetect(const std::string& fileName, std::string
       // no table of another text reader's kind just because that one finds
       // nothing in it and yields an empty sheet: that is no read.
       if (!refused || !ReadsText(id) || HoldsAnyCell()) return;
+    } catch (const ESpreadsheetReadLimitError& e) {
+      // Another reader would only read the file as something it is not
+      // (a wiki table's lines as one-column CSV rows).
+      recognised = id;
+      recognisedError = e.what();
+      break;
     } catch (const std::exception& e) {
       if (id == recognised) recognisedError = e.what();
       if (!refused) {

@@ -339,25 +339,40 @@ TEST_F(ReadPath, AnEmptyReadAfterARefusalIsNoRead) {
   EXPECT_EQ(message, "(no error)");
 }
 
-// The real readers: a CSV cell above the read limit fails the read with the
-// CSV reader's reason instead of loading as the HTML reader's empty sheet.
-TEST(ReadPathReal, ACsvCellAboveTheLimitFailsTheRead) {
+// The real readers: a text file beyond a read limit fails the read with its
+// reader's reason, instead of loading as another text reader's rows (the
+// HTML reader's empty sheet, a wiki table's lines as one-column CSV rows).
+TEST(ReadPathReal, ATextFileBeyondAReadLimitFailsTheRead) {
   // The text readers, in the program's order.
   RegisterExcelXMLFormat();
   RegisterCSVFormat();
   RegisterHTMLFormat();
   RegisterWikiTableFormats();
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::string Reader;
+    std::string Reason;
+  } cases[] = {
+      {"big.csv", "id;name\n1;" + std::string(100, 'x') + "\n", "CSV", "holds a cell of more than 50 bytes"},
+      {"wide.csv", "id;name\n1;2;3;4;5\n", "CSV", "Line 2 of"},
+      {"wide.wikitable_pipes", "|| id || name ||\n| 1 | 2 | 3 | 4 | 5\n", "WikiTable (Pipes)", "Line 2 of"},
+  };
   TempDir dir;
-  const std::string csv = dir.File("big.csv");
-  WriteFileText(csv, "id;name\n1;" + std::string(100, 'x') + "\n");
-  TsReadLimits limits;
-  limits.MaxTextCellSize = 50;
-  SetDefaultReadLimits(limits);
-  TsWorkbook book;
-  const std::string error = ErrorOf([&] { book.LoadFromFileAutoDetect(csv); });
-  SetDefaultReadLimits(TsReadLimits());
-  EXPECT_TRUE(error.starts_with("\"" + csv + "\" is not a valid spreadsheet file (CSV: ")) << error;
-  EXPECT_NE(error.find("read limit"), std::string::npos) << error;
+  for (const auto& c : cases) {
+    const std::string path = dir.File(c.Name);
+    WriteFileText(path, c.Text);
+    TsReadLimits limits;
+    limits.MaxTextCellSize = 50;
+    limits.MaxTextLineFields = 4;
+    SetDefaultReadLimits(limits);
+    TsWorkbook book;
+    const std::string error = ErrorOf([&] { book.LoadFromFileAutoDetect(path); });
+    SetDefaultReadLimits(TsReadLimits());
+    EXPECT_TRUE(error.starts_with("\"" + path + "\" is not a valid spreadsheet file (" + c.Reader + ": ")) << error;
+    EXPECT_NE(error.find(c.Reason), std::string::npos) << error;
+    EXPECT_NE(error.find("read limit"), std::string::npos) << error;
+  }
 }
 
 TEST_F(ReadPath, ASuccessfulAttemptStartsFromAnEmptiedWorkbook) {

@@ -21,3 +21,7 @@ inline std::string CellTooLongError(const std::string& fileName, int64_t line, u
 inline std::string LineTooLongError(const std::string& fileName, int64_t line, uint64_t limit) {
   return TextLineError(fileName, line, Format("is longer than %d bytes, the read limit", limit));
 }
+
+inline std::string TooManyFieldsError(const std::string& fileName, int64_t line, uint64_t limit) {
+  return TextLineError(fileName, line, Format("has more than %d fields, the read limit", limit));
+}

@@ -444,7 +444,7 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
   int64_t lineRow = 0;
   while (parser.ReadNextCell()) {
     if (parser.CellTooLong())
-      throw ESpreadsheetReadError(CellTooLongError(FFileName, parser.CurrentLine(), ReadLimits.MaxTextCellSize));
+      throw ESpreadsheetReadLimitError(CellTooLongError(FFileName, parser.CurrentLine(), ReadLimits.MaxTextCellSize));
     std::string_view cellText = parser.CurrentCellText();
     if (parser.CurrentRow() != lineRow) {
       lineRow = parser.CurrentRow();
@@ -452,7 +452,9 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
     }
     lineBytes += cellText.size() + 1;
     if (lineBytes > ReadLimits.MaxTextLineSize)
-      throw ESpreadsheetReadError(LineTooLongError(FFileName, parser.CurrentLine(), ReadLimits.MaxTextLineSize));
+      throw ESpreadsheetReadLimitError(LineTooLongError(FFileName, parser.CurrentLine(), ReadLimits.MaxTextLineSize));
+    if (static_cast<uint64_t>(parser.CurrentCol()) >= ReadLimits.MaxTextLineFields)
+      throw ESpreadsheetReadLimitError(TooManyFieldsError(FFileName, parser.CurrentLine(), ReadLimits.MaxTextLineFields));
     if (cellText.empty()) continue;
     // UTF-16 text is no longer in bytes here: a NUL is a character U+0000.
     if (std::memchr(cellText.data(), 0, cellText.size()))

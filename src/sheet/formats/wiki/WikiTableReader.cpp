@@ -139,7 +139,7 @@ void TsWikiTableReader::ReadFromStream(std::istream& stream, std::string_view, c
       const size_t end = bytes.find_first_of("\r\n");
       const std::string_view part = bytes.substr(0, end);
       if (line.size() + part.size() > ReadLimits.MaxTextLineSize)
-        throw ESpreadsheetReadError(LineTooLongError(FWorkbook.FileName, int64_t{row} + 1, ReadLimits.MaxTextLineSize));
+        throw ESpreadsheetReadLimitError(LineTooLongError(FWorkbook.FileName, int64_t{row} + 1, ReadLimits.MaxTextLineSize));
       line.append(part);
       if (end == std::string_view::npos) break;
       afterCR = bytes[end] == '\r';
@@ -157,7 +157,7 @@ void TsWikiTableReader::ReadStrings(const TStringList& lines, const TsStreamPara
   StartPipes();
   for (int row = 0; row < lines.Count(); ++row) {
     if (lines[row].size() > ReadLimits.MaxTextLineSize)
-      throw ESpreadsheetReadError(LineTooLongError(FWorkbook.FileName, int64_t{row} + 1, ReadLimits.MaxTextLineSize));
+      throw ESpreadsheetReadLimitError(LineTooLongError(FWorkbook.FileName, int64_t{row} + 1, ReadLimits.MaxTextLineSize));
     ReadPipesLine(static_cast<uint32_t>(row), lines[row]);
   }
 }
@@ -170,7 +170,9 @@ void TsWikiTableReader::ReadPipesLine(uint32_t row, std::string_view line) {
   uint32_t col = 0;
   FTokenizer.Tokenize(line, [&](TWikiTableToken& t) {
     if (t.Value.size() > ReadLimits.MaxTextCellSize)
-      throw ESpreadsheetReadError(CellTooLongError(FWorkbook.FileName, int64_t{row} + 1, ReadLimits.MaxTextCellSize));
+      throw ESpreadsheetReadLimitError(CellTooLongError(FWorkbook.FileName, int64_t{row} + 1, ReadLimits.MaxTextCellSize));
+    if (col >= ReadLimits.MaxTextLineFields)
+      throw ESpreadsheetReadLimitError(TooManyFieldsError(FWorkbook.FileName, int64_t{row} + 1, ReadLimits.MaxTextLineFields));
     TCell* cell = FSheet->SetCellTextAt(row, col++, t.Value);
     if (t.Bold) FSheet->SetCellFontStyle(cell, TsFontStyles{fssBold});
     if (t.HasBackground) FSheet->SetCellBackgroundColor(cell, t.BackgroundColor);

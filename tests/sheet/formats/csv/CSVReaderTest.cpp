@@ -384,9 +384,10 @@ TEST(CsvTypedValues, ManyDistinctTextsTypeAsTheFirstAcrossGrowth) {
 
 namespace {
 
-// A cell or a line above the read limits fails the read naming its line;
-// a cell held in quotes or running across pieces of the file no less, and
-// no more of it than the limit is held. Cells up to the limits load.
+// A cell or a line above the read limits (of bytes or of fields, empty ones
+// too) fails the read naming its line; a cell held in quotes or running
+// across pieces of the file no less, and no more of it than the limit is
+// held. Cells and lines up to the limits load.
 TEST(CsvLimits, CellsAndLinesAboveTheLimitsFailNamingTheLine) {
   const size_t piece = size_t{1} << 18;
   struct TCase {
@@ -394,6 +395,7 @@ TEST(CsvLimits, CellsAndLinesAboveTheLimitsFailNamingTheLine) {
     std::string Bytes;
     uint64_t MaxCell, MaxLine;
     std::string Message;  // empty: loads
+    uint64_t MaxFields = 1000;
   };
   const std::vector<TCase> cases = {
       {"unquoted", "a;0123456789;b\nc;0123456789X", 10, 1000, "Line 2 of \"%s\" holds a cell of more than 10 bytes, the read limit."},
@@ -407,6 +409,11 @@ TEST(CsvLimits, CellsAndLinesAboveTheLimitsFailNamingTheLine) {
       {"quoted across pieces", "x;\"" + std::string(piece + 10, 'v') + "\";y", piece + 9, uint64_t{1} << 30,
        "Line 1 of \"%s\" holds a cell of more than 262153 bytes, the read limit."},
       {"up to the limits", "0123456789;\"01234\n5678\"\n" + std::string(piece + 10, 'v'), piece + 10, piece + 11, ""},
+      {"more fields than the limit", "a;b\n1;2;3;4\n", 10, 1000, "Line 2 of \"%s\" has more than 3 fields, the read limit.", 3},
+      {"more empty fields than the limit", "a;b;c\n;;;\n", 10, 1000, "Line 2 of \"%s\" has more than 3 fields, the read limit.", 3},
+      {"more fields after a line break inside quotes", "\"a\nb\";c\n1;2;3;4", 10, 1000,
+       "Line 3 of \"%s\" has more than 3 fields, the read limit.", 3},
+      {"fields up to the limit", "a;b;c\n1;2;3\n", 10, 1000, "", 3},
   };
   RegisterCSVFormat();
   TempDir dir;
@@ -419,6 +426,7 @@ TEST(CsvLimits, CellsAndLinesAboveTheLimitsFailNamingTheLine) {
     TsCSVReader reader(wb);
     reader.ReadLimits.MaxTextCellSize = c.MaxCell;
     reader.ReadLimits.MaxTextLineSize = c.MaxLine;
+    reader.ReadLimits.MaxTextLineFields = c.MaxFields;
     const std::string error = ErrorOf([&] { reader.ReadFile(path, {}, {}); });
     EXPECT_EQ(error, c.Message.empty() ? "(no error)" : Format(c.Message, path)) << c.Name;
     wb.EndReading(c.Message.empty());

@@ -174,6 +174,9 @@ TEST(WikiReader, CellsAndLinesAboveTheLimitsFailNamingTheLine) {
       {"|a|b\n|0123456789X|c", "Line 2 of \"%s\" holds a cell of more than 10 bytes, the read limit."},
       {"|a\r\n|b\r\n" + std::string(30, '|'), "Line 3 of \"%s\" is longer than 22 bytes, the read limit."},
       {"|0123456789|0123456789\n", "(no error)"},
+      {"|a|b|c\n|1|2|3|4", "Line 2 of \"%s\" has more than 3 fields, the read limit."},
+      {"|a|b|c\n| | | | ", "Line 2 of \"%s\" has more than 3 fields, the read limit."},
+      {"|a|b|c\n|1|2|3", "(no error)"},
   };
   RegisterWikiTableFormats();
   TempDir dir;
@@ -183,6 +186,7 @@ TEST(WikiReader, CellsAndLinesAboveTheLimitsFailNamingTheLine) {
     TsReadLimits limits;
     limits.MaxTextCellSize = 10;
     limits.MaxTextLineSize = 22;
+    limits.MaxTextLineFields = 3;
     const TsReadLimits old = DefaultReadLimits();
     SetDefaultReadLimits(limits);
     TsWorkbook wb;
