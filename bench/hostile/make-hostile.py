@@ -375,6 +375,8 @@ def text():
     # At the read limit of fields per line: read, then refused by the table's 20 columns.
     write_text("text-csv-1M-fields.csv", [b"id;name\n"] + [b"1;" * 999999 + b"1\n"])
     write_text("text-wiki-1M-fields.wikitable_pipes", [b"|| id || name ||\n"] + [b"| 1 " * 1000000 + b"\n"])
+    write_text("text-html-5M-cells-row.html", [b"<html><body><table><tr><td>id</td><td>name</td></tr><tr>"] +
+               [b"<td>1</td>" * 1000000] * 5 + [b"</tr></table></body></html>\n"])
     write_text("text-html-nested-100k.html",
                [b"<!DOCTYPE html>\n<html><body>"] + [b"<table><tr><td>"] * 100000 + [b"x"] +
                [b"</td></tr></table>"] * 100000 + [b"</body></html>\n"])

@@ -30,9 +30,10 @@ struct TsReadLimits {
   // of a CSV or wiki file. A larger one is an error of the file.
   uint64_t MaxTextCellSize = uint64_t(32) << 20;
   uint64_t MaxTextLineSize = uint64_t(256) << 20;
-  // Fields (cells) of one line of a CSV or wiki file: each is a column of
-  // the sheet, and every column costs the load its name, its sample texts
-  // and its place in the selection, whether it holds a value or not. No
-  // spreadsheet grid and no database table comes near it.
+  // Fields (cells) of one line of a CSV or wiki file, cells of one row of
+  // an HTML table: each is a column of the sheet, and every column costs the
+  // load its name, its sample texts and its place in the selection, whether
+  // it holds a value or not. No spreadsheet grid and no database table comes
+  // near it.
   uint64_t MaxTextLineFields = 1'000'000;
 };

@@ -1,6 +1,7 @@
 #include "sheet/formats/html/HTMLReader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "sheet/NumFormatStrings.h"
 #include "sheet/NumTextParsers.h"
 #include "sheet/SheetUtils.h"
+#include "sheet/SpreadsheetErrors.h"
 #include "sheet/Workbook.h"
 #include "sheet/formats/TextLineErrors.h"
 
@@ -173,7 +175,7 @@ void TsHTMLReader::Fail(std::string_view at, std::string_view what) const {
   int64_t line = 1;
   if (!FHtml.empty() && at.data() >= FHtml.data() && at.data() <= FHtml.data() + FHtml.size())
     line += std::count(FHtml.data(), at.data(), '\n');
-  throw ESpreadsheetReadError(TextLineError(FWorkbook.FileName, line, what));
+  throw ESpreadsheetReadLimitError(TextLineError(FWorkbook.FileName, line, what));
 }
 
 void TsHTMLReader::FoundTag(std::string_view upperTag, std::string_view actualTag) {
@@ -207,6 +209,9 @@ void TsHTMLReader::FoundTag(std::string_view upperTag, std::string_view actualTa
     FState.CurrCol = -1;
   } else if (IsCellTag(upperTag, header)) {
     if (FState.InCell) EndCell();  // "</td>" may be left out
+    // Every cell of a row is a column of the sheet, as a field of a CSV line is.
+    if (int64_t{FState.CurrCol} + 1 >= static_cast<int64_t>(std::min<uint64_t>(ReadLimits.MaxTextLineFields, INT32_MAX)))
+      Fail(actualTag, Format("has a table row of more than %d cells, the read limit", ReadLimits.MaxTextLineFields));
     FAttrList.Parse(actualTag);
     StartCell(header);
   } else if (FState.InCell) {

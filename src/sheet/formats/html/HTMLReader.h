@@ -103,7 +103,7 @@ private:
   void ReadSpans();
   bool IsCovered(int32_t row, int32_t col) const;
   void CoverSpan(int32_t row, int32_t col);
-  // A fault of the document at the place of the text (a view into it).
+  // A read limit the document passes at the place of the text (a view into it).
   [[noreturn]] void Fail(std::string_view at, std::string_view what) const;
 
   // Formatting (HTMLCellFormat.cpp).

@@ -328,8 +328,8 @@ TEST(HtmlReader, DocumentCutShortIsReadToItsEnd) {
   }
 }
 
-// Tables nested deeper than the read limit, and cells above it, fail the
-// read naming their line; everything within them reads.
+// Tables nested deeper than the read limit, cells above it and rows of more
+// cells than it fail the read naming their line; everything within them reads.
 TEST(HtmlReader, NestingAndCellsAboveTheLimitsFailNamingTheLine) {
   auto nested = [](int depth) {
     std::string html = "<html>\n<body>\n";
@@ -346,6 +346,8 @@ TEST(HtmlReader, NestingAndCellsAboveTheLimitsFailNamingTheLine) {
       {nested(256), "(no error)"},
       {"<table>\n<tr>\n<td>0123456789X</td></tr></table>", "Line 3 holds a cell of more than 10 bytes, the read limit."},
       {"<table><tr><td>01234<b>56789</b></td></tr></table>", "(no error)"},
+      {"<table><tr><td>a</td></tr>\n<tr><td>1<td>2<td>3<td>4</tr></table>", "Line 2 has a table row of more than 3 cells, the read limit."},
+      {"<table><tr><td>1<td>2<td>3</tr><tr><td>1<td>2<td>3</tr></table>", "(no error)"},
   };
   for (const auto& c : cases) {
     TsWorkbook wb;
@@ -353,6 +355,7 @@ TEST(HtmlReader, NestingAndCellsAboveTheLimitsFailNamingTheLine) {
     wb.BeginReading();
     TsHTMLReader reader(wb);
     reader.ReadLimits.MaxTextCellSize = 10;
+    reader.ReadLimits.MaxTextLineFields = 3;
     TsMemoryStream stream(c.Html);
     EXPECT_EQ(ErrorOf([&] { reader.ReadFromStream(stream, {}, {}); }), c.Error) << c.Html.substr(0, 40);
     wb.EndReading(false);
