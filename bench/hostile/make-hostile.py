@@ -377,6 +377,11 @@ def text():
     write_text("text-wiki-1M-fields.wikitable_pipes", [b"|| id || name ||\n"] + [b"| 1 " * 1000000 + b"\n"])
     write_text("text-html-5M-cells-row.html", [b"<html><body><table><tr><td>id</td><td>name</td></tr><tr>"] +
                [b"<td>1</td>" * 1000000] * 5 + [b"</tr></table></body></html>\n"])
+    # A first row whose spans cover 999,000 columns for the rows below: each
+    # later row's cell moves past them.
+    write_text("text-html-covered-columns.html", [b"<html><body><table><tr>"] +
+               [b"<td colspan=1000 rowspan=65534>x</td>" * 999] + [b"</tr>"] + [b"<tr><td>1</td></tr>\n"] * 65000 +
+               [b"</table></body></html>\n"])
     write_text("text-html-nested-100k.html",
                [b"<!DOCTYPE html>\n<html><body>"] + [b"<table><tr><td>"] * 100000 + [b"x"] +
                [b"</td></tr></table>"] * 100000 + [b"</body></html>\n"])

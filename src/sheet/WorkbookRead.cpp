@@ -270,12 +270,6 @@ void TsWorkbook::LoadFromFileAutoDetect(const std::string& fileName, std::string
       // no table of another text reader's kind just because that one finds
       // nothing in it and yields an empty sheet: that is no read.
       if (!refused || !ReadsText(id) || HoldsAnyCell()) return;
-    } catch (const ESpreadsheetReadLimitError& e) {
-      // Another reader would only read the file as something it is not
-      // (a wiki table's lines as one-column CSV rows).
-      recognised = id;
-      recognisedError = e.what();
-      break;
     } catch (const std::exception& e) {
       if (id == recognised) recognisedError = e.what();
       if (!refused) {
@@ -283,6 +277,10 @@ void TsWorkbook::LoadFromFileAutoDetect(const std::string& fileName, std::string
         firstError = e.what();
       }
       refused = true;
+      // A file beyond a read limit of the reader that matches it would only
+      // load as something it is not under another (a wiki table's lines as
+      // one-column CSV rows).
+      if (id == recognised && dynamic_cast<const ESpreadsheetReadLimitError*>(&e)) break;
     }
   }
   // The reader that matched found nothing rather than refusing: the one that

@@ -25,6 +25,7 @@ struct TFakeLog {
   std::vector<std::string> Tried;
   std::set<std::string> Succeeding;
   std::set<std::string> FindingNothing;  // succeed with an empty sheet
+  std::set<std::string> LimitFailing;    // fail on a read limit (with FailureText)
   std::string FailureText = "cannot read this";
   TsReadLimits LimitsSeen;
 };
@@ -77,6 +78,7 @@ public:
     TsWorksheet* sheet = Workbook().AppendWorksheet("Sheet");
     if (Log().FindingNothing.contains(std::string(ClassName))) return;
     sheet->SetCellTextAt(0, 0, ClassName);
+    if (Log().LimitFailing.contains(std::string(ClassName))) throw ESpreadsheetReadLimitError(Log().FailureText);
     if (!Log().Succeeding.contains(std::string(ClassName))) throw ESpreadsheetReadError(Log().FailureText);
   }
 };
@@ -336,6 +338,30 @@ TEST_F(ReadPath, AnEmptyReadAfterARefusalIsNoRead) {
   EXPECT_EQ(message, "(no error)");
   Log().FindingNothing = {"CSV"};
   EXPECT_EQ(TriedOrder(csv, &message), TNames{"CSV"});
+  EXPECT_EQ(message, "(no error)");
+}
+
+// A file beyond a read limit of the reader that matches it goes to no other
+// reader; a limit of a reader that does not match it is a refusal like any
+// other, and the readers after it still try.
+TEST_F(ReadPath, AReadLimitOfTheMatchingReaderEndsTheRead) {
+  Log().FailureText = "a line above the read limit";
+  Log().Succeeding = {"WIKITABLE_PIPES"};
+  Log().LimitFailing = {"CSV"};
+  const std::string csv = MakeFile("a.csv", Text);
+  std::string message;
+  EXPECT_EQ(TriedOrder(csv, &message), TNames{"CSV"});
+  EXPECT_EQ(message, "\"" + csv + "\" is not a valid spreadsheet file (CSV: a line above the read limit)");
+  // Named by its extension, the wiki reader is the one that matches.
+  const std::string wiki = MakeFile("a.wikitable_pipes", Text);
+  Log().Succeeding = {"CSV"};
+  Log().LimitFailing = {"WIKITABLE_PIPES"};
+  EXPECT_EQ(TriedOrder(wiki, &message), TNames{"WIKITABLE_PIPES"});
+  EXPECT_EQ(message, "\"" + wiki + "\" is not a valid spreadsheet file (WikiTable (Pipes): a line above the read limit)");
+
+  Log().Succeeding = {"WIKITABLE_PIPES"};
+  Log().LimitFailing = {"ExcelXML"};
+  EXPECT_EQ(TriedOrder(csv, &message), (TNames{"CSV", "ExcelXML", "HTML", "WIKITABLE_PIPES"}));
   EXPECT_EQ(message, "(no error)");
 }
 

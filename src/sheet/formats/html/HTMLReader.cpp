@@ -209,9 +209,7 @@ void TsHTMLReader::FoundTag(std::string_view upperTag, std::string_view actualTa
     FState.CurrCol = -1;
   } else if (IsCellTag(upperTag, header)) {
     if (FState.InCell) EndCell();  // "</td>" may be left out
-    // Every cell of a row is a column of the sheet, as a field of a CSV line is.
-    if (int64_t{FState.CurrCol} + 1 >= static_cast<int64_t>(std::min<uint64_t>(ReadLimits.MaxTextLineFields, INT32_MAX)))
-      Fail(actualTag, Format("has a table row of more than %d cells, the read limit", ReadLimits.MaxTextLineFields));
+    FState.CellTag = actualTag;
     FAttrList.Parse(actualTag);
     StartCell(header);
   } else if (FState.InCell) {
@@ -403,14 +401,27 @@ bool TsHTMLReader::IsCovered(int32_t row, int32_t col) const {
 
 void TsHTMLReader::CoverSpan(int32_t row, int32_t col) {
   std::vector<int32_t>& to = FState.CoveredTo;
+  std::vector<int32_t>& end = FState.CoveredEnd;
   const auto last = static_cast<size_t>(col + FState.ColSpan);
-  if (to.size() <= last) to.resize(last + 1, -1);
-  for (size_t c = static_cast<size_t>(col); c <= last; ++c) to[c] = std::max(to[c], row + FState.RowSpan);
+  if (to.size() <= last) {
+    to.resize(last + 1, -1);
+    end.resize(last + 1, 0);
+  }
+  const int32_t reach = row + FState.RowSpan;
+  for (size_t c = static_cast<size_t>(col); c <= last; ++c) {
+    if (reach > to[c]) {
+      to[c] = reach;
+      end[c] = static_cast<int32_t>(last);
+    }
+  }
 }
 
 void TsHTMLReader::EndCell() {
   TTableState& s = FState;
-  while (IsCovered(s.CurrRow, s.CurrCol)) ++s.CurrCol;
+  while (IsCovered(s.CurrRow, s.CurrCol)) s.CurrCol = s.CoveredEnd[static_cast<size_t>(s.CurrCol)] + 1;
+  // Every column of a row costs the load as a field of a CSV line does.
+  if (int64_t{s.CurrCol} + s.ColSpan >= static_cast<int64_t>(std::min<uint64_t>(ReadLimits.MaxTextLineFields, INT32_MAX)))
+    Fail(s.CellTag, Format("has a table row of more than %d columns, the read limit", ReadLimits.MaxTextLineFields));
   StoreCell();
   s.InCell = false;
   PopFont();

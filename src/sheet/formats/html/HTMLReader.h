@@ -69,6 +69,12 @@ private:
     // later cells of those rows move past it, whether the spanning cell was
     // stored or empty.
     std::vector<int32_t> CoveredTo;
+    // For each column, the last column of the span that set its CoveredTo:
+    // every column up to it is covered as long as that column is, so a cell
+    // moves past a span at a time.
+    std::vector<int32_t> CoveredEnd;
+    // The start tag of the cell being read, for the line a fault names.
+    std::string_view CellTag;
     // The ranges of the stored spanning cells, merged when the table ends:
     // a span ends at the table's last row.
     struct TSpan {

@@ -145,6 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
                   Table("<tr><td>a</td><td>b</td><td>c</td><td>d</td><td>e</td></tr>"
                         "<tr><td colspan=3></td><td>x</td><td>y</td></tr>"),
                   "A1=a; B1=b; C1=c; D1=d; E1=e; D2=x; E2=y"},
+        THtmlCase{"overlapping spans of different lengths: later cells move past each, in any order",
+                  Table("<tr><td rowspan=3>A</td><td colspan=2 rowspan=2>B</td><td>C</td></tr>"
+                        "<tr><td>D</td></tr>"
+                        "<tr><td colspan=2 rowspan=2>E</td><td>F</td></tr>"
+                        "<tr><td>G</td><td>H</td></tr>"),
+                  "A1=A; B1=B; D1=C; D2=D; B3=E; D3=F; A4=G; D4=H"},
         THtmlCase{"an empty cell with rowspan keeps the next row's cells in their columns",
                   Table("<tr><td rowspan=2></td><td>b1</td></tr><tr><td>b2</td></tr>"), "B1=b1; B2=b2"},
         THtmlCase{"a link's text gets no trailing blank",
@@ -346,8 +352,14 @@ TEST(HtmlReader, NestingAndCellsAboveTheLimitsFailNamingTheLine) {
       {nested(256), "(no error)"},
       {"<table>\n<tr>\n<td>0123456789X</td></tr></table>", "Line 3 holds a cell of more than 10 bytes, the read limit."},
       {"<table><tr><td>01234<b>56789</b></td></tr></table>", "(no error)"},
-      {"<table><tr><td>a</td></tr>\n<tr><td>1<td>2<td>3<td>4</tr></table>", "Line 2 has a table row of more than 3 cells, the read limit."},
+      {"<table><tr><td>a</td></tr>\n<tr><td>1<td>2<td>3<td>4</tr></table>", "Line 2 has a table row of more than 3 columns, the read limit."},
       {"<table><tr><td>1<td>2<td>3</tr><tr><td>1<td>2<td>3</tr></table>", "(no error)"},
+      // Columns count, those a span takes or covers too.
+      {"<table><tr><td colspan=2>a<td>b</tr></table>", "(no error)"},
+      {"<table><tr><td colspan=3>a<td>b</tr></table>", "Line 1 has a table row of more than 3 columns, the read limit."},
+      {"<table><tr><td>1<td colspan=3>2</tr></table>", "Line 1 has a table row of more than 3 columns, the read limit."},
+      {"<table><tr><td>a<td>b<td rowspan=2>c</tr>\n<tr><td>1<td>2\n<td>3</tr></table>",
+       "Line 3 has a table row of more than 3 columns, the read limit."},
   };
   for (const auto& c : cases) {
     TsWorkbook wb;
