@@ -148,6 +148,7 @@ void TZipArchive::OpenFile(const std::string& path) {
   if (!FZip) {
     throw ESpreadsheetReadError(Format("Cannot open the ZIP package \"%s\": %s", path, ZipErrorText(code)));
   }
+  CheckNames();
 }
 
 void TZipArchive::OpenSource(void* source, const std::string& what) {
@@ -166,6 +167,25 @@ void TZipArchive::OpenSource(void* source, const std::string& what) {
     throw ESpreadsheetReadError(Format("Cannot open the ZIP package %s: %s", what, reason));
   }
   zip_error_fini(&error);
+  CheckNames();
+}
+
+// Two entries of one name leave open which of them is the part (readers
+// differ: some take the first, some the last), so such a package is refused
+// like any other whose directory contradicts itself.
+void TZipArchive::CheckNames() {
+  const uint64_t count = MemberCount();
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(static_cast<size_t>(count));
+  for (uint64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(FZip, i, ZIP_FL_ENC_RAW);
+    if (name && !seen.insert(name).second) {
+      const std::string twice = name;
+      Close();
+      throw ESpreadsheetReadError(
+          Format("The part \"%s\" of the ZIP package is damaged: the package lists two parts of that name", twice));
+    }
+  }
 }
 
 void TZipArchive::OpenMemory(std::string_view bytes) {
@@ -200,12 +220,8 @@ std::string TZipArchive::MemberName(uint64_t index) const {
 
 std::vector<std::string> TZipArchive::MemberNames() const {
   std::vector<std::string> names;
-  std::unordered_set<std::string> seen;
   for (uint64_t i = 0; i < MemberCount(); ++i) {
-    std::string name = MemberName(i);
-    if (seen.insert(name).second) {
-      names.push_back(std::move(name));
-    }
+    names.push_back(MemberName(i));
   }
   return names;
 }

@@ -62,7 +62,7 @@ public:
   TZipArchive& operator=(const TZipArchive&) = delete;
 
   // Each raises ESpreadsheetReadError with libzip's reason when the package
-  // cannot be read.
+  // cannot be read, and when its directory lists two members of one name.
   void OpenFile(const std::string& path);
   // The bytes must stay alive and unchanged while the archive is open.
   void OpenMemory(std::string_view bytes);
@@ -74,8 +74,8 @@ public:
   const TsReadLimits& Limits() const { return FLimits; }
   uint64_t MemberCount() const;
   std::string MemberName(uint64_t index) const;
-  // Every member name once, in directory order: a name the directory lists
-  // twice stands for one member (the first entry, as FindMember finds it).
+  // The member names in directory order (each name once: an archive that
+  // lists a name twice does not open).
   std::vector<std::string> MemberNames() const;
   // Exact, case-sensitive name as the package stores it.
   bool FindMember(std::string_view name, TZipMemberInfo& info) const;
@@ -92,6 +92,7 @@ public:
 
 private:
   void OpenSource(void* source, const std::string& what);
+  void CheckNames();
   void CheckLimits(const TZipMemberInfo& info) const;
 
   TsReadLimits FLimits;

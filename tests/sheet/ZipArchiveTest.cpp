@@ -171,27 +171,54 @@ TEST(ZipArchive, MembersBeyondTheLimitsAreRefusedBeforeReading) {
   EXPECT_TRUE(strict.OpenMember("plain.bin"));
 }
 
-TEST(ZipArchive, AMemberListedTwiceIsOneMember) {
-  std::string package = MakeZipPackage({{"a.xml", "<a/>"}, {"Pictures/p.png", SheetLikeText(5000)}});
-  // The directory lists the second member's entry once more.
+// A package whose directory names one member twice: the same entry listed
+// again, or two members of one name (the second renamed to the first's name
+// in its local header and its directory entry).
+std::string PackageWithANameTwice(bool sameEntry) {
+  std::string package =
+      MakeZipPackage({{"a.xml", "<a/>"}, {"Pictures/p.png", SheetLikeText(5000)}, {"Pictures/q.png", "second"}});
   const size_t cd = CentralDirectoryOffset(package);
+  if (!sameEntry) {
+    for (size_t at = package.find("Pictures/q.png"); at != std::string::npos; at = package.find("Pictures/q.png"))
+      package[at + 9] = 'p';
+    return package;
+  }
   const size_t eocd = package.rfind(std::string("PK\x05\x06", 4));
   const size_t second = package.find(std::string("PK\x01\x02", 4), cd + 4);
-  const std::string entry = package.substr(second, eocd - second);
+  const size_t third = package.find(std::string("PK\x01\x02", 4), second + 4);
+  const std::string entry = package.substr(second, third - second);
   package.insert(eocd, entry);
   std::string tail = package.substr(eocd + entry.size());
   auto put16 = [&](size_t at, uint16_t v) {
     tail[at] = static_cast<char>(v & 0xFF);
     tail[at + 1] = static_cast<char>(v >> 8);
   };
-  put16(8, 3);
-  put16(10, 3);
+  put16(8, 4);
+  put16(10, 4);
   PutLittleEndian32(tail, 12, GetLittleEndian32(tail, 12) + static_cast<uint32_t>(entry.size()));
   package.replace(eocd + entry.size(), tail.size(), tail);
-  TZipArchive zip;
-  zip.OpenMemory(package);
-  EXPECT_EQ(zip.MemberCount(), 3u);
-  EXPECT_EQ(zip.MemberNames(), (std::vector<std::string>{"a.xml", "Pictures/p.png"}));
+  return package;
+}
+
+TEST(ZipArchive, APackageListingANameTwiceIsRefused) {
+  const std::string reason =
+      "The part \"Pictures/p.png\" of the ZIP package is damaged: the package lists two parts of that name";
+  for (bool sameEntry : {true, false}) {
+    SCOPED_TRACE(sameEntry ? "one entry listed twice" : "two members of one name");
+    const std::string package = PackageWithANameTwice(sameEntry);
+    TZipArchive zip;
+    EXPECT_EQ(ThrownMessage([&] { zip.OpenMemory(package); }), reason);
+    EXPECT_FALSE(zip.IsOpen());
+    std::istringstream in(package);
+    EXPECT_EQ(ThrownMessage([&] { zip.OpenStream(in); }), reason);
+    TempDir dir;
+    const std::string file = dir.File("twice.zip");
+    WriteFileText(file, package);
+    EXPECT_EQ(ThrownMessage([&] { zip.OpenFile(file); }), reason);
+  }
+  TZipArchive sound;
+  sound.OpenMemory(MakeZipPackage({{"a.xml", "<a/>"}, {"Pictures/p.png", "x"}}));
+  EXPECT_EQ(sound.MemberNames(), (std::vector<std::string>{"a.xml", "Pictures/p.png"}));
 }
 
 TEST(ZipArchive, APartReadAsATreeIsHeldToItsOwnCap) {
