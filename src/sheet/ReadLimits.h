@@ -23,8 +23,10 @@ struct TsReadLimits {
 
   // Cells one sheet's repeated rows and cells stand for (an OpenDocument
   // row repeated n times holds its cells n times), beyond those the file
-  // writes itself.
-  uint64_t MaxRepeatedCells = 50'000'000;
+  // writes itself. Each is a cell of the sheet in memory (24 bytes and its
+  // share of the row index), so this many keep a read well inside a
+  // gigabyte and seconds.
+  uint64_t MaxRepeatedCells = 20'000'000;
 
   // Text files (CSV, wiki tables, HTML): bytes of one cell, and of one line
   // of a CSV or wiki file. A larger one is an error of the file.

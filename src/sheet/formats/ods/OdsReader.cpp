@@ -669,18 +669,7 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
     for (const TPendingRow& p : FPendingRows) StoreRowRecord(p, true);
     FPendingRows.clear();
     StoreRowRecord(record, r64 + m < LastRow);
-    // Each row a repeated row stands for holds its cells.
-    if (m > 1 && r64 + m < LastRow) {
-      uint64_t cells = 0;
-      for (const TCell* cell = first; cell; cell = FSheet->NextCellInRow(r, cell->Col)) ++cells;
-      CountRepeatedCells(cells * (m - 1));
-      for (uint32_t cellCol = first->Col;;) {
-        for (uint32_t k = 1; k < m; ++k) FSheet->CloneCellAt(r, cellCol, r + k, cellCol);
-        const TCell* next = FSheet->NextCellInRow(r, cellCol);
-        if (!next) break;
-        cellCol = next->Col;
-      }
-    }
+    if (m > 1 && r64 + m < LastRow) RepeatRowCells(r, m);
   } else if (r64 + m < LastRow) {
     // A row without values is kept back: it is a row of the sheet only when
     // a row with values follows, not when it ends the table.
@@ -706,6 +695,40 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
           format = -1;
           --state.LiveColFormats;
         }
+      }
+    }
+  }
+}
+
+// Each row a repeated row stands for holds its cells. The copies are made
+// row after row, so that each lands at the end of the cell store, and a cell
+// that is only a value and a format is copied as such; one with a formula,
+// comment, link, rich text or a merged range at it goes through the full
+// copy.
+void TsSpreadOpenDocReader::RepeatRowCells(uint32_t r, uint32_t m) {
+  FRowCells.clear();
+  const bool anyMerge = FSheet->MergedCells().Count() > 0;
+  const TCell* first = FSheet->LookupCell(r, 0) ? FSheet->LookupCell(r, 0) : FSheet->NextCellInRow(r, 0);
+  for (const TCell* cell = first; cell; cell = FSheet->NextCellInRow(r, cell->Col)) {
+    uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    const bool plain = cell->Flags.Empty() && FSheet->CellRichTextParams(*cell).empty() &&
+                       !(anyMerge && FSheet->FindMergedRange(cell, r1, c1, r2, c2) && r1 == r && c1 == cell->Col);
+    FRowCells.push_back({cell, plain});
+  }
+  CountRepeatedCells(FRowCells.size() * uint64_t{m - 1});
+  for (uint32_t k = 1; k < m; ++k) {
+    for (const auto& [cell, plain] : FRowCells) {
+      if (!plain) {
+        FSheet->CloneCellAt(r, cell->Col, r + k, cell->Col);
+        continue;
+      }
+      TCell* copy = FSheet->CreateCell(r + k, cell->Col);
+      copy->FormatIndex = cell->FormatIndex;
+      if (cell->ContentKind == ckText) {
+        FSheet->StoreCellTextRef(*copy, cell->TextRef);
+      } else {
+        copy->ContentKind = cell->ContentKind;
+        copy->NumberValue = cell->NumberValue;
       }
     }
   }

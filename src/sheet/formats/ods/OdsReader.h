@@ -150,6 +150,7 @@ private:
   static bool HoldsContent(const TCellAttrs& a, const TCellContent& content);
   void StorePendingBlanks(uint32_t row);
   void CountRepeatedCells(uint64_t count);
+  void RepeatRowCells(uint32_t row, uint32_t count);
   void StoreMerge(uint32_t row, uint32_t col, const TCellAttrs& a);
   void ReadCellContent(TXmlScanner& x, TCellContent& content);
   void ReadTextContent(TXmlScanner& x, std::string& out);
@@ -200,6 +201,7 @@ private:
   std::vector<TPendingRow> FPendingRows;  // rows without values, until a row with values follows
   std::vector<std::pair<uint32_t, int>> FPendingBlanks;  // column, style: styled empty cells of the row
   uint64_t FRepeatedCells = 0;  // cells the current table's repetitions made
+  std::vector<std::pair<const TCell*, bool>> FRowCells;  // a repeated row's cells, and whether each is plain
   std::unique_ptr<TCellAttrs> FAttrs;
   std::unique_ptr<TCellContent> FContent;
 };

@@ -287,6 +287,41 @@ TEST(OdsReader, RepeatedRowsHoldTheirCellsInEveryRow) {
   }
 }
 
+// Every copy of a repeated row holds what the row holds: texts, numbers and
+// formats as such, and a comment, rich text or a merged range at a cell as
+// the full copy of that cell.
+TEST(OdsReader, RepeatedRowsCopyEveryKindOfCell) {
+  const auto l = Load(Content(
+      Sheet("<table:table-row table:number-rows-repeated=\"3\">" + TextCell("<text:p>plain</text:p>") +
+            Cell("2.5", " table:style-name=\"pct\"") +
+            R"(<table:table-cell office:value-type="string"><office:annotation><text:p>note</text:p>)"
+            R"(</office:annotation><text:p>noted</text:p></table:table-cell>)"
+            R"(<table:table-cell office:value-type="string" table:number-columns-spanned="2">)"
+            R"(<text:p>wide</text:p></table:table-cell><table:covered-table-cell/>)"
+            R"(<table:table-cell office:value-type="string"><text:p>a<text:span text:style-name="T1">b</text:span>)"
+            R"(</text:p></table:table-cell></table:table-row>)"),
+      R"(<number:percentage-style style:name="N1"><number:number number:decimal-places="0" )"
+      R"(number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>)"
+      R"(<style:style style:name="pct" style:family="table-cell" style:data-style-name="N1"/>)"
+      R"(<style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold"/>)"
+      R"(</style:style>)"));
+  TsWorksheet& s = *l->Sheet;
+  EXPECT_EQ(s.Cells().Count(), 15u);
+  for (uint32_t r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(l->Text(r, 0), "plain");
+    EXPECT_EQ(l->Text(r, 1), "250%");
+    EXPECT_EQ(l->Text(r, 2), "noted");
+    EXPECT_EQ(s.ReadComment(s.LookupCell(r, 2)), "note");
+    EXPECT_EQ(l->Text(r, 3), "wide");
+    uint32_t r1, c1, r2, c2;
+    ASSERT_TRUE(s.FindMergedRange(s.LookupCell(r, 3), r1, c1, r2, c2));
+    EXPECT_EQ(std::vector<uint32_t>({r1, c1, r2, c2}), std::vector<uint32_t>({r, 3, r, 4}));
+    EXPECT_EQ(l->Text(r, 5), "ab");
+    EXPECT_EQ(s.CellRichTextParams(*s.LookupCell(r, 5)).size(), 1u);
+  }
+}
+
 TEST(OdsReader, RowsInGroupsAndHeaderRowsKeepTheirPlace) {
   const auto l = Load(Content(Sheet(
       "<table:table-header-rows><table:table-row>" + Cell("1") + "</table:table-row></table:table-header-rows>"
@@ -375,7 +410,7 @@ TEST(OdsReader, RepeatedCellsAreHeldToTheReadLimit) {
                                  Cell("1", " table:number-columns-repeated=\"" + std::to_string(cols) + "\"") +
                                  "</table:table-row>")));
   };
-  const std::string beyond = "The sheet \"S\" repeats its rows and cells into more than 50000000 cells, the limit of a read.";
+  const std::string beyond = "The sheet \"S\" repeats its rows and cells into more than 20000000 cells, the limit of a read.";
   struct TCase {
     int Rows, Cols;
     uint64_t Limit;
@@ -383,6 +418,7 @@ TEST(OdsReader, RepeatedCellsAreHeldToTheReadLimit) {
     size_t Cells;
   } cases[] = {
       {100000, 1000, DefaultReadLimits().MaxRepeatedCells, beyond.c_str(), 0},
+      {49000, 1000, DefaultReadLimits().MaxRepeatedCells, beyond.c_str(), 0},
       {2, 5, 9, "(no error)", 10},
       {3, 5, 9, "The sheet \"S\" repeats its rows and cells into more than 9 cells, the limit of a read.", 0},
       {1, 10, 9, "(no error)", 10},
