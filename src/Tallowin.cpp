@@ -76,7 +76,7 @@ int TallowinMain(int argc, char** argv) {
   } catch (const EAbort&) {
     status = 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", GetApplicationName().c_str(), e.what());
+    std::fprintf(stderr, "%s: %s\n", GetApplicationName().c_str(), ErrorReason(e).c_str());
     status = 1;
   }
 

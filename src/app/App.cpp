@@ -89,7 +89,7 @@ void TApp::DoneLogs() {
 }
 
 void TApp::HandleException(const std::exception& error) {
-  std::string message = error.what();
+  std::string message = ErrorReason(error);
   TLog::GetGlobalLogger()->Error(message);
   if (FGuiMode) ShowExceptionReport(message);
   ClearErrorMemoryLog();

@@ -7,7 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
+#include <filesystem>
+#include <ios>
 #include <memory>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 namespace {
 inline char Low(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -24,6 +29,20 @@ size_t FindFrom(std::string_view s, std::string_view part, size_t from, bool ign
   return std::string_view::npos;
 }
 }  // namespace
+
+bool IsOutOfMemory(const std::exception& error) {
+  // A container asked for more than it can hold is the same shortage.
+  return dynamic_cast<const std::bad_alloc*>(&error) || dynamic_cast<const std::length_error*>(&error);
+}
+
+std::string ErrorReason(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const Exception*>(&error)) return own->Message();
+  if (IsOutOfMemory(error)) return "Not enough memory is available.";
+  if (dynamic_cast<const std::filesystem::filesystem_error*>(&error)) return error.what();
+  if (dynamic_cast<const std::ios_base::failure*>(&error)) return "A file could not be read or written.";
+  if (const auto* system = dynamic_cast<const std::system_error*>(&error)) return system->code().message();
+  return "The program met an internal error.";
+}
 
 std::string UpperCase(std::string_view s) {
   std::string r(s);

@@ -36,6 +36,14 @@ class EArgumentError : public Exception { using Exception::Exception; };
 class EListError : public Exception { using Exception::Exception; };
 class ENotSupportedError : public Exception { using Exception::Exception; };
 
+// The reason a user reads for an error: the message of the program's own
+// exceptions; for a failure inside the C++ library (memory exhausted, a size
+// beyond what a container holds, a fault of the program) a plain sentence in
+// place of the library's text, which names its own internals.
+std::string ErrorReason(const std::exception& error);
+// Whether the error is the C++ library's report of memory exhausted.
+bool IsOutOfMemory(const std::exception& error);
+
 // printf-style message ("%s", "%d", "%.2f").
 template <typename... Args>
 std::string Format(std::string_view format, const Args&... args) {

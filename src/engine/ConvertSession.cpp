@@ -83,7 +83,7 @@ void TConvertSession::LoadModels(const std::string& fileName, std::string* sourc
       model->AfterLoad();
     } catch (const std::exception& e) {
       if (!sourceProblem || model.get() != source) throw;
-      *sourceProblem = e.what();
+      *sourceProblem = ErrorReason(e);
     }
   }
   if (FConvertTypeOptions->ConvertType.empty())

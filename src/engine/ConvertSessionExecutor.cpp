@@ -58,12 +58,12 @@ bool TConvertSessionExecutor::Run() {
     // An outputer that failed has said why already.
     if (FOutputer && FOutputer->Failure() != std::current_exception()) {
       try {
-        FOutputer->WriteFailure(e.what());
+        FOutputer->WriteFailure(ErrorReason(e));
       } catch (const std::exception& writeError) {
         TLog::GetGlobalLogger()->Error("In TConvertSessionExecutor.Run, " + std::string(writeError.what()));
       }
     }
-    TLog::GetGlobalLogger()->Error("In TConvertSessionExecutor.Execute, " + std::string(e.what()));
+    TLog::GetGlobalLogger()->Error("In TConvertSessionExecutor.Execute, " + ErrorReason(e));
     // What the items that ran kept is said also when the run breaks off.
     try {
       ReportKeptRows();
@@ -205,7 +205,7 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
       FConverter->Execute();
       converted = true;
     } catch (const std::exception& e) {
-      std::string reason = FConverter->GetStepName().empty() ? std::string(e.what()) : FConverter->GetStepName();
+      std::string reason = FConverter->GetStepName().empty() ? ErrorReason(e) : FConverter->GetStepName();
       TLog::GetGlobalLogger()->Debug(
           Format("MaybeExceptReason: %s , DataIndex: %d. ", reason, FConverter->GetRecordCount()));
       ConvertFailed(e, "GridDataConverter.Execute");
@@ -329,7 +329,7 @@ void TConvertSessionExecutor::AbandonOpenWork() {
 }
 
 void TConvertSessionExecutor::ConvertFailed(const std::exception& error, const std::string& context) {
-  ReportFailure(error.what(), context, true);
+  ReportFailure(ErrorReason(error), context, true);
 }
 
 void TConvertSessionExecutor::ReportFailure(const std::string& message, const std::string& context,

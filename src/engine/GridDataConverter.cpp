@@ -204,11 +204,11 @@ void TGridDataConverter::Finish() {
 }
 
 void TGridDataConverter::ReportError(const std::string& text, const std::exception& error) {
-  FStatus.ErrorText = text + "\r\n" + error.what();
+  FStatus.ErrorText = text + "\r\n" + ErrorReason(error);
   FStatus.FireErrorText();
   if (FLoggedErrors < DetailedErrorCount) {
     ++FLoggedErrors;
-    TLog::GetGlobalLogger()->Error(error.what());
+    TLog::GetGlobalLogger()->Error(ErrorReason(error));
   }
 }
 

@@ -107,7 +107,7 @@ void TNItemSourceSetOptions::ReadFirstReadableItem() {
       FSourceOptions->AfterLoad();
       return;
     } catch (const std::exception& e) {
-      failures.push_back(path + ": " + e.what());
+      failures.push_back(path + ": " + ErrorReason(e));
     }
   }
   throw Exception("No file of " + FChoiceOptions->GetRootText() + " can be read:\r\n" + JoinStrings(failures, "\r\n"));

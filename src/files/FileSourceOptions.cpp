@@ -48,7 +48,7 @@ void TFileSourceOptions::DownloadIfNeeded() {
       // Only ever into the session's own source file.
       downloader.Download(SourceUrl, SourceFile);
     } catch (const std::exception& e) {
-      failure = e.what();
+      failure = ErrorReason(e);
     }
   }
   log->Info("End download");

@@ -28,6 +28,11 @@ struct TsReadLimits {
   // gigabyte and seconds.
   uint64_t MaxRepeatedCells = 20'000'000;
 
+  // Sheets of one file (worksheets, HTML tables, OpenDocument tables). Each
+  // costs the read some kilobytes whether it holds a cell or not; ten
+  // thousand is as many as LibreOffice keeps.
+  uint64_t MaxSheetCount = 10'000;
+
   // Text files (CSV, wiki tables, HTML): bytes of one cell, and of one line
   // of a CSV or wiki file. A larger one is an error of the file.
   uint64_t MaxTextCellSize = uint64_t(32) << 20;

@@ -116,7 +116,14 @@ TsCustomSpreadReader::TsCustomSpreadReader(TsWorkbook& workbook)
 
 TsCustomSpreadReader::~TsCustomSpreadReader() = default;
 
+void TsCustomSpreadReader::CheckSheetCount() const {
+  if (static_cast<uint64_t>(FWorkbook.SheetCount()) >= ReadLimits.MaxSheetCount)
+    throw ESpreadsheetReadLimitError(Format("The file holds more than %s sheets, the limit of a read.",
+                                            std::to_string(ReadLimits.MaxSheetCount)));
+}
+
 TsWorksheet* TsCustomSpreadReader::AppendSheetOfFile(std::string_view name) {
+  CheckSheetCount();
   std::string valid(name.substr(0, Utf8PrefixBytes(name, MaxSheetNameChars)));
   for (char& c : valid)
     if (InvalidSheetNameChars.find(c) != std::string_view::npos) c = '_';

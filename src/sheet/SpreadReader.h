@@ -100,6 +100,9 @@ public:
   // characters at the limit); the change is logged, so that every sheet
   // loads.
   TsWorksheet* AppendSheetOfFile(std::string_view name);
+  // Raises ESpreadsheetReadLimitError when the workbook holds as many sheets
+  // as a read may make (see TsReadLimits::MaxSheetCount).
+  void CheckSheetCount() const;
   // Longer names are no sheet names of any office program; they are cut.
   static constexpr size_t MaxSheetNameChars = 255;
 

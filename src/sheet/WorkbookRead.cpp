@@ -260,6 +260,7 @@ void TsWorkbook::LoadFromFileAutoDetect(const std::string& fileName, std::string
     recognised = candidates.front();
 
   std::string recognisedError;
+  bool recognisedOutOfMemory = false;
   bool refused = false;
   TsSpreadFormatID firstRefusal = sfidUnknown;
   std::string firstError;
@@ -271,17 +272,27 @@ void TsWorkbook::LoadFromFileAutoDetect(const std::string& fileName, std::string
       // nothing in it and yields an empty sheet: that is no read.
       if (!refused || !ReadsText(id) || HoldsAnyCell()) return;
     } catch (const std::exception& e) {
-      if (id == recognised) recognisedError = e.what();
+      // Whatever a reader raised, the reason is told in plain words.
+      if (id == recognised) {
+        recognisedError = ErrorReason(e);
+        recognisedOutOfMemory = IsOutOfMemory(e);
+      }
       if (!refused) {
         firstRefusal = id;
-        firstError = e.what();
+        firstError = ErrorReason(e);
       }
       refused = true;
-      // A file beyond a read limit of the reader that matches it would only
-      // load as something it is not under another (a wiki table's lines as
-      // one-column CSV rows).
-      if (id == recognised && dynamic_cast<const ESpreadsheetReadLimitError*>(&e)) break;
+      // A file beyond a read limit of the reader that matches it, or beyond
+      // the memory there is, would only load as something it is not under
+      // another (a wiki table's lines as one-column CSV rows).
+      if (id == recognised && (dynamic_cast<const ESpreadsheetReadLimitError*>(&e) || IsOutOfMemory(e))) break;
     }
+  }
+  // Memory running out says nothing about the file's validity.
+  if (recognisedOutOfMemory) {
+    const TsSpreadFormatData* d = FormatEntryOfId(recognised);
+    throw ESpreadsheetReadError(Format("\"%s\" cannot be read: there is not enough memory to read it (%s)", fileName,
+                                       d ? d->FormatName : std::string("?")));
   }
   // The reader that matched found nothing rather than refusing: the one that
   // refused says why.

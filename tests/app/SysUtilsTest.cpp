@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <ios>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+#include <vector>
+
 #include "app/SysUtils.h"
 #include "app/StringList.h"
 
@@ -153,4 +160,28 @@ TEST(SysUtils, IsValidUtf8AtEveryOffset) {
   }
   EXPECT_TRUE(IsValidUtf8(std::string(64, 'q')));
   EXPECT_TRUE(IsValidUtf8(""));
+}
+
+// The program's own messages pass as they are; what the C++ library raises
+// becomes a plain sentence, never the library's text.
+TEST(SysUtils, ErrorReasonsArePlainWords) {
+  const auto reasonOf = [](auto&& raise) {
+    try {
+      raise();
+    } catch (const std::exception& e) {
+      return std::pair<std::string, bool>(ErrorReason(e), IsOutOfMemory(e));
+    }
+    return std::pair<std::string, bool>("(nothing raised)", false);
+  };
+  using TResult = std::pair<std::string, bool>;
+  EXPECT_EQ(reasonOf([] { throw EConvertError("\"x\" is not a valid integer value"); }),
+            TResult("\"x\" is not a valid integer value", false));
+  EXPECT_EQ(reasonOf([] { throw std::bad_alloc(); }), TResult("Not enough memory is available.", true));
+  EXPECT_EQ(reasonOf([] { std::vector<int>().reserve(std::vector<int>().max_size() + 1); }),
+            TResult("Not enough memory is available.", true));
+  EXPECT_EQ(reasonOf([] { (void)std::vector<int>().at(3); }), TResult("The program met an internal error.", false));
+  EXPECT_EQ(reasonOf([] { throw std::system_error(std::make_error_code(std::errc::no_space_on_device)); }),
+            TResult(std::make_error_code(std::errc::no_space_on_device).message(), false));
+  EXPECT_EQ(reasonOf([] { throw std::ios_base::failure("basic_ios::clear: iostream error"); }),
+            TResult("A file could not be read or written.", false));
 }

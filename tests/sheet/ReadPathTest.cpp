@@ -2,6 +2,8 @@
 // readers a file reaches, in which order, and what the caller is told.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "sheet/ZipTestSupport.h"
 #include "sheet/formats/csv/CSVReader.h"
 #include "sheet/formats/html/HTMLReader.h"
+#include "sheet/formats/ods/OdsReader.h"
+#include "sheet/formats/ooxml/OOXMLReader.h"
 #include "sheet/formats/wiki/WikiTableReader.h"
 #include "sheet/formats/xml2003/ExcelXMLReader.h"
 #include "support/TempDir.h"
@@ -26,6 +30,8 @@ struct TFakeLog {
   std::set<std::string> Succeeding;
   std::set<std::string> FindingNothing;  // succeed with an empty sheet
   std::set<std::string> LimitFailing;    // fail on a read limit (with FailureText)
+  std::set<std::string> OutOfMemory;     // fail as memory runs out
+  std::set<std::string> LibraryFailing;  // fail inside the C++ library
   std::string FailureText = "cannot read this";
   TsReadLimits LimitsSeen;
 };
@@ -79,6 +85,8 @@ public:
     if (Log().FindingNothing.contains(std::string(ClassName))) return;
     sheet->SetCellTextAt(0, 0, ClassName);
     if (Log().LimitFailing.contains(std::string(ClassName))) throw ESpreadsheetReadLimitError(Log().FailureText);
+    if (Log().OutOfMemory.contains(std::string(ClassName))) throw std::bad_alloc();
+    if (Log().LibraryFailing.contains(std::string(ClassName))) (void)std::vector<int>().at(5);
     if (!Log().Succeeding.contains(std::string(ClassName))) throw ESpreadsheetReadError(Log().FailureText);
   }
 };
@@ -363,6 +371,107 @@ TEST_F(ReadPath, AReadLimitOfTheMatchingReaderEndsTheRead) {
   Log().LimitFailing = {"ExcelXML"};
   EXPECT_EQ(TriedOrder(csv, &message), (TNames{"CSV", "ExcelXML", "HTML", "WIKITABLE_PIPES"}));
   EXPECT_EQ(message, "(no error)");
+}
+
+// A reader that fails inside the C++ library is reported in plain words: as
+// memory running out, which ends the read (another reader would only read
+// the file as what it is not), or as an internal error of the program; never
+// with the library's own text.
+TEST_F(ReadPath, FailuresOfTheLibraryAreToldInPlainWords) {
+  Log().Succeeding = {"CSV", "WIKITABLE_PIPES"};
+  Log().OutOfMemory = {"HTML"};
+  const std::string html = MakeFile("a.html", "<html><body><table></table></body></html>");
+  std::string message;
+  EXPECT_EQ(TriedOrder(html, &message), TNames{"HTML"});
+  EXPECT_EQ(message, "\"" + html + "\" cannot be read: there is not enough memory to read it (HTML)");
+
+  Log().OutOfMemory.clear();
+  Log().Succeeding.clear();
+  Log().LibraryFailing = {"ExcelXML"};
+  const std::string xml = MakeFile("a.xml", "<?xml version=\"1.0\"?><Workbook/>");
+  EXPECT_EQ(TriedOrder(xml, &message), TNames{"ExcelXML"});
+  EXPECT_EQ(message, "\"" + xml + "\" is not a valid spreadsheet file (Excel XP/2003 XML: The program met an internal error.)");
+}
+
+// The real readers of files with many sheets: a read makes up to the limit
+// of sheets, and a file with more fails the read naming the limit, with no
+// other reader tried.
+TEST(ReadPathReal, AFileOfMoreSheetsThanTheLimitFailsTheRead) {
+  RegisterOOXMLFormat();
+  RegisterExcelXMLFormat();
+  RegisterOpenDocumentFormat();
+  RegisterCSVFormat();
+  RegisterHTMLFormat();
+  const auto repeat = [](int n, const std::function<std::string(int)>& part) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += part(i);
+    return s;
+  };
+  const auto html = [&](int n) {
+    return "<!DOCTYPE html><html><body>" + repeat(n, [](int i) {
+      return "<table><tr><td>" + std::to_string(i) + "</td></tr></table>";
+    }) + "</body></html>";
+  };
+  const auto xml2003 = [&](int n) {
+    return "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+           "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">" +
+           repeat(n, [](int i) {
+             return "<Worksheet ss:Name=\"S" + std::to_string(i) +
+                    "\"><Table><Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row></Table></Worksheet>";
+           }) +
+           "</Workbook>";
+  };
+  const auto xlsx = [&](int n) {
+    std::vector<TZipTestMember> members = {
+        {"xl/workbook.xml",
+         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets>" +
+             repeat(n, [](int i) { return "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) + "\"/>"; }) +
+             "</sheets></workbook>"}};
+    for (int i = 1; i <= n; ++i)
+      members.push_back({"xl/worksheets/sheet" + std::to_string(i) + ".xml",
+                         "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>"});
+    return MakeZipPackage(members);
+  };
+  const auto ods = [&](int n) {
+    return MakeZipPackage(
+        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},
+         {"content.xml",
+          "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\"><office:body>"
+          "<office:spreadsheet>" +
+              repeat(n, [](int i) {
+                return "<table:table table:name=\"T" + std::to_string(i) +
+                       "\"><table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
+                       "</table:table-row></table:table>";
+              }) +
+              "</office:spreadsheet></office:body></office:document-content>"}});
+  };
+  const struct {
+    const char* Name;
+    std::function<std::string(int)> Make;
+    const char* Reader;
+  } cases[] = {
+      {"tables.html", html, "HTML"},
+      {"sheets.xml", xml2003, "Excel XP/2003 XML"},
+      {"sheets.xlsx", xlsx, "Excel 2007+ XML"},
+      {"tables.ods", ods, "OpenDocument"},
+  };
+  TempDir dir;
+  TsReadLimits limits;
+  limits.MaxSheetCount = 3;
+  SetDefaultReadLimits(limits);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir.File(c.Name);
+    WriteFileText(path, c.Make(3));
+    TsWorkbook book;
+    EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(path); }), "(no error)");
+    EXPECT_EQ(book.SheetCount(), 3);
+    WriteFileText(path, c.Make(4));
+    EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(path); }),
+              "\"" + path + "\" is not a valid spreadsheet file (" + c.Reader +
+                  ": The file holds more than 3 sheets, the limit of a read.)");
+  }
+  SetDefaultReadLimits(TsReadLimits());
 }
 
 // The real readers: a text file beyond a read limit fails the read with its

@@ -318,6 +318,7 @@ void TsHTMLReader::StartTable() {
   if (FState.InTable || !FTables.empty()) FTables.push_back({read, std::move(FState)});
   FState = TTableState();
   if (!read) return;
+  CheckSheetCount();
   FState.Sheet = FWorkbook.AppendWorksheet(Format("Table #%d", FTableCounter + 1), false);
   FState.InTable = true;
   FState.CurrRow = -1;
