@@ -83,19 +83,24 @@ GOOD_ROWS = ('<row r="1"><c r="A1" t="inlineStr"><is><t>id</t></is></c><c r="B1"
              '<row r="2"><c r="A2"><v>1</v></c><c r="B2" t="inlineStr"><is><t>Ann</t></is></c></row>')
 
 
-def xlsx(name, rows="", extra=None, sheet=None, target="worksheets/sheet1.xml", with_sheet=True, styles=STYLES):
+def xlsx(name, rows="", extra=None, sheet=None, target="worksheets/sheet1.xml", with_sheet=True, styles=STYLES,
+         streamed=None, workbook=WB):
+    """streamed: (member, head, chunks, tail) of a member written in chunks."""
     if not wanted(name):
         return
     with zipfile.ZipFile(path(name), "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("[Content_Types].xml", CT)
         z.writestr("_rels/.rels", RELS)
-        z.writestr("xl/workbook.xml", WB)
+        z.writestr("xl/workbook.xml", workbook)
         z.writestr("xl/_rels/workbook.xml.rels", wb_rels(target, sst=False))
-        z.writestr("xl/styles.xml", styles)
+        if styles is not None:
+            z.writestr("xl/styles.xml", styles)
         if with_sheet:
             z.writestr("xl/worksheets/sheet1.xml", sheet if sheet is not None else sheet_xml(GOOD_ROWS + rows))
         for member, data in (extra or {}).items():
             z.writestr(member, data)
+        if streamed:
+            zip_member_stream(z, *streamed)
 
 
 def ods(name, content_body, pictures=None):
@@ -433,6 +438,143 @@ def damaged():
 
 SHAPES = dict(rows=rows, part=part, markup=markup, dropped=dropped, biff=biff, nul=nul, spans=spans, repeat=repeat,
               package=package, text=text, extent=extent, damaged=damaged)
+
+
+# --- styles, repeated rows, many sheets, ZIP names, reasons (issue 48, items 5-9) ---
+
+def styles_package(name, styles_head, unit, count, styles_tail, rows, noise_every=1500):
+    """An xlsx whose styles part streams count copies of unit (a random
+    letter every noise_every bytes keeps deflate below its ceiling) between
+    head and tail."""
+    xlsx(name, rows, styles=None, streamed=("xl/styles.xml", styles_head.encode(),
+                                            compressible(count * len(unit), unit, noise_every), styles_tail.encode()))
+
+
+STYLE_HEAD = '<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+
+
+def styles():
+    # 3,000,000 cell formats; the cells use the first two.
+    styles_package("styles-3M-xf.xlsx", STYLE_HEAD + '<fonts count="1"><font><sz val="11"/></font></fonts>'
+                   '<cellXfs count="3000000">', b'<xf numFmtId="14" fontId="0" fillId="0" borderId="0"/>', 3000000,
+                   '</cellXfs></styleSheet>', '<row r="3"><c r="A3" s="1"><v>45000</v></c></row>')
+    # 3,000,000 number formats of distinct ids; a cell uses the one of id 1000163.
+    def numfmts():
+        chunk = []
+        for i in range(3000000):
+            chunk.append('<numFmt numFmtId="%d" formatCode="0.%s"/>' % (164 + i, "0" * (1 + i % 7)))
+            if len(chunk) == 50000:
+                yield "".join(chunk).encode()
+                chunk = []
+    xlsx("styles-3M-numfmt.xlsx", '<row r="3"><c r="A3" s="1"><v>2.5</v></c></row>', styles=None,
+         streamed=("xl/styles.xml", (STYLE_HEAD + '<numFmts count="3000000">').encode(), numfmts(),
+                   b'</numFmts><cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="1000163" '
+                   b'applyNumberFormat="1"/></cellXfs></styleSheet>'))
+    # The smallest records there are, as many as the part's cap lets in.
+    styles_package("styles-50M-empty-xf.xlsx", STYLE_HEAD + '<cellXfs>', b'<xf/>', 50000000, '</cellXfs></styleSheet>',
+                   '', noise_every=700)
+    styles_package("styles-30M-empty-font.xlsx", STYLE_HEAD + '<fonts>', b'<font/>', 30000000,
+                   '</fonts></styleSheet>', '', noise_every=700)
+
+
+def rowrepeat():
+    # 944 bytes: a row of 1,000 cells repeated 49,000 times.
+    ods("rowrepeat-49000x1000.ods",
+        '<table:table table:name="Data"><table:table-row table:number-rows-repeated="49000">'
+        '<table:table-cell table:number-columns-repeated="1000" office:value-type="float" office:value="1">'
+        '<text:p>1</text:p></table:table-cell></table:table-row></table:table>')
+
+
+def sheets():
+    n = 100000
+    write_text("sheets-100k-tables.html", [b"<!DOCTYPE html>\n<html><body>"] +
+               [b"<table><tr><td>%d</td></tr></table>\n" % i for i in range(n)] + [b"</body></html>\n"])
+    write_text("sheets-100k-worksheets.xml", [XML2003_HEAD.split("<Worksheet")[0]] +
+               ['<Worksheet ss:Name="S%d"><Table><Row><Cell><Data ss:Type="Number">%d</Data></Cell></Row></Table>'
+                '</Worksheet>\n' % (i, i) for i in range(n)] + ['</Workbook>\n'])
+    xlsx("sheets-100k.xlsx", workbook=(
+        '<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>' +
+        ''.join('<sheet name="S%d" sheetId="%d" r:id="rId1"/>' % (i, i + 1) for i in range(n)) + '</sheets></workbook>'))
+    ods("sheets-100k.ods", "".join(
+        '<table:table table:name="T%d"><table:table-row><table:table-cell office:value-type="float" '
+        'office:value="%d"><text:p>%d</text:p></table:table-cell></table:table-row></table:table>' % (i, i, i)
+        for i in range(n)))
+
+
+def zipnames():
+    # The worksheet part twice: the first copy holds "first", the second "second".
+    name = "zipnames-sheet-twice.xlsx"
+    if wanted(name):
+        import warnings
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            with zipfile.ZipFile(path(name), "w", zipfile.ZIP_DEFLATED) as z:
+                z.writestr("[Content_Types].xml", CT)
+                z.writestr("_rels/.rels", RELS)
+                z.writestr("xl/workbook.xml", WB)
+                z.writestr("xl/_rels/workbook.xml.rels", wb_rels(sst=False))
+                z.writestr("xl/styles.xml", STYLES)
+                for word in ("first", "second"):
+                    z.writestr("xl/worksheets/sheet1.xml", sheet_xml(
+                        '<row r="1"><c r="A1" t="inlineStr"><is><t>%s</t></is></c></row>' % word))
+    name = "zipnames-content-twice.ods"
+    if wanted(name):
+        import warnings
+        ods(name, '<table:table table:name="Data"><table:table-row><table:table-cell office:value-type="string">'
+            '<text:p>first</text:p></table:table-cell></table:table-row></table:table>')
+        second = open(path(name), "rb").read()
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            with zipfile.ZipFile(path(name), "a", zipfile.ZIP_DEFLATED) as z:
+                z.writestr("content.xml", zipfile.ZipFile(__import__("io").BytesIO(second)).read("content.xml")
+                           .replace(b"first", b"second"))
+
+
+def biff8_globals(globals_records, sheet_records):
+    s = bof(0x0005) + globals_records + rec(0x0085, struct.pack("<I", 0) + bytes([0, 0, 4, 0]) + b"Data") + \
+        rec(0x000A, b"")
+    return s + bof(0x0010) + sheet_records + rec(0x000A, b"")
+
+
+def xf_format(fmt):
+    return rec(0x00E0, struct.pack("<HHH", 0, fmt, 1) + bytes([0x20, 0, 0, 0]) + struct.pack("<IIH", 0, 0, 0x20C0))
+
+
+def format_record(index, text):
+    return rec(0x041E, struct.pack("<HHB", index, len(text), 0) + text.encode("latin-1"))
+
+
+def number_xf(row, col, xf, value):
+    return rec(0x0203, struct.pack("<HHHd", row, col, xf, value))
+
+
+def reasons():
+    cells = number_xf(0, 0, 0, 1.0) + number_xf(1, 0, 0, 2.0)
+    # An XF naming the undefined format 65535, used by no cell, then by one.
+    write_bytes("reasons-xls-xf-format-65535-unused.xls", compound(biff8_globals(xf() + xf_format(65535), cells)))
+    write_bytes("reasons-xls-xf-format-65535-used.xls",
+                compound(biff8_globals(xf() + xf_format(65535), cells + number_xf(2, 0, 1, 3.5))))
+    # The FORMAT record of format 200 after the XF that names it.
+    write_bytes("reasons-xls-format-after-xf.xls",
+                compound(biff8_globals(xf() + xf_format(200) + format_record(200, "0.000"),
+                                       cells + number_xf(2, 0, 1, 3.5))))
+    # A number format of an id above 65535 that the part defines, used by a cell.
+    xlsx("reasons-xlsx-numfmt-1000163.xlsx", '<row r="3"><c r="A3" s="1"><v>2.5</v></c></row>',
+         styles=STYLES.replace('numFmtId="164"', 'numFmtId="1000163"').replace(
+             '<xf numFmtId="164"', '<xf numFmtId="1000163"'))
+    # A number format no part defines, used by a cell; a font no part defines, used by no cell.
+    xlsx("reasons-xlsx-numfmt-undefined.xlsx", '<row r="3"><c r="A3" s="1"><v>2.5</v></c></row>',
+         styles=STYLES.replace('<xf numFmtId="164"', '<xf numFmtId="999"').replace(
+             '</cellXfs>', '<xf numFmtId="0" fontId="99" applyFont="1"/></cellXfs>'))
+    # A shared-string index of 2^31.
+    name = "reasons-xlsx-sst-2147483648.xlsx"
+    xlsx(name, '<row r="3"><c r="A3" t="s"><v>2147483648</v></c></row>',
+         extra={"xl/sharedStrings.xml": '<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/'
+                'spreadsheetml/2006/main"><si><t>only</t></si></sst>'})
+
+
+SHAPES.update(styles=styles, rowrepeat=rowrepeat, sheets=sheets, zipnames=zipnames, reasons=reasons)
 
 if __name__ == "__main__":
     for shape, fn in SHAPES.items():
