@@ -13,13 +13,18 @@ struct TsReadLimits {
   // Elements open at once in an XML part.
   int MaxXmlDepth = 256;
 
-  // Package parts: a part read whole as a document tree (styles, workbook,
-  // relationships, settings; the large parts stream) and a picture, each by
-  // the size its ZIP headers give.
+  // Package parts: a part read whole as a document tree (workbook,
+  // relationships, settings; the large parts stream) or whose records all
+  // stay in memory (an xlsx styles part), and a picture, each by the size its
+  // ZIP headers give.
   uint64_t MaxTreePartSize = uint64_t(256) << 20;
   uint64_t MaxPictureSize = uint64_t(64) << 20;
   // One tag or text of a streamed XML part (an element's text included).
   uint64_t MaxXmlTokenSize = uint64_t(64) << 20;
+  // Records of an xlsx styles part (fonts, fills, borders, palette colours,
+  // number and cell formats): each stays in memory for the whole read, up
+  // to some 70 bytes. Office programs write some thousands.
+  uint64_t MaxStyleRecords = 4'000'000;
 
   // Cells one sheet's repeated rows and cells stand for (an OpenDocument
   // row repeated n times holds its cells n times), beyond those the file

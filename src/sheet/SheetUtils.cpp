@@ -192,6 +192,14 @@ bool TryParseColumnLetters(std::string_view text, uint32_t& col) {
   return true;
 }
 
+std::string SheetPlaceText(std::string_view sheetName, int64_t row, int64_t col) {
+  if (row >= 0 && col >= 0)
+    return Format("cell %s of sheet \"%s\"",
+                  FormatCellAddress(static_cast<uint32_t>(row), static_cast<uint32_t>(col), rfAllRel), sheetName);
+  if (col < 0) return Format("row %d of sheet \"%s\"", row + 1, sheetName);
+  return Format("column %s of sheet \"%s\"", ColumnLetters(static_cast<uint32_t>(col)), sheetName);
+}
+
 std::string ColumnLetters(uint32_t col) {
   char buf[8];
   size_t n = 0;

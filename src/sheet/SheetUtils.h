@@ -31,6 +31,9 @@ bool TryParseRowText(std::string_view text, uint32_t& row);
 bool TryParseColumnLetters(std::string_view text, uint32_t& col);
 
 std::string ColumnLetters(uint32_t col);
+// A place of a sheet as a message names it: "cell B3 of sheet "Data"", or
+// with col -1 "row 3 of ...", with row -1 "column B of ...".
+std::string SheetPlaceText(std::string_view sheetName, int64_t row, int64_t col);
 std::string FormatCellAddress(uint32_t row, uint32_t col, TsRelFlags flags);
 std::string FormatCellRange(uint32_t row1, uint32_t col1, uint32_t row2, uint32_t col2, TsRelFlags flags,
                             bool compact);

@@ -194,11 +194,9 @@ void TsSpreadOOXMLReader::ReadPackage() {
   if (!LoadXmlMember(wb, FZip, FWorkbookMember))
     throw ESpreadsheetReadError(Format("Defective internal structure of %s file.", "xlsx"));
   ReadWorkbook(wb.document_element(), baseDir);
-  {
-    pugi::xml_document styles;
-    if (LoadXmlMember(styles, FZip, baseDir + "styles.xml")) ReadStyles(styles.document_element());
-  }
-  ReadSharedStrings(baseDir + "sharedStrings.xml");
+  ReadStyles(baseDir + "styles.xml");
+  FSharedStringsMember = baseDir + "sharedStrings.xml";
+  ReadSharedStrings(FSharedStringsMember);
   for (size_t i = 0; i < FSheetList.size(); ++i) ReadWorksheet(i);
   ReadDefinedNames(wb.document_element());
 }
@@ -298,9 +296,7 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
             if (OoxIsName(x.Name(), "t")) {
               text += x.ElementText();
             } else if (OoxIsName(x.Name(), "rPr")) {
-              pugi::xml_document rPr;
-              XmlCopyElement(x, rPr);
-              const int readerFont = ReadFont(rPr.first_child());
+              const int readerFont = ReadFont(x);
               const TsFont& f = FFonts[static_cast<size_t>(readerFont)];
               int index = FWorkbook.IndexOfFont(f.FontName, f.Size, f.Style, f.Color, f.Position);
               if (index < 0) index = FWorkbook.AppendFont(f.FontName, f.Size, f.Style, f.Color, f.Position);
@@ -325,21 +321,4 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
   // Read to the part's end, where its length and checksum are checked.
   while (t != TXmlToken::EndDocument) t = x.Next();
   text.clear();
-}
-
-int TsSpreadOOXMLReader::XfToWorkbookIndex(int xf, uint8_t& valueKind) {
-  if (xf < 0 || static_cast<size_t>(xf) >= FXfs.size())
-    throw ESpreadsheetReadError(Format("List index (%d) out of bounds", xf));
-  TXfData& d = FXfs[static_cast<size_t>(xf)];
-  if (d.WorkbookIndex < 0) {
-    d.WorkbookIndex = FWorkbook.RegisterCellFormat(d.Format);
-    const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(d.WorkbookIndex);
-    const TsNumFormatParams* params = FWorkbook.NumberFormatAt(fmt->NumberFormatIndex);
-    if (IsTimeIntervalFormat(params)) d.ValueKind = 2;
-    else if (IsDateOrTimeFormat(params)) d.ValueKind = 1;
-    else if (IsTextFormat(params)) d.ValueKind = 3;
-    else d.ValueKind = 0;
-  }
-  valueKind = d.ValueKind;
-  return d.WorkbookIndex;
 }

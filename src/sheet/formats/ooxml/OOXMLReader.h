@@ -6,10 +6,12 @@
 // never exists as a tree.
 #include <cstdint>
 #include <istream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -35,7 +37,9 @@ struct TSheetData {
 };
 
 struct TFillListData {
-  std::string PatternType;
+  static constexpr int8_t NoFill = -2;       // the pattern "none": the cell keeps its background
+  static constexpr int8_t ColoursOnly = -1;  // a gradient, a pattern of no known name
+  int8_t Pattern = ColoursOnly;              // else the fill style of the pattern
   TsColor FgColor = scWhite;
   TsColor BgColor = scBlack;
 };
@@ -101,10 +105,16 @@ public:
   static constexpr uint32_t MaxCols = 0x4000;
 
 private:
+  // A cell format as the styles part writes it (ids NoStyleId when absent
+  // or not applied); it becomes a workbook cell format at its first use.
   struct TXfData {
-    TsCellFormat Format;
-    int WorkbookIndex = -1;  // registered on first use
-    uint8_t ValueKind = 0;   // how a number of this format is stored
+    enum : uint8_t { WrapText = 1, Protection = 2, Unlocked = 4, HiddenFormula = 8 };
+    static constexpr int32_t NoId = std::numeric_limits<int32_t>::min();
+    int32_t NumFmtId = NoId, FontId = NoId, FillId = NoId, BorderId = NoId;
+    uint8_t HorAlign = haDefault, VertAlign = vaDefault, Rotation = trHorizontal, BiDi = bdDefault;
+    uint8_t Flags = 0;
+    uint8_t ValueKind = 0;    // how a number of this format is stored
+    int32_t WorkbookIndex = -1;  // registered on first use
   };
 
   void ReadPackage();
@@ -113,17 +123,23 @@ private:
   void ReadDefinedNames(pugi::xml_node root);
   void ReadWorkbookProtection(pugi::xml_node node);
 
-  // Styles (OOXMLStyles.cpp).
+  // Styles (OOXMLStyles.cpp). The element readers start at the element's
+  // start tag and leave the scanner at its end tag.
   void ReadThemeColors(pugi::xml_node themeElements);
-  void ReadPalette(pugi::xml_node colors);
-  int ReadFont(pugi::xml_node node);
-  void ReadFonts(pugi::xml_node node);
-  void ReadFills(pugi::xml_node node);
-  void ReadBorders(pugi::xml_node node);
-  void ReadNumFormats(pugi::xml_node node);
-  void ReadCellXfs(pugi::xml_node node);
-  void ReadCellXfFormatting(pugi::xml_node xf, TsCellFormat& fmt);
-  void ReadStyles(pugi::xml_node root);
+  void ReadStyles(std::string_view member);
+  std::unique_ptr<TZipMemberReader> OpenStylesPart() const;
+  void CountStyleRecord();
+  void ReadPalette(TXmlScanner& x);
+  int ReadFont(TXmlScanner& x);
+  void ReadFonts(TXmlScanner& x);
+  void ReadFills(TXmlScanner& x);
+  void ReadBorders(TXmlScanner& x);
+  void ReadNumFormats(TXmlScanner& x);
+  void ReadCellXfs(TXmlScanner& x);
+  // The text of a number-format id, the file's own before the built-in
+  // ones; nullptr when neither defines it.
+  const std::string* NumFormatText(int32_t id) const;
+  TsCellFormat MakeCellFormat(int xf, const TsWorksheet& sheet, int64_t row, int64_t col);
 
   void ReadSharedStrings(std::string_view member);
 
@@ -133,7 +149,23 @@ private:
   void ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCell* cell, std::string_view type, int xf);
   void ReadCols(TXmlScanner& x, TsWorksheet& sheet);
   void ReadMergeCells(TXmlScanner& x, TsWorksheet& sheet);
-  int XfToWorkbookIndex(int xf, uint8_t& valueKind);
+  // The workbook cell format of cell format xf of the styles part, made at
+  // its first use by the cell (row, col) of the sheet (col -1: a row's
+  // format, row -1: a column's); an xf the part does not define gives the
+  // default format, logged once.
+  int XfToWorkbookIndex(int xf, uint8_t& valueKind, const TsWorksheet& sheet, int64_t row, int64_t col) {
+    if (xf >= 0 && static_cast<size_t>(xf) < FXfs.size()) {
+      const TXfData& d = FXfs[static_cast<size_t>(xf)];
+      if (d.WorkbookIndex >= 0) {
+        valueKind = d.ValueKind;
+        return d.WorkbookIndex;
+      }
+    }
+    return XfToWorkbookIndexSlow(xf, valueKind, sheet, row, col);
+  }
+  int XfToWorkbookIndexSlow(int xf, uint8_t& valueKind, const TsWorksheet& sheet, int64_t row, int64_t col);
+  // How a number is stored in a cell of the default format.
+  uint8_t DefaultValueKind();
   // Rows (col -1) and cells beyond the grid: logged, never read.
   void RefuseOutsideGrid(const TsWorksheet& sheet, uint64_t row, int64_t col);
   void ReportRefused(const TsWorksheet& sheet);
@@ -159,7 +191,8 @@ private:
   TZipArchive FZip;
   std::string FPackageStorage;
   TFormatSettings FPointSettings;
-  std::vector<std::string> FNumFormats;  // format texts by format id
+  std::vector<std::string> FNumFormats;  // built-in format texts by format id
+  std::unordered_map<uint32_t, std::string> FFileNumFormats;  // the styles part's, by id
   std::vector<TXfData> FXfs;
   std::vector<TsTextRef> FSharedStrings;
   std::unordered_map<uint32_t, TsRichTextParams> FSharedRuns;
@@ -171,6 +204,10 @@ private:
   TsPalette FPalette;
   std::vector<TsColor> FThemeColors;
   std::string FWorkbookMember = "xl/workbook.xml";
+  std::string FStylesMember = "xl/styles.xml";
+  std::string FSharedStringsMember = "xl/sharedStrings.xml";
+  uint64_t FStyleRecords = 0;
+  std::unordered_set<int> FUndefinedXfs;  // cell-format numbers cells named that the part lacks, said once
   int FDateMode = 0;
   int FActiveSheetIndex = -1;
   uint32_t FLastRow = 0x7FFFFFFF;

@@ -322,7 +322,7 @@ void TsSpreadOOXMLReader::ReadCols(TXmlScanner& x, TsWorksheet& sheet) {
     std::string_view style;
     if (a.Find("style", style)) {
       uint8_t kind;
-      rec.FormatIndex = XfToWorkbookIndex(ToInteger(style), kind);
+      rec.FormatIndex = XfToWorkbookIndex(ToInteger(style), kind, sheet, -1, first);
     }
     if (OoxIsTrue(a.Get("hidden"))) rec.Options.Include(crfHidden);
     if (rec.ColWidthType != cwtCustom && rec.FormatIndex <= 0 && rec.Options.Empty()) return;
@@ -398,7 +398,7 @@ void TsSpreadOOXMLReader::ReadSheetData(TXmlScanner& x, TsWorksheet& sheet) {
         }
         if (OoxIsTrue(customFormat) && !s.empty()) {
           uint8_t kind;
-          rec.FormatIndex = XfToWorkbookIndex(ToInteger(s), kind);
+          rec.FormatIndex = XfToWorkbookIndex(ToInteger(s), kind, sheet, rowIndex, -1);
         }
         if (OoxIsTrue(hidden)) rec.Options.Include(crfHidden);
         // A height the program worked out itself that is the default height
@@ -478,15 +478,8 @@ void TsSpreadOOXMLReader::ReadSheetData(TXmlScanner& x, TsWorksheet& sheet) {
 void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCell* cell, std::string_view type,
                                         int xf) {
   uint8_t kind = 0;
-  cell->FormatIndex = xf >= 0 ? XfToWorkbookIndex(xf, kind) : 0;
-  if (xf < 0) {
-    if (FDefaultValueKind < 0) {
-      const TsNumFormatParams* params =
-          FWorkbook.NumberFormatAt(FWorkbook.GetPointerToCellFormat(0)->NumberFormatIndex);
-      FDefaultValueKind = IsTimeIntervalFormat(params) ? 2 : IsDateOrTimeFormat(params) ? 1 : IsTextFormat(params) ? 3 : 0;
-    }
-    kind = static_cast<uint8_t>(FDefaultValueKind);
-  }
+  cell->FormatIndex = xf >= 0 ? XfToWorkbookIndex(xf, kind, sheet, cell->Row, cell->Col) : 0;
+  if (xf < 0) kind = DefaultValueKind();
   // --- value text ---
   FValueText.clear();
   if (!x.IsEmptyElement()) {
@@ -549,8 +542,15 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
                                   FormatCellAddress(cell->Row, cell->Col, rfAllRel), v);
       return;
     }
-    if (index >= FSharedStrings.size())
-      throw ESpreadsheetReadError(Format("List index (%d) out of bounds", index));
+    if (index >= FSharedStrings.size()) {
+      // A reference past the table leaves the cell without its text.
+      FWorkbook.LogErrorFormatted(
+          "Error reading cell %s!%s: it refers to shared string %s, but the part \"%s\" holds %s; the cell is left "
+          "empty.",
+          sheet.Name(), FormatCellAddress(cell->Row, cell->Col, rfAllRel), std::to_string(index), FSharedStringsMember,
+          std::to_string(FSharedStrings.size()));
+      return;
+    }
     auto runs = FSharedRuns.find(index);
     if (runs == FSharedRuns.end()) {
       sheet.StoreCellTextRef(*cell, FSharedStrings[index]);

@@ -1,11 +1,17 @@
 // Styles and colours of an OOXML package: palette, theme colours, fonts,
 // fills, borders, number formats and the cell formats that combine them.
+// The styles part streams through the scanner into compact records; a cell
+// format becomes the workbook's when a cell, row or column first uses it, so
+// that a part of millions of records costs their records only, and a record
+// that names what the part does not define troubles only the cells using it.
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "app/SysUtils.h"
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/Workbook.h"
+#include "sheet/XmlScanner.h"
 #include "sheet/XmlUtils.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
 #include "sheet/formats/ooxml/OOXMLUtils.h"
@@ -63,6 +69,25 @@ int IntegerAttribute(std::string_view text) {
   return v;
 }
 
+// An id attribute of a cell format ("fontId", "numFmtId"): NoStyleId when
+// absent or not applied.
+constexpr int32_t NoStyleId = std::numeric_limits<int32_t>::min();
+
+// Moves the scanner to the part's root element; false for a part without one.
+bool StartRoot(TXmlScanner& x) {
+  for (TXmlToken t = x.Next(); t != TXmlToken::StartElement; t = x.Next())
+    if (t == TXmlToken::EndDocument) return false;
+  return true;
+}
+
+int32_t StyleId(const TXmlScanner& x, std::string_view name, std::string_view applyName) {
+  std::string_view v;
+  if (!x.FindAttribute(name, v)) return NoStyleId;
+  std::string_view apply;
+  if (x.FindAttribute(applyName, apply) && OoxIsFalse(apply)) return NoStyleId;
+  return IntegerAttribute(v);
+}
+
 }  // namespace
 
 TsColor TsSpreadOOXMLReader::ReadColor(std::string_view elementName, const TXmlAttrs& attrs) const {
@@ -115,26 +140,99 @@ void TsSpreadOOXMLReader::ReadThemeColors(pugi::xml_node themeElements) {
   }
 }
 
-void TsSpreadOOXMLReader::ReadPalette(pugi::xml_node colors) {
-  FPalette.RemoveAll();
-  FPalette.AddBuiltinColors();
-  FPalette.AppendStandardExcelColors();
-  if (!colors) return;
-  for (pugi::xml_node ic = colors.first_child(); ic; ic = ic.next_sibling()) {
-    if (ic.type() != pugi::node_element || !OoxIsName(ic.name(), "indexedColors")) continue;
-    int n = 0;
-    for (pugi::xml_node c = ic.first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element || !OoxIsName(c.name(), "rgbColor")) continue;
-      if (!c.attribute("rgb")) continue;
-      const TsColor color = HexColor(XmlAttributeValue(c, "rgb"));
-      if (n < FPalette.ColorCount()) FPalette.ReplaceColor(n, color);
-      else FPalette.AppendColor(color);
-      ++n;
+
+// --- reading the part ---
+
+void TsSpreadOOXMLReader::CountStyleRecord() {
+  if (++FStyleRecords > ReadLimits.MaxStyleRecords)
+    throw ESpreadsheetReadLimitError(
+        Format("The part \"%s\" holds more than %s style records (fonts, fills, borders, colours, number and cell "
+               "formats), the limit of a read.",
+               FStylesMember, std::to_string(ReadLimits.MaxStyleRecords)));
+}
+
+// The styles part is small in every file an office program writes, and so
+// is held to the cap of the parts read whole; what it holds all stays in
+// memory.
+std::unique_ptr<TZipMemberReader> TsSpreadOOXMLReader::OpenStylesPart() const {
+  TZipMemberInfo info;
+  if (!FZip.FindMember(FStylesMember, info)) return nullptr;
+  if (info.Size > ReadLimits.MaxTreePartSize)
+    throw ESpreadsheetReadError(
+        Format("The part \"%s\" of the ZIP package is %s bytes unpacked, more than the limit of %s bytes.", info.Name,
+               std::to_string(info.Size), std::to_string(ReadLimits.MaxTreePartSize)));
+  return FZip.OpenMember(FStylesMember);
+}
+
+void TsSpreadOOXMLReader::ReadStyles(std::string_view member) {
+  FStylesMember = member;
+  // The palette first: fonts, fills and borders name its colours, and the
+  // part writes it after them.
+  {
+    std::unique_ptr<TZipMemberReader> in = OpenStylesPart();
+    if (!in) return;
+    TXmlScanner x(*in, FStylesMember, ReadLimits);
+    FPalette.RemoveAll();
+    FPalette.AddBuiltinColors();
+    FPalette.AppendStandardExcelColors();
+    if (!StartRoot(x)) return;
+    bool found = false;
+    OoxForChildren(x, [&] {
+      if (!found && OoxIsName(x.Name(), "colors")) {
+        found = true;
+        ReadPalette(x);
+      } else {
+        x.SkipElement();
+      }
+    });
+  }
+  std::unique_ptr<TZipMemberReader> in = OpenStylesPart();
+  TXmlScanner x(*in, FStylesMember, ReadLimits);
+  if (!StartRoot(x)) return;
+  // The first element of each kind is read.
+  struct TSection {
+    std::string_view Name;
+    void (TsSpreadOOXMLReader::*Read)(TXmlScanner&);
+    bool Seen;
+  } sections[] = {{"fonts", &TsSpreadOOXMLReader::ReadFonts, false},
+                  {"fills", &TsSpreadOOXMLReader::ReadFills, false},
+                  {"borders", &TsSpreadOOXMLReader::ReadBorders, false},
+                  {"numFmts", &TsSpreadOOXMLReader::ReadNumFormats, false},
+                  {"cellXfs", &TsSpreadOOXMLReader::ReadCellXfs, false}};
+  OoxForChildren(x, [&] {
+    for (TSection& section : sections) {
+      if (!section.Seen && OoxIsName(x.Name(), section.Name)) {
+        section.Seen = true;
+        (this->*section.Read)(x);
+        return;
+      }
     }
+    x.SkipElement();
+  });
+  // Read to the part's end, where its length and checksum are checked.
+  while (x.Next() != TXmlToken::EndDocument) {
   }
 }
 
-int TsSpreadOOXMLReader::ReadFont(pugi::xml_node node) {
+void TsSpreadOOXMLReader::ReadPalette(TXmlScanner& x) {
+  OoxForChildren(x, [&] {
+    if (!OoxIsName(x.Name(), "indexedColors")) return x.SkipElement();
+    int n = 0;
+    OoxForChildren(x, [&] {
+      std::string_view rgb;
+      if (OoxIsName(x.Name(), "rgbColor") && x.FindAttribute("rgb", rgb)) {
+        CountStyleRecord();
+        const TsColor color = HexColor(rgb);
+        if (n < FPalette.ColorCount()) FPalette.ReplaceColor(n, color);
+        else FPalette.AppendColor(color);
+        ++n;
+      }
+      x.SkipElement();
+    });
+  });
+}
+
+int TsSpreadOOXMLReader::ReadFont(TXmlScanner& x) {
   std::string name = "Arial";
   float size = 10;
   TsFontStyles style;
@@ -149,35 +247,34 @@ int TsSpreadOOXMLReader::ReadFont(pugi::xml_node node) {
   }
   const bool listWasEmpty = FFonts.empty();
   bool runFont = false;
-  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (c.type() != pugi::node_element) continue;
-    const std::string_view n = c.name();
-    const pugi::xml_attribute val = c.attribute("val");
+  OoxForChildren(x, [&] {
+    const std::string_view n = x.Name();
+    std::string_view val;
+    const bool hasVal = x.FindAttribute("val", val);
     if (OoxIsName(n, "name") || OoxIsName(n, "rFont")) {
-      if (val && *val.value()) name = val.value();
+      if (!val.empty()) name = val;
       if (OoxIsName(n, "rFont")) runFont = true;
     } else if (OoxIsName(n, "sz")) {
-      if (val) {
+      if (hasVal) {
         double v = 0;
-        if (!OoxTryNumber(val.value(), v))
-          throw EConvertError(Format("\"%s\" is not a valid floating point value", val.value()));
+        if (!OoxTryNumber(val, v)) throw EConvertError(Format("\"%s\" is not a valid floating point value", val));
         size = static_cast<float>(v);
       }
     } else if (OoxIsName(n, "b")) {
-      if (!val || OoxIsTrue(val.value())) style.Include(fssBold);
+      if (!hasVal || OoxIsTrue(val)) style.Include(fssBold);
     } else if (OoxIsName(n, "i")) {
-      if (!val || OoxIsTrue(val.value())) style.Include(fssItalic);
+      if (!hasVal || OoxIsTrue(val)) style.Include(fssItalic);
     } else if (OoxIsName(n, "u")) {
-      if (!val || !OoxIsFalse(val.value())) style.Include(fssUnderline);
+      if (!hasVal || !OoxIsFalse(val)) style.Include(fssUnderline);
     } else if (OoxIsName(n, "strike")) {
-      if (!val || !OoxIsFalse(val.value())) style.Include(fssStrikeOut);
+      if (!hasVal || !OoxIsFalse(val)) style.Include(fssStrikeOut);
     } else if (OoxIsName(n, "vertAlign")) {
-      const std::string_view v = val.value();
-      position = v == "superscript" ? fpSuperscript : v == "subscript" ? fpSubscript : fpNormal;
+      position = val == "superscript" ? fpSuperscript : val == "subscript" ? fpSubscript : fpNormal;
     } else if (OoxIsName(n, "color")) {
-      color = ReadColor(n, TXmlAttrs(c));
+      color = ReadColor(n, TXmlAttrs(x));
     }
-  }
+    x.SkipElement();
+  });
   if (runFont) {
     for (size_t i = 0; i < FFonts.size(); ++i) {
       const TsFont& f = FFonts[i];
@@ -186,62 +283,89 @@ int TsSpreadOOXMLReader::ReadFont(pugi::xml_node node) {
         return static_cast<int>(i);
     }
   }
+  CountStyleRecord();
   FFonts.emplace_back(name, size, style, color, position);
   if (listWasEmpty) FWorkbook.ChangeDefaultFont(name, size);
   return static_cast<int>(FFonts.size()) - 1;
 }
 
-void TsSpreadOOXMLReader::ReadFonts(pugi::xml_node node) {
-  for (pugi::xml_node f = node.first_child(); f; f = f.next_sibling())
-    if (f.type() == pugi::node_element) ReadFont(f);
+void TsSpreadOOXMLReader::ReadFonts(TXmlScanner& x) {
+  OoxForChildren(x, [&] { ReadFont(x); });
 }
 
-void TsSpreadOOXMLReader::ReadFills(pugi::xml_node node) {
-  for (pugi::xml_node fill = node.first_child(); fill; fill = fill.next_sibling()) {
-    if (fill.type() != pugi::node_element) continue;
-    for (pugi::xml_node c = fill.first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element) continue;
+void TsSpreadOOXMLReader::ReadFills(TXmlScanner& x) {
+  OoxForChildren(x, [&] {
+    OoxForChildren(x, [&] {
+      CountStyleRecord();
       TFillListData d;
-      if (OoxIsName(c.name(), "patternFill")) {
-        d.PatternType = XmlAttributeValue(c, "patternType");
-        if (pugi::xml_node fg = OoxChild(c, "fgColor")) d.FgColor = ReadColor(fg.name(), TXmlAttrs(fg));
-        if (pugi::xml_node bg = OoxChild(c, "bgColor")) d.BgColor = ReadColor(bg.name(), TXmlAttrs(bg));
-      } else if (OoxIsName(c.name(), "gradientFill")) {
-        // Without a stop colour the gradient keeps the pattern fill's defaults.
-        if (pugi::xml_node stop = OoxChild(c, "stop")) {
-          if (pugi::xml_node col = OoxChild(stop, "color")) {
-            d.FgColor = ReadColor(col.name(), TXmlAttrs(col));
-            d.BgColor = d.FgColor;
+      const std::string_view n = x.Name();
+      if (OoxIsName(n, "patternFill")) {
+        const std::string_view pattern = x.AttributeValue("patternType");
+        d.Pattern = pattern == "none" ? TFillListData::NoFill : static_cast<int8_t>(PatternIndex(pattern));
+        OoxForChildren(x, [&] {
+          if (OoxIsName(x.Name(), "fgColor")) d.FgColor = ReadColor(x.Name(), TXmlAttrs(x));
+          else if (OoxIsName(x.Name(), "bgColor")) d.BgColor = ReadColor(x.Name(), TXmlAttrs(x));
+          x.SkipElement();
+        });
+      } else if (OoxIsName(n, "gradientFill")) {
+        // The first stop's colour; without one the gradient keeps the
+        // pattern fill's defaults. A gradient gives colours, no fill style.
+        d.Pattern = TFillListData::ColoursOnly;
+        bool stop = false;
+        OoxForChildren(x, [&] {
+          if (!stop && OoxIsName(x.Name(), "stop")) {
+            stop = true;
+            bool colour = false;
+            OoxForChildren(x, [&] {
+              if (!colour && OoxIsName(x.Name(), "color")) {
+                colour = true;
+                d.FgColor = d.BgColor = ReadColor(x.Name(), TXmlAttrs(x));
+              }
+              x.SkipElement();
+            });
+          } else {
+            x.SkipElement();
           }
-        }
-        d.PatternType = "GradientFill " + std::to_string(FFillList.size());
+        });
       } else {
-        d.PatternType = "none";
-        FWorkbook.LogErrorText(std::string("ReadFills: Unsupported pattern node ") + c.name());
+        d.Pattern = TFillListData::NoFill;
+        FWorkbook.LogErrorText(std::string("ReadFills: Unsupported pattern node ") + std::string(n));
+        x.SkipElement();
       }
-      FFillList.push_back(std::move(d));
-    }
-  }
+      FFillList.push_back(d);
+    });
+  });
 }
 
-void TsSpreadOOXMLReader::ReadBorders(pugi::xml_node node) {
-  for (pugi::xml_node b = node.first_child(); b; b = b.next_sibling()) {
-    if (b.type() != pugi::node_element || !OoxIsName(b.name(), "border")) continue;
+void TsSpreadOOXMLReader::ReadBorders(TXmlScanner& x) {
+  OoxForChildren(x, [&] {
+    if (!OoxIsName(x.Name(), "border")) return x.SkipElement();
+    CountStyleRecord();
     TBorderListData d;
-    if (OoxIsTrue(XmlAttributeValue(b, "diagonalUp"))) d.Borders.Include(cbDiagUp);
-    if (OoxIsTrue(XmlAttributeValue(b, "diagonalDown"))) d.Borders.Include(cbDiagDown);
-    auto readSide = [&](pugi::xml_node side, TsCellBorderStyle& style) {
-      const std::string_view s = XmlAttributeValue(side, "style");
-      if (s.empty() || s == "none") return false;
+    if (OoxIsTrue(x.AttributeValue("diagonalUp"))) d.Borders.Include(cbDiagUp);
+    if (OoxIsTrue(x.AttributeValue("diagonalDown"))) d.Borders.Include(cbDiagDown);
+    // A side's style, when it has a line.
+    auto readSide = [&](TsCellBorderStyle& style) {
+      const std::string_view s = x.AttributeValue("style");
+      if (s.empty() || s == "none") {
+        x.SkipElement();
+        return false;
+      }
       style = TsCellBorderStyle{};
       for (const auto& ls : LineStyleNames)
         if (ls.Name == s) style.LineStyle = ls.Style;
-      if (pugi::xml_node col = OoxChild(side, "color")) style.Color = ReadColor(col.name(), TXmlAttrs(col));
+      bool colour = false;
+      OoxForChildren(x, [&] {
+        if (!colour && OoxIsName(x.Name(), "color")) {
+          colour = true;
+          style.Color = ReadColor(x.Name(), TXmlAttrs(x));
+        }
+        x.SkipElement();
+      });
       return true;
     };
-    for (pugi::xml_node c = b.first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element) continue;
-      const std::string_view n = c.name();
+    OoxForChildren(x, [&] {
+      const std::string_view n = x.Name();
       TsCellBorder side;
       if (OoxIsName(n, "left")) side = cbWest;
       else if (OoxIsName(n, "right")) side = cbEast;
@@ -249,90 +373,179 @@ void TsSpreadOOXMLReader::ReadBorders(pugi::xml_node node) {
       else if (OoxIsName(n, "bottom")) side = cbSouth;
       else if (OoxIsName(n, "diagonal")) {
         TsCellBorderStyle st;
-        if (readSide(c, st)) {
-          d.BorderStyles[cbDiagUp] = st;
-          d.BorderStyles[cbDiagDown] = st;
-        }
-        continue;
+        if (readSide(st)) d.BorderStyles[cbDiagUp] = d.BorderStyles[cbDiagDown] = st;
+        return;
       } else {
-        continue;
+        return x.SkipElement();
       }
-      if (readSide(c, d.BorderStyles[side])) d.Borders.Include(side);
-    }
+      if (readSide(d.BorderStyles[side])) d.Borders.Include(side);
+    });
     FBorderList.push_back(d);
-  }
+  });
 }
 
-void TsSpreadOOXMLReader::ReadNumFormats(pugi::xml_node node) {
-  for (pugi::xml_node nf = node.first_child(); nf; nf = nf.next_sibling()) {
-    if (nf.type() != pugi::node_element || !OoxIsName(nf.name(), "numFmt")) continue;
-    const int id = IntegerAttribute(XmlAttributeValue(nf, "numFmtId"));
-    // Ids are 16-bit in the format; a larger one would only grow the list.
-    if (id < 0 || id > 0xFFFF) continue;
-    if (FNumFormats.size() <= static_cast<size_t>(id)) FNumFormats.resize(static_cast<size_t>(id) + 1);
-    FNumFormats[static_cast<size_t>(id)] = XmlAttributeValue(nf, "formatCode");
-  }
+void TsSpreadOOXMLReader::ReadNumFormats(TXmlScanner& x) {
+  OoxForChildren(x, [&] {
+    if (OoxIsName(x.Name(), "numFmt")) {
+      CountStyleRecord();
+      const int id = IntegerAttribute(x.AttributeValue("numFmtId"));
+      // A format of the file replaces a built-in one of its id.
+      if (id >= 0) FFileNumFormats[static_cast<uint32_t>(id)] = x.AttributeValue("formatCode");
+    }
+    x.SkipElement();
+  });
 }
 
-void TsSpreadOOXMLReader::ReadCellXfFormatting(pugi::xml_node xf, TsCellFormat& fmt) {
-  auto listIndex = [](std::string_view text, size_t count) {
-    const int i = IntegerAttribute(text);
-    if (i < 0 || static_cast<size_t>(i) >= count)
-      throw ESpreadsheetReadError(Format("List index (%d) out of bounds", i));
-    return static_cast<size_t>(i);
+void TsSpreadOOXMLReader::ReadCellXfs(TXmlScanner& x) {
+  OoxForChildren(x, [&] {
+    if (!OoxIsName(x.Name(), "xf")) return x.SkipElement();
+    CountStyleRecord();
+    TXfData d;
+    d.NumFmtId = StyleId(x, "numFmtId", "applyNumberFormat");
+    d.FontId = StyleId(x, "fontId", "applyFont");
+    d.FillId = StyleId(x, "fillId", "applyFill");
+    d.BorderId = StyleId(x, "borderId", "applyBorder");
+    const bool alignment = OoxIsTrue(x.AttributeValue("applyAlignment"));
+    if (OoxIsTrue(x.AttributeValue("applyProtection"))) d.Flags |= TXfData::Protection;
+    OoxForChildren(x, [&] {
+      const std::string_view n = x.Name();
+      if (alignment && OoxIsName(n, "alignment")) {
+        const std::string_view h = x.AttributeValue("horizontal");
+        if (h == "left") d.HorAlign = haLeft;
+        else if (h == "center") d.HorAlign = haCenter;
+        else if (h == "right") d.HorAlign = haRight;
+        const std::string_view v = x.AttributeValue("vertical");
+        if (v == "top") d.VertAlign = vaTop;
+        else if (v == "center") d.VertAlign = vaCenter;
+        else if (v == "bottom") d.VertAlign = vaBottom;
+        const std::string_view ro = x.AttributeValue("readingOrder");
+        if (ro == "1") d.BiDi = bdLTR;
+        else if (ro == "2") d.BiDi = bdRTL;
+        if (OoxIsTrue(x.AttributeValue("wrapText"))) d.Flags |= TXfData::WrapText;
+        const std::string_view rot = x.AttributeValue("textRotation");
+        d.Rotation = rot == "90"    ? rt90DegreeCounterClockwiseRotation
+                     : rot == "180" ? rt90DegreeClockwiseRotation
+                     : rot == "255" ? rtStacked
+                                    : trHorizontal;
+      } else if ((d.Flags & TXfData::Protection) && OoxIsName(n, "protection")) {
+        if (OoxIsFalse(x.AttributeValue("locked"))) d.Flags |= TXfData::Unlocked;
+        if (OoxIsTrue(x.AttributeValue("hidden"))) d.Flags |= TXfData::HiddenFormula;
+      }
+      x.SkipElement();
+    });
+    FXfs.push_back(d);
+  });
+}
+
+// --- cell formats at their first use ---
+
+const std::string* TsSpreadOOXMLReader::NumFormatText(int32_t id) const {
+  if (id < 0) return nullptr;
+  if (auto it = FFileNumFormats.find(static_cast<uint32_t>(id)); it != FFileNumFormats.end()) return &it->second;
+  if (static_cast<size_t>(id) < FNumFormats.size()) return &FNumFormats[static_cast<size_t>(id)];
+  return nullptr;
+}
+
+int TsSpreadOOXMLReader::XfToWorkbookIndexSlow(int xf, uint8_t& valueKind, const TsWorksheet& sheet, int64_t row,
+                                               int64_t col) {
+  if (xf < 0 || static_cast<size_t>(xf) >= FXfs.size()) {
+    if (FUndefinedXfs.insert(xf).second)
+      FWorkbook.LogErrorText(Format("The %s names the cell format %d, which the part \"%s\" does not define: it "
+                                    "takes the default format, as do the other cells naming it.",
+                                    SheetPlaceText(sheet.Name(), row, col), xf, FStylesMember));
+    valueKind = DefaultValueKind();
+    return 0;
+  }
+  TXfData& d = FXfs[static_cast<size_t>(xf)];
+  d.WorkbookIndex = FWorkbook.RegisterCellFormat(MakeCellFormat(xf, sheet, row, col));
+  const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(d.WorkbookIndex);
+  const TsNumFormatParams* params = FWorkbook.NumberFormatAt(fmt->NumberFormatIndex);
+  if (IsTimeIntervalFormat(params)) d.ValueKind = 2;
+  else if (IsDateOrTimeFormat(params)) d.ValueKind = 1;
+  else if (IsTextFormat(params)) d.ValueKind = 3;
+  else d.ValueKind = 0;
+  valueKind = d.ValueKind;
+  return d.WorkbookIndex;
+}
+
+uint8_t TsSpreadOOXMLReader::DefaultValueKind() {
+  if (FDefaultValueKind < 0) {
+    const TsNumFormatParams* params = FWorkbook.NumberFormatAt(FWorkbook.GetPointerToCellFormat(0)->NumberFormatIndex);
+    FDefaultValueKind = IsTimeIntervalFormat(params) ? 2 : IsDateOrTimeFormat(params) ? 1 : IsTextFormat(params) ? 3 : 0;
+  }
+  return static_cast<uint8_t>(FDefaultValueKind);
+}
+
+TsCellFormat TsSpreadOOXMLReader::MakeCellFormat(int xf, const TsWorksheet& sheet, int64_t row, int64_t col) {
+  const TXfData& d = FXfs[static_cast<size_t>(xf)];
+  TsCellFormat fmt;
+  ResetCellFormat(fmt);
+  fmt.ID = xf;
+  fmt.Name.clear();
+  // What the record names and the part does not define is left out of the
+  // format, and said once, with the place that used the format first.
+  auto undefined = [&](const char* what, int32_t id, const char* instead) {
+    FWorkbook.LogErrorText(Format("The cell format %d of the part \"%s\" (used first by %s) names the %s %d, which the "
+                                  "part does not define: its cells show %s.",
+                                  xf, FStylesMember, SheetPlaceText(sheet.Name(), row, col), what, id, instead));
   };
-  if (xf.attribute("fontId") && !OoxIsFalse(XmlAttributeValue(xf, "applyFont"))) {
-    const TsFont& f = FFonts[listIndex(XmlAttributeValue(xf, "fontId"), FFonts.size())];
+  if (d.NumFmtId != NoStyleId) {
+    const std::string* text = NumFormatText(d.NumFmtId);
+    if (!text) undefined("number format", d.NumFmtId, "their values as General");
+    TsNumFormatParams* params = nullptr;
+    if (text && !SameText(*text, "General")) {
+      fmt.NumberFormatIndex = FWorkbook.RegisterNumberFormat(*text);
+      params = FWorkbook.NumberFormatAt(fmt.NumberFormatIndex);
+    }
+    if (params) {
+      fmt.NumberFormat = params->DetectedKind();
+      fmt.NumberFormatStr = *text;
+      fmt.UsedFormattingFields.Include(uffNumberFormat);
+    } else {
+      fmt.NumberFormatIndex = -1;
+      fmt.NumberFormat = nfGeneral;
+      fmt.NumberFormatStr.clear();
+      fmt.UsedFormattingFields.Exclude(uffNumberFormat);
+    }
+  }
+  // Whether the record names an entry of a list the part defines.
+  auto names = [&](int32_t id, size_t count, const char* what, const char* instead) {
+    if (id == NoStyleId) return false;
+    if (id >= 0 && static_cast<size_t>(id) < count) return true;
+    undefined(what, id, instead);
+    return false;
+  };
+  if (names(d.FontId, FFonts.size(), "font", "the default font")) {
+    const TsFont& f = FFonts[static_cast<size_t>(d.FontId)];
     int index = FWorkbook.IndexOfFont(f.FontName, f.Size, f.Style, f.Color, f.Position);
     if (index < 0) index = FWorkbook.AppendFont(f.FontName, f.Size, f.Style, f.Color, f.Position);
     fmt.FontIndex = index;
   }
-  if (xf.attribute("fillId") && !OoxIsFalse(XmlAttributeValue(xf, "applyFill"))) {
-    const TFillListData& d = FFillList[listIndex(XmlAttributeValue(xf, "fillId"), FFillList.size())];
-    if (d.PatternType != "none") {
-      fmt.Background.FgColor = d.FgColor;
-      fmt.Background.BgColor = d.BgColor;
-      const int p = PatternIndex(d.PatternType);
-      if (p >= 0) {
-        fmt.Background.Style = static_cast<TsFillStyle>(p);
+  if (names(d.FillId, FFillList.size(), "fill", "no fill")) {
+    const TFillListData& f = FFillList[static_cast<size_t>(d.FillId)];
+    if (f.Pattern != TFillListData::NoFill) {
+      fmt.Background.FgColor = f.FgColor;
+      fmt.Background.BgColor = f.BgColor;
+      if (f.Pattern >= 0) {
+        fmt.Background.Style = static_cast<TsFillStyle>(f.Pattern);
         fmt.UsedFormattingFields.Include(uffBackground);
       }
     }
   }
-  if (xf.attribute("borderId") && !OoxIsFalse(XmlAttributeValue(xf, "applyBorder"))) {
-    const TBorderListData& d = FBorderList[listIndex(XmlAttributeValue(xf, "borderId"), FBorderList.size())];
-    fmt.BorderStyles = d.BorderStyles;
-    fmt.Border = d.Borders;
+  if (names(d.BorderId, FBorderList.size(), "border", "no border")) {
+    const TBorderListData& b = FBorderList[static_cast<size_t>(d.BorderId)];
+    fmt.BorderStyles = b.BorderStyles;
+    fmt.Border = b.Borders;
   }
-  if (OoxIsTrue(XmlAttributeValue(xf, "applyAlignment"))) {
-    for (pugi::xml_node a = xf.first_child(); a; a = a.next_sibling()) {
-      if (a.type() != pugi::node_element || !OoxIsName(a.name(), "alignment")) continue;
-      const std::string_view h = XmlAttributeValue(a, "horizontal");
-      if (h == "left") fmt.HorAlignment = haLeft;
-      else if (h == "center") fmt.HorAlignment = haCenter;
-      else if (h == "right") fmt.HorAlignment = haRight;
-      const std::string_view v = XmlAttributeValue(a, "vertical");
-      if (v == "top") fmt.VertAlignment = vaTop;
-      else if (v == "center") fmt.VertAlignment = vaCenter;
-      else if (v == "bottom") fmt.VertAlignment = vaBottom;
-      const std::string_view ro = XmlAttributeValue(a, "readingOrder");
-      if (ro == "1") fmt.BiDiMode = bdLTR;
-      else if (ro == "2") fmt.BiDiMode = bdRTL;
-      if (OoxIsTrue(XmlAttributeValue(a, "wrapText"))) fmt.UsedFormattingFields.Include(uffWordWrap);
-      const std::string_view rot = XmlAttributeValue(a, "textRotation");
-      fmt.TextRotation = rot == "90"    ? rt90DegreeCounterClockwiseRotation
-                         : rot == "180" ? rt90DegreeClockwiseRotation
-                         : rot == "255" ? rtStacked
-                                        : trHorizontal;
-    }
-  }
-  if (OoxIsTrue(XmlAttributeValue(xf, "applyProtection"))) {
+  fmt.HorAlignment = static_cast<TsHorAlignment>(d.HorAlign);
+  fmt.VertAlignment = static_cast<TsVertAlignment>(d.VertAlign);
+  fmt.BiDiMode = static_cast<TsBiDiMode>(d.BiDi);
+  fmt.TextRotation = static_cast<TsTextRotation>(d.Rotation);
+  if (d.Flags & TXfData::WrapText) fmt.UsedFormattingFields.Include(uffWordWrap);
+  if (d.Flags & TXfData::Protection) {
     TsCellProtections prot{cpLockCell};
-    for (pugi::xml_node p = xf.first_child(); p; p = p.next_sibling()) {
-      if (p.type() != pugi::node_element || !OoxIsName(p.name(), "protection")) continue;
-      if (OoxIsFalse(XmlAttributeValue(p, "locked"))) prot.Exclude(cpLockCell);
-      if (OoxIsTrue(XmlAttributeValue(p, "hidden"))) prot.Include(cpHideFormulas);
-    }
+    if (d.Flags & TXfData::Unlocked) prot.Exclude(cpLockCell);
+    if (d.Flags & TXfData::HiddenFormula) prot.Include(cpHideFormulas);
     fmt.Protection = prot;
   }
   if (fmt.FontIndex > 0) fmt.UsedFormattingFields.Include(uffFont);
@@ -342,46 +555,5 @@ void TsSpreadOOXMLReader::ReadCellXfFormatting(pugi::xml_node xf, TsCellFormat& 
   if (fmt.TextRotation != trHorizontal) fmt.UsedFormattingFields.Include(uffTextRotation);
   if (fmt.BiDiMode != bdDefault) fmt.UsedFormattingFields.Include(uffBiDi);
   if (fmt.Protection != TsCellProtections{cpLockCell}) fmt.UsedFormattingFields.Include(uffProtection);
-}
-
-void TsSpreadOOXMLReader::ReadCellXfs(pugi::xml_node node) {
-  for (pugi::xml_node xf = node.first_child(); xf; xf = xf.next_sibling()) {
-    if (xf.type() != pugi::node_element || !OoxIsName(xf.name(), "xf")) continue;
-    TXfData d;
-    ResetCellFormat(d.Format);
-    d.Format.ID = static_cast<int32_t>(FXfs.size());
-    d.Format.Name.clear();
-    if (xf.attribute("numFmtId") && !OoxIsFalse(XmlAttributeValue(xf, "applyNumberFormat"))) {
-      const int id = IntegerAttribute(XmlAttributeValue(xf, "numFmtId"));
-      if (id < 0 || static_cast<size_t>(id) >= FNumFormats.size())
-        throw ESpreadsheetReadError(Format("List index (%d) out of bounds", id));
-      const std::string& text = FNumFormats[static_cast<size_t>(id)];
-      TsNumFormatParams* params = nullptr;
-      if (!SameText(text, "General")) {
-        d.Format.NumberFormatIndex = FWorkbook.RegisterNumberFormat(text);
-        params = FWorkbook.NumberFormatAt(d.Format.NumberFormatIndex);
-      }
-      if (params) {
-        d.Format.NumberFormat = params->DetectedKind();
-        d.Format.NumberFormatStr = text;
-        d.Format.UsedFormattingFields.Include(uffNumberFormat);
-      } else {
-        d.Format.NumberFormatIndex = -1;
-        d.Format.NumberFormat = nfGeneral;
-        d.Format.NumberFormatStr.clear();
-        d.Format.UsedFormattingFields.Exclude(uffNumberFormat);
-      }
-    }
-    ReadCellXfFormatting(xf, d.Format);
-    FXfs.push_back(std::move(d));
-  }
-}
-
-void TsSpreadOOXMLReader::ReadStyles(pugi::xml_node root) {
-  ReadPalette(OoxChild(root, "colors"));
-  if (pugi::xml_node n = OoxChild(root, "fonts")) ReadFonts(n);
-  if (pugi::xml_node n = OoxChild(root, "fills")) ReadFills(n);
-  if (pugi::xml_node n = OoxChild(root, "borders")) ReadBorders(n);
-  if (pugi::xml_node n = OoxChild(root, "numFmts")) ReadNumFormats(n);
-  if (pugi::xml_node n = OoxChild(root, "cellXfs")) ReadCellXfs(n);
+  return fmt;
 }

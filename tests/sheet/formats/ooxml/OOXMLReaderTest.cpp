@@ -200,13 +200,13 @@ const char* StylesXml =
 
 // A one-sheet package with the sheet's part body.
 std::string OneSheetPackage(const std::string& sheetBody, const std::string& workbookPr = "",
-                            const std::string& sharedStrings = "") {
+                            const std::string& sharedStrings = "", const std::string& styles = StylesXml) {
   std::vector<TZipTestMember> m = {
       {"[Content_Types].xml", ContentTypes},
       {"_rels/.rels", Rels(Rel("rId1", "officeDocument", "xl/workbook.xml"))},
       {"xl/workbook.xml", WorkbookXml(R"(<sheet name="S" sheetId="1" r:id="rId1"/>)", workbookPr)},
       {"xl/_rels/workbook.xml.rels", Rels(Rel("rId1", "worksheet", "worksheets/sheet1.xml"))},
-      {"xl/styles.xml", StylesXml},
+      {"xl/styles.xml", styles},
       {"xl/worksheets/sheet1.xml", SheetXml(sheetBody)}};
   if (!sharedStrings.empty())
     m.push_back({"xl/sharedStrings.xml",
@@ -482,19 +482,67 @@ struct TBrokenCase {
   const char* Message;
 };
 
+// A cell format, a number format, a font, a fill or a border that the styles
+// part names but does not define, and a shared string past the table, trouble
+// only the cells that use them: each is said once with the place that used it
+// first, the cells show what they hold, and the rest of the file loads. A
+// record no cell uses says nothing.
+TEST(XlsxStyles, WhatThePartDoesNotDefineIsLoggedWhereFirstUsed) {
+  const std::string styles =
+      R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+      R"(<numFmts><numFmt numFmtId="1000163" formatCode="0.000"/></numFmts>)"
+      R"(<fonts><font><sz val="11"/><name val="Calibri"/></font></fonts>)"
+      R"(<fills><fill><patternFill patternType="none"/></fill></fills><borders><border/></borders>)"
+      R"(<cellXfs><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/><xf numFmtId="1000163" applyNumberFormat="1"/>)"
+      R"(<xf numFmtId="999" applyNumberFormat="1"/><xf fontId="99" fillId="98" borderId="97"/>)"
+      R"(<xf fontId="99" numFmtId="998"/></cellXfs></styleSheet>)";
+  const std::string sheet =
+      R"(<cols><col min="3" max="3" style="7" width="20" customWidth="1"/></cols><sheetData>)"
+      R"(<row r="1"><c r="A1" s="1"><v>2.5</v></c><c r="B1" s="2"><v>2.5</v></c><c r="C1" s="3"><v>7</v></c>)"
+      R"(<c r="D1" s="9"><v>1</v></c><c r="E1" s="9"><v>2</v></c><c r="F1" t="s"><v>1</v></c>)"
+      R"(<c r="G1" t="s"><v>2147483648</v></c><c r="H1" t="s"><v>0</v></c></row>)"
+      R"(<row r="2" s="8" customFormat="1"><c r="A2"><v>3</v></c></row></sheetData>)";
+  TsWorkbook wb;
+  LoadXlsx(wb, OneSheetPackage(sheet, "", "<si><t>a</t></si>", styles));
+  TsWorksheet& s = *wb.WorksheetAt(0);
+  const std::vector<std::pair<const char*, const char*>> shown = {
+      {"A1", "2.500"}, {"B1", "2.5"}, {"C1", "7"}, {"D1", "1"}, {"E1", "2"},
+      {"F1", ""},      {"G1", ""},    {"H1", "a"}, {"A2", "3"}};
+  for (const auto& [ref, text] : shown) {
+    uint32_t row, col;
+    ASSERT_TRUE(TryParseCellText(ref, row, col));
+    const TCell* cell = s.LookupCell(row, col);
+    EXPECT_EQ(cell ? s.GetDisplayText(cell) : "(none)", text) << ref;
+  }
+  const std::string styleLack = "which the part does not define: its cells show ";
+  const std::vector<std::string> logged = {
+      "The column C of sheet \"S\" names the cell format 7, which the part \"xl/styles.xml\" does not define: it "
+      "takes the default format, as do the other cells naming it.",
+      "The cell format 2 of the part \"xl/styles.xml\" (used first by cell B1 of sheet \"S\") names the number "
+      "format 999, " + styleLack + "their values as General.",
+      "The cell format 3 of the part \"xl/styles.xml\" (used first by cell C1 of sheet \"S\") names the font 99, " +
+          styleLack + "the default font.",
+      "The cell format 3 of the part \"xl/styles.xml\" (used first by cell C1 of sheet \"S\") names the fill 98, " +
+          styleLack + "no fill.",
+      "The cell format 3 of the part \"xl/styles.xml\" (used first by cell C1 of sheet \"S\") names the border 97, " +
+          styleLack + "no border.",
+      "The cell D1 of sheet \"S\" names the cell format 9, which the part \"xl/styles.xml\" does not define: it takes "
+      "the default format, as do the other cells naming it.",
+      "Error reading cell S!F1: it refers to shared string 1, but the part \"xl/sharedStrings.xml\" holds 1; the cell "
+      "is left empty.",
+      "Error reading cell S!G1: it refers to shared string 2147483648, but the part \"xl/sharedStrings.xml\" holds 1; "
+      "the cell is left empty.",
+      "The row 2 of sheet \"S\" names the cell format 8, which the part \"xl/styles.xml\" does not define: it takes "
+      "the default format, as do the other cells naming it.",
+  };
+  std::vector<std::string> log;
+  for (int i = 0; i < wb.ErrorMsg().Count(); ++i) log.push_back(wb.ErrorMsg()[i]);
+  EXPECT_EQ(log, logged);
+}
+
 TEST(XlsxPackage, DamagedPackagesFailWithTheirReason) {
   const std::vector<TBrokenCase> cases = {
       {"no workbook part", MakeZipPackage({{"content.xml", "<a/>"}}), "Defective internal structure of xlsx file."},
-      {"shared string past the table",
-       OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" t="s"><v>3</v></c></row></sheetData>)", "",
-                       "<si><t>a</t></si>"),
-       "out of bounds"},
-      {"shared string just past the table",
-       OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" t="s"><v>1</v></c></row></sheetData>)", "",
-                       "<si><t>a</t></si>"),
-       "List index (1) out of bounds"},
-      {"cell format past the list",
-       OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" s="9"><v>1</v></c></row></sheetData>)"), "out of bounds"},
       {"not well-formed", OneSheetPackage(R"(<sheetData><row r="1"><c r="A1"><v>1</v></row></sheetData>)"),
        "xl/worksheets/sheet1.xml"},
       {"row number not an integer", OneSheetPackage(R"(<sheetData><row r="x"/></sheetData>)"), "not a valid integer"},
@@ -538,11 +586,11 @@ TEST(XlsxPackage, AFailedReadGivesTheReasonOfTheReaderMatchingTheContent) {
   TempDir dir;
   for (const char* name : {"book.xlsx", "book.ods", "book.zip"}) {
     const std::string path = dir.File(name);
-    WriteFileText(path, OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" s="9"><v>1</v></c></row></sheetData>)"));
+    WriteFileText(path, OneSheetPackage(R"(<sheetData><row r="1"><c r="A1"><v>1</v></row></sheetData>)"));
     TsWorkbook wb;
-    EXPECT_EQ(ErrorOf([&] { wb.LoadFromFileAutoDetect(path); }),
-              "\"" + path + "\" is not a valid spreadsheet file (Excel 2007+ XML: List index (9) out of bounds)")
-        << name;
+    const std::string error = ErrorOf([&] { wb.LoadFromFileAutoDetect(path); });
+    EXPECT_TRUE(error.starts_with("\"" + path + "\" is not a valid spreadsheet file (Excel 2007+ XML: ")) << error;
+    EXPECT_NE(error.find("xl/worksheets/sheet1.xml"), std::string::npos) << error;
   }
   ExchangeSpreadFormatRegistry(std::move(saved));
 }
