@@ -211,10 +211,7 @@ void TsSpreadBIFF2Reader::ReadColumnDefault() {
   const std::string_view attributes = FStream->ReadBytes(3);
   const auto b1 = static_cast<uint8_t>(attributes[1]), b2 = static_cast<uint8_t>(attributes[2]);
   TsCellFormat fmt;
-  const uint32_t font = b1 >> 6;
-  fmt.FontIndex = FontIndexToWorkbookFont(font);
-  if (fmt.FontIndex > 0) fmt.UsedFormattingFields.Include(uffFont);
-  AttachNumberFormat(fmt, NumberFormatText(b1 & 0x3F));
+  ApplyFontAndFormat(fmt, b1 >> 6, b1 & 0x3F, 0, "COLUMNDEFAULT record", -1, first);
   ApplyAttributeByte(fmt, b2);
   const int index = FWorkbook.RegisterCellFormat(fmt);
   for (uint32_t col = first; col < lastPlusOne; ++col) FWorksheet->SetColFormatIndex(col, index);
@@ -255,7 +252,7 @@ void TsSpreadBIFF2Reader::ReadRowInfo() {
   TRow* record = FWorksheet->ObtainRow(row);
   record->Height = h;
   record->RowHeightType = (height & 0x8000) ? rhtAuto : rhtCustom;
-  record->FormatIndex = XFToCellFormatIndex(xf);
+  record->FormatIndex = XFToCellFormatIndex(xf, row, -1);
 }
 
 void TsSpreadBIFF2Reader::ReadFont2() {
@@ -277,15 +274,12 @@ void TsSpreadBIFF2Reader::ReadXF2() {
   const auto b0 = static_cast<uint8_t>(data[0]), b2 = static_cast<uint8_t>(data[2]),
              b3 = static_cast<uint8_t>(data[3]);
   TsCellFormat fmt;
-  fmt.FontIndex = FontIndexToWorkbookFont(b0);
-  if (fmt.FontIndex > 0) fmt.UsedFormattingFields.Include(uffFont);
-  AttachNumberFormat(fmt, NumberFormatText(b2 & 0x3F));
   ApplyAttributeByte(fmt, b3);
   fmt.Protection = {};
   if (b2 & 0x40) fmt.Protection.Include(cpLockCell);
   if (b2 & 0x80) fmt.Protection.Include(cpHideFormulas);
   if (!(fmt.Protection == TsCellProtections{cpLockCell})) fmt.UsedFormattingFields.Include(uffProtection);
-  AppendXF(std::move(fmt));
+  AppendXF(std::move(fmt), b0, b2 & 0x3F, 0);
 }
 
 void TsSpreadBIFF2Reader::ReadWindow2() {

@@ -100,7 +100,7 @@ void TsSpreadBIFF5Reader::ReadXF() {
   const uint32_t fill = FStream->ReadDWord();
   const uint32_t borders = FStream->ReadDWord();
 
-  ApplyXFBasics(fmt, fontIndex, formatIndex, protection, static_cast<uint8_t>(align));
+  ApplyXFBasics(fmt, protection, static_cast<uint8_t>(align));
   switch ((align >> 8) & 3) {
     case 1: fmt.TextRotation = rtStacked; break;
     case 2: fmt.TextRotation = rt90DegreeCounterClockwiseRotation; break;
@@ -114,7 +114,7 @@ void TsSpreadBIFF5Reader::ReadXF() {
   ApplyXFBorder(fmt, cbNorth, borders & 7, (borders >> 9) & 0x7F);
   ApplyXFBorder(fmt, cbWest, (borders >> 3) & 7, (borders >> 16) & 0x7F);
   ApplyXFBorder(fmt, cbEast, (borders >> 6) & 7, (borders >> 23) & 0x7F);
-  AppendXF(std::move(fmt));
+  AppendXF(std::move(fmt), fontIndex, formatIndex);
 }
 
 void TsSpreadBIFF5Reader::ReadLabel() {

@@ -140,7 +140,7 @@ void TsSpreadBIFF8Reader::ReadXF() {
   const uint32_t border2 = FStream->ReadDWord();
   const uint16_t colors = FStream->ReadWord();
 
-  ApplyXFBasics(fmt, fontIndex, formatIndex, protection, align);
+  ApplyXFBasics(fmt, protection, align);
   switch (rotation) {
     case 90: fmt.TextRotation = rt90DegreeCounterClockwiseRotation; break;
     case 180: fmt.TextRotation = rt90DegreeClockwiseRotation; break;
@@ -165,7 +165,7 @@ void TsSpreadBIFF8Reader::ReadXF() {
     fmt.UsedFormattingFields.Include(uffBorder);
   }
   ApplyXFFill(fmt, (border2 >> 26) & 0x3F, colors & 0x7F, (colors >> 7) & 0x7F);
-  AppendXF(std::move(fmt));
+  AppendXF(std::move(fmt), fontIndex, formatIndex);
 }
 
 void TsSpreadBIFF8Reader::ReadSST() {

@@ -88,7 +88,7 @@ void TsSpreadBIFFReader::ReadRowInfo() {
   const bool differs = std::fabs(data.Height - FWorksheet->GetDefaultRowHeightInUnits(FWorkbook.Units())) >= 0.01;
   data.RowHeightType = (options & 0x40) ? rhtCustom : rhtAuto;
   const uint32_t xf = (options >> 16) & 0xFFF;
-  data.FormatIndex = ((options & 0x80) && xf != 15) ? XFToCellFormatIndex(xf) : 0;
+  data.FormatIndex = ((options & 0x80) && xf != 15) ? XFToCellFormatIndex(xf, row, -1) : 0;
   if (options & 0x20) data.Options.Include(crfHidden);
   if (const TRow* old = FWorksheet->LookupRow(row); old && old->Options.Contains(crfPageBreak))
     data.Options.Include(crfPageBreak);
@@ -107,7 +107,7 @@ void TsSpreadBIFFReader::ReadColInfo() {
   data.Width = static_cast<float>(FWorkbook.ConvertSizeUnits(width / 256.0, suChars, FWorkbook.Units()));
   const bool isDefault = std::fabs(data.Width - FWorksheet->GetDefaultColWidthInUnits(FWorkbook.Units())) < 0.01;
   data.ColWidthType = isDefault ? cwtDefault : cwtCustom;
-  data.FormatIndex = XFToCellFormatIndex(xf);
+  data.FormatIndex = XFToCellFormatIndex(xf, -1, first);
   if (options & 1) data.Options.Include(crfHidden);
   if (data.FormatIndex == 0 && isDefault && data.Options.Empty()) return;
   for (uint32_t col = first; col <= last; ++col) {

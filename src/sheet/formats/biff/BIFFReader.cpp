@@ -203,7 +203,7 @@ TCell* TsSpreadBIFFReader::AddCell(uint32_t row, uint32_t col) {
 }
 
 void TsSpreadBIFFReader::ApplyCellFormatting(TCell* cell, uint32_t xf) {
-  if (cell) cell->FormatIndex = XFToCellFormatIndex(xf);
+  if (cell) cell->FormatIndex = XFToCellFormatIndex(xf, cell->Row, cell->Col);
 }
 
 TsErrorValue TsSpreadBIFFReader::ErrorCodeToValue(uint8_t code) { return BIFFErrorCodeToValue(code, errOK); }
@@ -233,10 +233,11 @@ void TsSpreadBIFFReader::ReadBooleanCell() {
   ApplyCellFormatting(cell, xf);
 }
 
-int8_t TsSpreadBIFFReader::NumberKindOfXF(uint32_t xf) {
+int8_t TsSpreadBIFFReader::NumberKindOfXF(uint32_t xf, const TCell& cell) {
   if (xf >= FXFList.size()) return 0;
   int8_t& kind = FXFNumberKind[xf];
   if (kind >= 0) return kind;
+  ResolveXF(xf, cell.Row, cell.Col);
   const TsCellFormat& format = FXFList[xf];
   const TsNumberFormat nf = format.NumberFormat;
   if (nf >= nfShortDateTime && nf <= nfLongTimeAM) {
@@ -263,7 +264,7 @@ void TsSpreadBIFFReader::StoreDate(TCell* cell, double serial) {
 }
 
 void TsSpreadBIFFReader::StoreNumber(TCell* cell, uint32_t xf, double value) {
-  switch (NumberKindOfXF(xf)) {
+  switch (NumberKindOfXF(xf, *cell)) {
     case 1: StoreDate(cell, value); break;
     case 2: FWorksheet->SetCellDateTime(cell, value); break;
     case 3: {
@@ -346,7 +347,7 @@ void TsSpreadBIFFReader::StoreFormulaResult(TCell* cell, uint32_t xf, const unsi
   } else {
     double value;
     std::memcpy(&value, r, 8);  // the stream's doubles are little-endian, as this machine's
-    const int8_t kind = NumberKindOfXF(xf);
+    const int8_t kind = NumberKindOfXF(xf, *cell);
     if (kind == 1)
       StoreDate(cell, value);
     else if (kind == 2)
@@ -395,11 +396,7 @@ void TsSpreadBIFFReader::AppendReadFont(std::unique_ptr<TsFont> font) {
   AppendFont(std::move(font));
 }
 
-void TsSpreadBIFFReader::ApplyXFBasics(TsCellFormat& fmt, uint16_t fontIndex, uint16_t formatIndex,
-                                       uint16_t protection, uint8_t align) {
-  fmt.FontIndex = FontIndexToWorkbookFont(fontIndex);
-  if (fmt.FontIndex > 1) fmt.UsedFormattingFields.Include(uffFont);
-  if (formatIndex != 0) AttachNumberFormat(fmt, NumberFormatText(formatIndex));
+void TsSpreadBIFFReader::ApplyXFBasics(TsCellFormat& fmt, uint16_t protection, uint8_t align) {
   switch (protection & 7) {
     case 0: fmt.Protection = {}; break;
     case 1: fmt.Protection = {cpLockCell}; break;
@@ -439,36 +436,69 @@ void TsSpreadBIFFReader::ApplyXFBorder(TsCellFormat& fmt, TsCellBorder side, uin
   fmt.UsedFormattingFields.Include(uffBorder);
 }
 
-[[noreturn]] void TsSpreadBIFFReader::RaiseListIndex(int64_t index) {
-  throw ESpreadsheetReadError(Format("List index (%d) out of bounds", index));
-}
-
-void TsSpreadBIFFReader::AppendXF(TsCellFormat format) {
+void TsSpreadBIFFReader::AppendXF(TsCellFormat format, uint32_t fontIndex, uint32_t formatIndex, int fontUsedAbove) {
   format.ID = static_cast<int32_t>(FXFList.size());
   FXFList.push_back(std::move(format));
   FXFCellFormat.push_back(-1);
   FXFNumberKind.push_back(-1);
+  FXFRefs.push_back({fontIndex, formatIndex, static_cast<int8_t>(fontUsedAbove), false});
 }
 
-int TsSpreadBIFFReader::XFToCellFormatIndex(uint32_t xf) {
+void TsSpreadBIFFReader::ResolveXF(uint32_t xf, int64_t row, int64_t col) {
+  TXFRefs& refs = FXFRefs[xf];
+  if (refs.Resolved) return;
+  refs.Resolved = true;
+  ApplyFontAndFormat(FXFList[xf], refs.Font, refs.Format, refs.FontUsedAbove, Format("XF record %d", xf), row, col);
+}
+
+void TsSpreadBIFFReader::ApplyFontAndFormat(TsCellFormat& fmt, uint32_t fontIndex, uint32_t formatIndex,
+                                            int fontUsedAbove, std::string_view record, int64_t row, int64_t col) {
+  auto undefined = [&](const char* what, uint32_t index, const char* instead) {
+    FWorkbook.LogErrorText(Format("The %s (used first by %s) names the %s %d, which the file does not define: its "
+                                  "cells show %s.",
+                                  record, SheetPlaceText(FWorksheet ? FWorksheet->Name() : std::string(), row, col),
+                                  what, index, instead));
+  };
+  if (!TryWorkbookFont(fontIndex, fmt.FontIndex)) {
+    undefined("font", fontIndex, "the default font");
+    fmt.FontIndex = 0;
+  }
+  if (fmt.FontIndex > fontUsedAbove) fmt.UsedFormattingFields.Include(uffFont);
+  // Format 0 is General where formats are numbered after the built-in ones,
+  // and in an Excel 2.1 file that has no FORMAT record.
+  if (formatIndex == 0 && (FFirstCustomFormatIndex > 0 || FNumFormats.empty())) return;
+  if (const std::string* text = NumberFormatText(formatIndex)) AttachNumberFormat(fmt, *text);
+  else undefined("number format", formatIndex, "their values as General");
+}
+
+int TsSpreadBIFFReader::XFToCellFormatIndex(uint32_t xf, int64_t row, int64_t col) {
   if (xf >= FXFList.size()) return 0;
   int& index = FXFCellFormat[xf];
-  if (index < 0) index = FWorkbook.RegisterCellFormat(FXFList[xf]);
+  if (index < 0) {
+    ResolveXF(xf, row, col);
+    index = FWorkbook.RegisterCellFormat(FXFList[xf]);
+  }
   return index;
 }
 
-TsFont* TsSpreadBIFFReader::ReaderFont(uint32_t index) const {
-  if (index >= FFonts.size()) RaiseListIndex(index);
-  return FFonts[index].get();
+bool TsSpreadBIFFReader::TryWorkbookFont(uint32_t fontIndex, int& workbookFont) {
+  workbookFont = 0;
+  if (FFonts.empty()) return true;
+  if (fontIndex >= FFonts.size()) return false;
+  const TsFont* font = FFonts[fontIndex].get();
+  if (!font) {
+    workbookFont = -1;
+    return true;
+  }
+  workbookFont = FWorkbook.IndexOfFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+  if (workbookFont < 0)
+    workbookFont = FWorkbook.AppendFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+  return true;
 }
 
 int TsSpreadBIFFReader::FontIndexToWorkbookFont(uint32_t fontIndex) {
-  if (FFonts.empty()) return 0;
-  const TsFont* font = ReaderFont(fontIndex);
-  if (!font) return -1;
-  const int index = FWorkbook.IndexOfFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
-  if (index >= 0) return index;
-  return FWorkbook.AppendFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+  int index = 0;
+  return TryWorkbookFont(fontIndex, index) ? index : 0;
 }
 
 void TsSpreadBIFFReader::AppendFont(std::unique_ptr<TsFont> font) {
@@ -477,9 +507,8 @@ void TsSpreadBIFFReader::AppendFont(std::unique_ptr<TsFont> font) {
   if (FFonts.size() == 4) FFonts.push_back(nullptr);
 }
 
-const std::string& TsSpreadBIFFReader::NumberFormatText(uint32_t index) const {
-  if (index >= FNumFormats.size()) RaiseListIndex(index);
-  return FNumFormats[index];
+const std::string* TsSpreadBIFFReader::NumberFormatText(uint32_t index) const {
+  return index < FNumFormats.size() ? &FNumFormats[index] : nullptr;
 }
 
 void TsSpreadBIFFReader::SetNumberFormat(uint32_t index, std::string text) {

@@ -177,10 +177,9 @@ protected:
   void ApplyPrintNames();
 
   // --- formats ---
-  // The fields Excel 5 and later XF records share: font, number format,
-  // protection, horizontal and vertical alignment, word wrap.
-  void ApplyXFBasics(TsCellFormat& fmt, uint16_t fontIndex, uint16_t formatIndex, uint16_t protection,
-                     uint8_t align);
+  // The fields Excel 5 and later XF records share besides font and number
+  // format: protection, horizontal and vertical alignment, word wrap.
+  void ApplyXFBasics(TsCellFormat& fmt, uint16_t protection, uint8_t align);
   // A fill pattern with its foreground and background colour indexes.
   static void ApplyXFFill(TsCellFormat& fmt, uint32_t pattern, uint32_t fg, uint32_t bg);
   // A border side's colour; its line where the style is not 0 (none).
@@ -189,15 +188,25 @@ protected:
   static TsLineStyle BorderLineStyle(uint32_t style) {
     return static_cast<TsLineStyle>(std::min<uint32_t>(style - 1, lsSlantDashDot));
   }
-  // Appends a cell-format record made from an XF record.
-  void AppendXF(TsCellFormat format);
-  // The workbook's cell-format index of an XF (registered on first use), 0
-  // for an XF index no XF record has.
-  int XFToCellFormatIndex(uint32_t xf);
+  // Appends a cell-format record made from an XF record, with the font and
+  // number format it names. These are looked up when a cell, row or column
+  // first uses the XF: a FORMAT record may follow the XF records, and what
+  // an XF no cell uses names does not matter. A font above fontUsedAbove
+  // marks the format's font as used.
+  void AppendXF(TsCellFormat format, uint32_t fontIndex, uint32_t formatIndex, int fontUsedAbove = 1);
+  // The workbook's cell-format index of an XF (registered on first use by
+  // the cell (row, col) of the current sheet, col -1 for a row's, row -1 for
+  // a column's), 0 for an XF index no XF record has.
+  int XFToCellFormatIndex(uint32_t xf, int64_t row, int64_t col);
+  // The font and number format of a cell format from their indexes; what
+  // the file does not define is logged with the record and the place that
+  // used it first, and left out (default font, General).
+  void ApplyFontAndFormat(TsCellFormat& fmt, uint32_t fontIndex, uint32_t formatIndex, int fontUsedAbove,
+                          std::string_view record, int64_t row, int64_t col);
+  // The workbook font of a font index; 0 when the file has no such font.
   int FontIndexToWorkbookFont(uint32_t fontIndex);
-  // The number-format text of a format index; raises the list's index error
-  // beyond the list.
-  const std::string& NumberFormatText(uint32_t index) const;
+  // The number-format text of a format index; nullptr beyond the list.
+  const std::string* NumberFormatText(uint32_t index) const;
   // Puts a FORMAT record's text at its index.
   void SetNumberFormat(uint32_t index, std::string text);
   // Registers the text in the workbook and gives the format its index, kind
@@ -208,8 +217,9 @@ protected:
   std::unique_ptr<TsFont> ReadFontSizeAndStyle();
   // Appends a font read from a FONT record; the first is the workbook's default.
   void AppendReadFont(std::unique_ptr<TsFont> font);
-  TsFont* ReaderFont(uint32_t index) const;
-  [[noreturn]] static void RaiseListIndex(int64_t index);
+  // Whether the file has a font of that index (the placeholder font 4 gives
+  // the workbook font -1).
+  bool TryWorkbookFont(uint32_t fontIndex, int& workbookFont);
 
   // --- byte strings ---
   std::string ConvertBytes(std::string_view bytes);
@@ -263,6 +273,14 @@ protected:
 
   std::vector<TsCellFormat> FXFList;
   std::vector<int> FXFCellFormat;  // workbook index per XF, -1 until registered
+  // Per XF: the font and number format it names, until its first use.
+  struct TXFRefs {
+    uint32_t Font = 0;
+    uint32_t Format = 0;
+    int8_t FontUsedAbove = 1;
+    bool Resolved = false;
+  };
+  std::vector<TXFRefs> FXFRefs;
   // Per XF: 0 number, 1 date/time (converted by date mode), 2 time interval
   // (unchanged), 3 text ("@"), -1 not decided yet.
   std::vector<int8_t> FXFNumberKind;
@@ -288,7 +306,8 @@ protected:
   std::unique_ptr<TsBiffFormulaTokenReader> FTokenReader;
 
 private:
-  int8_t NumberKindOfXF(uint32_t xf);
+  void ResolveXF(uint32_t xf, int64_t row, int64_t col);
+  int8_t NumberKindOfXF(uint32_t xf, const TCell& cell);
 };
 
 // Whether the stream is an OLE compound file holding the named stream at its

@@ -237,6 +237,43 @@ TEST(BIFF8ReaderTest, MergedRangesAreCappedAtTheSheetsColumns) {
   EXPECT_EQ(s->MergedCells().Count(), 2u);
 }
 
+// The number format an XF names is looked up when a cell first uses the XF:
+// a FORMAT record after the XF records counts, a format the file does not
+// define troubles no read whose cells do not use it, and one a cell uses is
+// logged with the record and the cell and shows the value as General.
+TEST(BIFFReaderTest, FormatsOfAnXFAreLookedUpWhereACellUsesThem) {
+  const std::string undefined = "The XF record 1 (used first by cell A1 of sheet \"Sheet1\") names the number format %d, "
+                                "which the file does not define: its cells show their values as General.";
+  const auto number8 = [](uint16_t xf) { return Record(0x0203, Cell(0, 0, xf) + LEDouble(3.5)); };
+  const struct {
+    const char* Name;
+    std::string File;
+    bool Biff2;
+    const char* Shown;
+    std::string Logged;
+  } cases[] = {
+      {"an undefined format no cell uses", Container(Workbook8(XF8(0) + XF8(65535), {number8(0)})), false, "3.5", ""},
+      {"an undefined format a cell uses", Container(Workbook8(XF8(0) + XF8(65535), {number8(1)})), false, "3.5",
+       Format(undefined, 65535)},
+      {"a FORMAT record after its XF", Container(Workbook8(XF8(0) + XF8(200) + Format8(200, "0.000"), {number8(1)})),
+       false, "3.500", ""},
+      {"Excel 2.1: an undefined format no cell uses", BOF2() + XF2(0) + XF2(3) + Record(0x0003, Cell2(0, 0, 0) + LEDouble(3.5)),
+       true, "3.5", ""},
+      {"Excel 2.1: an undefined format a cell uses", BOF2() + XF2(0) + XF2(3) + Record(0x0003, Cell2(0, 0, 1) + LEDouble(3.5)),
+       true, "3.5",
+       "The XF record 1 (used first by cell A1 of sheet \"Sheet\") names the number format 3, which the file does not "
+       "define: its cells show their values as General."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TsWorkbook workbook;
+    if (c.Biff2) ReadBytesWith<TsSpreadBIFF2Reader>(workbook, c.File);
+    else ReadBytesWith<TsSpreadBIFF8Reader>(workbook, c.File);
+    EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 0), c.Shown);
+    EXPECT_EQ(workbook.ErrorMsg().Text(), c.Logged.empty() ? "" : c.Logged + "\r\n");
+  }
+}
+
 TEST(BIFF8ReaderTest, DamagedFilesFailWithTheirMessage) {
   const std::string good = Workbook8(XF8(0), {Record(0x0203, Cell(0, 0, 0) + LEDouble(1))});
   const struct {
@@ -256,7 +293,6 @@ TEST(BIFF8ReaderTest, DamagedFilesFailWithTheirMessage) {
        "Index 1 in SST out of range (0-0)."},
       {"no shared string table", Container(Workbook8("", {Record(0x00FD, Cell(0, 0, 0) + LE32(0))})),
        "Index 0 in SST out of range (0--1)."},
-      {"XF beyond the formats", Container(Workbook8(XF8(400), {})), "List index (400) out of bounds"},
       {"string without its CONTINUE",
        Container(Workbook8("", {Record(0x0204, Cell(0, 0, 0) + LE16(10) + Bytes({0}) + "abc") + EOFRecord()})),
        "[TsSpreadBIFF8Reader.ReadWideString] CONTINUE record expected, but not found."},
@@ -409,7 +445,6 @@ TEST(BIFF2ReaderTest, ContentProbeAndDamagedFiles) {
   } cases[] = {
       {"first record not BOF", Record(0x0002, Cell2(0, 0, 0) + LE16(1)) + BOF2(), "BOF record not found."},
       {"cut in a cell", BOF2() + Record(0x0003, Cell2(0, 0, 0) + LEDouble(1)).substr(0, 12), "Stream read error"},
-      {"XF beyond the formats", BOF2() + XF2(3), "List index (3) out of bounds"},
       {"unknown date mode", BOF2() + Record(0x0022, LE16(7)), "Error reading file. Got unknown date mode number 7."},
   };
   for (const auto& c : cases) {
