@@ -141,3 +141,56 @@ TEST(Source, ValuesTheReaderDroppedAreWarnedOfInTheRunsLog) {
     EXPECT_NE(log.find("] Warning: " + line + "\r\n"), std::string::npos) << line << "\n" << log;
   EXPECT_EQ(log.find("cell B6"), std::string::npos) << "beyond the first few, a kind is counted\n" << log;
 }
+
+TEST(Source, FormatsAndTextsAWorkbookLacksAreWarnedOfWithTheirPlace) {
+  // A cell names a number format the package does not define, another a
+  // shared string past the table: the first shows its value as General, the
+  // second loads empty, the rest of the sheet as it is, and the run's log
+  // says where.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, value TEXT);");
+  const std::string file = ProductData("damaged-styles.xlsx");
+  TRunResult r = RunDataSheet(run, file, "DestFields=id***|value***\r\n");
+  const std::string log = run.Log();
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << log;
+  EXPECT_EQ(run.Query("SELECT id, coalesce(value, '') FROM t ORDER BY id"),
+            (TRows{{"1", "2.5"}, {"2", ""}, {"3", "one"}}));
+  for (const std::string& line :
+       {file + ": The cell format 1 of the part \"xl/styles.xml\" (used first by cell B2 of sheet \"Data\") names the "
+               "number format 999, which the part does not define: its cells show their values as General.",
+        file + ": Error reading cell Data!B3: it refers to shared string 5, but the part \"xl/sharedStrings.xml\" "
+               "holds 1; the cell is left empty."})
+    EXPECT_NE(log.find("] Warning: " + line + "\r\n"), std::string::npos) << line << "\n" << log;
+}
+
+TEST(Source, AWorkbookBeyondWhatAReadTakesIsRefusedWithItsReason) {
+  // A package holding its worksheet twice, and a page of more tables than a
+  // read makes sheets: each fails with its reason, no row loads, and no
+  // text of the C++ library reaches the user.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, value TEXT);");
+  std::string page = "<!DOCTYPE html><html><body>";
+  for (int i = 0; i <= 10000; ++i) page += "<table><tr><td>id</td></tr><tr><td>" + std::to_string(i) + "</td></tr></table>";
+  page += "</body></html>";
+  const std::string html = run.Dir.File("tables.html");
+  WriteFileText(html, page);
+  const struct {
+    std::string File;
+    std::string Reason;
+  } cases[] = {
+      {ProductData("damaged-part-twice.xlsx"),
+       "(Excel 2007+ XML: The part \"xl/worksheets/sheet1.xml\" of the ZIP package is damaged: the package lists two "
+       "parts of that name)"},
+      {html, "(HTML: The file holds more than 10000 sheets, the limit of a read.)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    TRunResult r = run.Run({"session=" + run.Session("load.xlf", "SourceFile=" + c.File +
+                                                                     "\r\nSheet=\r\nHeader=1\r\nDestTable=t\r\n"
+                                                                     "LoadType=0\r\nDestFields=id***|value***\r\n")});
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err;
+    EXPECT_NE(r.Err.find("\"" + c.File + "\" is not a valid spreadsheet file " + c.Reason), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("std::"), std::string::npos) << r.Err;
+  }
+  EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"0"}}));
+}
