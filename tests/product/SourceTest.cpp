@@ -125,42 +125,44 @@ TEST(Source, SheetsAndUpdateKeysAreNamedInAnyLetterCaseOfAnyScript) {
 TEST(Source, ValuesTheReaderDroppedAreWarnedOfInTheRunsLog) {
   // Cells whose values the reader cannot take (dates that are no dates, a
   // number that is none) load empty, the rest of the sheet as it is; the
-  // run's log says which, the first few of a kind in full, then a count.
-  TLoadRun run;
-  run.Exec("CREATE TABLE t (id TEXT, value TEXT);");
-  const std::string file = ProductData("damaged-values.xlsx");
-  TRunResult r = RunDataSheet(run, file, "DestFields=id***|value***\r\n");
-  const std::string log = run.Log();
-  EXPECT_EQ(r.ExitStatus, 0) << r.Err << log;
-  EXPECT_EQ(run.Query("SELECT id, value FROM t WHERE value <> '' ORDER BY id"), (TRows{{"1", "12.5"}, {"8", "3"}}));
-  EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"8"}}));
-  const std::string first = file + ": Error reading cell B3: Failure to convert \"2024-13-45\" to number.";
-  for (const std::string& line :
-       {first, file + ": Error reading cell B4: Failure to convert \"yesterday\" to number.",
-        file + ": Error reading cell B5: Failure to convert \"not a date\" to number.", "3 more like: " + first})
-    EXPECT_NE(log.find("] Warning: " + line + "\r\n"), std::string::npos) << line << "\n" << log;
-  EXPECT_EQ(log.find("cell B6"), std::string::npos) << "beyond the first few, a kind is counted\n" << log;
-}
-
-TEST(Source, FormatsAndTextsAWorkbookLacksAreWarnedOfWithTheirPlace) {
-  // A cell names a number format the package does not define, another a
-  // shared string past the table: the first shows its value as General, the
-  // second loads empty, the rest of the sheet as it is, and the run's log
-  // says where.
-  TLoadRun run;
-  run.Exec("CREATE TABLE t (id TEXT, value TEXT);");
-  const std::string file = ProductData("damaged-styles.xlsx");
-  TRunResult r = RunDataSheet(run, file, "DestFields=id***|value***\r\n");
-  const std::string log = run.Log();
-  EXPECT_EQ(r.ExitStatus, 0) << r.Err << log;
-  EXPECT_EQ(run.Query("SELECT id, coalesce(value, '') FROM t ORDER BY id"),
-            (TRows{{"1", "2.5"}, {"2", ""}, {"3", "one"}}));
-  for (const std::string& line :
-       {file + ": The cell format 1 of the part \"xl/styles.xml\" (used first by cell B2 of sheet \"Data\") names the "
-               "number format 999, which the part does not define: its cells show their values as General.",
-        file + ": Error reading cell Data!B3: it refers to shared string 5, but the part \"xl/sharedStrings.xml\" "
-               "holds 1; the cell is left empty."})
-    EXPECT_NE(log.find("] Warning: " + line + "\r\n"), std::string::npos) << line << "\n" << log;
+  // run's log says which, the first few of a kind in full, then a count. A
+  // cell naming a number format the package does not define shows its value
+  // as General, one naming a shared string past the table loads empty, and
+  // the log says where.
+  const std::string values = ProductData("damaged-values.xlsx");
+  const std::string firstValue = values + ": Error reading cell B3: Failure to convert \"2024-13-45\" to number.";
+  const std::string styles = ProductData("damaged-styles.xlsx");
+  const struct {
+    std::string File;
+    TRows Rows;
+    std::vector<std::string> Warned;
+    const char* Absent;  // in the log
+  } cases[] = {
+      {values,
+       {{"1", "12.5"}, {"2", ""}, {"3", ""}, {"4", ""}, {"5", ""}, {"6", ""}, {"7", ""}, {"8", "3"}},
+       {firstValue, values + ": Error reading cell B4: Failure to convert \"yesterday\" to number.",
+        values + ": Error reading cell B5: Failure to convert \"not a date\" to number.", "3 more like: " + firstValue},
+       "cell B6"},
+      {styles,
+       {{"1", "2.5"}, {"2", ""}, {"3", "one"}},
+       {styles + ": The cell format 1 of the part \"xl/styles.xml\" (used first by cell B2 of sheet \"Data\") names "
+                 "the number format 999, which the part does not define: its cells show their values as General.",
+        styles + ": Error reading cell Data!B3: it refers to shared string 5, but the part \"xl/sharedStrings.xml\" "
+                 "holds 1; the cell is left empty."},
+       "cell B4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    TLoadRun run;
+    run.Exec("CREATE TABLE t (id TEXT, value TEXT);");
+    TRunResult r = RunDataSheet(run, c.File, "DestFields=id***|value***\r\n");
+    const std::string log = run.Log();
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << log;
+    EXPECT_EQ(run.Query("SELECT id, coalesce(value, '') FROM t ORDER BY CAST(id AS INTEGER)"), c.Rows);
+    for (const std::string& line : c.Warned)
+      EXPECT_NE(log.find("] Warning: " + line + "\r\n"), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find(c.Absent), std::string::npos) << "beyond the first few, a kind is counted\n" << log;
+  }
 }
 
 TEST(Source, AWorkbookBeyondWhatAReadTakesIsRefusedWithItsReason) {
