@@ -23,6 +23,15 @@ Shapes, by the kind of fault:
   extent   a 3-row table with rowspan 10^9, an .xls ROW record at row 65535
            holding only formatting
   damaged  damaged .xlsx packages (checksum, ratio, entity, nesting, style)
+  styles   xlsx styles parts of 3,000,000 cell or number formats and of
+           tens of millions of empty records
+  rowrepeat  an .ods row of 1,000 cells repeated 49,000 and 19,000 times, one
+           of 20 cells repeated 999,000 times
+  sheets   100,000 HTML tables, Excel 2003 XML worksheets, xlsx sheets and
+           .ods tables
+  zipnames an .xlsx and an .ods holding a part twice
+  reasons  .xls and .xlsx files naming formats and shared strings they do
+           not define, and a FORMAT record after its XF
 """
 import os
 import random
@@ -478,11 +487,14 @@ def styles():
 
 
 def rowrepeat():
-    # 944 bytes: a row of 1,000 cells repeated 49,000 times.
-    ods("rowrepeat-49000x1000.ods",
-        '<table:table table:name="Data"><table:table-row table:number-rows-repeated="49000">'
-        '<table:table-cell table:number-columns-repeated="1000" office:value-type="float" office:value="1">'
-        '<text:p>1</text:p></table:table-cell></table:table-row></table:table>')
+    # A row of 1,000 cells repeated 49,000 times (beyond the read's cells),
+    # 19,000 times (within them), and a row of 20 cells repeated 999,000
+    # times: a load of 19,980,000 cells.
+    for rows, cols in ((49000, 1000), (19000, 1000), (999000, 20)):
+        ods("rowrepeat-%dx%d.ods" % (rows, cols),
+            '<table:table table:name="Data"><table:table-row table:number-rows-repeated="%d">'
+            '<table:table-cell table:number-columns-repeated="%d" office:value-type="float" office:value="1">'
+            '<text:p>1</text:p></table:table-cell></table:table-row></table:table>' % (rows, cols))
 
 
 def sheets():

@@ -90,6 +90,8 @@ void TApp::DoneLogs() {
 
 void TApp::HandleException(const std::exception& error) {
   std::string message = ErrorReason(error);
+  // The library's own words stay in the debug log, for whoever mends the fault.
+  if (message != error.what()) TLog::GetGlobalLogger()->Debug(std::string("The C++ library reports: ") + error.what());
   TLog::GetGlobalLogger()->Error(message);
   if (FGuiMode) ShowExceptionReport(message);
   ClearErrorMemoryLog();
