@@ -78,6 +78,25 @@ bool TsSpreadBIFFReader::NextRecord() {
   return true;
 }
 
+std::string_view TsSpreadBIFFReader::ReadContinuedBytes(size_t n, std::string& joined) {
+  const size_t pos = FStream->Position();
+  const size_t inRecord = RecordEnd() > pos ? RecordEnd() - pos : 0;
+  const std::string_view bytes = FStream->ReadBytes(std::min(n, inRecord));
+  if (bytes.size() == n) return bytes;
+  joined.assign(bytes);
+  const TsBIFFStream::TState state = FStream->State();
+  FStream->SetPosition(RecordEnd());
+  while (joined.size() < n && FStream->Available() >= 4) {
+    uint16_t id, length;
+    FStream->ReadRecordHeader(id, length);
+    // A CONTINUE record cut by the end of the stream has no byte to give.
+    if (id != 0x003C || length > FStream->Available()) break;
+    joined += FStream->ReadBytes(std::min<size_t>(n - joined.size(), length));
+  }
+  FStream->SetState(state);
+  return joined;
+}
+
 void TsSpreadBIFFReader::ShortRecord(bool skippable) {
   const size_t position = FRecordStart - 4;
   if (!skippable)
