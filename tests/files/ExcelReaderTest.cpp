@@ -3,6 +3,7 @@
 // of a workbook that did not change on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "files/GridFormat.h"
 #include "sheet/SpreadFormatRegistry.h"
 #include "sheet/formats/biff/BIFFFormats.h"
+#include "sheet/formats/ods/OdsReader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
 #include "support/ErrorOf.h"
 #include "support/TempDir.h"
@@ -363,24 +365,48 @@ TEST(ExcelReaderXls, AllSheetsOfALibreOfficeWorkbookShowTheirTexts) {
 
 // Formatting below or right of the data (a row height, a filled empty cell,
 // a column width, a ROW record of the last .xls row) makes no rows or
-// columns: a load delivers exactly the rows and columns the program that
-// made the workbook shows.
+// columns, and neither do cells holding empty texts (what pasting the values
+// of =IF(...,"",...) leaves: cells pointing to the empty shared string, .ods
+// string cells with an empty paragraph, LABELSST records of an empty
+// string): a load delivers exactly the rows and columns the program that
+// made the workbook shows, and an empty text inside the data loads as one.
 TEST(ExcelReaderExtent, RowsAndColumnsEndAtTheLastCellHoldingAValue) {
   auto saved = ExchangeSpreadFormatRegistry(nullptr);
   RegisterBIFFFormats();
   RegisterOOXMLFormat();
+  RegisterOpenDocumentFormat();
   const std::string data = std::string(TALLOWIN_TEST_DATA) + "/extent/";
-  for (std::string file : {"rowheight.xlsx", "lastrow.xls"}) {
+  const struct {
+    const char *File, *Csv;
+  } cases[] = {
+      {"rowheight.xlsx", "rowheight.shown.csv"},
+      {"lastrow.xls", "lastrow.shown.csv"},
+      {"emptytext.xlsx", "emptytext-xlsx.shown.csv"},
+      {"emptytext.xls", "emptytext-xls.shown.csv"},
+      // LibreOffice exports the empty texts of an .ods as rows and columns
+      // of empty fields; they end before them all the same.
+      {"emptytext.ods", "emptytext-ods.shown.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
     TExcelReader reader;
-    reader.SetFileName(data + file);
+    reader.SetFileName(data + c.File);
     reader.SetSheetName("Data");
     reader.SetHasHeader(true);
     TWalk walk = ReadAll(reader);
-    TRows expected = ReadCsv(data + file.substr(0, file.find('.')) + ".shown.csv");
-    ASSERT_FALSE(expected.empty()) << file;
-    EXPECT_EQ(ColumnNames(reader), expected.front()) << file;
+    TRows expected = ReadCsv(data + c.Csv);
+    while (!expected.empty() && std::all_of(expected.back().begin(), expected.back().end(),
+                                            [](const std::string& field) { return field.empty(); }))
+      expected.pop_back();
+    size_t columns = 0;
+    for (const std::vector<std::string>& row : expected)
+      for (size_t i = row.size(); i > columns; --i)
+        if (!row[i - 1].empty()) columns = i;
+    for (std::vector<std::string>& row : expected) row.resize(std::min(row.size(), columns));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(ColumnNames(reader), expected.front());
     expected.erase(expected.begin());
-    EXPECT_EQ(walk.Rows, expected) << file;
+    EXPECT_EQ(walk.Rows, expected);
   }
   ExchangeSpreadFormatRegistry(std::move(saved));
 }
