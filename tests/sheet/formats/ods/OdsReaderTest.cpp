@@ -210,8 +210,12 @@ TEST(OdsFixtures, RowsAndColumnsEndAtTheLastValue) {
   ExpectSheetsMatchExports("office", {"Styles", "Texts", "Wide"});
 }
 
-// Texts with line breaks and formula results with blanks and line breaks,
-// as LibreOffice and Gnumeric write them.
+// Date-times with fractions of a second (LibreOffice writes
+// "2023-03-15T13:34:39.12") show them, as times of day do.
+TEST(OdsFixtures, DateTimesKeepTheirFractionsOfSeconds) { ExpectSheetsMatchExports("office-seconds", {"Times"}); }
+
+// Numbers under the text format "@" show the text of their value, not the
+// paragraph Gnumeric writes c write them.
 TEST(OdsFixtures, TextsOfOfficePrograms) {
   for (const char* file : {"office", "office-gnumeric"}) ExpectRowsAsExported(file, "Texts", {1, 2, 3, 4, 5, 6});
 }
@@ -475,8 +479,12 @@ TEST(OdsReader, DatesTimesAndNullDates) {
     const char* Cell;
     double Value;
   } cases[] = {
+      // Fractions of a second are kept, to the nanosecond; a zone is dropped.
       {"1899-12-30", R"(office:value-type="date" office:date-value="2024-03-01T10:30:00.5" table:style-name="ce1")",
-       45352.4375},
+       45352.4375 + 0.5 / 86400},
+      {"1899-12-30",
+       R"(office:value-type="date" office:date-value="2023-03-15T13:34:39.1234567899Z" table:style-name="ce1")",
+       45000 + (13 * 3600 + 34 * 60 + 39.123456789) / 86400},
       {"1900-01-01", R"(office:value-type="date" office:date-value="1900-01-01T06:00:00" table:style-name="ce1")", 0.25},
       {"1900-01-01", R"(office:value-type="float" office:value="45000" table:style-name="ce1")", 45002},
       {"1899-12-30", R"(office:value-type="time" office:time-value="PT36H30M00S" table:style-name="ce3")",
