@@ -1,6 +1,5 @@
 #include "sheet/formats/biff/BIFFReader.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -285,18 +284,7 @@ void TsSpreadBIFFReader::StoreNumber(TCell* cell, uint32_t xf, double value) {
   switch (NumberKindOfXF(xf)) {
     case 1: StoreDate(cell, value); break;
     case 2: FWorksheet->SetCellDateTime(cell, value); break;
-    case 3: {
-      // The "@" format keeps a number as the text it shows: 15 significant
-      // digits with the workbook's decimal separator.
-      char buf[32];
-      const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-      FNumberBuffer.assign(buf, res.ptr);
-      const char sep = FWorkbook.FormatSettings().DecimalSeparator;
-      for (char& c : FNumberBuffer)
-        if (c == '.') c = sep;
-      FWorksheet->SetCellText(cell, FNumberBuffer);
-      break;
-    }
+    case 3: StoreNumberAsText(*FWorksheet, cell, value); break;
     default: FWorksheet->SetCellNumber(cell, value); break;
   }
 }

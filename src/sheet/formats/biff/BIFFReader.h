@@ -290,7 +290,6 @@ protected:
   std::string FPendingNote;
   uint32_t FPendingNoteLength = 0;
   int FActivePane = 3;
-  std::string FNumberBuffer;
   std::vector<TsBIFFDefinedName> FDefinedNames;
   std::unique_ptr<TsBiffFormulaTokenReader> FTokenReader;
 

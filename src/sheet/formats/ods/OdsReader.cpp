@@ -935,8 +935,10 @@ void TsSpreadOpenDocReader::StoreNumber(TCell* cell, const TCellAttrs& a, const 
   if (IsDateOrTimeFormat(params)) {
     if (!IsTimeIntervalFormat(params) && v >= 1.0) v += DateOffset();
     FSheet->SetCellDateTime(cell, v);
-  } else if (IsTextFormat(params) && content.HasFirstPara) {
-    FSheet->SetCellText(cell, content.FirstParaText);
+  } else if (IsTextFormat(params)) {
+    // Not the paragraph's text: Gnumeric writes its minus signs there as
+    // U+2212, which no database reads as a number.
+    StoreNumberAsText(*FSheet, cell, v);
   } else {
     FSheet->SetCellNumber(cell, v);
   }

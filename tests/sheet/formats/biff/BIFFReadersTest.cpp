@@ -100,7 +100,7 @@ TEST(BIFF8ReaderTest, EveryCellKindShowsItsText) {
       Formula(4, 3, 0, Bytes({3, 0, 0, 0, 0, 0, 0xFF, 0xFF})) + Formula(4, 4, 0, LEDouble(84)) +
       Record(0x0203, Cell(5, 0, 1) + LEDouble(987.654)) + Record(0x0203, Cell(5, 1, 2) + LEDouble(45356)) +
       Record(0x0203, Cell(5, 2, 1) + LEDouble(0.1)) + Record(0x0203, Cell(5, 3, 1) + LEDouble(1.0 / 3)) +
-      Label8(6, 0, "label") + Record(0x00FD, Cell(7, 0, 0) + LE32(0)) + Record(0x00FD, Cell(7, 1, 0) + LE32(1)) +
+      Record(0x0203, Cell(5, 4, 1) + LEDouble(-1.5e-7)) + Label8(6, 0, "label") + Record(0x00FD, Cell(7, 0, 0) + LE32(0)) + Record(0x00FD, Cell(7, 1, 0) + LE32(1)) +
       Record(0x00BE, LE16(8) + LE16(0) + LE16(0) + LE16(0) + LE16(1));
   TsWorkbook workbook;
   ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(globals + sst, {sheet})));
@@ -112,11 +112,12 @@ TEST(BIFF8ReaderTest, EveryCellKindShowsItsText) {
       {0, 0, "3.5"},     {1, 0, "123"},   {1, 1, "27.18"},   {2, 2, "1"},        {2, 3, "2"},
       {2, 4, "3"},       {3, 0, "TRUE"},  {3, 1, "#DIV/0!"}, {4, 0, "abc"},      {4, 1, "TRUE"},
       {4, 2, "#N/A"},    {4, 3, ""},      {4, 4, "84"},      {5, 0, "987.654"},  {5, 1, "2024-03-05"},
-      {5, 2, "0.1"},     {5, 3, "0.333333333333333"},
+      {5, 2, "0.1"},     {5, 3, "0.333333333333333"},  {5, 4, "-1.5E-7"},
       {6, 0, "label"},   {7, 0, "shared"}, {7, 1, "Grüße"},
   };
   for (const auto& c : cases) EXPECT_EQ(Text(s, c.Row, c.Col), c.Shown) << c.Row << "," << c.Col;
-  EXPECT_EQ(s->LookupCell(5, 0)->ContentKind, ckText);  // the "@" format keeps a number as text
+  // The "@" format keeps a number as the text it shows as a General number.
+  EXPECT_EQ(s->LookupCell(5, 0)->ContentKind, ckText);
   EXPECT_EQ(s->LookupCell(5, 1)->ContentKind, ckDateTime);
   ASSERT_NE(s->LookupCell(8, 1), nullptr);  // MULBLANK
 }

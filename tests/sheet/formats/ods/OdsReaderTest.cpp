@@ -132,6 +132,8 @@ const TKnownDifference KnownDifferences[] = {
     // LibreOffice leaves out the line breaks of Gnumeric's texts (as above).
     {"office-gnumeric", "Texts", 1, 1, "one\ntwo"},
     {"office-gnumeric", "Texts", 2, 1, "a\nb\nc"},
+    // General numbers in exponent form (as above).
+    {"office-text-gnumeric", "Text", 3, 1, "1E-7"},
 };
 
 // The export's texts of a sheet, with the known differences in place.
@@ -215,7 +217,14 @@ TEST(OdsFixtures, RowsAndColumnsEndAtTheLastValue) {
 TEST(OdsFixtures, DateTimesKeepTheirFractionsOfSeconds) { ExpectSheetsMatchExports("office-seconds", {"Times"}); }
 
 // Numbers under the text format "@" show the text of their value, not the
-// paragraph Gnumeric writes c write them.
+// paragraph Gnumeric writes beside it with U+2212 as its minus signs
+// ("−0.64", "1E−07"), which no database reads as a number.
+TEST(OdsFixtures, NumbersUnderTheTextFormatShowTheirValue) {
+  ExpectSheetsMatchExports("office-text-gnumeric", {"Text"});
+}
+
+// Texts with line breaks and formula results with blanks and line breaks,
+// as LibreOffice and Gnumeric write them.
 TEST(OdsFixtures, TextsOfOfficePrograms) {
   for (const char* file : {"office", "office-gnumeric"}) ExpectRowsAsExported(file, "Texts", {1, 2, 3, 4, 5, 6});
 }
