@@ -220,6 +220,22 @@ TEST(Load, CsvTextsArriveAsWritten) {
   EXPECT_EQ(run.Query("SELECT id, v FROM t ORDER BY rowid"), expected);
 }
 
+// Excel 95 texts longer than one record (Gnumeric writes the rest in
+// CONTINUE records) arrive whole, as Gnumeric shows them, with nothing logged.
+TEST(Load, Excel95TextsLongerThanARecordArriveWhole) {
+  const std::string xls = ProductData("../../sheet/data/xls/longtext-95.xls");
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (kind TEXT, v TEXT);");
+  std::string session = run.Session("load.xlf", "SourceFile=" + xls +
+                                                    "\r\nSheet=Texts\r\nHeader=0\r\nDestTable=t\r\nLoadType=0\r\n"
+                                                    "DestFields=kind***|v***\r\n");
+  TRunResult r = run.Run({"session=" + session});
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+  EXPECT_EQ(run.Log().find("the text ends after"), std::string::npos) << run.Log();
+  EXPECT_EQ(run.Query("SELECT kind, v FROM t ORDER BY rowid"),
+            ReadCsv(ProductData("../../sheet/data/xls/longtext-95-Texts.csv")));
+}
+
 // A CSV holding a NUL byte is no text: the load fails naming the line, and
 // nothing reaches the table.
 TEST(Load, CsvWithANulByteFailsNamingTheLine) {
