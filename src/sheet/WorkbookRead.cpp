@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/FileUtils.h"
 #include "app/SysUtils.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/SpreadReader.h"
@@ -12,10 +13,12 @@
 
 namespace {
 
-bool FileExistsNotFolder(const std::string& fileName) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(fileName, ec);
-  return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+// Only a regular file is read: a folder, a FIFO or a device is refused
+// saying what it is (opening a FIFO would wait for a writer for ever).
+void CheckReadableFile(const std::string& fileName) {
+  const std::string reason = NotAFileReason(fileName);
+  if (reason == NoSuchFileReason) throw ESpreadsheetReadError(Format("File \"%s\" not found.", fileName));
+  if (!reason.empty()) throw ESpreadsheetReadError(Format("File \"%s\" %s.", fileName, reason));
 }
 
 bool ReadsText(TsSpreadFormatID id) {
@@ -176,7 +179,7 @@ std::unique_ptr<TsCustomSpreadReader> TsWorkbook::CreateReaderForFormat(TsSpread
 
 void TsWorkbook::LoadFromFileAsFormat(const std::string& fileName, TsSpreadFormatID formatID,
                                       std::string_view password, const TsStreamParams& params) {
-  if (!FileExistsNotFolder(fileName)) throw ESpreadsheetReadError(Format("File \"%s\" not found.", fileName));
+  CheckReadableFile(fileName);
   if (formatID == sfidUnknown) {
     LoadFromFileAutoDetect(fileName, password, params);
     return;
@@ -204,7 +207,7 @@ bool TsWorkbook::HoldsAnyCell() const {
 
 void TsWorkbook::LoadFromFileAutoDetect(const std::string& fileName, std::string_view password,
                                         const TsStreamParams& params) {
-  if (!FileExistsNotFolder(fileName)) throw ESpreadsheetReadError(Format("File \"%s\" not found.", fileName));
+  CheckReadableFile(fileName);
   bool binary = false;
   std::vector<TsSpreadFormatID> candidates;
   TsSpreadFormatID named = sfidUnknown;

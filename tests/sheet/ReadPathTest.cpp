@@ -271,7 +271,8 @@ TEST_F(ReadPath, FailureMessagesNameTheReaderThatRecognisedTheContent) {
             "Tried to read a spreadsheet using an unsupported format");
   EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAsFormat(xls, 55); }),
             "Tried to read a spreadsheet using an unsupported format");
-  EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(FDir.Path()); }), "File \"" + FDir.Path() + "\" not found.");
+  EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(FDir.Path()); }), "File \"" + FDir.Path() + "\" is a directory.");
+  EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAsFormat("/dev/zero", sfCSV); }), "File \"/dev/zero\" is not a regular file (a device).");
 
   // Without any reader of the file's kind nothing is tried.
   ExchangeSpreadFormatRegistry(nullptr);
