@@ -3,6 +3,8 @@
 // of a workbook that did not change on disk.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -301,6 +303,39 @@ TEST_F(ExcelReaderTest, MissingOrEmptyFileIsRefused) {
   WriteGrid(empty, "");
   EXPECT_EQ(ErrorOf([&] { reader.SetFileName(empty); }), "The file is empty: " + empty);
   EXPECT_EQ(reader.GetFileName(), "");
+}
+
+// A source that is no file says what it is; only one that is not there is
+// not found.
+TEST_F(ExcelReaderTest, ASourceThatIsNoFileSaysWhatItIs) {
+  const std::string folder = FDir.Path() + "/folder.xlsx";
+  std::filesystem::create_directories(folder);
+  const std::string fifo = FDir.File("fifo.csv");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string loop = FDir.File("loop.xlsx"), other = FDir.File("other.xlsx");
+  std::filesystem::create_symlink(other, loop);
+  std::filesystem::create_symlink(loop, other);
+  const std::string dangling = FDir.File("dangling.xlsx");
+  std::filesystem::create_symlink(FDir.File("gone.xlsx"), dangling);
+  const std::string zero = FDir.File("zero.csv");
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const struct {
+    std::string Path;
+    std::string Error;
+  } cases[] = {
+      {folder, "Can not read file: " + folder + " is a directory"},
+      {fifo, "Can not read file: " + fifo + " is not a regular file (a FIFO)"},
+      {"/dev/zero", "Can not read file: /dev/zero is not a regular file (a device)"},
+      {zero, "Can not read file: " + zero + " is not a regular file (a device)"},
+      {loop, "Can not read file: " + loop + " is a symbolic link that leads round in a loop"},
+      {dangling, "Can not find file: " + dangling},
+      {"", "Can not find file: "},
+  };
+  for (const auto& c : cases) {
+    TExcelReader reader;
+    EXPECT_EQ(ErrorOf([&] { reader.SetFileName(c.Path); }), c.Error);
+    EXPECT_EQ(reader.GetFileName(), "");
+  }
 }
 
 // Expected texts: the CSV LibreOffice exported "as shown" beside the fixture.
