@@ -439,8 +439,10 @@ TEST(ReadPathReal, AFileNamedForAReaderIsReadByItAlone) {
     std::string Error;  // the reader and the start of its reason; empty: read
     const char* Cells;  // "sheet:A1" when read
   } cases[] = {
-      // A misspelt root element: its worksheets are still Excel 2003 XML.
-      {"misspelt.csv", "<?xml version=\"1.0\"?>\n<Wobrkook" + ns + ">\n" + sheet + "\n</Wobrkook>\n", "", "Data:a"},
+      // A misspelt root element is no workbook, whatever it holds.
+      {"misspelt.csv", "<?xml version=\"1.0\"?>\n<Wobrkook" + ns + ">\n" + sheet + "\n</Wobrkook>\n",
+       "Excel XP/2003 XML: The document's root element is \"Wobrkook\"", ""},
+      {"prefixed.csv", "<?xml version=\"1.0\"?>\n<ss:Workbook" + ns + ">\n" + sheet + "\n</ss:Workbook>\n", "", "Data:a"},
       {"unclosed.csv", "<?xml version=\"1.0\"\n<Workbook" + ns + ">\n" + sheet + "\n</Workbook>\n",
        "Excel XP/2003 XML: ", ""},
       {"mismatched.txt", "<?mso-application progid=\"Excel.Sheet\"?>\n<Wobrkook" + ns + ">\n" + sheet + "\n</Workbook>\n",

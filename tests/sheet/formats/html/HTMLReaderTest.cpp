@@ -312,7 +312,9 @@ TEST(HtmlReader, SpansEndAtTheTablesLastRow) {
     ASSERT_TRUE(sheet->FindMergedRange(sheet->LookupCell(0, 0), r1, c1, r2, c2)) << c.Html << "\n" << Dump(sheet);
     EXPECT_EQ(FormatCellRange(r1, c1, r2, c2, rfAllRel, false), c.Merged) << c.Html;
     EXPECT_EQ(sheet->MaxRowIndex(true), c.LastRow) << c.Html;
-    if (*c.Cells) EXPECT_EQ(DumpValued(sheet), c.Cells) << c.Html;
+    if (*c.Cells) {
+      EXPECT_EQ(DumpValued(sheet), c.Cells) << c.Html;
+    }
   }
 }
 
@@ -372,7 +374,9 @@ TEST(HtmlReader, DamagedMarkupReadsAsABrowserReadsIt) {
     ASSERT_EQ(wb.SheetCount(), 1) << c.Name;
     EXPECT_EQ(Dump(wb.WorksheetAt(0)), c.Cells) << c.Name;
     ASSERT_EQ(wb.ErrorMsg().Count(), *c.Logged ? 1 : 0) << c.Name << ": " << wb.ErrorMsg().Text();
-    if (*c.Logged) EXPECT_EQ(wb.ErrorMsg()[0], c.Logged) << c.Name;
+    if (*c.Logged) {
+      EXPECT_EQ(wb.ErrorMsg()[0], c.Logged) << c.Name;
+    }
   }
 }
 
