@@ -117,6 +117,11 @@ public:
   // takes it (possibly qualified and quoted); empty when it has none or the
   // server cannot say.
   virtual std::vector<std::string> PrimaryKeyColumns(const std::string& table);
+  // The columns that alone hold a unique key of the table (primary key or
+  // unique index) that an insert's conflict clause can name: the server
+  // settles a conflicting row on it (INSERT ... ON CONFLICT). Empty when
+  // there is none, or the server has no such clause or cannot say.
+  virtual std::vector<std::string> UniqueKeyColumns(const std::string& table);
 
   // A unit of work that must apply wholly or not at all: its own
   // transaction, or a savepoint inside the caller's. ownTransaction tells

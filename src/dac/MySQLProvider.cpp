@@ -276,6 +276,16 @@ public:
            {schema, parts.back()}, [&](auto& row) { cols.push_back(row[0].AsText()); });
     return cols;
   }
+  // One-column unique indexes over the whole column (no prefix length).
+  std::vector<std::string> UniqueKeyColumns(const std::string& table) override {
+    std::vector<std::string> parts = SplitDacQualifiedName(table, Dialect());
+    std::string schema = parts.size() > 1 ? parts[parts.size() - 2] : CurrentSchema();
+    std::vector<std::string> cols;
+    Select("SELECT MIN(COLUMN_NAME) FROM information_schema.STATISTICS WHERE NON_UNIQUE = 0 AND TABLE_SCHEMA = :s "
+           "AND TABLE_NAME = :t GROUP BY INDEX_NAME HAVING COUNT(*) = 1 AND MAX(SUB_PART) IS NULL",
+           {schema, parts.back()}, [&](auto& row) { cols.push_back(row[0].AsText()); });
+    return cols;
+  }
 
 private:
   // A catalog query with text parameters; each record to onRow.

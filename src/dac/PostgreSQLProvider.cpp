@@ -365,6 +365,21 @@ public:
     for (int row = 0; row < PQntuples(res.get()); ++row) cols.emplace_back(PQgetvalue(res.get(), row, 0));
     return cols;
   }
+  // ON CONFLICT came with 9.5; its conflict target takes only unique indexes
+  // of plain columns that are checked at once (not deferrable), whole (not
+  // partial) and ready.
+  std::vector<std::string> UniqueKeyColumns(const std::string& table) override {
+    if (FRedshift || PQserverVersion(FConn) < 90500) return {};
+    const char* keyColumns = PQserverVersion(FConn) >= 110000 ? "x.indnkeyatts" : "x.indnatts";
+    TResult res = ExecParams(std::string("SELECT DISTINCT a.attname FROM pg_index x JOIN pg_attribute a ON "
+                                         "a.attrelid = x.indrelid AND a.attnum = x.indkey[0] WHERE x.indrelid = "
+                                         "$1::regclass AND x.indisunique AND x.indimmediate AND x.indisvalid AND ") +
+                                 keyColumns + " = 1 AND x.indpred IS NULL AND x.indexprs IS NULL ORDER BY 1",
+                             {table});
+    std::vector<std::string> cols;
+    for (int row = 0; row < PQntuples(res.get()); ++row) cols.emplace_back(PQgetvalue(res.get(), row, 0));
+    return cols;
+  }
 
 private:
   PGconn* FConn = nullptr;

@@ -332,6 +332,19 @@ public:
          [&](auto& row, auto&) { cols.push_back(row[0]); });
     return cols;
   }
+  // A one-column primary key (also the rowid's INTEGER PRIMARY KEY, which
+  // has no index of its own) and one-column unique indexes on a plain
+  // column that cover every row (not partial).
+  std::vector<std::string> UniqueKeyColumns(const std::string& table) override {
+    std::vector<std::string> cols = PrimaryKeyColumns(table);
+    if (cols.size() > 1) cols.clear();
+    std::vector<std::string> parts = SplitDacQualifiedName(table, Dialect());
+    std::string schema = parts.size() > 1 ? parts[parts.size() - 2] : "main";
+    Each("SELECT i.name FROM pragma_index_list(?1, ?2) l, pragma_index_info(l.name, ?2) i WHERE l.\"unique\" AND "
+         "NOT l.partial AND (SELECT count(*) FROM pragma_index_info(l.name, ?2)) = 1 AND i.name IS NOT NULL",
+         {parts.back(), schema}, [&](auto& row, auto&) { cols.push_back(row[0]); });
+    return cols;
+  }
 
 private:
   // Runs a catalog query with text parameters and hands over each record's texts.
