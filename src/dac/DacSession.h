@@ -94,6 +94,12 @@ public:
   // The server ended the session or the link to it broke: nothing more can
   // run on it. Asked after a failure, so it may cost a round trip.
   virtual bool Lost() { return false; }
+  // Asks the server to stop the statement the session's own thread waits on
+  // (a lock, a long query): that call then fails with the server's message,
+  // and the session stays usable. Called from another thread, while the
+  // session is in use; a call that ended meanwhile is not harmed (base:
+  // nothing).
+  virtual void Cancel() {}
 
   virtual std::unique_ptr<TDacStatement> Prepare(const TDacParsedSql& sql) = 0;
   // One statement without parameters; result rows are read and dropped.

@@ -1,6 +1,8 @@
 // The SQLite provider over libsqlite3: the connection's Database is the file.
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 
 #include "app/DateUtils.h"
@@ -260,7 +262,7 @@ public:
       throw EDacError(msg + ": " + c.Database(), std::string(), rc);
     }
     sqlite3_extended_result_codes(FDb, 1);
-    sqlite3_busy_timeout(FDb, 5000);
+    sqlite3_busy_handler(FDb, &TSQLiteSession::Busy, this);
   }
   ~TSQLiteSession() override { sqlite3_close_v2(FDb); }
 
@@ -273,6 +275,10 @@ public:
     if (InTransaction()) ExecuteDirect("ROLLBACK");
   }
   bool InTransaction() const override { return !sqlite3_get_autocommit(FDb); }
+  // Ends a wait for another connection's lock (SQLITE_BUSY, the transaction
+  // stays as it was). A statement that runs is left to end: interrupted,
+  // SQLite would roll back the whole open transaction.
+  void Cancel() override { FCancels.fetch_add(1); }
 
   std::unique_ptr<TDacStatement> Prepare(const TDacParsedSql& sql) override {
     std::string text = sql.Render(TDacParsedSql::TStyle::QuestionNumber);
@@ -347,6 +353,20 @@ public:
   }
 
 private:
+  // Waits up to 5 s for another connection's lock, in short sleeps so that a
+  // Cancel ends the wait at once.
+  static int Busy(void* self, int count) {
+    auto& s = *static_cast<TSQLiteSession*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) {
+      s.FWaitSince = now;
+      s.FWaitCancels = s.FCancels.load();
+    }
+    if (s.FCancels.load() != s.FWaitCancels || now - s.FWaitSince >= std::chrono::seconds(5)) return 0;
+    sqlite3_sleep(count < 10 ? count + 1 : 10);
+    return 1;
+  }
+
   // Runs a catalog query with text parameters and hands over each record's texts.
   template <typename F>
   void Each(const std::string& sql, const std::vector<std::string>& args, F&& f) {
@@ -370,6 +390,9 @@ private:
 
   sqlite3* FDb = nullptr;
   bool FUnicode;
+  std::atomic<unsigned> FCancels{0};  // Cancel calls so far
+  unsigned FWaitCancels = 0;          // of them, when the current wait began
+  std::chrono::steady_clock::time_point FWaitSince;
 };
 
 int64_t TSQLiteStatement::Execute(const TDacParams& params, int iters, int offset) {
