@@ -128,7 +128,8 @@ void TDacQuery::CheckArrayRows(int iters, int offset) const {
 }
 
 bool TDacQuery::StageExecute(int iters, int offset) {
-  CheckConnection();
+  // Staging may prepare on the server, which waits for the table's locks.
+  TDacConnection::TCall call(CheckConnection());
   FStaged = false;
   if (iters <= 1 || !FStatement || !FPreparedByUser) return false;
   if (offset < 0) throw EDacError(Format("Array offset %d is negative", offset));

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/PasswordCipher.h"
+#include "app/SysUtils.h"
 #include "dac/DacQuery.h"
 #include "db/ServerTargets.h"
 #include "db/TestTableName.h"
@@ -362,33 +363,41 @@ TEST(TargetLoadBreak, AConnectionEndedMidLoadFailsTheRunAndReportsTheCommittedRo
 TEST(TargetLoadBreak, TheFirstSignalCancelsAStatementWaitingOnALockAndTheRunEndsAtOnce) {
   // Another session holds a lock the load needs: on PostgreSQL and MariaDB
   // the row of key 1500 (SELECT ... FOR UPDATE), which the Upsert reaches
-  // after committing 1000 rows; on SQLite a report reading the file (a read
+  // after committing 1000 rows, or the whole table, which the Append's first
+  // batch waits for; on SQLite a report reading the file (a read
   // transaction), which holds up the load's next commit. The first SIGTERM
   // cancels the waiting statement: the run ends at once with status 1 and
   // reports the rows it committed, which the table holds; no row is blamed.
   struct Case {
     const char* target;
+    const char* loadType;
+    const char* hold;   // what the other session runs in its transaction ("": read the table)
     int64_t committed;  // -1: whatever was committed when the reader came
   };
-  const Case cases[] = {{"PostgreSQL", 1499}, {"MySQL", 1499}, {"SQLite", -1}};
+  const char* const upsert = "LoadType=3\r\nUpdateKey=id";
+  const char* const row = "SELECT * FROM %s WHERE id = 1500 FOR UPDATE";
+  const Case cases[] = {{"PostgreSQL", upsert, row, 1499},
+                        {"PostgreSQL", "LoadType=0", "LOCK TABLE %s IN EXCLUSIVE MODE", 0},
+                        {"MySQL", upsert, row, 1499},
+                        {"SQLite", upsert, "", -1}};
   constexpr auto Deadline = std::chrono::seconds(3);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.target);
+    SCOPED_TRACE(std::string(c.target) + " " + c.loadType);
     const TDacTarget target = DacTargetNamed(c.target);
     if (std::string why = DacTargetMissing(target); !why.empty()) {
       ADD_FAILURE() << why;
       continue;
     }
     TBreakLoad load(target);
-    const std::string session = load.Session("LoadType=3\r\nUpdateKey=id", " PRIMARY KEY");
-    const bool server = target.Name != "SQLite";
+    const std::string session = load.Session(c.loadType, " PRIMARY KEY");
+    const bool server = *c.hold != 0;
     TDacConnection holder;
     target.Setup(holder, load.Db.Folder.Path());
     holder.Connect();
     if (server) {
       load.Db.Connection.ExecSQL("INSERT INTO " + load.Table + " VALUES (1500, 'old')");
       holder.StartTransaction();
-      holder.ExecSQL("SELECT * FROM " + load.Table + " WHERE id = 1500 FOR UPDATE");
+      holder.ExecSQL(Format(c.hold, load.Table));
     }
     const std::string appName = "tallowin_locked_" + std::to_string(::getpid());
     auto run = StartTallowin({"session=" + session, "logfile=" + load.Dir.File("run.log")}, load.Home,
@@ -434,9 +443,10 @@ TEST(TargetLoadBreak, TheFirstSignalCancelsAStatementWaitingOnALockAndTheRunEnds
     const int64_t committed = load.Count() - (server ? 1 : 0);
     if (c.committed >= 0) {
       EXPECT_EQ(committed, c.committed);
+    } else {
+      EXPECT_GT(committed, 0);
+      EXPECT_LT(committed, TBreakLoad::Rows);
     }
-    EXPECT_GT(committed, 0);
-    EXPECT_LT(committed, TBreakLoad::Rows);
     ExpectKeptRowsReported(log, load.Dir.File("many.csv") + " sheet: many", committed);
     ExpectKeptRowsReported(ReplaceAll(r.Err, "\n", "\r\n"), load.Dir.File("many.csv") + " sheet: many", committed);
   }
