@@ -13,7 +13,10 @@
 #include <unistd.h>
 
 namespace {
-volatile std::sig_atomic_t Requested = 0;
+// Set by the handler, read by the run and the watcher thread: a lock-free
+// atomic is safe in both places.
+std::atomic<int> Requested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 const int Signals[] = {SIGINT, SIGTERM};
 
@@ -40,8 +43,8 @@ void Say(const char* text) {
 
 void OnSignal(int signal) {
   const int savedErrno = errno;
-  if (Requested == 0) {
-    Requested = signal;
+  int none = 0;
+  if (Requested.compare_exchange_strong(none, signal)) {
     if (WakeWrite >= 0) {
       const char wake = 's';
       (void)!::write(WakeWrite, &wake, 1);
