@@ -114,9 +114,9 @@ bool Measured(int m) {
   return names.IndexOf(kModes[m]) >= 0;
 }
 const int kUpsertRows = std::min(kRows, EnvInt("TALLOWIN_BENCH_UPSERT_ROWS", 2000));
-// The load type Upsert into PostgreSQL writes row by row: 10,000 rows over a
-// table that holds half of their keys (TALLOWIN_BENCH_PG_UPSERT_ROWS); in
-// TALLOWIN_BENCH_MODES its name is "upsert_row_by_row".
+// The load type Upsert writes row by row: 10,000 rows over a table that holds
+// half of their keys (TALLOWIN_BENCH_PG_UPSERT_ROWS), into PostgreSQL, SQLite
+// and MariaDB; in TALLOWIN_BENCH_MODES its name is "upsert_row_by_row".
 const int kPgUpsertRows = EnvInt("TALLOWIN_BENCH_PG_UPSERT_ROWS", 10000);
 bool MeasuredUpsertRowByRow() {
   const char* only = std::getenv("TALLOWIN_BENCH_MODES");
@@ -171,12 +171,16 @@ double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
   return rate;
 }
 
-// rows/s of the load type Upsert (row by row) into PostgreSQL.
-double PgUpsertRowByRow(TDBObjectFactory& side) {
+// rows/s of the load type Upsert (row by row) into the side's connection,
+// which holds an empty bench_load: half of the keys are there before the run.
+// withKeyIndex: the key column has a unique index (the update finds its row
+// through it); without one every statement scans the table.
+double UpsertRowByRow(TDBObjectFactory& side, bool withKeyIndex = true) {
   TDacConnection& c = *side.GetConnection();
-  c.ExecSQL("CREATE UNIQUE INDEX bench_load_id ON bench_load (id)");
-  c.ExecSQL("INSERT INTO bench_load (id, name) SELECT g, 'old' FROM generate_series(0, " +
-            std::to_string(kPgUpsertRows - 1) + ", 2) AS g");
+  if (withKeyIndex) c.ExecSQL("CREATE UNIQUE INDEX bench_load_id ON bench_load (id)");
+  std::string seed;
+  for (int i = 0; i < kPgUpsertRows; i += 2) seed += (seed.empty() ? "" : ",") + ("(" + std::to_string(i) + ",'old')");
+  c.ExecSQL("INSERT INTO bench_load (id, name) VALUES " + seed);
   TDBTableStruct st;
   st.SetDBObjectFactory(&side);
   st.TableName = "bench_load";
@@ -307,7 +311,7 @@ void Report(const char* target, const char* reference, double bestRef, const dou
 }
 
 void CompareOnSqlite(const std::string& folder) {
-  double bestHand = 0, bestWriter[kModeCount] = {};
+  double bestHand = 0, bestWriter[kModeCount] = {}, bestUpsert = 0, bestUpsertNoIndex = 0;
   double bestHandCpu = 0, bestWriterCpu[kModeCount] = {};
   for (int round = 1; round <= kRounds; ++round) {
     auto hand = [&] {
@@ -335,13 +339,46 @@ void CompareOnSqlite(const std::string& folder) {
     if (!(round % 2)) h = hand();
     std::printf("SQLite round %d: hand-written loop %10.0f rows/s\n", round, h);
     bestHand = std::max(bestHand, h);
+    if (MeasuredUpsertRowByRow()) {
+      for (bool index : {true, false}) {
+        std::filesystem::remove(folder + "/upsert.db");
+        TDBObjectFactory side("SQLite");
+        side.GetConnection()->SetDatabase(folder + "/upsert.db");
+        side.GetConnection()->Connect();
+        side.GetConnection()->ExecSQL(kCreate);
+        const char* what = index ? "(unique key index)" : "(no key index)";
+        double u = 0;
+        try {
+          u = UpsertRowByRow(side, index);
+        } catch (const Exception& e) {
+          std::printf("SQLite round %d: writer Upsert row by row %s failed: %s\n", round, what, e.what());
+          continue;
+        }
+        std::printf("SQLite round %d: writer Upsert row by row %s %10.0f rows/s\n", round, what, u);
+        (index ? bestUpsert : bestUpsertNoIndex) = std::max(index ? bestUpsert : bestUpsertNoIndex, u);
+      }
+    }
   }
   Report("SQLite", "hand-written sqlite3 prepared loop", bestHand, bestWriter, 70);
+  if (MeasuredUpsertRowByRow())
+    std::printf("SQLite, TDacDBWriter Upsert row by row: %10.0f rows/s with a unique key index, %10.0f rows/s "
+                "without (best of %d, %d rows, half of their keys there)\n",
+                bestUpsert, bestUpsertNoIndex, kRounds, kPgUpsertRows);
   std::printf("SQLite by CPU time: hand-written loop %10.0f rows/s\n", bestHandCpu);
   for (int m = 0; m < kModeCount; ++m)
     if (Measured(m))
       std::printf("SQLite by CPU time: TDacDBWriter %s %10.0f rows/s (%.0f%% of the hand-written loop)\n", kModes[m],
                   bestWriterCpu[m], 100.0 * bestWriterCpu[m] / bestHandCpu);
+}
+
+// Connects with the host=, port=, dbname=, user= and password= lines of a server's env file.
+void LogOn(TDacConnection& c, const TStringList& s) {
+  c.SetServer(s.Values("host"));
+  c.SetPort(StrToInt(s.Values("port")));
+  c.SetDatabase(s.Values("dbname"));
+  c.SetUsername(s.Values("user"));
+  c.SetPassword(s.Values("password"));
+  c.Connect();
 }
 
 void CompareOnPostgres(const TStringList& s) {
@@ -350,15 +387,10 @@ void CompareOnPostgres(const TStringList& s) {
     auto writer = [&](const char* mode) {
       TDBObjectFactory side("PostgreSQL");
       TDacConnection& c = *side.GetConnection();
-      c.SetServer(s.Values("host"));
-      c.SetPort(StrToInt(s.Values("port")));
-      c.SetDatabase(s.Values("dbname"));
-      c.SetUsername(s.Values("user"));
-      c.SetPassword(s.Values("password"));
-      c.Connect();
+      LogOn(c, s);
       c.ExecSQL("DROP TABLE IF EXISTS bench_load");
       c.ExecSQL(kCreate);
-      double rate = std::string(mode) == "upsert_row_by_row" ? PgUpsertRowByRow(side) : WriterLoad(side, mode);
+      double rate = std::string(mode) == "upsert_row_by_row" ? UpsertRowByRow(side) : WriterLoad(side, mode);
       c.ExecSQL("DROP TABLE bench_load");
       return rate;
     };
@@ -393,6 +425,50 @@ void CompareOnPostgres(const TStringList& s) {
                   bestWriterCpu[m]);
 }
 
+// The load type Upsert row by row into MariaDB (the server named by
+// TALLOWIN_MYSQL_ENV, a mysql.env file of the test fixture, else a throwaway
+// one started with tests/support/mariadb-server from the current folder).
+void CompareOnMariaDB() {
+  if (!MeasuredUpsertRowByRow()) return;
+  std::string env, stateDir;
+  if (const char* e = std::getenv("TALLOWIN_MYSQL_ENV")) {
+    env = e;
+  } else if (std::filesystem::exists("tests/support/mariadb-server")) {
+    stateDir = std::filesystem::temp_directory_path().string() + "/tallowin-bench-mariadb-writer";
+    if (std::system(("tests/support/mariadb-server start " + stateDir + " >/dev/null").c_str()) == 0)
+      env = stateDir + "/mysql.env";
+  }
+  if (env.empty()) {
+    std::printf("MariaDB: skipped (no server: set TALLOWIN_MYSQL_ENV or run from the top folder)\n");
+    return;
+  }
+  try {
+    TStringList s;
+    s.LoadFromFile(env);
+    double best = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+      TDBObjectFactory side("MySQL");
+      TDacConnection& c = *side.GetConnection();
+      LogOn(c, s);
+      c.ExecSQL("DROP TABLE IF EXISTS bench_load");
+      c.ExecSQL(kCreate);
+      double u = UpsertRowByRow(side);
+      c.ExecSQL("DROP TABLE bench_load");
+      std::printf("MariaDB round %d: writer Upsert row by row %10.0f rows/s\n", round, u);
+      best = std::max(best, u);
+    }
+    std::printf("MariaDB, TDacDBWriter Upsert row by row: %10.0f rows/s (best of %d, %d rows, half of their keys "
+                "there)\n",
+                best, kRounds, kPgUpsertRows);
+  } catch (const Exception& e) {
+    std::printf("MariaDB: failed: %s\n", e.what());
+  }
+  if (!stateDir.empty()) {
+    std::system(("tests/support/mariadb-server stop " + stateDir + " >/dev/null").c_str());
+    std::filesystem::remove_all(stateDir);
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -408,6 +484,7 @@ int main() {
     std::printf("SQLite: failed: %s\n", e.what());
   }
   std::filesystem::remove_all(folder);
+  CompareOnMariaDB();
 
   bool started = false;
   std::string stateDir;

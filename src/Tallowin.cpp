@@ -10,6 +10,7 @@
 #include "app/PasswordCipher.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
+#include "db/CancelOnInterrupt.h"
 #include "db/DBDateFormatParser.h"
 #include "db/DBImportSettings.h"
 #include "db/DBReadSettings.h"
@@ -70,6 +71,7 @@ int TallowinMain(int argc, char** argv) {
     TOracleSettings::Load();
     TDBReadSettings::Load();
     RegisterDBDateFormatParsers();
+    RegisterCancelOnInterrupt();
     RegisterBadFileCreator();
     TApp::SetCommandLine(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>());
     status = TTallowin::Instance()->Run();

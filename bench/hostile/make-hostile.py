@@ -23,6 +23,16 @@ Shapes, by the kind of fault:
   extent   a 3-row table with rowspan 10^9, an .xls ROW record at row 65535
            holding only formatting
   damaged  damaged .xlsx packages (checksum, ratio, entity, nesting, style)
+  hspans   HTML colspan and rowspan of 10^9 with cells after and under them
+  utf16    damaged UTF-16 CSV (a stray or missing byte, an odd byte count,
+           half a surrogate pair; one 100 MB with the damage near its end)
+  named    text files whose content or extension names a reader that
+           refuses them (misspelt root, unclosed XML declaration, a wiki
+           file that is no wiki table, an HTML span that is no number)
+  htmlcut  HTML cut inside an end tag, comments by the HTML rules, a
+           comment and a script left open, markup inside a script
+  source   a directory, a FIFO, /dev/zero and a symbolic link loop given
+           as the source
   styles   xlsx styles parts of 3,000,000 cell or number formats and of
            tens of millions of empty records
   rowrepeat  an .ods row of 1,000 cells repeated 49,000 and 19,000 times, one
@@ -445,11 +455,94 @@ def damaged():
     xlsx("damaged-style-index.xlsx", '<row r="3"><c r="A3" s="99"><v>1</v></c></row>')
 
 
+# --- reading HTML tables, decoding text, choosing the reader, the source ---
+
+HTML_HEAD = '<!DOCTYPE html>\n<html><body><table>\n'
+HTML_TAIL = '</table></body></html>\n'
+
+
+def hspans():
+    write_text("hspans-colspan-1e9.html",
+               [HTML_HEAD + '<tr><td>id</td><td>name</td></tr>\n<tr><td colspan="1000000000">alpha</td><td>1</td></tr>\n' +
+                HTML_TAIL])
+    write_text("hspans-both-1e9.html",
+               [HTML_HEAD + '<tr><td>id</td><td>name</td><td>x</td></tr>\n'
+                '<tr><td colspan="1000000000" rowspan="1000000000">alpha</td><td>1</td></tr>\n'
+                '<tr><td>2</td><td>3</td></tr>\n<tr><td>4</td><td>5</td><td>6</td></tr>\n' + HTML_TAIL])
+
+
+def utf16_lines(count):
+    return ''.join('%d;name %d;%d.%02d\r\n' % (i, i % 977, i % 10007, i % 100) for i in range(count))
+
+
+def utf16():
+    le = b'\xff\xfe' + ('id;name;amount\r\n' + utf16_lines(8)).encode('utf-16-le')
+    at = le.index('name 5'.encode('utf-16-le'))
+    write_bytes("utf16-stray-byte.csv", le[:at] + b'\x41' + le[at:])
+    be = b'\xfe\xff' + ('id;name;amount\r\n' + utf16_lines(8)).encode('utf-16-be')
+    at = be.index('name 5'.encode('utf-16-be'))
+    write_bytes("utf16-missing-byte-be.csv", be[:at] + be[at + 1:])
+    write_bytes("utf16-odd-count.csv", le + b'\x41')
+    write_bytes("utf16-lone-surrogate.csv", le + b'\x3d\xd8' + 'x\r\n'.encode('utf-16-le'))
+    name = "utf16-stray-byte-late-100MB.csv"
+    if wanted(name):
+        lines = 2500000
+        with open(path(name), "wb") as f:
+            f.write(b'\xff\xfe' + 'id;name;amount\r\n'.encode('utf-16-le'))
+            step = 100000
+            for start in range(0, lines, step):
+                chunk = utf16_lines(step).encode('utf-16-le')
+                if start + step >= lines:
+                    at = chunk.index(b'\n\0', len(chunk) - 200) + 2
+                    chunk = chunk[:at] + b'\x41' + chunk[at:]
+                f.write(chunk)
+
+
+def named():
+    sheet = ('<Worksheet ss:Name="Data"><Table>' + xml_row(("String", "id"), ("String", "name")) +
+             xml_row(("Number", "1"), ("String", "Ann")) + '</Table></Worksheet>\n')
+    ns = ('xmlns="urn:schemas-microsoft-com:office:spreadsheet" '
+          'xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet"')
+    decl = '<?xml version="1.0"?>\n<?mso-application progid="Excel.Sheet"?>\n'
+    write_text("named-xml2003-misspelt-root.csv", [decl + '<Wobrkook %s>\n' % ns + sheet + '</Wobrkook>\n'])
+    write_text("named-xml2003-misspelt-start-tag.txt", [decl + '<Wobrkook %s>\n' % ns + sheet + '</Workbook>\n'])
+    write_text("named-xml2003-unclosed-declaration.csv",
+               ['<?xml version="1.0"\n<Workbook %s>\n' % ns + sheet + '</Workbook>\n'])
+    write_text("named-wiki-not-a-table.wikitable_pipes", ["|| id || name ||\n| 1 | Ann |\nthis line is prose\n| 2 | Bob |\n"])
+    write_text("named-html-span-not-a-number.html",
+               [HTML_HEAD + '<tr><td>id</td><td>name</td></tr>\n<tr><td colspan="two">1</td><td>Ann</td></tr>\n' + HTML_TAIL])
+
+
+def htmlcut():
+    rows = '<tr><td>id</td><td>name</td></tr>\n<tr><td>1</td><td>Ann</td></tr>\n'
+    write_text("htmlcut-end-tag.html", [HTML_HEAD + rows + '<tr><td>alpha</td><td>beta</td'])
+    write_text("htmlcut-comment-bang.html",
+               [HTML_HEAD + rows + '<!--- a comment --!>\n<tr><td>2</td><td>Bob</td></tr>\n' + HTML_TAIL])
+    write_text("htmlcut-comment-open.html", [HTML_HEAD + rows + '<!-- never closed\n<tr><td>2</td><td>Bob</td></tr>\n' +
+                                             HTML_TAIL])
+    write_text("htmlcut-script-open.html", [HTML_HEAD + rows + '<script>var x = 1;\n<tr><td>2</td><td>Bob</td></tr>\n' +
+                                            HTML_TAIL])
+    write_text("htmlcut-script-markup.html",
+               [HTML_HEAD + rows + '<tr><td>2<script>document.write("</td><td>x</td></tr><tr><td>");</script></td>'
+                '<td>Bob</td></tr>\n' + HTML_TAIL])
+
+
+def source():
+    def make(name, fn):
+        if not os.path.lexists(path(name)):
+            fn(path(name))
+    make("source-directory.xlsx", os.mkdir)
+    make("source-fifo.csv", os.mkfifo)
+    make("source-dev-zero.xls", lambda p: os.symlink("/dev/zero", p))
+    make("source-symlink-loop.xlsx", lambda p: os.symlink(os.path.basename(p), p))
+
+
 SHAPES = dict(rows=rows, part=part, markup=markup, dropped=dropped, biff=biff, nul=nul, spans=spans, repeat=repeat,
-              package=package, text=text, extent=extent, damaged=damaged)
+              package=package, text=text, extent=extent, damaged=damaged, hspans=hspans, utf16=utf16, named=named,
+              htmlcut=htmlcut, source=source)
 
 
-# --- styles, repeated rows, many sheets, ZIP names, reasons (issue 48, items 5-9) ---
+# --- styles, repeated rows, many sheets, ZIP names, reasons ---
 
 def styles_package(name, styles_head, unit, count, styles_tail, rows, noise_every=1500):
     """An xlsx whose styles part streams count copies of unit (a random

@@ -26,7 +26,8 @@ create="CREATE TABLE t ($(seq -s ', ' -f 'c%g TEXT' 1 20));"
 printf '%-40s %4s %8s %9s  %-6s %s\n' file exit seconds "peak MB" limits message
 over=0
 for f in "$dir"/*; do
-  [ -f "$f" ] || continue
+  # Folders, FIFOs, devices and broken links given as the source too.
+  [ -e "$f" ] || [ -L "$f" ] || continue
   name=$(basename "$f")
   db="$work/load.db"
   rm -f "$db" "$work/run.log" "$work/out.txt"

@@ -32,7 +32,8 @@ inline void RegisterAllFormatsOnce() {
 }
 
 // The first byte picks the file's extension (the read path orders readers
-// by it); the rest are the file's bytes, written to a file of this process.
+// by it): its low three bits one of eight, its high bit the wiki table's;
+// the rest are the file's bytes, written to a file of this process.
 inline std::string WriteFuzzFile(const uint8_t* data, size_t size) {
   static const char* const extensions[] = {".xlsx", ".ods", ".xls", ".xml", ".csv", ".html", ".txt", ".dat"};
   static const std::filesystem::path dir = [] {
@@ -40,7 +41,8 @@ inline std::string WriteFuzzFile(const uint8_t* data, size_t size) {
     std::filesystem::create_directories(d);
     return d;
   }();
-  const std::string path = (dir / (std::string("input") + extensions[size > 0 ? data[0] % 8 : 0])).string();
+  const char* extension = size == 0 ? extensions[0] : (data[0] & 0x80) ? ".wikitable_pipes" : extensions[data[0] % 8];
+  const std::string path = (dir / (std::string("input") + extension)).string();
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (size > 1) out.write(reinterpret_cast<const char*>(data) + 1, static_cast<std::streamsize>(size - 1));
   return path;

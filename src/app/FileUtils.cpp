@@ -153,3 +153,24 @@ bool SameFilePath(const std::string& a, const std::string& b) {
   fs::path pb = fs::absolute(b, ec).lexically_normal();
   return pa == pb;
 }
+
+std::string NotAFileReason(const std::string& path) {
+  if (path.empty()) return NoSuchFileReason;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec) {
+    if (ec.value() == ELOOP) return "is a symbolic link that leads round in a loop";
+    if (ec.value() == ENOENT || ec.value() == ENOTDIR) return NoSuchFileReason;
+    return "can not be reached (" + ec.message() + ")";
+  }
+  switch (status.type()) {
+    case fs::file_type::regular: return "";
+    case fs::file_type::not_found: return NoSuchFileReason;
+    case fs::file_type::directory: return "is a directory";
+    case fs::file_type::fifo: return "is not a regular file (a FIFO)";
+    case fs::file_type::character:
+    case fs::file_type::block: return "is not a regular file (a device)";
+    case fs::file_type::socket: return "is not a regular file (a socket)";
+    default: return "is not a regular file";
+  }
+}

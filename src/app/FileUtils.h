@@ -23,3 +23,9 @@ std::string ExtractFileExt(const std::string& path);
 // True when both names lead to the same file: the same file on disk when both
 // exist, else the same absolute path once "." and ".." are resolved.
 bool SameFilePath(const std::string& a, const std::string& b);
+// Why the path is no file a reader can read, as the end of a sentence about
+// it ("is a directory", "is not a regular file (a FIFO)", "is a symbolic
+// link that leads round in a loop", "does not exist"); "" for a regular
+// file (also through symbolic links).
+std::string NotAFileReason(const std::string& path);
+inline constexpr const char* NoSuchFileReason = "does not exist";

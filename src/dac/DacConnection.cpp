@@ -1,6 +1,7 @@
 #include "dac/DacConnection.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "app/SysUtils.h"
 #include "dac/DacError.h"
@@ -23,6 +24,22 @@ void TDacConnectionClient::ConnectionDestroying() {
   ConnectionClosing();
   FConnection = nullptr;
 }
+
+namespace {
+// The connected connections, for CancelLongDacCalls on another thread: a
+// session is in the list only while it exists, and leaves it (waiting for a
+// cancel in progress) before it goes.
+std::mutex& LiveLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<TDacConnection*>& Live() {
+  static std::vector<TDacConnection*> live;
+  return live;
+}
+
+int64_t Ticks() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+}  // namespace
 
 TDacConnection::TDacConnection() = default;
 
@@ -49,12 +66,18 @@ void TDacConnection::Connect() {
   const TDacProvider* provider = FindDacProvider(FProviderName);
   if (!provider) throw EDacError(Format("Unknown provider \"%s\".", FProviderName));
   FSession = provider->Connect(*this);
+  std::lock_guard<std::mutex> hold(LiveLock());
+  Live().push_back(this);
 }
 
 void TDacConnection::Disconnect() {
   if (!FSession) return;
   auto clients = FClients;
   for (auto* c : clients) c->ConnectionClosing();
+  {
+    std::lock_guard<std::mutex> hold(LiveLock());
+    Live().erase(std::remove(Live().begin(), Live().end(), this), Live().end());
+  }
   std::unique_ptr<TDacSession> session = std::move(FSession);
   // Work not committed is given up, never committed on the way out.
   if (session->InTransaction()) {
@@ -80,11 +103,13 @@ bool TDacConnection::Lost() { return FSession && FSession->Lost(); }
 
 void TDacConnection::StartTransaction() {
   TDacSession& s = Session();
+  TCall call(*this);
   if (s.InTransaction()) throw EDacError("A transaction is already active.");
   s.StartTransaction();
 }
 
 void TDacConnection::Commit() {
+  TCall call(*this);
   if (InTransaction())
     FSession->Commit();
   else if (Lost())
@@ -94,10 +119,15 @@ void TDacConnection::Commit() {
 }
 
 void TDacConnection::Rollback() {
+  TCall call(*this);
   if (InTransaction()) FSession->Rollback();
 }
 
-int64_t TDacConnection::ExecSQL(const std::string& sql) { return Session().ExecuteDirect(sql); }
+int64_t TDacConnection::ExecSQL(const std::string& sql) {
+  TDacSession& s = Session();
+  TCall call(*this);
+  return s.ExecuteDirect(sql);
+}
 
 void TDacConnection::AddClient(TDacConnectionClient* client) {
   if (std::find(FClients.begin(), FClients.end(), client) == FClients.end()) FClients.push_back(client);
@@ -105,4 +135,34 @@ void TDacConnection::AddClient(TDacConnectionClient* client) {
 
 void TDacConnection::RemoveClient(TDacConnectionClient* client) {
   FClients.erase(std::remove(FClients.begin(), FClients.end(), client), FClients.end());
+}
+
+TDacConnection::TCall::TCall(TDacConnection& connection) : FConnection(connection) {
+  if (FConnection.FCallDepth++ == 0) {
+    FConnection.FCallNumber.fetch_add(1);
+    FConnection.FCallStart.store(Ticks());
+  }
+}
+
+TDacConnection::TCall::~TCall() {
+  if (--FConnection.FCallDepth == 0) FConnection.FCallStart.store(0);
+}
+
+void CancelLongDacCalls(std::chrono::milliseconds minimum) {
+  using std::chrono::steady_clock;
+  const int64_t now = Ticks();
+  const int64_t least = std::chrono::duration_cast<steady_clock::duration>(minimum).count();
+  const int64_t again = std::chrono::duration_cast<steady_clock::duration>(std::chrono::seconds(1)).count();
+  std::lock_guard<std::mutex> hold(LiveLock());
+  for (TDacConnection* c : Live()) {
+    const uint64_t call = c->FCallNumber.load();
+    const int64_t start = c->FCallStart.load();
+    if (start == 0 || now - start < least || c->FCallNumber.load() != call) continue;
+    // A cancel that came before the server saw the statement (or that the
+    // statement did not heed) is sent again.
+    if (call == c->FCancelledCall && now - c->FCancelledAt < again) continue;
+    c->FCancelledCall = call;
+    c->FCancelledAt = now;
+    c->FSession->Cancel();
+  }
 }

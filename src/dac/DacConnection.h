@@ -2,6 +2,8 @@
 // A connection to one database through the provider named by ProviderName
 // ("SQLite", "PostgreSQL", "Redshift", "MySQL", "ODBC", "Oracle",
 // "SQL Server", "DB2", "Access"; "DBF" is refused on this platform).
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -107,11 +109,42 @@ public:
   void AddClient(TDacConnectionClient* client);
   void RemoveClient(TDacConnectionClient* client);
 
+  // Marks a call into the session that may wait on the server (a statement,
+  // a fetch, a commit), so that CancelLongDacCalls can find it; calls inside
+  // it count as part of it. On the connection's own thread.
+  class TCall {
+  public:
+    explicit TCall(TDacConnection& connection);
+    ~TCall();
+    TCall(const TCall&) = delete;
+    TCall& operator=(const TCall&) = delete;
+
+  private:
+    TDacConnection& FConnection;
+  };
+
 private:
+  friend void CancelLongDacCalls(std::chrono::milliseconds);
   std::string FProviderName, FServer, FDatabase, FUsername, FPassword;
   int FPort = 0;
   bool FLoginPrompt = false;
   TStringList FSpecificOptions;
   std::unique_ptr<TDacSession> FSession;
   std::vector<TDacConnectionClient*> FClients;
+  int FCallDepth = 0;
+  // Read by the thread that cancels: when the outermost call began (steady
+  // clock ticks, 0 while none runs) and which call it is.
+  std::atomic<int64_t> FCallStart{0};
+  std::atomic<uint64_t> FCallNumber{0};
+  // Of that thread alone (under the list's lock): the call last cancelled and when.
+  uint64_t FCancelledCall = 0;
+  int64_t FCancelledAt = 0;
 };
+
+// Cancels (TDacSession::Cancel) every call of this process's connections
+// that has run for at least minimum, such as a statement waiting on a lock,
+// and again every second while it still runs: for a thread of its own that
+// ends a run on request (a signal), while the run's thread waits. Calls
+// shorter than minimum end by themselves, so that the work after them (a
+// final commit) is not cancelled in passing.
+void CancelLongDacCalls(std::chrono::milliseconds minimum);

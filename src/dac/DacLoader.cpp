@@ -13,5 +13,7 @@ int64_t TDacLoader::LoadFromDataSet(TDacDataSet& data) {
   if (FTableName.empty()) throw EDacError("The loader has no table name.");
   if (!data.Active()) data.Open();
   if (data.IsEmpty()) return 0;
-  return Connection()->Session().BulkLoad(FTableName, data);
+  TDacSession& session = Connection()->Session();
+  TDacConnection::TCall call(*Connection());
+  return session.BulkLoad(FTableName, data);
 }

@@ -17,7 +17,9 @@ void TDacMetaData::SetMetaDataKind(std::string kind) {
 void TDacMetaData::InternalOpen() {
   if (!Connection()) throw EDacError("The metadata reader has no connection.");
   auto cursor = std::make_unique<TDacMemCursor>(DacMetaDataFields(FKind));
-  Connection()->Session().ReadMetaData(FKind, FRestrictions, *cursor);
+  TDacSession& session = Connection()->Session();
+  TDacConnection::TCall call(*Connection());
+  session.ReadMetaData(FKind, FRestrictions, *cursor);
   SetFieldDefs(cursor->FieldDefs());
   FCursor = std::move(cursor);
 }

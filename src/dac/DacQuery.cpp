@@ -1,6 +1,7 @@
 #include "dac/DacQuery.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/Log.h"
 #include "app/SysUtils.h"
@@ -75,6 +76,7 @@ void TDacQuery::Prepare() {
   TDacConnection& c = CheckConnection();
   if (FStatement && FPreparedByUser) return;
   Close();
+  TDacConnection::TCall call(c);
   FStatement = c.Session().Prepare(ParseForSession(c));
   FPreparedByUser = true;
 }
@@ -88,6 +90,7 @@ void TDacQuery::UnPrepare() {
 TDacStatement& TDacQuery::EnsureStatement() {
   if (!FStatement) {
     TDacConnection& c = CheckConnection();
+    TDacConnection::TCall call(c);
     FStatement = c.Session().Prepare(ParseForSession(c));
     FPreparedByUser = false;
   }
@@ -125,7 +128,8 @@ void TDacQuery::CheckArrayRows(int iters, int offset) const {
 }
 
 bool TDacQuery::StageExecute(int iters, int offset) {
-  CheckConnection();
+  // Staging may prepare on the server, which waits for the table's locks.
+  TDacConnection::TCall call(CheckConnection());
   FStaged = false;
   if (iters <= 1 || !FStatement || !FPreparedByUser) return false;
   if (offset < 0) throw EDacError(Format("Array offset %d is negative", offset));
@@ -135,7 +139,7 @@ bool TDacQuery::StageExecute(int iters, int offset) {
 }
 
 void TDacQuery::StartExecute() {
-  CheckConnection();
+  TDacConnection::TCall call(CheckConnection());
   WaitExecute();
   if (!FStaged) throw EDacError("No rows are staged for execution.");
   FStaged = false;
@@ -148,11 +152,14 @@ void TDacQuery::StartExecute() {
 void TDacQuery::WaitExecute() {
   if (!FExecutePending) return;
   FExecutePending = false;
+  // A statement whose connection went away has completed already.
+  std::optional<TDacConnection::TCall> call;
+  if (Connection()) call.emplace(*Connection());
   FRowsAffected = FStatement->WaitExecute();
 }
 
 void TDacQuery::Execute(int iters, int offset) {
-  CheckConnection();
+  TDacConnection::TCall call(CheckConnection());
   WaitExecute();
   FStaged = false;
   Close();
@@ -180,6 +187,7 @@ std::string WithoutTrailingSemicolons(std::string s) {
 
 void TDacQuery::InternalOpen() {
   TDacConnection& c = CheckConnection();
+  TDacConnection::TCall call(c);
   WaitExecute();
   FCountedRecords = -1;
   FRowsAffected = 0;
@@ -219,7 +227,12 @@ void TDacQuery::InternalClose() {
   DropTemporaryStatement();
 }
 
-bool TDacQuery::FetchRow(std::vector<TDacValue>& row) { return FCursor && FCursor->Fetch(row); }
+bool TDacQuery::FetchRow(std::vector<TDacValue>& row) {
+  if (!FCursor) return false;
+  std::optional<TDacConnection::TCall> call;
+  if (Connection()) call.emplace(*Connection());
+  return FCursor->Fetch(row);
+}
 
 bool TDacQuery::FetchAllOnOpen() const {
   std::string fetchAll = Trim(FSpecificOptions.Values("FetchAll"));

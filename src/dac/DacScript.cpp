@@ -54,6 +54,7 @@ void TDacScript::Execute() {
   TDacConnection* connection = Connection();
   if (!connection) throw EDacError("The script has no connection.");
   TDacSession& session = connection->Session();
+  TDacConnection::TCall call(*connection);
   TDacSqlDialect dialect = session.Dialect();
   // Held here: a handler may give the script a new text while it runs.
   std::shared_ptr<const TStatements> statements = Statements(dialect);

@@ -51,6 +51,8 @@ std::string TDacSession::QuoteIdentifier(const std::string& name) const {
 
 std::vector<std::string> TDacSession::PrimaryKeyColumns(const std::string&) { return {}; }
 
+std::vector<std::string> TDacSession::UniqueKeyColumns(const std::string&) { return {}; }
+
 void TDacSession::BeginAtomic(bool& ownTransaction) {
   ownTransaction = !InTransaction();
   if (ownTransaction)

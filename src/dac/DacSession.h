@@ -94,6 +94,12 @@ public:
   // The server ended the session or the link to it broke: nothing more can
   // run on it. Asked after a failure, so it may cost a round trip.
   virtual bool Lost() { return false; }
+  // Asks the server to stop the statement the session's own thread waits on
+  // (a lock, a long query): that call then fails with the server's message,
+  // and the session stays usable. Called from another thread, while the
+  // session is in use; a call that ended meanwhile is not harmed (base:
+  // nothing).
+  virtual void Cancel() {}
 
   virtual std::unique_ptr<TDacStatement> Prepare(const TDacParsedSql& sql) = 0;
   // One statement without parameters; result rows are read and dropped.
@@ -117,6 +123,11 @@ public:
   // takes it (possibly qualified and quoted); empty when it has none or the
   // server cannot say.
   virtual std::vector<std::string> PrimaryKeyColumns(const std::string& table);
+  // The columns that alone hold a unique key of the table (primary key or
+  // unique index) that an insert's conflict clause can name: the server
+  // settles a conflicting row on it (INSERT ... ON CONFLICT). Empty when
+  // there is none, or the server has no such clause or cannot say.
+  virtual std::vector<std::string> UniqueKeyColumns(const std::string& table);
 
   // A unit of work that must apply wholly or not at all: its own
   // transaction, or a savepoint inside the caller's. ownTransaction tells

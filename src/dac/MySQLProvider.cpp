@@ -187,7 +187,12 @@ private:
 
 class TMySession : public TDacSession {
 public:
-  explicit TMySession(const TDacConnection& c) : FUnicode(c.UseUnicode()) {
+  explicit TMySession(const TDacConnection& c)
+      : FUnicode(c.UseUnicode()),
+        FHost(c.Server().empty() ? "localhost" : c.Server()),
+        FUser(c.Username()),
+        FPassword(c.Password()),
+        FPort(static_cast<unsigned>(c.Port() > 0 ? c.Port() : 3306)) {
     FConn = mysql_init(nullptr);
     if (!FConn) throw EDacError("The MySQL client could not be started.");
     mysql_options(FConn, MYSQL_SET_CHARSET_NAME, "utf8mb4");
@@ -196,18 +201,32 @@ public:
     mysql_options(FConn, MYSQL_OPT_LOCAL_INFILE, &off);
     unsigned int timeout = kConnectTimeoutSeconds;
     mysql_options(FConn, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    std::string host = c.Server().empty() ? "localhost" : c.Server();
     // An update counts the rows it matched, as on the other kinds: a row
     // updated to the values it already holds is still a row found.
-    if (!mysql_real_connect(FConn, host.c_str(), c.Username().empty() ? nullptr : c.Username().c_str(),
-                            c.Password().empty() ? nullptr : c.Password().c_str(),
-                            c.Database().empty() ? nullptr : c.Database().c_str(),
-                            static_cast<unsigned>(c.Port() > 0 ? c.Port() : 3306), nullptr,
+    if (!mysql_real_connect(FConn, FHost.c_str(), FUser.empty() ? nullptr : FUser.c_str(),
+                            FPassword.empty() ? nullptr : FPassword.c_str(),
+                            c.Database().empty() ? nullptr : c.Database().c_str(), FPort, nullptr,
                             CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS)) {
       EDacError e(mysql_error(FConn), mysql_sqlstate(FConn), static_cast<int>(mysql_errno(FConn)));
       mysql_close(FConn);
       throw e;
     }
+    FThreadId = mysql_thread_id(FConn);
+  }
+  // The protocol has no cancel of its own: KILL QUERY on a connection of its
+  // own ends the statement (the transaction stays). A session with no
+  // statement running takes no harm from it.
+  void Cancel() override {
+    MYSQL* killer = mysql_init(nullptr);
+    if (!killer) return;
+    unsigned int timeout = 5;
+    mysql_options(killer, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    if (mysql_real_connect(killer, FHost.c_str(), FUser.empty() ? nullptr : FUser.c_str(),
+                           FPassword.empty() ? nullptr : FPassword.c_str(), nullptr, FPort, nullptr, 0)) {
+      const std::string kill = "KILL QUERY " + std::to_string(FThreadId);
+      mysql_real_query(killer, kill.data(), kill.size());
+    }
+    mysql_close(killer);
   }
   ~TMySession() override { mysql_close(FConn); }
 
@@ -276,6 +295,16 @@ public:
            {schema, parts.back()}, [&](auto& row) { cols.push_back(row[0].AsText()); });
     return cols;
   }
+  // One-column unique indexes over the whole column (no prefix length).
+  std::vector<std::string> UniqueKeyColumns(const std::string& table) override {
+    std::vector<std::string> parts = SplitDacQualifiedName(table, Dialect());
+    std::string schema = parts.size() > 1 ? parts[parts.size() - 2] : CurrentSchema();
+    std::vector<std::string> cols;
+    Select("SELECT MIN(COLUMN_NAME) FROM information_schema.STATISTICS WHERE NON_UNIQUE = 0 AND TABLE_SCHEMA = :s "
+           "AND TABLE_NAME = :t GROUP BY INDEX_NAME HAVING COUNT(*) = 1 AND MAX(SUB_PART) IS NULL",
+           {schema, parts.back()}, [&](auto& row) { cols.push_back(row[0].AsText()); });
+    return cols;
+  }
 
 private:
   // A catalog query with text parameters; each record to onRow.
@@ -293,6 +322,10 @@ private:
 
   MYSQL* FConn = nullptr;
   bool FUnicode;
+  // What Cancel needs for a connection of its own.
+  std::string FHost, FUser, FPassword;
+  unsigned FPort;
+  unsigned long FThreadId = 0;
 };
 
 TMyStatement::TMyStatement(TMySession& s, MYSQL* m, const TDacParsedSql& sql, bool unicode)

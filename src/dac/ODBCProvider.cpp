@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "app/AppSettings.h"
@@ -526,6 +527,24 @@ public:
 
   SQLHDBC Dbc() const { return FDbc; }
   bool Unicode() const { return FUnicode; }
+  // Runs an execution of the statement so that Cancel can stop it.
+  template <typename F>
+  SQLRETURN Running(SQLHSTMT st, F&& execute) {
+    {
+      std::lock_guard<std::mutex> hold(FRunningLock);
+      FRunning = st;
+    }
+    SQLRETURN rc = execute();
+    std::lock_guard<std::mutex> hold(FRunningLock);
+    FRunning = SQL_NULL_HSTMT;
+    return rc;
+  }
+  // SQLCancel may be called from another thread while the statement runs;
+  // the handle stays valid until Running has let go of it.
+  void Cancel() override {
+    std::lock_guard<std::mutex> hold(FRunningLock);
+    if (FRunning != SQL_NULL_HSTMT) SQLCancel(FRunning);
+  }
   // Whether a text parameter may hold NUL characters: PostgreSQL takes none,
   // and Debian's SQLite driver cuts the text at the first one.
   bool TextsHoldNul() const { return !FPostgres && !ContainsText(FDbmsName, "sqlite"); }
@@ -586,7 +605,7 @@ public:
     SQLHSTMT st = NewStatement();
     TStatementGuard guard(st, &DropStatement);
     TWide w = W(sql);
-    SQLRETURN rc = SQLExecDirectW(st, w.data(), SQL_NTS);
+    SQLRETURN rc = Running(st, [&] { return SQLExecDirectW(st, w.data(), SQL_NTS); });
     if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st, "SQLExecDirect");
     // Every result of a batch, so that a later statement's error is raised;
     // the count is the last statement's.
@@ -666,6 +685,8 @@ private:
   TDacSqlDialect FDialect;
   bool FSchemas = true;  // the driver knows schemas
   bool FPostgres = false;
+  std::mutex FRunningLock;
+  SQLHSTMT FRunning = SQL_NULL_HSTMT;  // the statement an execution runs now
 };
 
 class TOdbcStatement : public TDacStatement {
@@ -699,7 +720,7 @@ public:
     CheckTexts(params, 0, 1);
     Bind(params, 0, 1, 1);
     Fill(params, 0, 0, 0);
-    SQLRETURN rc = SQLExecute(FSt);
+    SQLRETURN rc = FSession.Running(FSt, [&] { return SQLExecute(FSt); });
     if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, FSt, "SQLExecute");
     SQLSMALLINT cols = 0;
     SQLNumResultCols(FSt, &cols);
@@ -810,7 +831,7 @@ private:
         SQLSetStmtAttr(FSt, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0);
         SQLSetStmtAttr(FSt, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
       }
-      SQLRETURN rc = SQLExecute(FSt);
+      SQLRETURN rc = FSession.Running(FSt, [&] { return SQLExecute(FSt); });
       bool rowFailed = false;
       if (arrays)
         for (SQLUSMALLINT s : status) rowFailed = rowFailed || s == SQL_PARAM_ERROR;
@@ -826,7 +847,7 @@ private:
     for (int k = 0; k < n; ++k) {
       SQLFreeStmt(FSt, SQL_CLOSE);
       Fill(params, offset, k, 0);
-      SQLRETURN rc = SQLExecute(FSt);
+      SQLRETURN rc = FSession.Running(FSt, [&] { return SQLExecute(FSt); });
       if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, FSt, "SQLExecute");
       total += RowCounts();
     }

@@ -237,6 +237,7 @@ public:
       throw EDacError(msg);
     }
     PQsetNoticeProcessor(FConn, [](void*, const char*) {}, nullptr);
+    FCancel = PQgetCancel(FConn);
     try {
       // Date-times are read back in ISO form; floats in their exact shortest form.
       ExecuteDirect("SET DateStyle TO ISO, YMD");
@@ -244,6 +245,7 @@ public:
       if (!redshift) ExecuteDirect("SET bytea_output TO hex");
       if (!redshift && PQserverVersion(FConn) < 120000) ExecuteDirect("SET extra_float_digits TO 3");
     } catch (...) {
+      PQfreeCancel(FCancel);
       PQfinish(FConn);  // no destructor runs for a session that never was
       throw;
     }
@@ -251,6 +253,7 @@ public:
   ~TPgSession() override {
     CompleteInFlight();
     if (FActive) FActive->Drain();
+    PQfreeCancel(FCancel);
     PQfinish(FConn);
   }
 
@@ -333,6 +336,12 @@ public:
   }
   void Rollback() override { Exec("ROLLBACK"); }
   bool Lost() override { return PQstatus(FConn) == CONNECTION_BAD; }
+  // The server's cancel request, on a connection of its own (libpq's
+  // PQcancel may be called from any thread).
+  void Cancel() override {
+    char error[256];
+    if (FCancel) PQcancel(FCancel, error, sizeof error);
+  }
   bool InTransaction() const override {
     PGTransactionStatusType s = PQtransactionStatus(FConn);
     // While records stream in, the state is that of before the query.
@@ -365,9 +374,25 @@ public:
     for (int row = 0; row < PQntuples(res.get()); ++row) cols.emplace_back(PQgetvalue(res.get(), row, 0));
     return cols;
   }
+  // ON CONFLICT came with 9.5; its conflict target takes only unique indexes
+  // of plain columns that are checked at once (not deferrable), whole (not
+  // partial) and ready.
+  std::vector<std::string> UniqueKeyColumns(const std::string& table) override {
+    if (FRedshift || PQserverVersion(FConn) < 90500) return {};
+    const char* keyColumns = PQserverVersion(FConn) >= 110000 ? "x.indnkeyatts" : "x.indnatts";
+    TResult res = ExecParams(std::string("SELECT DISTINCT a.attname FROM pg_index x JOIN pg_attribute a ON "
+                                         "a.attrelid = x.indrelid AND a.attnum = x.indkey[0] WHERE x.indrelid = "
+                                         "$1::regclass AND x.indisunique AND x.indimmediate AND x.indisvalid AND ") +
+                                 keyColumns + " = 1 AND x.indpred IS NULL AND x.indexprs IS NULL ORDER BY 1",
+                             {table});
+    std::vector<std::string> cols;
+    for (int row = 0; row < PQntuples(res.get()); ++row) cols.emplace_back(PQgetvalue(res.get(), row, 0));
+    return cols;
+  }
 
 private:
   PGconn* FConn = nullptr;
+  PGcancel* FCancel = nullptr;
   bool FUnicode;
   bool FRedshift;  // which has no arrays
   TPgCursor* FActive = nullptr;

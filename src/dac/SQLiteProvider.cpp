@@ -1,6 +1,8 @@
 // The SQLite provider over libsqlite3: the connection's Database is the file.
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 
 #include "app/DateUtils.h"
@@ -260,7 +262,7 @@ public:
       throw EDacError(msg + ": " + c.Database(), std::string(), rc);
     }
     sqlite3_extended_result_codes(FDb, 1);
-    sqlite3_busy_timeout(FDb, 5000);
+    sqlite3_busy_handler(FDb, &TSQLiteSession::Busy, this);
   }
   ~TSQLiteSession() override { sqlite3_close_v2(FDb); }
 
@@ -273,6 +275,10 @@ public:
     if (InTransaction()) ExecuteDirect("ROLLBACK");
   }
   bool InTransaction() const override { return !sqlite3_get_autocommit(FDb); }
+  // Ends a wait for another connection's lock (SQLITE_BUSY, the transaction
+  // stays as it was). A statement that runs is left to end: interrupted,
+  // SQLite would roll back the whole open transaction.
+  void Cancel() override { FCancels.fetch_add(1); }
 
   std::unique_ptr<TDacStatement> Prepare(const TDacParsedSql& sql) override {
     std::string text = sql.Render(TDacParsedSql::TStyle::QuestionNumber);
@@ -332,8 +338,35 @@ public:
          [&](auto& row, auto&) { cols.push_back(row[0]); });
     return cols;
   }
+  // A one-column primary key (also the rowid's INTEGER PRIMARY KEY, which
+  // has no index of its own) and one-column unique indexes on a plain
+  // column that cover every row (not partial).
+  std::vector<std::string> UniqueKeyColumns(const std::string& table) override {
+    std::vector<std::string> cols = PrimaryKeyColumns(table);
+    if (cols.size() > 1) cols.clear();
+    std::vector<std::string> parts = SplitDacQualifiedName(table, Dialect());
+    std::string schema = parts.size() > 1 ? parts[parts.size() - 2] : "main";
+    Each("SELECT i.name FROM pragma_index_list(?1, ?2) l, pragma_index_info(l.name, ?2) i WHERE l.\"unique\" AND "
+         "NOT l.partial AND (SELECT count(*) FROM pragma_index_info(l.name, ?2)) = 1 AND i.name IS NOT NULL",
+         {parts.back(), schema}, [&](auto& row, auto&) { cols.push_back(row[0]); });
+    return cols;
+  }
 
 private:
+  // Waits up to 5 s for another connection's lock, in short sleeps so that a
+  // Cancel ends the wait at once.
+  static int Busy(void* self, int count) {
+    auto& s = *static_cast<TSQLiteSession*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) {
+      s.FWaitSince = now;
+      s.FWaitCancels = s.FCancels.load();
+    }
+    if (s.FCancels.load() != s.FWaitCancels || now - s.FWaitSince >= std::chrono::seconds(5)) return 0;
+    sqlite3_sleep(count < 10 ? count + 1 : 10);
+    return 1;
+  }
+
   // Runs a catalog query with text parameters and hands over each record's texts.
   template <typename F>
   void Each(const std::string& sql, const std::vector<std::string>& args, F&& f) {
@@ -357,6 +390,9 @@ private:
 
   sqlite3* FDb = nullptr;
   bool FUnicode;
+  std::atomic<unsigned> FCancels{0};  // Cancel calls so far
+  unsigned FWaitCancels = 0;          // of them, when the current wait began
+  std::chrono::steady_clock::time_point FWaitSince;
 };
 
 int64_t TSQLiteStatement::Execute(const TDacParams& params, int iters, int offset) {

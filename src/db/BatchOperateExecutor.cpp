@@ -6,6 +6,7 @@
 #include "app/Log.h"
 #include "app/SysUtils.h"
 #include "db/SqlCreator.h"
+#include "engine/Interrupt.h"
 
 TBatchOperateExecutor::TBatchOperateExecutor() = default;
 TBatchOperateExecutor::~TBatchOperateExecutor() = default;
@@ -308,12 +309,17 @@ void TBatchOperateExecutor::ReplayBatch(int firstRowNumber, const TRecordList& r
   FReplayExecutor.Prepare();
   int fieldCount = records.FieldCount();
   for (int j = 0; j < records.Count(); ++j) {
+    // A run asked to end replays no further row (its batch may have failed
+    // only because it was cancelled): the rows not replayed are not loaded,
+    // and none of them is bad.
+    if (InterruptRequested()) break;
     const auto& record = records.GetRecord(j);
     try {
       FReplayExecutor.BeginRow();
       for (int c = 0; c < fieldCount; ++c) FReplayExecutor.SetValue(j, c, record[static_cast<size_t>(c)]);
       FReplayExecutor.EndRow(j);
     } catch (const std::exception& e) {
+      if (InterruptRequested()) break;
       std::string line;
       for (int c = 0; c < fieldCount; ++c) AppendCsvField(line, record[static_cast<size_t>(c)]);
       RejectRow(firstRowNumber + j, line, e.what(), "");

@@ -39,6 +39,13 @@ std::string TDBHelper::BuildUpsertSql(std::string_view /*schema*/, std::string_v
   throw ENotSupportedError(Format("%s does not build upsert statements", ClassNameOf(typeid(*this))));
 }
 
+std::string TDBHelper::BuildUniqueKeyUpsertSql(std::string_view schema, std::string_view table, std::string_view key,
+                                               const TStringList& fieldNames, const TStringList& valueExprs) const {
+  return BuildUpsertSql(schema, table, key, fieldNames, valueExprs);
+}
+
+bool TDBHelper::UpsertNeedsUniqueKey() const { return false; }
+
 std::string TDBHelper::ParamValueExpr(std::string_view paramName, std::string_view /*nativeType*/) const {
   return ":" + std::string(paramName);
 }
@@ -136,6 +143,17 @@ std::string TDBHelper::AssignmentList(const TStringList& fieldNames, const TStri
     if (!skipName.empty() && fieldNames[i] == skipName) continue;
     if (!result.empty()) result += ',';
     result += QuoteName(fieldNames[i]) + "=" + valueExprs[i];
+  }
+  return result;
+}
+
+std::string TDBHelper::ExcludedAssignmentList(const TStringList& fieldNames, int skip) const {
+  std::string result;
+  for (int i = 0; i < fieldNames.Count(); ++i) {
+    if (i == skip) continue;
+    if (!result.empty()) result += ',';
+    const std::string name = QuoteName(fieldNames[i]);
+    result += name + "=excluded." + name;
   }
   return result;
 }

@@ -37,6 +37,16 @@ public:
   // not among the field names, or the two lists differ in length.
   virtual std::string BuildUpsertSql(std::string_view schema, std::string_view table, std::string_view key,
                                      const TStringList& fieldNames, const TStringList& valueExprs) const;
+  // The same for a key column that alone holds a unique key of the table (its
+  // primary key or a unique index): the server settles a row that is there
+  // already itself, also against a load running at the same time. Base:
+  // BuildUpsertSql.
+  virtual std::string BuildUniqueKeyUpsertSql(std::string_view schema, std::string_view table, std::string_view key,
+                                              const TStringList& fieldNames, const TStringList& valueExprs) const;
+  // Whether the kind's upsert statements need that unique key (false); when
+  // the key has none, each row is updated by key and inserted when the
+  // update found no row.
+  virtual bool UpsertNeedsUniqueKey() const;
   // What stands for an ordinary field's value (":" + parameter name).
   virtual std::string ParamValueExpr(std::string_view paramName, std::string_view nativeType) const;
   // What stands for a LOB field's value (":" + parameter name).
@@ -65,6 +75,9 @@ public:
   virtual void AdjustColumnTypes(TStringList& columnTypes) const;
   // The quoted names joined by ",": a column list or a select list.
   std::string ColumnList(const TStringList& fieldNames) const;
+  // N=excluded.N of every field but the one at skip: the update of a row whose
+  // key is there, from the values of the row proposed.
+  std::string ExcludedAssignmentList(const TStringList& fieldNames, int skip) const;
 
 protected:
   // The name between open and close, every embedded close character doubled;

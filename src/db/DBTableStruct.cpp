@@ -1,8 +1,11 @@
 #include "db/DBTableStruct.h"
 
 #include "app/Log.h"
+#include "app/SysUtils.h"
 #include "dac/DacQuery.h"
+#include "dac/DacSession.h"
 #include "db/DBDictionary.h"
+#include "db/DBHelper.h"
 #include "db/DBObjectFactory.h"
 
 void TDBTableStruct::SetDBObjectFactory(TDBObjectFactory* factory) {
@@ -38,4 +41,14 @@ void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& sql) {
     FieldNames.Add(f.FieldName());
     FieldTypes[f.FieldName()] = f.DataType();
   }
+}
+
+std::optional<bool> TDBTableStruct::KeyIsUnique() const {
+  TDacConnection* connection = FFactory ? FFactory->GetConnection() : nullptr;
+  std::unique_ptr<TDBHelper> helper = NewDBHelper(GetDBType());
+  if (!connection || !connection->Connected() || !helper || Trim(Key).empty()) return std::nullopt;
+  for (const std::string& column :
+       connection->Session().UniqueKeyColumns(helper->QualifiedName(SchemaName, TableName)))
+    if (SameText(column, Trim(Key))) return true;
+  return false;
 }

@@ -13,6 +13,8 @@ public:
   void SetDBObjectFactory(TDBObjectFactory* factory);
   // Reads the table named by SchemaName and TableName.
   void FillStruct();
+  // Asks the table's server; none without a connected factory or a key.
+  std::optional<bool> KeyIsUnique() const override;
 
 private:
   void FetchFieldNamesAndTypes(const std::string& sql);

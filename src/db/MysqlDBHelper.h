@@ -9,6 +9,8 @@ public:
   int CommitInterval() const override;
   std::string BuildUpsertSql(std::string_view schema, std::string_view table, std::string_view key,
                              const TStringList& fieldNames, const TStringList& valueExprs) const override;
+  // ON DUPLICATE KEY finds the row by a unique key only.
+  bool UpsertNeedsUniqueKey() const override { return true; }
   bool UsesStringToDateFunction() const override;
   std::string GetStringToDateFunction(TFieldType columnType) const override;
   std::string ServerTimeQuery() const override;

@@ -10,6 +10,7 @@
 #include "dac/DacSession.h"
 #include "db/DBHelper.h"
 #include "db/SqlCreator.h"
+#include "engine/TableStruct.h"
 
 TOneByOneExecutor::TOneByOneExecutor() = default;
 TOneByOneExecutor::~TOneByOneExecutor() = default;
@@ -38,18 +39,38 @@ void TOneByOneExecutor::Prepare() {
     if (UseTransaction() && connection && connection->InTransaction()) connection->Rollback();
     FUncommittedRows = 0;
     if (FQuery->Prepared()) FQuery->UnPrepare();
+    FInsert.reset();
+    FInsertParams.clear();
+    FRunning = FQuery;
     FQuery->SetSQL(FSqlCreator->BuildSql());
-    if (!FSqlCreator->HasLobFields()) FQuery->Prepare();
+    if (FSqlCreator->UpsertUpdatesThenInserts()) {
+      FQuery->SetSQL(FSqlCreator->BuildUpdateSql());
+      FInsert = std::make_unique<TDacQuery>(connection);
+      FInsert->SetSQL(FSqlCreator->BuildInsertSql());
+      TLog::GetGlobalLogger()->Info("The key " + FSqlCreator->GetTableStruct()->Key + " of " +
+                                    FSqlCreator->GetQualifiedTableName() +
+                                    " has no primary key or unique index: each row is updated by key, and inserted "
+                                    "when no row was updated.");
+    }
+    if (!FSqlCreator->HasLobFields()) {
+      FQuery->Prepare();
+      if (FInsert) {
+        FRunning = FInsert.get();
+        FInsert->Prepare();
+        FRunning = FQuery;
+      }
+    }
     if (UseTransaction()) connection->StartTransaction();
     PrepareColumns();
     FParams.clear();
     FColumnTypes.clear();
     for (int i = 0; i < FFieldNames->Count(); ++i) {
       FParams.push_back(&FQuery->ParamByName(FSqlCreator->GetParamName(i)));
+      if (FInsert) FInsertParams.push_back(&FInsert->ParamByName(FSqlCreator->GetParamName(i)));
       FColumnTypes.push_back(FSqlCreator->GetFieldType(i));
     }
   } catch (const std::exception& e) {
-    throw Exception(FQuery->SQL() + "\r\n" + e.what());
+    throw Exception((FRunning ? FRunning : FQuery)->SQL() + "\r\n" + e.what());
   }
 }
 
@@ -143,10 +164,10 @@ void TOneByOneExecutor::EndRow(int rowIndex) {
     TDacConnection* connection = FQuery->Connection();
     if (FRowSavepoints) {
       TDacAtomicScope row(connection->Session());
-      FQuery->Execute();
+      ExecuteRow();
       row.Commit();
     } else {
-      FQuery->Execute();
+      ExecuteRow();
     }
     if (!UseTransaction()) {
       ++FCommittedRows;
@@ -163,9 +184,25 @@ void TOneByOneExecutor::EndRow(int rowIndex) {
       TLog::GetGlobalLogger()->Error("In TDacDBWriter.Write, All Date: " + FDateValues);
       FDateValues.clear();
     }
-    throw Exception(FQuery->SQL() + "\r\n" + e.what());
+    throw Exception(FRunning->SQL() + "\r\n" + e.what());
   }
   FDateValues.clear();
+}
+
+void TOneByOneExecutor::ExecuteRow() {
+  FRunning = FQuery;
+  FQuery->Execute();
+  if (!FInsert || FQuery->RowsAffected() > 0) return;
+  for (size_t i = 0; i < FParams.size(); ++i) {
+    TDacParam& from = *FParams[i];
+    TDacParam& to = *FInsertParams[i];
+    to.SetDataType(from.DataType());
+    to.SetParamType(from.ParamType());
+    to.Value() = from.Value();
+  }
+  FRunning = FInsert.get();
+  FInsert->Execute();
+  FRunning = FQuery;
 }
 
 void TOneByOneExecutor::Finish() {
@@ -174,5 +211,7 @@ void TOneByOneExecutor::Finish() {
     FCommittedRows += std::exchange(FUncommittedRows, 0);
   }
   if (!FSqlCreator->HasLobFields() && FQuery->Prepared()) FQuery->UnPrepare();
+  FInsert.reset();
+  FInsertParams.clear();
   FDateValues.clear();
 }

@@ -19,6 +19,19 @@ std::string TPostgresDBHelper::BuildUpsertSql(std::string_view schema, std::stri
          ValueList(valueExprs) + " WHERE NOT EXISTS (SELECT * FROM upsert)";
 }
 
+std::string TPostgresDBHelper::BuildUniqueKeyUpsertSql(std::string_view schema, std::string_view table,
+                                                       std::string_view key, const TStringList& fieldNames,
+                                                       const TStringList& valueExprs) const {
+  // The update-then-insert above races with a load of the same keys at the
+  // same time (both find no row, one insert fails); the server's own
+  // conflict handling does not.
+  int k = KeyFieldIndex(schema, table, key, fieldNames, valueExprs);
+  std::string updates = ExcludedAssignmentList(fieldNames, k);
+  return "INSERT INTO " + QualifiedName(schema, table) + " (" + ColumnList(fieldNames) + ")\r\nVALUES (" +
+         ValueList(valueExprs) + ")\r\nON CONFLICT (" + QuoteName(fieldNames[k]) + ") " +
+         (updates.empty() ? "DO NOTHING" : "DO UPDATE SET " + updates);
+}
+
 bool TPostgresDBHelper::UsesStringToDateFunction() const { return true; }
 
 std::string TPostgresDBHelper::GetStringToDateFunction(TFieldType /*columnType*/) const { return "to_timestamp"; }

@@ -1,5 +1,7 @@
 #pragma once
-// The SQL dialect of PostgreSQL: double-quote quoting, an upsert through a writable CTE, no client transactions.
+// The SQL dialect of PostgreSQL: double-quote quoting, an upsert through a
+// writable CTE (INSERT ... ON CONFLICT where the key is unique), no client
+// transactions.
 #include "db/DBHelper.h"
 
 class TPostgresDBHelper : public TDBHelper {
@@ -8,6 +10,8 @@ public:
   bool UseTransaction() const override;
   std::string BuildUpsertSql(std::string_view schema, std::string_view table, std::string_view key,
                              const TStringList& fieldNames, const TStringList& valueExprs) const override;
+  std::string BuildUniqueKeyUpsertSql(std::string_view schema, std::string_view table, std::string_view key,
+                                      const TStringList& fieldNames, const TStringList& valueExprs) const override;
   bool UsesStringToDateFunction() const override;
   std::string GetStringToDateFunction(TFieldType columnType) const override;
   std::string ServerTimeQuery() const override;

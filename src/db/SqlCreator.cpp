@@ -215,7 +215,14 @@ std::string TSqlCreator::BuildUpdateSql() {
 std::string TSqlCreator::BuildUpsertSql() {
   EnsurePrepared();
   const TTableStruct& ts = *FTableStruct;
+  if (ts.KeyIsUnique().value_or(false))
+    return Helper().BuildUniqueKeyUpsertSql(ts.SchemaName, ts.TableName, ts.Key, ts.FieldNames, FValueExprs);
   return Helper().BuildUpsertSql(ts.SchemaName, ts.TableName, ts.Key, ts.FieldNames, FValueExprs);
+}
+
+bool TSqlCreator::UpsertUpdatesThenInserts() const {
+  const TTableStruct& ts = *FTableStruct;
+  return SameText(ts.LoadType, "upsert") && Helper().UpsertNeedsUniqueKey() && ts.KeyIsUnique() == false;
 }
 
 std::string TSqlCreator::BuildTruncateSql() { return "truncate table " + GetQualifiedTableName(); }

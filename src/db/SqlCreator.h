@@ -50,7 +50,13 @@ public:
   // Raise Exception when the key is not one of the fields (the statement
   // would change every row).
   std::string BuildUpdateSql();
+  // The kind's upsert; where the key column holds a unique key, the one that
+  // lets the server settle a row that is there already.
   std::string BuildUpsertSql();
+  // Whether an upsert has to run as an update by key, followed by an insert
+  // when the update found no row: the kind's upsert statement needs a unique
+  // key on the key column, and the table has none.
+  bool UpsertUpdatesThenInserts() const;
   std::string BuildTruncateSql();
   std::string BuildDeleteSql();
 

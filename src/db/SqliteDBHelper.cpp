@@ -22,12 +22,7 @@ std::string TSqliteDBHelper::BuildUpsertSql(std::string_view schema, std::string
                        ")\r\nVALUES (" + ValueList(valueExprs) + ")\r\nON CONFLICT(" + QuoteName(fieldNames[k]) + ") ";
   // An existing row keeps the columns the load does not write: only the
   // written ones are updated (a replace would delete the row and add it anew).
-  std::string updates;
-  for (int i = 0; i < fieldNames.Count(); ++i) {
-    if (i == k) continue;
-    if (!updates.empty()) updates += ',';
-    updates += QuoteName(fieldNames[i]) + "=excluded." + QuoteName(fieldNames[i]);
-  }
+  std::string updates = ExcludedAssignmentList(fieldNames, k);
   // With the key alone there is nothing to update: the row is only added when it is missing.
   return insert + (updates.empty() ? "DO NOTHING" : "DO UPDATE SET " + updates);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The SQL dialect of SQLite: bracket quoting, no schema, upserts that update
-// the written columns of a row whose key is there (INSERT ... ON CONFLICT).
+// the written columns of a row whose key is there (INSERT ... ON CONFLICT,
+// which needs a unique key on the key column).
 #include "db/DBHelper.h"
 
 class TSqliteDBHelper : public TDBHelper {
@@ -9,5 +10,6 @@ public:
   std::string QualifiedName(std::string_view schema, std::string_view table) const override;
   std::string BuildUpsertSql(std::string_view schema, std::string_view table, std::string_view key,
                              const TStringList& fieldNames, const TStringList& valueExprs) const override;
+  bool UpsertNeedsUniqueKey() const override { return true; }
   std::string LimitSelect(std::string_view selectText, int rowCount) const override;
 };

@@ -209,6 +209,12 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
       TLog::GetGlobalLogger()->Debug(
           Format("MaybeExceptReason: %s , DataIndex: %d. ", reason, FConverter->GetRecordCount()));
       ConvertFailed(e, "GridDataConverter.Execute");
+      // A statement cancelled for a signal (a final commit held up by a
+      // lock) fails in the server's words: the run also says why it ended.
+      if (InterruptRequested()) {
+        WriteFailure(InterruptText() + (index + 1 < FItemCount ? " The remaining items are not converted." : ""));
+        FStopped = true;
+      }
       AddItemResult(itemName, ItemResultFailed);
       FItemResults.back().Written = FConverter->GetStatus().Converted;
       NoteWriterWork(std::current_exception());

@@ -10,6 +10,7 @@
 #include "engine/DataReader.h"
 #include "engine/DataWriter.h"
 #include "engine/DestOptions.h"
+#include "engine/Interrupt.h"
 #include "engine/ReadProblems.h"
 
 namespace {
@@ -123,6 +124,12 @@ void TGridDataConverter::ConvertOneRecord() {
   } catch (const std::exception& e) {
     // Every later row would fail the same way: the item fails, it does not reject rows.
     if (FWriter->TargetLost()) throw;
+    // The run was asked to end and its statement cancelled: the row is not
+    // bad, it is one of those the run does not load; the loop stops next.
+    if (InterruptRequested()) {
+      LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.Write ended by the interrupt: " + std::string(e.what()));
+      return;
+    }
     if (FStatus.Errors < DebugWriteErrorCount)
       LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FReader->GetPositionText() + ": " + e.what());
     else if (FStatus.Errors == DebugWriteErrorCount)

@@ -1,40 +1,137 @@
 #include "engine/Interrupt.h"
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
-volatile std::sig_atomic_t Requested = 0;
+// Set by the handler, read by the run and the watcher thread: a lock-free
+// atomic is safe in both places.
+std::atomic<int> Requested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 const int Signals[] = {SIGINT, SIGTERM};
 
+// The handler only writes to this pipe; the watcher thread reads it and does
+// what a handler may not (asks the database servers to cancel).
+int WakeRead = -1, WakeWrite = -1;
+
+std::atomic<TInterruptCanceller> Canceller{nullptr};
+
+// A statement that has run this long after the signal waits on something (a
+// lock): it is cancelled. Shorter ones end by themselves, and the run stops
+// at its next row.
+constexpr std::chrono::milliseconds CancelAfter{250};
+
+void Say(const char* text) {
+  for (size_t left = std::strlen(text); left > 0;) {
+    ssize_t n = ::write(STDERR_FILENO, text, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
 void OnSignal(int signal) {
-  Requested = signal;
-  // The first signal asks; a second one (of either kind) ends the process at once.
-  for (int s : Signals) std::signal(s, SIG_DFL);
+  const int savedErrno = errno;
+  int none = 0;
+  if (Requested.compare_exchange_strong(none, signal)) {
+    if (WakeWrite >= 0) {
+      const char wake = 's';
+      (void)!::write(WakeWrite, &wake, 1);
+    }
+    errno = savedErrno;
+    return;
+  }
+  // A second signal (of either kind) ends the process at once: the servers
+  // undo the open transactions, what was committed stays. Only
+  // async-signal-safe calls here.
+  Say(signal == SIGINT ? "tallowin: Interrupted again by SIGINT: the program ends at once; the rows written since "
+                         "the last commit are not kept.\n"
+                       : "tallowin: Interrupted again by SIGTERM: the program ends at once; the rows written since "
+                         "the last commit are not kept.\n");
+  struct sigaction dfl;
+  std::memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  for (int s : Signals) sigaction(s, &dfl, nullptr);
+  // Delivered when the handler returns (the signal is blocked until then).
+  ::raise(signal);
+  errno = savedErrno;
+}
+
+// Waits for the first signal, then cancels the database calls that keep the
+// run from reaching its next row, until the guard ends.
+void Watch(int wake) {
+  for (;;) {
+    pollfd p{wake, POLLIN, 0};
+    int timeout = Requested ? static_cast<int>(CancelAfter.count() / 2) : -1;
+    int ready = ::poll(&p, 1, timeout);
+    if (ready < 0 && errno != EINTR) return;
+    if (ready > 0) {
+      char c = 0;
+      ssize_t n = ::read(wake, &c, 1);
+      if (n == 0 || c == 'q') return;
+    }
+    if (Requested)
+      if (TInterruptCanceller cancel = Canceller.load()) cancel(CancelAfter);
+  }
 }
 }  // namespace
 
 struct TInterruptGuard::TSaved {
   struct sigaction Old[2];
+  std::thread Watcher;
 };
 
 TInterruptGuard::TInterruptGuard() : FSaved(std::make_unique<TSaved>()) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    WakeRead = fds[0];
+    WakeWrite = fds[1];
+    // The reading end blocks in poll; only the handler's end must never block.
+    ::fcntl(WakeRead, F_SETFL, ::fcntl(WakeRead, F_GETFL) & ~O_NONBLOCK);
+    // The watcher takes no signal itself: they reach the run's thread.
+    sigset_t block, old;
+    sigemptyset(&block);
+    for (int s : Signals) sigaddset(&block, s);
+    pthread_sigmask(SIG_BLOCK, &block, &old);
+    FSaved->Watcher = std::thread(Watch, WakeRead);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  // Calls the signal interrupts go on (a database query): the run stops at
-  // its next row boundary.
+  // Calls the signal interrupts go on (a database query): the watcher
+  // cancels one that waits, and the run stops at its next row boundary.
   action.sa_flags = SA_RESTART;
   for (size_t i = 0; i < 2; ++i) sigaction(Signals[i], &action, &FSaved->Old[i]);
 }
 
 TInterruptGuard::~TInterruptGuard() {
   for (size_t i = 0; i < 2; ++i) sigaction(Signals[i], &FSaved->Old[i], nullptr);
+  if (FSaved->Watcher.joinable()) {
+    const char quit = 'q';
+    while (::write(WakeWrite, &quit, 1) < 0 && errno == EINTR) {
+    }
+    FSaved->Watcher.join();
+  }
+  if (WakeRead >= 0) ::close(WakeRead);
+  if (WakeWrite >= 0) ::close(WakeWrite);
+  WakeRead = WakeWrite = -1;
 }
+
+void SetInterruptCanceller(TInterruptCanceller cancel) { Canceller.store(cancel); }
 
 bool InterruptRequested() { return Requested != 0; }
 

@@ -2,7 +2,11 @@
 // A request to end the run from outside (Ctrl-C, a scheduler's time-out):
 // the command line turns SIGINT and SIGTERM into it; the converter stops at
 // the next row boundary and the run reports the item as failed, with what
-// was kept. A second signal ends the process at once.
+// was kept. A database call that keeps the run from that boundary (a
+// statement waiting on another session's lock) is cancelled on the server
+// by a watcher thread. A second signal ends the process at once, saying so
+// on stderr.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -18,6 +22,13 @@ private:
   struct TSaved;
   std::unique_ptr<TSaved> FSaved;
 };
+
+// What the watcher does, every so often after the first signal, to free a
+// run that waits: cancel the calls into a database that have run for at
+// least the minimum. The database side registers it at start-up; none:
+// nothing is cancelled.
+using TInterruptCanceller = void (*)(std::chrono::milliseconds minimum);
+void SetInterruptCanceller(TInterruptCanceller cancel);
 
 // A signal asked the run to end.
 bool InterruptRequested();

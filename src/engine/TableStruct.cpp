@@ -48,6 +48,8 @@ TTableStruct::TTableStruct() : FDateFormatParser(std::make_unique<TDateFormatPar
 
 TTableStruct::~TTableStruct() = default;
 
+std::optional<bool> TTableStruct::KeyIsUnique() const { return std::nullopt; }
+
 void TTableStruct::Clear() {
   TableName.clear();
   SchemaName.clear();

@@ -5,6 +5,7 @@
 // and column types from a few sample rows of the source.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/FieldTypes.h"
@@ -43,6 +44,10 @@ public:
   void ReadSourceSampleForToFile(const TSampleRows& rows);
   // Column types for a table to be created from a file source.
   void ReadSourceSampleForFieldTypes(const TSampleRows& rows);
+  // Whether the Key column alone holds a unique key of the table (its primary
+  // key or a unique index the target settles conflicting inserts on); none
+  // when the structure cannot tell (no database table behind it).
+  virtual std::optional<bool> KeyIsUnique() const;
 
   // The lists, filled by the destination options and the database table structure.
   TStringList DateFormats;        // field name=date format ("auto detect" asks for detection)

@@ -18,9 +18,12 @@ std::string NameOnly(const std::string& path) {
 }  // namespace
 
 void TFileReader::SetFileName(const std::string& fileName) {
+  // A folder, a FIFO or a device is no source file either: reading one
+  // would never end or read nothing of a workbook.
+  const std::string reason = NotAFileReason(fileName);
+  if (reason == NoSuchFileReason) throw Exception("Can not find file: " + fileName);
+  if (!reason.empty()) throw Exception("Can not read file: " + fileName + " " + reason);
   std::error_code ec;
-  // A folder is no source file either.
-  if (fileName.empty() || !fs::is_regular_file(fileName, ec)) throw Exception("Can not find file: " + fileName);
   if (fs::file_size(fileName, ec) == 0 || ec) throw Exception("The file is empty: " + fileName);
   FFileName = fileName;
 }

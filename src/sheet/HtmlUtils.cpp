@@ -305,57 +305,146 @@ void TsHTMLAttrList::AddStyleDeclarations(const std::string& style) {
   }
 }
 
-void THtmlTokenizer::Exec(std::string_view html) {
-  size_t textStart = 0;
-  size_t i = 0;
-  while (i < html.size()) {
-    const size_t lt = html.find('<', i);
-    if (lt == std::string_view::npos || lt + 1 >= html.size()) {
-      break;
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// White space inside a tag; a form feed separates attributes too.
+bool IsTagSpace(char c) { return IsHtmlSpace(c) || c == '\f'; }
+
+// The ">" ending the start or end tag at lt, found by the attribute rules:
+// quotes delimit a value only right after its "=" (so a quote inside an
+// unquoted value or a name is just a character); npos when the fragment
+// ends first.
+size_t TagEnd(std::string_view html, size_t lt) {
+  const size_t n = html.size();
+  size_t k = lt + 1;
+  if (html[k] == '/') ++k;
+  while (k < n && !IsTagSpace(html[k]) && html[k] != '/' && html[k] != '>') ++k;
+  for (;;) {
+    while (k < n && (IsTagSpace(html[k]) || html[k] == '/')) ++k;
+    if (k >= n) return npos;
+    if (html[k] == '>') return k;
+    ++k;  // an attribute's name, its first character may be "="
+    while (k < n && !IsTagSpace(html[k]) && html[k] != '/' && html[k] != '>' && html[k] != '=') ++k;
+    while (k < n && IsTagSpace(html[k])) ++k;
+    if (k >= n) return npos;
+    if (html[k] != '=') continue;
+    ++k;
+    while (k < n && IsTagSpace(html[k])) ++k;
+    if (k >= n) return npos;
+    if (html[k] == '"' || html[k] == '\'') {
+      const size_t close = html.find(html[k], k + 1);
+      if (close == npos) return npos;
+      k = close + 1;
+    } else {
+      while (k < n && !IsTagSpace(html[k]) && html[k] != '>') ++k;
     }
+  }
+}
+
+// The ">" ending the comment opened by "<!--" at lt: "-->", also "--!>",
+// and the empty "<!-->" and "<!--->"; npos when the fragment ends first.
+size_t CommentEnd(std::string_view html, size_t lt) {
+  const size_t n = html.size();
+  const size_t body = lt + 4;
+  if (body < n && html[body] == '>') return body;
+  if (body + 1 < n && html[body] == '-' && html[body + 1] == '>') return body + 1;
+  for (size_t k = html.find("--", body); k != npos; k = html.find("--", k + 1)) {
+    if (k + 2 < n && html[k + 2] == '>') return k + 2;
+    if (k + 3 < n && html[k + 2] == '!' && html[k + 3] == '>') return k + 3;
+  }
+  return npos;
+}
+
+// Elements whose content is text up to their own end tag, never markup;
+// the first five are not shown.
+constexpr std::string_view RawTextElements[] = {"script", "style", "iframe", "noembed", "noframes",
+                                                "textarea", "title", "xmp", "plaintext"};
+constexpr size_t HiddenRawTextElements = 5;
+
+// The raw-text element a start tag opens (its index in RawTextElements), or -1.
+int RawTextElement(std::string_view tag) {
+  size_t end = 1;
+  while (end < tag.size() && !IsTagSpace(tag[end]) && tag[end] != '/' && tag[end] != '>') ++end;
+  const std::string_view name = tag.substr(1, end - 1);
+  for (size_t i = 0; i < std::size(RawTextElements); ++i)
+    if (SameText(name, RawTextElements[i])) return static_cast<int>(i);
+  return -1;
+}
+
+// Where the end tag of a raw-text element starts: "</name" in any letter
+// case followed by a blank, "/" or ">"; npos when none comes.
+size_t RawTextEnd(std::string_view html, size_t from, std::string_view name) {
+  for (size_t k = html.find("</", from); k != npos; k = html.find("</", k + 2)) {
+    const size_t after = k + 2 + name.size();
+    if (after >= html.size()) return npos;
+    if (SameText(html.substr(k + 2, name.size()), name) &&
+        (IsTagSpace(html[after]) || html[after] == '/' || html[after] == '>'))
+      return k;
+  }
+  return npos;
+}
+
+}  // namespace
+
+void THtmlTokenizer::Exec(std::string_view html) {
+  const size_t n = html.size();
+  size_t textStart = 0;
+  auto textUpTo = [&](size_t end) {
+    if (end > textStart) FoundText(html.substr(textStart, end - textStart));
+  };
+  size_t i = 0;
+  while (i < n) {
+    const size_t lt = html.find('<', i);
+    if (lt == npos || lt + 1 >= n) break;
     const char next = html[lt + 1];
-    const bool letter = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
-    if (!letter && next != '/' && next != '!' && next != '?') {
+    size_t end = npos;  // the ">" that ends the markup
+    THtmlOpen open = THtmlOpen::Tag;
+    if (IsAsciiLetter(next) || (next == '/' && lt + 2 < n && IsAsciiLetter(html[lt + 2]))) {
+      end = TagEnd(html, lt);
+    } else if (next == '/' && lt + 2 < n && html[lt + 2] == '>') {
+      // "</>" is nothing at all.
+      textUpTo(lt);
+      i = textStart = lt + 3;
+      continue;
+    } else if (next == '!' || next == '?' || next == '/') {
+      // A comment; a doctype, CDATA section, processing instruction or
+      // other markup "<!", "<?" or "</" starts ends at the next ">".
+      open = THtmlOpen::Comment;
+      end = html.substr(lt).starts_with("<!--") ? CommentEnd(html, lt) : html.find('>', lt + 2);
+    } else {
       i = lt + 1;
       continue;
     }
-    size_t end = std::string_view::npos;
-    if (html.substr(lt).starts_with("<!--")) {
-      size_t close = html.find("-->", lt + 4);
-      end = close == std::string_view::npos ? close : close + 2;
-    } else {
-      char quote = 0;
-      for (size_t k = lt + 1; k < html.size(); ++k) {
-        char c = html[k];
-        if (quote) {
-          quote = c == quote ? 0 : quote;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '>') {
-          end = k;
-          break;
-        }
-      }
+    if (end == npos && open == THtmlOpen::Tag && CutTagIsText) break;
+    textUpTo(lt);
+    if (end == npos) {
+      // The fragment ends inside the markup: a comment runs to the end, a
+      // tag is no tag.
+      FoundEndInside(open, html.substr(lt));
+      return;
     }
-    if (end == std::string_view::npos) {
-      // A comment never closed runs to the end, as in a browser; a tag never
-      // closed leaves the rest as text.
-      if (html[lt + 1] == '!' && html.substr(lt).starts_with("<!--")) {
-        if (lt > textStart) FoundText(html.substr(textStart, lt - textStart));
-        return;
-      }
-      break;
-    }
-    if (lt > textStart) {
-      FoundText(html.substr(textStart, lt - textStart));
-    }
-    std::string_view tag = html.substr(lt, end + 1 - lt);
+    const std::string_view tag = html.substr(lt, end + 1 - lt);
     FoundTag(UpperCase(tag), tag);
     i = textStart = end + 1;
+    if (!IsAsciiLetter(next)) continue;
+    const int raw = RawTextElement(tag);
+    if (raw < 0) continue;
+    const std::string_view name = RawTextElements[static_cast<size_t>(raw)];
+    const bool shown = static_cast<size_t>(raw) >= HiddenRawTextElements;
+    const size_t close = name == "plaintext" ? n : RawTextEnd(html, i, name);
+    const size_t contentEnd = close == npos ? n : close;
+    if (shown && contentEnd > i) FoundText(html.substr(i, contentEnd - i));
+    if (close == npos) {
+      FoundEndInside(THtmlOpen::RawText, tag);
+      return;
+    }
+    // The end tag is read as any other tag.
+    i = textStart = close;
   }
-  if (textStart < html.size()) {
-    FoundText(html.substr(textStart));
-  }
+  textUpTo(n);
 }
 
 THtmlFormatTag ClassifyHtmlTag(std::string_view tag) {

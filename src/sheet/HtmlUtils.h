@@ -59,10 +59,21 @@ private:
   std::vector<TsHTMLAttr> FItems;
 };
 
+// What the end of a fragment falls inside.
+enum class THtmlOpen {
+  Tag,      // a start or end tag not closed by ">"
+  Comment,  // a comment (or other "<!" or "<?" markup)
+  RawText,  // the content of a script, style or other raw-text element
+};
+
 // Reports a fragment in document order: every tag (upper-cased, and as
-// written) and every non-empty text run between tags. A tag runs from "<"
-// followed by a letter, "/", "!" or "?" to the next ">" outside quotes (a
-// comment to "-->"); a "<" that starts no tag, or a tag never closed, is
+// written) and every non-empty text run between tags, by the HTML rules:
+// a tag runs from "<" followed by a letter (or "/" and a letter) to the ">"
+// outside its quoted attribute values; a comment from "<!--" to "-->" or
+// "--!>"; other markup starting "<!", "<?" or "</" to the next ">" (each
+// reported as a tag). The content of a script or style element (and of
+// iframe, noembed, noframes) is no markup and not reported; that of
+// textarea, title, xmp and plaintext is text. A "<" that starts nothing is
 // text.
 class THtmlTokenizer {
 public:
@@ -72,6 +83,14 @@ public:
 protected:
   virtual void FoundTag(std::string_view upperTag, std::string_view actualTag) = 0;
   virtual void FoundText(std::string_view text) = 0;
+  // The fragment ends inside a tag (rest: the tag as far as it goes; not
+  // called while CutTagIsText holds), a comment (rest: from its "<!") or a
+  // raw-text element (rest: its start tag), whose content then runs to the
+  // end.
+  virtual void FoundEndInside(THtmlOpen, std::string_view) {}
+  // A tag cut by the end of the fragment is reported as text (a fragment of
+  // rich text keeps what it says); off, it is dropped as a browser drops it.
+  bool CutTagIsText = true;
 };
 
 // The tags the rich-text conversion acts on, by their upper-cased text.

@@ -6,6 +6,7 @@
 
 #include "app/FileUtils.h"
 #include "sheet/MemoryStream.h"
+#include "sheet/NumFormatRender.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/Workbook.h"
@@ -146,6 +147,12 @@ TsWorksheet* TsCustomSpreadReader::AppendSheetOfFile(std::string_view name) {
 }
 
 bool TsCustomSpreadReader::ConfirmFormat(std::istream&) { return true; }
+
+void TsCustomSpreadReader::StoreNumberAsText(TsWorksheet& sheet, TCell* cell, double value) {
+  char buf[GeneralNumberBufSize];
+  const size_t n = FormatGeneralNumberTo(buf, value, FWorkbook.FormatSettings().DecimalSeparator);
+  sheet.SetCellText(cell, std::string_view(buf, n));
+}
 
 void TsCustomSpreadReader::NormalizeColumns(TsWorksheet& sheet) {
   std::vector<TCol> cols;

@@ -19,6 +19,7 @@
 
 class TsWorkbook;
 class TsWorksheet;
+struct TCell;
 
 // Parameters handed unchanged from the caller of the read path to the
 // reader, as name=value pairs; the program passes none.
@@ -105,6 +106,11 @@ public:
   void CheckSheetCount() const;
   // Longer names are no sheet names of any office program; they are cut.
   static constexpr size_t MaxSheetNameChars = 255;
+
+  // A number under the text format "@" becomes the text it shows as a
+  // General number (15 significant digits, the workbook's decimal
+  // separator), whatever text the file writes beside it.
+  void StoreNumberAsText(TsWorksheet& sheet, TCell* cell, double value);
 
   bool IsVirtualMode() const { return FIsVirtualMode; }
   // Caps on package members and XML parts (from DefaultReadLimits).

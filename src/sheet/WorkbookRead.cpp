@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/FileUtils.h"
 #include "app/SysUtils.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/SpreadReader.h"
@@ -12,10 +13,12 @@
 
 namespace {
 
-bool FileExistsNotFolder(const std::string& fileName) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(fileName, ec);
-  return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+// Only a regular file is read: a folder, a FIFO or a device is refused
+// saying what it is (opening a FIFO would wait for a writer for ever).
+void CheckReadableFile(const std::string& fileName) {
+  const std::string reason = NotAFileReason(fileName);
+  if (reason == NoSuchFileReason) throw ESpreadsheetReadError(Format("File \"%s\" not found.", fileName));
+  if (!reason.empty()) throw ESpreadsheetReadError(Format("File \"%s\" %s.", fileName, reason));
 }
 
 bool ReadsText(TsSpreadFormatID id) {
@@ -85,13 +88,26 @@ TsSpreadFormatID ZipKindByContent(std::istream& stream) {
   return data.starts_with("application/vnd.oasis.opendocument.spreadsheet") ? sfOpenDocument : sfOOXML;
 }
 
-// Markup that a text reader knows for its own: an XML document whose root
-// is a Workbook element (Excel 2003 XML), an HTML document (a doctype or a
-// root element named html).
-TsSpreadFormatID TextKindByContent(std::istream& stream) {
+// What the start of a text file says of its kind: markup that a text reader
+// knows for its own (an XML document whose root is a Workbook element, or
+// that declares itself XML or Excel's, is Excel 2003 XML; an HTML document
+// has a doctype or a root element named html). RootSeen is false when the
+// root element lies beyond the bytes looked at (or the head is damaged
+// before it).
+struct TTextKind {
+  TsSpreadFormatID Kind = sfidUnknown;
+  bool RootSeen = false;
+};
+
+TTextKind TextKindByContent(std::istream& stream) {
   const std::string bytes = StreamHead(stream, 8192);
   std::string_view s = bytes;
   if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
+  // An XML declaration or Excel's processing instruction: whatever root
+  // follows (a misspelt one, or none before the head is cut or damaged) is
+  // the XML reader's to read or refuse, never lines of text.
+  bool xml = false;
+  auto unseen = [&] { return TTextKind{xml ? sfExcelXML : sfidUnknown, false}; };
   auto skipBlanks = [&] {
     while (!s.empty() && (s[0] == ' ' || s[0] == '\t' || s[0] == '\r' || s[0] == '\n')) s.remove_prefix(1);
   };
@@ -100,18 +116,24 @@ TsSpreadFormatID TextKindByContent(std::istream& stream) {
     s = at == std::string_view::npos ? std::string_view() : s.substr(at + end.size());
     return at != std::string_view::npos;
   };
+  auto startsName = [&](std::string_view name) {
+    return s.starts_with(name) &&
+           (s.size() == name.size() || std::string_view(" \t\r\n?").find(s[name.size()]) != std::string_view::npos);
+  };
   for (;;) {
     skipBlanks();
     if (s.starts_with("<?")) {
-      if (!skipPast("?>")) return sfidUnknown;
+      s.remove_prefix(2);
+      if (startsName("xml") || startsName("mso-application")) xml = true;
+      if (!skipPast("?>")) return unseen();
     } else if (s.starts_with("<!--")) {
-      if (!skipPast("-->")) return sfidUnknown;
+      if (!skipPast("-->")) return unseen();
     } else if (StartsWithNoCase(s, "<!doctype")) {
       s.remove_prefix(9);
       skipBlanks();
-      if (StartsWithNoCase(s, "html")) return sfHTML;
+      if (StartsWithNoCase(s, "html")) return {sfHTML, true};
       const size_t open = s.find('['), close = s.find('>');
-      if (!skipPast(open < close ? "]>" : ">")) return sfidUnknown;
+      if (!skipPast(open < close ? "]>" : ">")) return unseen();
     } else if (s.starts_with("<")) {
       s.remove_prefix(1);
       size_t n = 0;
@@ -120,11 +142,11 @@ TsSpreadFormatID TextKindByContent(std::istream& stream) {
         ++n;
       std::string_view name = s.substr(0, n);
       if (const size_t colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
-      if (name == "Workbook") return sfExcelXML;
-      if (name.size() == 4 && StartsWithNoCase(name, "html")) return sfHTML;
-      return sfidUnknown;
+      if (name == "Workbook") return {sfExcelXML, true};
+      if (name.size() == 4 && StartsWithNoCase(name, "html")) return {sfHTML, true};
+      return {xml ? sfExcelXML : sfidUnknown, true};
     } else {
-      return sfidUnknown;
+      return unseen();
     }
   }
 }
@@ -157,7 +179,7 @@ std::unique_ptr<TsCustomSpreadReader> TsWorkbook::CreateReaderForFormat(TsSpread
 
 void TsWorkbook::LoadFromFileAsFormat(const std::string& fileName, TsSpreadFormatID formatID,
                                       std::string_view password, const TsStreamParams& params) {
-  if (!FileExistsNotFolder(fileName)) throw ESpreadsheetReadError(Format("File \"%s\" not found.", fileName));
+  CheckReadableFile(fileName);
   if (formatID == sfidUnknown) {
     LoadFromFileAutoDetect(fileName, password, params);
     return;
@@ -185,29 +207,47 @@ bool TsWorkbook::HoldsAnyCell() const {
 
 void TsWorkbook::LoadFromFileAutoDetect(const std::string& fileName, std::string_view password,
                                         const TsStreamParams& params) {
-  if (!FileExistsNotFolder(fileName)) throw ESpreadsheetReadError(Format("File \"%s\" not found.", fileName));
+  CheckReadableFile(fileName);
   bool binary = false;
-  bool plainText = false;  // text that opens with no markup
   std::vector<TsSpreadFormatID> candidates;
   TsSpreadFormatID named = sfidUnknown;
+  const std::string ext = LowerFileExtension(fileName);
   {
     std::ifstream in = OpenForCheck(fileName);
     candidates = ContentCandidates(in, binary);
-    if (StreamStartsWithZipSignature(in)) named = ZipKindByContent(in);
-    else if (!binary) named = TextKindByContent(in);
-    if (!binary) {
-      const std::string head = StreamHead(in, 256);
-      std::string_view rest(head);
-      if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
-      const size_t first = rest.find_first_not_of(" \t\r\n");
-      plainText = first == std::string_view::npos || rest[first] != '<';
+    if (StreamStartsWithZipSignature(in)) {
+      named = ZipKindByContent(in);
+    } else if (!binary) {
+      const TTextKind kind = TextKindByContent(in);
+      named = kind.Kind;
+      // A document whose root lies beyond the head: an XHTML page named so
+      // is the HTML reader's.
+      if (named == sfExcelXML && !kind.RootSeen && (ext == ".html" || ext == ".htm")) named = sfHTML;
     }
   }
-  // The content names its reader: that reader goes first and is the one a
-  // failure reports. Markup a text reader knows goes to that reader alone,
-  // so that a damaged document never loads as lines of text.
-  if (named != sfidUnknown && std::find(candidates.begin(), candidates.end(), named) != candidates.end()) {
-    if (ReadsText(named)) {
+  auto isCandidate = [&](TsSpreadFormatID id) {
+    return std::find(candidates.begin(), candidates.end(), id) != candidates.end();
+  };
+  // Text whose content names no reader is named by its extension when that
+  // is the extension of a reader that takes the text (".csv", ".html",
+  // ".xml", ".wikitable_pipes"; not ".xls"): the file was written for it.
+  if ((named == sfidUnknown || !isCandidate(named)) && !binary && !ext.empty()) {
+    named = sfidUnknown;
+    for (TsSpreadFormatID id : candidates) {
+      const TsSpreadFormatData* d = FormatEntryOfId(id);
+      if (d && std::find(d->FileExtensions.begin(), d->FileExtensions.end(), ext) != d->FileExtensions.end()) {
+        named = id;
+        break;
+      }
+    }
+  }
+  // The content or extension names its reader: that reader goes first and
+  // is the one a failure reports. A text format so named is read by its
+  // reader alone, so that a damaged document or table never loads as
+  // another reader's lines of text.
+  if (named != sfidUnknown && isCandidate(named)) {
+    // Every reader that takes content without binary bytes reads text.
+    if (!binary) {
       candidates = {named};
     } else {
       std::erase(candidates, named);
@@ -233,7 +273,6 @@ void TsWorkbook::LoadFromFileAutoDetect(const std::string& fileName, std::string
   // A file with another extension of a format (".htm" of HTML) goes first
   // to that format when no default extension matched, so that a reader
   // registered before it that takes any text (CSV) does not read it.
-  const std::string ext = LowerFileExtension(fileName);
   auto moveFirst = [&](auto matches) {
     for (size_t i = 0; i < candidates.size(); ++i) {
       if (matches(candidates[i])) {
@@ -243,21 +282,17 @@ void TsWorkbook::LoadFromFileAutoDetect(const std::string& fileName, std::string
     }
     return false;
   };
-  bool byExtension = false;
   if (named == sfidUnknown) {
-    byExtension = moveFirst([&](TsSpreadFormatID id) { return DefaultExtensionOfFormat(id) == ext; });
+    const bool byExtension = moveFirst([&](TsSpreadFormatID id) { return DefaultExtensionOfFormat(id) == ext; });
     if (!byExtension && !ext.empty()) {
-      byExtension = moveFirst([&](TsSpreadFormatID id) {
+      moveFirst([&](TsSpreadFormatID id) {
         const TsSpreadFormatData* d = FormatEntryOfId(id);
         return d && std::find(d->FileExtensions.begin(), d->FileExtensions.end(), ext) != d->FileExtensions.end();
       });
     }
   }
   if (candidates.empty()) throw ESpreadsheetReadError(Format("Reader not found for file \"%s\"", fileName));
-  // Every text reader's content check takes plain text, so for text without
-  // markup the reader its extension names is the one that matches it.
-  if (recognised == sfidUnknown || (plainText && byExtension))
-    recognised = candidates.front();
+  if (recognised == sfidUnknown) recognised = candidates.front();
 
   std::string recognisedError;
   bool recognisedOutOfMemory = false;

@@ -165,6 +165,26 @@ TEST(DBHelper, UpsertStatementOfEachKind) {
     EXPECT_THROW(Helper(kind)->BuildUpsertSql("s", "t", "K", UpsertFields, UpsertValues), ENotSupportedError) << kind;
 }
 
+// Where the key column holds a unique key, PostgreSQL lets the server settle
+// a row that is there (two loads of the same keys at once do not race);
+// Redshift has no such clause, the other kinds' upserts need no change.
+TEST(DBHelper, UniqueKeyUpsertLeavesTheConflictToTheServer) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"PostgreSQL",
+       "INSERT INTO \"s\".\"t\" (\"A\",\"B\",\"K\")\r\n"
+       "VALUES (:p_A_0,:p_B_0,:p_K_0)\r\n"
+       "ON CONFLICT (\"K\") DO UPDATE SET \"A\"=excluded.\"A\",\"B\"=excluded.\"B\""},
+  };
+  for (const auto& [kind, expected] : cases)
+    EXPECT_EQ(Helper(kind)->BuildUniqueKeyUpsertSql("s", "t", "k", UpsertFields, UpsertValues), expected) << kind;
+  EXPECT_EQ(Helper("PostgreSQL")->BuildUniqueKeyUpsertSql("", "t", "K", TStringList{"K"}, TStringList{":p_K_0"}),
+            "INSERT INTO \"t\" (\"K\")\r\nVALUES (:p_K_0)\r\nON CONFLICT (\"K\") DO NOTHING");
+  for (const char* kind : {"Oracle", "DB2", "SQL Server", "MySQL", "Redshift", "SQLite"})
+    EXPECT_EQ(Helper(kind)->BuildUniqueKeyUpsertSql("s", "t", "K", UpsertFields, UpsertValues),
+              Helper(kind)->BuildUpsertSql("s", "t", "K", UpsertFields, UpsertValues))
+        << kind;
+}
+
 TEST(DBHelper, UpsertRefusesAKeyThatIsNotAField) {
   for (const char* kind : {"Oracle", "DB2", "SQL Server", "MySQL", "PostgreSQL", "Redshift", "SQLite"}) {
     const std::pair<const char*, std::string> keys[] = {
@@ -442,19 +462,27 @@ TEST_P(DBHelperOnServer, UpsertInsertsThenUpdatesAndAKeyOnlyUpsertLeavesTheRow) 
     if (q.Params().FindParam("p_b_0")) q.ParamByName("p_b_0").SetAsString(b);
     q.Execute();
   };
-  std::string upsert = DBHelper->BuildUpsertSql("", table, "k", fields, values);
-  run(upsert, 1, "x", "y");
-  run(upsert, 1, "x2", "y2");
-  run(upsert, 2, "z", "w");
-  run(DBHelper->BuildUpsertSql("", table, "k", TStringList{"k"}, TStringList{":p_k_0"}), 1, "", "");
-  run(DBHelper->BuildUpsertSql("", table, "k", TStringList{"k"}, TStringList{":p_k_0"}), 3, "", "");
-  q.SetSQL("SELECT k, a, b FROM " + table + " ORDER BY k");
-  q.Open();
-  std::string rows;
-  for (; !q.Eof(); q.Next())
-    rows += q.Fields(0).AsString() + ":" + q.Fields(1).AsString() + ":" + q.Fields(2).AsString() + " ";
-  q.Close();
-  EXPECT_EQ(rows, "1:x2:y2 2:z:w 3:: ");
+  for (bool uniqueKey : {false, true}) {
+    SCOPED_TRACE(uniqueKey ? "the upsert for a unique key" : "the upsert");
+    Db->Connection.ExecSQL("DELETE FROM " + table);
+    auto build = [&](const TStringList& f, const TStringList& v) {
+      return uniqueKey ? DBHelper->BuildUniqueKeyUpsertSql("", table, "k", f, v)
+                       : DBHelper->BuildUpsertSql("", table, "k", f, v);
+    };
+    std::string upsert = build(fields, values);
+    run(upsert, 1, "x", "y");
+    run(upsert, 1, "x2", "y2");
+    run(upsert, 2, "z", "w");
+    run(build(TStringList{"k"}, TStringList{":p_k_0"}), 1, "", "");
+    run(build(TStringList{"k"}, TStringList{":p_k_0"}), 3, "", "");
+    q.SetSQL("SELECT k, a, b FROM " + table + " ORDER BY k");
+    q.Open();
+    std::string rows;
+    for (; !q.Eof(); q.Next())
+      rows += q.Fields(0).AsString() + ":" + q.Fields(1).AsString() + ":" + q.Fields(2).AsString() + " ";
+    q.Close();
+    EXPECT_EQ(rows, "1:x2:y2 2:z:w 3:: ");
+  }
   Drop(table);
 }
 

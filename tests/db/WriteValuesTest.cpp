@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <future>
 #include <optional>
 
 #include "app/DBTypes.h"
@@ -20,6 +21,7 @@
 #include "db/TestTableName.h"
 #include "db/WriteTestSupport.h"
 #include "support/TestLocale.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -304,6 +306,82 @@ TEST_P(WriteValuesTest, UpsertKeepsTheColumnsItDoesNotWrite) {
     EXPECT_EQ(Db->Rows("select id, code, name, note from " + Name + " order by code"),
               (std::vector<std::string>{"1|A|new|n1", "NULL|B|two|NULL"}));
   }
+}
+
+// Upsert finds the row by the session's key whatever keys the table has: a
+// unique key on the key column, none at all, an index that allows
+// duplicates, or a primary key the key column is only part of. It updates
+// the row that is there and inserts the one that is not, as on every kind.
+TEST_P(WriteValuesTest, UpsertUpdatesByTheKeyWhateverKeysTheTableHas) {
+  const TDacTarget& t = GetParam();
+  struct TCase {
+    const char* what;
+    std::string keys;   // table constraints after the columns
+    std::string index;  // made after the table
+  };
+  const TCase cases[] = {
+      {"a unique key on the key column", ", unique (code)", ""},
+      {"no key at all", "", ""},
+      {"an index that allows duplicates", "", "create index " + Name + "_code on " + Name + " (code)"},
+      {"a primary key of two columns", ", primary key (id, code)", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Db->DropTable(Name);
+    Db->Exec("create table " + Name + " (id integer not null, code " + t.VarChar + " not null, name " + t.VarChar +
+             ", note " + t.VarChar + c.keys + ")");
+    if (!c.index.empty()) Db->Exec(c.index);
+    Db->Exec("insert into " + Name + " values (1, 'A', 'old', 'n1')");
+    auto writer = TableWriter(*Db, Struct, Name, "Upsert");
+    Struct->FieldNames = {"id", "code", "name"};
+    Struct->Key = "code";
+    TWriteResult r = WriteRows(*writer, {{"1", "A", "new"}, {"2", "B", "two"}, {"3", "C", "three"}});
+    EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
+    EXPECT_EQ(Db->Rows("select id, code, name, note from " + Name + " order by code"),
+              (std::vector<std::string>{"1|A|new|n1", "2|B|two|NULL", "3|C|three|NULL"}));
+    // Loaded again, every row is found: nothing is added.
+    r = WriteRows(*writer, {{"1", "A", "again"}, {"2", "B", "two"}});
+    EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
+    EXPECT_EQ(Db->Rows("select id, code, name, note from " + Name + " order by code"),
+              (std::vector<std::string>{"1|A|again|n1", "2|B|two|NULL", "3|C|three|NULL"}));
+  }
+}
+
+// Two loads of the same keys at once: the other one has added the row of key
+// B and not committed yet. The upsert waits for it and then updates that
+// row; it does not try to add B a second time and reject its row.
+TEST_P(WriteValuesTest, UpsertWaitsForARowAnotherLoadAddsAndThenUpdatesIt) {
+  const TDacTarget& t = GetParam();
+  if (t.Name == "SQLite") GTEST_SKIP() << "SQLite writes one transaction at a time";
+  Db->Exec("create table " + Name + " (code " + t.VarChar + " not null primary key, name " + t.VarChar + ")");
+  std::unique_ptr<TDacConnection> other = Db->OtherConnection();
+  other->StartTransaction();
+  other->ExecSQL("insert into " + Name + " values ('B', 'other load')");
+  auto writer = TableWriter(*Db, Struct, Name, "Upsert");
+  Struct->FieldNames = {"code", "name"};
+  Struct->Key = "code";
+  auto load = std::async(std::launch::async, [&] { return WriteRows(*writer, {{"A", "one"}, {"B", "two"}}); });
+  const std::string waiting =
+      t.Name == "PostgreSQL"
+          ? "select count(*) from pg_stat_activity where wait_event_type = 'Lock' and datname = current_database()"
+          : "select count(*) from information_schema.PROCESSLIST where ID <> connection_id() and DB = database() "
+            "and COMMAND in ('Query', 'Execute') and TIME_MS > 100";
+  TDacQuery q(other.get());
+  q.SetSQL(waiting);
+  bool waited = WaitFor([&] {
+    q.Open();
+    bool locked = q.Fields(0).AsLargeInt() > 0;
+    q.Close();
+    return locked;
+  });
+  EXPECT_TRUE(waited) << "the upsert of key B did not wait for the other load's row";
+  other->Commit();
+  ASSERT_EQ(load.wait_for(WaitDeadline), std::future_status::ready)
+      << "the upsert did not end after the other load committed";
+  TWriteResult r = load.get();
+  EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
+  EXPECT_EQ(Db->Rows("select code, name from " + Name + " order by code"),
+            (std::vector<std::string>{"A|one", "B|two"}));
 }
 
 // A table made from the workbook's columns, as the wizard makes it, types

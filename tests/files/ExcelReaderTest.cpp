@@ -3,6 +3,9 @@
 // of a workbook that did not change on disk.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +15,7 @@
 #include "files/GridFormat.h"
 #include "sheet/SpreadFormatRegistry.h"
 #include "sheet/formats/biff/BIFFFormats.h"
+#include "sheet/formats/ods/OdsReader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
 #include "support/ErrorOf.h"
 #include "support/TempDir.h"
@@ -301,6 +305,39 @@ TEST_F(ExcelReaderTest, MissingOrEmptyFileIsRefused) {
   EXPECT_EQ(reader.GetFileName(), "");
 }
 
+// A source that is no file says what it is; only one that is not there is
+// not found.
+TEST_F(ExcelReaderTest, ASourceThatIsNoFileSaysWhatItIs) {
+  const std::string folder = FDir.Path() + "/folder.xlsx";
+  std::filesystem::create_directories(folder);
+  const std::string fifo = FDir.File("fifo.csv");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string loop = FDir.File("loop.xlsx"), other = FDir.File("other.xlsx");
+  std::filesystem::create_symlink(other, loop);
+  std::filesystem::create_symlink(loop, other);
+  const std::string dangling = FDir.File("dangling.xlsx");
+  std::filesystem::create_symlink(FDir.File("gone.xlsx"), dangling);
+  const std::string zero = FDir.File("zero.csv");
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const struct {
+    std::string Path;
+    std::string Error;
+  } cases[] = {
+      {folder, "Can not read file: " + folder + " is a directory"},
+      {fifo, "Can not read file: " + fifo + " is not a regular file (a FIFO)"},
+      {"/dev/zero", "Can not read file: /dev/zero is not a regular file (a device)"},
+      {zero, "Can not read file: " + zero + " is not a regular file (a device)"},
+      {loop, "Can not read file: " + loop + " is a symbolic link that leads round in a loop"},
+      {dangling, "Can not find file: " + dangling},
+      {"", "Can not find file: "},
+  };
+  for (const auto& c : cases) {
+    TExcelReader reader;
+    EXPECT_EQ(ErrorOf([&] { reader.SetFileName(c.Path); }), c.Error);
+    EXPECT_EQ(reader.GetFileName(), "");
+  }
+}
+
 // Expected texts: the CSV LibreOffice exported "as shown" beside the fixture.
 TRows ReadCsv(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -363,24 +400,48 @@ TEST(ExcelReaderXls, AllSheetsOfALibreOfficeWorkbookShowTheirTexts) {
 
 // Formatting below or right of the data (a row height, a filled empty cell,
 // a column width, a ROW record of the last .xls row) makes no rows or
-// columns: a load delivers exactly the rows and columns the program that
-// made the workbook shows.
+// columns, and neither do cells holding empty texts (what pasting the values
+// of =IF(...,"",...) leaves: cells pointing to the empty shared string, .ods
+// string cells with an empty paragraph, LABELSST records of an empty
+// string): a load delivers exactly the rows and columns the program that
+// made the workbook shows, and an empty text inside the data loads as one.
 TEST(ExcelReaderExtent, RowsAndColumnsEndAtTheLastCellHoldingAValue) {
   auto saved = ExchangeSpreadFormatRegistry(nullptr);
   RegisterBIFFFormats();
   RegisterOOXMLFormat();
+  RegisterOpenDocumentFormat();
   const std::string data = std::string(TALLOWIN_TEST_DATA) + "/extent/";
-  for (std::string file : {"rowheight.xlsx", "lastrow.xls"}) {
+  const struct {
+    const char *File, *Csv;
+  } cases[] = {
+      {"rowheight.xlsx", "rowheight.shown.csv"},
+      {"lastrow.xls", "lastrow.shown.csv"},
+      {"emptytext.xlsx", "emptytext-xlsx.shown.csv"},
+      {"emptytext.xls", "emptytext-xls.shown.csv"},
+      // LibreOffice exports the empty texts of an .ods as rows and columns
+      // of empty fields; they end before them all the same.
+      {"emptytext.ods", "emptytext-ods.shown.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
     TExcelReader reader;
-    reader.SetFileName(data + file);
+    reader.SetFileName(data + c.File);
     reader.SetSheetName("Data");
     reader.SetHasHeader(true);
     TWalk walk = ReadAll(reader);
-    TRows expected = ReadCsv(data + file.substr(0, file.find('.')) + ".shown.csv");
-    ASSERT_FALSE(expected.empty()) << file;
-    EXPECT_EQ(ColumnNames(reader), expected.front()) << file;
+    TRows expected = ReadCsv(data + c.Csv);
+    while (!expected.empty() && std::all_of(expected.back().begin(), expected.back().end(),
+                                            [](const std::string& field) { return field.empty(); }))
+      expected.pop_back();
+    size_t columns = 0;
+    for (const std::vector<std::string>& row : expected)
+      for (size_t i = row.size(); i > columns; --i)
+        if (!row[i - 1].empty()) columns = i;
+    for (std::vector<std::string>& row : expected) row.resize(std::min(row.size(), columns));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(ColumnNames(reader), expected.front());
     expected.erase(expected.begin());
-    EXPECT_EQ(walk.Rows, expected) << file;
+    EXPECT_EQ(walk.Rows, expected);
   }
   ExchangeSpreadFormatRegistry(std::move(saved));
 }

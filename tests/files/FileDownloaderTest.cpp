@@ -18,6 +18,7 @@
 #include "support/ErrorOf.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 namespace fs = std::filesystem;
 
@@ -263,14 +264,16 @@ TEST(FileDownloaderTls, UnverifiedCertificateIsRefused) {
   std::string port = ReadFileText(portFile);
   if (port.empty()) {
     ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    int status = 0;
+    EXPECT_TRUE(WaitForChild(pid, status, WaitDeadline)) << "the TLS test server did not end on SIGTERM";
     GTEST_SKIP() << "python3 TLS server did not start";
   }
   TFileDownloader downloader;
   std::string target = dir.File("book.xlsx");
   std::string error = ErrorOf([&] { downloader.Download("https://127.0.0.1:" + port + "/book.xlsx", target); });
   ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
+  int status = 0;
+  EXPECT_TRUE(WaitForChild(pid, status, WaitDeadline)) << "the TLS test server did not end on SIGTERM";
   EXPECT_NE(error.find("certificate"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(target));
 }

@@ -2,6 +2,8 @@
 // database, and what arrives is compared with what LibreOffice shows.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,13 +95,37 @@ TEST(Load, FailuresGiveTheirMessageStatus1AndLeaveTheTableAlone) {
     const char* what;
     std::string keys;            // the session's keys ("" for no session file)
     std::vector<std::string> extraArgs;
-    const char* message;         // in stderr or the log
+    std::string message;         // in stderr or the log
     std::string sessionName = "load.xlf";
     bool onStderr = false;       // a run that cannot start says why on stderr
   };
   const std::string fields = "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=1\r\nDestFields=id***|code***\r\n";
+  // Sources that are no file, and damaged text files, each refused with the
+  // real reason.
+  TempDir sources;
+  const std::string fifo = sources.File("fifo.csv");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string loop = sources.File("loop.xlsx");
+  std::filesystem::create_symlink(loop, loop);
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("id;code\r\n1;alpha\r\n2;beta\r\n")) utf16 += std::string{c, '\0'};
+  const std::string stray = sources.File("stray16.csv");
+  WriteFileText(stray, utf16.substr(0, 30) + "\x41" + utf16.substr(30));
+  const std::string xml = sources.File("book.csv");
+  WriteFileText(xml, "<?xml version=\"1.0\"\n<Workbook>\n<Worksheet ss:Name=\"Data\"><Table><Row><Cell><Data>1</Data>"
+                     "</Cell></Row></Table></Worksheet>\n</Workbook>\n");
+  const std::string wiki = sources.File("t.wikitable_pipes");
+  WriteFileText(wiki, "|| id || code ||\nplain text\n");
   const Case cases[] = {
       {"missing source file", "SourceFile=/nonexistent/none.xlsx" + fields, {}, "Can not find file: "},
+      {"a folder as source", "SourceFile=" + sources.Path() + fields, {}, " is a directory"},
+      {"a FIFO as source", "SourceFile=" + fifo + fields, {}, " is not a regular file (a FIFO)"},
+      {"a device as source", "SourceFile=/dev/zero" + fields, {}, " is not a regular file (a device)"},
+      {"a symbolic link loop as source", "SourceFile=" + loop + fields, {}, " is a symbolic link that leads round in a loop"},
+      {"damaged UTF-16", "SourceFile=" + stray + fields, {}, "Line 2 of \"" + stray + "\" holds a stray or missing byte"},
+      {"a damaged XML declaration", "SourceFile=" + xml + fields, {}, "is not a valid spreadsheet file (Excel XP/2003 XML: "},
+      {"a wiki table its reader refuses", "SourceFile=" + wiki + fields, {},
+       "(WikiTable (Pipes): Line 2 of \"" + wiki + "\" is not a row of a wiki table"},
       {"bad field list", "SourceFile=" + Data("badrows.xlsx") + "\r\nSheet=Data\r\nDestTable=t\r\nDestFields=id*x\r\n",
        {}, "TTableDestOptions.LoadFromFile, Parse Fields Error."},
       {"missing session", "", {"database=x.db"}, "not exists.", "load.xlf", true},
@@ -218,6 +244,22 @@ TEST(Load, CsvTextsArriveAsWritten) {
   TRunResult r = run.Run({"session=" + session});
   EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
   EXPECT_EQ(run.Query("SELECT id, v FROM t ORDER BY rowid"), expected);
+}
+
+// Excel 95 texts longer than one record (Gnumeric writes the rest in
+// CONTINUE records) arrive whole, as Gnumeric shows them, with nothing logged.
+TEST(Load, Excel95TextsLongerThanARecordArriveWhole) {
+  const std::string xls = ProductData("../../sheet/data/xls/longtext-95.xls");
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (kind TEXT, v TEXT);");
+  std::string session = run.Session("load.xlf", "SourceFile=" + xls +
+                                                    "\r\nSheet=Texts\r\nHeader=0\r\nDestTable=t\r\nLoadType=0\r\n"
+                                                    "DestFields=kind***|v***\r\n");
+  TRunResult r = run.Run({"session=" + session});
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+  EXPECT_EQ(run.Log().find("the text ends after"), std::string::npos) << run.Log();
+  EXPECT_EQ(run.Query("SELECT kind, v FROM t ORDER BY rowid"),
+            ReadCsv(ProductData("../../sheet/data/xls/longtext-95-Texts.csv")));
 }
 
 // A CSV holding a NUL byte is no text: the load fails naming the line, and

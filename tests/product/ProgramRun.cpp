@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -88,12 +89,23 @@ bool TProgramProcess::Ended() {
   return FReaped;
 }
 
+bool TProgramProcess::EndsWithin(std::chrono::milliseconds deadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (!Ended()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 TRunResult TProgramProcess::Wait() {
   TRunResult result;
   if (FPid <= 0) {
     result.Err = FStartError;
     return result;
   }
+  const bool hung = !EndsWithin(RunDeadline);
+  if (hung) Kill(SIGKILL);
   while (!FReaped) {
     if (::waitpid(FPid, &FStatus, 0) == FPid)
       FReaped = true;
@@ -104,6 +116,9 @@ TRunResult TProgramProcess::Wait() {
   if (WIFSIGNALED(FStatus)) result.Signal = WTERMSIG(FStatus);
   result.Out = ReadFileText(FScratch.File("stdout.txt"));
   result.Err = ReadFileText(FScratch.File("stderr.txt"));
+  if (hung)
+    result.Err = "The program did not end within " + std::to_string(RunDeadline.count()) +
+                 " s and was killed.\n" + result.Err;
   return result;
 }
 

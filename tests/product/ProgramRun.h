@@ -1,5 +1,6 @@
 #pragma once
 // Starts the built program as a user does and collects what it did.
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -40,8 +41,14 @@ public:
   bool Kill(int signal) const;
   // Whether the program has ended (its result then waits for Wait).
   bool Ended();
-  // Waits for the end and collects the result (once).
+  // Whether the program ends within the deadline (polled; its result then waits for Wait).
+  bool EndsWithin(std::chrono::milliseconds deadline);
+  // Waits for the end and collects the result (once). A program still
+  // running after RunDeadline is killed (SIGKILL), and the result says so in
+  // Err: a hung program fails its test with a message, not at the test
+  // runner's time-out.
   TRunResult Wait();
+  static constexpr std::chrono::seconds RunDeadline{300};
 
 private:
   TempDir FScratch{"tallowin-program-out"};

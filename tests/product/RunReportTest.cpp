@@ -17,6 +17,7 @@
 #include "dac/DacTestSupport.h"
 #include "db/TestTableName.h"
 #include "product/LoadRun.h"
+#include "support/WaitFor.h"
 
 namespace {
 std::string BadRowsKeys(const std::string& fields = "id***|code***", const std::string& loadType = "0") {
@@ -124,8 +125,8 @@ TEST(RunReport, ARejectedRowsFileThatCannotBeWrittenFailsTheItemAndSaysWhatWasKe
 TEST(RunReportSignal, SigintOrSigtermEndsTheLoadAtARowBoundaryWithWhatWasKept) {
   // A PostgreSQL load row by row is asked to end once rows have arrived: the
   // rows written so far are committed, the run says how many, and ends with
-  // status 1. A second signal ends it at once: held up by a lock of this
-  // test's own, the load cannot end after the first, and the second ends it.
+  // status 1 within seconds. Two signals at once end it at once, killed by
+  // the second, which says so on stderr.
   const TDacTarget target = DacTargetNamed("PostgreSQL");
   struct Case {
     std::vector<int> signals;
@@ -159,41 +160,30 @@ TEST(RunReportSignal, SigintOrSigtermEndsTheLoadAtARowBoundaryWithWhatWasKept) {
                                "\r\nSavePassword=1\r\nPasswordEncrypted=1\r\nPassword=" +
                                EncryptPassword(PgSetting("password")) + "\r\n");
     std::filesystem::remove(files.Dir.File("run.log"));
-    const std::string appName = "tallowin_signal_" + std::to_string(::getpid());
-    auto run = StartTallowin({"session=" + session, "logfile=" + files.Dir.File("run.log")}, files.Home,
-                             {"PGAPPNAME=" + appName});
-    while (!run->Ended() && count() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (c.endsAtOnce) {
-      db.Connection.StartTransaction();
-      db.Connection.ExecSQL("LOCK TABLE " + table + " IN EXCLUSIVE MODE");
-      // Until the load waits for the lock.
-      for (bool waiting = false; !waiting && !run->Ended();) {
-        TDacQuery q(&db.Connection);
-        q.SetSQL("SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + appName +
-                 "' AND wait_event_type = 'Lock'");
-        q.Open();
-        waiting = q.Fields(0).AsLargeInt() > 0;
-      }
-    }
-    for (size_t i = 0; i < c.signals.size(); ++i) {
-      if (i > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_FALSE(run->Ended()) << "the first signal ends a load at its next row only";
-      }
-      EXPECT_TRUE(run->Kill(c.signals[i])) << "the load ended before it could be interrupted";
-    }
+    auto run = StartTallowin({"session=" + session, "logfile=" + files.Dir.File("run.log")}, files.Home);
+    ASSERT_TRUE(WaitFor([&] { return run->Ended() || count() > 0; }, std::chrono::seconds(60)))
+        << "the load wrote no row within 60 s";
+    for (int signal : c.signals) EXPECT_TRUE(run->Kill(signal)) << "the load ended before it could be interrupted";
+    const std::string name = c.signals.back() == SIGINT ? "SIGINT" : "SIGTERM";
+    ASSERT_TRUE(run->EndsWithin(WaitDeadline))
+        << (c.endsAtOnce ? "the second signal did not end the run within 5 s"
+                         : "the load did not end within 5 s of " + name);
     TRunResult r = run->Wait();
-    if (c.endsAtOnce) db.Connection.Rollback();
     const std::string log = files.Log();
     const int64_t after = count();
     EXPECT_GT(after, 0);
     EXPECT_LT(after, Rows);
     if (c.endsAtOnce) {
-      EXPECT_EQ(r.Signal, c.signals.back()) << r.Err << log;
+      // Killed by whichever of the two came second, which says so.
+      ASSERT_TRUE(r.Signal == SIGINT || r.Signal == SIGTERM)
+          << "the second signal did not end the run at once: exit status " << r.ExitStatus << "\n" << r.Err << log;
+      const std::string second = r.Signal == SIGINT ? "SIGINT" : "SIGTERM";
+      EXPECT_NE(r.Err.find("tallowin: Interrupted again by " + second + ": the program ends at once"),
+                std::string::npos)
+          << r.Err;
       continue;
     }
     EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
-    const std::string name = c.signals.front() == SIGINT ? "SIGINT" : "SIGTERM";
     EXPECT_NE(log.find("Interrupted by " + name + ".\r\n"), std::string::npos) << log;
     EXPECT_NE(r.Err.find("tallowin: Interrupted by " + name + ".\n"), std::string::npos) << r.Err;
     const std::string kept = "Failed: " + files.Dir.File("many.csv") +

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/PasswordCipher.h"
+#include "app/SysUtils.h"
 #include "dac/DacQuery.h"
 #include "db/ServerTargets.h"
 #include "db/TestTableName.h"
@@ -22,6 +23,7 @@
 #include "product/ProgramRun.h"
 #include "product/ShownCsv.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 namespace {
 using TRows = std::vector<std::vector<std::string>>;
@@ -37,8 +39,10 @@ TRows ShownRows(const std::string& path) {
   return rows;
 }
 
-// The section a user's saved session holds for a server target, its password saved.
-std::string TargetSection(const TDacTarget& target) {
+// The section a user's saved session holds for a server target, its password
+// saved; for SQLite the test database's file.
+std::string TargetSection(const TDacTarget& target, const TDacTestDb* db = nullptr) {
+  if (target.Name == "SQLite") return "[TargetDB]\r\nDBType=SQLite\r\nDatabase=" + db->Folder.File("test.db") + "\r\n";
   auto setting = target.Name == "MySQL" ? MySqlSetting : PgSetting;
   return "[TargetDB]\r\nDBType=" + target.Name + "\r\nServer=" + setting("host") + "\r\nPort=" + setting("port") +
          "\r\nDatabase=" + setting("dbname") + "\r\nUsername=" + setting("user") +
@@ -253,15 +257,14 @@ struct TBreakLoad {
     WriteFileText(Dir.File("many.csv"), csv);
   }
   ~TBreakLoad() { Db.DropTable(Table); }
-  // A fresh table and the session into it (Upsert into MariaDB needs a unique key).
-  std::string Session(const std::string& loadType) {
+  // A fresh table (id with the given key words) and the session into it.
+  std::string Session(const std::string& loadType, const std::string& idKey = std::string()) {
     Db.DropTable(Table);
-    const bool unique = Target.Name == "MySQL" && loadType.find("UpdateKey") != std::string::npos;
-    Db.Connection.ExecSQL("CREATE TABLE " + Table + " (id integer" + (unique ? " UNIQUE" : "") + ", name varchar(100))");
+    Db.Connection.ExecSQL("CREATE TABLE " + Table + " (id integer" + idKey + ", name varchar(100))");
     const std::string session = Dir.File("load.xlf");
     WriteFileText(session, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\n"
                            "SourceFile=" + Dir.File("many.csv") + "\r\nSheet=many\r\nHeader=1\r\nDestTable=" + Table +
-                               "\r\n" + loadType + "\r\nDestFields=id***|name***\r\n" + TargetSection(Target));
+                               "\r\n" + loadType + "\r\nDestFields=id***|name***\r\n" + TargetSection(Target, &Db));
     std::filesystem::remove(Dir.File("run.log"));
     return session;
   }
@@ -324,17 +327,23 @@ TEST(TargetLoadBreak, AConnectionEndedMidLoadFailsTheRunAndReportsTheCommittedRo
       continue;
     }
     TBreakLoad load(target);
-    const std::string session = load.Session(c.loadType);
+    // Upsert into MariaDB needs a unique key.
+    const bool unique = target.Name == "MySQL" && std::string(c.loadType).find("UpdateKey") != std::string::npos;
+    const std::string session = load.Session(c.loadType, unique ? " UNIQUE" : "");
     const std::string appName = "tallowin_break_" + std::to_string(::getpid());
     auto run = StartTallowin({"session=" + session, "logfile=" + load.Dir.File("run.log")}, load.Home,
                              {"PGAPPNAME=" + appName});
     int64_t before = 0;
     bool ended = false;
-    while (!run->Ended()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      if ((before = load.Count()) == 0) continue;
-      if ((ended = load.EndSession(appName))) break;
-    }
+    const bool tried = WaitFor(
+        [&] {
+          if (run->Ended()) return true;
+          if ((before = load.Count()) == 0) return false;
+          return ended = load.EndSession(appName);
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(tried) << "the load committed no row, or its server session was not found, within 60 s";
+    ASSERT_TRUE(run->EndsWithin(WaitDeadline)) << "the load went on after its server session ended";
     TRunResult r = run->Wait();
     const std::string log = load.Log();
     ASSERT_TRUE(ended) << "the load ended before it could be interrupted\n" << log;
@@ -348,5 +357,97 @@ TEST(TargetLoadBreak, AConnectionEndedMidLoadFailsTheRunAndReportsTheCommittedRo
     ExpectKeptRowsReported(log, load.Dir.File("many.csv") + " sheet: many", after);
     ExpectKeptRowsReported(ReplaceAll(r.Err, "\n", "\r\n"), load.Dir.File("many.csv") + " sheet: many", after);
     EXPECT_NE(log.find("Total Convert Records: " + std::to_string(after) + "\r\n"), std::string::npos) << log;
+  }
+}
+
+TEST(TargetLoadBreak, TheFirstSignalCancelsAStatementWaitingOnALockAndTheRunEndsAtOnce) {
+  // Another session holds a lock the load needs: on PostgreSQL and MariaDB
+  // the row of key 1500 (SELECT ... FOR UPDATE), which the Upsert reaches
+  // after committing 1000 rows, or the whole table, which the Append's first
+  // batch waits for; on SQLite a report reading the file (a read
+  // transaction), which holds up the load's next commit. The first SIGTERM
+  // cancels the waiting statement: the run ends at once with status 1 and
+  // reports the rows it committed, which the table holds; no row is blamed.
+  struct Case {
+    const char* target;
+    const char* loadType;
+    const char* hold;   // what the other session runs in its transaction ("": read the table)
+    int64_t committed;  // -1: whatever was committed when the reader came
+  };
+  const char* const upsert = "LoadType=3\r\nUpdateKey=id";
+  const char* const row = "SELECT * FROM %s WHERE id = 1500 FOR UPDATE";
+  const Case cases[] = {{"PostgreSQL", upsert, row, 1499},
+                        {"PostgreSQL", "LoadType=0", "LOCK TABLE %s IN EXCLUSIVE MODE", 0},
+                        {"MySQL", upsert, row, 1499},
+                        {"SQLite", upsert, "", -1}};
+  constexpr auto Deadline = std::chrono::seconds(3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " " + c.loadType);
+    const TDacTarget target = DacTargetNamed(c.target);
+    if (std::string why = DacTargetMissing(target); !why.empty()) {
+      ADD_FAILURE() << why;
+      continue;
+    }
+    TBreakLoad load(target);
+    const std::string session = load.Session(c.loadType, " PRIMARY KEY");
+    const bool server = *c.hold != 0;
+    TDacConnection holder;
+    target.Setup(holder, load.Db.Folder.Path());
+    holder.Connect();
+    if (server) {
+      load.Db.Connection.ExecSQL("INSERT INTO " + load.Table + " VALUES (1500, 'old')");
+      holder.StartTransaction();
+      holder.ExecSQL(Format(c.hold, load.Table));
+    }
+    const std::string appName = "tallowin_locked_" + std::to_string(::getpid());
+    auto run = StartTallowin({"session=" + session, "logfile=" + load.Dir.File("run.log")}, load.Home,
+                             {"PGAPPNAME=" + appName});
+    if (server) {
+      const std::string waiting =
+          target.Name == "PostgreSQL"
+              ? "SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + appName +
+                    "' AND wait_event_type = 'Lock'"
+              : "SELECT count(*) FROM information_schema.PROCESSLIST WHERE ID <> connection_id() AND COMMAND IN "
+                "('Query', 'Execute') AND TIME_MS > 100 AND INFO LIKE '%" + load.Table + "%'";
+      TDacQuery q(&load.Db.Connection);
+      q.SetSQL(waiting);
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            q.Open();
+            const bool locked = q.Fields(0).AsLargeInt() > 0;
+            q.Close();
+            return locked || run->Ended();
+          },
+          std::chrono::seconds(60)))
+          << "the load did not reach the locked row within 60 s";
+    } else {
+      ASSERT_TRUE(WaitFor([&] { return run->Ended() || load.Count() > 0; }, std::chrono::seconds(60)))
+          << "the load committed no row within 60 s";
+      holder.StartTransaction();
+      holder.ExecSQL("SELECT count(*) FROM " + load.Table);
+    }
+    ASSERT_TRUE(run->Kill(SIGTERM)) << "the load ended before it was interrupted";
+    const bool inTime = run->EndsWithin(Deadline);
+    // Whatever happened, the lock goes, so that the program can end.
+    holder.Rollback();
+    if (!inTime) {
+      ADD_FAILURE() << "the load did not end within 3 s of SIGTERM: the statement waiting on the lock was not "
+                       "cancelled";
+      continue;  // the program is killed with its handle
+    }
+    TRunResult r = run->Wait();
+    const std::string log = load.Log();
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
+    EXPECT_NE(log.find("Interrupted by SIGTERM.\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("rows can not convert"), std::string::npos) << "no row is blamed for the interrupt\n" << log;
+    const int64_t committed = load.Count() - (server ? 1 : 0);
+    if (c.committed >= 0) {
+      EXPECT_EQ(committed, c.committed);
+    } else {
+      EXPECT_GT(committed, 0);
+      EXPECT_LT(committed, TBreakLoad::Rows);
+    }
+    ExpectKeptRowsReported(log, load.Dir.File("many.csv") + " sheet: many", committed);
+    ExpectKeptRowsReported(ReplaceAll(r.Err, "\n", "\r\n"), load.Dir.File("many.csv") + " sheet: many", committed);
   }
 }

@@ -127,6 +127,20 @@ TEST(HtmlTokenizer, ReportsTagsAndTextsInOrder) {
       {"a<!-- never closed <b>", "'a'"},
       {"<br/><br>", "[<BR/>|<br/>][<BR>|<br>]"},
       {"", ""},
+      // Comments end by the HTML rules, also "--!>" and the empty ones.
+      {"<!--- x --!>b<!-->c<!--->d", "[<!--- X --!>|<!--- x --!>]'b'[<!-->|<!-->]'c'[<!--->|<!--->]'d'"},
+      {"a<!-- x -- y --->b", "'a'[<!-- X -- Y --->|<!-- x -- y --->]'b'"},
+      // Quotes delimit an attribute value only right after its "=".
+      {"<td class=a\"b>x</td>y\"", "[<TD CLASS=A\"B>|<td class=a\"b>]'x'[</TD>|</td>]'y\"'"},
+      {"<td a = 'p>q' b>x", "[<TD A = 'P>Q' B>|<td a = 'p>q' b>]'x'"},
+      // Script and style content is no markup and not shown; textarea's is text.
+      {"<script>if (a<b) x = \"</td>\";</script >c", "[<SCRIPT>|<script>][</SCRIPT >|</script >]'c'"},
+      {"<STYLE>td{}</Style>c", "[<STYLE>|<STYLE>][</STYLE>|</Style>]'c'"},
+      {"<textarea><b>x</textarea>", "[<TEXTAREA>|<textarea>]'<b>x'[</TEXTAREA>|</textarea>]"},
+      {"a<script>x<td>y", "'a'[<SCRIPT>|<script>]"},
+      // "</>" is nothing; "<?", "<!" and "</" without a letter end at ">".
+      {"a</>b<?php x ?>c</ x>d<!DOCTYPE html>", "'a''b'[<?PHP X ?>|<?php x ?>]'c'[</ X>|</ x>]'d'[<!DOCTYPE HTML>|<!DOCTYPE html>]"},
+      {"a<?x", "'a'"},
   };
   for (const auto& c : cases) {
     TRecordingTokenizer t;

@@ -235,16 +235,17 @@ TEST_F(ReadPath, DetectionOrderByContentAndExtension) {
       {"a.xlsm", Zip, {"OOXML", "ODS"}},
       {"a.ods", Zip, {"ODS", "OOXML"}},
       {"a.xlsb", Zip, {"OOXML", "ODS"}},
-      // Text: content order, the default extension's reader moved to the front.
-      {"a.xml", Text, {"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"}},
-      {"a.csv", Text, {"CSV", "ExcelXML", "HTML", "WIKITABLE_PIPES"}},
-      {"a.html", Text, {"HTML", "CSV", "ExcelXML", "WIKITABLE_PIPES"}},
-      {"a.HTML", Text, {"HTML", "CSV", "ExcelXML", "WIKITABLE_PIPES"}},
-      // Without a default-extension match, the first format listing the
-      // extension moves to the front: a ".htm" file is not read as CSV.
-      {"a.txt", Text, {"CSV", "ExcelXML", "HTML", "WIKITABLE_PIPES"}},
-      {"a.htm", Text, {"HTML", "CSV", "ExcelXML", "WIKITABLE_PIPES"}},
+      // Text named by the extension of a text format: that reader alone.
+      {"a.xml", Text, {"ExcelXML"}},
+      {"a.csv", Text, {"CSV"}},
+      {"a.html", Text, {"HTML"}},
+      {"a.HTML", Text, {"HTML"}},
+      {"a.txt", Text, {"CSV"}},
+      {"a.htm", Text, {"HTML"}},
+      {"a.wikitable_pipes", Text, {"WIKITABLE_PIPES"}},
+      // Text under any other extension: every text reader in content order.
       {"a.xls", Text, {"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"}},
+      {"a.wikitable_wikimedia", Text, {"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"}},
       {"empty.dat", "", {"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"}},
       // No content check accepts: the formats of the extension, then all
       // formats, text readers left out for binary content.
@@ -278,7 +279,8 @@ TEST_F(ReadPath, FailureMessagesNameTheReaderThatRecognisedTheContent) {
             "Tried to read a spreadsheet using an unsupported format");
   EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAsFormat(xls, 55); }),
             "Tried to read a spreadsheet using an unsupported format");
-  EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(FDir.Path()); }), "File \"" + FDir.Path() + "\" not found.");
+  EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(FDir.Path()); }), "File \"" + FDir.Path() + "\" is a directory.");
+  EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAsFormat("/dev/zero", sfCSV); }), "File \"/dev/zero\" is not a regular file (a device).");
 
   // Without any reader of the file's kind nothing is tried.
   ExchangeSpreadFormatRegistry(nullptr);
@@ -314,10 +316,27 @@ TEST_F(ReadPath, ContentNamesTheReaderTriedFirstAndReported) {
       {"a.xml", xmlBook, {"ExcelXML"}, "Excel XP/2003 XML"},
       {"a.txt", html, {"HTML"}, "HTML"},
       {"a.xls", "<HTML><table>", {"HTML"}, "HTML"},
-      // Other text keeps the order by extension; the first reader whose
-      // content check took it is reported, as before.
-      {"a.csv", "<?xml version=\"1.0\"?><data/>", {"CSV", "ExcelXML", "HTML", "WIKITABLE_PIPES"}, "Excel XP/2003 XML"},
-      {"a.csv", "<table><tr><td>1", {"CSV", "ExcelXML", "HTML", "WIKITABLE_PIPES"}, "Excel XP/2003 XML"},
+      // An XML declaration or Excel's processing instruction names the XML
+      // reader whatever root follows: misspelt, cut off, or never reached.
+      {"a.csv", "<?xml version=\"1.0\"?><data/>", {"ExcelXML"}, "Excel XP/2003 XML"},
+      {"a.dat", "<?xml version=\"1.0\"?>\n<Wobrkook xmlns=\"urn:x\"><Worksheet/></Wobrkook>", {"ExcelXML"},
+       "Excel XP/2003 XML"},
+      {"a.txt", "<?xml version=\"1.0\"\n<Workbook>", {"ExcelXML"}, "Excel XP/2003 XML"},
+      {"a.dat", "<?mso-application progid=\"Excel.Sheet\"?>\n<Wbook>", {"ExcelXML"}, "Excel XP/2003 XML"},
+      {"a.dat", "<?xml version=\"1.0\"?><!-- " + std::string(9000, 'c') + " --><html>", {"ExcelXML"},
+       "Excel XP/2003 XML"},
+      // XHTML is HTML, also when its root lies beyond the head of a file
+      // named as HTML.
+      {"a.xml", "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><table>", {"HTML"}, "HTML"},
+      {"a.htm", "<?xml version=\"1.0\"?><!-- " + std::string(9000, 'c') + " --><html>", {"HTML"}, "HTML"},
+      // A processing instruction of another name says nothing.
+      {"a.dat", "<?php echo 1 ?><table><tr><td>1", {"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"},
+       "Excel XP/2003 XML"},
+      // Markup no reader owns: the extension of a text format names its
+      // reader; any other extension leaves the content order.
+      {"a.csv", "<table><tr><td>1", {"CSV"}, "CSV"},
+      {"a.dat", "<table><tr><td>1", {"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"}, "Excel XP/2003 XML"},
+      {"a.wikitable_pipes", "<table><tr><td>1", {"WIKITABLE_PIPES"}, "WikiTable (Pipes)"},
   };
   for (const auto& c : cases) {
     const std::string path = MakeFile(c.name, c.bytes);
@@ -332,20 +351,20 @@ TEST_F(ReadPath, ContentNamesTheReaderTriedFirstAndReported) {
 // read it: the refusal is the outcome, never an empty sheet that loads.
 TEST_F(ReadPath, AnEmptyReadAfterARefusalIsNoRead) {
   Log().FailureText = "a cell above the read limit";
-  Log().FindingNothing = {"ExcelXML", "HTML", "WIKITABLE_PIPES"};
-  const std::string csv = MakeFile("a.csv", Text);
+  Log().FindingNothing = {"CSV", "HTML", "WIKITABLE_PIPES"};
+  const std::string dat = MakeFile("a.dat", Text);
   std::string message;
-  EXPECT_EQ(TriedOrder(csv, &message), (TNames{"CSV", "ExcelXML", "HTML", "WIKITABLE_PIPES"}));
-  EXPECT_EQ(message, "\"" + csv + "\" is not a valid spreadsheet file (CSV: a cell above the read limit)");
+  EXPECT_EQ(TriedOrder(dat, &message), (TNames{"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"}));
+  EXPECT_EQ(message, "\"" + dat + "\" is not a valid spreadsheet file (Excel XP/2003 XML: a cell above the read limit)");
 
   // A fallback that finds cells still reads the file, and an empty file
   // read by its first reader is an empty workbook.
   Log().Succeeding = {"WIKITABLE_PIPES"};
-  Log().FindingNothing = {"ExcelXML", "HTML"};
-  EXPECT_EQ(TriedOrder(csv, &message), (TNames{"CSV", "ExcelXML", "HTML", "WIKITABLE_PIPES"}));
+  Log().FindingNothing = {"CSV", "HTML"};
+  EXPECT_EQ(TriedOrder(dat, &message), (TNames{"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"}));
   EXPECT_EQ(message, "(no error)");
-  Log().FindingNothing = {"CSV"};
-  EXPECT_EQ(TriedOrder(csv, &message), TNames{"CSV"});
+  Log().FindingNothing = {"ExcelXML"};
+  EXPECT_EQ(TriedOrder(dat, &message), TNames{"ExcelXML"});
   EXPECT_EQ(message, "(no error)");
 }
 
@@ -367,9 +386,10 @@ TEST_F(ReadPath, AReadLimitOfTheMatchingReaderEndsTheRead) {
   EXPECT_EQ(TriedOrder(wiki, &message), TNames{"WIKITABLE_PIPES"});
   EXPECT_EQ(message, "\"" + wiki + "\" is not a valid spreadsheet file (WikiTable (Pipes): a line above the read limit)");
 
+  const std::string dat = MakeFile("a.dat", Text);
   Log().Succeeding = {"WIKITABLE_PIPES"};
-  Log().LimitFailing = {"ExcelXML"};
-  EXPECT_EQ(TriedOrder(csv, &message), (TNames{"CSV", "ExcelXML", "HTML", "WIKITABLE_PIPES"}));
+  Log().LimitFailing = {"CSV"};
+  EXPECT_EQ(TriedOrder(dat, &message), (TNames{"ExcelXML", "CSV", "HTML", "WIKITABLE_PIPES"}));
   EXPECT_EQ(message, "(no error)");
 }
 
@@ -510,13 +530,61 @@ TEST(ReadPathReal, ATextFileBeyondAReadLimitFailsTheRead) {
   }
 }
 
+// The real readers: a file whose content or extension names a text format
+// is that reader's to read or refuse; its markup or its lines never load as
+// another reader's rows.
+TEST(ReadPathReal, AFileNamedForAReaderIsReadByItAlone) {
+  RegisterExcelXMLFormat();
+  RegisterCSVFormat();
+  RegisterHTMLFormat();
+  RegisterWikiTableFormats();
+  const std::string sheet = "<Worksheet ss:Name=\"Data\"><Table><Row><Cell><Data ss:Type=\"String\">a</Data></Cell>"
+                            "</Row></Table></Worksheet>";
+  const std::string ns = " xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                         "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"";
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::string Error;  // the reader and the start of its reason; empty: read
+    const char* Cells;  // "sheet:A1" when read
+  } cases[] = {
+      // A misspelt root element is no workbook, whatever it holds.
+      {"misspelt.csv", "<?xml version=\"1.0\"?>\n<Wobrkook" + ns + ">\n" + sheet + "\n</Wobrkook>\n",
+       "Excel XP/2003 XML: The document's root element is \"Wobrkook\"", ""},
+      {"prefixed.csv", "<?xml version=\"1.0\"?>\n<ss:Workbook" + ns + ">\n" + sheet + "\n</ss:Workbook>\n", "", "Data:a"},
+      {"unclosed.csv", "<?xml version=\"1.0\"\n<Workbook" + ns + ">\n" + sheet + "\n</Workbook>\n",
+       "Excel XP/2003 XML: ", ""},
+      {"mismatched.txt", "<?mso-application progid=\"Excel.Sheet\"?>\n<Wobrkook" + ns + ">\n" + sheet + "\n</Workbook>\n",
+       "Excel XP/2003 XML: ", ""},
+      {"prose.wikitable_pipes", "|| id || name ||\nplain text\n",
+       "WikiTable (Pipes): Line 2 of \"", ""},
+      {"span.html", "<table><tr><td colspan=\"two\">a</td></tr></table>\n", "HTML: ", ""},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.File(c.Name);
+    WriteFileText(path, c.Text);
+    TsWorkbook book;
+    const std::string error = ErrorOf([&] { book.LoadFromFileAutoDetect(path); });
+    if (c.Error.empty()) {
+      EXPECT_EQ(error, "(no error)") << c.Name;
+      ASSERT_EQ(book.SheetCount(), 1) << c.Name;
+      const TsWorksheet* first = book.WorksheetAt(0);
+      EXPECT_EQ(first->Name() + ":" + first->GetDisplayText(first->LookupCell(0, 0)), c.Cells) << c.Name;
+      EXPECT_EQ(first->Cells().Count(), 1u) << c.Name;
+      continue;
+    }
+    EXPECT_TRUE(error.starts_with("\"" + path + "\" is not a valid spreadsheet file (" + c.Error)) << c.Name << ": " << error;
+  }
+}
+
 TEST_F(ReadPath, ASuccessfulAttemptStartsFromAnEmptiedWorkbook) {
   Log().Succeeding = {"CSV"};
   SetDefaultReadLimits(TsReadLimits{1000, 10, 8});
   TsWorkbook book;
   int opened = 0;
   book.OnOpenWorkbook = [&](TsWorkbook&) { ++opened; };
-  const std::string path = MakeFile("data.xml", Text);
+  const std::string path = MakeFile("data.dat", Text);
   book.LoadFromFileAutoDetect(path);
   SetDefaultReadLimits(TsReadLimits());
   EXPECT_EQ(Log().Tried, (TNames{"ExcelXML", "CSV"}));

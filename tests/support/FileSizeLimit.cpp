@@ -5,7 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "support/WaitFor.h"
 
 int RunWithFileSizeLimit(size_t bytes, const std::function<int()>& work) {
   std::fflush(nullptr);  // nothing buffered is written twice
@@ -18,7 +23,9 @@ int RunWithFileSizeLimit(size_t bytes, const std::function<int()>& work) {
     ::_exit(code);
   }
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
+  if (!WaitForChild(child, status, std::chrono::seconds(60))) {
+    ADD_FAILURE() << "the work under a file size limit did not end within 60 s";
+    return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -11,8 +11,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
 #include "app/FormatSettings.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 #if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
 #include <sanitizer/lsan_interface.h>
@@ -37,7 +40,9 @@ bool BuildTestLocale(const std::string& name, const std::string& folder) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (!WaitForChild(pid, status, std::chrono::seconds(60))) {
+    ADD_FAILURE() << "localedef did not end within 60 s";
+    return false;
   }
   // Exit status 1 means warnings only: the locale is written all the same.
   if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return false;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/SysUtils.h"
 #include "sheet/MemoryStream.h"
+#include "sheet/SheetUtils.h"
 #include "sheet/Workbook.h"
 
 void LoadBIFF5DefaultPalette(TsPalette& palette) {
@@ -117,11 +119,21 @@ void TsSpreadBIFF5Reader::ReadXF() {
   AppendXF(std::move(fmt), fontIndex, formatIndex);
 }
 
+std::string TsSpreadBIFF5Reader::ReadCellText(size_t length, uint32_t row, uint32_t col) {
+  const std::string_view bytes = ReadContinuedBytes(length, FTextBytes);
+  if (bytes.size() < length)
+    FWorkbook.LogErrorText(Format("Sheet \"%s\", cell %s: the text ends after %d of its %d bytes; the cell holds "
+                                  "the part the file has.",
+                                  FWorksheet->Name(), FormatCellAddress(row, col, rfAllRel),
+                                  static_cast<int64_t>(bytes.size()), static_cast<int64_t>(length)));
+  return ConvertBytes(bytes);
+}
+
 void TsSpreadBIFF5Reader::ReadLabel() {
   uint32_t row, col, xf;
   ReadRowColXF(row, col, xf);
   const uint16_t length = FStream->ReadWord();
-  const std::string text = ReadByteString(length);
+  const std::string text = ReadCellText(length, row, col);
   TCell* cell = AddCell(row, col);
   FWorksheet->SetCellText(cell, text);
   ApplyCellFormatting(cell, xf);
@@ -146,7 +158,8 @@ void TsSpreadBIFF5Reader::ReadRichString() {
 
 void TsSpreadBIFF5Reader::ReadStringRecord() {
   const uint16_t length = FStream->ReadWord();
-  CompletePendingString(length != 0 ? ReadByteString(length) : std::string());
+  if (!FHasPendingCell) return;
+  CompletePendingString(length != 0 ? ReadCellText(length, FPendingRow, FPendingCol) : std::string());
 }
 
 void TsSpreadBIFF5Reader::ReadStandardWidth() {

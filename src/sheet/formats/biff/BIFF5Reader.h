@@ -26,6 +26,10 @@ private:
   void ReadFont();
   void ReadFormat();
   void ReadXF();
+  // A cell's text of length bytes, which runs on into the CONTINUE records
+  // after its record where it is longer than the record; a text cut short
+  // there is logged and keeps the bytes the file has.
+  std::string ReadCellText(size_t length, uint32_t row, uint32_t col);
   void ReadLabel();
   void ReadRichString();
   void ReadStringRecord();
@@ -41,6 +45,7 @@ private:
     std::vector<std::string> Names;
   };
   std::vector<TLinkList> FLinkLists;
+  std::string FTextBytes;  // a text's bytes gathered from several records
   int32_t FLinkSheet = -1;
 };
 

@@ -58,28 +58,10 @@ bool TsSpreadBIFFReader::ReadRPNTokens(size_t n, TsRPNFormula& formula, const Ts
     FTokenReader->SheetIndexReader = [this](TsBiffFormulaTokenReader& reader, std::string& book, int32_t& first,
                                             int32_t& last) { ReadRPNSheetIndex(reader, book, first, last); };
   }
-  const size_t pos = FStream->Position();
-  const size_t inRecord = RecordEnd() > pos ? RecordEnd() - pos : 0;
-  std::string_view bytes = FStream->ReadBytes(std::min(n, inRecord));
   std::string joined;
-  if (bytes.size() < n) {
-    // The tokens go on in the CONTINUE records after the record (an Excel 5
-    // record holds 2080 bytes at most). Those stay records of their own for
-    // the record loop.
-    joined.assign(bytes);
-    const TsBIFFStream::TState state = FStream->State();
-    FStream->SetPosition(RecordEnd());
-    while (joined.size() < n && FStream->Available() >= 4) {
-      uint16_t id, length;
-      FStream->ReadRecordHeader(id, length);
-      if (id != 0x003C) break;
-      joined += FStream->ReadBytes(std::min<size_t>(n - joined.size(), length));
-    }
-    FStream->SetState(state);
-    // Tokens cut short would read as a shorter formula.
-    if (joined.size() < n) return false;
-    bytes = joined;
-  }
+  const std::string_view bytes = ReadContinuedBytes(n, joined);
+  // Tokens cut short would read as a shorter formula.
+  if (bytes.size() < n) return false;
   return FTokenReader->ReadRPNTokens(
       std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), formula, base, sharedBase);
 }

@@ -1,6 +1,5 @@
 #include "sheet/formats/biff/BIFFReader.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -76,6 +75,25 @@ bool TsSpreadBIFFReader::NextRecord() {
   FStream->ReadRecordHeader(FRecordId, FRecordLength);
   FRecordStart = FStream->Position();
   return true;
+}
+
+std::string_view TsSpreadBIFFReader::ReadContinuedBytes(size_t n, std::string& joined) {
+  const size_t pos = FStream->Position();
+  const size_t inRecord = RecordEnd() > pos ? RecordEnd() - pos : 0;
+  const std::string_view bytes = FStream->ReadBytes(std::min(n, inRecord));
+  if (bytes.size() == n) return bytes;
+  joined.assign(bytes);
+  const TsBIFFStream::TState state = FStream->State();
+  FStream->SetPosition(RecordEnd());
+  while (joined.size() < n && FStream->Available() >= 4) {
+    uint16_t id, length;
+    FStream->ReadRecordHeader(id, length);
+    // A CONTINUE record cut by the end of the stream has no byte to give.
+    if (id != 0x003C || length > FStream->Available()) break;
+    joined += FStream->ReadBytes(std::min<size_t>(n - joined.size(), length));
+  }
+  FStream->SetState(state);
+  return joined;
 }
 
 void TsSpreadBIFFReader::ShortRecord(bool skippable) {
@@ -267,18 +285,7 @@ void TsSpreadBIFFReader::StoreNumber(TCell* cell, uint32_t xf, double value) {
   switch (NumberKindOfXF(xf, *cell)) {
     case 1: StoreDate(cell, value); break;
     case 2: FWorksheet->SetCellDateTime(cell, value); break;
-    case 3: {
-      // The "@" format keeps a number as the text it shows: 15 significant
-      // digits with the workbook's decimal separator.
-      char buf[32];
-      const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-      FNumberBuffer.assign(buf, res.ptr);
-      const char sep = FWorkbook.FormatSettings().DecimalSeparator;
-      for (char& c : FNumberBuffer)
-        if (c == '.') c = sep;
-      FWorksheet->SetCellText(cell, FNumberBuffer);
-      break;
-    }
+    case 3: StoreNumberAsText(*FWorksheet, cell, value); break;
     default: FWorksheet->SetCellNumber(cell, value); break;
   }
 }

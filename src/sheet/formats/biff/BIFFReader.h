@@ -70,6 +70,13 @@ protected:
   bool NextRecord();
   // Position of the record after the current one.
   size_t RecordEnd() const { return FRecordStart + FRecordLength; }
+  // The next n bytes of the current record and, where it ends first, of the
+  // CONTINUE records right after it (an Excel 5 record holds 2080 bytes at
+  // most); fewer when those records end first. The CONTINUE records stay
+  // records of their own for the record loop, and the stream stays in the
+  // current record. The view is into the stream, or into joined when the
+  // bytes span records.
+  std::string_view ReadContinuedBytes(size_t n, std::string& joined);
   // Gives each record of the substream to the handler, up to and with its
   // EOF record. A worksheet's records may be skipped when short. A BOF
   // after the substream's own starts a substream inside it (an embedded
@@ -301,7 +308,6 @@ protected:
   std::string FPendingNote;
   uint32_t FPendingNoteLength = 0;
   int FActivePane = 3;
-  std::string FNumberBuffer;
   std::vector<TsBIFFDefinedName> FDefinedNames;
   std::unique_ptr<TsBiffFormulaTokenReader> FTokenReader;
 

@@ -66,6 +66,80 @@ std::string_view Utf16Encoding(std::string_view sample) {
   return {};
 }
 
+// What is wrong with UTF-16 text, if anything.
+enum class TUtf16Damage { None, Shifted, OddLength, LoneSurrogate };
+
+// Appends UTF-16 text as UTF-8 up to the first damage, which it names: a
+// line break whose two bytes straddle two characters (a byte was lost or
+// added before it, so everything from there on decodes to other
+// characters), an odd byte count, or half of a surrogate pair.
+TUtf16Damage AppendUtf16AsUtf8(std::string_view bytes, bool bigEndian, std::string& out) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t units = bytes.size() / 2;
+  const int lo = bigEndian ? 1 : 0, hi = bigEndian ? 0 : 1;
+  // The bytes of a line feed seen one byte off the character grid.
+  const unsigned char lfFirst = bigEndian ? 0x00 : 0x0A, lfSecond = bigEndian ? 0x0A : 0x00;
+  TUtf16Damage damage = TUtf16Damage::None;
+  // Room for a block of units at a time (three bytes a unit at most, a pair
+  // of units four), so that the text is not held three times over.
+  constexpr size_t block = size_t{1} << 16;
+  size_t blockEnd = 0;
+  char* p = out.data() + out.size();
+  for (size_t i = 0; i < units; ++i) {
+    if (i >= blockEnd) {
+      const size_t used = static_cast<size_t>(p - out.data());
+      blockEnd = std::min(units, i + block);
+      out.resize(used + (blockEnd - i) * 3 + 3);
+      p = out.data() + used;
+    }
+    const unsigned char* u = b + 2 * i;
+    if (u[1] == lfFirst && 2 * i + 2 < bytes.size() && u[2] == lfSecond) {
+      damage = TUtf16Damage::Shifted;
+      break;
+    }
+    uint32_t c = uint32_t{u[lo]} | uint32_t{u[hi]} << 8;
+    if (c < 0x80) {
+      *p++ = static_cast<char>(c);
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      const unsigned char* v = u + 2;
+      const uint32_t next = i + 1 < units ? (uint32_t{v[lo]} | uint32_t{v[hi]} << 8) : 0;
+      if (c > 0xDBFF || next < 0xDC00 || next > 0xDFFF) {
+        damage = TUtf16Damage::LoneSurrogate;
+        break;
+      }
+      c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+      ++i;
+    }
+    if (c < 0x800) {
+      *p++ = static_cast<char>(0xC0 | c >> 6);
+    } else if (c < 0x10000) {
+      *p++ = static_cast<char>(0xE0 | c >> 12);
+      *p++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    } else {
+      *p++ = static_cast<char>(0xF0 | c >> 18);
+      *p++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      *p++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    }
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  out.resize(static_cast<size_t>(p - out.data()));
+  if (damage == TUtf16Damage::None && bytes.size() % 2 != 0) damage = TUtf16Damage::OddLength;
+  return damage;
+}
+
+// The line of text the end of the UTF-8 text stands on, from 1; CR, LF and
+// CR LF each end a line, as the parser counts them.
+int64_t LineAtEnd(std::string_view text) {
+  int64_t line = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') ++line;
+    else if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) ++line;
+  }
+  return line;
+}
+
 // How the bytes of a cell stand to UTF-8.
 enum class TUtf8Kind { Ascii, Utf8, Other };
 
@@ -392,8 +466,16 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
     const bool le = SameText(encoding, "ucs2le");
     std::string_view bytes = wholeRest();
     if (bytes.size() >= 2 && bytes.substr(0, 2) == (le ? "\xFF\xFE" : "\xFE\xFF")) bytes.remove_prefix(2);
-    TEncodingConverter conv(le ? "UTF-16LE" : "UTF-16BE");
-    conv.AppendUtf8(bytes, converted);
+    // Damaged UTF-16 would load as other characters from the damage on (a
+    // stray byte turns Latin text into CJK): the file is refused instead.
+    const TUtf16Damage damage = AppendUtf16AsUtf8(bytes, !le, converted);
+    if (damage != TUtf16Damage::None) {
+      const std::string_view what =
+          damage == TUtf16Damage::Shifted ? "holds a stray or missing byte: its UTF-16 text is out of step from there on"
+          : damage == TUtf16Damage::OddLength ? "ends in half a UTF-16 character (the file has an odd number of bytes)"
+                                              : "holds half of a UTF-16 surrogate pair";
+      throw ESpreadsheetReadError(TextLineError(FFileName, LineAtEnd(converted), what));
+    }
     parser.AttachBytes(converted);
     utf8 = true;
   } else {

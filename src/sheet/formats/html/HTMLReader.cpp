@@ -126,13 +126,14 @@ std::string_view HtmlCharsetToEncoding(std::string_view label) {
 // Hands the tokenizer's tags and texts to the reader.
 class TsHTMLReader::TTokenizer : public THtmlTokenizer {
 public:
-  explicit TTokenizer(TsHTMLReader& reader) : FReader(reader) {}
+  explicit TTokenizer(TsHTMLReader& reader) : FReader(reader) { CutTagIsText = false; }
 
 protected:
   void FoundTag(std::string_view upperTag, std::string_view actualTag) override {
     FReader.FoundTag(upperTag, actualTag);
   }
   void FoundText(std::string_view text) override { FReader.FoundText(text); }
+  void FoundEndInside(THtmlOpen open, std::string_view rest) override { FReader.FoundEndInside(open, rest); }
 
 private:
   TsHTMLReader& FReader;
@@ -171,11 +172,36 @@ void TsHTMLReader::ReadHtml(std::string_view html) {
   FHtml = {};
 }
 
-void TsHTMLReader::Fail(std::string_view at, std::string_view what) const {
+int64_t TsHTMLReader::LineOf(std::string_view at) const {
   int64_t line = 1;
   if (!FHtml.empty() && at.data() >= FHtml.data() && at.data() <= FHtml.data() + FHtml.size())
     line += std::count(FHtml.data(), at.data(), '\n');
-  throw ESpreadsheetReadLimitError(TextLineError(FWorkbook.FileName, line, what));
+  return line;
+}
+
+void TsHTMLReader::Fail(std::string_view at, std::string_view what) const {
+  throw ESpreadsheetReadLimitError(TextLineError(FWorkbook.FileName, LineOf(at), what));
+}
+
+void TsHTMLReader::FoundEndInside(THtmlOpen open, std::string_view rest) {
+  // What the end of the file cuts off is not shown, as in a browser; what
+  // was lost is logged.
+  const int64_t line = LineOf(rest);
+  if (open == THtmlOpen::Tag) {
+    constexpr size_t shown = 40;
+    const std::string_view tag = rest.substr(0, Utf8PrefixBytes(rest, shown));
+    FWorkbook.LogErrorFormatted("The file ends inside the tag \"%s%s\" on line %d; the tag is not read.",
+                                RepairUtf8(tag), tag.size() < rest.size() ? "..." : "", line);
+  } else if (open == THtmlOpen::Comment) {
+    FWorkbook.LogErrorFormatted("The file ends inside a comment opened on line %d; the text after it is not read.", line);
+  } else {
+    size_t end = 1;
+    while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t' && rest[end] != '\r' && rest[end] != '\n' &&
+           rest[end] != '/' && rest[end] != '>')
+      ++end;
+    FWorkbook.LogErrorFormatted("The file ends inside the %s element opened on line %d; the text after it is not read.",
+                                LowerCase(rest.substr(1, end - 1)), line);
+  }
 }
 
 void TsHTMLReader::FoundTag(std::string_view upperTag, std::string_view actualTag) {
@@ -346,13 +372,17 @@ void TsHTMLReader::FinishTable() {
   if (!s.Sheet) return;
   const int32_t lastRow = std::max(s.CurrRow, 0);
   for (const TTableState::TSpan& span : s.Spans) {
+    // A span ends at the table's last row and column: columns that no cell
+    // reaches are none of the table's.
     int64_t row2 = std::min<int64_t>(int64_t{span.Row} + span.RowSpan, std::max(lastRow, span.Row));
+    const int64_t col2 = std::min<int64_t>(int64_t{span.Col} + span.ColSpan, std::max(s.LastCol, span.Col));
     // Merging makes every cell of its range: a range keeps to as many cells
     // as one column of a big sheet has.
-    const int64_t cols = int64_t{span.ColSpan} + 1;
+    const int64_t cols = col2 - span.Col + 1;
     if ((row2 - span.Row + 1) * cols > MaxSpanCells) row2 = span.Row + std::max<int64_t>(MaxSpanCells / cols, 1) - 1;
+    if (row2 == span.Row && col2 == span.Col) continue;
     const auto row1 = static_cast<uint32_t>(span.Row), col1 = static_cast<uint32_t>(span.Col);
-    s.Sheet->MergeCellRange(row1, col1, static_cast<uint32_t>(row2), static_cast<uint32_t>(int64_t{span.Col} + span.ColSpan));
+    s.Sheet->MergeCellRange(row1, col1, static_cast<uint32_t>(row2), static_cast<uint32_t>(col2));
   }
   s.Spans.clear();
 }
@@ -420,6 +450,7 @@ void TsHTMLReader::CoverSpan(int32_t row, int32_t col) {
 void TsHTMLReader::EndCell() {
   TTableState& s = FState;
   while (IsCovered(s.CurrRow, s.CurrCol)) s.CurrCol = s.CoveredEnd[static_cast<size_t>(s.CurrCol)] + 1;
+  s.LastCol = std::max(s.LastCol, s.CurrCol);
   // Every column of a row costs the load as a field of a CSV line does.
   if (int64_t{s.CurrCol} + s.ColSpan >= static_cast<int64_t>(std::min<uint64_t>(ReadLimits.MaxTextLineFields, INT32_MAX)))
     Fail(s.CellTag, Format("has a table row of more than %d columns, the read limit", ReadLimits.MaxTextLineFields));

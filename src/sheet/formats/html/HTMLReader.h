@@ -58,6 +58,7 @@ private:
     bool InCell = false;
     int32_t CurrRow = -1;
     int32_t CurrCol = -1;
+    int32_t LastCol = 0;  // the last column a cell of the table starts in
     int32_t ColSpan = 0;
     int32_t RowSpan = 0;
     std::string CellText;
@@ -91,6 +92,10 @@ private:
   void FoundTag(std::string_view upperTag, std::string_view actualTag);
   void FoundEndTag(std::string_view upperTag);
   void FoundText(std::string_view text);
+  // Logs what the end of the file cuts off (a tag, a comment, a script).
+  void FoundEndInside(THtmlOpen open, std::string_view rest);
+  // The line of the document a view into it starts on, from 1.
+  int64_t LineOf(std::string_view at) const;
   // Text of the document's encoding as UTF-8 (a view of the text itself or
   // of a buffer the next call reuses).
   std::string_view ToUtf8(std::string_view text);

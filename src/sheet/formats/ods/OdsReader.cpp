@@ -83,7 +83,7 @@ bool TakeNumber(std::string_view& t, size_t most, int64_t& v) {
 }
 
 // A date and time of the file, "yyyy-mm-dd" with an optional time
-// "Thh:mm:ss" (fractions of a second are dropped, as a trailing zone); the
+// "Thh:mm:ss" and fraction of a second (a trailing zone is dropped); the
 // year may have any number of digits and the other parts one or two. Gives
 // the days since 1899-12-30 and the year; false for any other text or a day
 // the calendar does not have.
@@ -91,6 +91,9 @@ bool TryIsoDateTime(std::string_view t, double& v, int64_t& year) {
   const bool minus = t.starts_with('-');
   if (minus) t.remove_prefix(1);
   int64_t y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
+  // The fraction of a second as digits over a power of ten; digits past
+  // the nanosecond change nothing a format shows.
+  int64_t fraction = 0, scale = 1;
   if (!TakeNumber(t, 12, y) || !t.starts_with('-')) return false;
   t.remove_prefix(1);
   if (!TakeNumber(t, 2, m) || !t.starts_with('-')) return false;
@@ -107,7 +110,8 @@ bool TryIsoDateTime(std::string_view t, double& v, int64_t& year) {
       if (!TakeNumber(t, 2, ss)) return false;
       if (t.starts_with('.') || t.starts_with(',')) {
         t.remove_prefix(1);
-        while (!t.empty() && t[0] >= '0' && t[0] <= '9') t.remove_prefix(1);
+        for (; !t.empty() && t[0] >= '0' && t[0] <= '9'; t.remove_prefix(1))
+          if (scale < 1'000'000'000) fraction = fraction * 10 + (t[0] - '0'), scale *= 10;
       }
     }
     if (t == "Z" || ((t.starts_with('+') || t.starts_with('-')) && t.size() <= 6)) t = {};
@@ -118,7 +122,8 @@ bool TryIsoDateTime(std::string_view t, double& v, int64_t& year) {
   if (m == 2 && d == 29 && !leap) return false;
   static const int64_t base = DaysFromCivil(1899, 12, 30);
   v = static_cast<double>(DaysFromCivil(y, static_cast<int>(m), static_cast<int>(d)) - base) +
-      static_cast<double>(hh * 3600 + mm * 60 + ss) / 86400.0;
+      (static_cast<double>(hh * 3600 + mm * 60 + ss) + static_cast<double>(fraction) / static_cast<double>(scale)) /
+          86400.0;
   year = y;
   return true;
 }
@@ -953,8 +958,10 @@ void TsSpreadOpenDocReader::StoreNumber(TCell* cell, const TCellAttrs& a, const 
   if (IsDateOrTimeFormat(params)) {
     if (!IsTimeIntervalFormat(params) && v >= 1.0) v += DateOffset();
     FSheet->SetCellDateTime(cell, v);
-  } else if (IsTextFormat(params) && content.HasFirstPara) {
-    FSheet->SetCellText(cell, content.FirstParaText);
+  } else if (IsTextFormat(params)) {
+    // Not the paragraph's text: Gnumeric writes its minus signs there as
+    // U+2212, which no database reads as a number.
+    StoreNumberAsText(*FSheet, cell, v);
   } else {
     FSheet->SetCellNumber(cell, v);
   }

@@ -168,13 +168,21 @@ void TsWikiTableReader::ReadPipesLine(uint32_t row, std::string_view line) {
   // A byte-order mark of a UTF-8 file is no character of the table.
   if (row == 0 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
   uint32_t col = 0;
-  FTokenizer.Tokenize(line, [&](TWikiTableToken& t) {
-    if (t.Value.size() > ReadLimits.MaxTextCellSize)
-      throw ESpreadsheetReadLimitError(CellTooLongError(FWorkbook.FileName, int64_t{row} + 1, ReadLimits.MaxTextCellSize));
-    if (col >= ReadLimits.MaxTextLineFields)
-      throw ESpreadsheetReadLimitError(TooManyFieldsError(FWorkbook.FileName, int64_t{row} + 1, ReadLimits.MaxTextLineFields));
-    TCell* cell = FSheet->SetCellTextAt(row, col++, t.Value);
-    if (t.Bold) FSheet->SetCellFontStyle(cell, TsFontStyles{fssBold});
-    if (t.HasBackground) FSheet->SetCellBackgroundColor(cell, t.BackgroundColor);
-  });
+  try {
+    FTokenizer.Tokenize(line, [&](TWikiTableToken& t) {
+      if (t.Value.size() > ReadLimits.MaxTextCellSize)
+        throw ESpreadsheetReadLimitError(CellTooLongError(FWorkbook.FileName, int64_t{row} + 1, ReadLimits.MaxTextCellSize));
+      if (col >= ReadLimits.MaxTextLineFields)
+        throw ESpreadsheetReadLimitError(TooManyFieldsError(FWorkbook.FileName, int64_t{row} + 1, ReadLimits.MaxTextLineFields));
+      TCell* cell = FSheet->SetCellTextAt(row, col++, t.Value);
+      if (t.Bold) FSheet->SetCellFontStyle(cell, TsFontStyles{fssBold});
+      if (t.HasBackground) FSheet->SetCellBackgroundColor(cell, t.BackgroundColor);
+    });
+  } catch (const ESpreadsheetReadLimitError&) {
+    throw;
+  } catch (const ESpreadsheetError& e) {
+    // The tokenizer's reason names no place; the file's line does.
+    throw ESpreadsheetReadError(
+        TextLineError(FWorkbook.FileName, int64_t{row} + 1, Format("is not a row of a wiki table (%s)", e.what())));
+  }
 }

@@ -214,6 +214,11 @@ void TsSpreadExcelXMLReader::ReadFromStream(std::istream& stream, std::string_vi
     TXmlScanner x(document, {}, ReadLimits);
     while (x.Next() != TXmlToken::StartElement) {
     }
+    // Excel refuses a document of another root; reading on would take a
+    // misspelt one's children for a workbook's.
+    if (!XmlIsElement(x.Name(), "Workbook"))
+      throw ESpreadsheetReadError(
+          Format("The document's root element is \"%s\", not \"Workbook\".", std::string(x.Name())));
     bool styles = false, settings = false;
     XmlForEachChild(x, [&] {
       const std::string_view name = x.Name();

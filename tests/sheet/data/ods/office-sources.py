@@ -5,7 +5,8 @@ formats become number styles with mapped conditions, texts with line breaks
 become paragraphs, and every table ends with empty rows and cells repeated
 to the sheet's edges.
 
-  office-sources.py OUT_DIR   writes OUT_DIR/office.xlsx and OUT_DIR/office-1904.xlsx
+  office-sources.py OUT_DIR   writes OUT_DIR/office.xlsx, OUT_DIR/office-1904.xlsx,
+                              OUT_DIR/seconds.xlsx and OUT_DIR/textformat.xlsx
 """
 import datetime
 import sys
@@ -79,3 +80,31 @@ ws['B1'].number_format = 'yyyy-mm-dd'
 ws['B2'].number_format = 'hh:mm'
 ws['B3'].number_format = 'yyyy-mm-dd hh:mm'
 wb.save(out + '/office-1904.xlsx')
+
+# Date-times with fractions of a second under formats that show them, and a
+# time of day, which LibreOffice writes as "office:date-value" texts with
+# decimals ("2023-03-15T13:34:39.12") and an "office:time-value" duration.
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Times'
+ws.append(['Format', 'Value'])
+for fmt, value in (('yyyy-mm-dd hh:mm:ss.000', datetime.datetime(2023, 3, 15, 13, 34, 39, 120000)),
+                   ('yyyy-mm-dd hh:mm:ss.0', datetime.datetime(2023, 3, 15, 13, 34, 39, 500000)),
+                   ('yyyy-mm-dd hh:mm:ss.00', datetime.datetime(2024, 2, 29, 23, 59, 59, 999000)),
+                   ('d mmm yyyy h:mm:ss.00', datetime.datetime(1999, 12, 31, 8, 5, 9, 45000)),
+                   ('hh:mm:ss.000', datetime.time(13, 34, 39, 120000))):
+    ws.append([fmt, value])
+    ws.cell(ws.max_row, 2).number_format = fmt
+wb.save(out + '/seconds.xlsx')
+
+# Numbers under the text format "@", which Gnumeric writes with their shown
+# text in the paragraph, with U+2212 as the minus sign ("−0.64", "1E−07").
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Text'
+ws.append(['Kind', 'Value'])
+for kind, value in (('negative', -0.64), ('negative integer', -7), ('small', 1e-07),
+                    ('negative small', -1.5e-20), ('sum', 0.1 + 0.2), ('integer', 42), ('text', 'abc')):
+    ws.append([kind, value])
+    ws.cell(ws.max_row, 2).number_format = '@'
+wb.save(out + '/textformat.xlsx')

@@ -281,6 +281,10 @@ soffice --headless --convert-to "$CSV_FILTER" --outdir out ./*.fods
 # - longformula-95.xls: a formula whose tokens go on in a CONTINUE record
 #   (an Excel 5 record holds 2080 bytes at most; the sum of 450 cells takes
 #   2249).
+# - longtext-95.xls: texts longer than one record (2072 characters fit in
+#   a LABEL record, one more goes on in a CONTINUE record, 5000 take two, the
+#   longest text a cell holds takes 15) and a formula whose text result
+#   goes on from its STRING record into a CONTINUE record.
 # The CSVs are exported from the .xls files themselves; LibreOffice names
 # the sheets it renames after their position.
 /usr/bin/python3 - "$WORK" <<'PY'
@@ -313,11 +317,27 @@ chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=10))
 ws.add_chart(chart, "D2")
 wb.create_sheet("After").append(["after", 5])
 wb.save(os.path.join(sys.argv[1], "chart.xlsx"))
+wb = Workbook()
+ws = wb.active
+ws.title = "Texts"
+def words(n):
+    return "".join("w%05d " % i for i in range(n // 7 + 1))[:n]
+for label, length in (("fits its record", 2072), ("one byte on", 2073), ("two CONTINUE records", 5000),
+                      ("longest text", 32767)):
+    ws.append([label, words(length)])
+ws.append(["formula", '=REPT("ab",1500)'])
+ws.append(["after", "short"])
+wb.save(os.path.join(sys.argv[1], "longtext.xlsx"))
 PY
 for name in names longformula; do
   ssconvert -T Gnumeric_Excel:excel_biff7 "$name.xlsx" "out/$name-95.xls"
   soffice --headless --convert-to "$CSV_FILTER" --outdir out "out/$name-95.xls"
 done
+# LibreOffice shows a LABEL's text cut at the end of its record; Gnumeric,
+# which wrote the file, shows every character, so its own CSV export holds
+# the expected texts.
+ssconvert -T Gnumeric_Excel:excel_biff7 longtext.xlsx out/longtext-95.xls
+ssconvert -T Gnumeric_stf:stf_csv out/longtext-95.xls out/longtext-95-Texts.csv
 # chart.xls: an embedded chart, whose records form a substream of their own
 # inside its sheet's, and a sheet after it.
 soffice --headless --convert-to 'xls:MS Excel 97' --outdir out chart.xlsx

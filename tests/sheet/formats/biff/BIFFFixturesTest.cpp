@@ -83,6 +83,19 @@ TEST(BIFFFixturesTest, Excel95FilesShowTheExportedTexts) {
   ExpectSheetsMatchExports<TsSpreadBIFF5Reader>("date1904-95.xls", {"Dates"});
 }
 
+// Gnumeric writes a text longer than one record (2080 bytes in Excel 95) as
+// a full LABEL or STRING record and CONTINUE records: every character loads,
+// up to the 32767 a cell holds. The expected texts are Gnumeric's own
+// export: LibreOffice shows such a LABEL cut at the end of its record.
+TEST(BIFFFixturesTest, Excel95TextsLongerThanARecordLoadWhole) {
+  ExpectSheetsMatchExports<TsSpreadBIFF5Reader>("longtext-95.xls", {"Texts"});
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF5Reader>(workbook, ReadFileText(Dir + "longtext-95.xls"));
+  EXPECT_EQ(workbook.ErrorMsg().Count(), 0);
+  TsWorksheet* sheet = workbook.WorksheetAt(0);
+  EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(3, 1)).size(), 32767u);
+}
+
 // Formula cells keep their cached values when their formulas are read too.
 TEST(BIFFFixturesTest, FormulaFilesShowTheExportedValues) {
   ExpectSheetsMatchExports<TsSpreadBIFF8Reader>("formulas.xls", {"Data", "Calc", "Data-1"}, true);
@@ -113,9 +126,9 @@ TEST(BIFFFixturesTest, SheetNamesTheCodePageCannotHoldAreMadeValid) {
   EXPECT_EQ(workbook.ErrorMsg()[1], "Sheet name \"??\" is not valid: the sheet is named \"__1\".");
 }
 
-// Hand-built files (damaged/make-damaged.py) with a NUMBER record for A1 after a good
-// 2x2 sheet: read within its own length, the record never takes the bytes of
-// the records behind it as its format index and number.
+// Hand-built files (damaged/make-damaged.py) with a damaged record after a
+// good 2x2 sheet: read within its own length, a record never takes the bytes
+// of the records behind it as its fields.
 TEST(BIFFFixturesTest, RecordsAreReadWithinTheirOwnLength) {
   {
     // Length 4: row and column only. The record is skipped and logged.
@@ -125,6 +138,22 @@ TEST(BIFFFixturesTest, RecordsAreReadWithinTheirOwnLength) {
     ASSERT_EQ(workbook.ErrorMsg().Count(), 1);
     EXPECT_EQ(workbook.ErrorMsg()[0],
               "Sheet \"Sheet1\": record 0x0203 at position 518 is shorter than its fields; cell A1 is skipped.");
+  }
+  {
+    // An Excel 95 LABEL for C1 whose text says 3000 bytes, of which its
+    // record and one CONTINUE record hold 2572: those load, logged.
+    TsWorkbook workbook;
+    ReadBytesWith<TsSpreadBIFF5Reader>(workbook, ReadFileText(Dir + "damaged/cut-label-95.xls"));
+    const TTable texts = Trimmed(DisplayTexts(*workbook.WorksheetAt(0)));
+    ASSERT_EQ(texts.size(), 2u);
+    ASSERT_EQ(texts[0].size(), 3u);
+    EXPECT_EQ(texts[0][2].size(), 2572u);
+    EXPECT_EQ(texts[0][2].substr(0, 14), "w00000 w00001 ");
+    EXPECT_EQ(texts[1], (std::vector<std::string>{"3", "4"}));
+    ASSERT_EQ(workbook.ErrorMsg().Count(), 1);
+    EXPECT_EQ(workbook.ErrorMsg()[0],
+              "Sheet \"Sheet1\", cell C1: the text ends after 2572 of its 3000 bytes; the cell holds the part the "
+              "file has.");
   }
   // Length 0xFFFF, past the end of the stream: the file is cut.
   TsWorkbook workbook;

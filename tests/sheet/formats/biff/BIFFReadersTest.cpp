@@ -100,7 +100,7 @@ TEST(BIFF8ReaderTest, EveryCellKindShowsItsText) {
       Formula(4, 3, 0, Bytes({3, 0, 0, 0, 0, 0, 0xFF, 0xFF})) + Formula(4, 4, 0, LEDouble(84)) +
       Record(0x0203, Cell(5, 0, 1) + LEDouble(987.654)) + Record(0x0203, Cell(5, 1, 2) + LEDouble(45356)) +
       Record(0x0203, Cell(5, 2, 1) + LEDouble(0.1)) + Record(0x0203, Cell(5, 3, 1) + LEDouble(1.0 / 3)) +
-      Label8(6, 0, "label") + Record(0x00FD, Cell(7, 0, 0) + LE32(0)) + Record(0x00FD, Cell(7, 1, 0) + LE32(1)) +
+      Record(0x0203, Cell(5, 4, 1) + LEDouble(-1.5e-7)) + Label8(6, 0, "label") + Record(0x00FD, Cell(7, 0, 0) + LE32(0)) + Record(0x00FD, Cell(7, 1, 0) + LE32(1)) +
       Record(0x00BE, LE16(8) + LE16(0) + LE16(0) + LE16(0) + LE16(1));
   TsWorkbook workbook;
   ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(globals + sst, {sheet})));
@@ -112,11 +112,12 @@ TEST(BIFF8ReaderTest, EveryCellKindShowsItsText) {
       {0, 0, "3.5"},     {1, 0, "123"},   {1, 1, "27.18"},   {2, 2, "1"},        {2, 3, "2"},
       {2, 4, "3"},       {3, 0, "TRUE"},  {3, 1, "#DIV/0!"}, {4, 0, "abc"},      {4, 1, "TRUE"},
       {4, 2, "#N/A"},    {4, 3, ""},      {4, 4, "84"},      {5, 0, "987.654"},  {5, 1, "2024-03-05"},
-      {5, 2, "0.1"},     {5, 3, "0.333333333333333"},
+      {5, 2, "0.1"},     {5, 3, "0.333333333333333"},  {5, 4, "-1.5E-7"},
       {6, 0, "label"},   {7, 0, "shared"}, {7, 1, "Grüße"},
   };
   for (const auto& c : cases) EXPECT_EQ(Text(s, c.Row, c.Col), c.Shown) << c.Row << "," << c.Col;
-  EXPECT_EQ(s->LookupCell(5, 0)->ContentKind, ckText);  // the "@" format keeps a number as text
+  // The "@" format keeps a number as the text it shows as a General number.
+  EXPECT_EQ(s->LookupCell(5, 0)->ContentKind, ckText);
   EXPECT_EQ(s->LookupCell(5, 1)->ContentKind, ckDateTime);
   ASSERT_NE(s->LookupCell(8, 1), nullptr);  // MULBLANK
 }
@@ -356,6 +357,53 @@ TEST(BIFF5ReaderTest, NoteContinuedInLaterRecordsBecomesOneComment) {
   ReadBytesWith<TsSpreadBIFF5Reader>(workbook, Container(Book5("", "Notes", sheet), "Book"));
   TsWorksheet* s = workbook.WorksheetAt(0);
   EXPECT_EQ(s->ReadComment(s->LookupCell(2, 1)), text);
+}
+
+// An Excel 5 record holds 2080 bytes at most: a longer text goes on in the
+// CONTINUE records after its LABEL or STRING record. Texts the records end
+// before keep the bytes there are, logged; the cells after them load.
+TEST(BIFF5ReaderTest, TextsGoOnInContinueRecords) {
+  const std::string text(3000, 't');
+  const std::string sheetStart = BOF5(0x0005) + Record(0x0085, LE32(0) + Bytes({0, 0, 6}) + "Sheet1") + EOFRecord() +
+                                 BOF5(0x0010);
+  const std::string label = Record(0x0204, Cell(0, 0, 0) + LE16(3000) + text.substr(0, 2072));
+  const std::string number = Record(0x0203, Cell(1, 0, 0) + LEDouble(7));
+  const struct {
+    const char* Name;
+    std::string Stream;
+    size_t Length;  // of A1's text
+    const char* Logged;
+  } cases[] = {
+      {"LABEL and two CONTINUE records",
+       sheetStart + label + Record(0x003C, text.substr(2072, 900)) + Record(0x003C, text.substr(2972)) + number +
+           EOFRecord(),
+       3000, nullptr},
+      {"formula result in a STRING and a CONTINUE record",
+       sheetStart + Formula(0, 0, 0, Bytes({0, 0, 0, 0, 0, 0, 0xFF, 0xFF})) +
+           Record(0x0207, LE16(3000) + text.substr(0, 2078)) + Record(0x003C, text.substr(2078)) + number +
+           EOFRecord(),
+       3000, nullptr},
+      {"the next record is not a CONTINUE record",
+       sheetStart + label + Record(0x003C, text.substr(2072, 900)) + number + EOFRecord(), 2972,
+       "Sheet \"Sheet1\", cell A1: the text ends after 2972 of its 3000 bytes; the cell holds the part the file has."},
+      {"a CONTINUE record cut by the end of the stream",
+       sheetStart + number + label + LE16(0x003C) + LE16(928) + text.substr(2072, 100), 2072,
+       "Sheet \"Sheet1\", cell A1: the text ends after 2072 of its 3000 bytes; the cell holds the part the file has."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TsWorkbook workbook;
+    ReadBytesWith<TsSpreadBIFF5Reader>(workbook, Container(c.Stream, "Book"));
+    TsWorksheet* s = workbook.WorksheetAt(0);
+    EXPECT_EQ(Text(s, 0, 0), text.substr(0, c.Length));
+    EXPECT_EQ(Text(s, 1, 0), "7");
+    if (c.Logged) {
+      ASSERT_EQ(workbook.ErrorMsg().Count(), 1);
+      EXPECT_EQ(workbook.ErrorMsg()[0], c.Logged);
+    } else {
+      EXPECT_EQ(workbook.ErrorMsg().Count(), 0);
+    }
+  }
 }
 
 // Excel 5 built-in names: a 3-D area inside the workbook names its sheets; one

@@ -137,6 +137,60 @@ TEST(CsvEncoding, BytesNoEncodingTakesFailTheReadNamingTheLine) {
   }
 }
 
+// UTF-16 of ASCII text, with its byte-order mark.
+std::string Utf16(std::string_view ascii, bool bigEndian = false) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : ascii) {
+    if (bigEndian) out += '\0';
+    out += c;
+    if (!bigEndian) out += '\0';
+  }
+  return out;
+}
+
+// UTF-16 with a byte too many or too few, or half of a surrogate pair,
+// would load as other characters from there on: it fails naming the line
+// the damage is on. Sound UTF-16 beyond the first plane reads.
+TEST(CsvEncoding, DamagedUtf16FailsNamingTheLine) {
+  const std::string text = "id;name\r\n1;alpha\r\n2;beta\r\n";
+  const std::string le = Utf16(text), be = Utf16(text, true);
+  const size_t alpha = le.find(std::string("a\0l\0", 4));
+  const std::string shifted = "Line 2 holds a stray or missing byte: its UTF-16 text is out of step from there on.";
+  const std::string half = " ends in half a UTF-16 character (the file has an odd number of bytes).";
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::string Error;
+  } cases[] = {
+      {"a stray byte", le.substr(0, alpha) + "\x41" + le.substr(alpha), shifted},
+      {"a byte missing", le.substr(0, alpha) + le.substr(alpha + 1), shifted},
+      {"a stray byte, big-endian", be.substr(0, alpha) + "\x41" + be.substr(alpha), shifted},
+      // Without a mark the text is known as UTF-16 by its first 1000 bytes.
+      {"a stray byte, no mark, beyond the first bytes", [&] {
+         std::string lines;
+         for (int i = 0; i < 200; ++i) lines += "x;y\r\n";
+         const std::string bytes = Utf16(lines + text).substr(2);
+         const size_t at = bytes.find(std::string("a\0l\0", 4));
+         return bytes.substr(0, at) + "\x41" + bytes.substr(at);
+       }(),
+       "Line 202" + shifted.substr(6)},
+      {"a byte left over after the last line", le + "\x41", "Line 4" + half},
+      {"the last line cut inside a character", Utf16("a;b\n1;2").substr(0, 15), "Line 2" + half},
+      {"half a surrogate pair", Utf16("a\n") + std::string("\x3D\xD8" "b\0", 4), "Line 2 holds half of a UTF-16 surrogate pair."},
+      {"a trail surrogate alone", Utf16("a\nb\n") + std::string("\x00\xDC", 2), "Line 3 holds half of a UTF-16 surrogate pair."},
+      {"a pair beyond the first plane", Utf16("x;") + std::string("\x3D\xD8\x00\xDE", 4) + Utf16("\n1").substr(2),
+       "(no error)"},
+  };
+  for (const auto& c : cases) {
+    TsWorkbook wb;
+    EXPECT_EQ(ErrorOf([&] { ReadCsv(wb, c.Bytes); }), c.Error) << c.Name;
+  }
+  TsWorkbook wb;
+  ReadCsv(wb, cases[std::size(cases) - 1].Bytes);
+  EXPECT_EQ(wb.WorksheetAt(0)->GetDisplayText(wb.WorksheetAt(0)->LookupCell(0, 1)), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(wb.WorksheetAt(0)->GetDisplayText(wb.WorksheetAt(0)->LookupCell(1, 0)), "1");
+}
+
 TEST(CsvEncoding, Guess) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", ""},

@@ -47,6 +47,18 @@ std::string Dump(const TsWorksheet* sheet) {
   return out;
 }
 
+// The cells that show a value, as Dump lists them (merged places are blank).
+std::string DumpValued(const TsWorksheet* sheet) {
+  std::string out;
+  for (const TCell* cell : sheet->Cells().WholeEnumerator()) {
+    const std::string text = sheet->GetDisplayText(cell);
+    if (text.empty()) continue;
+    if (!out.empty()) out += "; ";
+    out += FormatCellAddress(cell->Row, cell->Col, rfAllRel) + "=" + text;
+  }
+  return out;
+}
+
 std::string Table(const std::string& body) { return "<html><body><table>" + body + "</table></body></html>"; }
 
 // Sets the table choice for one test.
@@ -301,14 +313,7 @@ TEST(HtmlReader, SpansEndAtTheTablesLastRow) {
     EXPECT_EQ(FormatCellRange(r1, c1, r2, c2, rfAllRel, false), c.Merged) << c.Html;
     EXPECT_EQ(sheet->MaxRowIndex(true), c.LastRow) << c.Html;
     if (*c.Cells) {
-      std::string valued;
-      for (const TCell* cell : sheet->Cells().WholeEnumerator()) {
-        const std::string text = sheet->GetDisplayText(cell);
-        if (text.empty()) continue;
-        if (!valued.empty()) valued += "; ";
-        valued += FormatCellAddress(cell->Row, cell->Col, rfAllRel) + "=" + text;
-      }
-      EXPECT_EQ(valued, c.Cells) << c.Html;
+      EXPECT_EQ(DumpValued(sheet), c.Cells) << c.Html;
     }
   }
 }
@@ -331,6 +336,82 @@ TEST(HtmlReader, DocumentCutShortIsReadToItsEnd) {
     ReadHtml(wb, c.Html);
     ASSERT_EQ(wb.SheetCount(), static_cast<int>(c.Sheets.size())) << c.Html;
     for (size_t i = 0; i < c.Sheets.size(); ++i) EXPECT_EQ(Dump(wb.WorksheetAt(static_cast<int>(i))), c.Sheets[i]) << c.Html;
+  }
+}
+
+// Damaged markup reads as a browser reads it: a tag cut by the end of the
+// file is no text, comments end by the HTML rules, script content is no
+// markup. What the end of the file cuts off is logged.
+TEST(HtmlReader, DamagedMarkupReadsAsABrowserReadsIt) {
+  const struct {
+    const char* Name;
+    std::string Html;
+    const char* Cells;
+    const char* Logged;  // empty: nothing
+  } cases[] = {
+      {"a tag cut inside an end tag", "<table><tr><td>alpha</td><td>beta</td", "A1=alpha; B1=beta",
+       "The file ends inside the tag \"</td\" on line 1; the tag is not read."},
+      {"a tag cut inside a quoted value", "<table><tr><td>a</td>\n<td title=\"x>y", "A1=a",
+       "The file ends inside the tag \"<td title=\"x>y\" on line 2; the tag is not read."},
+      {"a long tag cut", "<table><tr><td>a</td><td title=\"" + std::string(60, 'x'), "A1=a",
+       "The file ends inside the tag \"<td title=\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" on line 1; the tag is not read."},
+      {"a comment ended by --!>", "<table><tr><td>1</td><!--- x --!><td>2</td></tr></table>", "A1=1; B1=2", ""},
+      {"empty comments", "<table><tr><td>1<!-->2<!--->3</td></tr></table>", "A1=123", ""},
+      {"a comment left open", "<table><tr><td>1</td></tr>\n<!-- open\n<tr><td>2</td></tr></table>", "A1=1",
+       "The file ends inside a comment opened on line 2; the text after it is not read."},
+      {"a script left open", "<table><tr><td>1</td></tr>\n\n<SCRIPT type=x>var a = \"<tr><td>x</td></tr>\";\n</table>",
+       "A1=1", "The file ends inside the script element opened on line 3; the text after it is not read."},
+      {"markup inside a script is none",
+       "<table><tr><td>1<script>document.write(\"<td>x</td>\")</script></td><td>2</td></tr></table>", "A1=1; B1=2",
+       ""},
+      {"a style element shows nothing", "<table><tr><td><style>td { x: \"</td>\" }</style>1</td></tr></table>", "A1=1",
+       ""},
+      {"a quote inside an unquoted value", "<table><tr><td class=a\"b>1</td><td>2</td></tr></table>", "A1=1; B1=2", ""},
+  };
+  for (const auto& c : cases) {
+    TsWorkbook wb;
+    ReadHtml(wb, c.Html);
+    ASSERT_EQ(wb.SheetCount(), 1) << c.Name;
+    EXPECT_EQ(Dump(wb.WorksheetAt(0)), c.Cells) << c.Name;
+    ASSERT_EQ(wb.ErrorMsg().Count(), *c.Logged ? 1 : 0) << c.Name << ": " << wb.ErrorMsg().Text();
+    if (*c.Logged) {
+      EXPECT_EQ(wb.ErrorMsg()[0], c.Logged) << c.Name;
+    }
+  }
+}
+
+// A span of a billion columns or rows keeps the cells after and under it:
+// HTML ends a span at 1000 columns or 65534 rows, and its range ends at the
+// table's last column and row.
+TEST(HtmlReader, HugeSpansKeepTheCellsAfterAndUnderThem) {
+  const struct {
+    std::string Html;
+    const char* Cells;   // the cells with a value
+    const char* Merged;  // the range of the spanning cell
+  } cases[] = {
+      {Table("<tr><td>id</td><td>name</td></tr><tr><td colspan=\"1000000000\">alpha</td><td>1</td></tr>"),
+       "A1=id; B1=name; A2=alpha; ALM2=1", "A2:ALL2"},
+      {Table("<tr><td>id</td><td>name</td><td>x</td></tr>"
+             "<tr><td colspan=\"1000000000\" rowspan=\"1000000000\">alpha</td><td>1</td></tr>"
+             "<tr><td>2</td><td>3</td></tr><tr><td>4</td><td>5</td><td>6</td></tr>"),
+       "A1=id; B1=name; C1=x; A2=alpha; ALM2=1; ALM3=2; ALN3=3; ALM4=4; ALN4=5; ALO4=6", "A2:ALL4"},
+      // No cell beyond the span: the range ends at the table's last column.
+      {Table("<tr><td>1</td><td>2</td></tr><tr><td colspan=1000000000 rowspan=1000000000>alpha</td></tr>"),
+       "A1=1; B1=2; A2=alpha", "A2:B2"},
+  };
+  for (const auto& c : cases) {
+    TsWorkbook wb;
+    ReadHtml(wb, c.Html);
+    TsWorksheet* sheet = wb.WorksheetAt(0);
+    EXPECT_EQ(DumpValued(sheet), c.Cells) << c.Html;
+    const TCell* alpha = nullptr;
+    for (const TCell* cell : sheet->Cells().WholeEnumerator())
+      if (sheet->GetDisplayText(cell) == "alpha") alpha = cell;
+    ASSERT_NE(alpha, nullptr) << c.Html;
+    uint32_t r1, c1, r2, c2;
+    ASSERT_TRUE(sheet->FindMergedRange(alpha, r1, c1, r2, c2)) << c.Html;
+    EXPECT_EQ(FormatCellRange(r1, c1, r2, c2, rfAllRel, false), c.Merged) << c.Html;
+    EXPECT_EQ(wb.ErrorMsg().Count(), 0) << wb.ErrorMsg().Text();
   }
 }
 

@@ -132,6 +132,8 @@ const TKnownDifference KnownDifferences[] = {
     // LibreOffice leaves out the line breaks of Gnumeric's texts (as above).
     {"office-gnumeric", "Texts", 1, 1, "one\ntwo"},
     {"office-gnumeric", "Texts", 2, 1, "a\nb\nc"},
+    // General numbers in exponent form (as above).
+    {"office-text-gnumeric", "Text", 3, 1, "1E-7"},
 };
 
 // The export's texts of a sheet, with the known differences in place.
@@ -208,6 +210,17 @@ TEST(OdsFixtures, RowsAndColumnsEndAtTheLastValue) {
   }
   // Cells right of column 1,015 are read, up to the last of 16,384.
   ExpectSheetsMatchExports("office", {"Styles", "Texts", "Wide"});
+}
+
+// Date-times with fractions of a second (LibreOffice writes
+// "2023-03-15T13:34:39.12") show them, as times of day do.
+TEST(OdsFixtures, DateTimesKeepTheirFractionsOfSeconds) { ExpectSheetsMatchExports("office-seconds", {"Times"}); }
+
+// Numbers under the text format "@" show the text of their value, not the
+// paragraph Gnumeric writes beside it with U+2212 as its minus signs
+// ("−0.64", "1E−07"), which no database reads as a number.
+TEST(OdsFixtures, NumbersUnderTheTextFormatShowTheirValue) {
+  ExpectSheetsMatchExports("office-text-gnumeric", {"Text"});
 }
 
 // Texts with line breaks and formula results with blanks and line breaks,
@@ -511,8 +524,12 @@ TEST(OdsReader, DatesTimesAndNullDates) {
     const char* Cell;
     double Value;
   } cases[] = {
+      // Fractions of a second are kept, to the nanosecond; a zone is dropped.
       {"1899-12-30", R"(office:value-type="date" office:date-value="2024-03-01T10:30:00.5" table:style-name="ce1")",
-       45352.4375},
+       45352.4375 + 0.5 / 86400},
+      {"1899-12-30",
+       R"(office:value-type="date" office:date-value="2023-03-15T13:34:39.1234567899Z" table:style-name="ce1")",
+       45000 + (13 * 3600 + 34 * 60 + 39.123456789) / 86400},
       {"1900-01-01", R"(office:value-type="date" office:date-value="1900-01-01T06:00:00" table:style-name="ce1")", 0.25},
       {"1900-01-01", R"(office:value-type="float" office:value="45000" table:style-name="ce1")", 45002},
       {"1899-12-30", R"(office:value-type="time" office:time-value="PT36H30M00S" table:style-name="ce3")",

@@ -104,7 +104,7 @@ TEST(WikiReader, WrongCharFailsTheRead) {
   WriteFileText(path, "|a|b\nplain text\n");
   TsWorkbook wb;
   const std::string error = ErrorOf([&] { wb.LoadFromFileAsFormat(path, sfidWikiTablePipes); });
-  EXPECT_NE(error.find("Wrong char!"), std::string::npos) << error;
+  EXPECT_EQ(error, "Line 2 of \"" + path + "\" is not a row of a wiki table ([TWikiTableTokenizer.TokenizeString] Wrong char!).");
 }
 
 TEST(WikiReader, WikiMediaKindHasNoReader) {

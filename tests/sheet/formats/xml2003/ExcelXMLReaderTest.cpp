@@ -396,10 +396,10 @@ TEST_F(ExcelXMLReader, ASheetNameTakenInAnotherLetterCaseIsNumbered) {
   EXPECT_EQ(l->Workbook.ErrorMsg()[0], "Sheet name \"s\" is not valid: the sheet is named \"s1\".");
 }
 
-TEST_F(ExcelXMLReader, OtherXmlGivesNoSheets) {
-  const auto l = Load("<?xml version=\"1.0\"?><note><to>you</to><Worksheet/></note>");
-  EXPECT_EQ(l->Workbook.SheetCount(), 0);
-  EXPECT_EQ(l->Workbook.ErrorMsg().Count(), 0);
+TEST_F(ExcelXMLReader, OtherXmlIsRefused) {
+  EXPECT_NE(LoadError("<?xml version=\"1.0\"?><note><to>you</to><Worksheet/></note>")
+                .find("The document's root element is \"note\", not \"Workbook\"."),
+            std::string::npos);
 }
 
 TEST_F(ExcelXMLReader, ExternalEntitiesAreNeverLoaded) {
