@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "app/FormatSettings.h"
+#include "app/SysUtils.h"
+#include "biff/BIFFTestSupport.h"
 #include "sheet/MemoryStream.h"
 #include "sheet/Workbook.h"
 #include "sheet/formats/csv/CSVReader.h"
 #include "sheet/formats/html/HTMLReader.h"
+#include "support/TempDir.h"
 #include "support/TestLocale.h"
 
 namespace {
@@ -30,6 +33,11 @@ struct TTypedCase {
   double Value = 0;       // of a number, date or time
   TCellContentKind CsvKind = ckEmpty;  // where the CSV read differs: ckText (the text as written)
 };
+
+std::string Shown(const TsWorksheet* sheet, uint32_t row, uint32_t col) {
+  const TCell* cell = sheet->LookupCell(row, col);
+  return cell ? sheet->GetDisplayText(cell) : "(none)";
+}
 
 // A date and time as the day serial of the workbook model.
 constexpr double Day(int days) { return days; }
@@ -164,6 +172,41 @@ std::vector<TTypedCase> ExponentCases() {
 }
 
 TEST(TypedCellTexts, ExponentsKeepTheirDigitsInC) { CheckCases(TFormatSettings::Iso(), ExponentCases(), "C"); }
+
+// LibreOffice's HTML holds the texts its scientific formats show ('132.6E-6',
+// '70.6E+4'): each loads as the number it writes, or stays the text.
+TEST(TypedCellTexts, LibreOfficeScientificTextsLoadAsTheirNumbers) {
+  const std::string dir = TALLOWIN_TEST_DATA "/numformat-files/";
+  TSettingsScope scope(TFormatSettings::Iso());
+  TsWorkbook wb;
+  TsHTMLReader reader(wb);
+  Read(wb, reader, ReadFileText(dir + "custom.html"));
+  const TsWorksheet* sheet = wb.WorksheetAt(0);
+  const auto shown = ParseCsv(ReadFileText(dir + "custom-xlsx-Custom.csv"));
+  int numbers = 0;
+  for (uint32_t row = 1; row < shown.size(); ++row) {
+    if (shown[row][0].find('E') == std::string::npos) continue;  // the scientific formats' rows
+    for (uint32_t col = 1; col < shown[row].size(); ++col) {
+      const std::string& text = shown[row][col];
+      const TCell* cell = sheet->LookupCell(row, col);
+      ASSERT_NE(cell, nullptr) << text;
+      double written = 0;
+      if (!TryStrToFloat(text, written, TFormatSettings::Iso())) {
+        EXPECT_EQ(sheet->GetDisplayText(cell), text);  // a grouped mantissa
+        continue;
+      }
+      ++numbers;
+      ASSERT_EQ(cell->ContentKind, ckNumber) << text;
+      EXPECT_DOUBLE_EQ(cell->NumberValue, written) << text;
+      double loaded = 0;
+      EXPECT_TRUE(TryStrToFloat(sheet->GetDisplayText(cell), loaded, TFormatSettings::Iso())) << text;
+      EXPECT_DOUBLE_EQ(loaded, written) << text << " shown as " << sheet->GetDisplayText(cell);
+    }
+  }
+  EXPECT_EQ(numbers, 15);
+  EXPECT_EQ(Shown(sheet, 6, 1), "1.326E-04");  // 132.6E-6
+  EXPECT_EQ(Shown(sheet, 4, 2), "7.06E+05");   // 70.6E+4
+}
 
 TEST(TypedCellTexts, ExponentsKeepTheirDigitsInBritishLocale) {
   const std::optional<TFormatSettings> fs = TestLocaleSettings("en_GB");

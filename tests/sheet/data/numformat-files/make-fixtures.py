@@ -13,7 +13,8 @@
   number: sections chosen by conditions with negative values, scientific
   formats with engineering steps, '#' and '?' placeholders and grouping, and
   fractions; one row per format (its code, then values in it). LibreOffice
-  turns it into custom.xls (Excel 97-2003).
+  turns it into custom.xls (Excel 97-2003) and custom.html, whose cells hold
+  the texts it shows ('132.6E-6'): what a reader of HTML meets.
 - date1904.xlsx (openpyxl): a workbook of the 1904 date system with values
   below 1 and above under date, date-time, time and elapsed-time formats;
   LibreOffice turns it into date1904.xls.
@@ -124,6 +125,8 @@ def main():
         for name in ("latedates", "custom", "date1904"):
             run(["soffice", "--headless", "--convert-to", "xls:MS Excel 97", "--outdir", work, path(name + ".xlsx")], env)
             shutil.copyfile(os.path.join(work, name + ".xls"), path(name + ".xls"))
+        run(["soffice", "--headless", "--convert-to", "html:HTML (StarCalc)", "--outdir", work, path("custom.xlsx")], env)
+        shutil.copyfile(os.path.join(work, "custom.html"), path("custom.html"))
         # One export at a time: the late dates' two files share a base name.
         exports = [("builtin.xlsx", "builtin-Builtin.csv", "builtin-Builtin.csv"),
                    ("builtin-95.xls", "builtin-95-Builtin.csv", "builtin-95-Builtin.csv"),
