@@ -235,7 +235,11 @@ void ApproximateFraction(double value, int64_t maxDenominator, int64_t& numerato
   // the largest that fits; of two as close, the smaller denominator.
   int64_t p = p1, q = q1;
   if (q1 != 0) {  // always: the first step fits
-    const int64_t t = (m - q0) / q1;
+    int64_t t = (m - q0) / q1;
+    // A numerator beyond 64 bits (a large value over many denominator digits) is no choice.
+    if (static_cast<long double>(t) * static_cast<long double>(p1) + static_cast<long double>(p0) >
+        static_cast<long double>(MaxInt64AsDouble))
+      t = 0;
     const int64_t ps = t * p1 + p0, qs = t * q1 + q0;
     const long double e1 = std::fabs(x * static_cast<long double>(q1) - static_cast<long double>(p1)) / static_cast<long double>(q1);
     const long double es = std::fabs(x * static_cast<long double>(qs) - static_cast<long double>(ps)) / static_cast<long double>(qs);

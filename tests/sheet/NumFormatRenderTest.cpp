@@ -503,6 +503,8 @@ TEST(NumFormatRender, ApproximateFraction) {
       // lie between the convergents 1/1 and 13/14, 1/7 and 15/106.
       {0.93, 10, 8, 9},     {0.14159265358979, 100, 14, 99},             {-0.75, 10, -3, 4},
       {0.123, 1000, 100, 813}, {1.0 / 3, 1000000, 1, 3},                  {0, 100, 0, 1},
+      // Numerators stay within 64 bits.
+      {1E15 + 0.5, 100000000, 2000000000000001, 2}, {9E18, 1000000000000000000, 9000000000000000000, 1},
   };
   for (const auto& c : cases) {
     int64_t n = -1, d = -1;
