@@ -26,12 +26,15 @@ bool SameElement(const TsNumFormatElement& a, const TsNumFormatElement& b) {
     case feLocale: case feSpace: case feEscaped: case feFill: case feCharWidth: case feTextAt:
       return a.TextValue == b.TextValue;
     case feYear: case feMonth: case feDay: case feMilliseconds: case feMonthOrMinute:
-    case feIntOptional: case feIntZero: case feIntSpace: case feIntGrouped: case feDecZero: case feDecOptional:
+    case feIntOptional: case feIntZero: case feIntSpace: case feDecZero: case feDecOptional:
     case feDecSpace: case feNumOptional: case feNumSpace: case feNumZero: case feDenOptional: case feDenSpace:
     case feDenZero: case feExpDigits: case feScale: case feColor:
       return a.IntValue == b.IntValue;
     case feHour: case feMinute: case feSecond:
       return a.IntValue == b.IntValue;
+    case feIntGrouped:
+      // Zeros and placeholders: '#,##0' and '##,##0' step an exponent differently.
+      return a.IntValue == b.IntValue && a.FloatValue == b.FloatValue;
     case feCondition:
       // The operator decides which values the section takes.
       return a.FloatValue == b.FloatValue && a.TextValue == b.TextValue;

@@ -235,10 +235,14 @@ void TsNumFormatParser::ScanNumber() {
       bool grouped;
       size_t len = GroupedPatternLength(FCurrent, FEnd, grouped);
       if (grouped) {
-        int zeros = 0;
-        for (size_t i = 0; i < len; ++i) zeros += FCurrent[i] == '0';
+        int zeros = 0, places = 0;
+        for (size_t i = 0; i < len; ++i) {
+          zeros += FCurrent[i] == '0';
+          places += FCurrent[i] != ',';
+        }
         for (size_t i = 0; i < len; ++i) NextChar();
-        AddElement(feIntGrouped, zeros, ",");
+        // The placeholder count steps the exponent of a scientific format.
+        AddElement(feIntGrouped, zeros, ",", places);
         int k = CountRun(',');
         if (k > 0) AddElement(feScale, k, ",");
         PrevChar();

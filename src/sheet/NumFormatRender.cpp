@@ -209,34 +209,47 @@ std::string FormatGeneralNumber(double value, const TFormatSettings& settings) {
 
 void ApproximateFraction(double value, int64_t maxDenominator, int64_t& numerator, int64_t& denominator) {
   if (std::fabs(value) > MaxInt64AsDouble) throw ESpreadsheetError("Range error");
-  double m = static_cast<double>(maxDenominator);
-  if (std::fabs(value) < 0.5 / m) {
-    numerator = 0;
-    denominator = maxDenominator;
-    return;
-  }
-  double h1 = 1, h0 = 0, k1 = 0, k0 = 1;
-  double b = value;
-  double a = std::trunc(b);
-  double prevError = 1e308;
+  const bool negative = value < 0;
+  const long double x = std::fabs(value);
+  const int64_t m = std::max<int64_t>(1, maxDenominator - 1);  // denominators below maxDenominator
+  // Convergents p1/q1 (and the one before, p0/q0) of the continued fraction
+  // of x, as long as their denominators fit.
+  int64_t p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+  long double r = x;
   for (;;) {
-    double h = h1 * a + h0;
-    double k = k1 * a + k0;
-    h0 = h1;
-    k0 = k1;
-    double error = h / k - value;
-    if (std::fabs(k) >= m || std::fabs(error) > std::fabs(prevError)) break;
-    b = std::fabs(b - a) < 1e-30 ? 1e30 : 1 / (b - a);
-    double nextH = h1 + h * b;
-    double nextK = k1 + k * b;
-    h1 = h;
-    k1 = k;
-    if (nextH > MaxInt64AsDouble || nextK > MaxInt64AsDouble || b > MaxInt64AsDouble) break;
-    a = std::trunc(b);
-    prevError = error;
+    const long double a = std::floor(r);
+    if (q1 != 0 && a > static_cast<long double>((m - q0) / q1)) break;
+    if (a * static_cast<long double>(p1) + static_cast<long double>(p0) > static_cast<long double>(MaxInt64AsDouble)) break;
+    const auto n = static_cast<int64_t>(a);
+    const int64_t p2 = n * p1 + p0, q2 = n * q1 + q0;
+    p0 = p1;
+    q0 = q1;
+    p1 = p2;
+    q1 = q2;
+    const long double f = r - a;
+    if (f <= 0) break;
+    r = 1 / f;
   }
-  numerator = static_cast<int64_t>(h1);
-  denominator = static_cast<int64_t>(k1);
+  // The closest fraction with a denominator that fits is that convergent or
+  // the semiconvergent between it and the one before, whose denominator is
+  // the largest that fits; of two as close, the smaller denominator.
+  int64_t p = p1, q = q1;
+  if (q1 != 0) {  // always: the first step fits
+    int64_t t = (m - q0) / q1;
+    // A numerator beyond 64 bits (a large value over many denominator digits) is no choice.
+    if (static_cast<long double>(t) * static_cast<long double>(p1) + static_cast<long double>(p0) >
+        static_cast<long double>(MaxInt64AsDouble))
+      t = 0;
+    const int64_t ps = t * p1 + p0, qs = t * q1 + q0;
+    const long double e1 = std::fabs(x * static_cast<long double>(q1) - static_cast<long double>(p1)) / static_cast<long double>(q1);
+    const long double es = std::fabs(x * static_cast<long double>(qs) - static_cast<long double>(ps)) / static_cast<long double>(qs);
+    if (es < e1 || (es == e1 && qs < q1)) {
+      p = ps;
+      q = qs;
+    }
+  }
+  numerator = negative ? -p : p;
+  denominator = q;
 }
 
 namespace {
@@ -290,7 +303,9 @@ private:
   bool StartsExponentRun(size_t i) const;
   std::string ExponentRun(size_t& i);
   bool StartsFractionRun(size_t i, int& denominator) const;
-  std::string FractionRun(size_t& i, int denominator);
+  std::string FractionRun(size_t& i, int denominator, bool& zero);
+  std::string FitKeepingZero(std::string t, size_t& i, TGroup group) const;
+  std::string Denominator(std::string t, size_t& i) const;
   void SplitDateTime();
   void AppendDateTimeElement(std::string& out, const TsNumFormatElement& e) const;
 };
@@ -436,10 +451,12 @@ std::string TSectionRenderer::DecimalOnlyRun(size_t& i) {
 
 bool TSectionRenderer::StartsExponentRun(size_t i) const {
   size_t j = i;
-  while (j < El.size() && IsIntDigit(El[j].Kind)) ++j;
+  while (j < El.size() && IsIntDigitOrGrouped(El[j].Kind)) ++j;
   if (j == i || j >= El.size()) return false;
   auto expAt = [&](size_t k) {
-    return k + 2 < El.size() && El[k].Kind == feExpChar && El[k + 1].Kind == feExpSign && El[k + 2].Kind == feExpDigits;
+    if (k >= El.size() || El[k].Kind != feExpChar) return false;
+    if (k + 1 < El.size() && El[k + 1].Kind == feExpSign) ++k;
+    return k + 1 < El.size() && El[k + 1].Kind == feExpDigits;
   };
   if (expAt(j)) return true;
   if (El[j].Kind != feDecimalSep) return false;
@@ -448,51 +465,81 @@ bool TSectionRenderer::StartsExponentRun(size_t i) const {
   return expAt(j);
 }
 
+int FloorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// Scientific notation as spreadsheet programs show it: n integer
+// placeholders make the exponent a multiple of n ('##0.0E+0' is the
+// engineering form 132.6E-6), the mantissa has as many decimals as there are
+// decimal placeholders of any kind, and the placeholders fit the digits as in
+// a fixed format ('#' decimals show the digits there are, '?' pads blanks).
 std::string TSectionRenderer::ExponentRun(size_t& i) {
   size_t j = i;
-  while (j < El.size() && IsIntDigit(El[j].Kind)) ++j;
+  int places = 0;
+  bool grouping = false;
+  for (; j < El.size() && IsIntDigitOrGrouped(El[j].Kind); ++j) {
+    if (El[j].Kind == feIntGrouped) {
+      grouping = true;
+      places += std::max(1, static_cast<int>(El[j].FloatValue));
+    } else {
+      places += std::max(0, El[j].IntValue);
+    }
+  }
+  places = std::clamp(places, 1, 30);
   size_t decStart = 0;
-  int n = 0;
+  int decimals = 0;
   size_t e = j;
   if (El[j].Kind == feDecimalSep) {
     decStart = j + 1;
-    e = decStart;
-    while (e < El.size() && IsDecDigit(El[e].Kind)) {
-      if (El[e].Kind != feDecOptional) n += std::max(0, El[e].IntValue);
-      ++e;
-    }
+    for (e = decStart; e < El.size() && IsDecDigit(El[e].Kind); ++e) decimals += std::max(0, El[e].IntValue);
+    decimals = std::min(decimals, 30);
   }
-  const std::string& expSign = El[e + 1].TextValue;
+  size_t after = e + 1;
+  std::string_view expSign;
+  if (El[after].Kind == feExpSign) expSign = El[after++].TextValue;
   int k = 0;
-  size_t after = e + 2;
   for (; after < El.size() && El[after].Kind == feExpDigits; ++after) k += std::max(0, El[after].IntValue);
   k = std::clamp(k, 1, 4);
 
-  // Mantissa with n decimals (n + 1 significant digits) and its exponent.
-  TDecimal d;
+  // The mantissa's digits from 10^(exp10 + places - 1) down to 10^(exp10 - decimals).
+  std::string mantInt, mantDec;
   int exp10 = 0;
   if (V == 0 || !std::isfinite(V)) {
-    d.Count = 0;
+    mantInt = "0";
+    mantDec.assign(static_cast<size_t>(decimals), '0');
   } else {
-    RoundedDecimal(V, 0, n + 1, d);
-    exp10 = d.Exp;
+    TDecimal d;
+    ToDecimal(V, d);
+    exp10 = FloorDiv(d.Exp, places) * places;
+    const int first = d.Exp;
+    RoundedDecimal(V, exp10 - decimals, 0, d);
+    // Rounded up to the next power of ten (999.96 by '0.0E+0' is 1.0E+3):
+    // a single digit '1' that may start the next step of the exponent.
+    if (d.Exp > first) exp10 = FloorDiv(d.Exp, places) * places;
+    for (int x = std::max(d.Exp, exp10); x >= exp10; --x) mantInt += DigitAt(d, x);
+    for (int x = exp10 - 1; x >= exp10 - decimals; --x) mantDec += DigitAt(d, x);
   }
-  std::string mantInt(1, d.Count > 0 ? d.Digits[0] : '0');
-  std::string mantDec;
-  for (int m = 1; m <= n; ++m) mantDec += m < d.Count ? d.Digits[m] : '0';
   std::string x = El[e].TextValue;
   if (exp10 < 0) x += '-';
   else if (expSign == "+") x += '+';
-  std::string digits = IntToStr(exp10 < 0 ? -exp10 : exp10);
-  if (digits.size() < static_cast<size_t>(k)) digits.insert(0, static_cast<size_t>(k) - digits.size(), '0');
-  x += digits;
+  char digits[16];
+  const int written = static_cast<int>(std::to_chars(digits, digits + sizeof digits, exp10 < 0 ? -exp10 : exp10).ptr - digits);
+  if (written < k) x.append(static_cast<size_t>(k - written), '0');
+  x.append(digits, static_cast<size_t>(written));
 
   size_t r = i;
-  std::string result = Fit(mantInt, r, IsIntDigit, false, false);
+  std::string result = Fit(mantInt, r, IsIntDigitOrGrouped, false, grouping);
+  // The mantissa of zero keeps its digit where '#' or '?' would drop it.
+  if (result.find_first_of("0123456789") == std::string::npos) {
+    if (result.empty()) result = "0";
+    else result.back() = '0';
+  }
   if (decStart > 0) {
     r = decStart;
-    result += FS.DecimalSeparator;
-    result += Fit(mantDec, r, IsDecDigit, true, false);
+    std::string f = Fit(mantDec, r, IsDecDigit, true, false);
+    if (!f.empty()) {
+      result += FS.DecimalSeparator;
+      result += f;
+    }
   }
   i = after;
   return result + x;
@@ -518,7 +565,7 @@ bool TSectionRenderer::StartsFractionRun(size_t i, int& denominator) const {
   return j > den;
 }
 
-std::string TSectionRenderer::FractionRun(size_t& i, int denominatorDigits) {
+std::string TSectionRenderer::FractionRun(size_t& i, int denominatorDigits, bool& zero) {
   int64_t maxDen = denominatorDigits >= 0 ? RoundAwayFromZero(std::pow(10.0, std::min(denominatorDigits, 18))) : 0;
   double v = V;
   const bool mixed = IsIntDigitOrGrouped(El[i].Kind);
@@ -528,6 +575,7 @@ std::string TSectionRenderer::FractionRun(size_t& i, int denominatorDigits) {
     v -= whole;
   }
   int64_t num = 0, den = 1;
+  zero = false;
   if (v * std::max<double>(1.0, static_cast<double>(-denominatorDigits)) >= MaxInt64AsDouble) {
     // No fraction of this size exists: the value shows as General rather
     // than failing the whole text.
@@ -542,8 +590,8 @@ std::string TSectionRenderer::FractionRun(size_t& i, int denominatorDigits) {
   }
   std::string w, s1;
   if (mixed) {
-    // A fraction that rounds to a whole one carries into the whole number
-    // ('# ?/?' of 99.9999 is 100, not 99 1/1).
+    // Only a fraction that rounds to a whole one carries into the whole
+    // number ('# ?/?' of 99.9999 is 100, not 99 1/1).
     if (num != 0 && num >= den) {
       whole += 1;
       num = 0;
@@ -551,13 +599,18 @@ std::string TSectionRenderer::FractionRun(size_t& i, int denominatorDigits) {
     w = Fit(IntegerText(whole), i, IsIntDigitOrGrouped, false, El[i].Kind == feIntGrouped);
     s1 = TextsOf(i);
   }
-  std::string n = Fit(IntToStr(num), i, IsNumDigit, false, false);
+  zero = num == 0 && whole == 0;
+  bool numeratorPads = false;
+  for (size_t k = i; k < El.size() && IsNumDigit(El[k].Kind); ++k) numeratorPads |= El[k].Kind == feNumSpace;
+  // A fraction without a whole part shows its numerator also when it is 0 ('0/1').
+  std::string n = mixed || num != 0 ? Fit(IntToStr(num), i, IsNumDigit, false, false)
+                                    : FitKeepingZero(IntToStr(num), i, IsNumDigit);
   std::string s2 = TextsOf(i);
   std::string bar = "/";
   ++i;  // the fraction bar
   std::string s3 = TextsOf(i);
-  std::string d = Fit(IntToStr(den), i, IsDenominator, false, false);
-  if (num == 0) {
+  std::string d = Denominator(IntToStr(den), i);
+  if (mixed && num == 0) {
     if (n.empty()) {
       s1.clear();
       s2.clear();
@@ -569,10 +622,38 @@ std::string TSectionRenderer::FractionRun(size_t& i, int denominatorDigits) {
       bar = " ";
     }
   }
-  if (w.empty()) s1.clear();
+  // The blank after a whole part that shows nothing stays where the
+  // numerator pads with blanks too ('# ??/??' of 0.5 is '  1/2 ').
+  if (w.empty() && !numeratorPads) s1.clear();
   std::string r = n + s2 + bar + s3 + d;
   if (w.empty() && r.find_first_not_of(' ') == std::string::npos) w = "0";
-  return w.empty() ? r : w + s1 + r;
+  return w.empty() && s1.empty() ? r : w + s1 + r;
+}
+
+// The numerator of a fraction without a whole part: its digits, 0 included,
+// padded to the placeholders.
+std::string TSectionRenderer::FitKeepingZero(std::string t, size_t& i, TGroup group) const {
+  std::string fitted = Fit(t, i, group, false, false);
+  if (fitted.find_first_of("0123456789") == std::string::npos) {
+    if (fitted.empty()) fitted = t;
+    else fitted.back() = t.back();
+  }
+  return fitted;
+}
+
+// A denominator over its placeholders: '0' pads zeros on the left and '?'
+// blanks on the right ('# ?/??' of 0.5 is ' 1/2 '), as the numerator's blanks
+// stand on its left, so that the bars of a column line up.
+std::string TSectionRenderer::Denominator(std::string t, size_t& i) const {
+  size_t zeros = 0, blanks = 0;
+  for (; i < El.size() && IsDenominator(El[i].Kind); ++i) {
+    const auto width = static_cast<size_t>(std::max(0, El[i].IntValue));
+    if (El[i].Kind == feDenZero) zeros += width;
+    else if (El[i].Kind == feDenSpace) blanks += width;
+  }
+  if (t.size() < zeros) t.insert(0, zeros - t.size(), '0');
+  if (t.size() < zeros + blanks) t.append(zeros + blanks - t.size(), ' ');
+  return t;
 }
 
 void TSectionRenderer::SplitDateTime() {
@@ -715,17 +796,27 @@ void TSectionRenderer::Render(double v, bool negative, std::string& out) {
       case feIntOptional: case feIntZero: case feIntSpace: case feIntGrouped: {
         int den = 0;
         std::string run;
-        if (StartsExponentRun(i)) run = ExponentRun(i);
-        else if (StartsFractionRun(i, den)) run = FractionRun(i, den);
-        else run = FixedRun(i);
-        out += run;
-        minus(run, true);
+        if (StartsExponentRun(i)) {
+          run = ExponentRun(i);
+          out += run;
+          minus(run, true);
+        } else if (bool zero = false; StartsFractionRun(i, den)) {
+          out += FractionRun(i, den, zero);
+          if (zero) minusDone = true;
+          minus(out, false);
+        } else {
+          run = FixedRun(i);
+          out += run;
+          minus(run, true);
+        }
         break;
       }
       case feNumOptional: case feNumSpace: case feNumZero: {
         int den = 0;
-        if (StartsFractionRun(i, den)) {
-          out += FractionRun(i, den);
+        if (bool zero = false; StartsFractionRun(i, den)) {
+          out += FractionRun(i, den, zero);
+          // A fraction that rounds to 0 shows no minus ('?/?' of -0.001 is 0/1).
+          if (zero) minusDone = true;
           minus(out, false);
         } else {
           ++i;
@@ -773,6 +864,16 @@ const TsNumFormatElement* ConditionOf(const TsNumFormatSection& s) {
   for (const auto& e : s.Elements)
     if (e.Kind == feCondition) return &e;
   return nullptr;
+}
+
+// The section writes a minus or brackets of its own ('[<-999999]-0.00').
+bool WritesSign(const TsNumFormatSection& s) {
+  for (const auto& e : s.Elements) {
+    if (e.Kind == feSignBracket && e.TextValue == "(") return true;
+    if ((e.Kind == feSign || e.Kind == feText || e.Kind == feEscaped) && e.TextValue.find('-') != std::string::npos)
+      return true;
+  }
+  return false;
 }
 
 bool Satisfies(const TsNumFormatElement& c, double v) {
@@ -829,10 +930,21 @@ void FormatNumberByParams(double value, const TsNumFormatParams* params, const T
     if (n == 2) index = !c2 || Satisfies(*c2, value) ? 1 : 0;
     else index = (c2 ? Satisfies(*c2, value) : value < 0) ? 1 : 2;
   }
-  // The first section shows the minus, unless its condition already says
-  // the value is negative ('[<0]').
-  bool negative = index == 0 && value < 0 &&
-                  !(c1 && c1->FloatValue == 0 && (c1->TextValue == "<" || c1->TextValue == "<=" || c1->TextValue == "=<"));
+  // Without conditions the second section is the one for negative values and
+  // writes their sign itself ('0.00;(0.00)'); the first shows the minus.
+  // Sections chosen by conditions show it too ('[>=1000]0.0,"K";0' of -5000
+  // is -5000), unless the section writes a sign of its own or takes only
+  // values below zero: '[<0]', or a second section without a condition
+  // before a third.
+  bool negative = value < 0;
+  if (negative && !c1 && !c2) {
+    negative = index == 0;
+  } else if (negative) {
+    const TsNumFormatElement* c = index == 0 ? c1 : index == 1 ? c2 : ConditionOf(sections[index]);
+    const bool belowZero = c ? c->FloatValue == 0 && (c->TextValue == "<" || c->TextValue == "<=" || c->TextValue == "=<")
+                             : index == 1 && n >= 3;
+    negative = !belowZero && !WritesSign(sections[index]);
+  }
   TSectionRenderer renderer(sections[index], settings);
   renderer.Render(std::fabs(value), negative, out);
 }

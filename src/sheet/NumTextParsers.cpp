@@ -11,6 +11,20 @@
 #include "sheet/CurrencyRegistry.h"
 #include "sheet/NumFormatStrings.h"
 
+namespace {
+// The significant digits of a number text before its exponent: from the
+// first non-zero digit on, trailing zeros included (they were written).
+int MantissaDigits(std::string_view text) {
+  int digits = 0;
+  for (char c : text) {
+    if (c == 'E' || c == 'e') break;
+    if (c >= '1' && c <= '9') ++digits;
+    else if (c == '0' && digits > 0) ++digits;
+  }
+  return digits;
+}
+}  // namespace
+
 bool TryTextToNumberWithKind(std::string_view text, bool autoSeparators, const TFormatSettings& settings,
                              double& value, TsNumberFormat& kind, int& decimals, std::string& currencySymbol,
                              std::string& warning) {
@@ -50,7 +64,10 @@ bool TryTextToNumberWithKind(std::string_view text, bool autoSeparators, const T
     for (size_t i = s.find(decSep) + 1; i < s.size(); ++i) {
       char c = s[i];
       if (c == '+' || c == '-' || c == 'E' || c == 'e') {
+        // Scientific notation shows every significant digit the mantissa
+        // was written with ('12.3E4' is 1.23E+05, not 1.2E+05).
         kind = nfExp;
+        decimals = std::max(0, MantissaDigits(s) - 1);
         break;
       }
       if (c == '%') {
@@ -77,6 +94,11 @@ bool TryTextToFloatAutoSeparators(std::string_view text, double& value, char& de
   warning.clear();
   if (text.empty()) return false;
   auto other = [](char c) { return c == '.' ? ',' : '.'; };
+  // Digits after an exponent letter are the exponent's ('1,5e3'): a separator
+  // is then the mantissa's decimal separator, never one between groups of
+  // three digits.
+  const size_t expAt = text.find_first_of("Ee");
+  const bool exponent = expAt != std::string_view::npos;
   bool percent = false;
   long lastDigit = -1;
   long candidate = -1;
@@ -89,7 +111,7 @@ bool TryTextToFloatAutoSeparators(std::string_view text, double& value, char& de
     } else if (c == '+' || c == '-' || c == 'E' || c == 'e') {
       continue;
     } else if (c >= '0' && c <= '9') {
-      if (lastDigit < 0) lastDigit = i;
+      if (lastDigit < 0 && (!exponent || static_cast<size_t>(i) < expAt)) lastDigit = i;
     } else if (c == ',' || c == '.') {
       candidate = i;
       char cand = c;
@@ -98,7 +120,8 @@ bool TryTextToFloatAutoSeparators(std::string_view text, double& value, char& de
         if (d >= '0' && d <= '9') continue;
         if (d == '+' || d == '-') continue;
         if (d != ',' && d != '.') return false;
-        if (candidate - k != 4) return false;
+        // A grouped mantissa with an exponent is no number anyone writes.
+        if (candidate - k != 4 || exponent) return false;
         if (d == cand) {
           thousandSeparator = cand;
           fs.DecimalSeparator = other(cand);
@@ -114,7 +137,7 @@ bool TryTextToFloatAutoSeparators(std::string_view text, double& value, char& de
         decimalSeparator = cand;
         thousandSeparator = other(cand);
         fs.DecimalSeparator = cand;
-        if (lastDigit - candidate == 3 && !percent)
+        if (lastDigit - candidate == 3 && !percent && !exponent)
           warning = Format("Assuming usage of decimal separator in \"%s\".", std::string(text));
       }
       break;

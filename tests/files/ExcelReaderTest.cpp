@@ -382,11 +382,9 @@ TEST(ExcelReaderXls, AllSheetsOfALibreOfficeWorkbookShowTheirTexts) {
     reader.SetHasHeader(false);
     TWalk walk = ReadAll(reader);
     TRows expected = ReadCsv(data + "cells-" + sheet + ".csv");
-    // Cells the workbook model renders otherwise than the exporting program
-    // (the sheet tests keep the same list): exponents without sign padding,
-    // fraction placeholders padded in place.
+    // A cell the workbook model renders otherwise than the exporting program
+    // (the sheet tests keep the same list): an exponent without sign padding.
     if (sheet == "Values") expected.at(3).at(2) = "1.5E20";
-    if (sheet == "Formats") expected.at(15).at(1) = " 1/ 3";
     ASSERT_EQ(walk.Rows.size(), expected.size()) << sheet;
     for (size_t r = 0; r < expected.size(); ++r) {
       std::vector<std::string> row = walk.Rows[r];

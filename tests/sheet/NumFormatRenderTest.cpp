@@ -82,10 +82,6 @@ const TDifference Differences[] = {
     {"General", 1E15, "1E15"},
     {"General", 0.000001, "1E-6"},
     {"General", -2.5E-7, "-2.5E-7"},
-    // The mantissa of a scientific format has one integer digit, padded to the placeholders.
-    {"00E+0", 3456, "03E+3"},
-    // A zero numerator without a whole part blanks the fraction.
-    {"?/?", 0, "0    "},
     // Shown milliseconds are rounded and carry into the seconds (LibreOffice cuts clock times).
     {"hh:mm:ss.0", 0.5000109953703704, "12:00:01.0"},
     // An 'A/P' marker shows its own letters.
@@ -96,8 +92,15 @@ const TDifference Differences[] = {
     {"#,##0 \"and\" 000.00", 1234567.891, "1,234 and 567.89"},
     // A date beyond the year 32767 shows its serial number (LibreOffice shows an error mark).
     {"yyyy-mm-dd", 1E10, "10000000000"},
-    // Fractions are continued-fraction convergents: 1/7, not the closer 14/99.
-    {"# ?\?/??", 3.14159, "3  1/ 7"},
+    // A negative value shown by a section chosen by conditions keeps its minus, as Excel shows it.
+    {"[>100]\"big\";0", -50, "-50"},
+    {"[>999999]0.00;[<-999999]-0.00;0.00", -0.5, "-0.50"},
+    {"[>999999]0.00;[<-999999]-0.00;0.00", -104729.5, "-104729.50"},
+    {"[>=1000000]0.0,,\"M\";[>=1000]0.0,\"K\";0", -5000, "-5000"},
+    {"[>=1000000]0.0,,\"M\";[>=1000]0.0,\"K\";0", -2500000, "-2500000"},
+    {"[>0]0;0", -5, "-5"},
+    {"[<-1]0.0;0", -0.5, "-1"},
+    {"[=0]\"zero\";0.0", -5, "-5.0"},
 };
 
 const char* DifferenceFor(const TCase& c) {
@@ -307,12 +310,12 @@ TEST(NumFormatRender, NumberFormats) {
       {3456, "0.00E+00", "3.46E+03"},
       {3456, "0.00E-00", "3.46E03"},
       {0.000123, "0.00E-00", "1.23E-04"},
-      {3456, "00E+0", "03E+3"},
-      {3456, "0.0#E+00", "3.5E+03"},
+      {3456, "00E+0", "35E+2"},
+      {3456, "0.0#E+00", "3.46E+03"},
       {1.25, "# ?/?", "1 1/4"},
-      {2, "# ?/?", "2     "},
-      {0.3, "# ?/8", "2/8"},
-      {0, "?/?", "0    "},
+      {2, "# ?/?", "2    "},
+      {0.3, "# ?/8", " 2/8"},
+      {0, "?/?", "0/1"},
       {0.75, "0/4", "3/4"},
       {1.5, "?/?", "3/2"},
       {-1.5, "# ?/?", "-1 1/2"},
@@ -378,7 +381,7 @@ TEST(NumFormatRender, LargeNumbersKeepAllIntegerDigits) {
       {1.5E19, "0.0", "15000000000000000000.0"},
       {123456789012345678.0, "0", "123456789012346000"},
       {1E25, "#,##0", "10,000,000,000,000,000,000,000,000"},
-      {9.3E18, "# ?/?", "9300000000000000000     "},
+      {9.3E18, "# ?/?", "9300000000000000000    "},
       {1E300, "0", "1" + std::string(300, '0')},
   };
   ExpectRendered(cases, fs);
@@ -386,25 +389,36 @@ TEST(NumFormatRender, LargeNumbersKeepAllIntegerDigits) {
   EXPECT_EQ(Render(1E20, "?/?", fs), "1E20");
 }
 
-// Sections with conditions are chosen by their conditions; the minus shows in
-// the first section unless its condition is "below zero".
+// Sections with conditions are chosen by their conditions; a negative value
+// keeps its minus unless its section writes a sign or takes only values
+// below zero ('[<0]', or a second section without a condition before a third).
 TEST(NumFormatRender, ConditionalSections) {
   const TFormatSettings fs = EnglishSettings();
   const TRenderCase cases[] = {
       {150, "[>100]\"big\";0", "big"},
       {3, "[>100]\"big\";0", "3"},
-      {-50, "[>100]\"big\";0", "50"},
+      {-50, "[>100]\"big\";0", "-50"},
       {150, "[>100]0;[<0]0;0.00", "150"},
       {-3, "[>100]0;[<0]0;0.00", "3"},
       {3, "[>100]0;[<0]0;0.00", "3.00"},
       {-3, "[<-1]0.0;0", "-3.0"},
-      {-0.5, "[<-1]0.0;0", "1"},
+      {-0.5, "[<-1]0.0;0", "-1"},
       {3, "[>100]0;0.0;0.00", "3.00"},
       {-3, "[>100]0;0.0;0.00", "3.0"},
       {0, "[>100]0;0.0;0.00", "0.00"},
       {-3, "[<0]\"neg\"0;0", "neg3"},
       {0, "[=0]\"zero\";0.0", "zero"},
-      {-5, "[=0]\"zero\";0.0", "5.0"},
+      {-5, "[=0]\"zero\";0.0", "-5.0"},
+      // The common thousands and millions format, and a section writing its own minus.
+      {-5000, "[>=1000000]0.0,,\"M\";[>=1000]0.0,\"K\";0", "-5000"},
+      {-2500000, "[>=1000000]0.0,,\"M\";[>=1000]0.0,\"K\";0", "-2500000"},
+      {2500000, "[>=1000000]0.0,,\"M\";[>=1000]0.0,\"K\";0", "2.5M"},
+      {-0.5, "[>999999]0.00;[<-999999]-0.00;0.00", "-0.50"},
+      {-104729.5, "[>999999]0.00;[<-999999]-0.00;0.00", "-104729.50"},
+      {-2000000, "[>999999]0.00;[<-999999]-0.00;0.00", "-2000000.00"},
+      {-5, "[>=1000]0.0,\"K\";(0)", "(5)"},
+      {-5, "[>=1000]0.0,\"K\";\\-0", "-5"},
+      {-0.001, "[>=1000]0.0,\"K\";0.00", "0.00"},
       {5, "[<=0]0;0.0", "5.0"},
       {-5, "[<=0]0;0.0", "5"},
       {100, "[>=100]0;0.0", "100"},
@@ -483,8 +497,14 @@ TEST(NumFormatRender, ApproximateFraction) {
     double Value;
     int64_t MaxDenominator, Numerator, Denominator;
   } cases[] = {
-      {0.25, 10, 1, 4},     {0.3333, 10, 1, 3},  {3.14159, 100, 22, 7}, {0.01, 10, 0, 10},
+      {0.25, 10, 1, 4},     {0.3333, 10, 1, 3},  {3.14159, 100, 311, 99}, {0.01, 10, 0, 1},
       {0.5, 2, 0, 1},       {2.5, 10, 5, 2},     {0.1, 100, 1, 10},       {0.999, 10, 1, 1},
+      // The closest fraction, also where it is no convergent: 8/9 and 14/99
+      // lie between the convergents 1/1 and 13/14, 1/7 and 15/106.
+      {0.93, 10, 8, 9},     {0.14159265358979, 100, 14, 99},             {-0.75, 10, -3, 4},
+      {0.123, 1000, 100, 813}, {1.0 / 3, 1000000, 1, 3},                  {0, 100, 0, 1},
+      // Numerators stay within 64 bits.
+      {1E15 + 0.5, 100000000, 2000000000000001, 2}, {9E18, 1000000000000000000, 9000000000000000000, 1},
   };
   for (const auto& c : cases) {
     int64_t n = -1, d = -1;

@@ -4,8 +4,9 @@
 #include "sheet/SheetUtils.h"
 #include "sheet/SpreadsheetErrors.h"
 
-TDateTime ConvertExcelDateTimeToDateTime(double value, int dateMode) {
-  if (value >= 0 && value < 1) return value;
+TDateTime ConvertExcelDateTimeToDateTime(double value, int dateMode, const TsNumFormatParams* format) {
+  if (value >= 0 && value < 1 && !(dateMode == edm1904 && IsDateOrTimeFormat(format) && !IsTimeOnlyFormat(format)))
+    return value;
   switch (dateMode) {
     case edm1900:
       return value;

@@ -1,10 +1,12 @@
 // Excel's built-in number formats, which files name by id only (openpyxl and
-// Excel write the id, Gnumeric's Excel 95 files most ids too), show what the
-// program that made the files shows.
+// Excel write the id, Gnumeric's Excel 95 files most ids too), and custom
+// formats whose texts are easily another number, show what the program that
+// made the files shows.
 #include <gtest/gtest.h>
 
 #include "biff/BIFFTestSupport.h"
 #include "sheet/formats/biff/BIFF5Reader.h"
+#include "sheet/formats/biff/BIFF8Reader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
 #include "support/TempDir.h"
 
@@ -28,9 +30,6 @@ struct TKnownDifference {
   std::vector<std::string> Shown;
 };
 
-// "?" placeholders of a fraction pad the numerator and denominator in place.
-const TKnownDifference FractionPadding = {
-    "13", {"13", "# ?\?/?\?", "1234  1/ 2", "-1234 55/97", "0", "1/ 4", "45000 53/81"}};
 // The short date, alone and with a time, follows this program's format
 // settings, not the exporting program's locale.
 const TKnownDifference ShortDate = {
@@ -39,9 +38,6 @@ const TKnownDifference ShortDateTime = {
     "22",
     {"22", "m/d/yy h:mm", "1903/05/18 12:00", "1899/12/30 10:22", "1899/12/30 00:00", "1899/12/30 06:00",
      "2023/03/15 15:42"}};
-// The mantissa of a scientific format has one integer digit, padded to the
-// placeholders (no steps of three in the exponent).
-const TKnownDifference Engineering = {"48", {"48", "##0.0E+0", "1.2E+3", "-1.2E+3", "0.0E+0", "2.5E-1", "4.5E+4"}};
 
 template <class T>
 TTable Shown(const std::string& file) {
@@ -77,11 +73,26 @@ TEST(BuiltInBiffFormatsTest, XlsxShowsWhatLibreOfficeShows) {
         "0.25", "45,000.65"}},
   };
   ExpectMatches(Shown<TsSpreadOOXMLReader>("builtin.xlsx"), "builtin-Builtin.csv",
-                {FractionPadding, ShortDate, ShortDateTime, Engineering, accounting[0], accounting[1], accounting[2],
+                {ShortDate, ShortDateTime, accounting[0], accounting[1], accounting[2],
                  accounting[3]});
 }
 
 TEST(BuiltInBiffFormatsTest, Excel95ShowsWhatLibreOfficeShows) {
   ExpectMatches(Shown<TsSpreadBIFF5Reader>("builtin-95.xls"), "builtin-95-Builtin.csv",
-                {FractionPadding, ShortDate, Engineering});
+                {ShortDate});
+}
+
+// Conditions with negative values, scientific formats and fractions, in an
+// openpyxl workbook and LibreOffice's Excel 97-2003 copy of it.
+TEST(BuiltInBiffFormatsTest, CustomFormatsShowWhatExcelShows) {
+  // LibreOffice drops the minus of a negative value that a section chosen by
+  // conditions shows; Excel (and Gnumeric) keep it.
+  const TKnownDifference signs[] = {
+      {"[>999999]0.00;[<-999999]-0.00;0.00",
+       {"[>999999]0.00;[<-999999]-0.00;0.00", "-0.50", "-104729.50", "-2000000.00", "1234567.00"}},
+      {"[>=1000000]0.0,,\"M\";[>=1000]0.0,\"K\";0",
+       {"[>=1000000]0.0,,\"M\";[>=1000]0.0,\"K\";0", "-5000", "-2500000", "5.0K", "2.5M"}},
+  };
+  ExpectMatches(Shown<TsSpreadOOXMLReader>("custom.xlsx"), "custom-xlsx-Custom.csv", {signs[0], signs[1]});
+  ExpectMatches(Shown<TsSpreadBIFF8Reader>("custom.xls"), "custom-xls-Custom.csv", {signs[0], signs[1]});
 }

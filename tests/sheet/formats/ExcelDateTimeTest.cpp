@@ -36,6 +36,32 @@ TEST(ExcelDateTimeTest, SerialsOfBothDateSystems) {
   EXPECT_EQ(y * 10000 + m * 100 + d, 19000301);
 }
 
+// In the 1904 system a value below 1 under a format that shows a date is a
+// time on 1904-01-01; a format of time parts only keeps it a time.
+TEST(ExcelDateTimeTest, ValuesBelowOneOfThe1904SystemUnderDateFormats) {
+  TsNumFormatList formats(TFormatSettings::Iso(), true);
+  auto format = [&](const char* code) { return formats[formats.AddFormatString(code)]; };
+  const struct {
+    double Serial;
+    int Mode;
+    const char* Format;
+    double Expected;
+  } cases[] = {
+      {0.5, edm1904, "yyyy-mm-dd hh:mm", 1462.5},
+      {0.0, edm1904, "d mmm yyyy", 1462.0},
+      {0.5, edm1904, "hh:mm:ss", 0.5},
+      {0.5, edm1904, "[h]:mm", 0.5},
+      {0.5, edm1904, "0.00", 0.5},
+      {0.5, edm1900, "yyyy-mm-dd hh:mm", 0.5},
+      {1.5, edm1904, "hh:mm", 1463.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Serial << " mode " << c.Mode << " " << c.Format);
+    EXPECT_DOUBLE_EQ(ConvertExcelDateTimeToDateTime(c.Serial, c.Mode, format(c.Format)), c.Expected);
+  }
+  EXPECT_DOUBLE_EQ(ConvertExcelDateTimeToDateTime(0.5, edm1904, nullptr), 0.5);
+}
+
 TEST(ExcelDateTimeTest, UnknownDateModeFails) {
   try {
     ConvertExcelDateTimeToDateTime(2.0, 5);
@@ -78,4 +104,22 @@ void ExpectLateDates(const std::string& file, const std::string& csv) {
 TEST(ExcelDateTimeTest, DatesAfterTheYear9999ShowTheirYearAndAreLogged) {
   ExpectLateDates<TsSpreadOOXMLReader>("latedates.xlsx", "latedates-xlsx-Dates.csv");
   ExpectLateDates<TsSpreadBIFF8Reader>("latedates.xls", "latedates-xls-Dates.csv");
+}
+
+// A 1904 workbook (openpyxl, and LibreOffice's Excel 97-2003 copy) shows its
+// values below 1 under date formats on 1904-01-01, under time formats as times.
+TEST(ExcelDateTimeTest, A1904WorkbookShowsValuesBelowOneOnItsFirstDay) {
+  const std::string dir = TALLOWIN_TEST_DATA "/numformat-files/";
+  for (const bool xlsx : {true, false}) {
+    const std::string file = xlsx ? "date1904.xlsx" : "date1904.xls";
+    SCOPED_TRACE(file);
+    TsWorkbook workbook;
+    workbook.FormatSettings() = TFormatSettings::Iso();
+    if (xlsx) ReadBytesWith<TsSpreadOOXMLReader>(workbook, ReadFileText(dir + file));
+    else ReadBytesWith<TsSpreadBIFF8Reader>(workbook, ReadFileText(dir + file));
+    const auto expected = Trimmed(ParseCsv(ReadFileText(dir + (xlsx ? "date1904-xlsx-Dates.csv" : "date1904-xls-Dates.csv"))));
+    const auto actual = Trimmed(DisplayTexts(*workbook.WorksheetAt(0)));
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(actual[r], expected[r]) << "row " << r + 1;
+  }
 }

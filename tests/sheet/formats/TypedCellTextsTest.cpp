@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "app/FormatSettings.h"
+#include "app/SysUtils.h"
+#include "biff/BIFFTestSupport.h"
 #include "sheet/MemoryStream.h"
 #include "sheet/Workbook.h"
 #include "sheet/formats/csv/CSVReader.h"
 #include "sheet/formats/html/HTMLReader.h"
+#include "support/TempDir.h"
 #include "support/TestLocale.h"
 
 namespace {
@@ -28,7 +31,13 @@ struct TTypedCase {
   const char* HtmlShown;  // Same, or what the HTML read shows
   TCellContentKind Kind;  // in both reads
   double Value = 0;       // of a number, date or time
+  TCellContentKind CsvKind = ckEmpty;  // where the CSV read differs: ckText (the text as written)
 };
+
+std::string Shown(const TsWorksheet* sheet, uint32_t row, uint32_t col) {
+  const TCell* cell = sheet->LookupCell(row, col);
+  return cell ? sheet->GetDisplayText(cell) : "(none)";
+}
 
 // A date and time as the day serial of the workbook model.
 constexpr double Day(int days) { return days; }
@@ -89,8 +98,9 @@ void CheckCases(const TFormatSettings& fs, const std::vector<TTypedCase>& cases,
       ASSERT_NE(cell, nullptr) << what;
       const char* shown = fromHtml ? c.HtmlShown : c.CsvShown;
       EXPECT_EQ(sheet->GetDisplayText(cell), shown == Same ? c.Text : std::string(shown)) << what;
-      EXPECT_EQ(cell->ContentKind, c.Kind) << what;
-      if (c.Kind == ckNumber || c.Kind == ckDateTime) {
+      const TCellContentKind kind = !fromHtml && c.CsvKind != ckEmpty ? c.CsvKind : c.Kind;
+      EXPECT_EQ(cell->ContentKind, kind) << what;
+      if (kind == ckNumber || kind == ckDateTime) {
         EXPECT_NEAR(cell->NumberValue, c.Value, 1e-10) << what;
       }
     }
@@ -139,6 +149,82 @@ TEST(TypedCellTexts, CLocale) {
       {"12.3456%", Same, Same, ckNumber, 0.123456},
       {"$12.505", Same, Same, ckNumber, 12.505},
   }, "C");
+}
+
+// A number in scientific notation keeps every significant digit it was
+// written with, and a separator before its exponent is a decimal separator,
+// never one between groups of three digits ('5e3' is no such group); a
+// separator the settings do not read keeps the CSV field a text.
+std::vector<TTypedCase> ExponentCases() {
+  return {
+      {"12.3E4", "123000", "1.23E+05", ckNumber, 123000},
+      {"132.6E-6", "0.0001326", "1.326E-04", ckNumber, 0.0001326},
+      {"706.4E+3", "706400", "7.064E+05", ckNumber, 706400},
+      {"1.50E3", "1500", "1.50E+03", ckNumber, 1500},
+      {"0.00012E5", "12", "1.2E+01", ckNumber, 12},
+      {"5e3", "5000", "5000", ckNumber, 5000},
+      {"1,5e3", Same, "1.5E+03", ckNumber, 1500, ckText},
+      {"12,3e4", Same, "1.23E+05", ckNumber, 123000, ckText},
+      {"1,234e3", Same, "1.234E+03", ckNumber, 1234, ckText},
+      {"1,234,567e3", Same, Same, ckText},
+      {"1,234.5e3", Same, Same, ckText},
+  };
+}
+
+TEST(TypedCellTexts, ExponentsKeepTheirDigitsInC) { CheckCases(TFormatSettings::Iso(), ExponentCases(), "C"); }
+
+// LibreOffice's HTML holds the texts its scientific formats show ('132.6E-6',
+// '70.6E+4'): each loads as the number it writes, or stays the text.
+TEST(TypedCellTexts, LibreOfficeScientificTextsLoadAsTheirNumbers) {
+  const std::string dir = TALLOWIN_TEST_DATA "/numformat-files/";
+  TSettingsScope scope(TFormatSettings::Iso());
+  TsWorkbook wb;
+  TsHTMLReader reader(wb);
+  Read(wb, reader, ReadFileText(dir + "custom.html"));
+  const TsWorksheet* sheet = wb.WorksheetAt(0);
+  const auto shown = ParseCsv(ReadFileText(dir + "custom-xlsx-Custom.csv"));
+  int numbers = 0;
+  for (uint32_t row = 1; row < shown.size(); ++row) {
+    if (shown[row][0].find('E') == std::string::npos) continue;  // the scientific formats' rows
+    for (uint32_t col = 1; col < shown[row].size(); ++col) {
+      const std::string& text = shown[row][col];
+      const TCell* cell = sheet->LookupCell(row, col);
+      ASSERT_NE(cell, nullptr) << text;
+      double written = 0;
+      if (!TryStrToFloat(text, written, TFormatSettings::Iso())) {
+        EXPECT_EQ(sheet->GetDisplayText(cell), text);  // a grouped mantissa
+        continue;
+      }
+      ++numbers;
+      ASSERT_EQ(cell->ContentKind, ckNumber) << text;
+      EXPECT_DOUBLE_EQ(cell->NumberValue, written) << text;
+      double loaded = 0;
+      EXPECT_TRUE(TryStrToFloat(sheet->GetDisplayText(cell), loaded, TFormatSettings::Iso())) << text;
+      EXPECT_DOUBLE_EQ(loaded, written) << text << " shown as " << sheet->GetDisplayText(cell);
+    }
+  }
+  EXPECT_EQ(numbers, 15);
+  EXPECT_EQ(Shown(sheet, 6, 1), "1.326E-04");  // 132.6E-6
+  EXPECT_EQ(Shown(sheet, 4, 2), "7.06E+05");   // 70.6E+4
+}
+
+TEST(TypedCellTexts, ExponentsKeepTheirDigitsInBritishLocale) {
+  const std::optional<TFormatSettings> fs = TestLocaleSettings("en_GB");
+  if (!fs) GTEST_SKIP() << "cannot build a British locale here";
+  CheckCases(*fs, ExponentCases(), "en_GB");
+}
+
+TEST(TypedCellTexts, ExponentsKeepTheirDigitsInGermanLocale) {
+  const std::optional<TFormatSettings> fs = TestLocaleSettings("de_DE");
+  if (!fs) GTEST_SKIP() << "cannot build a German locale here";
+  CheckCases(*fs, {
+      {"1.5E3", Same, "1,5E+03", ckNumber, 1500, ckText},
+      {"12.3E4", Same, "1,23E+05", ckNumber, 123000, ckText},
+      {"1,5e3", "1500", "1,5E+03", ckNumber, 1500},
+      {"12,3E4", "123000", "1,23E+05", ckNumber, 123000},
+      {"132,6E-6", "0,0001326", "1,326E-04", ckNumber, 0.0001326},
+      {"1.234,5E3", Same, Same, ckText},
+  }, "de_DE");
 }
 
 TEST(TypedCellTexts, GermanLocale) {

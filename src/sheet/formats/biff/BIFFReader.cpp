@@ -274,8 +274,9 @@ int8_t TsSpreadBIFFReader::NumberKindOfXF(uint32_t xf, const TCell& cell) {
   return kind;
 }
 
-void TsSpreadBIFFReader::StoreDate(TCell* cell, double serial) {
-  const TDateTime date = ConvertExcelDateTimeToDateTime(serial, FDateMode);
+void TsSpreadBIFFReader::StoreDate(TCell* cell, uint32_t xf, double serial) {
+  const TDateTime date = ConvertExcelDateTimeToDateTime(
+      serial, FDateMode, xf < FXFList.size() ? FWorkbook.NumberFormatAt(FXFList[xf].NumberFormatIndex) : nullptr);
   FWorksheet->SetCellDateTime(cell, date);
   const std::string late = LateDateLogText(FWorksheet->Name(), cell->Row, cell->Col, date);
   if (!late.empty()) FWorkbook.LogErrorText(late);
@@ -283,7 +284,7 @@ void TsSpreadBIFFReader::StoreDate(TCell* cell, double serial) {
 
 void TsSpreadBIFFReader::StoreNumber(TCell* cell, uint32_t xf, double value) {
   switch (NumberKindOfXF(xf, *cell)) {
-    case 1: StoreDate(cell, value); break;
+    case 1: StoreDate(cell, xf, value); break;
     case 2: FWorksheet->SetCellDateTime(cell, value); break;
     case 3: StoreNumberAsText(*FWorksheet, cell, value); break;
     default: FWorksheet->SetCellNumber(cell, value); break;
@@ -356,7 +357,7 @@ void TsSpreadBIFFReader::StoreFormulaResult(TCell* cell, uint32_t xf, const unsi
     std::memcpy(&value, r, 8);  // the stream's doubles are little-endian, as this machine's
     const int8_t kind = NumberKindOfXF(xf, *cell);
     if (kind == 1)
-      StoreDate(cell, value);
+      StoreDate(cell, xf, value);
     else if (kind == 2)
       FWorksheet->SetCellDateTime(cell, value);
     else

@@ -138,9 +138,9 @@ protected:
   TCell* AddCell(uint32_t row, uint32_t col);
   // The number rules: a date/time, a text (the "@" format) or a number cell.
   void StoreNumber(TCell* cell, uint32_t xf, double value);
-  // A serial of a date format as a date/time cell; one after 9999-12-31 is
-  // logged.
-  void StoreDate(TCell* cell, double serial);
+  // A serial of a date format (of the XF) as a date/time cell; one after
+  // 9999-12-31 is logged.
+  void StoreDate(TCell* cell, uint32_t xf, double serial);
   void StoreBoolErr(TCell* cell, uint8_t value, uint8_t kind);
   // The cached result of a FORMULA record (8 bytes).
   void StoreFormulaResult(TCell* cell, uint32_t xf, const unsigned char* result);

@@ -525,7 +525,8 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
     }
     switch (kind) {
       case 1: {
-        const TDateTime date = ConvertExcelDateTimeToDateTime(number, FDateMode);
+        const TDateTime date = ConvertExcelDateTimeToDateTime(
+            number, FDateMode, FWorkbook.NumberFormatAt(FWorkbook.GetPointerToCellFormat(cell->FormatIndex)->NumberFormatIndex));
         sheet.SetCellDateTime(cell, date);
         const std::string late = LateDateLogText(sheet.Name(), cell->Row, cell->Col, date);
         if (!late.empty()) FWorkbook.LogErrorText(late);

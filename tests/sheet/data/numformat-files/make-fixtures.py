@@ -9,9 +9,18 @@
 - latedates.xlsx (openpyxl): serial numbers up to and after 9999-12-31 (day
   2958465) in several date formats; LibreOffice turns it into latedates.xls
   (Excel 97-2003).
+- custom.xlsx (openpyxl): custom formats whose texts are easily another
+  number: sections chosen by conditions with negative values, scientific
+  formats with engineering steps, '#' and '?' placeholders and grouping, and
+  fractions; one row per format (its code, then values in it). LibreOffice
+  turns it into custom.xls (Excel 97-2003) and custom.html, whose cells hold
+  the texts it shows ('132.6E-6'): what a reader of HTML meets.
+- date1904.xlsx (openpyxl): a workbook of the 1904 date system with values
+  below 1 and above under date, date-time, time and elapsed-time formats;
+  LibreOffice turns it into date1904.xls.
 
 LibreOffice exports each file "as shown" as CSV (<file>-<sheet>.csv, the
-dot of the extension a '-' for the late dates): the texts a reader must
+dot of the extension a '-' where an .xlsx and an .xls share a name): the texts a reader must
 show.
 
 Needs openpyxl, LibreOffice and Gnumeric (Debian: python3-openpyxl
@@ -25,6 +34,7 @@ import subprocess
 import tempfile
 
 from openpyxl import Workbook
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
 from openpyxl.styles.numbers import BUILTIN_FORMATS
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -37,12 +47,31 @@ NUMBERS = [1234.5, -1234.567, 0, 0.25, 45000.6543]
 DATES = [1234.5, 0.4321, 0, 0.25, 45000.6543]
 
 LATE_SERIALS = [45000.25, 2958465.5, 2958466, 2959927.99998843]
+
+CUSTOM = [
+    ('[>999999]0.00;[<-999999]-0.00;0.00', [-0.5, -104729.5, -2000000, 1234567]),
+    ('[>=1000000]0.0,,"M";[>=1000]0.0,"K";0', [-5000, -2500000, 5000, 2500000]),
+    ('0.00;(0.00)', [-0.5, 0.5, 0, -1234.5]),
+    ('#,##0.0E+0', [0.000132626, 706397, 12345678, -5]),
+    ('000E+00', [0.000132626, 706397, 3456, 0]),
+    ('##0.0E+0', [0.000132626, 706397, 1234.5, -0.5]),
+    ('0.##E+00', [3.14159, 3, 0.5, 123456]),
+    ('# ??/??', [3.14159265358979, 2.675, 0.5, 2]),
+    ('??/??', [3.14159265358979, 0, 0.93, 1.5]),
+    ('# ?/?', [-811739.93, 0.93, 2.999, 0]),
+    ('?/?', [0.93, -0.5, 0, 2.999]),
+]
+
+DATE1904_SERIALS = [0, 0.5, 0.999988425925926, 1.25, 43000.75]
+DATE1904_FORMATS = ["d mmm yyyy hh:mm", "yyyy-mm-dd", "d mmm yyyy mm:ss.0", "hh:mm:ss", "[h]:mm"]
 LATE_FORMATS = ["yyyy-mm-dd", "dddd, mmmm d, yyyy", "d-mmm-yy", "yyyy-mm-dd hh:mm:ss", "hh:mm"]
 
 
-def write_xlsx(path, title, rows):
+def write_xlsx(path, title, rows, epoch=None):
     # rows: lists of cells, each a value or a (value, number format) pair
     wb = Workbook()
+    if epoch:
+        wb.epoch = epoch
     ws = wb.active
     ws.title = title
     for r, row in enumerate(rows, start=1):
@@ -67,6 +96,18 @@ def late_date_rows():
         yield [serial] + [(serial, code) for code in LATE_FORMATS]
 
 
+def custom_rows():
+    yield ["code", "value 1", "value 2", "value 3", "value 4"]
+    for code, values in CUSTOM:
+        yield [code] + [(v, code) for v in values]
+
+
+def date1904_rows():
+    yield ["serial"] + DATE1904_FORMATS
+    for serial in DATE1904_SERIALS:
+        yield [serial] + [(serial, code) for code in DATE1904_FORMATS]
+
+
 def run(args, env):
     subprocess.run(args, check=True, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -78,14 +119,23 @@ def main():
         path = lambda name: os.path.join(HERE, name)  # noqa: E731
         write_xlsx(path("builtin.xlsx"), "Builtin", builtin_rows())
         write_xlsx(path("latedates.xlsx"), "Dates", late_date_rows())
+        write_xlsx(path("custom.xlsx"), "Custom", custom_rows())
+        write_xlsx(path("date1904.xlsx"), "Dates", date1904_rows(), CALENDAR_MAC_1904)
         run(["ssconvert", "-T", "Gnumeric_Excel:excel_biff7", path("builtin.xlsx"), path("builtin-95.xls")], env)
-        run(["soffice", "--headless", "--convert-to", "xls:MS Excel 97", "--outdir", work, path("latedates.xlsx")], env)
-        shutil.copyfile(os.path.join(work, "latedates.xls"), path("latedates.xls"))
+        for name in ("latedates", "custom", "date1904"):
+            run(["soffice", "--headless", "--convert-to", "xls:MS Excel 97", "--outdir", work, path(name + ".xlsx")], env)
+            shutil.copyfile(os.path.join(work, name + ".xls"), path(name + ".xls"))
+        run(["soffice", "--headless", "--convert-to", "html:HTML (StarCalc)", "--outdir", work, path("custom.xlsx")], env)
+        shutil.copyfile(os.path.join(work, "custom.html"), path("custom.html"))
         # One export at a time: the late dates' two files share a base name.
         exports = [("builtin.xlsx", "builtin-Builtin.csv", "builtin-Builtin.csv"),
                    ("builtin-95.xls", "builtin-95-Builtin.csv", "builtin-95-Builtin.csv"),
                    ("latedates.xlsx", "latedates-Dates.csv", "latedates-xlsx-Dates.csv"),
-                   ("latedates.xls", "latedates-Dates.csv", "latedates-xls-Dates.csv")]
+                   ("latedates.xls", "latedates-Dates.csv", "latedates-xls-Dates.csv"),
+                   ("custom.xlsx", "custom-Custom.csv", "custom-xlsx-Custom.csv"),
+                   ("custom.xls", "custom-Custom.csv", "custom-xls-Custom.csv"),
+                   ("date1904.xlsx", "date1904-Dates.csv", "date1904-xlsx-Dates.csv"),
+                   ("date1904.xls", "date1904-Dates.csv", "date1904-xls-Dates.csv")]
         for source, exported, kept in exports:
             out = tempfile.mkdtemp(dir=work)
             run(["soffice", "--headless", "--convert-to", CSV_FILTER, "--outdir", out, path(source)], env)

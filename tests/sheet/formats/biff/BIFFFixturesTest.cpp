@@ -27,10 +27,6 @@ const TKnownDifference KnownDifferences[] = {
     // padding to three digits.
     {"cells-Values.csv", 3, 2, "1.5E20"},
     {"cells-95-Values.csv", 3, 2, "1.5E20"},
-    // "?" placeholders of a fraction pad the numerator and denominator in
-    // place.
-    {"cells-Formats.csv", 15, 1, "1/ 3"},
-    {"cells-95-Formats.csv", 14, 1, "1/ 3"},
     // The built-in short date follows this program's format settings, not
     // the exporting program's locale.
     {"date1904-Dates.csv", 7, 1, "03-06-24"},

@@ -122,14 +122,20 @@ TEST(BIFF8ReaderTest, EveryCellKindShowsItsText) {
   ASSERT_NE(s->LookupCell(8, 1), nullptr);  // MULBLANK
 }
 
+// A value below 1 under a date format is a time on 1904-01-01, the first day
+// of the 1904 system; under a time format it stays a time.
 TEST(BIFF8ReaderTest, DateSystemOf1904ShiftsDatesButNotTimes) {
-  const std::string globals = Record(0x0022, LE16(1)) + Format8(164, "yyyy-mm-dd hh:mm") + XF8(164);
-  const std::string sheet = Record(0x0203, Cell(0, 0, 0) + LEDouble(1)) + Record(0x0203, Cell(1, 0, 0) + LEDouble(0.5));
+  const std::string globals =
+      Record(0x0022, LE16(1)) + Format8(164, "yyyy-mm-dd hh:mm") + Format8(165, "hh:mm") + XF8(164) + XF8(165);
+  const std::string sheet = Record(0x0203, Cell(0, 0, 0) + LEDouble(1)) + Record(0x0203, Cell(1, 0, 0) + LEDouble(0.5)) +
+                            Record(0x0203, Cell(2, 0, 1) + LEDouble(0.5));
   TsWorkbook workbook;
   ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(globals, {sheet})));
   TsWorksheet* s = workbook.WorksheetAt(0);
   EXPECT_EQ(Text(s, 0, 0), "1904-01-02 00:00");
-  EXPECT_DOUBLE_EQ(s->LookupCell(1, 0)->NumberValue, 0.5);
+  EXPECT_EQ(Text(s, 1, 0), "1904-01-01 12:00");
+  EXPECT_DOUBLE_EQ(s->LookupCell(2, 0)->NumberValue, 0.5);
+  EXPECT_EQ(Text(s, 2, 0), "12:00");
 }
 
 // A comment is an OBJ (its id), TXO (its length), CONTINUE (its text) and a

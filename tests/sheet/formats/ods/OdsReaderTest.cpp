@@ -110,11 +110,6 @@ const TKnownDifference KnownDifferences[] = {
     // padding.
     {nullptr, "Values", 3, 2, "1.5E20"},
     {nullptr, "Formats", 27, 2, "1E17"},
-    // "?" placeholders of a fraction pad the numerator and denominator in
-    // place, and a minus sign stands at the number.
-    {nullptr, "Formats", 16, 2, "-1/2"},
-    {nullptr, "Formats", 17, 1, "1/ 3"},
-    {nullptr, "Formats", 17, 2, "2  1/ 8"},
     // The export shows this currency style's values as General numbers,
     // while the file's own shown texts ("$1,234.50") are these.
     {nullptr, "Formats", 13, 1, "$1,234.50"},
@@ -126,9 +121,12 @@ const TKnownDifference KnownDifferences[] = {
     {"values-gnumeric", "Values", 7, 2, "one\ntwothree"},
     // A text format's literal text is not put around a text cell's text.
     {"values-gnumeric", "Formats", 26, 2, "[[abc]]"},
-    // "?" placeholders pad in place (as above).
-    {"office", "Styles", 14, 1, "1/ 3"},
-    {"office", "Styles", 14, 2, "2  1/ 8"},
+    // A negative value that a section chosen by conditions shows keeps its
+    // minus, as Excel shows it; LibreOffice drops it.
+    {"office", "Styles", 2, 3, "-5"},
+    {"office", "Styles", 4, 3, "-5"},
+    {"office-gnumeric", "Styles", 2, 3, "-5"},
+    {"office-gnumeric", "Styles", 4, 3, "-5"},
     // LibreOffice leaves out the line breaks of Gnumeric's texts (as above).
     {"office-gnumeric", "Texts", 1, 1, "one\ntwo"},
     {"office-gnumeric", "Texts", 2, 1, "a\nb\nc"},
