@@ -1,6 +1,13 @@
 # Top-level entry points. Each one installs what it needs first.
 JOBS ?= $(shell nproc)
+# The program has its window (Qt, installed by deps); `make UI=OFF` and
+# `make demo UI=OFF` build it without, for a server, in a folder of its own.
+UI ?= ON
+ifeq ($(UI),OFF)
+RELEASE := build/release-noui
+else
 RELEASE := build/release
+endif
 ASAN := build/asan
 BENCH := build/bench
 
@@ -15,12 +22,13 @@ deps:
 	./scripts/install-deps
 
 $(RELEASE)/build.ninja: | deps
-	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOWIN_TESTS=OFF
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOWIN_TESTS=OFF -DTALLOWIN_UI=$(UI)
 
 release: deps $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS) --target tallowin
 
-# The main job: runs the program on the command line against the sample data.
+# The main job: builds the program (window included) and runs it on the
+# command line against the sample data.
 demo: release
 	./scripts/demo $(RELEASE)/src/tallowin
 

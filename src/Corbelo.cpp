@@ -116,7 +116,9 @@ int TCorbelo::RunGui() {
   hooks.MakeLoadOptionDlg = [] { return std::make_unique<TOracleLoadOptionDlg>(); };
   return RunMainWindow(std::move(hooks), [this](const std::exception& error) { HandleException(error); });
 #else
-  std::fprintf(stderr, "%s: this build has no window; run with name=value parameters.\n",
+  std::fprintf(stderr,
+               "%s: this build has no window; run with name=value parameters, or build the window: "
+               "./scripts/install-deps && make (it needs Qt 6; cmake -DTALLOWIN_UI=ON).\n",
                GetAppName().c_str());
   return 1;
 #endif

@@ -23,7 +23,8 @@ TEST(Program, WithoutArgumentsAsksForTheWindowAndWithoutALogonFails) {
       {{}, "tallowin: The window needs a display: DISPLAY is not set. Run with name=value parameters to load without "
            "the window.\n"},
 #else
-      {{}, "tallowin: this build has no window; run with name=value parameters.\n"},
+      {{}, "tallowin: this build has no window; run with name=value parameters, or build the window: "
+           "./scripts/install-deps && make (it needs Qt 6; cmake -DTALLOWIN_UI=ON).\n"},
 #endif
       {{"session=load.xlf", "password=secret"},
        "tallowin: Can not logon Target DB, no cmd params, no ini values.\n"},
