@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QStackedWidget>
+#include <QTabWidget>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +27,8 @@
 #include "app/IniFile.h"
 #include "app/SysUtils.h"
 #include "ui/ClickLabel.h"
+#include "ui/DBGrid.h"
+#include "ui/DataSetModel.h"
 #include "ui/ConvertWizard.h"
 #include "ui/FileNameEdit.h"
 #include "ui/FormHelpers.h"
@@ -34,6 +38,7 @@
 #include "ui/OutputDlg.h"
 #include "ui/ServerLogonForm.h"
 #include "ui/SetTableDlg.h"
+#include "ui/SqlForm.h"
 #include "ui/StringGrid.h"
 #include "ui/SummaryDlg.h"
 #include "support/TempDir.h"
@@ -221,6 +226,41 @@ TEST_F(ProgramWindow, WindowTitlesAreLeftAsTheProgramSetsThem) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(title, "Tallowin -- Not Logged On");
   EXPECT_FALSE(nameAppended);
+}
+
+TEST_F(ProgramWindow, ViewTableDataShowsEveryValueWholeOrInATooltip) {
+  // The first row's values are short; longer ones come in rows read later.
+  std::string rows;
+  for (int id = 1; id <= 120; ++id) {
+    std::string city = id == 60 ? "G\xc3\xb6teborg" : "Oslo";
+    std::string amount = id == 70 ? "17630.54" : "1";
+    std::string name = id == 100 ? std::string(400, 'W') : "Al";
+    rows += "INSERT INTO customers VALUES (" + std::to_string(id) + ", 'C', '" + name + "', '" + city + "', " + amount +
+            ", '2000-01-01');";
+  }
+  Exec(Database, rows);
+  std::vector<std::string> cut;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    auto found = window.tvDB->findItems("customers", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    window.tvDB->setCurrentItem(found.front());
+    window.actViewTableDataExecute();
+    auto* form = window.pgcChild->currentWidget() ? window.pgcChild->currentWidget()->findChild<TSqlForm*>() : nullptr;
+    ASSERT_NE(form, nullptr);
+    TDBGrid& grid = *form->Grid();
+    while (grid.Model()->canFetchMore()) grid.Model()->fetchMore();
+    ASSERT_EQ(grid.Model()->rowCount(), 120);
+    for (int r = 0; r < grid.Model()->rowCount(); ++r)
+      for (int c = 0; c < grid.Model()->columnCount(); ++c) {
+        QString whole = grid.CutCellText(grid.Model()->index(r, c));
+        if (!whole.isEmpty()) cut.push_back(std::to_string(r + 1) + ": " + whole.left(5).toStdString());
+      }
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(cut, (std::vector<std::string>{"100: WWWWW"}));
 }
 
 // A folder of two copies of the sample workbook and a table of its columns
