@@ -13,6 +13,7 @@
 #include "engine/SessionManager.h"
 #include "files/ExcelSourceOptions.h"
 #include "files/FolderChoiceOptions.h"
+#include "files/FolderScanner.h"
 #ifdef TALLOWIN_WITH_UI
 #include "ui/ExceptionReportDlg.h"
 #include "ui/ExceptionStat.h"
@@ -45,6 +46,7 @@ void RegisterProductModelMakers() {
   makers.ExcelSourceOptions = [] { return std::make_unique<TExcelSourceOptions>(); };
   makers.FolderChoiceOptions = [] { return std::make_unique<TFolderChoiceOptions>(); };
   makers.TableDestOptions = [] { return std::make_unique<TTableDestOptions>(); };
+  makers.FolderFileMasks = [] { return WorkbookFileMasks(); };
   RegisterCorbeloModelMakers(makers);
 }
 

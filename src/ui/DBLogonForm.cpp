@@ -159,7 +159,7 @@ void TDBLogonForm::ConnectClick() {
     SetStatus(FMode == TestMode ? "Successful!" : "Connected.", QColor(0, 128, 0));
   } catch (const std::exception& e) {
     SetStatus("Cannot Connect.", Qt::red);
-    throw ELogonError(std::string(e.what()) + ConnectFailureHint());
+    throw ELogonError(std::string(e.what()) + ConnectFailureHint(), CheckAdvice());
   }
   if (FMode == LogonMode && FLogon->Connection()->Connected()) accept();
 }

@@ -38,6 +38,7 @@ public:
   TSSHLogonPage* tsSSH;
 
   bool ValidateInput() override;
+  std::string CheckAdvice() const override;
   void OptionToControls(const TDBLogonOption& option) override;
   void ControlsToOption(TDBLogonOption& option) override;
 

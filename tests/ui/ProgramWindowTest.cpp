@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -35,6 +37,7 @@
 #include "ui/MainForm.h"
 #include "ui/OpenExcelDlg.h"
 #include "ui/OpenFolderDlg.h"
+#include "ui/OutputAllDlg.h"
 #include "ui/OutputDlg.h"
 #include "ui/ServerLogonForm.h"
 #include "ui/SetTableDlg.h"
@@ -203,7 +206,10 @@ TEST_F(ProgramWindow, ARefusedLogonIsToldPlainlyAndTheFormStaysForTheNextTry) {
   ASSERT_EQ(User.Seen.size(), 3u) << ::testing::PrintToString(User.Seen);
   EXPECT_EQ(User.Seen[0], "Logon - Tallowin");
   EXPECT_EQ(User.Seen[1].rfind("Tallowin: ", 0), 0u) << User.Seen[1];
-  EXPECT_NE(User.Seen[1].find("Check the server, the database, the user name and the password"), std::string::npos)
+  // Of an SQLite logon only the database file can be wrong.
+  EXPECT_NE(User.Seen[1].find("Check the database file: its folder must exist and the file be an SQLite database, "
+                              "then connect again."),
+            std::string::npos)
       << User.Seen[1];
   EXPECT_EQ(User.Seen[2], "Start a task - Tallowin");
 }
@@ -387,4 +393,55 @@ TEST_F(ProgramWindowFolder, AColumnTheSessionMapsButTheFilesLackIsRefusedUntilIt
       << ::testing::PrintToString(User.Seen);
   EXPECT_EQ(Rows(Database, "SELECT FileName, count(*), count(code) FROM files GROUP BY FileName"),
             (std::vector<std::string>{"<null>|600|600"}));
+}
+
+TEST_F(ProgramWindowFolder, AFileThatFailsIsCountedAndToldInPlainWordsAndTheOthersLoad) {
+  // The folder page finds every workbook kind by default; the second file
+  // is damaged.
+  WriteFileText(Folder + "/b.xlsx", std::string("PK\x03\x04", 4) + std::string(200, '\0'));
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
+  std::string mask;
+  int position = -1, maximum = -1;
+  std::string notice;
+  bool told = false;
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& folder = PageOf<TOpenFolderDlg>(wizard);
+    mask = folder.cbbFilter->currentText().toStdString();
+    folder.edtDataFolder->SetFileName(Folder);
+    folder.NextButton()->click();
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.cbbDestTable->setCurrentText("files");
+    target.NextButton()->click();
+    auto& output = dynamic_cast<TOutputAllDlg&>(RunFromSummary(wizard, Work.File("run.log")));
+    if (!QTest::qWaitFor([&] { return told; }, 10000)) throw std::runtime_error("no message at the end of the load");
+    position = output.pbBatch->value();
+    maximum = output.pbBatch->maximum();
+    notice = output.lblBatchNotify->text().toStdString();
+    output.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([&](QWidget& message) {
+    told = true;
+    Answer(message, QMessageBox::Ok);
+  });
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_NE(mask.find("*.xls,"), std::string::npos) << mask;
+  EXPECT_NE(mask.find(",*.xlsx,"), std::string::npos) << mask;
+  EXPECT_NE(mask.find(",*.ods,"), std::string::npos) << mask;
+  EXPECT_EQ(position, 2);
+  EXPECT_EQ(maximum, 2);
+  EXPECT_EQ(notice, "1 of 2 files failed; the output below says why.");
+  ASSERT_GE(User.Seen.size(), 5u) << ::testing::PrintToString(User.Seen);
+  const std::string& box = User.Seen[4];
+  EXPECT_EQ(box.rfind("Tallowin: The load ended with errors.\n\n", 0), 0u) << box;
+  EXPECT_NE(box.find(Folder + "/b.xlsx"), std::string::npos) << box;
+  EXPECT_EQ(box.find("\nIn "), std::string::npos) << box;
+  EXPECT_EQ(box.find("GridDataConverter"), std::string::npos) << box;
+  EXPECT_EQ(box.find("ConvertSession"), std::string::npos) << box;
+  EXPECT_EQ(Rows(Database, "SELECT count(*) FROM files"), (std::vector<std::string>{"300"}));
 }
