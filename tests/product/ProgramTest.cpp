@@ -27,7 +27,9 @@ TEST(Program, WithoutArgumentsAsksForTheWindowAndWithoutALogonFails) {
            "./scripts/install-deps && make (it needs Qt 6; cmake -DTALLOWIN_UI=ON).\n"},
 #endif
       {{"session=load.xlf", "password=secret"},
-       "tallowin: Can not logon Target DB, no cmd params, no ini values.\n"},
+       "tallowin: Can not logon Target DB, no cmd params, no ini values. The Oracle logon is given on the command "
+       "line: server=, port=, database=, username= and password=; or in a section [TargetDB] of the session file, "
+       "but the session file load.xlf does not exist.\n"},
   };
   for (const auto& c : cases) {
     TempDir home("tallowin-program-home");
