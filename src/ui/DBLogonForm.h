@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/SysUtils.h"
 
@@ -79,6 +80,12 @@ public:
   virtual void ControlsToOption(TDBLogonOption& option) = 0;
 
 protected:
+  // The fields a user fills, in the order they are filled (hidden ones are
+  // passed over).
+  virtual std::vector<QWidget*> InputFields() const { return {}; }
+  // The form comes up on the first of them still empty (else the first), so
+  // that what is typed at once lands there.
+  void showEvent(QShowEvent* event) override;
   virtual void BeforeConnect() {}
   virtual void AfterConnecting() {}
   // Opens the tunnel when the option asks for one and connects.

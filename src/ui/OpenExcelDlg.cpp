@@ -100,6 +100,10 @@ void TOpenExcelDlg::LoadFromSession() {
   }
 }
 
+QWidget* TOpenExcelDlg::FirstInput() const {
+  return FirstPage ? static_cast<QWidget*>(edtDataFile) : static_cast<QWidget*>(cbbSheet);
+}
+
 void TOpenExcelDlg::ShowLoadProblem(const std::string& problem) {
   bool workbookThere = FileExists(FileName());
   SetProblem(problem + "\n" +

@@ -42,6 +42,9 @@ public:
   void OptionToControls(const TDBLogonOption& option) override;
   void ControlsToOption(TDBLogonOption& option) override;
 
+protected:
+  std::vector<QWidget*> InputFields() const override;
+
 private:
   bool IsSQLite() const;
   bool IsODBC() const;

@@ -166,6 +166,8 @@ void TSetTableDlg::TableInFirstColumn() {
   FTopGrid->addLayout(FTableButtons, 0, 2);
 }
 
+QWidget* TSetTableDlg::FirstInput() const { return cbbDestTable; }
+
 std::string TSetTableDlg::CleanColumnName(const std::string& name) {
   std::string cleaned;
   for (char c : name) {

@@ -32,6 +32,7 @@ public:
 
   void LoadFromSession() override;
   void SaveToSession() override;
+  QWidget* FirstInput() const override;
 
   QLabel* lblDestSchema;
   TFitComboBox* cbbDestSchema;

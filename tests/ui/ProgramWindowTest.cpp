@@ -214,6 +214,48 @@ TEST_F(ProgramWindow, ARefusedLogonIsToldPlainlyAndTheFormStaysForTheNextTry) {
   EXPECT_EQ(User.Seen[2], "Start a task - Tallowin");
 }
 
+// The widget that has the focus: typing goes there.
+std::string FocusedIn(QWidget& window) {
+  QWidget* focus = window.focusWidget();
+  for (QWidget* w = focus; w; w = w->parentWidget())
+    if (!w->objectName().isEmpty() && w->objectName() != "qt_spinbox_lineedit") return w->objectName().toStdString();
+  return "nothing";
+}
+
+TEST_F(ProgramWindow, TypingLandsInTheFirstFieldAndAltWithTheUnderlinedLetterPressesTheButton) {
+  std::string logonFocus, pageFocus, typed, afterAltN, afterAltB;
+  User.OnModal([&](QWidget& logon) {
+    logonFocus = FocusedIn(logon);
+    QTest::keyClicks(logon.focusWidget(), QString::fromStdString(Database));
+    QTest::keyClick(logon.focusWidget(), Qt::Key_Return);
+  });
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked(); });
+  User.OnModal([](QWidget& source) { ChildOf<QPushButton>(source, "btnNext").click(); });
+  User.OnModal([&](QWidget& wizard) {
+    pageFocus = FocusedIn(wizard);
+    QTest::keyClicks(wizard.focusWidget(), QString::fromStdString(Workbook));
+    // The first page has no Back: Alt+B is no one's key and types nothing.
+    QTest::keyClick(wizard.focusWidget(), Qt::Key_B, Qt::AltModifier);
+    typed = WizardPage(wizard);
+    // A button pressed by its key is released a moment later.
+    QTest::keyClick(wizard.focusWidget(), Qt::Key_N, Qt::AltModifier);
+    (void)QTest::qWaitFor([&] { return WizardPage(wizard) == "Set Target"; }, 3000);
+    afterAltN = WizardPage(wizard);
+    QTest::keyClick(wizard.focusWidget(), Qt::Key_B, Qt::AltModifier);
+    (void)QTest::qWaitFor([&] { return WizardPage(wizard) != "Set Target"; }, 3000);
+    afterAltB = WizardPage(wizard);
+    QTest::keyClick(wizard.focusWidget(), Qt::Key_C, Qt::AltModifier);
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(User.Seen, (std::vector<std::string>{"Logon - Tallowin", "Start a task - Tallowin", "Select Convert Type",
+                                                 "Open Source"}));
+  EXPECT_EQ(logonFocus, "edtDatabaseFile");
+  EXPECT_EQ(pageFocus, "edtDataFile");
+  EXPECT_EQ(typed, "Open Source " + Workbook);
+  EXPECT_EQ(afterAltN, "Set Target");
+  EXPECT_EQ(afterAltB, "Open Source " + Workbook);
+}
+
 TEST_F(ProgramWindow, WindowTitlesAreLeftAsTheProgramSetsThem) {
   // A display name of the application would be appended by the toolkit to
   // every title that does not end with it.
