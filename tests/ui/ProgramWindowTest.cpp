@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -254,6 +255,33 @@ TEST_F(ProgramWindow, TypingLandsInTheFirstFieldAndAltWithTheUnderlinedLetterPre
   EXPECT_EQ(typed, "Open Source " + Workbook);
   EXPECT_EQ(afterAltN, "Set Target");
   EXPECT_EQ(afterAltB, "Open Source " + Workbook);
+}
+
+TEST_F(ProgramWindow, TheBatchFileOfToolsOpensASessionAndNamesItsFilesAfterIt) {
+  const std::string session = Work.File("orders.xlf");
+  WriteFileText(session, "[Load]\nConvertType=ExcelToTable\n");
+  bool openDialog = false;
+  std::string log, batch;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain([](QWidget& main) { AsMain(main).actCreateBatchFile->trigger(); });
+  User.OnModal([&](QWidget& dialog) {
+    // The file dialog is the user's next step.
+    ChildOf<TFileNameEdit>(dialog, "edtSessionFile").BrowseButton()->click();
+    log = ChildOf<TFileNameEdit>(dialog, "edtLogFile").FileName();
+    batch = ChildOf<TFileNameEdit>(dialog, "edtBatchFile").FileName();
+    ChildOf<QPushButton>(dialog, "BtnCancel").click();
+  });
+  User.OnModal([&](QWidget& dialog) {
+    auto& files = dynamic_cast<QFileDialog&>(dialog);
+    openDialog = files.acceptMode() == QFileDialog::AcceptOpen;
+    ChildOf<QLineEdit>(files, "fileNameEdit").setText(QString::fromStdString(session));
+    static_cast<QDialog&>(files).accept();
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(openDialog) << "an existing session is opened, not saved over";
+  EXPECT_EQ(log, Work.File("orders.log"));
+  EXPECT_EQ(batch, Work.File("orders.sh"));
 }
 
 TEST_F(ProgramWindow, WindowTitlesAreLeftAsTheProgramSetsThem) {
