@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppGlobals.h"
+#include "app/ProcessRunner.h"
 #include "app/SysUtils.h"
 #include "db/DBDictionary.h"
 #include "db/DBObjectFactory.h"
@@ -437,7 +438,14 @@ void TMainForm::actCreateBatchFileExecute() {
   ShowBatchFileDialog();
 }
 
-void TMainForm::ScheduledTasks1Click() { QProcess::startDetached("Tickmoor", {}); }
+void TMainForm::ScheduledTasks1Click() {
+  const std::string scheduler = FindProgramOnPath("Tickmoor");
+  if (scheduler.empty()) {
+    Prompter().ShowMessage("The task scheduler Tickmoor is not installed.");
+    return;
+  }
+  QProcess::startDetached(QString::fromStdString(scheduler), {});
+}
 
 void TMainForm::Settings1Click() {
   std::unique_ptr<QDialog> dialog =

@@ -566,6 +566,16 @@ TEST(MainForm, HelpItemsOpenTheHomePageAndAMailToSupport) {
   EXPECT_EQ(opened, (std::vector<std::string>{HomePageAddress(), HomePageAddress(), "mailto:" + SupportEmailAddress()}));
 }
 
+TEST(MainForm, ScheduledTasksSaysWhenTheSchedulerIsNotInstalled) {
+  TWindowFixture f;
+  TempDir nothing("tallowin-path");
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", nothing.Path().c_str(), 1);
+  f.Window->findChild<QAction*>("ScheduledTasks1")->trigger();
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(f.Env.Prompter.Messages(), (std::vector<std::string>{"The task scheduler Tickmoor is not installed."}));
+}
+
 TEST(MainForm, ShowLogShowsTheDebugLog) {
   TWindowFixture f;
   TDebugHelper::Init();
