@@ -87,3 +87,20 @@ TEST(Program, AnUnknownTargetKindIsRefusedAtStart) {
   TRunResult known = RunTallowin({"session=a.xlf", "dest_dbtype=PG"}, home.Path());
   EXPECT_EQ(known.Err.find("Unknown target"), std::string::npos) << known.Err;
 }
+
+#ifdef TALLOWIN_WITH_UI
+TEST(Program, WithoutItsWindowBesideItTheProgramSaysWhereTheWindowIs) {
+  // The program alone in a folder of its own (linked where it can be, else copied).
+  TempDir folder("tallowin-alone");
+  const std::string alone = folder.File("tallowin");
+  std::error_code ec;
+  std::filesystem::create_hard_link(TALLOWIN_EXE, alone, ec);
+  if (ec) std::filesystem::copy_file(TALLOWIN_EXE, alone);
+  TempDir home("tallowin-program-home"), scratch("tallowin-scratch");
+  TRunResult r = RunProgram(alone, {}, {"TALLOWIN_HOME=" + home.Path()}, scratch);
+  EXPECT_EQ(r.ExitStatus, 1);
+  EXPECT_EQ(r.Err, "tallowin: the window is the program " + folder.File("tallowin-window") +
+                       ", which cannot be started: No such file or directory. It is built beside this one: "
+                       "./scripts/install-deps && make (it needs Qt 6).\n");
+}
+#endif

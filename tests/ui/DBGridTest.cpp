@@ -222,7 +222,7 @@ TEST_P(DBGridTest, ColumnsFitEveryRowReadAndACutValueShowsWhole) {
   // The first row's values are short; longer ones come later, some only
   // with the rows read as the view scrolls.
   CreateTable(120);
-  const std::string wide(300, 'W');
+  const std::string wide(40, 'W');  // the name column's width, far beyond 200 pixels
   Conn().ExecSQL("UPDATE " + Table + " SET name = 'G\xc3\xb6teborg' WHERE id = 20");
   Conn().ExecSQL("UPDATE " + Table + " SET price = 17630.54 WHERE id = 80");
   Conn().ExecSQL("UPDATE " + Table + " SET name = '" + wide + "' WHERE id = 110");
