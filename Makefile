@@ -1,6 +1,13 @@
 # Top-level entry points. Each one installs what it needs first.
 JOBS ?= $(shell nproc)
+# The program has its window (Qt, installed by deps); `make UI=OFF` and
+# `make demo UI=OFF` build it without, for a server, in a folder of its own.
+UI ?= ON
+ifeq ($(UI),OFF)
+RELEASE := build/release-noui
+else
 RELEASE := build/release
+endif
 ASAN := build/asan
 BENCH := build/bench
 
@@ -15,12 +22,13 @@ deps:
 	./scripts/install-deps
 
 $(RELEASE)/build.ninja: | deps
-	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOWIN_TESTS=OFF
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOWIN_TESTS=OFF -DTALLOWIN_UI=$(UI)
 
 release: deps $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS) --target tallowin
 
-# The main job: runs the program on the command line against the sample data.
+# The main job: builds the program (window included) and runs it on the
+# command line against the sample data.
 demo: release
 	./scripts/demo $(RELEASE)/src/tallowin
 
@@ -35,8 +43,10 @@ test: asan
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The benchmarks measure the command-line program, the same file with or
+# without the window program beside it.
 $(BENCH)/build.ninja: | deps
-	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOWIN_TESTS=OFF -DTALLOWIN_BENCH=ON
+	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOWIN_TESTS=OFF -DTALLOWIN_BENCH=ON -DTALLOWIN_UI=OFF
 
 bench: deps $(BENCH)/build.ninja
 	cmake --build $(BENCH) -j $(JOBS)

@@ -13,6 +13,7 @@
 #include "engine/SessionManager.h"
 #include "files/ExcelSourceOptions.h"
 #include "files/FolderChoiceOptions.h"
+#include "files/FolderScanner.h"
 #ifdef TALLOWIN_WITH_UI
 #include "ui/ExceptionReportDlg.h"
 #include "ui/ExceptionStat.h"
@@ -45,6 +46,7 @@ void RegisterProductModelMakers() {
   makers.ExcelSourceOptions = [] { return std::make_unique<TExcelSourceOptions>(); };
   makers.FolderChoiceOptions = [] { return std::make_unique<TFolderChoiceOptions>(); };
   makers.TableDestOptions = [] { return std::make_unique<TTableDestOptions>(); };
+  makers.FolderFileMasks = [] { return WorkbookFileMasks(); };
   RegisterCorbeloModelMakers(makers);
 }
 
@@ -116,7 +118,9 @@ int TCorbelo::RunGui() {
   hooks.MakeLoadOptionDlg = [] { return std::make_unique<TOracleLoadOptionDlg>(); };
   return RunMainWindow(std::move(hooks), [this](const std::exception& error) { HandleException(error); });
 #else
-  std::fprintf(stderr, "%s: this build has no window; run with name=value parameters.\n",
+  std::fprintf(stderr,
+               "%s: this build has no window; run with name=value parameters, or build the window: "
+               "./scripts/install-deps && make (it needs Qt 6; cmake -DTALLOWIN_UI=ON).\n",
                GetAppName().c_str());
   return 1;
 #endif

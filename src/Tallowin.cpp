@@ -1,9 +1,14 @@
 #include "Tallowin.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/FormatSettings.h"
 #include "app/Log.h"
@@ -86,4 +91,17 @@ int TallowinMain(int argc, char** argv) {
   DoneLogUnit();
   DoneUtilsUnit();
   return status;
+}
+
+int StartWindowProgram(const char* program, char** argv) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::string path = (ec ? std::filesystem::path(argv[0]) : self).parent_path() / program;
+  execv(path.c_str(), argv);
+  int error = errno;
+  std::fprintf(stderr,
+               "%s: the window is the program %s, which cannot be started: %s. It is built beside this one: "
+               "./scripts/install-deps && make (it needs Qt 6).\n",
+               ApplicationNameFromExe(argv[0] ? argv[0] : "tallowin").c_str(), path.c_str(), std::strerror(error));
+  return 1;
 }

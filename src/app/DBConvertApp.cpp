@@ -1,5 +1,7 @@
 #include "DBConvertApp.h"
 
+#include <filesystem>
+
 #include "AppGlobals.h"
 #include "AppSettings.h"
 #include "DBTypes.h"
@@ -30,8 +32,19 @@ bool TDBConvertApp::ProcessCommandLine() {
   return ExitCode() == 0;
 }
 
+namespace {
+// The kind of database the session file's target logon is for ("" when it
+// names none).
+std::string SessionTargetDBType(const std::string& sessionFile) {
+  std::error_code ec;
+  if (sessionFile.empty() || !std::filesystem::is_regular_file(sessionFile, ec)) return std::string();
+  return Trim(TMemIniFile(sessionFile).ReadString("TargetDB", "DBType", ""));
+}
+}  // namespace
+
 std::string TDBConvertApp::ConfiguredTargetDBType() {
   std::string kind = CommandLineValue(CommandLineArgs(), "dest_dbtype");
+  if (kind.empty()) kind = SessionTargetDBType(CommandLineValue(CommandLineArgs(), "session"));
   if (kind.empty()) {
     TIniFile ini(GetConfigIniPath());
     kind = Trim(ini.ReadString("DBImport", "TargetDBType", "Oracle"));

@@ -40,7 +40,9 @@ public:
   TDBConvertObjectFactory* GetDestConvertObjectFactory() const { return FDestConvertObjectFactory.get(); }
 
   // The target kind chosen for this run: the command-line parameter
-  // "dest_dbtype", else config.ini [DBImport] TargetDBType, else "Oracle".
+  // "dest_dbtype", else the DBType of the section [TargetDB] of the session
+  // file the command line names, else config.ini [DBImport] TargetDBType,
+  // else "Oracle".
   static std::string ConfiguredTargetDBType();
 
 protected:

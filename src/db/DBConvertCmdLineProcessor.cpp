@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/DBTypes.h"
 #include "app/IniFile.h"
 #include "app/Logger.h"
 #include "app/StringList.h"
@@ -80,12 +81,48 @@ bool TDBConvertCmdLineProcessor::SessionFileHasSection(const std::string& sectio
   return sections.Contains(section);  // without regard to letter case
 }
 
+std::string TDBConvertCmdLineProcessor::NoLogonText(const std::string& failText, TDBObjectFactory* factory,
+                                                    const std::string& section) const {
+  const std::string kind = factory->GetDBType();
+  std::string params;
+  if (kind == DBTypeSQLite)
+    params = "database= (the database file)";
+  else if (kind == DBTypeODBC)
+    params = "database= (a data source or a connection string), username= and password=";
+  else
+    params = "server=, port=, database=, username= and password=";
+  std::string text = failText + " The " + kind + " logon is given on the command line: " + params + "; or in a section [" +
+                     section + "] of the session file";
+  if (FSessionFileName.empty()) return text + " named by session= (the window's \"Save & Make Batch File\" writes one).";
+  if (!IsExistingFile(FSessionFileName)) return text + ", but the session file " + FSessionFileName + " does not exist.";
+  return text + " " + FSessionFileName + ", which has none (the window's \"Save & Make Batch File\" writes one).";
+}
+
+std::string TDBConvertCmdLineProcessor::ForeignLogonText(TDBObjectFactory* factory, bool paramLogon,
+                                                         const std::string& section) const {
+  const std::string kind = factory->GetDBType();
+  if (paramLogon) {
+    if (kind != DBTypeSQLite || Trim(ParamValue("server")).empty()) return std::string();
+    return "server= names a database server, but the target of this run is SQLite, whose database= is a file: give "
+           "the server's kind with dest_dbtype= (PostgreSQL, MySQL, ...).";
+  }
+  std::string named = Trim(TMemIniFile(FSessionFileName).ReadString(section, "DBType", ""));
+  if (named.empty() || NormalizeDBTypeCase(ExpandDBTypeAbbreviation(named)) == kind) return std::string();
+  return "The section [" + section + "] of " + FSessionFileName + " is a logon to " + named +
+         ", but the target of this run is " + kind + " (dest_dbtype=): give the " + kind +
+         " logon on the command line.";
+}
+
 bool TDBConvertCmdLineProcessor::LogonSide(TDBObjectFactory* factory, std::unique_ptr<TDBLogon>& logon,
                                            bool paramLogon, const std::string& section,
                                            const std::string& failText) {
   const bool fromIni = !paramLogon && SessionFileHasSection(section);
   if (!paramLogon && !fromIni) {
-    LogError(failText);
+    LogError(NoLogonText(failText, factory, section));
+    return false;
+  }
+  if (std::string foreign = ForeignLogonText(factory, paramLogon, section); !foreign.empty()) {
+    LogError(foreign);
     return false;
   }
   try {

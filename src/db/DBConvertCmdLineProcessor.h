@@ -38,6 +38,11 @@ private:
   bool LogonSide(TDBObjectFactory* factory, std::unique_ptr<TDBLogon>& logon, bool paramLogon,
                  const std::string& section, const std::string& failText);
   bool SessionFileHasSection(const std::string& section) const;
+  // Why a side has no logon, and where to give one.
+  std::string NoLogonText(const std::string& failText, TDBObjectFactory* factory, const std::string& section) const;
+  // "" when the logon may go ahead; else why it must not (a logon meant for
+  // another kind of database, which would leave an SQLite file behind).
+  std::string ForeignLogonText(TDBObjectFactory* factory, bool paramLogon, const std::string& section) const;
 
   std::string FWorkspaceFileName;
   std::string FSessionFileName;

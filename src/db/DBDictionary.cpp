@@ -67,9 +67,17 @@ void TDBDictionary::SelectTable(const std::string&, const std::string&) {}
 
 std::string TDBDictionary::NormalizeName(const std::string& name) { return name; }
 
+std::string TDBDictionary::NumberTypeText(const std::string& type, const std::string& precision,
+                                          const std::string& scale, bool starPrecision) {
+  if (!Trim(precision).empty())
+    return type + "(" + Trim(precision) + (Trim(scale).empty() ? "" : "," + Trim(scale)) + ")";
+  if (starPrecision && !Trim(scale).empty()) return type + "(*," + Trim(scale) + ")";
+  return type;
+}
+
 std::string TDBDictionary::ColumnTypeText(const std::string& type, const std::string& length,
                                           const std::string& precision, const std::string& scale, bool forTable) {
-  if (type == "decimal" || type == "numeric") return type + "(" + precision + "," + scale + ")";
+  if (type == "decimal" || type == "numeric") return NumberTypeText(type, precision, scale);
   if (forTable) {
     if (OneOf(type, {"varchar", "nvarchar", "varchar2", "nvarchar2", "vargraphic", "varbinary"}))
       return type + "(" + (length == "-1" ? std::string("MAX") : length) + ")";

@@ -49,6 +49,13 @@ public:
   std::string Schema;  // the schema the user works in
   std::string Table;   // the table chosen in the object tree
 
+  // A number type with its precision and scale ("numeric(10,2)"); without a
+  // precision the type alone, which takes the database's own; a scale
+  // without a precision is written "(*,scale)" where starPrecision says the
+  // database takes it (Oracle), else dropped.
+  static std::string NumberTypeText(const std::string& type, const std::string& precision, const std::string& scale,
+                                    bool starPrecision = false);
+
 protected:
   TDacConnection* FConnection = nullptr;
   std::unique_ptr<TDBHelper> FDBHelper;

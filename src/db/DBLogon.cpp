@@ -65,7 +65,11 @@ void TDBLogon::RequireOption() const {
   if (!FLogonOption) throw Exception(Format("The database kind \"%s\" has no logon.", FDBType));
 }
 
-std::string TDBLogon::DatabaseText() const { return MaskConnectionPassword(FConnection->Database()); }
+std::string TDBLogon::DatabaseText() const {
+  // An Oracle logon names its database in the server's place.
+  std::string name = FConnection->Database().empty() ? FConnection->Server() : FConnection->Database();
+  return name.empty() ? std::string("(none named)") : MaskConnectionPassword(name);
+}
 
 void TDBLogon::OpenTunnel() {
   FLogonOption->PrepareTunnel(*FConnection, *FSSHConnection);

@@ -75,7 +75,7 @@ std::unique_ptr<TTableInfo> TOracleDBDictionary::GetTableInfo(const std::string&
                std::string name = Text(q, "COLUMN_NAME");
                std::string type = LowerCase(Text(q, "DATA_TYPE"));
                if (type == "number")
-                 type += "(" + Text(q, "DATA_PRECISION") + "," + Text(q, "DATA_SCALE") + ")";
+                 type = NumberTypeText(type, Text(q, "DATA_PRECISION"), Text(q, "DATA_SCALE"), true);
                else if (type.find("char") != std::string::npos)
                  type += "(" + Text(q, "CHAR_LENGTH") + ")";
                info->FieldNames.Add(name);

@@ -1,5 +1,6 @@
 #include "engine/BatchOptions.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/FileUtils.h"
@@ -36,7 +37,10 @@ bool TBatchOptions::Check() {
 void TBatchOptions::Write() {
   std::string program = ProgramFile.empty() ? GetProgramFile() : ProgramFile;
   if (program.empty()) throw EInOutError("Can not find the program's own file for the batch file.");
-  SaveFileText(BatchFile, BatchFileText(program, Kind, SessionFile, LogFile));
+  // The per-user folder the window runs with goes with the script, so that
+  // a run from a plain shell reads the same settings.
+  const char* home = std::getenv("TALLOWIN_HOME");
+  SaveFileText(BatchFile, BatchFileText(program, Kind, SessionFile, LogFile, home && *home ? home : ""));
   std::error_code ec;
   fs::permissions(BatchFile,
                   fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec | fs::perms::owner_read |
@@ -48,12 +52,16 @@ void TBatchOptions::Write() {
 std::string ShellQuote(const std::string& text) { return "'" + ReplaceAll(text, "'", "'\\''") + "'"; }
 
 std::string BatchFileText(const std::string& programFile, const std::string& kind, const std::string& sessionFile,
-                          const std::string& logFile) {
+                          const std::string& logFile, const std::string& home) {
   std::string program = AbsolutePath(programFile);
   std::string folder = fs::path(program).parent_path().string();
   // The kind is one of two fixed words; anything else would be a caller's fault.
   if (kind != "session" && kind != "task") throw Exception("Unknown batch file kind: " + kind);
-  return "#!/bin/sh\n"
+  std::string homeLines;
+  if (!home.empty())
+    homeLines = "if [ -z \"${TALLOWIN_HOME:-}\" ]; then TALLOWIN_HOME=" + ShellQuote(AbsolutePath(home)) +
+                "; fi\nexport TALLOWIN_HOME\n";
+  return "#!/bin/sh\n" + homeLines +
          "cd " + ShellQuote(folder) + " || exit 1\n" +
          "exec " + ShellQuote(program) + " " + kind + "=" + ShellQuote(AbsolutePath(sessionFile)) +
          " logfile=" + ShellQuote(AbsolutePath(logFile)) + "\n";

@@ -31,11 +31,12 @@ public:
 
 // The text shell-quoted as one word: 'text', each ' written as '\''.
 std::string ShellQuote(const std::string& text);
-// The script's text: "#!/bin/sh", a cd into the program's folder and the
-// program's start with kind=<session file> logfile=<log file>; the file
-// names are made absolute first.
+// The script's text: "#!/bin/sh", the per-user folder (TALLOWIN_HOME) when
+// one is given and the caller names none, a cd into the program's folder
+// and the program's start with kind=<session file> logfile=<log file>; the
+// file names are made absolute first.
 std::string BatchFileText(const std::string& programFile, const std::string& kind, const std::string& sessionFile,
-                          const std::string& logFile);
+                          const std::string& logFile, const std::string& home = std::string());
 // The session file's name with its extension (at the end of the name only)
 // replaced by the new one (".log", ".sh"); a name without extension gets it
 // added.

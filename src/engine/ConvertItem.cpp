@@ -99,6 +99,14 @@ void TConvertItem::DoAfterDataReaderOpen() {
         "ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: %d, "
         "SourceOptions.OriginColumnCount: %d. ",
         readCount, writeCount, SourceOptions->SelectedColumnCount(), SourceOptions->OriginColumnCount()));
+  // A field of the session's own column map that no source column feeds
+  // would stay empty in every row without a word: the item is refused. A
+  // table's other fields (no map given) keep their defaults.
+  int mapped = DestOptions->DestFieldCount();
+  if (readCount > 0 && mapped > readCount)
+    throw Exception(Format("The table field \"%s\" gets no column: the column map names %d fields, but the source has "
+                           "only %d columns (%s).",
+                           DestOptions->GetDestFieldName(readCount), mapped, readCount, SourceOptions->GetSourceText()));
 }
 
 int TConvertItem::GetErrorsToAllow() const { return MiscOptions ? MiscOptions->ErrorsToAllow : 0; }

@@ -35,7 +35,7 @@ void TCorbeloSessionObjectFactory::InitFileFilters(std::map<std::string, TSessio
 std::unique_ptr<TWizardDlg> TCorbeloSessionObjectFactory::NewSourceSetDlg(const TConvertTypeOptions& options) {
   if (options.SourceType != "ExcelSet")
     throw Exception("TCorbeloSessionObjectFactory.NewSourceSetDlg Error: " + options.GetTypesText());
-  return GetSessionUI().NewOpenFolderDlg("*.xls;*.xlsx;*.xlsb;*.xlsm;*.*");
+  return GetSessionUI().NewOpenFolderDlg(Makers().FolderFileMasks ? Makers().FolderFileMasks() : "*.*");
 }
 
 std::unique_ptr<TWizardDlg> TCorbeloSessionObjectFactory::NewOpenSourceDlg(const TConvertTypeOptions& options) {

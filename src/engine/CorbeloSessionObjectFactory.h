@@ -15,6 +15,8 @@ struct TCorbeloModelMakers {
   std::function<std::unique_ptr<TSourceOptions>()> ExcelSourceOptions;
   std::function<std::unique_ptr<TSourceSetChoiceOptions>()> FolderChoiceOptions;
   std::function<std::unique_ptr<TDestOptions>()> TableDestOptions;
+  // The folder page's file masks, joined by ";" (none registered: "*.*").
+  std::function<std::string()> FolderFileMasks;
 };
 
 // Replaces the registered makers (an empty member leaves that model unavailable).

@@ -1,5 +1,6 @@
 #include "engine/ProgressBatchOutputer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/SysUtils.h"
@@ -20,6 +21,7 @@ void TProgressBatchOutputer::StartBatch() {
   FCurrentItemName.clear();
   FCurrentText.clear();
   FItemsDone = 0;
+  FItemsFailed = 0;
   FCurrentValue = 0;
 }
 
@@ -36,7 +38,10 @@ void TProgressBatchOutputer::StartItem(const std::string& name) {
 }
 
 void TProgressBatchOutputer::ItemDone(const std::string& result) {
-  if (result != "Failed") ++FItemsDone;
+  // A failed item is gone through as well: the bar is full once every item
+  // had its turn, and the failures are counted beside it.
+  ++FItemsDone;
+  if (result == "Failed") ++FItemsFailed;
   UpdateDisplay();
 }
 
@@ -51,11 +56,20 @@ void TProgressBatchOutputer::SetCurrentText(const std::string& text) {
 }
 
 void TProgressBatchOutputer::UpdateDisplay() {
-  if (!FCurrentItemName.empty() && !FCurrentText.empty()) FMonitor->Progress(FItemsDone);
+  // The monitor shows every step-th count only.
+  if (FItemsDone % std::max(1, FMonitor->GetStep()) != 0) return;
+  FMonitor->Progress(FItemsDone);
+  if (FItemsFailed > 0) FMonitor->AppendStatus("Failed: " + IntToStr(FItemsFailed));
 }
 
 void TProgressBatchOutputer::FinishBatch(int totalRecords) {
+  // The last count as it is, whatever the step.
+  FMonitor->SetStep(1);
+  UpdateDisplay();
   FMonitor->AppendStatus("Total Records: " + IntToStr(totalRecords));
+  if (FItemsFailed > 0)
+    FMonitor->ShowMessage(IntToStr(FItemsFailed) + " of " + IntToStr(FItemsDone) + " " + FMonitor->GetUnitWord() +
+                          " failed; the output below says why.");
 }
 
 void TProgressBatchOutputer::WriteMessage(const std::string& text) { FMonitor->ShowMessage(text); }

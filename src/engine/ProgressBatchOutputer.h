@@ -15,18 +15,19 @@ public:
                     TLabelControl* percentLabel, const std::string& unitWord);
 
   void StartItem(const std::string& name) override;
-  // Every result but "Failed" counts the item as done.
+  // Every item counts as gone through; a "Failed" one is counted as failed too.
   void ItemDone(const std::string& result) override;
   void SetCurrentValue(int n) override;
   void SetCurrentText(const std::string& text) override;
   void StartBatch() override;
   void SetItemTotal(int n) override;
-  // Appends "Total Records: <n>" to the status line.
+  // Appends "Total Records: <n>" to the status line; says how many failed.
   void FinishBatch(int totalRecords) override;
   void WriteMessage(const std::string& text) override;
 
   TGUIProgressMonitor* GetMonitor() const { return FMonitor.get(); }
   int GetItemsDone() const { return FItemsDone; }
+  int GetItemsFailed() const { return FItemsFailed; }
 
 private:
   void UpdateDisplay();
@@ -34,6 +35,7 @@ private:
   std::string FCurrentItemName;
   std::string FCurrentText;
   int FItemsDone = 0;
+  int FItemsFailed = 0;
   int FCurrentValue = 0;
   int FItemTotal = 0;
   std::unique_ptr<TGUIProgressMonitor> FMonitor;

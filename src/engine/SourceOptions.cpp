@@ -30,15 +30,16 @@ TDataReader* TSourceOptions::GetDataReader() {
   ResolveSelectedColumns();
   // File sources keep a selection beyond their columns (another file may
   // have them): reading it is the item's error, in the session's numbering.
-  // In a set of files into one table, a selected name that a file's header
-  // lacks is that item's error, not a column of empty values.
+  // A selected name that the source lacks is the item's error too, never a
+  // column of empty values.
   for (int i = 0; i < Columns.Count(); ++i) {
     int index = StrToIntDef(Columns[i], -1);
     if (index >= OriginColumnCount())
       throw Exception(Format("Column %d is selected, but the source has only %d columns (%s).", index + 1,
                              OriginColumnCount(), GetSourceText()));
-    if (index < 0 && SetType == "SetTypeNTo1" && HasHeader() && i < SelectedColumnNames.Count())
-      throw Exception(Format("The selected column \"%s\" is not in %s.", SelectedColumnNames[i], GetSourceText()));
+    if (index < 0 && i < SelectedColumnNames.Count())
+      throw Exception(Format("The selected column \"%s\" is not in %s.", SelectedColumnNames[i], GetSourceText()) +
+                      MissingColumnHint(SelectedColumnNames[i]));
   }
   return FColumnAdapter.NewReader(GetPlainDataReader(), Columns);
 }

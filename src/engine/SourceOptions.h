@@ -67,6 +67,9 @@ public:
   // when there are no names. A set of sources compares its current source
   // options this way. Subclasses add their own per-set settings.
   virtual bool IsEqualItemSettings(const TSourceOptions& other) const;
+  // Added to the message of a selected column the source does not have:
+  // how the user gets it, when the source knows ("" otherwise).
+  virtual std::string MissingColumnHint(const std::string&) const { return std::string(); }
 
   // Re-reads the source, fixes the selection and configures the reader for a run.
   void PrepareConvert();

@@ -15,8 +15,11 @@ public:
   virtual std::string ToFullPath(const std::string& itemName) const { return itemName; }
   virtual std::string GetFirstItem() = 0;
   virtual int GetItemCount() = 0;
-  // Points the source options at item `index`.
+  // Points the source options at item `index` (after ConfigSourceOptions).
   virtual void ConfigSourceItem(TSourceOptions* sourceOptions, int index) = 0;
+  // Gives the source options what every item of the set shares (the file
+  // name as a column), so that the columns read match the saved selection.
+  virtual void ConfigSourceOptions(TSourceOptions*) {}
   // Position of an item among those found; -1 when absent.
   virtual int IndexOfItem(const std::string& item) = 0;
   virtual TStringList GetItems() = 0;

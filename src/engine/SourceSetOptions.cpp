@@ -82,6 +82,7 @@ void TNItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std
   // An N To N session keeps a column selection only when it saved one.
   if (FSetType == SetTypeNTo1 || LoadFileText(fileName).find("MapColumns=") != std::string::npos)
     FSourceOptions->LoadFromFile(fileName, section);
+  FChoiceOptions->ConfigSourceOptions(FSourceOptions.get());
   ReadFirstReadableItem();
   if (FSetType == SetTypeNTo1) FSourceOptions->ResolveSelectedColumns();
 }

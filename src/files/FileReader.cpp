@@ -36,7 +36,7 @@ const TStringList& TFileReader::NoColumnNames() {
 int TFileReader::GetColumnCount() { return FColumnNames->Count() + (FFileNameColumn ? 1 : 0); }
 
 std::string TFileReader::GetColumnName(int columnIndex) {
-  if (FFileNameColumn && columnIndex == FColumnNames->Count()) return "FileName";
+  if (FFileNameColumn && columnIndex == FColumnNames->Count()) return FileNameColumnName;
   return (*FColumnNames)[columnIndex];
 }
 

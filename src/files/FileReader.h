@@ -7,6 +7,9 @@
 #include "app/StringList.h"
 #include "engine/DataReader.h"
 
+// The name of the column that holds each file's name, when asked for.
+inline constexpr const char* FileNameColumnName = "FileName";
+
 class TFileReader : public TDataReader {
 public:
   TFileReader() = default;

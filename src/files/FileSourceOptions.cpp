@@ -100,6 +100,13 @@ std::string TFileSourceOptions::GetSourceProperty(const std::string& name) const
   return std::string();
 }
 
+std::string TFileSourceOptions::MissingColumnHint(const std::string& name) const {
+  if (FileNameColumn || !SameText(name, FileNameColumnName)) return std::string();
+  return Format(" The column \"%s\" holds each file's name only when \"FileName As Column\" is ticked on the folder "
+                "page (FileNameAsColumn=1 in the session file).",
+                FileNameColumnName);
+}
+
 void TFileSourceOptions::SetSourceFile(const std::string& value) {
   SourceFile = value;
   ItemName = ExtractFileNameNoExt(value);

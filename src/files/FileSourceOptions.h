@@ -25,6 +25,7 @@ public:
   void SetSourceItem(const std::string& name) override { SetSourceFile(name); }
   void SetSourceProperty(const std::string& name, const std::string& value) override;
   std::string GetSourceProperty(const std::string& name) const override;
+  std::string MissingColumnHint(const std::string& name) const override;
 
   const std::string& GetSourceFile() const { return SourceFile; }
   // Also makes the file's name without folder and extension the item name.

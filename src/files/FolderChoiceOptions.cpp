@@ -43,11 +43,15 @@ int TFolderChoiceOptions::IndexOfItem(const std::string& item) {
   return -1;
 }
 
-void TFolderChoiceOptions::ConfigSourceItem(TSourceOptions* sourceOptions, int index) {
+void TFolderChoiceOptions::ConfigSourceOptions(TSourceOptions* sourceOptions) {
   if (auto* file = dynamic_cast<TFileSourceOptions*>(sourceOptions)) {
     file->FileNameColumn = FileNameAsColumn;
     file->WithoutExtension = WithoutFileExt;
   }
+}
+
+void TFolderChoiceOptions::ConfigSourceItem(TSourceOptions* sourceOptions, int index) {
+  ConfigSourceOptions(sourceOptions);
   sourceOptions->SetSourceItem(ToFullPath(Scanner.GetFiles()[index]));
 }
 
@@ -77,6 +81,8 @@ void TFolderChoiceOptions::SaveToFile(const std::string& fileName, const std::st
   ini.WriteString(section, "DataFolder", DataFolder);
   ini.WriteBool(section, "Recursive", Recursive);
   ini.WriteString(section, "Filter", Filter);
+  ini.WriteBool(section, "FileNameAsColumn", FileNameAsColumn);
+  ini.WriteBool(section, "WithoutFileExt", WithoutFileExt);
   ini.WriteBool(section, "MoveFiles", MoveFiles);
   ini.WriteString(section, "MoveToFolder", MoveToFolder);
   ini.UpdateFile();
@@ -91,6 +97,8 @@ void TFolderChoiceOptions::LoadFromFile(const std::string& fileName, const std::
     std::string ext = ini.ReadString(section, "Ext", "");
     Filter = !ext.empty() && ext != "all" ? "*." + ext : "*.*";
   }
+  FileNameAsColumn = ini.ReadBool(section, "FileNameAsColumn", false);
+  WithoutFileExt = ini.ReadBool(section, "WithoutFileExt", false);
   MoveFiles = ini.ReadBool(section, "MoveFiles", false);
   MoveToFolder = ini.ReadString(section, "MoveToFolder", "");
   AfterLoad();
@@ -98,5 +106,6 @@ void TFolderChoiceOptions::LoadFromFile(const std::string& fileName, const std::
 
 bool TFolderChoiceOptions::IsEqual(const TDataConvertModel& other) const {
   auto* o = dynamic_cast<const TFolderChoiceOptions*>(&other);
-  return o && DataFolder == o->DataFolder && Filter == o->Filter && Recursive == o->Recursive;
+  return o && DataFolder == o->DataFolder && Filter == o->Filter && Recursive == o->Recursive &&
+         FileNameAsColumn == o->FileNameAsColumn && WithoutFileExt == o->WithoutFileExt;
 }

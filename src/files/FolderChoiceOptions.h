@@ -12,7 +12,8 @@ public:
   std::string DataFolder;
   std::string Filter;  // "*.*" or "*." + extension
   bool Recursive = false;
-  // Set by the folder page and handed to each item's source options; not saved.
+  // The file's name as a last column "FileName" of every item (without its
+  // extension when WithoutFileExt); handed to each item's source options.
   bool FileNameAsColumn = false;
   bool WithoutFileExt = false;
   bool MoveFiles = false;
@@ -29,6 +30,7 @@ public:
   std::string GetRootText() override { return DataFolder; }
   int IndexOfItem(const std::string& item) override;
   void ConfigSourceItem(TSourceOptions* sourceOptions, int index) override;
+  void ConfigSourceOptions(TSourceOptions* sourceOptions) override;
   // Moves the converted files to MoveToFolder when MoveFiles is set.
   void ProcessConvertedItems(const TStringList& items) override;
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/FileUtils.h"
+#include "app/SysUtils.h"
+#include "sheet/SpreadFormatRegistry.h"
 
 namespace fs = std::filesystem;
 
@@ -20,11 +22,16 @@ void TFolderScanner::Clear() {
 }
 
 void TFolderScanner::Scan() {
-  size_t dot = FFileMask.find_last_of('.');
-  ScanFolder(FFolder, dot == std::string::npos ? std::string() : FFileMask.substr(dot));
+  // Each mask's extension is its text from the last "." ("*.*" gives ".*").
+  std::vector<std::string> extensions;
+  for (const std::string& mask : SplitString(FFileMask, ",")) {
+    size_t dot = mask.find_last_of('.');
+    extensions.push_back(dot == std::string::npos ? std::string() : Trim(mask.substr(dot)));
+  }
+  ScanFolder(FFolder, extensions);
 }
 
-void TFolderScanner::ScanFolder(const std::string& folder, const std::string& extension) {
+void TFolderScanner::ScanFolder(const std::string& folder, const std::vector<std::string>& extensions) {
   std::vector<std::string> files, folders;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -42,7 +49,10 @@ void TFolderScanner::ScanFolder(const std::string& folder, const std::string& ex
   std::sort(folders.begin(), folders.end());
   for (const std::string& name : files) {
     if (name.find("DS_Store") != std::string::npos) continue;
-    if (extension != ".*" && ExtractFileExt(name) != extension) continue;
+    const std::string extension = ExtractFileExt(name);
+    if (std::none_of(extensions.begin(), extensions.end(),
+                     [&](const std::string& wanted) { return wanted == ".*" || wanted == extension; }))
+      continue;
     std::string path = folder + name;
     ++FFileCount;
     FFiles.Add(path);
@@ -53,5 +63,16 @@ void TFolderScanner::ScanFolder(const std::string& folder, const std::string& ex
     }
   }
   if (!FRecursive) return;
-  for (const std::string& name : folders) ScanFolder(folder + name + "/", extension);
+  for (const std::string& name : folders) ScanFolder(folder + name + "/", extensions);
+}
+
+std::string WorkbookFileMasks() {
+  std::vector<std::string> masks;
+  for (TsSpreadFormatID id : FormatsByAccess(faRead))
+    if (const TsSpreadFormatData* format = FormatEntryOfId(id))
+      for (const std::string& extension : format->FileExtensions)
+        if (std::find(masks.begin(), masks.end(), "*" + extension) == masks.end()) masks.push_back("*" + extension);
+  std::string list = masks.size() > 1 ? JoinStrings(masks, ",") + ";" : std::string();
+  for (const std::string& mask : masks) list += mask + ";";
+  return list + "*.*";
 }

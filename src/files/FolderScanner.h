@@ -1,8 +1,10 @@
 #pragma once
-// The files a folder source covers: folder, mask ("*.*" or "*.<ext>") and
-// recursion; their count, full paths (a folder's own files before those of
-// its sub-folders, names in byte order) and the first non-empty file.
+// The files a folder source covers: folder, mask ("*.*", "*.<ext>", or
+// several of these joined by commas) and recursion; their count, full paths
+// (a folder's own files before those of its sub-folders, names in byte
+// order) and the first non-empty file.
 #include <string>
+#include <vector>
 
 #include "app/StringList.h"
 
@@ -22,7 +24,7 @@ public:
   const std::string& GetFolder() const { return FFolder; }
 
 private:
-  void ScanFolder(const std::string& folder, const std::string& extension);
+  void ScanFolder(const std::string& folder, const std::vector<std::string>& extensions);
 
   std::string FFolder;
   std::string FFileMask = "*.*";
@@ -31,3 +33,8 @@ private:
   std::string FFirstFile;
   TStringList FFiles;
 };
+
+// The masks the folder page offers, joined by ";": first one mask of every
+// workbook kind the program reads ("*.xls,*.xlsx,..."), then each kind's
+// own, then "*.*".
+std::string WorkbookFileMasks();

@@ -18,6 +18,12 @@ void TBatchFileCreateDlg::SetKind(const std::string& kind) {
 
 void TBatchFileCreateDlg::SetSessionFile(const std::string& fileName) {
   FSessionEdit->SetFileName(fileName);
+  SessionFileChosen();
+}
+
+void TBatchFileCreateDlg::SessionFileChosen() {
+  const std::string fileName = FSessionEdit->FileName();
+  if (fileName.empty()) return;
   FLogEdit->SetFileName(ReplaceSessionExt(fileName, ".log"));
   FBatchEdit->SetFileName(ReplaceSessionExt(fileName, BatchFileExt));
   PrepareDialog();

@@ -34,6 +34,9 @@ protected:
   // The edits' names into the options, their check and, when it passes,
   // the write; a failed check shows its text and answers false.
   bool Apply();
+  // The log and batch edits get the names made from the session edit's
+  // file (when it holds one); then PrepareDialog.
+  void SessionFileChosen();
 
   QLabel* FSessionLabel = nullptr;
   TFileNameEdit* FSessionEdit = nullptr;

@@ -227,6 +227,7 @@ void TCreateTableDlg::FillColumns() {
 void TCreateTableDlg::LoadTableInfo(const TTableInfo& info) {
   SetSchemaName(info.SchemaName);
   SetTableName(info.TableName);
+  if (ViewOnly) setWindowTitle(Q("Table Structure - " + GetTableName()));
   grdColumns->SetRowCount(0);
   grdIndexes->SetRowCount(0);
   for (const auto& field : info.FieldNames) {
@@ -250,8 +251,10 @@ void TCreateTableDlg::LoadTableInfo(const TTableInfo& info) {
 
 void TCreateTableDlg::SetViewOnly() {
   ViewOnly = true;
+  setWindowTitle("Table Structure");
   cbbSchema->setEnabled(false);
-  edtTableName->setEnabled(false);
+  // The name is what the window shows, readable as any other text.
+  edtTableName->setReadOnly(true);
   cbbFieldTypeMode->setEnabled(false);
   for (QWidget* w : std::initializer_list<QWidget*>{btnInsertColumn, btnDeleteColumn, btnInsertIndex, btnDeleteIndex,
                                                     CancelBtn})

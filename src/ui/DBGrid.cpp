@@ -4,8 +4,11 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "dac/DacQuery.h"
 #include "ui/DataSetModel.h"
@@ -18,16 +21,75 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), FModel(new TDataSetModel
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::AnyKeyPressed);
+  connect(FModel, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { FitRows(first, last); });
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int) {
+    if (FFitting || column < 0) return;
+    if (static_cast<size_t>(column) >= FUserSized.size()) FUserSized.resize(static_cast<size_t>(column) + 1, false);
+    FUserSized[static_cast<size_t>(column)] = true;
+  });
 }
 
 void TDBGrid::SetDataSet(TDacDataSet* dataSet) { FModel->SetDataSet(dataSet); }
 
 void TDBGrid::Refresh() { FModel->Refresh(); }
 
+namespace {
+// A text longer than this is wider than any column is allowed to be.
+constexpr qsizetype kMeasuredChars = 400;
+// The most of a value a tooltip shows.
+constexpr qsizetype kTooltipChars = 10000;
+}  // namespace
+
+int TDBGrid::TextCellWidth(const QString& text) const {
+  // The margins an item view leaves on either side of a cell's text.
+  int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  qsizetype end = text.indexOf('\n');
+  QString line = text.left(std::min(end < 0 ? text.size() : end, kMeasuredChars));
+  return fontMetrics().horizontalAdvance(line) + margin + (end < 0 ? 0 : fontMetrics().horizontalAdvance(" ..."));
+}
+
 void TDBGrid::FitColumns(int maxWidth) {
-  resizeColumnsToContents();
+  FMaxColumnWidth = maxWidth;
+  FUserSized.assign(static_cast<size_t>(FModel->columnCount()), false);
+  FFitting = true;
   for (int c = 0; c < FModel->columnCount(); ++c)
-    if (columnWidth(c) > maxWidth) setColumnWidth(c, maxWidth);
+    setColumnWidth(c, std::min(maxWidth, horizontalHeader()->sectionSizeHint(c)));
+  FFitting = false;
+  if (FModel->rowCount() > 0) FitRows(0, FModel->rowCount() - 1);
+}
+
+void TDBGrid::FitRows(int first, int last) {
+  if (FMaxColumnWidth <= 0) return;
+  FFitting = true;
+  for (int c = 0; c < FModel->columnCount(); ++c) {
+    if (static_cast<size_t>(c) < FUserSized.size() && FUserSized[static_cast<size_t>(c)]) continue;
+    int width = columnWidth(c);
+    for (int r = first; r <= last && width < FMaxColumnWidth; ++r)
+      width = std::max(width, TextCellWidth(FModel->data(FModel->index(r, c)).toString()));
+    width = std::min(width, FMaxColumnWidth);
+    if (width > columnWidth(c)) setColumnWidth(c, width);
+  }
+  FFitting = false;
+}
+
+QString TDBGrid::CutCellText(const QModelIndex& index) const {
+  if (!index.isValid()) return QString();
+  QString text = FModel->data(index).toString();
+  if (TextCellWidth(text) <= columnWidth(index.column()) && !text.contains('\n')) return QString();
+  return text.size() > kTooltipChars ? text.left(kTooltipChars) + QString::fromUtf8("\u2026") : text;
+}
+
+bool TDBGrid::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  QModelIndex index = indexAt(help->pos());
+  QString text = CutCellText(index);
+  if (text.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+  return true;
 }
 
 void TDBGrid::CommitEdit() {

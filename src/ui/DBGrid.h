@@ -20,8 +20,12 @@ public:
   // The set shown (not owned); Refresh after it was opened or re-run.
   void SetDataSet(TDacDataSet* dataSet);
   void Refresh();
-  // Columns sized to their contents, none wider than maxWidth pixels.
+  // Columns sized to the texts of every row read so far and of their
+  // titles, none wider than maxWidth pixels; rows read later widen them
+  // again (up to maxWidth), except a column the user has sized by hand.
   void FitColumns(int maxWidth);
+  // The whole text of a cell that its column shows cut; "" when it fits.
+  QString CutCellText(const QModelIndex& index) const;
   // The row of the current cell (-1 when there is none).
   int CurrentRow() const;
   void SelectRow(int row);
@@ -34,9 +38,18 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // A cut cell shows its whole text as a tooltip.
+  bool viewportEvent(QEvent* event) override;
 
 private:
+  // Widens the columns to the texts of the rows first..last.
+  void FitRows(int first, int last);
+  // The width a cell's text needs, its margins included.
+  int TextCellWidth(const QString& text) const;
   TDataSetModel* FModel;
+  int FMaxColumnWidth = 0;  // 0: columns are not fitted to rows read later
+  bool FFitting = false;
+  std::vector<bool> FUserSized;
 };
 
 enum class TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel };

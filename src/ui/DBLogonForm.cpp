@@ -139,6 +139,26 @@ bool TDBLogonForm::InputFailed(const std::string& message, QTabWidget* pages, in
 
 void TDBLogonForm::Connect() { FLogon->ConnectWithOption(); }
 
+void TDBLogonForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  QWidget* first = nullptr;
+  for (QWidget* field : InputFields()) {
+    if (!field || !field->isVisibleTo(this) || !field->isEnabled()) continue;
+    if (!first) first = field;
+    QWidget* input = field->focusProxy() ? field->focusProxy() : field;
+    bool empty = true;
+    if (auto* edit = qobject_cast<QLineEdit*>(input))
+      empty = edit->text().trimmed().isEmpty();
+    else if (auto* combo = qobject_cast<QComboBox*>(input))
+      empty = combo->currentText().trimmed().isEmpty();
+    if (empty) {
+      first = field;
+      break;
+    }
+  }
+  if (first) first->setFocus(Qt::OtherFocusReason);
+}
+
 void TDBLogonForm::ConnectClick() {
   FindControls();
   if (!FLogon || !LogonOption()) throw Exception("The logon form has no logon.");
@@ -159,7 +179,7 @@ void TDBLogonForm::ConnectClick() {
     SetStatus(FMode == TestMode ? "Successful!" : "Connected.", QColor(0, 128, 0));
   } catch (const std::exception& e) {
     SetStatus("Cannot Connect.", Qt::red);
-    throw ELogonError(std::string(e.what()) + ConnectFailureHint());
+    throw ELogonError(std::string(e.what()) + ConnectFailureHint(), CheckAdvice());
   }
   if (FMode == LogonMode && FLogon->Connection()->Connected()) accept();
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/SysUtils.h"
 
@@ -19,9 +20,16 @@ class TDBLogon;
 class TDBLogonOption;
 
 // A connect the server or the client refused (wrong password, unknown host,
-// no such database): the reason and the form's hint, for the user to fix.
+// no such database): the reason and the form's hint, for the user to fix,
+// and what of the logon to check.
 class ELogonError : public Exception {
-  using Exception::Exception;
+public:
+  ELogonError(const std::string& message, std::string advice)
+      : Exception(message), FAdvice(std::move(advice)) {}
+  const std::string& Advice() const { return FAdvice; }
+
+private:
+  std::string FAdvice;
 };
 
 class TDBLogonForm : public QDialog {
@@ -64,10 +72,20 @@ public:
   virtual bool ValidateInput() = 0;
   // Added to the message of a failed connect.
   virtual std::string ConnectFailureHint() const { return std::string(); }
+  // What the user is asked to check after a failed connect.
+  virtual std::string CheckAdvice() const {
+    return "Check the server, the database, the user name and the password, then connect again.";
+  }
   virtual void OptionToControls(const TDBLogonOption& option) = 0;
   virtual void ControlsToOption(TDBLogonOption& option) = 0;
 
 protected:
+  // The fields a user fills, in the order they are filled (hidden ones are
+  // passed over).
+  virtual std::vector<QWidget*> InputFields() const { return {}; }
+  // The form comes up on the first of them still empty (else the first), so
+  // that what is typed at once lands there.
+  void showEvent(QShowEvent* event) override;
   virtual void BeforeConnect() {}
   virtual void AfterConnecting() {}
   // Opens the tunnel when the option asks for one and connects.

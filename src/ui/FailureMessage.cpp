@@ -1,5 +1,6 @@
 #include "ui/FailureMessage.h"
 
+#include <cctype>
 #include <string_view>
 
 #include "app/Log.h"
@@ -24,8 +25,21 @@ std::string Lines(std::string text) {
   return out;
 }
 
+// The part of "In GridDataConverter.Execute, <message>" a user reads: the
+// run logs where each failure happened by the program's own names.
+std::string_view WithoutContext(std::string_view line) {
+  if (!line.starts_with("In ")) return line;
+  size_t comma = line.find(", ");
+  if (comma == std::string_view::npos) return line;
+  std::string_view context = line.substr(3, comma - 3);
+  for (char c : context)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '(' && c != ')') return line;
+  return context.empty() ? line : line.substr(comma + 2);
+}
+
 // The error log's lines without their time and level ("2024-05-01
-// 10:00:00:000<tab>[error]<tab>"); continuation lines have neither.
+// 10:00:00:000<tab>[error]<tab>") and the place in the program;
+// continuation lines have neither.
 std::string LoggedMessages(const std::string& logged) {
   std::string out;
   size_t start = 0;
@@ -35,7 +49,7 @@ std::string LoggedMessages(const std::string& logged) {
     std::string_view line(logged.data() + start, end - start);
     if (line.size() > 24 && line[4] == '-' && line[7] == '-' && line[23] == '\t') line.remove_prefix(24);
     if (line.starts_with("[error]\t")) line.remove_prefix(8);
-    out.append(line);
+    out.append(WithoutContext(line));
     out += '\n';
     start = end + 1;
   }
@@ -45,8 +59,7 @@ std::string LoggedMessages(const std::string& logged) {
 
 std::string UserFailureMessage(const std::exception& error) {
   std::string what = Lines(error.what());
-  if (dynamic_cast<const ELogonError*>(&error))
-    return what + "\n\nCheck the server, the database, the user name and the password, then connect again.";
+  if (auto* logon = dynamic_cast<const ELogonError*>(&error)) return what + "\n\n" + logon->Advice();
   if (dynamic_cast<const EDacError*>(&error))
     return what + "\n\nThe database refused this. Check the table, the statement or the connection, then try again.";
   if (dynamic_cast<const EDownloadError*>(&error))

@@ -1,10 +1,15 @@
 #include "ui/FormHelpers.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QPushButton>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <filesystem>
@@ -30,8 +35,19 @@ QObject* FindComponentOrRaise(QObject* owner, const std::string& name) {
 }
 
 void FocusIfPossible(QWidget* control) {
-  if (control && control->isEnabled() && control->isVisible() && control->focusPolicy() != Qt::NoFocus)
-    control->setFocus(Qt::OtherFocusReason);
+  // A compound control (a file name with its button) takes the focus in its field.
+  QWidget* field = control && control->focusProxy() ? control->focusProxy() : control;
+  if (field && field->isEnabled() && field->isVisible() && field->focusPolicy() != Qt::NoFocus)
+    field->setFocus(Qt::OtherFocusReason);
+}
+
+bool IsAltLetterForTextField(QObject* receiver, const QEvent& event) {
+  if (event.type() != QEvent::KeyPress) return false;
+  const auto& key = static_cast<const QKeyEvent&>(event);
+  Qt::KeyboardModifiers mods = key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+  if (mods != Qt::AltModifier || key.text().isEmpty() || !key.text().at(0).isPrint()) return false;
+  return qobject_cast<QLineEdit*>(receiver) || qobject_cast<QPlainTextEdit*>(receiver) ||
+         qobject_cast<QTextEdit*>(receiver) || qobject_cast<QAbstractSpinBox*>(receiver);
 }
 
 namespace {

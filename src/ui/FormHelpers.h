@@ -8,6 +8,7 @@
 #include <string>
 
 class QComboBox;
+class QEvent;
 class QObject;
 class QWidget;
 class TFileNameEdit;
@@ -23,6 +24,9 @@ T* FindComponentOrRaise(QObject* owner, const std::string& name) {
 }
 // Focuses the control only when it is enabled, shown and accepts the focus.
 void FocusIfPossible(QWidget* control);
+// Alt with a letter is a button's or a menu's key: when none takes it, the
+// toolkit would type the letter into the field that has the focus.
+bool IsAltLetterForTextField(QObject* receiver, const QEvent& event);
 // The width a top-level window needs for the frame to show its whole title:
 // the title in bold, with room for the window's icon and buttons.
 int TitleFitWidth(const QWidget& window);

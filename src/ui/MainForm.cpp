@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppGlobals.h"
+#include "app/ProcessRunner.h"
 #include "app/SysUtils.h"
 #include "db/DBDictionary.h"
 #include "db/DBObjectFactory.h"
@@ -92,7 +93,8 @@ const char* const ExcelSetToTable = "ExcelSetToTable";
 QAction* TMainForm::NewAction(const char* name, const char* caption, void (TMainForm::*handler)(), bool enabled) {
   auto* action = new QAction(caption, this);
   action->setObjectName(name);
-  action->setToolTip(caption);
+  // The underlined letter (after "&") opens the item from its menu.
+  action->setToolTip(QString(caption).remove('&'));
   action->setEnabled(enabled);
   if (handler) connect(action, &QAction::triggered, this, [this, handler] { RunHandler([&] { (this->*handler)(); }); });
   return action;
@@ -105,19 +107,19 @@ QAction* TMainForm::NewMenuItem(QMenu* menu, const char* name, const char* capti
 }
 
 void TMainForm::CreateActions() {
-  actQuery = NewAction("actQuery", "Sql Query", &TMainForm::actQueryExecute, false);
-  actLogon = NewAction("actLogon", "Logon", &TMainForm::actLogonExecute, true);
-  actLogoff = NewAction("actLogoff", "Logoff", &TMainForm::actLogoffExecute, false);
-  actOpenSql = NewAction("actOpenSql", "Open Sql File", &TMainForm::actOpenSqlExecute, false);
-  actExit = NewAction("actExit", "Exit", nullptr, true);
+  actQuery = NewAction("actQuery", "Sql &Query", &TMainForm::actQueryExecute, false);
+  actLogon = NewAction("actLogon", "&Logon", &TMainForm::actLogonExecute, true);
+  actLogoff = NewAction("actLogoff", "Log&off", &TMainForm::actLogoffExecute, false);
+  actOpenSql = NewAction("actOpenSql", "&Open Sql File", &TMainForm::actOpenSqlExecute, false);
+  actExit = NewAction("actExit", "E&xit", nullptr, true);
   connect(actExit, &QAction::triggered, this, &QWidget::close);
-  act1To1 = NewAction("act1To1", "Import From 1 File To 1 Table", &TMainForm::act1To1Execute, false);
-  actNTo1 = NewAction("actNTo1", "Import From N Files To 1 Table", &TMainForm::actNTo1Execute, false);
-  actOpen1To1Session = NewAction("actOpen1To1Session", "Open 1 To 1 Session", &TMainForm::actOpen1To1SessionExecute, false);
-  actOpenNTo1Session = NewAction("actOpenNTo1Session", "Open N To 1 Session", &TMainForm::actOpenNTo1SessionExecute, false);
-  actCreateBatchFile = NewAction("actCreateBatchFile", "Create Batch File", &TMainForm::actCreateBatchFileExecute, false);
+  act1To1 = NewAction("act1To1", "Import From &1 File To 1 Table", &TMainForm::act1To1Execute, false);
+  actNTo1 = NewAction("actNTo1", "Import From &N Files To 1 Table", &TMainForm::actNTo1Execute, false);
+  actOpen1To1Session = NewAction("actOpen1To1Session", "Open 1 To 1 &Session", &TMainForm::actOpen1To1SessionExecute, false);
+  actOpenNTo1Session = NewAction("actOpenNTo1Session", "Open N &To 1 Session", &TMainForm::actOpenNTo1SessionExecute, false);
+  actCreateBatchFile = NewAction("actCreateBatchFile", "Create &Batch File", &TMainForm::actCreateBatchFileExecute, false);
   actViewTableData = NewAction("actViewTableData", "View Table Data", &TMainForm::actViewTableDataExecute, false);
-  actSelectTask = NewAction("actSelectTask", "Select Task", &TMainForm::btnTaskListClick, false);
+  actSelectTask = NewAction("actSelectTask", "Se&lect Task", &TMainForm::btnTaskListClick, false);
 
   QStyle* s = style();
   actLogon->setIcon(s->standardIcon(QStyle::SP_DialogYesButton));
@@ -164,22 +166,22 @@ void TMainForm::CreateMenus() {
   QMenu* database = bar->addMenu("&Database");
   database->addAction(actLogon);
   database->addAction(actLogoff);
-  NewMenuItem(database, "DatabaseInformation1", "Database Information", &TMainForm::DatabaseInformation1Click);
+  NewMenuItem(database, "DatabaseInformation1", "Database &Information", &TMainForm::DatabaseInformation1Click);
   QMenu* tools = bar->addMenu("&Tools");
   tools->addAction(actCreateBatchFile);
-  NewMenuItem(tools, "ScheduledTasks1", "Scheduled Tasks", &TMainForm::ScheduledTasks1Click);
+  NewMenuItem(tools, "ScheduledTasks1", "&Scheduled Tasks", &TMainForm::ScheduledTasks1Click);
   QMenu* options = bar->addMenu("&Options");
-  NewMenuItem(options, "Settings1", "Settings", &TMainForm::Settings1Click);
+  NewMenuItem(options, "Settings1", "&Settings", &TMainForm::Settings1Click);
   QMenu* help = bar->addMenu("&Help");
-  NewMenuItem(help, "Content1", "Content", &TMainForm::Home1Click);
+  NewMenuItem(help, "Content1", "&Content", &TMainForm::Home1Click);
   help->addSeparator();
-  NewMenuItem(help, "ShowLog1", "Show Log", &TMainForm::ShowLog1Click);
+  NewMenuItem(help, "ShowLog1", "Show &Log", &TMainForm::ShowLog1Click);
   help->addSeparator();
-  NewMenuItem(help, "Home1", "Homepage", &TMainForm::Home1Click);
-  NewMenuItem(help, "SupportEmail1", "Support Email", &TMainForm::SupportEmail1Click);
+  NewMenuItem(help, "Home1", "&Homepage", &TMainForm::Home1Click);
+  NewMenuItem(help, "SupportEmail1", "Support &Email", &TMainForm::SupportEmail1Click);
   help->addSeparator();
-  NewMenuItem(help, "mniCheckUpdate1", "Check Update", &TMainForm::mniCheckUpdate1Click);
-  About1 = NewMenuItem(help, "About1", "About", &TMainForm::About1Click);
+  NewMenuItem(help, "mniCheckUpdate1", "Check &Update", &TMainForm::mniCheckUpdate1Click);
+  About1 = NewMenuItem(help, "About1", "&About", &TMainForm::About1Click);
 
   pmWizard = new QMenu(this);
   pmWizard->setObjectName("pmWizard");
@@ -287,7 +289,7 @@ TMainForm::TMainForm(THooks hooks) : FHooks(std::move(hooks)) {
     FSqlChildren.push_back(std::make_unique<TSqlFormChild>(tab, [this] { RefreshObjects(); }));
     return FSqlChildren.back().get();
   });
-  About1->setText(QString::fromStdString("About " + AppProductName()));
+  About1->setText(QString::fromStdString("&About " + AppProductName()));
   setWindowTitle(QString::fromStdString(AppProductName()));
   FSelectSourceDlg = std::make_unique<TSelectSourceFileTypeDlg>();
   // The target's logon form until it connects or is closed.
@@ -436,7 +438,14 @@ void TMainForm::actCreateBatchFileExecute() {
   ShowBatchFileDialog();
 }
 
-void TMainForm::ScheduledTasks1Click() { QProcess::startDetached("Tickmoor", {}); }
+void TMainForm::ScheduledTasks1Click() {
+  const std::string scheduler = FindProgramOnPath("Tickmoor");
+  if (scheduler.empty()) {
+    Prompter().ShowMessage("The task scheduler Tickmoor is not installed.");
+    return;
+  }
+  QProcess::startDetached(QString::fromStdString(scheduler), {});
+}
 
 void TMainForm::Settings1Click() {
   std::unique_ptr<QDialog> dialog =
@@ -465,6 +474,8 @@ public:
       : QApplication(argc, argv), FOnError(std::move(onError)) {}
 
   bool notify(QObject* receiver, QEvent* event) override {
+    // No button or menu took Alt and the letter: it types nothing either.
+    if (IsAltLetterForTextField(receiver, *event)) return true;
     try {
       return QApplication::notify(receiver, event);
     } catch (const EAbort&) {

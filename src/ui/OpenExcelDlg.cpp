@@ -15,6 +15,7 @@
 #include "engine/ConvertSession.h"
 #include "files/ExcelReader.h"
 #include "files/ExcelSourceOptions.h"
+#include "files/FolderScanner.h"
 #include "ui/FieldMap.h"
 #include "ui/FileNameEdit.h"
 #include "ui/FormHelpers.h"
@@ -37,7 +38,9 @@ TOpenExcelDlg::TOpenExcelDlg() : TWizardPage("OpenExcelDlg") {
   grid->addWidget(NewPlainLabel(top, "lblDataFile", "Open an Excel file"), 0, 0);
   edtDataFile = new TFileNameEdit(top);
   edtDataFile->setObjectName("edtDataFile");
-  edtDataFile->SetFilter("Excel files (*.xls,*.xlsx,*.xlsb,*.xlsm)|*.xls;*.xlsx;*.xlsb;*.xlsm");
+  // Every kind of workbook the program reads.
+  std::string kinds = SplitString(WorkbookFileMasks(), ";").front();
+  edtDataFile->SetFilter("Workbooks (" + kinds + ")|" + ReplaceAll(kinds, ",", ";") + "|All Files (*.*)|*.*");
   edtDataFile->SetInitialDir(GetLastOpenFolder());
   grid->addWidget(edtDataFile, 0, 1, 1, 3);
   grid->addWidget(NewPlainLabel(top, "lblSheet", "Sheet"), 1, 0);
@@ -95,6 +98,10 @@ void TOpenExcelDlg::LoadFromSession() {
     cbbSheet->setCurrentText(QString::fromStdString(FOptions->Sheet));
     chkHeader->setChecked(FOptions->Header);
   }
+}
+
+QWidget* TOpenExcelDlg::FirstInput() const {
+  return FirstPage ? static_cast<QWidget*>(edtDataFile) : static_cast<QWidget*>(cbbSheet);
 }
 
 void TOpenExcelDlg::ShowLoadProblem(const std::string& problem) {

@@ -20,6 +20,8 @@ public:
   void SaveToSession() override;
   // Shown on the page, under the workbook, with what to choose.
   void ShowLoadProblem(const std::string& problem) override;
+  // The workbook on the first page; the sheet where the workbook is given.
+  QWidget* FirstInput() const override;
 
   TFileNameEdit* edtDataFile;
   TFitComboBox* cbbSheet;

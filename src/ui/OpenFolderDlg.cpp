@@ -110,6 +110,8 @@ void TOpenFolderDlg::SetFileFilters(const std::string& filters) {
   if (cbbFilter->count() > 0) cbbFilter->setCurrentIndex(0);
 }
 
+QWidget* TOpenFolderDlg::FirstInput() const { return edtDataFolder; }
+
 std::string TOpenFolderDlg::DataFolder() const { return Trim(edtDataFolder->FileName()); }
 
 std::string TOpenFolderDlg::Mask() const { return cbbFilter->currentText().toStdString(); }

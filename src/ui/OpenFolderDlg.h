@@ -27,6 +27,7 @@ public:
   void SetFileFilters(const std::string& filters);
   void LoadFromSession() override;
   void SaveToSession() override;
+  QWidget* FirstInput() const override;
   // Scans and shows the count and the first file.
   void Preview();
   // The page's checks in order; a failure shows its message.

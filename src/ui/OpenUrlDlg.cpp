@@ -90,6 +90,8 @@ TOpenUrlDlg::TOpenUrlDlg() : TWizardPage("OpenUrlDlg") {
 
 TOpenUrlDlg::~TOpenUrlDlg() = default;
 
+QWidget* TOpenUrlDlg::FirstInput() const { return edtUrl; }
+
 void TOpenUrlDlg::LoadFromSession() {
   FOptions = dynamic_cast<TFileSourceOptions*>(Session->CurrentSourceOptions());
   if (!FOptions) throw Exception("TOpenUrlDlg: the session has no file source.");

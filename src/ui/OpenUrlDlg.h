@@ -28,6 +28,7 @@ public:
   void SetSourceType(const std::string& sourceType) { FSourceType = sourceType; }
   void LoadFromSession() override;
   void SaveToSession() override;
+  QWidget* FirstInput() const override;
 
   // The local file proposed for a URL: the per-user folder, the URL's last
   // part without query and extension ("a" when empty), the type's extension.

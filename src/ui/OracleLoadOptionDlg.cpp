@@ -9,6 +9,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/DBConvertApp.h"
+#include "app/DBTypes.h"
 #include "app/StringList.h"
 #include "app/SysUtils.h"
 #include "db/DBImportSettings.h"
@@ -50,6 +51,9 @@ TOracleLoadOptionDlg::TOracleLoadOptionDlg(QWidget* parent) : QDialog(parent) {
   form->addRow("NLS_DATE_LANGUAGE", cbbNLS_DATE_LANGUAGE);
   form->addRow("Default Field Type", cbbDefaultFieldType);
   form->addRow("Decimal Separator", cbbDecimalSeparator);
+  // The date language is an Oracle session's setting; other targets have none.
+  FOracle = TargetDBType() == DBTypeOracle;
+  form->setRowVisible(cbbNLS_DATE_LANGUAGE, FOracle);
 
   btnOKBtn = new QPushButton("OK", this);
   btnOKBtn->setObjectName("btnOKBtn");
@@ -77,17 +81,19 @@ TOracleLoadOptionDlg::TOracleLoadOptionDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void TOracleLoadOptionDlg::btnOKBtnClick() {
-  std::string language = cbbNLS_DATE_LANGUAGE->currentText().toStdString();
-  std::string previous = TOracleSettings::NLS_DATE_LANGUAGE();
-  // The language goes into a statement of every Oracle session: check it now.
-  TOracleSettings::SetNLS_DATE_LANGUAGE(language);
-  try {
-    TOracleSettings::DateLanguageSql();
-  } catch (...) {
-    TOracleSettings::SetNLS_DATE_LANGUAGE(previous);
-    throw;
+  if (FOracle) {
+    std::string language = cbbNLS_DATE_LANGUAGE->currentText().toStdString();
+    std::string previous = TOracleSettings::NLS_DATE_LANGUAGE();
+    // The language goes into a statement of every Oracle session: check it now.
+    TOracleSettings::SetNLS_DATE_LANGUAGE(language);
+    try {
+      TOracleSettings::DateLanguageSql();
+    } catch (...) {
+      TOracleSettings::SetNLS_DATE_LANGUAGE(previous);
+      throw;
+    }
+    TOracleSettings::Save();
   }
-  TOracleSettings::Save();
   TDBImportSettings::SetDefaultFieldType(cbbDefaultFieldType->currentText().toStdString());
   std::string separator = cbbDecimalSeparator->currentText().toStdString();
   if (!separator.empty()) TDBImportSettings::SetDecimalSeparator(separator[0]);

@@ -1,7 +1,7 @@
 #pragma once
-// The product's "Options" dialog: the Oracle date language, the column
-// type a created table gives text fields, and the decimal separator number
-// texts are read with; all three kept in config.ini.
+// The product's "Options" dialog: the Oracle date language (for an Oracle
+// target only), the column type a created table gives text fields, and the
+// decimal separator number texts are read with; all kept in config.ini.
 #include <QDialog>
 
 class QComboBox;
@@ -23,4 +23,9 @@ public:
   // Saves the three settings and closes. A date language that is not a
   // language name is refused and nothing is saved.
   void btnOKBtnClick();
+  // Whether the dialog offers the date language (the target is Oracle).
+  bool OffersDateLanguage() const { return FOracle; }
+
+private:
+  bool FOracle = true;
 };

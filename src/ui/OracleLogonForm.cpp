@@ -182,3 +182,8 @@ void TOracleLogonForm::ControlsToOption(TDBLogonOption& option) {
   auto* oracle = dynamic_cast<TOracleDBLogonOption*>(&option);
   if (oracle) OracleLogonInputToOption(ControlsToInput(), *oracle);
 }
+
+std::vector<QWidget*> TOracleLogonForm::InputFields() const {
+  // A net service name (OCI) or the server and its SID (TCP/IP); the port has its default.
+  return {edtServer, edtDatabase, cbbAliases, edtUsername, edtPassword};
+}

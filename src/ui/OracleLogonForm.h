@@ -44,6 +44,9 @@ public:
   void OptionToControls(const TDBLogonOption& option) override;
   void ControlsToOption(TDBLogonOption& option) override;
 
+protected:
+  std::vector<QWidget*> InputFields() const override;
+
 private:
   TOracleLogonInput ControlsToInput() const;
   std::string SelectedProtocol() const;

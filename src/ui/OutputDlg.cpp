@@ -56,12 +56,13 @@ private:
 }  // namespace
 
 TOutputDlg::TOutputDlg() : TWizardPage("OutputDlg", true, false) {
-  btnStop = AddBottomButton("btnStop", "Stop", true);
+  // Letters of their own: the page's buttons answer Alt and the letter.
+  btnStop = AddBottomButton("btnStop", "S&top", true);
   btnStop->setEnabled(false);
-  btnClose = AddBottomButton("btnClose", "Close");
+  btnClose = AddBottomButton("btnClose", "&Close");
   btnClose->setToolTip("Close wizard and see import results");
-  btnSaveConfig = AddBottomButton("btnSaveConfig", "Save Session", true);
-  btnView = AddBottomButton("btnView", "View", true);
+  btnSaveConfig = AddBottomButton("btnSaveConfig", "&Save Session", true);
+  btnView = AddBottomButton("btnView", "&View", true);
   btnView->setEnabled(false);
   // The run page closes with Close; its Cancel button is not part of it.
   CancelButton()->hide();

@@ -78,6 +78,18 @@ TServerLogonForm::TServerLogonForm(std::string dbType, QWidget* parent)
 }
 
 bool TServerLogonForm::IsSQLite() const { return FDBType == DBTypeSQLite; }
+
+std::vector<QWidget*> TServerLogonForm::InputFields() const {
+  if (IsSQLite()) return {edtDatabaseFile};
+  // The port has its default.
+  return {edtServer, edtDatabase, edtUsername, edtPassword};
+}
+
+std::string TServerLogonForm::CheckAdvice() const {
+  if (IsSQLite()) return "Check the database file: its folder must exist and the file be an SQLite database, then connect again.";
+  if (IsODBC()) return "Check the data source, the user name and the password, then connect again.";
+  return TDBLogonForm::CheckAdvice();
+}
 bool TServerLogonForm::IsODBC() const { return FDBType == DBTypeODBC; }
 
 std::string TServerLogonForm::DatabaseText() const {

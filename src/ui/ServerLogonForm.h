@@ -38,8 +38,12 @@ public:
   TSSHLogonPage* tsSSH;
 
   bool ValidateInput() override;
+  std::string CheckAdvice() const override;
   void OptionToControls(const TDBLogonOption& option) override;
   void ControlsToOption(TDBLogonOption& option) override;
+
+protected:
+  std::vector<QWidget*> InputFields() const override;
 
 private:
   bool IsSQLite() const;

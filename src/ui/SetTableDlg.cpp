@@ -166,6 +166,8 @@ void TSetTableDlg::TableInFirstColumn() {
   FTopGrid->addLayout(FTableButtons, 0, 2);
 }
 
+QWidget* TSetTableDlg::FirstInput() const { return cbbDestTable; }
+
 std::string TSetTableDlg::CleanColumnName(const std::string& name) {
   std::string cleaned;
   for (char c : name) {
@@ -231,7 +233,46 @@ void TSetTableDlg::LoadFromSession() {
     cbbUpdateKey->setCurrentText(Q(FDest->GetUpdateKey()));
   }
   grdFieldMap->SetPickList(ColField, FFields);
+  // The map as a run takes it: the selection by its names, every column in
+  // order when the session names none.
+  if (!FSource->SelectedColumnNames.Empty())
+    FSource->ResolveSelectedColumns();
+  else if (FSource->Columns.Empty() && FDest->DestFieldCount() > 0)
+    FSource->SelectAllColumns();
   FillGridFromOptions(*grdFieldMap, *FSource, *FDest, {ColSource, ColInclude, ColField, ColDateFormat, ColNullIf, 0});
+  AddMissingMapRows();
+}
+
+void TSetTableDlg::AddMissingMapRows() {
+  FMissingRows.clear();
+  const int origin = FSource->OriginColumnCount();
+  const int selected = FSource->SelectedColumnCount();
+  const int fields = FDest->DestFieldCount();
+  const std::string untick = " Untick its row to load without it.";
+  auto add = [&](const std::string& source, int k, const std::string& why) {
+    int row = grdFieldMap->RowCount() + 1;
+    grdFieldMap->SetRowCount(row);
+    grdFieldMap->SetCell(ColSource, row, source);
+    grdFieldMap->SetCell(ColInclude, row, "1");
+    grdFieldMap->SetCell(ColField, row, k < fields ? FDest->GetDestFieldName(k) : "");
+    grdFieldMap->SetCell(ColDateFormat, row, k < fields ? FDest->GetDestDateFormat(k) : "");
+    grdFieldMap->SetCell(ColNullIf, row, k < fields ? FDest->GetDestNullIf(k) : "");
+    FMissingRows[row] = why + untick;
+  };
+  for (int k = 0; k < selected; ++k) {
+    int index = StrToIntDef(FSource->Columns[k], -1);
+    if (index >= 0 && index < origin) continue;
+    std::string name = k < FSource->SelectedColumnNames.Count() && !FSource->SelectedColumnNames[k].empty()
+                           ? FSource->SelectedColumnNames[k]
+                           : "Column " + IntToStr(index + 1);
+    add(name + " (not in the source)", k,
+        "The column \"" + name + "\" of the session's map is not in " + FSource->GetSourceText() + "." +
+            FSource->MissingColumnHint(name));
+  }
+  for (int k = selected; k < fields; ++k)
+    add("", k,
+        "The table field \"" + FDest->GetDestFieldName(k) + "\" of the session's map gets no column: " +
+            FSource->GetSourceText() + " has only " + IntToStr(selected) + " columns for it.");
 }
 
 void TSetTableDlg::ChooseDefaultTable() {
@@ -280,6 +321,7 @@ void TSetTableDlg::FillUpdateKeys() {
 }
 
 void TSetTableDlg::AutoMap() {
+  FMissingRows.clear();
   grdFieldMap->SetPickList(ColField, FFields);
   SetDateFormatPickList(*grdFieldMap, *FDest, ColDateFormat);
   int columns = FSource->OriginColumnCount();
@@ -366,7 +408,7 @@ void TSetTableDlg::SaveToSession() {
   FSource->ClearSelectedColumns();
   FDest->ClearDestItems();
   for (int r = 1; r <= grdFieldMap->RowCount(); ++r) {
-    if (grdFieldMap->Cell(ColInclude, r) != "1") continue;
+    if (grdFieldMap->Cell(ColInclude, r) != "1" || FMissingRows.count(r)) continue;
     FSource->AddSelectedColumn(r - 1, grdFieldMap->Cell(ColSource, r));
     FDest->AddDestItem(TDestItemInfo{grdFieldMap->Cell(ColField, r), grdFieldMap->Cell(ColDateFormat, r),
                                      grdFieldMap->Cell(ColNullIf, r), false});
@@ -387,6 +429,8 @@ bool TSetTableDlg::CheckPage() {
   if ((loadType == "Update" || loadType == "Upsert") && S(cbbUpdateKey->currentText()).empty())
     return Fail("select update key", cbbUpdateKey), false;
   if (rbSqlFile->isChecked() && edtSqlFile->FileName().empty()) return Fail("enter SQL file name", edtSqlFile), false;
+  for (const auto& [row, why] : FMissingRows)
+    if (grdFieldMap->Cell(ColInclude, row) != "0") return Fail(why, grdFieldMap, row), false;
   std::vector<int> rows;
   for (int r = 1; r <= grdFieldMap->RowCount(); ++r) {
     if (grdFieldMap->Cell(ColInclude, r) == "0") continue;

@@ -2,6 +2,9 @@
 // The wizard page that picks the target schema and table, the load type and
 // key, database table or SQL file, and maps each source column to a table
 // field with its date format and NULLIF text.
+#include <map>
+#include <string>
+
 #include "app/StringList.h"
 #include "ui/WizardDlg.h"
 
@@ -29,6 +32,7 @@ public:
 
   void LoadFromSession() override;
   void SaveToSession() override;
+  QWidget* FirstInput() const override;
 
   QLabel* lblDestSchema;
   TFitComboBox* cbbDestSchema;
@@ -66,6 +70,10 @@ private:
   void ReadTableFields();
   void FillUpdateKeys();
   void AutoMap();
+  // Rows for what a loaded session's map names but the source cannot give
+  // (a column it lacks, a field beyond its columns): shown ticked, and Next
+  // refuses them until they are unticked.
+  void AddMissingMapRows();
   void LoadTypeChanged();
   void SaveToChanged();
   void RefreshTables();
@@ -86,4 +94,5 @@ private:
   TStringList FLowerFields;
   std::string FSchema;
   std::string FTable;
+  std::map<int, std::string> FMissingRows;  // grid row -> why the source cannot give it
 };

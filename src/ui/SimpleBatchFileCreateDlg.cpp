@@ -23,9 +23,11 @@
 
 namespace {
 
-// Names are chosen in the save dialog only: no typing.
-TFileNameEdit* NewFileEdit(QWidget* parent, const char* name) {
-  auto* edit = new TFileNameEdit(parent, TFileNameEdit::TDialogKind::Save);
+// Names are chosen in the file dialog only: no typing. The session is one
+// that exists (an open dialog); the log and the batch file are written.
+TFileNameEdit* NewFileEdit(QWidget* parent, const char* name,
+                           TFileNameEdit::TDialogKind kind = TFileNameEdit::TDialogKind::Save) {
+  auto* edit = new TFileNameEdit(parent, kind);
   edit->setObjectName(name);
   edit->Edit()->setReadOnly(true);
   edit->SetInitialDir(GetDocumentsFolder());
@@ -46,7 +48,8 @@ TSimpleBatchFileCreateDlg::TSimpleBatchFileCreateDlg() {
   Bevel1->setObjectName("Bevel1");
   Bevel1->setFrameShape(QFrame::StyledPanel);
   lblSessionFile = NewPlainLabel(Bevel1, "lblSessionFile", "Session File");
-  edtSessionFile = NewFileEdit(Bevel1, "edtSessionFile");
+  edtSessionFile = NewFileEdit(Bevel1, "edtSessionFile", TFileNameEdit::TDialogKind::Open);
+  edtSessionFile->SetFilter("Load Sessions (*.xlf,*.xln)|*.xlf;*.xln|All Files (*.*)|*.*");
   lblLogFile = NewPlainLabel(Bevel1, "lblLogFile", "Log File");
   edtLogFile = NewFileEdit(Bevel1, "edtLogFile");
   edtLogFile->SetFilter("Log Files (*.log)|*.log");
@@ -79,6 +82,9 @@ TSimpleBatchFileCreateDlg::TSimpleBatchFileCreateDlg() {
   FLogEdit = edtLogFile;
   FBatchEdit = edtBatchFile;
 
+  // A session chosen here names the log and the batch file after it.
+  connect(edtSessionFile, &TFileNameEdit::Changed, this,
+          [this] { RunHandler([this] { SessionFileChosen(); }); });
   connect(BtnOK, &QPushButton::clicked, this, [this] { RunHandler([this] { BtnOKClick(); }); });
   connect(BtnScheduleTask, &QPushButton::clicked, this, [this] { RunHandler([this] { BtnScheduleTaskClick(); }); });
   connect(BtnCancel, &QPushButton::clicked, this, [this] { RunHandler([this] { BtnCancelClick(); }); });

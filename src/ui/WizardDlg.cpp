@@ -32,15 +32,15 @@ TWizardPage::TWizardPage(const std::string& name, bool withBack, bool withNext)
   layout->addWidget(FBottom);
   FBottomLayout->addStretch(1);
   if (withBack) {
-    FBack = AddBottomButton("btnBack", "Back", true);
+    FBack = AddBottomButton("btnBack", "&Back", true);
     connect(FBack, &QPushButton::clicked, this, [this] { RunHandler([this] { Back(); }); });
   }
   if (withNext) {
-    FNext = AddBottomButton("btnNext", "Next");
+    FNext = AddBottomButton("btnNext", "&Next");
     FNext->setDefault(true);
     connect(FNext, &QPushButton::clicked, this, [this] { RunHandler([this] { NextClick(); }); });
   }
-  FCancel = AddBottomButton("btnCancel", "Cancel");
+  FCancel = AddBottomButton("btnCancel", "&Cancel");
   connect(FCancel, &QPushButton::clicked, this, [this] { RunHandler([this] { Cancel(); }); });
 }
 
@@ -102,6 +102,7 @@ void TWizardPage::ShowFirstPage(bool loaded) {
   LoadFromSession();
   AlreadyShown = true;
   BringToFront();
+  FocusIfPossible(FirstInput());
   Activated();
 }
 
@@ -112,5 +113,6 @@ void TWizardPage::ShowPage(bool isBack, bool loaded) {
   if (!isBack) LoadFromSession();
   AlreadyShown = true;
   BringToFront();
+  FocusIfPossible(FirstInput());
   Activated();
 }

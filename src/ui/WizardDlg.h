@@ -43,6 +43,9 @@ public:
   virtual void SaveToSession() = 0;
   // The page has come to the front (the run page offers its run here).
   virtual void Activated() {}
+  // The control a user fills first on this page: it has the focus when the
+  // page comes up (none: the toolkit's choice).
+  virtual QWidget* FirstInput() const { return nullptr; }
   // The session opened with a source that cannot be read (the reason): a
   // message, unless the page shows it where the source is chosen.
   virtual void ShowLoadProblem(const std::string& problem);

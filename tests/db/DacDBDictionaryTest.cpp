@@ -45,7 +45,7 @@ TEST_P(DacDBDictionaryTest, DescribesColumnsIndexesAndObjects) {
   EXPECT_EQ(info->NotNulls.Values("price"), "0");
   // Precision and scale as the catalog gives them (the SQLite ODBC driver gives none).
   std::string price = info->FieldTypes.Values("price");
-  EXPECT_TRUE(price == "decimal(10,2)" || price == "numeric(10,2)" || price == "decimal(,)") << price;
+  EXPECT_TRUE(price == "decimal(10,2)" || price == "numeric(10,2)" || price == "decimal") << price;
   EXPECT_NE(info->DefaultValues.Values("note").find("x"), std::string::npos);
   EXPECT_EQ(info->IndexColumns.Values(Name + "_ab"), "a,b");
   EXPECT_EQ(info->IndexKinds.Values(Name + "_ab"), "NON_UNIQUE");
@@ -66,6 +66,29 @@ TEST_P(DacDBDictionaryTest, NamesAreLookedUpAsValuesNeverAsSql) {
     EXPECT_TRUE(info->FieldNames.Empty()) << name;
   }
   EXPECT_EQ(Db->Count(Name), 0);
+}
+
+TEST_P(DacDBDictionaryTest, ANumberWithoutPrecisionShowsItsBareType) {
+  const std::string table = Name + "_n";
+  Db->DropTable(table);
+  Db->Exec("create table " + table + " (plain numeric, whole numeric(10), part numeric(10,2))");
+  auto info = Dictionary().GetTableInfo(Dictionary().GetCurrentSchema(), table);
+  Db->DropTable(table);
+  ASSERT_EQ(info->FieldNames.Count(), 3);
+  for (const std::string& name : info->FieldNames) {
+    std::string type = info->FieldTypes.Values(name);
+    EXPECT_EQ(type.find("(,"), std::string::npos) << name << ": " << type;
+    EXPECT_EQ(type.find(",)"), std::string::npos) << name << ": " << type;
+  }
+}
+
+TEST(DBDictionary, NumberTypeTexts) {
+  struct Case { const char* precision; const char* scale; bool star; const char* text; };
+  for (const Case& c : {Case{"", "", false, "numeric"}, Case{"10", "", false, "numeric(10)"},
+                        Case{"10", "2", false, "numeric(10,2)"}, Case{"", "0", false, "numeric"},
+                        Case{"", "0", true, "numeric(*,0)"}, Case{" 12 ", " 3 ", false, "numeric(12,3)"}})
+    EXPECT_EQ(TDBDictionary::NumberTypeText("numeric", c.precision, c.scale, c.star), c.text)
+        << c.precision << "," << c.scale;
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, DacDBDictionaryTest, ::testing::ValuesIn(DacTargets()),

@@ -155,7 +155,8 @@ TEST_F(OracleRecorded, DictionarySendsItsStatementsWithNamesAsSafeLiterals) {
   Book().Results["SELECT cols.column_name"] = {{"NAME"}};
 
   auto info = dictionary.GetTableInfo(" \"Sales\"\"s\" ", "O'Brien");
-  EXPECT_EQ(info->FieldTypes.Text(), TStringList({"NAME=varchar2(30)", "AMOUNT=number(10,2)", "N=number(,)",
+  // A NUMBER without precision or scale is the bare type.
+  EXPECT_EQ(info->FieldTypes.Text(), TStringList({"NAME=varchar2(30)", "AMOUNT=number(10,2)", "N=number",
                                                   "D=date"}).Text());
   EXPECT_EQ(info->NotNulls.Text(), TStringList({"NAME=0", "AMOUNT=-1", "N=0", "D=0"}).Text());
   EXPECT_EQ(info->IndexColumns.Text(), TStringList({"IX_A=AMOUNT,N", "UX_N=NAME"}).Text());

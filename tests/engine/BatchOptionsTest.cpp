@@ -3,6 +3,7 @@
 // the path holds.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -96,6 +97,33 @@ TEST(BatchOptions, TheWrittenScriptHandsEachPathOverAsOneArgument) {
             "session=" + options.SessionFile + "\nlogfile=" + options.LogFile + "\n" + folder + "\n");
   for (const std::string& where : {dir.Path(), folder})
     for (const char* marker : {"pwned", "pwned2"}) EXPECT_FALSE(fs::exists(where + "/" + marker)) << where;
+}
+
+TEST(BatchOptions, TheScriptRunsWithThePerUserFolderItWasMadeWithUnlessTheCallerNamesOne) {
+  // The test main gives every test program a per-user folder of its own.
+  const char* home = std::getenv("TALLOWIN_HOME");
+  ASSERT_TRUE(home && *home);
+  TempDir dir("tallowin-batch");
+  std::string program = dir.File("prog");
+  std::string seen = dir.File("home.txt");
+  SaveFileText(program, "#!/bin/sh\nprintf '%s' \"$TALLOWIN_HOME\" > " + ShellQuote(seen) + "\n");
+  fs::permissions(program, fs::perms::owner_all);
+  TBatchOptions options;
+  options.ProgramFile = program;
+  options.SessionFile = dir.File("s.xlf");
+  options.LogFile = dir.File("s.log");
+  options.BatchFile = dir.File("s.sh");
+  options.Write();
+  struct Case { std::vector<std::string> env; std::string home; };
+  for (const Case& c : {Case{{"-u", "TALLOWIN_HOME"}, fs::absolute(home).lexically_normal().string()},
+                        Case{{"TALLOWIN_HOME=/elsewhere"}, "/elsewhere"}}) {
+    std::vector<std::string> args = c.env;
+    args.push_back(options.BatchFile);
+    TProgramResult run = RunProgramAndWait("/usr/bin/env", args);
+    ASSERT_TRUE(run.Started) << run.Error;
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_EQ(LoadFileText(seen), c.home);
+  }
 }
 
 TEST(BatchOptions, AScriptInAMissingFolderFails) {

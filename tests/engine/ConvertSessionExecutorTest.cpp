@@ -300,10 +300,11 @@ TEST_F(ExecutorTest, BatchOutputerFollowsTheItems) {
   TBatchDisplay batch;
   Executor.SetBatchOutputer(&batch.Outputer);
   ASSERT_TRUE(Run(*session));
-  EXPECT_EQ(batch.Outputer.GetItemsDone(), 2);
+  EXPECT_EQ(batch.Outputer.GetItemsDone(), 3);
+  EXPECT_EQ(batch.Outputer.GetItemsFailed(), 1);
   EXPECT_EQ(batch.Bar.Max, 3);
-  EXPECT_EQ(batch.Bar.Position, 2);
-  EXPECT_TRUE(EndsStr("    Total Records: 24", batch.Status.Caption)) << batch.Status.Caption;
+  EXPECT_EQ(batch.Bar.Position, 3);
+  EXPECT_TRUE(EndsStr("    Failed: 1    Total Records: 24", batch.Status.Caption)) << batch.Status.Caption;
 }
 
 TEST_F(ExecutorTest, WithoutAnOutputerTheRunFails) {

@@ -270,6 +270,24 @@ TEST_F(ConvertSessionTest, FolderItemsAndHeaders) {
   }
 }
 
+TEST_F(ConvertSessionTest, AOneFileSessionSelectingAColumnTheWorkbookLacksIsRefusedNamingIt) {
+  // The workbook's second column was "C" when the session was saved; its
+  // header now says "B": no column of empty values.
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 2);
+  auto session = NewFileSession("in/a.xls", {"X", "Y"});
+  TMemorySourceOptions& source = SourceOf(*session);
+  source.AddSelectedColumn(0, "A");
+  source.AddSelectedColumn(1, "C");
+  session->SelectItem(0);
+  try {
+    source.PrepareConvert();
+    source.GetDataReader();
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "The selected column \"C\" is not in in/a.xls sheet: Sheet1.");
+  }
+}
+
 TEST_F(ConvertSessionTest, RecentListTakesEachSavedFileOnce) {
   auto session = FilledSession();
   for (int i : {0, 1, 2, 3, 4, 2, 5}) session->SaveToFile(Path(Format("s%d.xlf", i)));

@@ -326,9 +326,16 @@ TEST_F(ConverterTest, ColumnMapAndColumnCountCheck) {
               "ReadColumnCount: 3 > WriteColumnCount: 2, SourceOptions.SelectedColumnCount: 3, "
               "SourceOptions.OriginColumnCount: 3. ");
   }
-  // Fewer source columns than fields is allowed.
+  // A field of the map that no column feeds would stay empty: refused, naming it.
   auto wider = Session("in/a.xls", {"X", "Y", "Z", "W"});
-  EXPECT_TRUE(Run(*wider));
+  try {
+    Run(*wider);
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "The table field \"W\" gets no column: the column map names 4 fields, but the source has "
+                           "only 3 columns (in/a.xls sheet: Sheet1).");
+  }
+  EXPECT_TRUE(DestOf(*wider).Writer()->Rows.empty());
 }
 
 TEST_F(ConverterTest, EmptySourceWithNotCreateEmptyExportFile) {

@@ -162,23 +162,31 @@ TEST(ProgressBatchOutputer, CountsTheItemsDone) {
 
   batch.StartItem("a");
   batch.ItemDone("Success");
-  EXPECT_EQ(bar.Position, 0);  // no destination name yet
+  EXPECT_EQ(bar.Position, 1);
   batch.SetCurrentValue(10);
   batch.SetCurrentText("T");
   EXPECT_EQ(bar.Position, 1);
   EXPECT_EQ(status.Caption, "1 files / 4 files    Elapsed: 00:00:00    Remaining: 00:00:00");
 
+  // A failed item has had its turn too: it advances, and is counted beside.
   batch.StartItem("b");
   batch.ItemDone("Failed");
-  batch.SetCurrentText("T");
-  EXPECT_EQ(batch.GetItemsDone(), 1);  // a failed item does not advance
-  EXPECT_EQ(bar.Position, 1);
+  batch.SetCurrentText("");
+  EXPECT_EQ(batch.GetItemsDone(), 2);
+  EXPECT_EQ(batch.GetItemsFailed(), 1);
+  EXPECT_EQ(bar.Position, 2);
   batch.StartItem("c");
   batch.ItemDone("Partly");
   batch.SetCurrentText("T");
-  EXPECT_EQ(bar.Position, 2);
+  EXPECT_EQ(bar.Position, 3);
+  batch.StartItem("d");
+  batch.ItemDone("Success");
+  batch.SetCurrentText("T");
+  EXPECT_EQ(bar.Position, 4);
   batch.FinishBatch(25);
-  EXPECT_EQ(status.Caption, "2 files / 4 files    Elapsed: 00:00:00    Remaining: 00:00:00    Total Records: 25");
+  EXPECT_EQ(status.Caption,
+            "4 files / 4 files    Elapsed: 00:00:00    Remaining: 00:00:00    Failed: 1    Total Records: 25");
+  EXPECT_EQ(message.Caption, "1 of 4 files failed; the output below says why.");
   batch.WriteMessage("done");
   EXPECT_EQ(message.Caption, "done");
 

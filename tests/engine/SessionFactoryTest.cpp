@@ -142,7 +142,7 @@ TEST_F(SessionFactoryTest, WizardPages) {
   Factory.NewOutputDlg(*oneToOne);
   Factory.NewOutputDlg(*folder);
   Factory.NewItemMapDlg();
-  EXPECT_EQ(UI.Calls, (std::vector<std::string>{"TOpenFolderDlg *.xls;*.xlsx;*.xlsb;*.xlsm;*.*", "TOpenExcelDlg",
+  EXPECT_EQ(UI.Calls, (std::vector<std::string>{"TOpenFolderDlg *.*", "TOpenExcelDlg",
                                                  "TOpenExcelDlg", "TSetTableDlg", "TPreviewSummaryDlg",
                                                  "TSimpleSummaryDlg", "TOutputDlg", "TOutputAllDlg", "TItemMapDlg"}));
   auto txt = Types("TxtToTxt");

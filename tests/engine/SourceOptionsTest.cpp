@@ -117,15 +117,25 @@ TEST_F(SourceOptionsTest, ReorderedColumnsWithoutHeaderLandWhereTheyWereMapped) 
 
 TEST_F(SourceOptionsTest, SelectionIsResolvedByName) {
   Source.AfterLoad();
-  Source.SelectedColumnNames = TStringList{"c", "Missing", "A"};
+  Source.SelectedColumnNames = TStringList{"c", "A"};
   Source.Columns.Clear();
   Source.ConfigDataReader();
   TDataReader* reader = Source.GetDataReader();
-  EXPECT_EQ(Source.Columns, (TStringList{"2", "-1", "0"}));
-  EXPECT_EQ(reader->GetColumnName(1), "");
+  EXPECT_EQ(Source.Columns, (TStringList{"2", "0"}));
   TSampleRows rows = ReadAll(reader);
-  EXPECT_EQ(rows[1], (TSampleRow{"r2c3", "", "r2c1"}));
+  EXPECT_EQ(rows[1], (TSampleRow{"r2c3", "r2c1"}));
+
+  // A name the source lacks is no column of empty values: reading refuses it.
+  Source.SelectedColumnNames = TStringList{"c", "Missing", "A"};
+  Source.ResolveSelectedColumns();
+  EXPECT_EQ(Source.Columns, (TStringList{"2", "-1", "0"}));
   EXPECT_EQ(Source.GetSelectedOriginNames(), (TStringList{"C", "", "A"}));
+  try {
+    Source.GetDataReader();
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "The selected column \"Missing\" is not in in/a.xls sheet: Sheet1.");
+  }
 }
 
 TEST_F(SourceOptionsTest, PrepareConvertFixesTheSelection) {

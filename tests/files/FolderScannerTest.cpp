@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/FolderScanner.h"
+#include "sheet/SpreadFormatRegistry.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +46,22 @@ TEST_F(FolderScannerTest, MaskTakesItsExtensionExactly) {
   EXPECT_EQ(Scan("*.*", false), (TStringList{"0empty.xls", "DATA.XLS", "a.xls", "b.xls", "c.xlsx", "noext"}));
   EXPECT_EQ(Scan("*.XLS", false), (TStringList{"DATA.XLS"}));
   EXPECT_EQ(Scan("*.csv", false), (TStringList{}));
+  // Several masks joined by commas take each one's files, in name order.
+  EXPECT_EQ(Scan("*.xlsx,*.xls", false), (TStringList{"0empty.xls", "a.xls", "b.xls", "c.xlsx"}));
+  EXPECT_EQ(Scan("*.csv, *.xlsx", true), (TStringList{"c.xlsx", "B/w.csv"}));
+}
+
+TEST(WorkbookFileMasks, AllKindsTheProgramReadsFirstThenEachThenEveryFile) {
+  // A registry of two formats, one reading two extensions, and one kind
+  // that is only written.
+  auto saved = ExchangeSpreadFormatRegistry(std::make_unique<TsSpreadFormatRegistry>());
+  static const TsSpreadReaderClass reader{"TTestReader"};
+  RegisterSpreadFormat(sfExcel8, &reader, false, "Excel 97-2003", "BIFF8", {".xls"});
+  RegisterSpreadFormat(sfCSV, &reader, false, "CSV", "CSV", {".csv", ".txt"});
+  RegisterSpreadFormat(sfWikiTable_WikiMedia, nullptr, true, "WikiTable", "WikiMedia", {".wikitable_wikimedia"});
+  std::string masks = WorkbookFileMasks();
+  ExchangeSpreadFormatRegistry(std::move(saved));
+  EXPECT_EQ(masks, "*.xls,*.csv,*.txt;*.xls;*.csv;*.txt;*.*");
 }
 
 TEST_F(FolderScannerTest, RecursiveScanListsAFolderBeforeItsSubFolders) {

@@ -60,6 +60,41 @@ TEST(FolderChoiceOptions, ALoadedSessionHoldsTheFolderFilesRelativeToIt) {
   EXPECT_EQ(options.IndexOfItem("c.xlsx"), -1);
 }
 
+TEST(FolderChoiceOptions, TheFileNameColumnSwitchesAreSavedAndGivenToEveryItem) {
+  struct Case { bool asColumn, withoutExt; };
+  for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, false}}) {
+    TempDir dir;
+    WriteFileText(dir.File("a.csv"), "id\n1\n");
+    TFolderChoiceOptions saved;
+    saved.DataFolder = dir.Path();
+    saved.Filter = "*.csv";
+    saved.FileNameAsColumn = c.asColumn;
+    saved.WithoutFileExt = c.withoutExt;
+    saved.SaveToFile(dir.File("s.xln"), "Load");
+    TFolderChoiceOptions loaded;
+    loaded.LoadFromFile(dir.File("s.xln"), "Load");
+    EXPECT_EQ(loaded.FileNameAsColumn, c.asColumn);
+    EXPECT_EQ(loaded.WithoutFileExt, c.withoutExt);
+    EXPECT_TRUE(loaded.IsEqual(saved));
+    TExcelSourceOptions item;
+    loaded.ConfigSourceItem(&item, 0);
+    EXPECT_EQ(item.FileNameColumn, c.asColumn);
+    EXPECT_EQ(item.WithoutExtension, c.withoutExt);
+    EXPECT_EQ(item.SourceFile, dir.File("a.csv"));
+  }
+  // A session saved before the switches were kept loads both unticked; one
+  // switch of difference makes another session.
+  TempDir dir;
+  WriteFileText(dir.File("old.xln"), "[Load]\nDataFolder=" + dir.Path() + "\nFilter=*.*\n");
+  TFolderChoiceOptions old, ticked;
+  old.LoadFromFile(dir.File("old.xln"), "Load");
+  EXPECT_FALSE(old.FileNameAsColumn);
+  EXPECT_FALSE(old.WithoutFileExt);
+  ticked.LoadFromFile(dir.File("old.xln"), "Load");
+  ticked.FileNameAsColumn = true;
+  EXPECT_FALSE(old.IsEqual(ticked));
+}
+
 TEST(FolderChoiceOptions, OnlyConvertedFilesAreMoved) {
   TempDir dir;
   std::filesystem::create_directory(dir.File("done"));

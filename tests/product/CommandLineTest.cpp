@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "product/LoadRun.h"
 
 namespace {
@@ -97,5 +99,88 @@ TEST(CommandLine, BlankLinesOfAWorkspaceNameNoSession) {
     EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
     EXPECT_EQ(r.Err, "");
     EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{std::to_string(expected)}}));
+  }
+}
+
+TEST(CommandLine, ASessionsTargetKindIsTheRunsUnlessTheCommandLineNamesOne) {
+  // config.ini names Oracle (no driver here); the session's [TargetDB]
+  // names SQLite and is the run's kind. dest_dbtype= names the kind over
+  // both; a logon section of another kind is then refused.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, code TEXT);");
+  WriteFileText(run.Home + "/config.ini", "[DBImport]\r\nTargetDBType=Oracle\r\n");
+  const std::string session = run.Session("load.xlf", BadRowsKeys());
+  TRunResult r = run.Run({"session=" + session});
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"4"}}));
+
+  r = run.Run({"session=" + session, "dest_dbtype=PostgreSQL"});
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
+  EXPECT_EQ(r.Err, "tallowin: The section [TargetDB] of " + session +
+                       " is a logon to SQLite, but the target of this run is PostgreSQL (dest_dbtype=): give the "
+                       "PostgreSQL logon on the command line.\n");
+  EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"4"}}));
+}
+
+TEST(CommandLine, ALogonMeantForADatabaseServerLeavesNoSQLiteFileBehind) {
+  // A server's database name must not become an empty SQLite file in the
+  // folder the program runs in: a PostgreSQL section under dest_dbtype=SQLite,
+  // server= on an SQLite target; and the section's own kind tried for real
+  // (no server listens on port 1) fails naming the database.
+  const std::string name = "tallowin_stray_" + std::to_string(::getpid());
+  const std::filesystem::path stray = std::filesystem::current_path() / name;
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // besides logfile=
+    std::string err;                // the start of stderr
+  };
+  TLoadRun run;
+  const std::string head = "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\n" + BadRowsKeys();
+  const std::string server = run.Dir.File("server.xlf"), bare = run.Dir.File("bare.xlf");
+  WriteFileText(server, head + "\r\n[TargetDB]\r\nDBType=PostgreSQL\r\nServer=127.0.0.1\r\nPort=1\r\nDatabase=" + name +
+                            "\r\nUsername=loader\r\n");
+  WriteFileText(bare, head);
+  const Case cases[] = {
+      {"a server's section under dest_dbtype=SQLite", {"session=" + server, "dest_dbtype=SQLite"},
+       "tallowin: The section [TargetDB] of " + server + " is a logon to PostgreSQL, but the target of this run is SQLite"},
+      {"server= on an SQLite target", {"session=" + bare, "server=localhost", "database=" + name},
+       "tallowin: server= names a database server, but the target of this run is SQLite, whose database= is a file"},
+      {"the section's own kind", {"session=" + server}, "tallowin: Can not via ini login database " + name + ". "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.args;
+    TRunResult r = run.Run(args);
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
+    EXPECT_EQ(r.Err.rfind(c.err, 0), 0u) << r.Err;
+    EXPECT_FALSE(std::filesystem::exists(stray)) << stray;
+    std::filesystem::remove(stray);
+  }
+}
+
+TEST(CommandLine, WithoutALogonTheMessageSaysWhereToGiveOne) {
+  TLoadRun run;
+  const std::string bare = run.Dir.File("bare.xlf");
+  WriteFileText(bare, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\n" + BadRowsKeys());
+  WriteFileText(run.Dir.File("list.txt"), bare + "\n");
+  const std::string start =
+      "tallowin: Can not logon Target DB, no cmd params, no ini values. The SQLite logon is given on the command "
+      "line: database= (the database file); or in a section [TargetDB] of the session file";
+  struct Case {
+    std::vector<std::string> args;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {{"session=" + bare}, " " + bare + ", which has none (the window's \"Save & Make Batch File\" writes one).\n"},
+      {{"session=" + run.Dir.File("missing.xlf")},
+       ", but the session file " + run.Dir.File("missing.xlf") + " does not exist.\n"},
+      {{"workspace=" + run.Dir.File("list.txt")},
+       " named by session= (the window's \"Save & Make Batch File\" writes one).\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    TRunResult r = run.Run(c.args);
+    EXPECT_EQ(r.ExitStatus, 1);
+    EXPECT_EQ(r.Err, start + c.rest);
   }
 }

@@ -23,10 +23,13 @@ TEST(Program, WithoutArgumentsAsksForTheWindowAndWithoutALogonFails) {
       {{}, "tallowin: The window needs a display: DISPLAY is not set. Run with name=value parameters to load without "
            "the window.\n"},
 #else
-      {{}, "tallowin: this build has no window; run with name=value parameters.\n"},
+      {{}, "tallowin: this build has no window; run with name=value parameters, or build the window: "
+           "./scripts/install-deps && make (it needs Qt 6; cmake -DTALLOWIN_UI=ON).\n"},
 #endif
       {{"session=load.xlf", "password=secret"},
-       "tallowin: Can not logon Target DB, no cmd params, no ini values.\n"},
+       "tallowin: Can not logon Target DB, no cmd params, no ini values. The Oracle logon is given on the command "
+       "line: server=, port=, database=, username= and password=; or in a section [TargetDB] of the session file, "
+       "but the session file load.xlf does not exist.\n"},
   };
   for (const auto& c : cases) {
     TempDir home("tallowin-program-home");
@@ -84,3 +87,20 @@ TEST(Program, AnUnknownTargetKindIsRefusedAtStart) {
   TRunResult known = RunTallowin({"session=a.xlf", "dest_dbtype=PG"}, home.Path());
   EXPECT_EQ(known.Err.find("Unknown target"), std::string::npos) << known.Err;
 }
+
+#ifdef TALLOWIN_WITH_UI
+TEST(Program, WithoutItsWindowBesideItTheProgramSaysWhereTheWindowIs) {
+  // The program alone in a folder of its own (linked where it can be, else copied).
+  TempDir folder("tallowin-alone");
+  const std::string alone = folder.File("tallowin");
+  std::error_code ec;
+  std::filesystem::create_hard_link(TALLOWIN_EXE, alone, ec);
+  if (ec) std::filesystem::copy_file(TALLOWIN_EXE, alone);
+  TempDir home("tallowin-program-home"), scratch("tallowin-scratch");
+  TRunResult r = RunProgram(alone, {}, {"TALLOWIN_HOME=" + home.Path()}, scratch);
+  EXPECT_EQ(r.ExitStatus, 1);
+  EXPECT_EQ(r.Err, "tallowin: the window is the program " + folder.File("tallowin-window") +
+                       ", which cannot be started: No such file or directory. It is built beside this one: "
+                       "./scripts/install-deps && make (it needs Qt 6).\n");
+}
+#endif

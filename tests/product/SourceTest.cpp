@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SysUtils.h"
 #include "product/LoadRun.h"
 
 namespace {
@@ -63,6 +64,85 @@ TEST(Source, AFolderLoadTakesEachFilesColumnsByTheirNames) {
     EXPECT_NE(run.Log().find("The selected column \"city\" is not in " + folder + "/f3.csv."),
               std::string::npos)
         << run.Log();
+  }
+}
+
+TEST(Source, AFolderSessionKeepsTheFileNameColumnItWasSavedWith) {
+  // As the window saves a folder session with "FileName As Column" (and
+  // without the extension): every row gets its file's name. A session saved
+  // before the switch was kept names the column but does not ask for it:
+  // each file fails naming the column and how to get it, nothing is loaded.
+  struct Case {
+    const char* what;
+    const char* switches;
+    int status;
+    TRows rows;
+  };
+  const Case cases[] = {
+      {"with the extension", "FileNameAsColumn=1\r\nWithoutFileExt=0\r\n", 0,
+       {{"A", "f1.csv"}, {"B", "f1.csv"}, {"C", "f2.csv"}}},
+      {"without the extension", "FileNameAsColumn=1\r\nWithoutFileExt=1\r\n", 0, {{"A", "f1"}, {"B", "f1"}, {"C", "f2"}}},
+      {"no switch saved", "", 1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLoadRun run;
+    run.Exec("CREATE TABLE t (code TEXT, FileName VARCHAR(255));");
+    const std::string folder = run.Dir.File("in");
+    std::filesystem::create_directory(folder);
+    WriteFileText(folder + "/f1.csv", "code\nA\nB\n");
+    WriteFileText(folder + "/f2.csv", "code\nC\n");
+    const std::string session = run.FolderSession(
+        "folder.xln", folder,
+        std::string("Filter=*.csv\r\n") + c.switches +
+            "Columns=1|2\r\nSelectedColumnNames=code|FileName\r\nMapColumns=1\r\nHeader=1\r\nDestTable=t\r\n"
+            "LoadType=0\r\nDestFields=code***|FileName*varchar(255)**");
+    TRunResult r = run.Run({"session=" + session});
+    EXPECT_EQ(r.ExitStatus, c.status) << r.Err << run.Log();
+    EXPECT_EQ(run.Query("SELECT code, FileName FROM t ORDER BY code"), c.rows);
+    if (c.status != 0) {
+      EXPECT_NE(run.Log().find("The selected column \"FileName\" is not in " + folder +
+                               "/f1.csv. The column \"FileName\" holds each file's name only when \"FileName As "
+                               "Column\" is ticked on the folder page (FileNameAsColumn=1 in the session file)."),
+                std::string::npos)
+          << run.Log();
+    }
+  }
+}
+
+TEST(Source, AColumnOrFieldTheWorkbookCannotFillIsRefusedNotLoadedEmpty) {
+  // A one-file session whose selection names a column the workbook no
+  // longer has, or whose field map names more fields than the workbook
+  // gives columns, fails naming it; without a map the table's other fields
+  // keep their defaults.
+  struct Case {
+    const char* what;
+    const char* keys;
+    int status;
+    std::string message;
+    TRows rows;
+  };
+  const Case cases[] = {
+      {"a selected column renamed", "Columns=1|2\r\nSelectedColumnNames=code|town\r\nDestFields=code***|city***\r\n", 1,
+       "The selected column \"town\" is not in %s sheet: Data.", {}},
+      {"a field beyond the columns", "DestFields=code***|city***|note***\r\n", 1,
+       "The table field \"note\" gets no column: the column map names 3 fields, but the source has only 2 columns "
+       "(%s sheet: Data).",
+       {}},
+      {"no map", "", 0, "", {{"A", "Oslo", "<null>"}, {"B", "Rome", "<null>"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLoadRun run;
+    run.Exec("CREATE TABLE t (code TEXT, city TEXT, note TEXT);");
+    const std::string file = run.Dir.File("Data.csv");
+    WriteFileText(file, "code;city\nA;Oslo\nB;Rome\n");
+    TRunResult r = RunDataSheet(run, file, c.keys);
+    EXPECT_EQ(r.ExitStatus, c.status) << r.Err << run.Log();
+    EXPECT_EQ(run.Query("SELECT code, city, note FROM t ORDER BY code"), c.rows);
+    if (!c.message.empty()) {
+      EXPECT_NE(run.Log().find(Format(c.message, file)), std::string::npos) << run.Log();
+    }
   }
 }
 

@@ -434,7 +434,10 @@ TEST_P(CreateTableOn, FromTheWorkbooksColumnsThenSeenViewedAndDroppedInTheTree) 
   OnModal<Dlg>([&](Dlg& dialog) {
     EXPECT_TRUE(dialog.IsViewOnly());
     EXPECT_TRUE(dialog.CancelBtn->isHidden());
-    EXPECT_FALSE(dialog.edtTableName->isEnabled());
+    // Titled as what it shows, the name readable and fixed.
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Table Structure - " + table);
+    EXPECT_TRUE(dialog.edtTableName->isEnabled());
+    EXPECT_TRUE(dialog.edtTableName->isReadOnly());
     EXPECT_EQ(dialog.GetTableName(), table);
     TStringGrid& grid = *dialog.grdColumns;
     EXPECT_EQ(Column(grid, Dlg::ColFieldName),

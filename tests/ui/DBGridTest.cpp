@@ -2,8 +2,11 @@
 // cell edits kept in the query's cache until applied, and the navigator.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "app/SysUtils.h"
 #include "dac/DacDBTypes.h"
@@ -213,6 +216,59 @@ TEST_P(DBGridTest, WideColumnsAreNarrowedToTheLimit) {
   grid.FitColumns(300);
   EXPECT_EQ(grid.columnWidth(1), 300);
   EXPECT_LT(grid.columnWidth(0), 300);
+}
+
+TEST_P(DBGridTest, ColumnsFitEveryRowReadAndACutValueShowsWhole) {
+  // The first row's values are short; longer ones come later, some only
+  // with the rows read as the view scrolls.
+  CreateTable(120);
+  const std::string wide(40, 'W');  // the name column's width, far beyond 200 pixels
+  Conn().ExecSQL("UPDATE " + Table + " SET name = 'G\xc3\xb6teborg' WHERE id = 20");
+  Conn().ExecSQL("UPDATE " + Table + " SET price = 17630.54 WHERE id = 80");
+  Conn().ExecSQL("UPDATE " + Table + " SET name = '" + wide + "' WHERE id = 110");
+  TDacQuery& q = Open("select * from " + Table + " order by id");
+  TDBGrid grid;
+  grid.Model()->SetFetchRows(50);
+  grid.SetDataSet(&q);
+  grid.FitColumns(200);
+  auto cutCells = [&] {
+    std::vector<std::string> cut;
+    for (int r = 0; r < grid.Model()->rowCount(); ++r)
+      for (int c = 0; c < grid.Model()->columnCount(); ++c)
+        if (!grid.CutCellText(grid.Model()->index(r, c)).isEmpty()) cut.push_back(Cell(*grid.Model(), r, c));
+    return cut;
+  };
+  EXPECT_TRUE(cutCells().empty());
+  while (grid.Model()->canFetchMore()) {
+    grid.Model()->fetchMore();
+    SCOPED_TRACE(grid.Model()->rowCount());
+    if (grid.Model()->rowCount() < 110) {
+      EXPECT_TRUE(cutCells().empty());
+    }
+  }
+  EXPECT_EQ(grid.Model()->rowCount(), 120);
+  EXPECT_EQ(cutCells(), (std::vector<std::string>{wide}));
+  EXPECT_EQ(grid.columnWidth(1), 200);
+  EXPECT_EQ(grid.CutCellText(grid.Model()->index(109, 1)).toStdString(), wide);
+
+  // The tooltip over the cut cell holds the whole value; over one that fits, none.
+  grid.resize(600, 400);
+  grid.show();
+  grid.scrollTo(grid.Model()->index(109, 1));
+  QRect cell = grid.visualRect(grid.Model()->index(109, 1));
+  QHelpEvent over(QEvent::ToolTip, cell.center(), grid.viewport()->mapToGlobal(cell.center()));
+  QApplication::sendEvent(grid.viewport(), &over);
+  EXPECT_EQ(QToolTip::text().toStdString(), wide);
+  QToolTip::hideText();
+
+  // A column the user sized keeps its width as more rows come.
+  TDacQuery& again = Open("select * from " + Table + " order by id");
+  grid.SetDataSet(&again);
+  grid.FitColumns(200);
+  grid.horizontalHeader()->resizeSection(2, 30);
+  while (grid.Model()->canFetchMore()) grid.Model()->fetchMore();
+  EXPECT_EQ(grid.columnWidth(2), 30);
+  EXPECT_EQ(grid.CutCellText(grid.Model()->index(79, 2)).toStdString(), "17630.54");
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, DBGridTest, ::testing::Values(DacTargetNamed("SQLite"), DacTargetNamed("PostgreSQL")),

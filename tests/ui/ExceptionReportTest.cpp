@@ -272,12 +272,30 @@ TEST_F(ExceptionReportTest, AfterALoadTheLoggedErrorsAreToldOnlyWhenThereAreAny)
   EXPECT_EQ(Prompter.Messages().size(), 1u);
 }
 
+TEST(FailureMessage, TheLoadsLoggedErrorsAreToldWithoutThePlaceInTheProgram) {
+  const std::string logged =
+      "2024-05-01 10:00:00:000\t[error]\tIn ConvertSession.ConfigOne(1), No Sheet \"Data\" in /d/b.xlsx\n"
+      "2024-05-01 10:00:01:000\t[error]\tIn GridDataConverter.Execute, \"/d/c.xlsx\" is not a valid spreadsheet file\n"
+      "2024-05-01 10:00:02:000\t[error]\tIn the second file, a text of the file itself\n";
+  EXPECT_EQ(LoadFailureMessage("", 0, logged).rfind("The load ended with errors.\n\n"
+                                                   "No Sheet \"Data\" in /d/b.xlsx\n"
+                                                   "\"/d/c.xlsx\" is not a valid spreadsheet file\n"
+                                                   "In the second file, a text of the file itself\n\n",
+                                                   0),
+            0u)
+      << LoadFailureMessage("", 0, logged);
+}
+
 TEST(FailureMessage, WhatTheUserCanActOnIsAMessageAndTheProgramsFaultsAreReported) {
   struct TCase {
     std::function<void()> raise;
     std::string advice;  // "" for the report
   } cases[] = {
-      {[] { throw ELogonError("password authentication failed for user \"loader\""); }, "Check the server, the database, the user name and the password"},
+      {[] {
+         throw ELogonError("password authentication failed for user \"loader\"",
+                           "Check the server, the database, the user name and the password, then connect again.");
+       },
+       "Check the server, the database, the user name and the password"},
       {[] { throw EDacError("relation \"orders\" does not exist", "42P01"); }, "The database refused this."},
       {[] { throw ESpreadsheetReadError("File \"/data/orders.xlsx\" not found."); }, "Check that the file is there"},
       {[] { throw EInOutError("Cannot open file \"/data/orders.xlsx\""); }, "Check that the file is there"},

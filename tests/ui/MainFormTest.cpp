@@ -203,7 +203,7 @@ TEST_P(MainFormLogon, LogonAndLogoffSetTheActionsCaptionTreeAndTabs) {
   TWindowFixture f(GetParam());
   EXPECT_EQ(f.Caption(), "Tallowin");
   EXPECT_EQ(f.EnabledControls(), LoggedOffControls);
-  EXPECT_EQ(f.Window->About1->text().toStdString(), "About Tallowin");
+  EXPECT_EQ(f.Window->About1->text().toStdString(), "&About Tallowin");
 
   f.Window->actLogon->trigger();
   EXPECT_TRUE(f.Window->Facade().IsConnected());
@@ -566,6 +566,16 @@ TEST(MainForm, HelpItemsOpenTheHomePageAndAMailToSupport) {
   EXPECT_EQ(opened, (std::vector<std::string>{HomePageAddress(), HomePageAddress(), "mailto:" + SupportEmailAddress()}));
 }
 
+TEST(MainForm, ScheduledTasksSaysWhenTheSchedulerIsNotInstalled) {
+  TWindowFixture f;
+  TempDir nothing("tallowin-path");
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", nothing.Path().c_str(), 1);
+  f.Window->findChild<QAction*>("ScheduledTasks1")->trigger();
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(f.Env.Prompter.Messages(), (std::vector<std::string>{"The task scheduler Tickmoor is not installed."}));
+}
+
 TEST(MainForm, ShowLogShowsTheDebugLog) {
   TWindowFixture f;
   TDebugHelper::Init();
@@ -644,6 +654,21 @@ TEST(MainForm, EveryActionIsReachableFromTheKeyboard) {
   }
   for (QAction* a : offered) EXPECT_TRUE(inMenus.count(a)) << a->text().toStdString();
   EXPECT_TRUE(inMenus.count(f.Window->btnTaskList->defaultAction()));
+  // Every item of a menu, and of the tool bar's drop-down menus, has a letter
+  // of its own there; the tips show no "&".
+  std::vector<QMenu*> menus{f.Window->pmWizard, f.Window->pmSession};
+  for (QAction* top : f.Window->menuBar()->actions()) menus.push_back(top->menu());
+  for (QMenu* menu : menus) {
+    std::set<int> items;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) continue;
+      SCOPED_TRACE(a->text().toStdString());
+      QKeySequence key = QKeySequence::mnemonic(a->text());
+      ASSERT_FALSE(key.isEmpty());
+      EXPECT_TRUE(items.insert(key[0].toCombined()).second);
+      EXPECT_FALSE(a->toolTip().contains('&'));
+    }
+  }
 }
 
 TEST(StartTask, TheTasksAreReachedWithTabAndChosenWithEnterOrSpace) {

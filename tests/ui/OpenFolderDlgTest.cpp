@@ -14,6 +14,7 @@
 #include "app/SysUtils.h"
 #include "engine/ConvertSession.h"
 #include "engine/ConvertTypeOptions.h"
+#include "files/FolderScanner.h"
 #include "ui/ConvertWizard.h"
 #include "ui/FileNameEdit.h"
 #include "ui/FormHelpers.h"
@@ -52,9 +53,12 @@ TEST_F(FolderPage, AnExcelSetOffersItsMasksAndStartsWithoutBack) {
   std::vector<std::string> steps;
   for (const std::string& step : wizard->StepNames()) steps.push_back(step);
   EXPECT_EQ(steps, (std::vector<std::string>{"Open Source Set", "Config Source", "Set Target", "Summary", "Convert Data"}));
-  ASSERT_EQ(page->cbbFilter->count(), 5);
-  EXPECT_EQ(page->cbbFilter->itemText(4), "*.*");
-  EXPECT_EQ(page->cbbFilter->currentText(), "*.xls");
+  // Every kind the program reads first (here the formats the tests register), then each, then all files.
+  std::vector<std::string> masks;
+  for (int i = 0; i < page->cbbFilter->count(); ++i) masks.push_back(page->cbbFilter->itemText(i).toStdString());
+  EXPECT_EQ(masks, SplitString(WorkbookFileMasks(), ";"));
+  EXPECT_EQ(masks.back(), "*.*");
+  EXPECT_EQ(page->cbbFilter->currentText().toStdString(), masks.front());
   EXPECT_EQ(page->BackButton(), nullptr);
   EXPECT_NE(dynamic_cast<TOutputAllDlg*>(wizard->Pages().back()), nullptr);
   EXPECT_FALSE(page->chkWithoutExt->isEnabled());

@@ -97,4 +97,19 @@ TEST_F(OracleLoadOptionDlgTest, CancelAndAnEmptySeparatorChangeNothing) {
   EXPECT_EQ(Config("DBImport", "DecimalSeparator"), ".");
 }
 
+TEST_F(OracleLoadOptionDlgTest, TheDateLanguageIsOfferedForAnOracleTargetOnly) {
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  SetPrompter(&Prompter);
+  TOracleSettings::SetNLS_DATE_LANGUAGE("GERMAN");
+  TOracleLoadOptionDlg dialog;
+  EXPECT_FALSE(dialog.OffersDateLanguage());
+  dialog.show();
+  EXPECT_FALSE(dialog.cbbNLS_DATE_LANGUAGE->isVisible());
+  dialog.cbbNLS_DATE_LANGUAGE->setCurrentText("not a language");
+  dialog.btnOKBtn->click();
+  EXPECT_TRUE(Prompter.Messages().empty());
+  EXPECT_EQ(Config("Oracle", "NLS_DATE_LANGUAGE"), "<none>");  // the Oracle settings are left alone
+  EXPECT_EQ(TOracleSettings::NLS_DATE_LANGUAGE(), "GERMAN");
+}
+
 }  // namespace

@@ -3,15 +3,25 @@
 // here registers parts of the window itself.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -20,11 +30,21 @@
 #include "app/IniFile.h"
 #include "app/SysUtils.h"
 #include "ui/ClickLabel.h"
+#include "ui/DBGrid.h"
+#include "ui/DataSetModel.h"
 #include "ui/ConvertWizard.h"
 #include "ui/FileNameEdit.h"
+#include "ui/FormHelpers.h"
 #include "ui/MainForm.h"
 #include "ui/OpenExcelDlg.h"
+#include "ui/OpenFolderDlg.h"
+#include "ui/OutputAllDlg.h"
+#include "ui/OutputDlg.h"
 #include "ui/ServerLogonForm.h"
+#include "ui/SetTableDlg.h"
+#include "ui/SqlForm.h"
+#include "ui/StringGrid.h"
+#include "ui/SummaryDlg.h"
 #include "support/TempDir.h"
 #include "ui/ProgramUser.h"
 
@@ -43,6 +63,59 @@ std::string WizardPage(QWidget& window) {
   return text;
 }
 
+// The page the wizard shows, as the page class the step expects.
+template <class T>
+T& PageOf(QWidget& window) {
+  auto* dialog = dynamic_cast<TWizardDialog*>(&window);
+  T* page = dialog ? dynamic_cast<T*>(dialog->Stack()->currentWidget()) : nullptr;
+  if (!page) throw std::runtime_error("the wizard is not on the expected page but on " + WizardPage(window));
+  return *page;
+}
+
+// From the summary page: the log file, Next, and the run to its end (the
+// user's next step answers "Start Converting?").
+TOutputDlg& RunFromSummary(QWidget& wizard, const std::string& logFile) {
+  PageOf<TSummaryDlg>(wizard).edtLogFile->SetFileName(logFile);
+  PageOf<TSummaryDlg>(wizard).NextButton()->click();
+  auto& output = PageOf<TOutputDlg>(wizard);
+  if (!QTest::qWaitFor([&] { return !output.IsArmed() && !output.IsRunning(); }, 30000))
+    throw std::runtime_error("the load did not end within 30 seconds");
+  return output;
+}
+
+// Every row of the query, the values joined by "|".
+std::vector<std::string> Rows(const std::string& database, const std::string& sql) {
+  std::vector<std::string> rows;
+  sqlite3* db = nullptr;
+  sqlite3_open(database.c_str(), &db);
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      std::string row;
+      for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+        const unsigned char* text = sqlite3_column_text(statement, c);
+        row += (c ? "|" : "") + (text ? std::string(reinterpret_cast<const char*>(text)) : std::string("<null>"));
+      }
+      rows.push_back(row);
+    }
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return rows;
+}
+
+void Exec(const std::string& database, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(database.c_str(), &db);
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string text = error ? error : "?";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    throw std::runtime_error(text);
+  }
+  sqlite3_close(db);
+}
 }  // namespace
 
 // The program's start for the window as main runs it, with the per-user
@@ -134,9 +207,81 @@ TEST_F(ProgramWindow, ARefusedLogonIsToldPlainlyAndTheFormStaysForTheNextTry) {
   ASSERT_EQ(User.Seen.size(), 3u) << ::testing::PrintToString(User.Seen);
   EXPECT_EQ(User.Seen[0], "Logon - Tallowin");
   EXPECT_EQ(User.Seen[1].rfind("Tallowin: ", 0), 0u) << User.Seen[1];
-  EXPECT_NE(User.Seen[1].find("Check the server, the database, the user name and the password"), std::string::npos)
+  // Of an SQLite logon only the database file can be wrong.
+  EXPECT_NE(User.Seen[1].find("Check the database file: its folder must exist and the file be an SQLite database, "
+                              "then connect again."),
+            std::string::npos)
       << User.Seen[1];
   EXPECT_EQ(User.Seen[2], "Start a task - Tallowin");
+}
+
+// The widget that has the focus: typing goes there.
+std::string FocusedIn(QWidget& window) {
+  QWidget* focus = window.focusWidget();
+  for (QWidget* w = focus; w; w = w->parentWidget())
+    if (!w->objectName().isEmpty() && w->objectName() != "qt_spinbox_lineedit") return w->objectName().toStdString();
+  return "nothing";
+}
+
+TEST_F(ProgramWindow, TypingLandsInTheFirstFieldAndAltWithTheUnderlinedLetterPressesTheButton) {
+  std::string logonFocus, pageFocus, typed, afterAltN, afterAltB;
+  User.OnModal([&](QWidget& logon) {
+    logonFocus = FocusedIn(logon);
+    QTest::keyClicks(logon.focusWidget(), QString::fromStdString(Database));
+    QTest::keyClick(logon.focusWidget(), Qt::Key_Return);
+  });
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked(); });
+  User.OnModal([](QWidget& source) { ChildOf<QPushButton>(source, "btnNext").click(); });
+  User.OnModal([&](QWidget& wizard) {
+    pageFocus = FocusedIn(wizard);
+    QTest::keyClicks(wizard.focusWidget(), QString::fromStdString(Workbook));
+    // The first page has no Back: Alt+B is no one's key and types nothing.
+    QTest::keyClick(wizard.focusWidget(), Qt::Key_B, Qt::AltModifier);
+    typed = WizardPage(wizard);
+    // A button pressed by its key is released a moment later.
+    QTest::keyClick(wizard.focusWidget(), Qt::Key_N, Qt::AltModifier);
+    (void)QTest::qWaitFor([&] { return WizardPage(wizard) == "Set Target"; }, 3000);
+    afterAltN = WizardPage(wizard);
+    QTest::keyClick(wizard.focusWidget(), Qt::Key_B, Qt::AltModifier);
+    (void)QTest::qWaitFor([&] { return WizardPage(wizard) != "Set Target"; }, 3000);
+    afterAltB = WizardPage(wizard);
+    QTest::keyClick(wizard.focusWidget(), Qt::Key_C, Qt::AltModifier);
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(User.Seen, (std::vector<std::string>{"Logon - Tallowin", "Start a task - Tallowin", "Select Convert Type",
+                                                 "Open Source"}));
+  EXPECT_EQ(logonFocus, "edtDatabaseFile");
+  EXPECT_EQ(pageFocus, "edtDataFile");
+  EXPECT_EQ(typed, "Open Source " + Workbook);
+  EXPECT_EQ(afterAltN, "Set Target");
+  EXPECT_EQ(afterAltB, "Open Source " + Workbook);
+}
+
+TEST_F(ProgramWindow, TheBatchFileOfToolsOpensASessionAndNamesItsFilesAfterIt) {
+  const std::string session = Work.File("orders.xlf");
+  WriteFileText(session, "[Load]\nConvertType=ExcelToTable\n");
+  bool openDialog = false;
+  std::string log, batch;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain([](QWidget& main) { AsMain(main).actCreateBatchFile->trigger(); });
+  User.OnModal([&](QWidget& dialog) {
+    // The file dialog is the user's next step.
+    ChildOf<TFileNameEdit>(dialog, "edtSessionFile").BrowseButton()->click();
+    log = ChildOf<TFileNameEdit>(dialog, "edtLogFile").FileName();
+    batch = ChildOf<TFileNameEdit>(dialog, "edtBatchFile").FileName();
+    ChildOf<QPushButton>(dialog, "BtnCancel").click();
+  });
+  User.OnModal([&](QWidget& dialog) {
+    auto& files = dynamic_cast<QFileDialog&>(dialog);
+    openDialog = files.acceptMode() == QFileDialog::AcceptOpen;
+    ChildOf<QLineEdit>(files, "fileNameEdit").setText(QString::fromStdString(session));
+    static_cast<QDialog&>(files).accept();
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(openDialog) << "an existing session is opened, not saved over";
+  EXPECT_EQ(log, Work.File("orders.log"));
+  EXPECT_EQ(batch, Work.File("orders.sh"));
 }
 
 TEST_F(ProgramWindow, WindowTitlesAreLeftAsTheProgramSetsThem) {
@@ -157,4 +302,216 @@ TEST_F(ProgramWindow, WindowTitlesAreLeftAsTheProgramSetsThem) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(title, "Tallowin -- Not Logged On");
   EXPECT_FALSE(nameAppended);
+}
+
+TEST_F(ProgramWindow, ViewTableDataShowsEveryValueWholeOrInATooltip) {
+  // The first row's values are short; longer ones come in rows read later.
+  std::string rows;
+  for (int id = 1; id <= 120; ++id) {
+    std::string city = id == 60 ? "G\xc3\xb6teborg" : "Oslo";
+    std::string amount = id == 70 ? "17630.54" : "1";
+    std::string name = id == 100 ? std::string(400, 'W') : "Al";
+    rows += "INSERT INTO customers VALUES (" + std::to_string(id) + ", 'C', '" + name + "', '" + city + "', " + amount +
+            ", '2000-01-01');";
+  }
+  Exec(Database, rows);
+  std::vector<std::string> cut;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    auto found = window.tvDB->findItems("customers", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    window.tvDB->setCurrentItem(found.front());
+    window.actViewTableDataExecute();
+    auto* form = window.pgcChild->currentWidget() ? window.pgcChild->currentWidget()->findChild<TSqlForm*>() : nullptr;
+    ASSERT_NE(form, nullptr);
+    TDBGrid& grid = *form->Grid();
+    while (grid.Model()->canFetchMore()) grid.Model()->fetchMore();
+    ASSERT_EQ(grid.Model()->rowCount(), 120);
+    for (int r = 0; r < grid.Model()->rowCount(); ++r)
+      for (int c = 0; c < grid.Model()->columnCount(); ++c) {
+        QString whole = grid.CutCellText(grid.Model()->index(r, c));
+        if (!whole.isEmpty()) cut.push_back(std::to_string(r + 1) + ": " + whole.left(5).toStdString());
+      }
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(cut, (std::vector<std::string>{"100: WWWWW"}));
+}
+
+// A folder of two copies of the sample workbook and a table of its columns
+// with one more for the file names.
+class ProgramWindowFolder : public ProgramWindow {
+protected:
+  void SetUp() override {
+    ProgramWindow::SetUp();
+    if (IsSkipped()) return;
+    std::filesystem::create_directory(Folder);
+    for (const char* name : {"a.xlsx", "b.xlsx"}) std::filesystem::copy_file(Workbook, Folder + "/" + name);
+    Exec(Database, "CREATE TABLE files (id INTEGER, code TEXT, name TEXT, city TEXT, amount NUMERIC, born TEXT, "
+                   "FileName VARCHAR(255));");
+  }
+  // Opens the N-to-1 session from the main window's menu, as a user picks it.
+  void OpenSession(const std::string& session) {
+    User.OnMain([](QWidget& main) { AsMain(main).actOpenNTo1Session->trigger(); });
+    User.OnModal([session](QWidget& dialog) {
+      auto& files = dynamic_cast<QFileDialog&>(dialog);
+      ChildOf<QLineEdit>(files, "fileNameEdit").setText(QString::fromStdString(session));
+      static_cast<QDialog&>(files).accept();
+    });
+  }
+  void AnswerStart() { User.OnModal([](QWidget& question) { Answer(question, QMessageBox::Ok); }); }
+  // A step that may fail: the failure is noted and the program abandoned.
+  TProgramUser::TAct Step(std::function<void(QWidget&)> act) {
+    return [this, act](QWidget& window) {
+      try {
+        act(window);
+      } catch (const std::exception& e) {
+        Failure = e.what();
+        TProgramUser::Abandon();
+      }
+    };
+  }
+
+  const std::string Folder = Work.File("in");
+  const std::string Session = Work.File("files.xln");
+  std::string Failure;
+};
+
+TEST_F(ProgramWindowFolder, ASessionSavedWithTheFileNameAsAColumnLoadsTheNamesAgainWhenReopened) {
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& folder = PageOf<TOpenFolderDlg>(wizard);
+    folder.edtDataFolder->SetFileName(Folder);
+    folder.cbbFilter->setCurrentText("*.xlsx");
+    folder.chkFileNameAsColumn->setChecked(true);
+    folder.NextButton()->click();
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.cbbDestTable->setCurrentText("files");
+    target.NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("first.log"));
+    output.btnSaveConfig->click();  // the save dialog is the user's next step
+    output.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([&](QWidget& save) {
+    ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(Session);
+    ChildOf<QPushButton>(save, "BtnSave").click();
+  });
+  User.OnMain([&](QWidget&) { Exec(Database, "DELETE FROM files;"); });
+  OpenSession(Session);
+  bool ticked = false;
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& folder = PageOf<TOpenFolderDlg>(wizard);
+    ticked = folder.chkFileNameAsColumn->isChecked();
+    folder.NextButton()->click();
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    PageOf<TSetTableDlg>(wizard).NextButton()->click();
+    RunFromSummary(wizard, Work.File("again.log")).btnClose->click();
+  }));
+  AnswerStart();
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_TRUE(ticked);
+  EXPECT_NE(ReadFileText(Session).find("FileNameAsColumn=1"), std::string::npos) << ReadFileText(Session);
+  EXPECT_EQ(Rows(Database, "SELECT FileName, count(*) FROM files GROUP BY FileName ORDER BY FileName"),
+            (std::vector<std::string>{"a.xlsx|300", "b.xlsx|300"}));
+}
+
+TEST_F(ProgramWindowFolder, AColumnTheSessionMapsButTheFilesLackIsRefusedUntilItsRowIsUnticked) {
+  // Saved before the file-name switch was kept: the map names "FileName",
+  // the files do not give it. The target page shows the row and Next says
+  // why; unticked, the load goes on without it.
+  WriteFileText(Session, "[Load]\r\nConvertType=ExcelSetToTable\r\nSourceType=ExcelSet\r\nDestType=Table\r\n"
+                         "DataFolder=" + Folder + "\r\nFilter=*.xlsx\r\nColumns=1|2|7\r\n"
+                         "SelectedColumnNames=id|code|FileName\r\nMapColumns=1\r\nSheet=Customers\r\nHeader=1\r\n"
+                         "DestTable=files\r\nLoadType=0\r\nSaveTo=Database Table\r\n"
+                         "DestFields=id***|code***|FileName*varchar(255)**\r\n");
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  OpenSession(Session);
+  std::vector<std::string> row;
+  bool stayed = false;
+  User.OnModal(Step([&](QWidget& wizard) {
+    PageOf<TOpenFolderDlg>(wizard).NextButton()->click();
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    TStringGrid& map = *target.grdFieldMap;
+    for (int c = TSetTableDlg::ColInclude; c <= TSetTableDlg::ColField; ++c) row.push_back(map.Cell(c, map.RowCount()));
+    target.NextButton()->click();  // the message is the user's next step
+    stayed = &PageOf<TSetTableDlg>(wizard) == &target;
+    map.SetCell(TSetTableDlg::ColInclude, map.RowCount(), "0");
+    target.NextButton()->click();
+    RunFromSummary(wizard, Work.File("run.log")).btnClose->click();
+  }));
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the changed map?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(row, (std::vector<std::string>{"1", "FileName (not in the source)", "FileName"}));
+  EXPECT_TRUE(stayed);
+  const std::string refused = "Tallowin: The column \"FileName\" of the session's map is not in " + Folder +
+                              "/a.xlsx sheet: Customers. The column \"FileName\" holds each file's name only when \"FileName As "
+                              "Column\" is ticked on the folder page (FileNameAsColumn=1 in the session file). Untick "
+                              "its row to load without it.";
+  EXPECT_NE(std::find(User.Seen.begin(), User.Seen.end(), refused), User.Seen.end())
+      << ::testing::PrintToString(User.Seen);
+  EXPECT_EQ(Rows(Database, "SELECT FileName, count(*), count(code) FROM files GROUP BY FileName"),
+            (std::vector<std::string>{"<null>|600|600"}));
+}
+
+TEST_F(ProgramWindowFolder, AFileThatFailsIsCountedAndToldInPlainWordsAndTheOthersLoad) {
+  // The folder page finds every workbook kind by default; the second file
+  // is damaged.
+  WriteFileText(Folder + "/b.xlsx", std::string("PK\x03\x04", 4) + std::string(200, '\0'));
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
+  std::string mask;
+  int position = -1, maximum = -1;
+  std::string notice;
+  bool told = false;
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& folder = PageOf<TOpenFolderDlg>(wizard);
+    mask = folder.cbbFilter->currentText().toStdString();
+    folder.edtDataFolder->SetFileName(Folder);
+    folder.NextButton()->click();
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.cbbDestTable->setCurrentText("files");
+    target.NextButton()->click();
+    auto& output = dynamic_cast<TOutputAllDlg&>(RunFromSummary(wizard, Work.File("run.log")));
+    if (!QTest::qWaitFor([&] { return told; }, 10000)) throw std::runtime_error("no message at the end of the load");
+    position = output.pbBatch->value();
+    maximum = output.pbBatch->maximum();
+    notice = output.lblBatchNotify->text().toStdString();
+    output.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([&](QWidget& message) {
+    told = true;
+    Answer(message, QMessageBox::Ok);
+  });
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_NE(mask.find("*.xls,"), std::string::npos) << mask;
+  EXPECT_NE(mask.find(",*.xlsx,"), std::string::npos) << mask;
+  EXPECT_NE(mask.find(",*.ods,"), std::string::npos) << mask;
+  EXPECT_EQ(position, 2);
+  EXPECT_EQ(maximum, 2);
+  EXPECT_EQ(notice, "1 of 2 files failed; the output below says why.");
+  ASSERT_GE(User.Seen.size(), 5u) << ::testing::PrintToString(User.Seen);
+  const std::string& box = User.Seen[4];
+  EXPECT_EQ(box.rfind("Tallowin: The load ended with errors.\n\n", 0), 0u) << box;
+  EXPECT_NE(box.find(Folder + "/b.xlsx"), std::string::npos) << box;
+  EXPECT_EQ(box.find("\nIn "), std::string::npos) << box;
+  EXPECT_EQ(box.find("GridDataConverter"), std::string::npos) << box;
+  EXPECT_EQ(box.find("ConvertSession"), std::string::npos) << box;
+  EXPECT_EQ(Rows(Database, "SELECT count(*) FROM files"), (std::vector<std::string>{"300"}));
 }
