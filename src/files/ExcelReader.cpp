@@ -2,6 +2,8 @@
 
 #include "app/SysUtils.h"
 #include "app/UnicodeCase.h"
+#include "sheet/SpreadFormatRegistry.h"
+#include "sheet/Workbook.h"
 
 namespace {
 // A sheet named in any letter case, of any script ("übersicht": "Übersicht").
@@ -37,6 +39,11 @@ void TExcelReader::SelectFirstSheet() {
   OpenWorkbook(FFileName);
   if (FExcel->GetSheetNames().Empty()) throw EListError("List index out of bounds (0)");
   FSheetName = FExcel->GetSheetNames()[0];
+}
+
+bool TExcelReader::IsSheetNamedAfterFile() {
+  OpenWorkbook(FFileName);
+  return FExcel->GetWorkbook().FormatID == sfCSV;
 }
 
 void TExcelReader::OpenSheet(const std::string& name) {

@@ -33,6 +33,9 @@ public:
   bool HasSheet(const std::string& name);
   // Opens the workbook and takes its first sheet's name.
   void SelectFirstSheet();
+  // Opens the workbook; true when it was read as delimited text, whose one
+  // sheet bears the file's own name rather than a name anyone chose.
+  bool IsSheetNamedAfterFile();
   const TStringList& GetSheetNames() const { return FExcel->GetSheetNames(); }
   // Chooses the sheet ("ALL": every sheet; "": the first).
   void OpenSheet(const std::string& name);

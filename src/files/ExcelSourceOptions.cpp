@@ -24,18 +24,25 @@ void TExcelSourceOptions::ConfigDataReader() {
   ItemName = SourceName;
   GetPlainDataReader();  // makes the reader on first use
   TExcelReader& reader = *FExcelReader;
+  FReadsOwnSheet = false;
   reader.SetFileName(GetSourceFile());
-  if (SetType != SetTypeNToN || IsAllSheets(Sheet) || reader.HasSheet(Sheet))
-    reader.SetSheetName(Sheet);
-  else
+  if (SetType == SetTypeNToN && !IsAllSheets(Sheet) && !reader.HasSheet(Sheet)) {
     reader.SelectFirstSheet();
+  } else if (SetType == SetTypeNTo1 && !IsAllSheets(Sheet) && reader.IsSheetNamedAfterFile()) {
+    // The set's sheet is the first file's own name; every file of the
+    // folder reads its own one sheet.
+    reader.SelectFirstSheet();
+    FReadsOwnSheet = true;
+  } else {
+    reader.SetSheetName(Sheet);
+  }
   reader.SetHasHeader(HasHeader());
   if (!IsAllSheets(reader.GetSheetName())) ItemName = reader.GetSheetName();
 }
 
 std::string TExcelSourceOptions::GetSourceText() const {
   if (!SourceUrl.empty()) return SourceUrl;
-  return Sheet.empty() ? SourceFile : SourceFile + " sheet: " + Sheet;
+  return Sheet.empty() || FReadsOwnSheet ? SourceFile : SourceFile + " sheet: " + Sheet;
 }
 
 void TExcelSourceOptions::SetSheetName(const std::string& name) {
