@@ -81,7 +81,7 @@ TEST(CommandLine, TheLogonComesFromTheParameterNamesNotFromWordsInValues) {
   EXPECT_EQ(other.Query("SELECT count(*) FROM t"), (TRows{{"4"}}));
 }
 
-TEST(CommandLine, BlankLinesOfAWorkspaceNameNoSession) {
+TEST(CommandLine, BlankLinesOfAWorkspaceNameNoSessionAndBlanksAroundAPathAreNoPartOfIt) {
   TLoadRun run;
   run.Exec("CREATE TABLE t (id TEXT, code TEXT);");
   const std::string a = run.Session("a.xlf", BadRowsKeys()), b = run.Session("b.xlf", BadRowsKeys());
@@ -89,6 +89,7 @@ TEST(CommandLine, BlankLinesOfAWorkspaceNameNoSession) {
       a + "\r\n\r\n" + b + "\r\n\r\n",      // an empty line between and a trailing one
       a + "\n   \n" + b + "\n \t \n",       // lines of blanks only
       "\r\n" + a + "\r\n" + b,              // a leading one, no line end at the end
+      a + " \r\n\t" + b + "\t \n",          // blanks and tabs around the paths
   };
   int expected = 0;
   for (const std::string& text : layouts) {
