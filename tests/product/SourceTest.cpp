@@ -162,8 +162,12 @@ TEST(Source, AFolderLoadTakesItsColumnsFromTheFirstFileThatReads) {
   EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
   EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"1", "b"}, {"2", "c"}}));
   EXPECT_NE(run.Log().find("\"" + folder + "/a.xlsx\" is not a valid spreadsheet file"), std::string::npos) << run.Log();
-  EXPECT_NE(run.Log().find("Failed: Item on index: 0, rows committed before the failure: 0\r\n"), std::string::npos)
+  // The summary names the file that failed.
+  EXPECT_NE(run.Log().find("Failed: " + folder + "/a.xlsx, rows committed before the failure: 0\r\n"),
+            std::string::npos)
       << run.Log();
+  EXPECT_NE(run.Log().find("Failed (partly) files:\r\n"), std::string::npos) << run.Log();
+  EXPECT_EQ(run.Log().find("Item on index"), std::string::npos) << run.Log();
 
   const std::string none = run.Dir.File("none");
   std::filesystem::create_directory(none);
