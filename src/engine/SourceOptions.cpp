@@ -8,6 +8,7 @@
 #include "app/SysUtils.h"
 #include "app/Utils.h"
 #include "engine/DataReader.h"
+#include "engine/SessionKeys.h"
 #include "engine/TableStruct.h"
 
 TSourceOptions::TSourceOptions() = default;
@@ -184,7 +185,7 @@ void TSourceOptions::SaveToFile(const std::string& fileName, const std::string& 
 void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   TMemIniFile ini(fileName);
   FRunSelection = false;
-  MapColumns = ini.ReadBool(section, "MapColumns", false);
+  MapColumns = ReadBoolKey(ini, section, "MapColumns", false);
   std::string value = ini.ReadString(section, "Columns", "");
   if (!value.empty()) {
     TStringList parts;
