@@ -159,18 +159,16 @@ void TDBWriteExecutor::PrepareColumns() {
     if (IsDateTimeFieldType(FSqlCreator->GetFieldType(i))) {
       FDateColumns[static_cast<size_t>(i)].Parser = NewDateFormatParser(st->GetDBType());
       FDateColumns[static_cast<size_t>(i)].Format = st->DateFormats.Values(name);
+      FDateColumns[static_cast<size_t>(i)].TimeOnly = FSqlCreator->GetFieldType(i) == ftTime;
     }
   }
 }
 
 const std::string& TDBWriteExecutor::DateText(int columnIndex, const std::string& value) {
   TDateColumn& column = FDateColumns[static_cast<size_t>(columnIndex)];
-  if (!column.Parser) return FDateText = FSqlCreator->NormalizeDateValue(FieldName(columnIndex), value);
-  // Without a format of its own a column takes the dates the running
-  // settings write, year first: the database need not read them the same way.
-  TDateTime dt = 0;
-  if (column.Format.empty() && TSqlCreator::RunningSettingsDate(value, dt, FDateText)) return FDateText;
-  return column.Parser->NormalizeDateText(value, column.Format);
+  if (!column.Parser) return FDateText = FSqlCreator->NormalizeDateValue(columnIndex, value);
+  // The program reads the date itself: the database never reads a text its own way.
+  return column.Parser->PrepareDateValue(value, column.Format, column.TimeOnly, FieldName(columnIndex));
 }
 
 bool TDBWriteExecutor::IsNullIf(int columnIndex, std::string_view value) const {

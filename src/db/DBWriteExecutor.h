@@ -84,7 +84,8 @@ protected:
   // Per run: the columns' NULLIF texts and number notations start afresh.
   void PrepareColumns();
   // The date text of a column prepared for the database's conversion under
-  // the column's format, as the statement builder prepares it. Each date
+  // the column's format, as the statement builder prepares it; EConvertError
+  // for a value the program does not read as a date. Each date
   // column has a parser of its own, so that columns of different formats do
   // not make one parser settle its format again for every value.
   // The text is kept by the executor until its next call.
@@ -113,6 +114,7 @@ private:
   struct TDateColumn {
     std::unique_ptr<TDateFormatParser> Parser;
     std::string Format;
+    bool TimeOnly = false;  // a time column: a time alone is a value
   };
   std::vector<TDateColumn> FDateColumns;  // per column; no parser for other columns
   std::string FDateText;  // DateText's text when the statement builder made it
