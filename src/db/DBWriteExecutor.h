@@ -12,6 +12,7 @@
 #include "app/FieldTypes.h"
 #include "app/StringList.h"
 #include "db/NumberFormatParser.h"
+#include "engine/DataWriter.h"
 
 class TDacQuery;
 class TDateFormatParser;
@@ -37,11 +38,14 @@ public:
   void SetSqlCreator(TSqlCreator* creator) { FSqlCreator = creator; }
   void SetFieldNames(const TStringList* fieldNames) { FFieldNames = fieldNames; }
 
-  // "At: " + row + ", " + message (+ CR LF + value unless an ORA-12899);
-  // after 50 of them one "Write Error Count>50" and nothing more.
-  void AddError(int rowNumber, const std::string& message, const std::string& value);
+  // "At: " + row + ", " + message; after 50 of them one "Write Error
+  // Count>50" and nothing more. The statement goes to the debug log only
+  // (unless an ORA-12899, whose text is long enough).
+  void AddError(int rowNumber, const std::string& message, const std::string& statement);
   std::string GetErrorText() const { return FErrors.Text(); }
   int GetErrorCount() const { return FFailedRowCount; }
+  // The rows of the last replay that failed alone, with the database's reason.
+  const std::vector<TRejectedRow>& GetRejectedRows() const { return FRejectedRows; }
   const std::string& GetBadRowsText() const { return FBadRowsText; }
   int GetBatchSize() const { return FBatchSize; }
   // Rows of this run in the table for good: written and committed (or
@@ -50,10 +54,13 @@ public:
 
 protected:
   // The books of rows that failed when tried alone after their batch failed:
-  // StartRetry empties them, RejectRow notes one row (its values as one CSV
-  // line), EndRetry raises "Write error at index: " with the rows when any failed.
+  // StartRetry empties them, RejectRow notes one row (number among the rows
+  // since the last flush, values, the database's reason from the error, the
+  // statement for the debug log), EndRetry raises "Write error at index: "
+  // with the rows when any failed.
   void StartRetry();
-  void RejectRow(int rowNumber, const std::string& csvLine, const std::string& message, const std::string& value);
+  void RejectRow(int rowNumber, const std::vector<std::string>& values, const std::exception& error,
+                 const std::string& statement = std::string());
   void EndRetry();
   // The value as the next field of a CSV line, inner quotes doubled.
   static void AppendCsvField(std::string& line, std::string_view value);
@@ -109,6 +116,7 @@ protected:
 
 private:
   std::string FRetryFailedRows;
+  std::vector<TRejectedRow> FRejectedRows;
   std::vector<std::optional<std::string>> FNullIfs;  // per column, when it has one
   TNumberFormatParser FNumberParser;
   struct TDateColumn {

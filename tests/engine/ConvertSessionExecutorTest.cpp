@@ -110,14 +110,12 @@ TEST_F(ExecutorTest, OneItemWithRejectedRows) {
   std::vector<std::string> expected = {
       "Converting...",
       "Start Convert",
-      "Write Data Error, at:  Row 20",
-      "Col: 0  Value: r20c1  Length: 5",
-      "Col: 1  Value: r20c2  Length: 5",
-      "",
+      "Row 20 could not be written:",
       "Rejected r20c1",
+      "The row is in the rejected-rows file a_bad.csv.",
   };
   ASSERT_GE(lines.size(), expected.size());
-  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7), expected);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5), expected);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 6, lines.end()),
             (std::vector<std::string>{"On record index 100, Please see the Bad File: a_bad.csv.",
                                       "Memory file in/a.xls", "Memory table",

@@ -183,6 +183,55 @@ TEST_P(TargetLoadTest, RejectedRowsEndPartlyWithTheirFileAndStatus2) {
   EXPECT_NE(ReadFileText(rejected[0]).find("\"1\",\"dup\""), std::string::npos) << ReadFileText(rejected[0]);
 }
 
+TEST_P(TargetLoadTest, ARejectedRowIsToldByItsPlaceColumnValueAndTheDatabasesReason) {
+  // A row the database refuses, in a batch (Append) and alone (Update): the
+  // log names the file, sheet and row as the workbook shows them, the column
+  // and value where the database names one, the database's own reason and
+  // the rejected-rows file; never the statement with its parameters, nor
+  // the program's inner names.
+  struct TCase {
+    const char* what;
+    std::string create;
+    std::string keys;
+    std::string place;   // of the row the database refuses
+    const char* column;  // as the database names it, or none
+    const char* rows;    // the table holds before the load
+  };
+  const std::string varchar = GetParam().VarChar;
+  WriteFileText(FDir.File("codes.csv"), "id;code\n1;a\n2;null\n3;c\n");
+  const TCase cases[] = {
+      {"a batch", "(id integer PRIMARY KEY, code " + varchar + ")",
+       "SourceFile=" + Data("badrows.xlsx") + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=0\r\nDestFields=id***|code***\r\n",
+       "Row 4 of sheet Data in " + Data("badrows.xlsx"), GetParam().Name == "MySQL" ? nullptr : "column \"id\", value \"1\"",
+       "(9, 'x')"},
+      {"a row alone", "(id integer PRIMARY KEY, code " + varchar + " NOT NULL)",
+       "SourceFile=" + FDir.File("codes.csv") +
+           "\r\nSheet=codes\r\nHeader=1\r\nLoadType=2\r\nUpdateKey=id\r\nDestFields=id***|code***\r\n",
+       "Row 3 of sheet codes in " + FDir.File("codes.csv"), "column \"code\", value \"null\"",
+       "(1, 'x'), (2, 'y'), (3, 'z')"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " " + c.create);
+    Exec("INSERT INTO " + FTable + " VALUES " + c.rows);
+    for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+    std::filesystem::remove(FDir.File("run.log"));
+    TRunResult r = Run(Session(c.keys));
+    EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+    const std::string log = Log();
+    std::string told = c.place + " was rejected by the database";
+    if (c.column) told += std::string(", ") + c.column;
+    EXPECT_NE(log.find(told + ":\r\n"), std::string::npos) << told << "\n" << log;
+    std::vector<std::string> rejected = RejectedFiles();
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_NE(log.find("\r\nThe row is in the rejected-rows file " + rejected[0] + ".\r\n"), std::string::npos) << log;
+    for (const char* inner : {":p_", "insert into", "update ", "TBatchOperateExecutor", "TOneByOneExecutor", "At: ",
+                              "Col: "})
+      EXPECT_EQ(log.find(inner), std::string::npos) << inner << "\n" << log;
+  }
+}
+
 TEST_P(TargetLoadTest, ACsvFile) {
   // A user's CSV (";" between fields), its texts as they are in the file.
   Exec("CREATE TABLE " + FTable + " (id " + GetParam().VarChar + ", name " + GetParam().VarChar + ", amount " +
