@@ -41,6 +41,7 @@ BENCHMARK_CAPTURE(BM_Normalize, KnownFormat, "Jan 02 2020 10:20:30:123PM", "mon 
 BENCHMARK_CAPTURE(BM_Normalize, ExcelSerial, "43831.5", "Excel DateTime");
 BENCHMARK_CAPTURE(BM_Normalize, IsoWithZone, "2020-01-02T10:20:30.123+08:00", "yyyy-mm-ddThh24:mi:ss.fffTZR");
 BENCHMARK_CAPTURE(BM_Normalize, Weekday, "Thu, 02 Jan 2020", "dy, dd mon yyyy");
+BENCHMARK_CAPTURE(BM_Normalize, PlainDate, "2020-01-02", "yyyy-mm-dd");
 
 // One value of a date column as it goes to the database, read by the
 // program itself: without a format of the column, and under one.

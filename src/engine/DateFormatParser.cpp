@@ -388,8 +388,11 @@ bool TDateFormatParser::IsSortableDateText(const std::string& value, const std::
 }
 
 bool TDateFormatParser::DecodeDateParts(const std::string& value, const std::string& formatName, TDateParts& parts) {
+  return DecodeDatePartsOfRow(value, DecodeFormatRow(formatName), parts);
+}
+
+bool TDateFormatParser::DecodeDatePartsOfRow(const std::string& value, int row, TDateParts& parts) {
   parts = TDateParts();
-  int row = DecodeFormatRow(formatName);
   if (row < 0) return false;
   // Most values of a load come in their format's plain shape: read without the expression.
   std::string_view fixed[TDateFormatDetector::MaxPlainGroups];
@@ -460,17 +463,22 @@ const std::string& TDateFormatParser::PrepareDateValue(const std::string& given,
   if (FitsFormat(value, format) != TFormatFit::DoesNotFit) return NormalizeDateText(value, format);
   // A year-first format (the one detection falls back to among them) reads
   // the year-first text of any date the program reads as the database does.
-  if (StartsStr("yyyy-mm-dd", FFitName) && ReadDateText(value, fs, timeColumn, FReadText)) return FReadText;
+  if (StartsStr("yyyy-mm-dd", FFitResolutions[FLastFit].Name) && ReadDateText(value, fs, timeColumn, FReadText))
+    return FReadText;
   throw EConvertError("'" + value + "' is not a date of the format " + format + " of the field " + fieldName + ".");
 }
 
 TDateFormatParser::TFormatFit TDateFormatParser::FitsFormat(const std::string& value, const std::string& format) {
-  // The values of a column come with one format: it is resolved once.
-  if (!FFitResolved || FFitFormat != format) {
+  // A table's date columns come each with one format, and the statement
+  // builder asks for them in turn: each format is resolved once.
+  const TFitResolution* fit = nullptr;
+  for (const TFitResolution& known : FFitResolutions)
+    if (known.Format == format) fit = &known;
+  if (!fit) {
     EnsureFormatLists();
-    FFitResolved = true;
-    FFitFormat = format;
-    FFitPerRecord = LowerCase(format) == DetectPerRecordFormat;
+    TFitResolution resolved;
+    resolved.Format = format;
+    resolved.PerRecord = LowerCase(format) == DetectPerRecordFormat;
     // The format whose translation is the text itself first: the kind's
     // syntax may tell formats apart by letter case alone ("%Y", "%y").
     std::string name;
@@ -481,27 +489,43 @@ TDateFormatParser::TFormatFit TDateFormatParser::FitsFormat(const std::string& v
       name = mapped >= 0 ? FDatabaseFormatMap.ValueFromIndex(mapped) : format;
     }
     const bool readable = FDetector.IndexOfFormat(name) >= 0 && !IsExcelFormat(name) && name != "ISODate";
-    FFitName = FFitPerRecord || !readable ? std::string() : name;
+    resolved.Name = resolved.PerRecord || !readable ? std::string() : name;
+    resolved.Row = resolved.Name.empty() ? -1 : FDetector.IndexOfFormat(resolved.Name);
+    FFitResolutions.push_back(std::move(resolved));
+    fit = &FFitResolutions.back();
   }
-  std::string name = FFitName;
-  if (FFitPerRecord) {
-    name = FDetector.Detect(value);
-    if (SameText(name, CannotDetectColumn)) return TFormatFit::DoesNotFit;
-    if (IsExcelFormat(name) || name == "ISODate") return TFormatFit::Unknown;
-  } else if (name.empty()) {
+  FLastFit = static_cast<size_t>(fit - FFitResolutions.data());
+  int row = fit->Row;
+  if (fit->PerRecord) {
+    const std::string detected = FDetector.Detect(value);
+    if (SameText(detected, CannotDetectColumn)) return TFormatFit::DoesNotFit;
+    if (IsExcelFormat(detected) || detected == "ISODate") return TFormatFit::Unknown;
+    row = FDetector.IndexOfFormat(detected);
+  } else if (fit->Name.empty()) {
     return TFormatFit::Unknown;
+  }
+  // Most values of a load come in the plain shape of a year-first format:
+  // read straight from the digits, as every date value of a load passes here.
+  std::string_view fixed[TDateFormatDetector::MaxPlainGroups];
+  int fixedCount = 0;
+  if (row >= 0 && SortableRows()[static_cast<size_t>(row)] && FDetector.MatchPlainRow(row, value, fixed, &fixedCount)) {
+    auto number = [&](int group) { return group < fixedCount ? PartNumber(fixed[group]) : 0; };
+    const int month = number(1), day = number(2);
+    return month >= 1 && month <= 12 && day >= 1 && day <= DaysInAMonth(number(0), month) && number(3) <= 23 &&
+                   number(4) <= 59 && number(5) <= 59
+               ? TFormatFit::Fits
+               : TFormatFit::DoesNotFit;
   }
   TDateParts parts;
   try {
-    if (!DecodeDateParts(value, name, parts)) return TFormatFit::DoesNotFit;
+    if (!DecodeDatePartsOfRow(value, row, parts)) return TFormatFit::DoesNotFit;
   } catch (const EConvertError&) {
     return TFormatFit::DoesNotFit;  // a month name that is none
   }
   // The expressions take any day up to 31 and month 0: the calendar decides.
-  TDateTime check = 0;
   if (parts.HasMonth && (parts.Month < 1 || parts.Month > 12)) return TFormatFit::DoesNotFit;
-  if (parts.HasDay && !TryEncodeDate(parts.HasYear ? parts.Year : 2000, parts.HasMonth ? parts.Month : 1, parts.Day,
-                                     check))
+  if (parts.HasDay && (parts.Day < 1 || parts.Day > DaysInAMonth(parts.HasYear ? parts.Year : 2000,
+                                                                 parts.HasMonth ? parts.Month : 1)))
     return TFormatFit::DoesNotFit;
   if (parts.Hour > 23 || parts.Minute > 59 || parts.Second > 59) return TFormatFit::DoesNotFit;
   return TFormatFit::Fits;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/DateUtils.h"
 #include "app/FieldTypes.h"
@@ -184,13 +185,19 @@ private:
   TStringList FOfferedFormats;
   bool FFormatListsBuilt = false;
   TFormatResolution FResolution;
-  // What FitsFormat knows of the last format it was given.
   std::string FReadText;  // PrepareDateValue's text when ReadDateText made it
   std::string FTrimmedValue;  // the value it was given without blanks around it
-  bool FFitResolved = false;
-  std::string FFitFormat;
-  std::string FFitName;  // the format name; empty when Unknown
-  bool FFitPerRecord = false;
+  // What FitsFormat knows of each format it was given.
+  struct TFitResolution {
+    std::string Format;
+    std::string Name;  // the format name; empty when Unknown
+    int Row = -1;      // the detector's row of that name
+    bool PerRecord = false;
+  };
+  std::vector<TFitResolution> FFitResolutions;
+  size_t FLastFit = 0;  // the resolution FitsFormat used last
+  // DecodeDateParts by the detector row of the format.
+  bool DecodeDatePartsOfRow(const std::string& value, int row, TDateParts& parts);
 };
 
 // The parser of a database kind. The database layer registers its maker; an
