@@ -177,7 +177,7 @@ void TOneByOneExecutor::EndRow(int rowIndex) {
     }
   } catch (const std::exception& e) {
     if (rowIndex <= 20 && !FDateValues.empty()) {
-      TLog::GetGlobalLogger()->Error("In TDacDBWriter.Write, All Date: " + FDateValues);
+      TLog::GetGlobalLogger()->Debug("In TDacDBWriter.Write, All Date: " + FDateValues);
       FDateValues.clear();
     }
     throw ERowRejected(e.what(), FRunning->SQL());
