@@ -100,11 +100,7 @@ void TBatchOperateExecutor::BeginRow() {
 
 void TBatchOperateExecutor::SetValue(int rowIndex, int columnIndex, const std::string& value) {
   FRecordList.SetValue(columnIndex, value);
-  try {
-    SetItem(rowIndex % FBatchSize, columnIndex, value);
-  } catch (const std::exception& e) {
-    throw Exception("TBatchOperateExecutor.SetValue " + FieldName(columnIndex) + "\r\n" + e.what());
-  }
+  SetItem(rowIndex % FBatchSize, columnIndex, value);
 }
 
 void TBatchOperateExecutor::SetItem(int slot, int c, const std::string& v) {
@@ -162,6 +158,8 @@ void TBatchOperateExecutor::Flush() {
       E.FPending = 0;
       E.FNextSlot = 0;
       E.FRowIndex = -1;
+      // Rows are numbered from each flush, as the writer hands them over.
+      E.FDoneRows = 0;
     }
   } next{*this};
   StartRetry();
@@ -320,9 +318,7 @@ void TBatchOperateExecutor::ReplayBatch(int firstRowNumber, const TRecordList& r
       FReplayExecutor.EndRow(j);
     } catch (const std::exception& e) {
       if (InterruptRequested()) break;
-      std::string line;
-      for (int c = 0; c < fieldCount; ++c) AppendCsvField(line, record[static_cast<size_t>(c)]);
-      RejectRow(firstRowNumber + j, line, e.what(), "");
+      RejectRow(firstRowNumber + j, record, e);
     }
   }
   FReplayExecutor.Finish();

@@ -39,13 +39,21 @@ void TDBWriteExecutor::StartRetry() {
   FErrors.Clear();
   FBadRowsText.clear();
   FRetryFailedRows.clear();
+  FRejectedRows.clear();
 }
 
-void TDBWriteExecutor::RejectRow(int rowNumber, const std::string& csvLine, const std::string& message,
-                                 const std::string& value) {
+void TDBWriteExecutor::RejectRow(int rowNumber, const std::vector<std::string>& values, const std::exception& error,
+                                 const std::string& statement) {
   ++FFailedRowCount;
-  FBadRowsText += csvLine + "\r\n";
-  AddError(rowNumber, message, value);
+  std::string line;
+  for (const std::string& value : values) AppendCsvField(line, value);
+  FBadRowsText += line + "\r\n";
+  // The reason alone: the statement a row was written with is no part of it.
+  auto* rejected = dynamic_cast<const ERowRejected*>(&error);
+  const std::string& sent = rejected ? rejected->Statement() : statement;
+  const std::string reason = ErrorReason(error);
+  AddError(rowNumber, reason, sent);
+  FRejectedRows.push_back({rowNumber, reason, values});
   FRetryFailedRows += " " + IntToStr(rowNumber);
 }
 
@@ -63,16 +71,18 @@ void TDBWriteExecutor::AppendCsvField(std::string& line, std::string_view value)
   line += '"';
 }
 
-void TDBWriteExecutor::AddError(int rowNumber, const std::string& message, const std::string& value) {
+void TDBWriteExecutor::AddError(int rowNumber, const std::string& message, const std::string& statement) {
   if (FRecordedErrorCount == MaxDetailedErrors) {
     FErrors.Add("Write Error Count>50");
     FRecordedErrorCount = MaxDetailedErrors + 1;
   }
   if (FRecordedErrorCount > MaxDetailedErrors) return;
   std::string text = "At: " + IntToStr(rowNumber) + ", " + message;
-  if (message.find("ORA-12899") == std::string::npos) text += "\r\n" + value;
   FErrors.Add(text);
-  TLog::GetGlobalLogger()->Error(text);
+  // The converter tells the user of the row, by its place in the source; the
+  // statement, with its parameter names, helps only whoever reads the debug log.
+  if (message.find("ORA-12899") == std::string::npos && !statement.empty()) text += "\r\n" + statement;
+  TLog::GetGlobalLogger()->Debug(text);
   ++FRecordedErrorCount;
 }
 
@@ -159,18 +169,16 @@ void TDBWriteExecutor::PrepareColumns() {
     if (IsDateTimeFieldType(FSqlCreator->GetFieldType(i))) {
       FDateColumns[static_cast<size_t>(i)].Parser = NewDateFormatParser(st->GetDBType());
       FDateColumns[static_cast<size_t>(i)].Format = st->DateFormats.Values(name);
+      FDateColumns[static_cast<size_t>(i)].TimeOnly = FSqlCreator->GetFieldType(i) == ftTime;
     }
   }
 }
 
 const std::string& TDBWriteExecutor::DateText(int columnIndex, const std::string& value) {
   TDateColumn& column = FDateColumns[static_cast<size_t>(columnIndex)];
-  if (!column.Parser) return FDateText = FSqlCreator->NormalizeDateValue(FieldName(columnIndex), value);
-  // Without a format of its own a column takes the dates the running
-  // settings write, year first: the database need not read them the same way.
-  TDateTime dt = 0;
-  if (column.Format.empty() && TSqlCreator::RunningSettingsDate(value, dt, FDateText)) return FDateText;
-  return column.Parser->NormalizeDateText(value, column.Format);
+  if (!column.Parser) return FDateText = FSqlCreator->NormalizeDateValue(columnIndex, value);
+  // The program reads the date itself: the database never reads a text its own way.
+  return column.Parser->PrepareDateValue(value, column.Format, column.TimeOnly, FieldName(columnIndex));
 }
 
 bool TDBWriteExecutor::IsNullIf(int columnIndex, std::string_view value) const {

@@ -12,6 +12,7 @@
 #include "app/FieldTypes.h"
 #include "app/StringList.h"
 #include "db/NumberFormatParser.h"
+#include "engine/DataWriter.h"
 
 class TDacQuery;
 class TDateFormatParser;
@@ -37,11 +38,14 @@ public:
   void SetSqlCreator(TSqlCreator* creator) { FSqlCreator = creator; }
   void SetFieldNames(const TStringList* fieldNames) { FFieldNames = fieldNames; }
 
-  // "At: " + row + ", " + message (+ CR LF + value unless an ORA-12899);
-  // after 50 of them one "Write Error Count>50" and nothing more.
-  void AddError(int rowNumber, const std::string& message, const std::string& value);
+  // "At: " + row + ", " + message; after 50 of them one "Write Error
+  // Count>50" and nothing more. The statement goes to the debug log only
+  // (unless an ORA-12899, whose text is long enough).
+  void AddError(int rowNumber, const std::string& message, const std::string& statement);
   std::string GetErrorText() const { return FErrors.Text(); }
   int GetErrorCount() const { return FFailedRowCount; }
+  // The rows of the last replay that failed alone, with the database's reason.
+  const std::vector<TRejectedRow>& GetRejectedRows() const { return FRejectedRows; }
   const std::string& GetBadRowsText() const { return FBadRowsText; }
   int GetBatchSize() const { return FBatchSize; }
   // Rows of this run in the table for good: written and committed (or
@@ -50,10 +54,13 @@ public:
 
 protected:
   // The books of rows that failed when tried alone after their batch failed:
-  // StartRetry empties them, RejectRow notes one row (its values as one CSV
-  // line), EndRetry raises "Write error at index: " with the rows when any failed.
+  // StartRetry empties them, RejectRow notes one row (number among the rows
+  // since the last flush, values, the database's reason from the error, the
+  // statement for the debug log), EndRetry raises "Write error at index: "
+  // with the rows when any failed.
   void StartRetry();
-  void RejectRow(int rowNumber, const std::string& csvLine, const std::string& message, const std::string& value);
+  void RejectRow(int rowNumber, const std::vector<std::string>& values, const std::exception& error,
+                 const std::string& statement = std::string());
   void EndRetry();
   // The value as the next field of a CSV line, inner quotes doubled.
   static void AppendCsvField(std::string& line, std::string_view value);
@@ -84,7 +91,8 @@ protected:
   // Per run: the columns' NULLIF texts and number notations start afresh.
   void PrepareColumns();
   // The date text of a column prepared for the database's conversion under
-  // the column's format, as the statement builder prepares it. Each date
+  // the column's format, as the statement builder prepares it; EConvertError
+  // for a value the program does not read as a date. Each date
   // column has a parser of its own, so that columns of different formats do
   // not make one parser settle its format again for every value.
   // The text is kept by the executor until its next call.
@@ -108,11 +116,13 @@ protected:
 
 private:
   std::string FRetryFailedRows;
+  std::vector<TRejectedRow> FRejectedRows;
   std::vector<std::optional<std::string>> FNullIfs;  // per column, when it has one
   TNumberFormatParser FNumberParser;
   struct TDateColumn {
     std::unique_ptr<TDateFormatParser> Parser;
     std::string Format;
+    bool TimeOnly = false;  // a time column: a time alone is a value
   };
   std::vector<TDateColumn> FDateColumns;  // per column; no parser for other columns
   std::string FDateText;  // DateText's text when the statement builder made it

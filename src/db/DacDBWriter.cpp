@@ -142,6 +142,10 @@ std::string TDacDBWriter::GetErrorText() { return FExecutor ? FExecutor->GetErro
 
 int TDacDBWriter::GetErrorCount() { return FExecutor ? FExecutor->GetErrorCount() : 0; }
 
+std::vector<TRejectedRow> TDacDBWriter::GetRejectedRows() {
+  return FExecutor ? FExecutor->GetRejectedRows() : std::vector<TRejectedRow>();
+}
+
 std::string TDacDBWriter::GetBadRowsText() { return FExecutor ? FExecutor->GetBadRowsText() : std::string(); }
 
 std::string TDacDBWriter::GetDesc() { return "To Table: " + SqlCreator()->GetQualifiedTableName(); }

@@ -28,6 +28,7 @@ public:
   std::string GetBadRowsText() override;
   std::string GetErrorText() override;
   int GetErrorCount() override;
+  std::vector<TRejectedRow> GetRejectedRows() override;
   void FlushBatch() override;
   bool TargetLost() override;
   std::string GetDesc() override;

@@ -69,18 +69,14 @@ void TOneByOneExecutor::Prepare() {
       if (FInsert) FInsertParams.push_back(&FInsert->ParamByName(FSqlCreator->GetParamName(i)));
       FColumnTypes.push_back(FSqlCreator->GetFieldType(i));
     }
-  } catch (const std::exception& e) {
-    throw Exception((FRunning ? FRunning : FQuery)->SQL() + "\r\n" + e.what());
+  } catch (const std::exception&) {
+    // The reason is the user's; the statement, with its parameter names, the debug log's.
+    TLog::GetGlobalLogger()->Debug("TOneByOneExecutor.Prepare: " + (FRunning ? FRunning : FQuery)->SQL());
+    throw;
   }
 }
 
-void TOneByOneExecutor::SetValue(int, int columnIndex, const std::string& value) {
-  try {
-    SetParamValue(columnIndex, value);
-  } catch (const std::exception& e) {
-    throw Exception("TOneByOneExecutor.SetValue " + FieldName(columnIndex) + "\r\n" + e.what());
-  }
-}
+void TOneByOneExecutor::SetValue(int, int columnIndex, const std::string& value) { SetParamValue(columnIndex, value); }
 
 void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
   TDacParam& p = *FParams[static_cast<size_t>(c)];
@@ -181,10 +177,10 @@ void TOneByOneExecutor::EndRow(int rowIndex) {
     }
   } catch (const std::exception& e) {
     if (rowIndex <= 20 && !FDateValues.empty()) {
-      TLog::GetGlobalLogger()->Error("In TDacDBWriter.Write, All Date: " + FDateValues);
+      TLog::GetGlobalLogger()->Debug("In TDacDBWriter.Write, All Date: " + FDateValues);
       FDateValues.clear();
     }
-    throw Exception(FRunning->SQL() + "\r\n" + e.what());
+    throw ERowRejected(e.what(), FRunning->SQL());
   }
   FDateValues.clear();
 }

@@ -144,6 +144,19 @@ std::string TExcelReader::GetPositionText() {
   return " Sheet " + name + " Row " + IntToStr(CurrentSheetRow());
 }
 
+int64_t TExcelReader::GetPositionKey() {
+  return (static_cast<int64_t>(FExcel->GetCurrentSheetIndex()) << 32) | static_cast<uint32_t>(CurrentSheetRow());
+}
+
+std::string TExcelReader::PositionTextOf(int64_t key) {
+  const int sheet = static_cast<int>(key >> 32);
+  const TStringList& names = FExcel->GetSheetNames();
+  std::string name = sheet >= 0 && sheet < names.Count() ? names[sheet] : std::string();
+  size_t dollar = name.find('$');
+  if (dollar != std::string::npos) name.erase(dollar, 1);
+  return "row " + IntToStr(static_cast<int64_t>(static_cast<uint32_t>(key))) + " of sheet " + name + " in " + FFileName;
+}
+
 std::string TExcelReader::GetCellText(int columnIndex) {
   return FExcel->GetCellString(CurrentSheetRow(), columnIndex + 1);
 }

@@ -14,6 +14,10 @@ public:
   ~TExcelReader() override;
 
   std::string GetPositionText() override;  // " Sheet <name> Row <n>"
+  // The sheet's index and its row (1-based, as the spreadsheet shows it).
+  int64_t GetPositionKey() override;
+  // "row <n> of sheet <name> in <file>".
+  std::string PositionTextOf(int64_t key) override;
   void Open() override;
   void Close() override;
   void GotoIndex(int rowIndex) override;

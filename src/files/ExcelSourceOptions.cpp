@@ -1,10 +1,10 @@
 #include "files/ExcelSourceOptions.h"
 
-#include "app/AppSettings.h"
 #include "app/FileUtils.h"
 #include "app/IniFile.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
+#include "engine/SessionKeys.h"
 #include "engine/SourceSetOptions.h"
 #include "files/ExcelReader.h"
 
@@ -68,7 +68,7 @@ void TExcelSourceOptions::LoadFromFile(const std::string& fileName, const std::s
   TFileSourceOptions::LoadFromFile(fileName, section);
   TMemIniFile ini(fileName);
   Sheet = StripQuotes(ini.ReadString(section, "Sheet", ""), '\'');
-  Header = ReadIniBool(ini, section, "Header", false);
+  Header = ReadBoolKey(ini, section, "Header", false);
 }
 
 bool TExcelSourceOptions::IsEqual(const TDataConvertModel& other) const {

@@ -239,8 +239,12 @@ TEST(Source, AFolderLoadTakesItsColumnsFromTheFirstFileThatReads) {
   EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
   EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"1", "b"}, {"2", "c"}}));
   EXPECT_NE(run.Log().find("\"" + folder + "/a.xlsx\" is not a valid spreadsheet file"), std::string::npos) << run.Log();
-  EXPECT_NE(run.Log().find("Failed: Item on index: 0, rows committed before the failure: 0\r\n"), std::string::npos)
+  // The summary names the file that failed.
+  EXPECT_NE(run.Log().find("Failed: " + folder + "/a.xlsx, rows committed before the failure: 0\r\n"),
+            std::string::npos)
       << run.Log();
+  EXPECT_NE(run.Log().find("Failed (partly) files:\r\n"), std::string::npos) << run.Log();
+  EXPECT_EQ(run.Log().find("Item on index"), std::string::npos) << run.Log();
 
   const std::string none = run.Dir.File("none");
   std::filesystem::create_directory(none);
@@ -352,4 +356,29 @@ TEST(Source, AWorkbookBeyondWhatAReadTakesIsRefusedWithItsReason) {
     EXPECT_EQ(r.Err.find("std::"), std::string::npos) << r.Err;
   }
   EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"0"}}));
+}
+
+TEST(Source, AFileWhoseHeaderNamesAColumnTwiceIsWarnedOf) {
+  // Columns are found by their header names: a file that names one twice
+  // gives the first of them, and the run's log names the file and the
+  // column; a file whose names are each once says nothing.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (code TEXT, city TEXT);");
+  const std::string folder = run.Dir.File("in");
+  std::filesystem::create_directory(folder);
+  WriteFileText(folder + "/f1.csv", "code;city\nA;Oslo\n");
+  WriteFileText(folder + "/f2.csv", "city;code;Code\nRome;B;X\n");
+  const std::string session =
+      run.FolderSession("folder.xln", folder, "Filter=*.csv\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\n"
+                                              "DestFields=code***|city***");
+  TRunResult r = run.Run({"session=" + session});
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT code, city FROM t ORDER BY code"), (TRows{{"A", "Oslo"}, {"B", "Rome"}}));
+  const std::string log = run.Log();
+  EXPECT_NE(log.find("] Warning: " + folder + "/f2.csv names the column \"code\" more than once (columns 2, 3): the "
+                     "first of them, column 2, is read.\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("f1.csv names"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\"city\" more than once"), std::string::npos) << log;
 }
