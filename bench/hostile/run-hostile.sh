@@ -2,7 +2,8 @@
 # Runs the built program on every hostile input file (made by
 # make-hostile.py into the folder given, or into hostile/ beside this script
 # when none is) as a saved session loading the file's first sheet into an
-# SQLite table, and prints per file: the exit status, the wall time, the peak
+# SQLite table of 20 text columns (the file's columns fill them in order),
+# and prints per file: the exit status, the wall time, the peak
 # memory and the program's message. Each run is held to 120 s and 4 GB of
 # address space so that a runaway read cannot take the machine; the limits
 # the program must keep are 30 s and 1 GB, and either a load or exit status
@@ -19,8 +20,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home"
 printf '[DBImport]\r\nTargetDBType=SQLite\r\n' > "$work/home/config.ini"
-fields=""
-for i in $(seq 1 20); do fields="$fields${fields:+|}c$i***"; done
 create="CREATE TABLE t ($(seq -s ', ' -f 'c%g TEXT' 1 20));"
 
 printf '%-40s %4s %8s %9s  %-6s %s\n' file exit seconds "peak MB" limits message
@@ -32,8 +31,8 @@ for f in "$dir"/*; do
   db="$work/load.db"
   rm -f "$db" "$work/run.log" "$work/out.txt"
   python3 -c "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); c.execute(sys.argv[2]); c.commit()" "$db" "$create"
-  printf '[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nSourceFile=%s\r\nSheet=\r\nHeader=0\r\nDestTable=t\r\nLoadType=0\r\nDestFields=%s\r\n[TargetDB]\r\nDBType=SQLite\r\nDatabase=%s\r\n' \
-    "$f" "$fields" "$db" > "$work/load.xlf"
+  printf '[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nSourceFile=%s\r\nSheet=\r\nHeader=0\r\nDestTable=t\r\nLoadType=0\r\n[TargetDB]\r\nDBType=SQLite\r\nDatabase=%s\r\n' \
+    "$f" "$db" > "$work/load.xlf"
   set +e
   ( ulimit -v 4194304; TALLOWIN_HOME="$work/home" timeout 120 /usr/bin/time -f '%e %M' -o "$work/time.txt" \
       "$exe" "session=$work/load.xlf" "logfile=$work/run.log" > "$work/out.txt" 2>&1 )
