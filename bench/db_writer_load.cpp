@@ -7,7 +7,12 @@
 //
 // PostgreSQL: the server named by TALLOWIN_PG_ENV (a pg.env file of the test
 // fixture), else a throwaway one started with tests/support/pg-server from
-// the current folder; skipped with a message when neither is there.
+// the current folder; skipped with a message when neither is there. MariaDB
+// the same way (TALLOWIN_MYSQL_ENV, tests/support/mariadb-server): batches
+// over fewer rows (TALLOWIN_BENCH_MYSQL_ROWS, 200,000), no reference.
+//
+// The load types Update and Upsert write row by row: on every kind an
+// Upsert of 10,000 rows over a table that holds half of their keys.
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -114,10 +119,11 @@ bool Measured(int m) {
   return names.IndexOf(kModes[m]) >= 0;
 }
 const int kUpsertRows = std::min(kRows, EnvInt("TALLOWIN_BENCH_UPSERT_ROWS", 2000));
-// The load type Upsert into PostgreSQL writes row by row: 10,000 rows over a
-// table that holds half of their keys (TALLOWIN_BENCH_PG_UPSERT_ROWS); in
+// The load type Upsert writes row by row: 10,000 rows over a table that
+// holds half of their keys (TALLOWIN_BENCH_PG_UPSERT_ROWS, on every kind); in
 // TALLOWIN_BENCH_MODES its name is "upsert_row_by_row".
 const int kPgUpsertRows = EnvInt("TALLOWIN_BENCH_PG_UPSERT_ROWS", 10000);
+const int kMySqlRows = EnvInt("TALLOWIN_BENCH_MYSQL_ROWS", 200000);
 bool MeasuredUpsertRowByRow() {
   const char* only = std::getenv("TALLOWIN_BENCH_MODES");
   if (!only || !*only) return true;
@@ -127,9 +133,9 @@ bool MeasuredUpsertRowByRow() {
 }
 
 // rows/s of the writer in a write mode into the side's connection, which holds bench_load.
-double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
+double WriterLoad(TDBObjectFactory& side, const std::string& mode, int batchRows = kRows) {
   const bool upsert = mode == "simple_upsert";
-  const int rows = upsert ? kUpsertRows : kRows;
+  const int rows = upsert ? kUpsertRows : batchRows;
   // The update of each row looks its key up.
   if (upsert) side.GetConnection()->ExecSQL("CREATE UNIQUE INDEX bench_load_id ON bench_load (id)");
   TDBTableStruct st;
@@ -171,12 +177,19 @@ double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
   return rate;
 }
 
-// rows/s of the load type Upsert (row by row) into PostgreSQL.
-double PgUpsertRowByRow(TDBObjectFactory& side) {
+// rows/s of the load type Upsert (row by row) into the side's connection,
+// which holds an empty bench_load.
+double UpsertRowByRow(TDBObjectFactory& side) {
   TDacConnection& c = *side.GetConnection();
   c.ExecSQL("CREATE UNIQUE INDEX bench_load_id ON bench_load (id)");
-  c.ExecSQL("INSERT INTO bench_load (id, name) SELECT g, 'old' FROM generate_series(0, " +
-            std::to_string(kPgUpsertRows - 1) + ", 2) AS g");
+  std::string values;
+  for (int i = 0; i < kPgUpsertRows; i += 2) {
+    values += (values.empty() ? "" : ",") + std::string("(") + std::to_string(i) + ",'old')";
+    if (values.size() > 20000 || i + 2 >= kPgUpsertRows) {
+      c.ExecSQL("INSERT INTO bench_load (id, name) VALUES " + values);
+      values.clear();
+    }
+  }
   TDBTableStruct st;
   st.SetDBObjectFactory(&side);
   st.TableName = "bench_load";
@@ -192,14 +205,26 @@ double PgUpsertRowByRow(TDBObjectFactory& side) {
   auto start = std::chrono::steady_clock::now();
   writer.BeforeWork();
   if (writer.GetWriteMode() != "one_by_one") std::printf("unexpected write mode %s\n", writer.GetWriteMode().c_str());
+  int failed = 0;
   for (int i = 0; i < kPgUpsertRows; ++i) {
     t.Make(i);
     writer.BeginRow();
     for (int col = 0; col < kColumns; ++col) writer.SetValue(col, t.V[col]);
-    writer.Write();
+    try {
+      writer.Write();
+    } catch (const std::exception& e) {
+      if (!failed++) std::printf("Upsert row %d failed: %s\n", i, e.what());
+    }
   }
   writer.AfterWork();
-  return kPgUpsertRows / Seconds(start);
+  double rate = kPgUpsertRows / Seconds(start);
+  TDacQuery q(&c);
+  q.SetSQL("SELECT count(*) FROM bench_load");
+  q.Open();
+  if (failed || q.Fields(0).AsLargeInt() != kPgUpsertRows)
+    std::printf("Upsert: %d rows failed, the table holds %lld rows\n", failed,
+                static_cast<long long>(q.Fields(0).AsLargeInt()));
+  return rate;
 }
 
 template <typename T>
@@ -307,9 +332,19 @@ void Report(const char* target, const char* reference, double bestRef, const dou
 }
 
 void CompareOnSqlite(const std::string& folder) {
-  double bestHand = 0, bestWriter[kModeCount] = {};
+  double bestHand = 0, bestWriter[kModeCount] = {}, bestUpsert = 0;
   double bestHandCpu = 0, bestWriterCpu[kModeCount] = {};
   for (int round = 1; round <= kRounds; ++round) {
+    if (MeasuredUpsertRowByRow()) {
+      std::filesystem::remove(folder + "/upsert.db");
+      TDBObjectFactory side("SQLite");
+      side.GetConnection()->SetDatabase(folder + "/upsert.db");
+      side.GetConnection()->Connect();
+      side.GetConnection()->ExecSQL(kCreate);
+      double u = UpsertRowByRow(side);
+      std::printf("SQLite round %d: writer Upsert row by row %10.0f rows/s\n", round, u);
+      bestUpsert = std::max(bestUpsert, u);
+    }
     auto hand = [&] {
       std::filesystem::remove(folder + "/hand.db");
       double rate = HandWrittenSqlite(folder + "/hand.db");
@@ -337,11 +372,26 @@ void CompareOnSqlite(const std::string& folder) {
     bestHand = std::max(bestHand, h);
   }
   Report("SQLite", "hand-written sqlite3 prepared loop", bestHand, bestWriter, 70);
+  if (MeasuredUpsertRowByRow())
+    std::printf("SQLite, TDacDBWriter Upsert row by row: %10.0f rows/s (best of %d, %d rows, half of their keys there)\n",
+                bestUpsert, kRounds, kPgUpsertRows);
   std::printf("SQLite by CPU time: hand-written loop %10.0f rows/s\n", bestHandCpu);
   for (int m = 0; m < kModeCount; ++m)
     if (Measured(m))
       std::printf("SQLite by CPU time: TDacDBWriter %s %10.0f rows/s (%.0f%% of the hand-written loop)\n", kModes[m],
                   bestWriterCpu[m], 100.0 * bestWriterCpu[m] / bestHandCpu);
+}
+
+// Connects to the server of an env file's settings and makes bench_load anew.
+void FreshBenchTable(TDacConnection& c, const TStringList& s) {
+  c.SetServer(s.Values("host"));
+  c.SetPort(StrToInt(s.Values("port")));
+  c.SetDatabase(s.Values("dbname"));
+  c.SetUsername(s.Values("user"));
+  c.SetPassword(s.Values("password"));
+  c.Connect();
+  c.ExecSQL("DROP TABLE IF EXISTS bench_load");
+  c.ExecSQL(kCreate);
 }
 
 void CompareOnPostgres(const TStringList& s) {
@@ -350,15 +400,8 @@ void CompareOnPostgres(const TStringList& s) {
     auto writer = [&](const char* mode) {
       TDBObjectFactory side("PostgreSQL");
       TDacConnection& c = *side.GetConnection();
-      c.SetServer(s.Values("host"));
-      c.SetPort(StrToInt(s.Values("port")));
-      c.SetDatabase(s.Values("dbname"));
-      c.SetUsername(s.Values("user"));
-      c.SetPassword(s.Values("password"));
-      c.Connect();
-      c.ExecSQL("DROP TABLE IF EXISTS bench_load");
-      c.ExecSQL(kCreate);
-      double rate = std::string(mode) == "upsert_row_by_row" ? PgUpsertRowByRow(side) : WriterLoad(side, mode);
+      FreshBenchTable(c, s);
+      double rate = std::string(mode) == "upsert_row_by_row" ? UpsertRowByRow(side) : WriterLoad(side, mode);
       c.ExecSQL("DROP TABLE bench_load");
       return rate;
     };
@@ -393,6 +436,39 @@ void CompareOnPostgres(const TStringList& s) {
                   bestWriterCpu[m]);
 }
 
+// MariaDB has no reference here: the writer's batches and its row-by-row
+// Upsert, to compare one build with another.
+void CompareOnMySql(const TStringList& s) {
+  double bestBatch = 0, bestUpsert = 0;
+  for (int round = 1; round <= kRounds; ++round) {
+    auto run = [&](bool upsert) {
+      TDBObjectFactory side("MySQL");
+      TDacConnection& c = *side.GetConnection();
+      FreshBenchTable(c, s);
+      double rate = upsert ? UpsertRowByRow(side) : WriterLoad(side, "batch_operate", kMySqlRows);
+      c.ExecSQL("DROP TABLE bench_load");
+      return rate;
+    };
+    if (MeasuredUpsertRowByRow()) {
+      double u = run(true);
+      std::printf("MariaDB round %d: writer Upsert row by row %10.0f rows/s\n", round, u);
+      bestUpsert = std::max(bestUpsert, u);
+    }
+    if (Measured(0)) {
+      double b = run(false);
+      std::printf("MariaDB round %d: writer batch_operate %10.0f rows/s\n", round, b);
+      bestBatch = std::max(bestBatch, b);
+    }
+  }
+  if (Measured(0))
+    std::printf("MariaDB, TDacDBWriter batch_operate: %10.0f rows/s (best of %d, %d rows)\n", bestBatch, kRounds,
+                kMySqlRows);
+  if (MeasuredUpsertRowByRow())
+    std::printf("MariaDB, TDacDBWriter Upsert row by row: %10.0f rows/s (best of %d, %d rows, half of their keys "
+                "there)\n",
+                bestUpsert, kRounds, kPgUpsertRows);
+}
+
 }  // namespace
 
 int main() {
@@ -409,23 +485,38 @@ int main() {
   }
   std::filesystem::remove_all(folder);
 
-  bool started = false;
-  std::string stateDir;
-  std::string env = BenchPgEnvFile(started, stateDir, "tallowin-bench-pg-writer");
-  if (env.empty()) {
-    std::printf("PostgreSQL: skipped (no server: set TALLOWIN_PG_ENV or run from the top folder)\n");
-    return 0;
-  }
-  try {
-    TStringList s;
-    s.LoadFromFile(env);
-    CompareOnPostgres(s);
-  } catch (const Exception& e) {
-    std::printf("PostgreSQL: failed: %s\n", e.what());
-  }
-  if (started) {
-    std::system(("tests/support/pg-server stop " + stateDir).c_str());
-    std::filesystem::remove_all(stateDir);
+  struct TServer {
+    const char* Name;
+    std::string (*EnvFile)(bool&, std::string&, const std::string&);
+    const char* Script;
+    const char* Folder;
+    const char* EnvVar;
+    void (*Compare)(const TStringList&);
+  };
+  const TServer servers[] = {
+      {"PostgreSQL", BenchPgEnvFile, "pg-server", "tallowin-bench-pg-writer", "TALLOWIN_PG_ENV", CompareOnPostgres},
+      {"MariaDB", BenchMySqlEnvFile, "mariadb-server", "tallowin-bench-mysql-writer", "TALLOWIN_MYSQL_ENV",
+       CompareOnMySql},
+  };
+  for (const TServer& server : servers) {
+    bool started = false;
+    std::string stateDir;
+    std::string env = server.EnvFile(started, stateDir, server.Folder);
+    if (env.empty()) {
+      std::printf("%s: skipped (no server: set %s or run from the top folder)\n", server.Name, server.EnvVar);
+      continue;
+    }
+    try {
+      TStringList s;
+      s.LoadFromFile(env);
+      server.Compare(s);
+    } catch (const Exception& e) {
+      std::printf("%s: failed: %s\n", server.Name, e.what());
+    }
+    if (started) {
+      std::system(("tests/support/" + std::string(server.Script) + " stop " + stateDir).c_str());
+      std::filesystem::remove_all(stateDir);
+    }
   }
   return 0;
 }
