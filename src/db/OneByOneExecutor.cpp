@@ -1,6 +1,9 @@
 #include "db/OneByOneExecutor.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "app/DBTypes.h"
@@ -35,12 +38,21 @@ void TOneByOneExecutor::Prepare() {
     FBatchSize = FDBHelper ? FDBHelper->CommitInterval() : 1000;
     if (FBatchSize < 1) FBatchSize = 1;
     FWideText = ReadWideTextFlag();
-    if (UseTransaction() && connection && connection->InTransaction()) connection->Rollback();
-    FUncommittedRows = 0;
+    if (UseTransaction() && !FInCallerTransaction && connection && connection->InTransaction()) connection->Rollback();
+    FWorkFailed = false;
+    FHeldOverflow = false;
+    FRowOpen = false;
+    FUncommitted = 0;
+    FHeld.SetFieldCount(FFieldNames->Count());
+    FHeld.Clear();
     if (FQuery->Prepared()) FQuery->UnPrepare();
     FQuery->SetSQL(FSqlCreator->BuildSql());
     if (!FSqlCreator->HasLobFields()) FQuery->Prepare();
-    if (UseTransaction()) connection->StartTransaction();
+    if (UseTransaction() && !FInCallerTransaction) {
+      connection->StartTransaction();
+      // A Replace clears the table in the transaction of its rows.
+      if (SingleTransaction()) connection->ExecSQL(FClearSql);
+    }
     PrepareColumns();
     FParams.clear();
     FColumnTypes.clear();
@@ -53,7 +65,20 @@ void TOneByOneExecutor::Prepare() {
   }
 }
 
+void TOneByOneExecutor::BeginRow() {
+  // The caller of WriteAlone holds the rows itself; a Replace whose rows
+  // outgrew the limit holds none.
+  if (!UseTransaction() || FInCallerTransaction || FHeldOverflow) return;
+  // A row given up after a failed value was never ended: this one takes its place.
+  if (FRowOpen)
+    FHeld.ResetRecord();
+  else
+    FHeld.NewRecord();
+  FRowOpen = true;
+}
+
 void TOneByOneExecutor::SetValue(int, int columnIndex, const std::string& value) {
+  if (FRowOpen) FHeld.SetValue(columnIndex, value);
   try {
     SetParamValue(columnIndex, value);
   } catch (const std::exception& e) {
@@ -137,42 +162,248 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
     p.SetAsString(std::move(text));
 }
 
-void TOneByOneExecutor::EndRow(int rowIndex) {
-  FRowIndex = rowIndex;
-  try {
-    TDacConnection* connection = FQuery->Connection();
-    if (FRowSavepoints) {
-      TDacAtomicScope row(connection->Session());
-      FQuery->Execute();
-      row.Commit();
-    } else {
-      FQuery->Execute();
-    }
-    if (!UseTransaction()) {
-      ++FCommittedRows;
-    } else {
-      ++FUncommittedRows;
-      if ((rowIndex + 1) % FBatchSize == 0) {
-        connection->Commit();
-        FCommittedRows += std::exchange(FUncommittedRows, 0);
-        connection->StartTransaction();
-      }
-    }
-  } catch (const std::exception& e) {
-    if (rowIndex <= 20 && !FDateValues.empty()) {
-      TLog::GetGlobalLogger()->Error("In TDacDBWriter.Write, All Date: " + FDateValues);
-      FDateValues.clear();
-    }
-    throw Exception(FQuery->SQL() + "\r\n" + e.what());
+void TOneByOneExecutor::ExecuteRow() {
+  if (FRowSavepoints) {
+    TDacAtomicScope row(FQuery->Connection()->Session());
+    FQuery->Execute();
+    row.Commit();
+  } else {
+    FQuery->Execute();
   }
+}
+
+void TOneByOneExecutor::EndRow(int rowIndex) {
+  StartRetry();
+  if (FWorkFailed) throw Exception("The load's work failed: no more rows are written.");
+  WriteRow(rowIndex);
+  // Rows of the transaction that failed when written again alone.
+  EndRetry();
+}
+
+void TOneByOneExecutor::WriteRow(int rowIndex) {
+  FRowIndex = rowIndex;
+  const bool held = FRowOpen;
+  FRowOpen = false;
+  if (held) FHeld.SetRowNumber(FHeld.Count() - 1, rowIndex);
+  TDacConnection* connection = FQuery->Connection();
+  try {
+    ExecuteRow();
+  } catch (const std::exception& e) {
+    const TWriteFailure kind =
+        ClassifyFailure(e, connection, false, UseTransaction() || FInCallerTransaction);
+    if (kind == TWriteFailure::Row) {
+      if (held) FHeld.DropRecord();
+      if (rowIndex <= 20 && !FDateValues.empty()) {
+        TLog::GetGlobalLogger()->Error("In TDacDBWriter.Write, All Date: " + FDateValues);
+        FDateValues.clear();
+      }
+      throw Exception(FQuery->SQL() + "\r\n" + e.what());
+    }
+    FDateValues.clear();
+    // Not the row's failure: the transaction it was written in is gone or must go.
+    if (FInCallerTransaction || !UseTransaction()) FailWith("The row could not be written", e.what());
+    ++FUncommitted;
+    RecoverHeld(e, kind);
+    return;
+  }
+  FDateValues.clear();
+  if (!UseTransaction()) {
+    ++FCommittedRows;
+    return;
+  }
+  if (FInCallerTransaction) return;
+  ++FUncommitted;
+  if (SingleTransaction()) {
+    // A Replace holds its rows up to a limit: past it, a failed commit fails the work.
+    if (!FHeldOverflow && (FHeld.Count() > HeldRowsLimit || FHeld.TextSize() > HeldTextLimit)) {
+      FHeldOverflow = true;
+      FHeld.Clear();
+    }
+    return;
+  }
+  if (FUncommitted >= FBatchSize) CommitHeld(false);
+}
+
+void TOneByOneExecutor::CommitHeld(bool last) {
+  TDacConnection* connection = FQuery->Connection();
+  try {
+    connection->Commit();
+    FCommittedRows += std::exchange(FUncommitted, 0);
+    FHeld.Clear();
+  } catch (const std::exception& e) {
+    RecoverHeld(e, ClassifyFailure(e, connection, true, true));
+  }
+  if (!last) connection->StartTransaction();
+}
+
+namespace {
+// The open transaction's rows met a conflict again while written again.
+class ERetryWork : public Exception {
+public:
+  using Exception::Exception;
+};
+constexpr int MaxWriteAttempts = 5;
+}  // namespace
+
+void TOneByOneExecutor::FailWith(const std::string& what, const std::string& message) {
+  FHeld.Clear();
+  FUncommitted = 0;
+  FailWork(what + ": " + message);
+}
+
+void TOneByOneExecutor::RecoverHeld(const std::exception& error, TWriteFailure kind) {
+  RollbackQuietly();
+  const std::string what = "The rows written since the last commit were rolled back";
+  if (kind == TWriteFailure::Stop) FailWith(what, error.what());
+  // Rows no longer held cannot be written again.
+  if (FHeldOverflow || FHeld.Count() != FUncommitted) FailWith(what, error.what());
+  if (kind == TWriteFailure::Retry)
+    TLog::GetGlobalLogger()->Log(LogLevelWarn, "The database undid the open transaction (" + std::string(error.what()) +
+                                  "); its " + IntToStr(FHeld.Count()) + " rows are written again.");
+  FSettled.assign(static_cast<size_t>(FHeld.Count()), 0);
+  for (int attempt = 1;; ++attempt) {
+    if (kind == TWriteFailure::Retry) {
+      // Apart in time from the session it met, so that this one can end first.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt + std::rand() % 50));
+    }
+    try {
+      WriteHeldAlone(0, FHeld.Count());
+      break;
+    } catch (const ERetryWork& e) {
+      if (attempt >= MaxWriteAttempts)
+        FailWith(what, std::string(e.what()) + " (" + IntToStr(attempt) + " attempts)");
+      kind = TWriteFailure::Retry;
+    }
+  }
+  FHeld.Clear();
+  FSettled.clear();
+  FUncommitted = 0;
   FDateValues.clear();
 }
 
-void TOneByOneExecutor::Finish() {
-  if (UseTransaction()) {
-    FQuery->Connection()->Commit();
-    FCommittedRows += std::exchange(FUncommittedRows, 0);
+void TOneByOneExecutor::SetHeldValues(int record) {
+  for (int c = 0; c < FHeld.FieldCount(); ++c) {
+    FValue.assign(FHeld.GetValue(record, c));
+    SetParamValue(c, FValue);
   }
+}
+
+void TOneByOneExecutor::WriteHeldAlone(int lo, int hi) {
+  int open = 0;
+  for (int j = lo; j < hi; ++j) open += FSettled[static_cast<size_t>(j)] ? 0 : 1;
+  if (open == 0) return;
+  TDacConnection* connection = FQuery->Connection();
+  const std::string what = "The rows written since the last commit were rolled back";
+  connection->StartTransaction();
+  CheckConstraintsAtOnce();
+  if (SingleTransaction()) connection->ExecSQL(FClearSql);
+  struct TRejected {
+    int Record;
+    std::string Message;
+  };
+  std::vector<TRejected> rejected;
+  for (int j = lo; j < hi; ++j) {
+    if (FSettled[static_cast<size_t>(j)]) continue;
+    try {
+      SetHeldValues(j);
+      ExecuteRow();
+    } catch (const std::exception& e) {
+      const TWriteFailure kind = ClassifyFailure(e, connection, false, true);
+      if (kind == TWriteFailure::Row) {
+        rejected.push_back({j, FQuery->SQL() + "\r\n" + e.what()});
+        continue;
+      }
+      RollbackQuietly();
+      if (kind == TWriteFailure::Retry) throw ERetryWork(e.what());
+      FailWith(what, e.what());
+    }
+  }
+  try {
+    connection->Commit();
+  } catch (const std::exception& e) {
+    const TWriteFailure kind = ClassifyFailure(e, connection, true, true);
+    RollbackQuietly();
+    if (kind == TWriteFailure::Retry) throw ERetryWork(e.what());
+    // A Replace's rows go in one transaction or not at all.
+    if (kind == TWriteFailure::Stop || SingleTransaction()) FailWith(what, e.what());
+    if (hi - lo == 1) {
+      // The commit refuses this row alone: it is the one.
+      FSettled[static_cast<size_t>(lo)] = 1;
+      RejectRow(FHeld.RowNumber(lo), CsvLine(FHeld, lo), e.what(), "");
+      return;
+    }
+    const int mid = lo + (hi - lo) / 2;
+    WriteHeldAlone(lo, mid);
+    WriteHeldAlone(mid, hi);
+    return;
+  }
+  for (const TRejected& r : rejected) {
+    FSettled[static_cast<size_t>(r.Record)] = 1;
+    RejectRow(FHeld.RowNumber(r.Record), CsvLine(FHeld, r.Record), r.Message, "");
+  }
+  for (int j = lo; j < hi; ++j) {
+    if (FSettled[static_cast<size_t>(j)]) continue;
+    FSettled[static_cast<size_t>(j)] = 1;
+    ++FCommittedRows;
+  }
+}
+
+void TOneByOneExecutor::Flush() {
+  StartRetry();
+  // A row given up just before the flush is no row of the transaction.
+  if (FRowOpen) {
+    FHeld.DropRecord();
+    FRowOpen = false;
+  }
+  if (UseTransaction() && !FInCallerTransaction && !SingleTransaction() && !FWorkFailed && FUncommitted > 0)
+    CommitHeld(false);
+  EndRetry();
+}
+
+void TOneByOneExecutor::Finish() {
+  StartRetry();
+  if (FRowOpen) {
+    FHeld.DropRecord();
+    FRowOpen = false;
+  }
+  if (UseTransaction() && !FInCallerTransaction) {
+    if (FWorkFailed)
+      RollbackQuietly();
+    else
+      CommitHeld(true);
+  }
+  if (!FSqlCreator->HasLobFields() && FQuery->Prepared()) FQuery->UnPrepare();
+  FDateValues.clear();
+  EndRetry();
+}
+
+void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction) {
+  FInCallerTransaction = inTransaction;
+  struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } reset{FInCallerTransaction};
+  Prepare();
+  StartRetry();
+  for (int j = 0; j < rows.Count(); ++j) {
+    const int row = rows.RowNumber(j);
+    try {
+      BeginRow();
+      for (int c = 0; c < rows.FieldCount(); ++c) {
+        FValue.assign(rows.GetValue(j, c));
+        SetValue(row, c, FValue);
+      }
+      WriteRow(row);
+    } catch (const std::exception& e) {
+      if (FWorkFailed) throw;
+      RejectRow(row, CsvLine(rows, j), e.what(), "");
+    }
+  }
+  if (FRowOpen) {
+    FHeld.DropRecord();
+    FRowOpen = false;
+  }
+  if (UseTransaction() && !inTransaction) CommitHeld(true);
   if (!FSqlCreator->HasLobFields() && FQuery->Prepared()) FQuery->UnPrepare();
   FDateValues.clear();
 }

@@ -3,11 +3,19 @@
 // transactions committed every CommitInterval rows where the kind uses them
 // (on PostgreSQL each row in a savepoint of its own). A failing row raises
 // with the statement in front; the rows before it stay.
+//
+// A row counts as written only once its transaction committed. The rows of
+// the open transaction are held until then: when the commit fails, or the
+// server undoes the transaction (a deadlock), they are written again, alone
+// where needed, so that only rows that fail by themselves are rejected; when
+// that cannot be (the connection is gone, a lock is held past the wait), the
+// work fails and the rows committed before are what it kept.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "db/DBWriteExecutor.h"
+#include "db/RecordList.h"
 
 class TDBHelper;
 class TDacParam;
@@ -19,19 +27,51 @@ public:
 
   void SetQuery(TDacQuery* query) override;
   void Prepare() override;
+  void BeginRow() override;
   void SetValue(int rowIndex, int columnIndex, const std::string& value) override;
   void EndRow(int rowIndex) override;
+  // Commits the rows written so far (a Replace's one transaction goes on).
+  void Flush() override;
   void Finish() override;
+
+  // The rows written alone, as the replay of a batch: prepared, written,
+  // and committed. Rows that fail alone are rejected (the books keep them,
+  // nothing is raised for them); a failure of the work raises. With
+  // inTransaction the rows go into the caller's open transaction, each
+  // undone alone when it fails, and nothing is committed.
+  void WriteAlone(const TRecordList& rows, bool inTransaction);
 
 private:
   void SetParamValue(int columnIndex, const std::string& value);
   bool UseTransaction() const;
+  // The statement for the row whose values are set; in a savepoint where rows have one.
+  void ExecuteRow();
+  // Row r: executed, held, and committed with the rows before it when the
+  // commit interval is reached. Raises a row's own failure.
+  void WriteRow(int rowIndex);
+  // Commits the held rows; then a new transaction (unless last).
+  void CommitHeld(bool last);
+  // The held rows are written again after the open transaction failed
+  // (failure of the kind given); rows failing alone are rejected.
+  void RecoverHeld(const std::exception& error, TWriteFailure kind);
+  // Held rows lo..hi-1 not settled yet, in a transaction of their own that
+  // is committed; on a refused commit the halves are tried apart, down to
+  // the single row that the commit refuses. Raises a failure of the work.
+  void WriteHeldAlone(int lo, int hi);
+  void SetHeldValues(int record);
+  [[noreturn]] void FailWith(const std::string& what, const std::string& message);
 
   std::string FDateValues;
-  int64_t FUncommittedRows = 0;  // written since the last commit
   std::string FProvider;  // lower case
   bool FRowSavepoints = false;  // each row in a savepoint of the open transaction
+  bool FInCallerTransaction = false;  // WriteAlone into the caller's transaction
+  bool FRowOpen = false;  // a row was begun and not ended
+  bool FHeldOverflow = false;  // a Replace's rows outgrew what can be held
   std::unique_ptr<TDBHelper> FDBHelper;
   std::vector<TDacParam*> FParams;
   std::vector<TFieldType> FColumnTypes;
+  TRecordList FHeld;  // rows of the open transaction
+  std::vector<char> FSettled;  // per held row while they are written again
+  std::string FValue;  // a held value handed to the parameters
+  int64_t FUncommitted = 0;  // rows written since the last commit
 };

@@ -71,7 +71,8 @@ TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows) {
   TWriteResult result;
   auto failed = [&](const std::exception& e) {
     result.Errors.push_back(e.what());
-    if (writer.IsBatchMode()) {
+    // A row-by-row writer hands over rows too when a commit failed.
+    if (writer.IsBatchMode() || writer.GetErrorCount() > 0) {
       result.FailedRows += writer.GetErrorCount();
       result.BadRows += writer.GetBadRowsText();
       result.ErrorText = writer.GetErrorText();

@@ -1,0 +1,218 @@
+// Rows count as written only once their transaction committed: a commit the
+// server refuses (a key checked at commit), a commit refused for another
+// session's lock, and a deadlock that undoes the open transaction, on every
+// kind that has them. The rows are written again so that only the bad row is
+// rejected, or the work fails with the rows committed before it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/SysUtils.h"
+#include "dac/DacQuery.h"
+#include "db/TestTableName.h"
+#include "db/WriteTestSupport.h"
+
+namespace {
+
+std::vector<TDacTarget> Targets(std::initializer_list<const char*> names) {
+  std::vector<TDacTarget> targets;
+  for (const auto& t : DacTargets())
+    for (const char* name : names)
+      if (t.Name == name) targets.push_back(t);
+  return targets;
+}
+
+// Drops a second table of a test on the way out.
+struct TDropTable {
+  TWriteDb& Db;
+  std::string Table;
+  ~TDropTable() { Db.DropTable(Table); }
+};
+
+class TransactionFailureTest : public TServerTableTest {
+protected:
+  std::unique_ptr<TDacDBWriter> Writer(const std::string& loadType) {
+    auto writer = TableWriter(*Db, Struct, Name, loadType);
+    writer->SetModeByLoadType(true);
+    return writer;
+  }
+  std::unique_ptr<TDBTableStruct> Struct;
+};
+
+// A key checked at commit (the default of several web frameworks): the
+// commit of the block that holds the row naming no parent fails and undoes
+// the block. Its rows are written again alone; the bad one is rejected and
+// every other row is in the table, counted as committed.
+using DeferredCheckTest = TransactionFailureTest;
+
+TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
+  const std::string parent = Name + "_p";
+  Db->DropTable(parent);
+  TDropTable dropParent{*Db, parent};
+  const bool sqlite = GetParam().Name == "SQLite";
+  // SQLite checks keys only when asked, and cannot check a deferred one at
+  // once: the commit itself finds the row.
+  if (sqlite) Db->Exec("PRAGMA foreign_keys = ON");
+  Db->Exec("create table " + parent + " (id integer primary key)");
+  Db->Exec("insert into " + parent + " (id) values (1), (2)");
+  constexpr int Rows = 2500;
+  constexpr int Bad = 1500;
+  for (const char* loadType : {"Append", "Upsert", "Update", "Replace"}) {
+    SCOPED_TRACE(loadType);
+    // The ODBC kinds build no upsert.
+    if (GetParam().Name == "OdbcPostgreSQL" && std::string(loadType) == "Upsert") continue;
+    Db->DropTable(Name);
+    Db->Exec("create table " + Name + " (id integer primary key, pid integer references " + parent +
+             "(id) deferrable initially deferred, name varchar(20))");
+    const bool update = std::string(loadType) == "Update";
+    // Update finds every row; Replace finds old rows it must remove.
+    std::string old;
+    for (int i = 0; i < Rows; ++i) old += (old.empty() ? "" : ",") + std::string("(") + IntToStr(i) + ",1,'old')";
+    if (update) Db->Exec("insert into " + Name + " (id, pid, name) values " + old);
+    if (std::string(loadType) == "Replace") Db->Exec("insert into " + Name + " (id, pid, name) values (9999, 1, 'old')");
+    std::vector<TRow> rows;
+    for (int i = 0; i < Rows; ++i) rows.push_back({IntToStr(i), i == Bad ? "999" : "2", "n" + IntToStr(i)});
+    auto writer = Writer(loadType);
+    TWriteResult r = WriteRows(*writer, rows);
+    if (sqlite && std::string(loadType) == "Replace") {
+      // One transaction clears and loads; SQLite finds the row only by
+      // committing, which a Replace cannot do in parts: the work fails and
+      // the table keeps its rows.
+      EXPECT_TRUE(writer->TargetLost());
+      EXPECT_EQ(writer->GetCommittedRows(), 0);
+      EXPECT_EQ(Db->Rows("select id, name from " + Name), std::vector<std::string>{"9999|old"});
+      continue;
+    }
+    EXPECT_EQ(r.FailedRows, 1) << (r.Errors.empty() ? "" : r.Errors[0]);
+    EXPECT_EQ(r.BadRows, "\"1500\",\"999\",\"n1500\"\r\n");
+    EXPECT_FALSE(writer->TargetLost());
+    EXPECT_EQ(writer->GetCommittedRows(), Rows - 1);
+    EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = 2"), std::vector<std::string>{"2499"});
+    EXPECT_EQ(Db->Count(Name), update ? Rows : Rows - 1);
+    if (update) {
+      EXPECT_EQ(Db->Rows("select name from " + Name + " where id = 1500"), std::vector<std::string>{"old"});
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, DeferredCheckTest,
+                         ::testing::ValuesIn(Targets({"SQLite", "PostgreSQL", "OdbcPostgreSQL"})),
+                         [](const auto& info) { return info.param.Name; });
+
+// Another connection holds a read transaction on the SQLite file (a report
+// reading it; rollback-journal mode): the load's COMMIT is refused once the
+// busy wait is over. No row is committed or counted, the failed transaction
+// is rolled back rather than left open for a later commit, and a Replace
+// leaves the table's old rows.
+using SqliteReaderTest = TransactionFailureTest;
+
+TEST_P(SqliteReaderTest, ACommitRefusedForAReaderFailsTheWorkAndLeavesNothingOpen) {
+  for (const char* loadType : {"Append", "Upsert", "Replace"}) {
+    SCOPED_TRACE(loadType);
+    Db->DropTable(Name);
+    Db->Exec("create table " + Name + " (id integer primary key, name varchar(20))");
+    Db->Exec("insert into " + Name + " values (-1, 'old')");
+    auto reader = Db->OtherConnection();
+    reader->ExecSQL("BEGIN");
+    reader->ExecSQL("SELECT count(*) FROM " + Name);
+    std::vector<TRow> rows;
+    for (int i = 0; i < 1200; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i)});
+    auto writer = Writer(loadType);
+    const auto start = std::chrono::steady_clock::now();
+    TWriteResult r = WriteRows(*writer, rows);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "one busy wait, not one a row";
+    reader->ExecSQL("COMMIT");
+    ASSERT_FALSE(r.Errors.empty());
+    EXPECT_NE(r.Errors[0].find("locked"), std::string::npos) << r.Errors[0];
+    EXPECT_TRUE(writer->TargetLost());
+    EXPECT_EQ(writer->GetCommittedRows(), 0);
+    EXPECT_FALSE(Db->Connection().InTransaction());
+    // Nothing of the load is left to be committed later.
+    Db->Exec("insert into " + Name + " values (-2, 'later')");
+    EXPECT_EQ(Db->Rows("select id from " + Name + " order by id"), (std::vector<std::string>{"-2", "-1"}));
+    EXPECT_EQ(writer->GetReplaceOutcome(), std::string(loadType) == "Replace"
+                                               ? TDataWriter::TReplaceOutcome::OldRowsKept
+                                               : TDataWriter::TReplaceOutcome::None);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SqliteReaderTest, ::testing::ValuesIn(Targets({"SQLite"})),
+                         [](const auto& info) { return info.param.Name; });
+
+// Two sessions lock the same rows in opposite orders: the server undoes the
+// load's open transaction (MariaDB rolls back the whole transaction of the
+// victim; PostgreSQL fails the statement). The load writes the undone block
+// again once the other session is through: every row is in the table, none
+// rejected, none lost.
+using DeadlockTest = TransactionFailureTest;
+
+TEST_P(DeadlockTest, AnUpsertChosenAsADeadlockVictimWritesItsRowsAgain) {
+  const bool mysql = GetParam().Name == "MySQL";
+  const std::string side = Name + "_w";
+  Db->DropTable(side);
+  TDropTable dropSide{*Db, side};
+  Db->Exec("create table " + Name + " (id integer primary key, name varchar(20))");
+  Db->Exec("create table " + side + " (id integer)");
+  std::string values;
+  for (int i = 1; i <= 40; ++i) values += (values.empty() ? "" : ",") + std::string("(") + IntToStr(i) + ",'old')";
+  Db->Exec("insert into " + Name + " (id, name) values " + values);
+
+  // The other session: a transaction heavier than the load's block (the
+  // victim MariaDB picks is the lighter one) locks row 30; once the load
+  // waits for it, it asks for row 10, which the load holds.
+  auto other = Db->OtherConnection();
+  other->StartTransaction();
+  other->ExecSQL(mysql ? "insert into " + side + " (id) select seq from seq_1_to_2000"
+                       : "insert into " + side + " (id) select g from generate_series(1, 2000) as g");
+  other->ExecSQL("update " + Name + " set name = 'other' where id = 30");
+  std::atomic<bool> loadWaited{false};
+  std::string otherError;
+  std::thread session([&] {
+    try {
+      if (mysql) {
+        // MariaDB shows no wait of a prepared statement that can be told
+        // apart here: the load reaches row 30 within milliseconds of its start.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        loadWaited = true;
+      } else {
+        auto watcher = Db->OtherConnection();
+        TDacQuery q(watcher.get());
+        q.SetSQL("select count(*) from pg_stat_activity where wait_event_type = 'Lock' and query like '%" + Name + "%'");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline && !loadWaited) {
+          q.Open();
+          loadWaited = q.Fields(0).AsLargeInt() > 0;
+          q.Close();
+          if (!loadWaited) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      }
+      if (loadWaited) other->ExecSQL("update " + Name + " set name = 'other' where id = 10");
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      other->Commit();
+    } catch (const std::exception& e) {
+      otherError = e.what();
+      try {
+        other->Rollback();
+      } catch (const std::exception&) {
+      }
+    }
+  });
+  std::vector<TRow> rows;
+  for (int i = 1; i <= 40; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i)});
+  auto writer = Writer("Upsert");
+  TWriteResult r = WriteRows(*writer, rows);
+  session.join();
+  ASSERT_TRUE(loadWaited) << "the load did not wait for the other session's lock within 5 seconds " << otherError;
+  EXPECT_EQ(otherError, "") << "the other session was not the one undone";
+  EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
+  EXPECT_EQ(writer->GetCommittedRows(), 40);
+  EXPECT_EQ(Db->Rows("select id from " + Name + " where name <> concat('n', id)"), std::vector<std::string>{});
+  EXPECT_EQ(Db->Count(Name), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, DeadlockTest, ::testing::ValuesIn(Targets({"PostgreSQL", "MySQL"})),
+                         [](const auto& info) { return info.param.Name; });
+
+}  // namespace
