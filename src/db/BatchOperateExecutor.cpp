@@ -163,7 +163,7 @@ void TBatchOperateExecutor::Prepare() {
   FRecordList.Clear();
   FHeld.SetFieldCount(fieldCount);
   FHeld.Clear();
-  FHeldOverflow = false;
+  FHeldOverflow = !HoldsSharedRows();
   FWorkFailed = false;
   FSent = TSentBatch();
   FSent.Records.SetFieldCount(fieldCount);
@@ -292,7 +292,8 @@ void TBatchOperateExecutor::Flush() {
       earlier = std::current_exception();
     }
   }
-  CommitShared();
+  // A Replace's one transaction goes on to the end of the work.
+  if (!SingleTransaction()) CommitShared();
   if (earlier) std::rethrow_exception(earlier);
   EndRetry();
 }
@@ -397,7 +398,7 @@ void TBatchOperateExecutor::CompleteSent() {
         FHeldOverflow = true;
         FHeld.Clear();
       }
-    } else if (HeldFull()) {
+    } else if (HoldsSharedRows() ? HeldFull() : FUncommittedRows >= UnheldCommitRows) {
       CommitShared();
       EndRetry();
     }

@@ -75,6 +75,14 @@ private:
   // Rows held since the last commit beyond the limits: a Replace's rows are
   // no longer held (its failed commit fails the work); other loads commit.
   bool HeldFull() const { return FHeld.Count() >= HeldRowsLimit || FHeld.TextSize() >= HeldTextLimit; }
+  // Whether the shared transaction's rows are held to be written again. Not
+  // on SQLite: nothing there refuses a commit for the rows' sake (this
+  // program's connections check no foreign keys) nor undoes a transaction
+  // to end a deadlock, so a failed commit fails the work anyway, and its
+  // batches share a transaction of up to UnheldCommitRows rows (each commit
+  // costs a sync of the file).
+  bool HoldsSharedRows() const { return FProvider != "SQLite"; }
+  static constexpr int UnheldCommitRows = 100000;
 
   std::vector<TFieldType> FColumnTypes;
   std::vector<TFieldType> FParamTypes;

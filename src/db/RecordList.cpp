@@ -56,10 +56,21 @@ void TRecordList::SetRowNumber(int recordIndex, int rowNumber) {
 }
 
 void TRecordList::Append(const TRecordList& other) {
-  for (int r = 0; r < other.Count(); ++r) {
-    NewRecord(other.RowNumber(r));
-    for (int c = 0; c < FFieldCount && c < other.FieldCount(); ++c) SetValue(c, other.GetValue(r, c));
+  if (other.FFieldCount != FFieldCount) {
+    for (int r = 0; r < other.Count(); ++r) {
+      NewRecord(other.RowNumber(r));
+      for (int c = 0; c < FFieldCount && c < other.FieldCount(); ++c) SetValue(c, other.GetValue(r, c));
+    }
+    return;
   }
+  // Of the same shape: the texts in one piece, the slots moved along.
+  if (FText.size() + other.FText.size() > UINT32_MAX) throw EListError("TRecordList is full");
+  const auto base = static_cast<uint32_t>(FText.size());
+  FText.append(other.FText);
+  const size_t first = FSlots.size();
+  FSlots.insert(FSlots.end(), other.FSlots.begin(), other.FSlots.end());
+  for (size_t i = first; i < FSlots.size(); ++i) FSlots[i].Start += base;
+  FRows.insert(FRows.end(), other.FRows.begin(), other.FRows.end());
 }
 
 void TRecordList::Clear() {

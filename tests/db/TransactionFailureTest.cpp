@@ -76,13 +76,15 @@ TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
     for (int i = 0; i < Rows; ++i) rows.push_back({IntToStr(i), i == Bad ? "999" : "2", "n" + IntToStr(i)});
     auto writer = Writer(loadType);
     TWriteResult r = WriteRows(*writer, rows);
-    if (sqlite && std::string(loadType) == "Replace") {
-      // One transaction clears and loads; SQLite finds the row only by
-      // committing, which a Replace cannot do in parts: the work fails and
-      // the table keeps its rows.
+    if (sqlite && (std::string(loadType) == "Replace" || std::string(loadType) == "Append")) {
+      // SQLite finds the row only by committing, which a Replace cannot do
+      // in parts; and batches into SQLite hold no rows to write again (this
+      // program checks no foreign keys there): the work fails and the table
+      // keeps what it had.
       EXPECT_TRUE(writer->TargetLost());
       EXPECT_EQ(writer->GetCommittedRows(), 0);
-      EXPECT_EQ(Db->Rows("select id, name from " + Name), std::vector<std::string>{"9999|old"});
+      EXPECT_EQ(Db->Rows("select id, name from " + Name),
+                std::string(loadType) == "Replace" ? std::vector<std::string>{"9999|old"} : std::vector<std::string>{});
       continue;
     }
     EXPECT_EQ(r.FailedRows, 1) << (r.Errors.empty() ? "" : r.Errors[0]);
@@ -213,6 +215,44 @@ TEST_P(DeadlockTest, AnUpsertChosenAsADeadlockVictimWritesItsRowsAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, DeadlockTest, ::testing::ValuesIn(Targets({"PostgreSQL", "MySQL"})),
+                         [](const auto& info) { return info.param.Name; });
+
+// A Replace clears the table in the transaction of its rows where the
+// server undoes both together (SQLite, PostgreSQL, InnoDB): stopped part-way,
+// the table keeps its old rows. A MyISAM table keeps nothing a statement
+// did: there the writer clears it before the load, and says so.
+using ReplaceTest = TransactionFailureTest;
+
+TEST_P(ReplaceTest, AReplaceStoppedPartWayKeepsTheOldRowsWhereTheServerCanUndoTheClearing) {
+  const bool mysql = GetParam().Name == "MySQL";
+  for (const char* engine : {"", " ENGINE=MyISAM"}) {
+    if (*engine && !mysql) continue;
+    SCOPED_TRACE(engine);
+    Db->DropTable(Name);
+    Db->Exec("create table " + Name + " (id integer primary key, name varchar(20))" + engine);
+    Db->Exec("insert into " + Name + " values (-1, 'old'), (-2, 'old')");
+    std::vector<TRow> rows;
+    for (int i = 0; i < 2500; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i)});
+    auto writer = Writer("Replace");
+    WriteGoodRows(*writer, rows);
+    writer->CancelWork();
+    if (*engine) {
+      EXPECT_EQ(writer->GetReplaceOutcome(), TDataWriter::TReplaceOutcome::OldRowsDeleted);
+      EXPECT_EQ(writer->GetCommittedRows(), 2500);
+      EXPECT_EQ(Db->Count(Name), 2500);
+      continue;
+    }
+    EXPECT_EQ(writer->GetReplaceOutcome(), TDataWriter::TReplaceOutcome::OldRowsKept);
+    EXPECT_EQ(writer->GetCommittedRows(), 0);
+    EXPECT_EQ(Db->Rows("select id from " + Name + " order by id"), (std::vector<std::string>{"-2", "-1"}));
+    // Not stopped, the same load replaces the rows.
+    TWriteResult r = WriteRows(*Writer("Replace"), rows);
+    EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
+    EXPECT_EQ(Db->Count(Name), 2500);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ReplaceTest, ::testing::ValuesIn(Targets({"SQLite", "PostgreSQL", "MySQL"})),
                          [](const auto& info) { return info.param.Name; });
 
 }  // namespace

@@ -51,7 +51,8 @@ TEST(CommitFailure, ARowBreakingAKeyCheckedAtCommitIsTheOnlyOneRejected) {
   TempDir dir("tallowin-commit-failure");
   const std::string home = dir.File("home");
   WriteFileText(dir.File("rows.csv"), Csv(2500, 1500));
-  for (const char* loadType : {"LoadType=0", "LoadType=3\r\nUpdateKey=id"}) {
+  // Append, Upsert, and Replace (whose one transaction commits at the end of the work).
+  for (const char* loadType : {"LoadType=0", "LoadType=3\r\nUpdateKey=id", "LoadType=1"}) {
     SCOPED_TRACE(loadType);
     db.DropTable(table);
     db.DropTable(parent);
@@ -59,6 +60,7 @@ TEST(CommitFailure, ARowBreakingAKeyCheckedAtCommitIsTheOnlyOneRejected) {
     db.Connection.ExecSQL("INSERT INTO " + parent + " VALUES (1), (2)");
     db.Connection.ExecSQL("CREATE TABLE " + table + " (id integer PRIMARY KEY, pid integer REFERENCES " + parent +
                           " (id) DEFERRABLE INITIALLY DEFERRED, name varchar(20))");
+    db.Connection.ExecSQL("INSERT INTO " + table + " VALUES (-1, 1, 'old')");
     std::filesystem::remove_all(home);
     std::filesystem::create_directory(home);
     WriteFileText(home + "/config.ini", "[DBImport]\r\nTargetDBType=PostgreSQL\r\n");
@@ -79,8 +81,10 @@ TEST(CommitFailure, ARowBreakingAKeyCheckedAtCommitIsTheOnlyOneRejected) {
     EXPECT_NE(log.find(".  1 rows can not convert."), std::string::npos) << log;
     TDacQuery q(&db.Connection);
     q.SetSQL("SELECT count(*), count(CASE WHEN id = 1500 THEN 1 END) FROM " + table);
+    // (The old row stays unless the load replaces it.)
     q.Open();
-    EXPECT_EQ(q.Fields(0).AsLargeInt(), 2499);
+    const bool replace = std::string(loadType) == "LoadType=1";
+    EXPECT_EQ(q.Fields(0).AsLargeInt(), replace ? 2499 : 2500);
     EXPECT_EQ(q.Fields(1).AsLargeInt(), 0);
     q.Close();
     // The rejected row is the bad one, and only it.
