@@ -145,73 +145,109 @@ INSTANTIATE_TEST_SUITE_P(Targets, SqliteReaderTest, ::testing::ValuesIn(Targets(
 
 // Two sessions lock the same rows in opposite orders: the server undoes the
 // load's open transaction (MariaDB rolls back the whole transaction of the
-// victim; PostgreSQL fails the statement). The load writes the undone block
-// again once the other session is through: every row is in the table, none
-// rejected, none lost.
+// victim; PostgreSQL fails the statement). The load writes the undone rows
+// again once the other session is through: none is lost, and only rows
+// that then fail by themselves are rejected.
 using DeadlockTest = TransactionFailureTest;
 
-TEST_P(DeadlockTest, AnUpsertChosenAsADeadlockVictimWritesItsRowsAgain) {
+TEST_P(DeadlockTest, ALoadChosenAsADeadlockVictimWritesItsRowsAgain) {
   const bool mysql = GetParam().Name == "MySQL";
   const std::string side = Name + "_w";
-  Db->DropTable(side);
   TDropTable dropSide{*Db, side};
-  Db->Exec("create table " + Name + " (id integer primary key, name varchar(20))");
-  Db->Exec("create table " + side + " (id integer)");
-  std::string values;
-  for (int i = 1; i <= 40; ++i) values += (values.empty() ? "" : ",") + std::string("(") + IntToStr(i) + ",'old')";
-  Db->Exec("insert into " + Name + " (id, name) values " + values);
+  // Upsert (row by row) meets rows the other session updates; Append meets
+  // keys the other session inserts, which it then keeps, in its second
+  // batch (the first, written in the same transaction, is undone with it).
+  struct Case {
+    const char* LoadType;
+    const char* Other;  // the other session's statement for a key
+    int Rejected;
+  };
+  const Case cases[] = {
+      {"Upsert", "update %s set name = 'other' where id = %d", 0},
+      {"Append", "insert into %s (id, name) values (%d, 'other')", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.LoadType);
+    const bool upsert = std::string(c.LoadType) == "Upsert";
+    Db->DropTable(Name);
+    Db->DropTable(side);
+    Db->Exec("create table " + Name + " (id integer primary key, name varchar(20))");
+    Db->Exec("create table " + side + " (id integer)");
+    const int count = upsert ? 40 : 1040;
+    const int first = count - 30, second = count - 10;  // keys the sessions meet at
+    std::string values;
+    for (int i = 1; i <= count; ++i) values += (values.empty() ? "" : ",") + std::string("(") + IntToStr(i) + ",'old')";
+    if (upsert) Db->Exec("insert into " + Name + " (id, name) values " + values);
+    auto otherSql = [&](int id) { return Format(c.Other, Name, id); };
 
-  // The other session: a transaction heavier than the load's block (the
-  // victim MariaDB picks is the lighter one) locks row 30; once the load
-  // waits for it, it asks for row 10, which the load holds.
-  auto other = Db->OtherConnection();
-  other->StartTransaction();
-  other->ExecSQL(mysql ? "insert into " + side + " (id) select seq from seq_1_to_2000"
-                       : "insert into " + side + " (id) select g from generate_series(1, 2000) as g");
-  other->ExecSQL("update " + Name + " set name = 'other' where id = 30");
-  std::atomic<bool> loadWaited{false};
-  std::string otherError;
-  std::thread session([&] {
-    try {
-      if (mysql) {
-        // MariaDB shows no wait of a prepared statement that can be told
-        // apart here: the load reaches row 30 within milliseconds of its start.
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        loadWaited = true;
-      } else {
+    // The other session: a transaction heavier than the load's rows (the
+    // victim MariaDB picks is the lighter one) takes the second key; once
+    // the load waits for it, it asks for the first, which the load holds.
+    auto other = Db->OtherConnection();
+    other->StartTransaction();
+    other->ExecSQL(mysql ? "insert into " + side + " (id) select seq from seq_1_to_5000"
+                         : "insert into " + side + " (id) select g from generate_series(1, 5000) as g");
+    other->ExecSQL(otherSql(second));
+    // The server's own count of deadlocks shows that one happened.
+    auto deadlocks = [&]() -> int64_t {
+      TDacQuery q(&Db->Connection());
+      q.SetSQL("SHOW GLOBAL STATUS LIKE 'Innodb_deadlocks'");
+      q.Open();
+      return q.Fields(1).AsLargeInt();
+    };
+    const int64_t deadlocksBefore = mysql ? deadlocks() : 0;
+    std::atomic<bool> loadWaited{false};
+    std::string otherError;
+    std::thread session([&] {
+      try {
+        // MariaDB lists the wait of a prepared statement in no lock table:
+        // the load's statement is seen executing twice in a row, 100 ms
+        // apart, where one row takes well under a millisecond.
         auto watcher = Db->OtherConnection();
         TDacQuery q(watcher.get());
-        q.SetSQL("select count(*) from pg_stat_activity where wait_event_type = 'Lock' and query like '%" + Name + "%'");
+        q.SetSQL(mysql ? "select count(*) from information_schema.PROCESSLIST where command = 'Execute' and info "
+                         "like '%" + Name + "%'"
+                       : "select count(*) from pg_stat_activity where wait_event_type = 'Lock' and query like '%" +
+                             Name + "%'");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        int seen = 0;
         while (std::chrono::steady_clock::now() < deadline && !loadWaited) {
           q.Open();
-          loadWaited = q.Fields(0).AsLargeInt() > 0;
+          seen = q.Fields(0).AsLargeInt() > 0 ? seen + 1 : 0;
           q.Close();
-          if (!loadWaited) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          loadWaited = seen >= (mysql ? 2 : 1);
+          if (!loadWaited) std::this_thread::sleep_for(std::chrono::milliseconds(mysql ? 100 : 20));
+        }
+        if (loadWaited) other->ExecSQL(otherSql(first));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other->Commit();
+      } catch (const std::exception& e) {
+        otherError = e.what();
+        try {
+          other->Rollback();
+        } catch (const std::exception&) {
         }
       }
-      if (loadWaited) other->ExecSQL("update " + Name + " set name = 'other' where id = 10");
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      other->Commit();
-    } catch (const std::exception& e) {
-      otherError = e.what();
-      try {
-        other->Rollback();
-      } catch (const std::exception&) {
-      }
+    });
+    std::vector<TRow> rows;
+    for (int i = 1; i <= count; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i)});
+    auto writer = Writer(c.LoadType);
+    TWriteResult r = WriteRows(*writer, rows);
+    session.join();
+    ASSERT_TRUE(loadWaited) << "the load did not wait for the other session's lock within 5 seconds " << otherError;
+    EXPECT_EQ(otherError, "") << "the other session was not the one undone";
+    if (mysql) {
+      EXPECT_GT(deadlocks(), deadlocksBefore);
     }
-  });
-  std::vector<TRow> rows;
-  for (int i = 1; i <= 40; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i)});
-  auto writer = Writer("Upsert");
-  TWriteResult r = WriteRows(*writer, rows);
-  session.join();
-  ASSERT_TRUE(loadWaited) << "the load did not wait for the other session's lock within 5 seconds " << otherError;
-  EXPECT_EQ(otherError, "") << "the other session was not the one undone";
-  EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
-  EXPECT_EQ(writer->GetCommittedRows(), 40);
-  EXPECT_EQ(Db->Rows("select id from " + Name + " where name <> concat('n', id)"), std::vector<std::string>{});
-  EXPECT_EQ(Db->Count(Name), 40);
+    EXPECT_EQ(r.FailedRows, c.Rejected) << (r.Errors.empty() ? "" : r.Errors[0]);
+    EXPECT_EQ(writer->GetCommittedRows(), count - c.Rejected);
+    EXPECT_FALSE(writer->TargetLost());
+    const std::vector<std::string> others =
+        upsert ? std::vector<std::string>{}
+               : std::vector<std::string>{IntToStr(first) + "|other", IntToStr(second) + "|other"};
+    EXPECT_EQ(Db->Rows("select id, name from " + Name + " where name <> concat('n', id) order by id"), others);
+    EXPECT_EQ(Db->Count(Name), count);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, DeadlockTest, ::testing::ValuesIn(Targets({"PostgreSQL", "MySQL"})),
