@@ -83,9 +83,9 @@ void TBatchOperateExecutor::RecoverShared(const std::exception& error, TWriteFai
   TDacConnection* connection = FQuery->Connection();
   for (int attempt = 1;; ++attempt) {
     connection->StartTransaction();
-    CheckConstraintsAtOnce();
+    const bool atOnce = CheckConstraintsAtOnce();
     connection->ExecSQL(FClearSql);
-    WithReplay([&] { FReplayExecutor.WriteAlone(FHeld, true); });
+    WithReplay([&] { FReplayExecutor.WriteAlone(FHeld, true, atOnce); });
     if (!commit) break;
     try {
       connection->Commit();

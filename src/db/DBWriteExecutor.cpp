@@ -108,18 +108,29 @@ void TDBWriteExecutor::FailWork(const std::string& message) {
   throw Exception(message);
 }
 
-void TDBWriteExecutor::CheckConstraintsAtOnce() {
-  TDacConnection* connection = FQuery ? FQuery->Connection() : nullptr;
-  if (!connection) return;
+namespace {
+bool DefersConstraints(TDacConnection* connection) {
+  if (!connection) return false;
   const std::string& provider = connection->ProviderName();
-  const bool postgres = provider == "PostgreSQL" ||
-                        (provider == "ODBC" && StartsText("PostgreSQL", connection->ServerVersion()));
-  if (!postgres) return;
+  return provider == "PostgreSQL" || (provider == "ODBC" && StartsText("PostgreSQL", connection->ServerVersion()));
+}
+}  // namespace
+
+bool TDBWriteExecutor::CheckConstraintsAtOnce() {
+  TDacConnection* connection = FQuery ? FQuery->Connection() : nullptr;
+  if (!DefersConstraints(connection)) return false;
   try {
     connection->ExecSQL("SET CONSTRAINTS ALL IMMEDIATE");
+    return true;
   } catch (const std::exception&) {
     // Then the rows are found by their commits.
+    return false;
   }
+}
+
+void TDBWriteExecutor::CheckConstraintsAtCommit() {
+  TDacConnection* connection = FQuery ? FQuery->Connection() : nullptr;
+  if (DefersConstraints(connection)) connection->ExecSQL("SET CONSTRAINTS ALL DEFERRED");
 }
 
 std::string TDBWriteExecutor::CsvLine(const TRecordList& rows, int record) const {

@@ -84,7 +84,10 @@ protected:
   void RollbackQuietly();
   // PostgreSQL checks deferred constraints at once in a transaction that
   // writes rows again, so a row breaking one fails at its own statement.
-  void CheckConstraintsAtOnce();
+  // False where there is no such thing (the commit finds the rows then).
+  bool CheckConstraintsAtOnce();
+  // And back to checking them at commit.
+  void CheckConstraintsAtCommit();
   // A held row's values as one CSV line.
   std::string CsvLine(const TRecordList& rows, int record) const;
   // Rows a transaction holds until it commits (where they could be written

@@ -9,6 +9,7 @@
 #include "app/DBTypes.h"
 #include "app/Log.h"
 #include "app/SysUtils.h"
+#include "dac/DacError.h"
 #include "dac/DacQuery.h"
 #include "dac/DacSession.h"
 #include "db/DBHelper.h"
@@ -192,6 +193,8 @@ void TOneByOneExecutor::WriteRow(int rowIndex) {
     const TWriteFailure kind =
         ClassifyFailure(e, connection, false, UseTransaction() || FInCallerTransaction);
     if (kind == TWriteFailure::Row) {
+      const auto* dac = dynamic_cast<const EDacError*>(&e);
+      FLastRowState = dac ? dac->SqlState() : std::string();
       if (held) FHeld.DropRecord();
       if (rowIndex <= 20 && !FDateValues.empty()) {
         TLog::GetGlobalLogger()->Error("In TDacDBWriter.Write, All Date: " + FDateValues);
@@ -243,6 +246,8 @@ public:
   using Exception::Exception;
 };
 constexpr int MaxWriteAttempts = 5;
+// Rounds in which rows that broke a constraint checked at once are tried again.
+constexpr int MaxWaitingRounds = 3;
 }  // namespace
 
 void TOneByOneExecutor::FailWith(const std::string& what, const std::string& message) {
@@ -259,15 +264,17 @@ void TOneByOneExecutor::RecoverHeld(const std::exception& error, TWriteFailure k
   if (FHeldOverflow || FHeld.Count() != FUncommitted) FailWith(what, error.what());
   if (kind == TWriteFailure::Retry)
     TLog::GetGlobalLogger()->Log(LogLevelWarn, "The database undid the open transaction (" + std::string(error.what()) +
-                                  "); its " + IntToStr(FHeld.Count()) + " rows are written again.");
+                                                   "); its " + IntToStr(FHeld.Count()) + " rows are written again.");
   FSettled.assign(static_cast<size_t>(FHeld.Count()), 0);
   for (int attempt = 1;; ++attempt) {
     if (kind == TWriteFailure::Retry) {
       // Apart in time from the session it met, so that this one can end first.
       std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt + std::rand() % 50));
     }
+    FLate.clear();
     try {
       WriteHeldAlone(0, FHeld.Count());
+      WriteLateRows();
       break;
     } catch (const ERetryWork& e) {
       if (attempt >= MaxWriteAttempts)
@@ -277,6 +284,7 @@ void TOneByOneExecutor::RecoverHeld(const std::exception& error, TWriteFailure k
   }
   FHeld.Clear();
   FSettled.clear();
+  FLate.clear();
   FUncommitted = 0;
   FDateValues.clear();
 }
@@ -288,35 +296,45 @@ void TOneByOneExecutor::SetHeldValues(int record) {
   }
 }
 
-void TOneByOneExecutor::WriteHeldAlone(int lo, int hi) {
-  int open = 0;
-  for (int j = lo; j < hi; ++j) open += FSettled[static_cast<size_t>(j)] ? 0 : 1;
-  if (open == 0) return;
+bool TOneByOneExecutor::TryHeldRows(const std::vector<int>& records, bool atOnce, std::vector<THeldFailure>& rejected,
+                                    std::vector<THeldFailure>& late, std::string& refusal) {
   TDacConnection* connection = FQuery->Connection();
   const std::string what = "The rows written since the last commit were rolled back";
   connection->StartTransaction();
-  CheckConstraintsAtOnce();
+  atOnce = atOnce && CheckConstraintsAtOnce();
   if (SingleTransaction()) connection->ExecSQL(FClearSql);
-  struct TRejected {
-    int Record;
-    std::string Message;
-  };
-  std::vector<TRejected> rejected;
-  for (int j = lo; j < hi; ++j) {
-    if (FSettled[static_cast<size_t>(j)]) continue;
+  // A row that breaks a constraint checked at once may only come before the
+  // row it needs (a parent later in the block): such rows are tried again
+  // after the others, each round the other way round.
+  auto write = [&](int j) {
     try {
       SetHeldValues(j);
       ExecuteRow();
     } catch (const std::exception& e) {
       const TWriteFailure kind = ClassifyFailure(e, connection, false, true);
       if (kind == TWriteFailure::Row) {
-        rejected.push_back({j, FQuery->SQL() + "\r\n" + e.what()});
-        continue;
+        const auto* dac = dynamic_cast<const EDacError*>(&e);
+        const bool constraint = atOnce && dac && StartsStr("23", dac->SqlState());
+        (constraint ? late : rejected).push_back({j, FQuery->SQL() + "\r\n" + e.what()});
+        return;
       }
       RollbackQuietly();
       if (kind == TWriteFailure::Retry) throw ERetryWork(e.what());
       FailWith(what, e.what());
     }
+  };
+  for (int j : records) write(j);
+  for (int round = 0; round < MaxWaitingRounds && !late.empty(); ++round) {
+    const size_t before = late.size();
+    std::vector<THeldFailure> again;
+    again.swap(late);
+    for (auto r = again.rbegin(); r != again.rend(); ++r) write(r->Record);
+    if (late.size() == before) break;
+  }
+  // A Replace's one transaction cannot leave rows for later.
+  if (SingleTransaction()) {
+    rejected.insert(rejected.end(), late.begin(), late.end());
+    late.clear();
   }
   try {
     connection->Commit();
@@ -326,26 +344,88 @@ void TOneByOneExecutor::WriteHeldAlone(int lo, int hi) {
     if (kind == TWriteFailure::Retry) throw ERetryWork(e.what());
     // A Replace's rows go in one transaction or not at all.
     if (kind == TWriteFailure::Stop || SingleTransaction()) FailWith(what, e.what());
-    if (hi - lo == 1) {
-      // The commit refuses this row alone: it is the one.
-      FSettled[static_cast<size_t>(lo)] = 1;
-      RejectRow(FHeld.RowNumber(lo), CsvLine(FHeld, lo), e.what(), "");
-      return;
-    }
-    const int mid = lo + (hi - lo) / 2;
-    WriteHeldAlone(lo, mid);
-    WriteHeldAlone(mid, hi);
-    return;
+    refusal = e.what();
+    return false;
   }
-  for (const TRejected& r : rejected) {
+  return true;
+}
+
+void TOneByOneExecutor::SettleCommitted(const std::vector<int>& records, const std::vector<THeldFailure>& rejected,
+                                        const std::vector<THeldFailure>& late) {
+  for (const THeldFailure& r : rejected) {
     FSettled[static_cast<size_t>(r.Record)] = 1;
     RejectRow(FHeld.RowNumber(r.Record), CsvLine(FHeld, r.Record), r.Message, "");
   }
-  for (int j = lo; j < hi; ++j) {
-    if (FSettled[static_cast<size_t>(j)]) continue;
+  // Rows left for later are not in the table yet.
+  FLate.insert(FLate.end(), late.begin(), late.end());
+  for (int j : records) {
+    if (FSettled[static_cast<size_t>(j)] || IsLate(j)) continue;
     FSettled[static_cast<size_t>(j)] = 1;
     ++FCommittedRows;
   }
+}
+
+void TOneByOneExecutor::WriteHeldAlone(int lo, int hi) {
+  std::vector<int> records;
+  for (int j = lo; j < hi; ++j)
+    if (!FSettled[static_cast<size_t>(j)] && !IsLate(j)) records.push_back(j);
+  if (records.empty()) return;
+  std::vector<THeldFailure> rejected, late;
+  std::string refusal;
+  if (TryHeldRows(records, true, rejected, late, refusal)) {
+    SettleCommitted(records, rejected, late);
+    return;
+  }
+  // The commit refused the rows: the halves are tried apart, down to the
+  // single row it refuses, which may still go in after the rows it needs.
+  if (records.size() == 1) {
+    FLate.push_back({records[0], refusal});
+    return;
+  }
+  const int mid = lo + (hi - lo) / 2;
+  WriteHeldAlone(lo, mid);
+  WriteHeldAlone(mid, hi);
+}
+
+bool TOneByOneExecutor::IsLate(int record) const {
+  for (const THeldFailure& r : FLate)
+    if (r.Record == record) return true;
+  return false;
+}
+
+void TOneByOneExecutor::WriteLateRows() {
+  // Rows that needed rows written after them: each alone again, in
+  // rounds, for as long as more of them go in.
+  for (int round = 0; round < MaxWaitingRounds && !FLate.empty(); ++round) {
+    const size_t before = FLate.size();
+    std::vector<THeldFailure> rows;
+    rows.swap(FLate);
+    for (auto r = rows.rbegin(); r != rows.rend(); ++r) {
+      std::vector<THeldFailure> rejected, late;
+      std::string refusal;
+      if (TryHeldRows({r->Record}, true, rejected, late, refusal))
+        SettleCommitted({r->Record}, rejected, late);
+      else
+        FLate.push_back({r->Record, refusal});
+    }
+    if (FLate.size() == before) break;
+  }
+  if (FLate.size() > 1) {
+    // Rows that need each other (in a circle): together, checked at commit.
+    std::vector<int> records;
+    for (const THeldFailure& r : FLate) records.push_back(r.Record);
+    std::vector<THeldFailure> rejected, late;
+    std::string refusal;
+    if (TryHeldRows(records, false, rejected, late, refusal)) {
+      FLate.clear();
+      SettleCommitted(records, rejected, late);
+    }
+  }
+  for (const THeldFailure& r : FLate) {
+    FSettled[static_cast<size_t>(r.Record)] = 1;
+    RejectRow(FHeld.RowNumber(r.Record), CsvLine(FHeld, r.Record), r.Message, "");
+  }
+  FLate.clear();
 }
 
 void TOneByOneExecutor::Flush() {
@@ -377,7 +457,7 @@ void TOneByOneExecutor::Finish() {
   EndRetry();
 }
 
-void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction) {
+void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction, bool constraintsAtOnce) {
   FInCallerTransaction = inTransaction;
   struct TReset {
     bool& Flag;
@@ -385,8 +465,12 @@ void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction) 
   } reset{FInCallerTransaction};
   Prepare();
   StartRetry();
-  for (int j = 0; j < rows.Count(); ++j) {
+  // With constraints checked at once, a row may fail only for coming before
+  // the row it needs: such rows are tried again after the others.
+  std::vector<int> waiting;
+  auto write = [&](int j, bool mayWait) {
     const int row = rows.RowNumber(j);
+    FLastRowState.clear();
     try {
       BeginRow();
       for (int c = 0; c < rows.FieldCount(); ++c) {
@@ -396,9 +480,28 @@ void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction) 
       WriteRow(row);
     } catch (const std::exception& e) {
       if (FWorkFailed) throw;
+      if (mayWait && StartsStr("23", FLastRowState)) {
+        waiting.push_back(j);
+        return;
+      }
       RejectRow(row, CsvLine(rows, j), e.what(), "");
     }
+  };
+  for (int j = 0; j < rows.Count(); ++j) write(j, constraintsAtOnce);
+  std::vector<int> again;
+  for (int round = 0; round < MaxWaitingRounds && !waiting.empty(); ++round) {
+    const size_t before = waiting.size();
+    again.swap(waiting);
+    waiting.clear();
+    for (auto j = again.rbegin(); j != again.rend(); ++j) write(*j, true);
+    if (waiting.size() == before) break;
   }
+  // The rest are rejected: the caller's one transaction (a Replace) cannot
+  // be narrowed down by commits, so rows that need each other in a circle
+  // go with the rows that break a constraint.
+  again.swap(waiting);
+  waiting.clear();
+  for (int j : again) write(j, false);
   if (FRowOpen) {
     FHeld.DropRecord();
     FRowOpen = false;

@@ -38,8 +38,10 @@ public:
   // and committed. Rows that fail alone are rejected (the books keep them,
   // nothing is raised for them); a failure of the work raises. With
   // inTransaction the rows go into the caller's open transaction, each
-  // undone alone when it fails, and nothing is committed.
-  void WriteAlone(const TRecordList& rows, bool inTransaction);
+  // undone alone when it fails, and nothing is committed. With
+  // constraintsAtOnce the caller made deferred constraints be checked at
+  // each statement: a row breaking one is tried again after the others.
+  void WriteAlone(const TRecordList& rows, bool inTransaction, bool constraintsAtOnce = false);
 
 private:
   void SetParamValue(int columnIndex, const std::string& value);
@@ -54,10 +56,29 @@ private:
   // The held rows are written again after the open transaction failed
   // (failure of the kind given); rows failing alone are rejected.
   void RecoverHeld(const std::exception& error, TWriteFailure kind);
+  struct THeldFailure {
+    int Record;  // in the held rows
+    std::string Message;
+  };
   // Held rows lo..hi-1 not settled yet, in a transaction of their own that
   // is committed; on a refused commit the halves are tried apart, down to
   // the single row that the commit refuses. Raises a failure of the work.
   void WriteHeldAlone(int lo, int hi);
+  // One transaction of the held records, constraints checked at each row
+  // where asked and possible: true when it committed. Rows failing by
+  // themselves go to rejected; rows breaking a constraint checked at once
+  // (they may need a later row) to late. false: the commit was refused for
+  // the rows' sake (refusal says why). Raises a failure of the work.
+  bool TryHeldRows(const std::vector<int>& records, bool atOnce, std::vector<THeldFailure>& rejected,
+                   std::vector<THeldFailure>& late, std::string& refusal);
+  // After a commit of the records: the rejected ones are rejected, the late
+  // ones wait, the others are committed.
+  void SettleCommitted(const std::vector<int>& records, const std::vector<THeldFailure>& rejected,
+                       const std::vector<THeldFailure>& late);
+  bool IsLate(int record) const;
+  // The rows that could not go in before rows written after them: alone
+  // again, then together; what still fails is rejected.
+  void WriteLateRows();
   void SetHeldValues(int record);
   [[noreturn]] void FailWith(const std::string& what, const std::string& message);
 
@@ -72,6 +93,8 @@ private:
   std::vector<TFieldType> FColumnTypes;
   TRecordList FHeld;  // rows of the open transaction
   std::vector<char> FSettled;  // per held row while they are written again
+  std::vector<THeldFailure> FLate;  // held rows to try again after the others
   std::string FValue;  // a held value handed to the parameters
+  std::string FLastRowState;  // SQLSTATE of the last row's own failure
   int64_t FUncommitted = 0;  // rows written since the last commit
 };

@@ -99,6 +99,37 @@ TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
   }
 }
 
+// A key checked at commit lets a row name a parent that comes later in the
+// same transaction (a table whose rows refer to each other). When a commit
+// fails and the rows are written again with the checks made at once, such a
+// row must still go in: only the row naming no parent at all is rejected.
+TEST_P(DeferredCheckTest, RowsNamingALaterRowOfTheirTransactionAreNotRejected) {
+  if (GetParam().Name == "SQLite") GTEST_SKIP() << "SQLite checks no key of this program's connections";
+  for (const char* loadType : {"Append", "Update", "Replace"}) {
+    SCOPED_TRACE(loadType);
+    Db->DropTable(Name);
+    Db->Exec("create table " + Name + " (id integer primary key, pid integer references " + Name +
+             "(id) deferrable initially deferred, name varchar(20))");
+    const bool update = std::string(loadType) == "Update";
+    constexpr int Rows = 2500;
+    if (update) {
+      std::string old;
+      for (int i = 0; i < Rows; ++i) old += (old.empty() ? "" : ",") + std::string("(") + IntToStr(i) + ",null,'old')";
+      Db->Exec("insert into " + Name + " (id, pid, name) values " + old);
+    }
+    // Each even row names the odd row after it; row 1500 names none there is.
+    std::vector<TRow> rows;
+    for (int i = 0; i < Rows; ++i)
+      rows.push_back({IntToStr(i), i == 1500 ? "99999" : i % 2 ? "null" : IntToStr(i + 1), "n" + IntToStr(i)});
+    auto writer = Writer(loadType);
+    TWriteResult r = WriteRows(*writer, rows);
+    EXPECT_EQ(r.FailedRows, 1) << (r.Errors.empty() ? "" : r.Errors[0]);
+    EXPECT_EQ(r.BadRows, "\"1500\",\"99999\",\"n1500\"\r\n");
+    EXPECT_EQ(writer->GetCommittedRows(), Rows - 1);
+    EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = id + 1"), std::vector<std::string>{"1249"});
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, DeferredCheckTest,
                          ::testing::ValuesIn(Targets({"SQLite", "PostgreSQL", "OdbcPostgreSQL"})),
                          [](const auto& info) { return info.param.Name; });
