@@ -203,10 +203,14 @@ void TOneByOneExecutor::WriteRow(int rowIndex) {
       throw Exception(FQuery->SQL() + "\r\n" + e.what());
     }
     FDateValues.clear();
-    // Not the row's failure: the transaction it was written in is gone or must go.
-    if (FInCallerTransaction || !UseTransaction()) FailWith("The row could not be written", e.what());
+    // Not the row's failure: the transaction it was written in is gone or
+    // must go. A Replace's one transaction cannot be written again in parts.
+    if (FInCallerTransaction || !UseTransaction() || SingleTransaction())
+      FailWith("The rows written since the last commit were rolled back", e.what());
     ++FUncommitted;
     RecoverHeld(e, kind);
+    // The rows after it go into a transaction of their own again.
+    connection->StartTransaction();
     return;
   }
   FDateValues.clear();
