@@ -20,6 +20,9 @@ public:
   virtual TStringList GetFieldNames() = 0;  // destination field names, in write order
   virtual void BeforeWork();                // once before the first row
   virtual void AfterWork();                 // once after the last row
+  // Instead of AfterWork, when the work failed or was stopped: what a load
+  // that is all or nothing (a Replace) did is undone; others end as AfterWork.
+  virtual void CancelWork();
   virtual void BeginRow();
   virtual void SetValue(int columnIndex, const std::string& value);
   virtual void Write();                     // posts the row begun by BeginRow
@@ -30,12 +33,21 @@ public:
   virtual std::string GetErrorText();       // text of the last batch failure
   virtual int GetErrorCount();              // rows that failed in the last batch
   virtual void FlushBatch();
-  // After a failed write: the target itself is gone (a database connection
-  // ended by the server), so the failure is not the row's.
+  // After a failed write: the failure is not the row's, and no later row
+  // can be written: the target itself is gone (a database connection ended
+  // by the server), or the work lost what it had not committed and cannot
+  // go on (a commit refused for a lock, a cancelled statement).
   virtual bool TargetLost();
   // Rows of the current (or last) work that reached the target for good:
   // committed to a database, written to a file. -1 when the writer cannot tell.
   virtual int64_t GetCommittedRows();
+  // How a table whose rows a load replaces stands after its work failed.
+  enum class TReplaceOutcome {
+    None,           // the load replaces nothing
+    OldRowsKept,    // cleared in the load's transaction, which was undone
+    OldRowsDeleted  // cleared for good before the load (the new rows are those committed)
+  };
+  virtual TReplaceOutcome GetReplaceOutcome();
   virtual std::string GetDesc();
   virtual bool NeedInitBySourceTableStruct();  // true
   virtual void InitBySourceTableStruct(TTableStruct* sourceStruct);

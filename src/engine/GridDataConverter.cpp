@@ -140,7 +140,7 @@ void TGridDataConverter::ConvertOneRecord() {
 
 void TGridDataConverter::FlushBatch() {
   FNeedFlush = false;  // once, even when it fails
-  if (!FWriter->IsBatchMode()) return;
+  // Also a row-by-row writer: its rows count once their transaction committed.
   try {
     FWriter->FlushBatch();
   } catch (const std::exception& e) {
@@ -154,10 +154,23 @@ void TGridDataConverter::FlushPending() {
   DoAfterConvertSome(true);
 }
 
+void TGridDataConverter::EndItemWork() {
+  try {
+    // A stopped item of a load that is all or nothing leaves nothing.
+    EndOpenWork(IsStopped());
+  } catch (const std::exception& e) {
+    if (FWriter->TargetLost() || FWriter->GetErrorCount() == 0) throw;
+    // The work ended: only rows were refused by its last commit.
+    FEndWorkError = nullptr;
+    ReportWriteError(e);
+    DoAfterConvertSome(true);
+  }
+}
+
 void TGridDataConverter::EndConvert() {
   if (!KeepsWorkOpen()) {
     LogDebug("TGridDataConverter.EndConvert DataWriter.AfterWork");
-    EndOpenWork();
+    EndItemWork();
   }
   LogDebug("TGridDataConverter.EndConvert Done");
   if (FBadFileCreator->HasBadRows()) {
@@ -167,12 +180,15 @@ void TGridDataConverter::EndConvert() {
   TIterativeConverter::EndConvert();
 }
 
-void TGridDataConverter::EndOpenWork() {
+void TGridDataConverter::EndOpenWork(bool cancel) {
   TDataWriter* writer = FOpenWriter;
   FOpenWriter = nullptr;  // ended once, even when it fails
   if (!writer) return;
   try {
-    writer->AfterWork();
+    if (cancel)
+      writer->CancelWork();
+    else
+      writer->AfterWork();
   } catch (...) {
     FEndedWorkCommitted = writer->GetCommittedRows();
     FEndWorkError = std::current_exception();
@@ -201,7 +217,8 @@ void TGridDataConverter::Finish() {
   // still flushes the rows its batch holds and ends the writer's work, unless
   // further items of the same run write into it.
   if (FNeedFlush) step([this] { FlushBatch(); });
-  if (FOpenWriter && (!KeepsWorkOpen() || IsStopped())) step([this] { EndOpenWork(); });
+  // Here the item did not reach its end: a load that is all or nothing is undone.
+  if (FOpenWriter && (!KeepsWorkOpen() || IsStopped())) step([this] { EndOpenWork(true); });
   if (FBadFileCreator) step([this] { FBadFileCreator->EndCreate(); });
   // An item that ended early names its rejected-rows file too.
   if (FBadFileCreator && FBadFileCreator->HasBadRows() && !FBadFileNoticed)
@@ -234,7 +251,9 @@ void TGridDataConverter::ReportSetValueError(int column, const std::string& valu
 
 void TGridDataConverter::ReportWriteError(const std::exception& error) {
   std::string text;
-  if (FWriter->IsBatchMode()) {
+  // A row-by-row writer hands over rows too: those of a transaction whose
+  // commit failed and that it wrote again, rejecting the ones failing alone.
+  if (FWriter->IsBatchMode() || FWriter->GetErrorCount() > 0) {
     // A writer may raise without counting the rows it lost (a failed replay):
     // the raise itself is a failure.
     FStatus.Errors += std::max(1, FWriter->GetErrorCount());

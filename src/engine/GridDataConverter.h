@@ -34,7 +34,10 @@ public:
   // Runs the end of work (commit and release) of a writer whose work began
   // and has not ended: after a run of items into one writer that ended early
   // (stop, failure of the last item). Nothing when no writer is open.
-  void EndOpenWork();
+  // cancel: the work failed or was stopped (a Replace is undone).
+  void EndOpenWork(bool cancel = false);
+  // The current item's writer.
+  TDataWriter* GetWriter() const { return FWriter; }
   // The writer whose work began and has not ended, if any.
   TDataWriter* GetOpenWriter() const { return FOpenWriter; }
   // The current item began the writer's work (its BeforeWork ran), and the
@@ -56,8 +59,12 @@ public:
 private:
   // The item is not the last of a run that writes every item into one writer.
   bool KeepsWorkOpen() const;
-  // Posts the rows a batch writer holds; failures are the rows' errors.
+  // Posts the rows the writer holds (a batch, an open transaction);
+  // failures are the rows' errors.
   void FlushBatch();
+  // Ends the item's work at the end of the item; rows the last commit
+  // rejected are the rows' errors.
+  void EndItemWork();
   void ReportError(const std::string& text, const std::exception& error);
   void ReportReadError(const std::exception& error);
   void ReportSetValueError(int column, const std::string& value, const std::exception& error);

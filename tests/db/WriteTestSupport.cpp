@@ -71,7 +71,8 @@ TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows) {
   TWriteResult result;
   auto failed = [&](const std::exception& e) {
     result.Errors.push_back(e.what());
-    if (writer.IsBatchMode()) {
+    // A row-by-row writer hands over rows too when a commit failed.
+    if (writer.IsBatchMode() || writer.GetErrorCount() > 0) {
       result.FailedRows += writer.GetErrorCount();
       result.BadRows += writer.GetBadRowsText();
       result.ErrorText = writer.GetErrorText();
@@ -106,8 +107,24 @@ TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows) {
       failed(e);
     }
   }
-  writer.AfterWork();
+  // The end of the work commits what the flush left open (a Replace's one
+  // transaction): its rejected rows are reported as the converter does.
+  try {
+    writer.AfterWork();
+  } catch (const std::exception& e) {
+    failed(e);
+  }
   return result;
+}
+
+void WriteGoodRows(TDacDBWriter& writer, const std::vector<TRow>& rows) {
+  writer.BeforeWork();
+  for (const auto& row : rows) {
+    writer.BeginRow();
+    for (size_t c = 0; c < row.size(); ++c) writer.SetValue(static_cast<int>(c), row[c]);
+    writer.Write();
+  }
+  writer.FlushBatch();
 }
 
 void TServerTableTest::SetUp() {

@@ -60,5 +60,8 @@ struct TWriteResult {
 
 // Drives the writer as the converter does: BeforeWork, per row BeginRow,
 // SetValue per column and Write, FlushBatch in batch mode, AfterWork.
-// SetValue failures abandon the row, as the converter does.
+// SetValue failures abandon the row, as the converter does; failures of
+// Write, FlushBatch and AfterWork are collected.
 TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows);
+// BeforeWork, the rows (none may fail) and FlushBatch; the work stays open.
+void WriteGoodRows(TDacDBWriter& writer, const std::vector<TRow>& rows);

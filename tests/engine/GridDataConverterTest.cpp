@@ -409,6 +409,35 @@ TEST_F(ConverterTest, ABatchFailureWithoutACountIsStillAnError) {
   EXPECT_EQ(ErrorTexts.front(), "\r\nBatch failed");
 }
 
+// A row-by-row writer is flushed too (its open transaction commits there),
+// and the rows that commit rejected count as the batch's do: earlier rows
+// that are not in the table although each was written without an error.
+// Rows the commit at the end of the work rejects count the same way and
+// do not fail the item.
+TEST_F(ConverterTest, RowsARowByRowWritersCommitRejectsAreCountedAsRejected) {
+  for (bool atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd ? "at the end of the work" : "at the flush");
+    MemoryFiles()["in/a.xls"] = MakeTable(2, 6);
+    auto session = Session();
+    DestOf(*session).PrepareConvert();
+    TTestTableWriter* writer = DestOf(*session).Writer();
+    ASSERT_FALSE(writer->BatchMode);
+    FailBatchWithThreeRows(*writer);
+    writer->RejectAtEnd = atEnd;
+    BadFileRecord() = TBadFileRecord();
+    ErrorTexts.clear();
+    ASSERT_TRUE(Run(*session));
+    EXPECT_EQ(writer->FlushCount, 1);
+    EXPECT_EQ(Converter.GetStatus().Errors, 3);
+    EXPECT_EQ(Converter.GetStatus().Converted, 3);
+    ASSERT_FALSE(ErrorTexts.empty());
+    EXPECT_EQ(ErrorTexts.front(),
+              std::string("3 rows failed in the batch\r\n") + (atEnd ? "Write error at index: 1" : "Batch failed"));
+    EXPECT_EQ(BadFileRecord().AppendedText, "r1c1,r1c2\r\n");
+    EXPECT_EQ(writer->CancelWorkCount, 0);
+  }
+}
+
 TEST_F(ConverterTest, EventPumpAtMostOncePerSecondAndStopFromIt) {
   MemoryFiles()["in/a.xls"] = MakeTable(2, 10);
   TFakeClock clock;
@@ -433,6 +462,8 @@ TEST_F(ConverterTest, EventPumpAtMostOncePerSecondAndStopFromIt) {
   EXPECT_EQ(Converter.GetStatus().Converted, 4);
   EXPECT_EQ(Converter.GetStatus().Total, 10);  // not adjusted after a stop
   EXPECT_EQ(DestOf(*session).Writer()->AfterWorkCount, 2);
+  // A stopped item's work is cancelled (a Replace is undone), not just ended.
+  EXPECT_EQ(DestOf(*session).Writer()->CancelWorkCount, 1);
 }
 
 TEST_F(ConverterTest, TheWriterEndsItsWorkWhenTheItemFails) {
@@ -447,6 +478,7 @@ TEST_F(ConverterTest, TheWriterEndsItsWorkWhenTheItemFails) {
   EXPECT_EQ(writer->Rows.size(), 3u);
   EXPECT_EQ(writer->BeforeWorkCount, 1);
   EXPECT_EQ(writer->AfterWorkCount, 1);
+  EXPECT_EQ(writer->CancelWorkCount, 1);
   EXPECT_EQ(Converter.GetOpenWriter(), nullptr);
   EXPECT_EQ(BadFileRecord().EndCount, 1);
 }
