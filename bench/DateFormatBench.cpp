@@ -41,6 +41,19 @@ BENCHMARK_CAPTURE(BM_Normalize, KnownFormat, "Jan 02 2020 10:20:30:123PM", "mon 
 BENCHMARK_CAPTURE(BM_Normalize, ExcelSerial, "43831.5", "Excel DateTime");
 BENCHMARK_CAPTURE(BM_Normalize, IsoWithZone, "2020-01-02T10:20:30.123+08:00", "yyyy-mm-ddThh24:mi:ss.fffTZR");
 BENCHMARK_CAPTURE(BM_Normalize, Weekday, "Thu, 02 Jan 2020", "dy, dd mon yyyy");
+BENCHMARK_CAPTURE(BM_Normalize, PlainDate, "2020-01-02", "yyyy-mm-dd");
+
+// One value of a date column as it goes to the database, read by the
+// program itself: without a format of the column, and under one.
+void BM_PrepareDateValue(benchmark::State& state, const char* value, const char* format) {
+  TCleaningParser parser(TFormatSettings::Iso());
+  for (auto _ : state) benchmark::DoNotOptimize(parser.PrepareDateValue(value, format, false, "d"));
+}
+BENCHMARK_CAPTURE(BM_PrepareDateValue, NoFormatDate, "2020-01-02", "");
+BENCHMARK_CAPTURE(BM_PrepareDateValue, NoFormatDateTime, "2020-01-02 10:20:30", "");
+BENCHMARK_CAPTURE(BM_PrepareDateValue, NoFormatMonthNamed, "Jan 2, 2020", "");
+BENCHMARK_CAPTURE(BM_PrepareDateValue, FormatDate, "2020-01-02", "yyyy-mm-dd");
+BENCHMARK_CAPTURE(BM_PrepareDateValue, FormatDayFirst, "02.01.2020", "dd.mm.yyyy");
 
 void BM_NormalizeDetectPerRecord(benchmark::State& state) {
   TCleaningParser parser(TFormatSettings::Iso());

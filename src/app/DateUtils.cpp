@@ -94,16 +94,7 @@ private:
   int FYear = 0, FMonth = 0, FDay = 0, FHour = 0, FMin = 0, FSec = 0, FMSec = 0;
   std::string FOut;
 
-  void Number(int value, int digits) {
-    char buf[12];
-    int n = 0;
-    do {
-      buf[n++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value > 0 && n < 11);
-    for (int k = n; k < digits; ++k) FOut += '0';
-    while (n > 0) FOut += buf[--n];
-  }
+  void Number(int value, int digits) { AppendZeroPadded(FOut, value, digits); }
 
   void Name(const std::string* names, size_t count, int index) {
     if (index >= 1 && static_cast<size_t>(index) <= count) FOut += names[index - 1];
@@ -412,17 +403,30 @@ private:
     return hit;
   }
 
-  int ExpandTwoDigitYear(int year) const {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    int base = local.tm_year + 1900 - FSettings.TwoDigitYearCenturyWindow;
-    year += base / 100 * 100;
-    if (FSettings.TwoDigitYearCenturyWindow > 0 && year < base) year += 100;
-    return year;
-  }
+  int ExpandTwoDigitYear(int year) const { return ::ExpandTwoDigitYear(year, FSettings); }
 };
 }  // namespace
+
+int ExpandTwoDigitYear(int year, const TFormatSettings& fs) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  int base = local.tm_year + 1900 - fs.TwoDigitYearCenturyWindow;
+  year += base / 100 * 100;
+  if (fs.TwoDigitYearCenturyWindow > 0 && year < base) year += 100;
+  return year;
+}
+
+void AppendZeroPadded(std::string& out, int value, int width) {
+  char buf[12];
+  int n = 0;
+  do {
+    buf[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < 11);
+  for (int k = n; k < width; ++k) out += '0';
+  while (n > 0) out += buf[--n];
+}
 
 bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 

@@ -55,6 +55,11 @@ enum class TShortDatePart { Year, Month, Day };
 // length of its year's run of "y" (0 for none).
 int ShortDateOrder(std::string_view pattern, TShortDatePart order[3]);
 
+// A two-digit year in the settings' century window (50: within 50 years of now).
+int ExpandTwoDigitYear(int year, const TFormatSettings& fs);
+// The non-negative value in decimal, zero-padded to width digits, appended to out.
+void AppendZeroPadded(std::string& out, int value, int width);
+
 // Text in the settings' short date order and separators, with optional time.
 bool TryStrToDate(std::string_view s, TDateTime& out, const TFormatSettings& fs = DefaultFormatSettings());
 bool TryStrToTime(std::string_view s, TDateTime& out, const TFormatSettings& fs = DefaultFormatSettings());

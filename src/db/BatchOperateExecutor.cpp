@@ -47,6 +47,8 @@ void TBatchOperateExecutor::CommitShared() {
 template <typename F>
 void TBatchOperateExecutor::WithReplay(F&& work) {
   const int64_t before = FReplayExecutor.GetCommittedRows();
+  // The replay tells its rejected rows by the same numbers as this executor.
+  FReplayExecutor.SetRowsBeforeFlush(RowsBeforeFlush());
   try {
     work();
   } catch (...) {
@@ -67,10 +69,10 @@ void TBatchOperateExecutor::RecoverShared(const std::exception& error, TWriteFai
   if (kind == TWriteFailure::Stop || FHeldOverflow || FHeld.Count() != FUncommittedRows) {
     FHeld.Clear();
     FUncommittedRows = 0;
-    FailWork(what + ": " + error.what());
+    FailWork(what + ": " + ErrorReason(error));
   }
   if (failedBatch) FHeld.Append(*failedBatch);
-  TLog::GetGlobalLogger()->Log(LogLevelWarn, std::string("The database did not keep the open transaction (") + error.what() +
+  TLog::GetGlobalLogger()->Log(LogLevelWarn, "The database did not keep the open transaction (" + ErrorReason(error) +
                                 "); its " + IntToStr(FHeld.Count()) + " rows are written again one by one.");
   if (!SingleTransaction()) {
     // Rows failing alone are rejected; the replay commits the others.
@@ -96,7 +98,7 @@ void TBatchOperateExecutor::RecoverShared(const std::exception& error, TWriteFai
       if (kind != TWriteFailure::Retry || attempt >= 5) {
         FHeld.Clear();
         FUncommittedRows = 0;
-        FailWork(what + ": " + e.what());
+        FailWork(what + ": " + ErrorReason(e));
       }
       // The rows of this attempt's rejections are tried again too.
       StartRetry();
@@ -105,7 +107,7 @@ void TBatchOperateExecutor::RecoverShared(const std::exception& error, TWriteFai
   // The rejected rows are not the transaction's.
   TRecordList kept;
   kept.SetFieldCount(FHeld.FieldCount());
-  const std::vector<int>& rejected = RejectedRows();
+  const std::vector<int>& rejected = RejectedLoadRows();
   for (int j = 0; j < FHeld.Count(); ++j) {
     if (std::find(rejected.begin(), rejected.end(), FHeld.RowNumber(j)) != rejected.end()) continue;
     kept.NewRecord(FHeld.RowNumber(j));
@@ -192,18 +194,14 @@ void TBatchOperateExecutor::BeginRow() {
   if (FRowOpen)
     FRecordList.ResetRecord();
   else
-    FRecordList.NewRecord(FDoneRows + FPending);
+    FRecordList.NewRecord();
   FRowOpen = true;
   for (TDacParam* p : FParams) p->Item(FNextSlot).Clear();
 }
 
 void TBatchOperateExecutor::SetValue(int rowIndex, int columnIndex, const std::string& value) {
   FRecordList.SetValue(columnIndex, value);
-  try {
-    SetItem(rowIndex % FBatchSize, columnIndex, value);
-  } catch (const std::exception& e) {
-    throw Exception("TBatchOperateExecutor.SetValue " + FieldName(columnIndex) + "\r\n" + e.what());
-  }
+  SetItem(rowIndex % FBatchSize, columnIndex, value);
 }
 
 void TBatchOperateExecutor::SetItem(int slot, int c, const std::string& v) {
@@ -241,6 +239,9 @@ void TBatchOperateExecutor::SetItem(int slot, int c, const std::string& v) {
 void TBatchOperateExecutor::EndRow(int rowIndex) {
   if (FWorkFailed) throw Exception("The load's work failed: no more rows are written.");
   FRowIndex = rowIndex;
+  // The row keeps its place in the work across flushes (a Replace holds its
+  // rows to the end), so that no two held rows share a number.
+  if (FRowOpen) FRecordList.SetRowNumber(FRecordList.Count() - 1, LoadRow(rowIndex));
   FRowOpen = false;
   ++FPending;
   FNextSlot = (rowIndex + 1) % FBatchSize;
@@ -424,7 +425,7 @@ void TBatchOperateExecutor::CompleteSent() {
       EndRetry();
       return;
     }
-    if (kind == TWriteFailure::Stop) FailWork(e.what());
+    if (kind == TWriteFailure::Stop) FailWork(ErrorReason(e));
   }
   if (!SingleTransaction()) {
     // The batches before this one are good: they stay, whatever the replay meets.
@@ -438,7 +439,7 @@ void TBatchOperateExecutor::ReplayBatch(const TRecordList& records) {
   const bool inTransaction = SingleTransaction() && FSharedOpen;
   WithReplay([&] { FReplayExecutor.WriteAlone(records, inTransaction); });
   if (inTransaction) {
-    const std::vector<int>& rejected = FReplayExecutor.RejectedRows();
+    const std::vector<int>& rejected = FReplayExecutor.RejectedLoadRows();
     for (int j = 0; j < records.Count(); ++j) {
       if (std::find(rejected.begin(), rejected.end(), records.RowNumber(j)) != rejected.end()) continue;
       ++FUncommittedRows;

@@ -176,13 +176,15 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
   TStringList lines;
   lines.LoadFromFile(FWorkspaceFileName);  // CR LF and LF lines alike
   for (const std::string& line : lines) {
-    // Blank lines (a trailing one, blanks only) name no session.
-    if (Trim(line).empty()) continue;
+    // A path never ends in a blank the user meant: blanks and tabs around a
+    // line are no part of it, and blank lines name no session.
+    std::string path = Trim(line);
+    if (path.empty()) continue;
     if (InterruptRequested()) {
       LogError(InterruptText() + " The workspace's remaining sessions are not run.");
       break;
     }
-    FSessionFileName = line;
+    FSessionFileName = path;
     RunSessionFile();
   }
 }

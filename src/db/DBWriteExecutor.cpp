@@ -42,15 +42,27 @@ void TDBWriteExecutor::StartRetry() {
   FBadRowsText.clear();
   FRetryFailedRows.clear();
   FRejectedRows.clear();
+  FRejectedLoadRows.clear();
 }
 
-void TDBWriteExecutor::RejectRow(int rowNumber, const std::string& csvLine, const std::string& message,
-                                 const std::string& value) {
+void TDBWriteExecutor::RejectRow(int loadRow, const std::vector<std::string>& values, const std::exception& error,
+                                 const std::string& statement) {
+  // The reason alone: the statement a row was written with is no part of it.
+  auto* rejected = dynamic_cast<const ERowRejected*>(&error);
+  RejectRow(loadRow, values, ErrorReason(error), rejected ? rejected->Statement() : statement);
+}
+
+void TDBWriteExecutor::RejectRow(int loadRow, const std::vector<std::string>& values, const std::string& reason,
+                                 const std::string& statement) {
+  const int rowNumber = loadRow - FRowsBeforeFlush;
   ++FFailedRowCount;
-  FBadRowsText += csvLine + "\r\n";
-  AddError(rowNumber, message, value);
+  std::string line;
+  for (const std::string& value : values) AppendCsvField(line, value);
+  FBadRowsText += line + "\r\n";
+  AddError(rowNumber, reason, statement);
+  FRejectedRows.push_back({rowNumber, reason, values});
+  FRejectedLoadRows.push_back(loadRow);
   FRetryFailedRows += " " + IntToStr(rowNumber);
-  FRejectedRows.push_back(rowNumber);
 }
 
 void TDBWriteExecutor::TakeRejections(const TDBWriteExecutor& other) {
@@ -58,6 +70,7 @@ void TDBWriteExecutor::TakeRejections(const TDBWriteExecutor& other) {
   FBadRowsText += other.FBadRowsText;
   FRetryFailedRows += other.FRetryFailedRows;
   FRejectedRows.insert(FRejectedRows.end(), other.FRejectedRows.begin(), other.FRejectedRows.end());
+  FRejectedLoadRows.insert(FRejectedLoadRows.end(), other.FRejectedLoadRows.begin(), other.FRejectedLoadRows.end());
   for (const auto& line : other.FErrors) FErrors.Add(line);
 }
 
@@ -140,10 +153,11 @@ void TDBWriteExecutor::CheckConstraintsAtCommit() {
   if (DefersConstraints(connection)) connection->ExecSQL("SET CONSTRAINTS ALL DEFERRED");
 }
 
-std::string TDBWriteExecutor::CsvLine(const TRecordList& rows, int record) const {
-  std::string line;
-  for (int c = 0; c < rows.FieldCount(); ++c) AppendCsvField(line, rows.GetValue(record, c));
-  return line;
+std::vector<std::string> TDBWriteExecutor::ValuesOf(const TRecordList& rows, int record) {
+  std::vector<std::string> values;
+  values.reserve(static_cast<size_t>(rows.FieldCount()));
+  for (int c = 0; c < rows.FieldCount(); ++c) values.emplace_back(rows.GetValue(record, c));
+  return values;
 }
 
 void TDBWriteExecutor::EndRetry() {
@@ -160,16 +174,18 @@ void TDBWriteExecutor::AppendCsvField(std::string& line, std::string_view value)
   line += '"';
 }
 
-void TDBWriteExecutor::AddError(int rowNumber, const std::string& message, const std::string& value) {
+void TDBWriteExecutor::AddError(int rowNumber, const std::string& message, const std::string& statement) {
   if (FRecordedErrorCount == MaxDetailedErrors) {
     FErrors.Add("Write Error Count>50");
     FRecordedErrorCount = MaxDetailedErrors + 1;
   }
   if (FRecordedErrorCount > MaxDetailedErrors) return;
   std::string text = "At: " + IntToStr(rowNumber) + ", " + message;
-  if (message.find("ORA-12899") == std::string::npos) text += "\r\n" + value;
   FErrors.Add(text);
-  TLog::GetGlobalLogger()->Error(text);
+  // The converter tells the user of the row, by its place in the source; the
+  // statement, with its parameter names, helps only whoever reads the debug log.
+  if (message.find("ORA-12899") == std::string::npos && !statement.empty()) text += "\r\n" + statement;
+  TLog::GetGlobalLogger()->Debug(text);
   ++FRecordedErrorCount;
 }
 
@@ -256,18 +272,16 @@ void TDBWriteExecutor::PrepareColumns() {
     if (IsDateTimeFieldType(FSqlCreator->GetFieldType(i))) {
       FDateColumns[static_cast<size_t>(i)].Parser = NewDateFormatParser(st->GetDBType());
       FDateColumns[static_cast<size_t>(i)].Format = st->DateFormats.Values(name);
+      FDateColumns[static_cast<size_t>(i)].TimeOnly = FSqlCreator->GetFieldType(i) == ftTime;
     }
   }
 }
 
 const std::string& TDBWriteExecutor::DateText(int columnIndex, const std::string& value) {
   TDateColumn& column = FDateColumns[static_cast<size_t>(columnIndex)];
-  if (!column.Parser) return FDateText = FSqlCreator->NormalizeDateValue(FieldName(columnIndex), value);
-  // Without a format of its own a column takes the dates the running
-  // settings write, year first: the database need not read them the same way.
-  TDateTime dt = 0;
-  if (column.Format.empty() && TSqlCreator::RunningSettingsDate(value, dt, FDateText)) return FDateText;
-  return column.Parser->NormalizeDateText(value, column.Format);
+  if (!column.Parser) return FDateText = FSqlCreator->NormalizeDateValue(columnIndex, value);
+  // The program reads the date itself: the database never reads a text its own way.
+  return column.Parser->PrepareDateValue(value, column.Format, column.TimeOnly, FieldName(columnIndex));
 }
 
 bool TDBWriteExecutor::IsNullIf(int columnIndex, std::string_view value) const {

@@ -13,6 +13,7 @@
 #include "app/StringList.h"
 #include "db/NumberFormatParser.h"
 #include "db/RecordList.h"
+#include "engine/DataWriter.h"
 
 class TDacConnection;
 class TDacQuery;
@@ -50,11 +51,14 @@ public:
   void SetSqlCreator(TSqlCreator* creator) { FSqlCreator = creator; }
   void SetFieldNames(const TStringList* fieldNames) { FFieldNames = fieldNames; }
 
-  // "At: " + row + ", " + message (+ CR LF + value unless an ORA-12899);
-  // after 50 of them one "Write Error Count>50" and nothing more.
-  void AddError(int rowNumber, const std::string& message, const std::string& value);
+  // "At: " + row + ", " + message; after 50 of them one "Write Error
+  // Count>50" and nothing more. The statement goes to the debug log only
+  // (unless an ORA-12899, whose text is long enough).
+  void AddError(int rowNumber, const std::string& message, const std::string& statement);
   std::string GetErrorText() const { return FErrors.Text(); }
   int GetErrorCount() const { return FFailedRowCount; }
+  // The rows of the last replay that failed alone, with the database's reason.
+  const std::vector<TRejectedRow>& GetRejectedRows() const { return FRejectedRows; }
   const std::string& GetBadRowsText() const { return FBadRowsText; }
   int GetBatchSize() const { return FBatchSize; }
   // Rows of this run in the table for good: written and committed (or
@@ -67,10 +71,21 @@ public:
   // transaction with this statement (empty: the writer cleared it before).
   void SetClearSql(std::string sql) { FClearSql = std::move(sql); }
   bool SingleTransaction() const { return !FClearSql.empty(); }
-  // The row numbers the last call rejected.
-  const std::vector<int>& RejectedRows() const { return FRejectedRows; }
+  // The places in the work (see LoadRow) of the rows the books hold.
+  const std::vector<int>& RejectedLoadRows() const { return FRejectedLoadRows; }
   // Adds another executor's rejected rows to these books.
   void TakeRejections(const TDBWriteExecutor& other);
+
+  // The writer numbers the rows it hands over from each flush. A row kept
+  // past a flush (in a transaction not yet committed) is known by its place
+  // in the work, which stays: the rows handed over before the last flush
+  // plus its number since then. Its number when it is rejected is its place
+  // less the rows before the last flush (below 0 for a row before it), as
+  // the writer's caller counts the rows it posted.
+  void RowsFlushed(int rows) { FRowsBeforeFlush += rows; }
+  int RowsBeforeFlush() const { return FRowsBeforeFlush; }
+  void SetRowsBeforeFlush(int rows) { FRowsBeforeFlush = rows; }
+  int LoadRow(int rowIndex) const { return FRowsBeforeFlush + rowIndex; }
 
   // What a failure did to the open work (atCommit: it was the commit's).
   // Once a signal asked the run to end, every failure stops the work: it
@@ -98,18 +113,26 @@ protected:
   bool CheckConstraintsAtOnce();
   // And back to checking them at commit.
   void CheckConstraintsAtCommit();
-  // A held row's values as one CSV line.
-  std::string CsvLine(const TRecordList& rows, int record) const;
+  // A held row's values, in field order.
+  static std::vector<std::string> ValuesOf(const TRecordList& rows, int record);
   // Rows a transaction holds until it commits (where they could be written
   // again): at most these many, or this much text.
   static constexpr int HeldRowsLimit = 20000;
   static constexpr size_t HeldTextLimit = size_t(16) << 20;
+  // Held rows, the batch being filled and the batch sent before are what a
+  // writer may still reject: its caller knows where each of them came from.
+  static_assert(HeldRowsLimit + 4 * 1000 <= TDataWriter::MaxRowsHandedBack);
 
   // The books of rows that failed when tried alone after their batch failed:
-  // StartRetry empties them, RejectRow notes one row (its values as one CSV
-  // line), EndRetry raises "Write error at index: " with the rows when any failed.
+  // StartRetry empties them, RejectRow notes one row (its place in the work,
+  // values, the database's reason from the error or as text, the statement
+  // for the debug log), EndRetry raises "Write error at index: " with the
+  // rows when any failed.
   void StartRetry();
-  void RejectRow(int rowNumber, const std::string& csvLine, const std::string& message, const std::string& value);
+  void RejectRow(int loadRow, const std::vector<std::string>& values, const std::exception& error,
+                 const std::string& statement = std::string());
+  void RejectRow(int loadRow, const std::vector<std::string>& values, const std::string& reason,
+                 const std::string& statement);
   void EndRetry();
   // The value as the next field of a CSV line, inner quotes doubled.
   static void AppendCsvField(std::string& line, std::string_view value);
@@ -140,7 +163,8 @@ protected:
   // Per run: the columns' NULLIF texts and number notations start afresh.
   void PrepareColumns();
   // The date text of a column prepared for the database's conversion under
-  // the column's format, as the statement builder prepares it. Each date
+  // the column's format, as the statement builder prepares it; EConvertError
+  // for a value the program does not read as a date. Each date
   // column has a parser of its own, so that columns of different formats do
   // not make one parser settle its format again for every value.
   // The text is kept by the executor until its next call.
@@ -158,7 +182,6 @@ protected:
   int FRecordedErrorCount = 0;
   bool FWorkFailed = false;
   std::string FClearSql;
-  std::vector<int> FRejectedRows;
   bool FWideText = false;
   // Every integer column holds 64 bits (SQLite's do, whatever their declared type).
   bool FWideIntegers = false;
@@ -167,11 +190,15 @@ protected:
 
 private:
   std::string FRetryFailedRows;
+  std::vector<TRejectedRow> FRejectedRows;
+  std::vector<int> FRejectedLoadRows;  // the same rows' places in the work
+  int FRowsBeforeFlush = 0;
   std::vector<std::optional<std::string>> FNullIfs;  // per column, when it has one
   TNumberFormatParser FNumberParser;
   struct TDateColumn {
     std::unique_ptr<TDateFormatParser> Parser;
     std::string Format;
+    bool TimeOnly = false;  // a time column: a time alone is a value
   };
   std::vector<TDateColumn> FDateColumns;  // per column; no parser for other columns
   std::string FDateText;  // DateText's text when the statement builder made it

@@ -1,5 +1,7 @@
 #include "db/DacDBWriter.h"
 
+#include <utility>
+
 #include "app/SysUtils.h"
 #include "db/BatchOperateExecutor.h"
 #include "db/DBHelper.h"
@@ -50,6 +52,7 @@ void TDacDBWriter::BeforeWork() {
   FEndErrorCount = 0;
   FEndErrorText.clear();
   FEndBadRows.clear();
+  FEndRejectedRows.clear();
   FWorkFailed = false;
   FReplaceOutcome = TReplaceOutcome::None;
   FFieldNames = GetFieldNames();
@@ -153,6 +156,7 @@ void TDacDBWriter::AfterWork() {
     FEndErrorCount = executor->GetErrorCount();
     FEndErrorText = executor->GetErrorText();
     FEndBadRows = executor->GetBadRowsText();
+    FEndRejectedRows = executor->GetRejectedRows();
     FWorkFailed = executor->WorkFailed();
     executor.reset();
     AfterFreeExecutor();
@@ -194,7 +198,13 @@ void TDacDBWriter::Write() {
 
 void TDacDBWriter::FlushBatch() {
   // The rows after a flush start a new batch, even when the flush fails.
-  FRowIndex = 0;
+  // Rows the flush rejects are numbered among those it closes; rows it
+  // keeps (a Replace's) are told later as rows before it.
+  struct TNextRows {
+    TDBWriteExecutor& Executor;
+    int Rows;
+    ~TNextRows() { Executor.RowsFlushed(Rows); }
+  } next{*FExecutor, std::exchange(FRowIndex, 0)};
   FExecutor->Flush();
 }
 
@@ -213,6 +223,10 @@ bool TDacDBWriter::IsBatchMode() { return FWriteMode != "one_by_one" && FWriteMo
 std::string TDacDBWriter::GetErrorText() { return FExecutor ? FExecutor->GetErrorText() : FEndErrorText; }
 
 int TDacDBWriter::GetErrorCount() { return FExecutor ? FExecutor->GetErrorCount() : FEndErrorCount; }
+
+std::vector<TRejectedRow> TDacDBWriter::GetRejectedRows() {
+  return FExecutor ? FExecutor->GetRejectedRows() : FEndRejectedRows;
+}
 
 std::string TDacDBWriter::GetBadRowsText() { return FExecutor ? FExecutor->GetBadRowsText() : FEndBadRows; }
 

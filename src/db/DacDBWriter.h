@@ -4,6 +4,7 @@
 // table for the load type Replace and makes the executor.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dac/DacQuery.h"
 #include "engine/DBWriter.h"
@@ -28,6 +29,7 @@ public:
   std::string GetBadRowsText() override;
   std::string GetErrorText() override;
   int GetErrorCount() override;
+  std::vector<TRejectedRow> GetRejectedRows() override;
   void FlushBatch() override;
   bool TargetLost() override;
   std::string GetDesc() override;
@@ -74,6 +76,7 @@ protected:
   // The books of the last run's end, once its executor is gone.
   int FEndErrorCount = 0;
   std::string FEndErrorText, FEndBadRows;
+  std::vector<TRejectedRow> FEndRejectedRows;
   bool FWorkFailed = false;
   TReplaceOutcome FReplaceOutcome = TReplaceOutcome::None;
   bool FModeByLoadType = false;

@@ -3,14 +3,11 @@
 #include <array>
 
 #include "app/IniFile.h"
+#include "engine/SessionKeys.h"
 
 namespace {
 constexpr std::array<const char*, 4> LoadTypes = {"Append", "Replace", "Update", "Upsert"};
 }  // namespace
-
-std::string LoadTypeOfNumber(int n) {
-  return n >= 0 && n < static_cast<int>(LoadTypes.size()) ? LoadTypes[static_cast<size_t>(n)] : "";
-}
 
 int LoadTypeNumber(const std::string& loadType) {
   for (size_t i = 0; i < LoadTypes.size(); ++i)
@@ -37,13 +34,20 @@ void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::str
   TMemIniFile ini(fileName);
   DestTable = ini.ReadString(section, "DestTable", "");
   if (DestTable.empty()) DestTable = ini.ReadString(section, "Table", "");
-  std::string loadType = LoadTypeOfNumber(ini.ReadInteger(section, "LoadType", 0));
-  if (!loadType.empty()) LoadType = loadType;
+  // The four load types by name or by the number the program writes; a
+  // session without the key appends.
+  LoadType = ReadChoiceKey(ini, section, "LoadType",
+                           {{"Append", {"0"}}, {"Replace", {"1"}}, {"Update", {"2"}}, {"Upsert", {"3"}}}, "Append");
   UpdateKey = ini.ReadString(section, "UpdateKey", "");
-  SaveTo = ini.ReadString(section, "SaveTo", SaveToDatabaseTable);
-  if (ini.ReadBool(section, "SaveToSql", false)) SaveTo = SaveToSqlFileText;
+  // A model the program made may write these two empty (the database, the
+  // script's default encoding): they stay so.
+  SaveTo = ReadChoiceKey(ini, section, "SaveTo", {{SaveToDatabaseTable, {}}, {SaveToSqlFileText, {}}},
+                         SaveToDatabaseTable, true);
+  if (ReadBoolKey(ini, section, "SaveToSql", false)) SaveTo = SaveToSqlFileText;
   SaveToSqlFile = ini.ReadString(section, "SaveToSqlFile", "");
-  SqlToSqlEncoding = ini.ReadString(section, "SqlToSqlEncoding", "");
+  SqlToSqlEncoding = ReadChoiceKey(
+      ini, section, "SqlToSqlEncoding",
+      {{"ANSI", {}}, {"UTF-8", {}}, {"UTF-8 + BOM", {}}, {"Unicode", {}}, {"Unicode Big Endian", {}}}, "", true);
 }
 
 bool TDestTableOptions::IsEqual(const TDataConvertModel& other) const {

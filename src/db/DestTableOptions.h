@@ -20,12 +20,13 @@ public:
   std::string SqlToSqlEncoding;
 
   // An empty load type becomes "Replace" first (here, in the model too).
+  // Loading takes the load type by its name in any letter case or its
+  // number, SaveTo and SqlToSqlEncoding by their names; any other value is
+  // refused (ESessionKeyError).
   void SaveToFile(const std::string& fileName, const std::string& section) override;
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
   bool IsEqual(const TDataConvertModel& other) const override;
 };
 
-// The load type stored as number n (0..3), or "" for any other number.
-std::string LoadTypeOfNumber(int n);
 // The number of a load type, or -1 ("Struct Only" and unknown types).
 int LoadTypeNumber(const std::string& loadType);

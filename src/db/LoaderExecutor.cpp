@@ -55,12 +55,8 @@ void TLoaderExecutor::BeginRow() {
 }
 
 void TLoaderExecutor::SetValue(int, int columnIndex, const std::string& value) {
-  try {
-    if (!FRowOpen) BeginRow();
-    SetFieldValue(columnIndex, value);
-  } catch (const std::exception& e) {
-    throw Exception("TLoaderExecutor.SetValue " + FieldName(columnIndex) + "\r\n" + e.what());
-  }
+  if (!FRowOpen) BeginRow();
+  SetFieldValue(columnIndex, value);
 }
 
 void TLoaderExecutor::SetFieldValue(int c, const std::string& v) {
@@ -109,7 +105,7 @@ void TLoaderExecutor::EndRow(int rowIndex) {
   if (!FRowOpen) BeginRow();
   FTable.Post();
   FRowOpen = false;
-  FHeldRows.push_back(rowIndex);
+  FHeldRows.push_back(LoadRow(rowIndex));
   if (static_cast<int>(FHeldRows.size()) >= FBatchSize) LoadHeldRows();
 }
 
@@ -155,17 +151,17 @@ void TLoaderExecutor::LoadRowsAlone() {
   for (FTable.First(); !FTable.Eof() && j < FHeldRows.size(); FTable.Next(), ++j) {
     FOneRow.Clear();
     FOneRow.Append();
-    std::string line;
+    std::vector<std::string> values;
     for (int c = 0; c < fieldCount; ++c) {
       FOneRow.Fields(c).SetValue(FTable.CurrentValue(c));
-      AppendCsvField(line, FTable.Fields(c).AsString());
+      values.push_back(FTable.Fields(c).AsString());
     }
     FOneRow.Post();
     try {
       FLoader.LoadFromDataSet(FOneRow);
       ++FCommittedRows;
     } catch (const std::exception& e) {
-      RejectRow(FHeldRows[j], line, e.what(), "");
+      RejectRow(FHeldRows[j], values, e);
     }
   }
   FOneRow.Clear();

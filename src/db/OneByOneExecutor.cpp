@@ -84,8 +84,10 @@ void TOneByOneExecutor::Prepare() {
       if (FInsert) FInsertParams.push_back(&FInsert->ParamByName(FSqlCreator->GetParamName(i)));
       FColumnTypes.push_back(FSqlCreator->GetFieldType(i));
     }
-  } catch (const std::exception& e) {
-    throw Exception((FRunning ? FRunning : FQuery)->SQL() + "\r\n" + e.what());
+  } catch (const std::exception&) {
+    // The reason is the user's; the statement, with its parameter names, the debug log's.
+    TLog::GetGlobalLogger()->Debug("TOneByOneExecutor.Prepare: " + (FRunning ? FRunning : FQuery)->SQL());
+    throw;
   }
 }
 
@@ -103,11 +105,7 @@ void TOneByOneExecutor::BeginRow() {
 
 void TOneByOneExecutor::SetValue(int, int columnIndex, const std::string& value) {
   if (FRowOpen) FHeld.SetValue(columnIndex, value);
-  try {
-    SetParamValue(columnIndex, value);
-  } catch (const std::exception& e) {
-    throw Exception("TOneByOneExecutor.SetValue " + FieldName(columnIndex) + "\r\n" + e.what());
-  }
+  SetParamValue(columnIndex, value);
 }
 
 void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
@@ -215,19 +213,19 @@ void TOneByOneExecutor::ExecuteRow() {
 
 void TOneByOneExecutor::EndRow(int rowIndex) {
   StartRetry();
-  WriteRow(rowIndex);
+  WriteRow(LoadRow(rowIndex));
   // Rows of the transaction that failed when written again alone.
   EndRetry();
 }
 
-void TOneByOneExecutor::WriteRow(int rowIndex) {
+void TOneByOneExecutor::WriteRow(int loadRow) {
   if (FWorkFailed)
     throw Exception(FWorkFailure.empty() ? std::string("The load's work failed: no more rows are written.")
                                          : FWorkFailure);
-  FRowIndex = rowIndex;
+  FRowIndex = loadRow;
   const bool held = FRowOpen;
   FRowOpen = false;
-  if (held) FHeld.SetRowNumber(FHeld.Count() - 1, rowIndex);
+  if (held) FHeld.SetRowNumber(FHeld.Count() - 1, loadRow);
   TDacConnection* connection = FQuery->Connection();
   try {
     ExecuteRow();
@@ -238,21 +236,22 @@ void TOneByOneExecutor::WriteRow(int rowIndex) {
       const auto* dac = dynamic_cast<const EDacError*>(&e);
       FLastRowState = dac ? dac->SqlState() : std::string();
       if (held) FHeld.DropRecord();
-      if (rowIndex <= 20 && !FDateValues.empty()) {
-        TLog::GetGlobalLogger()->Error("In TDacDBWriter.Write, All Date: " + FDateValues);
+      if (loadRow <= 20 && !FDateValues.empty()) {
+        TLog::GetGlobalLogger()->Debug("In TDacDBWriter.Write, All Date: " + FDateValues);
         FDateValues.clear();
       }
-      throw Exception(FRunning->SQL() + "\r\n" + e.what());
+      throw ERowRejected(ErrorReason(e), FRunning->SQL());
     }
     FDateValues.clear();
     if (!FInCallerTransaction && StoppedBySignal(UseTransaction())) {
       if (held) FHeld.DropRecord();
-      throw Exception(FRunning->SQL() + "\r\n" + e.what());
+      TLog::GetGlobalLogger()->Debug("TOneByOneExecutor: stopped at " + FRunning->SQL());
+      throw Exception(ErrorReason(e));
     }
     // Not the row's failure: the transaction it was written in is gone or
     // must go. A Replace's one transaction cannot be written again in parts.
     if (FInCallerTransaction || !UseTransaction() || SingleTransaction())
-      FailWith("The rows written since the last commit were rolled back", e.what());
+      FailWith("The rows written since the last commit were rolled back", ErrorReason(e));
     ++FUncommitted;
     RecoverHeld(e, kind);
     // The rows after it go into a transaction of their own again.
@@ -298,7 +297,7 @@ void TOneByOneExecutor::StartNextTransaction() {
     // written, rather than at this one, which is in the table.
     FWorkFailed = true;
     FWorkFailure = "The rows before were committed, but no transaction could be started for the next: " +
-                   std::string(e.what());
+                   ErrorReason(e);
     RollbackQuietly();
   }
 }
@@ -323,11 +322,11 @@ void TOneByOneExecutor::FailWith(const std::string& what, const std::string& mes
 void TOneByOneExecutor::RecoverHeld(const std::exception& error, TWriteFailure kind) {
   RollbackQuietly();
   const std::string what = "The rows written since the last commit were rolled back";
-  if (kind == TWriteFailure::Stop) FailWith(what, error.what());
+  if (kind == TWriteFailure::Stop) FailWith(what, ErrorReason(error));
   // Rows no longer held cannot be written again.
-  if (FHeldOverflow || FHeld.Count() != FUncommitted) FailWith(what, error.what());
+  if (FHeldOverflow || FHeld.Count() != FUncommitted) FailWith(what, ErrorReason(error));
   if (kind == TWriteFailure::Retry)
-    TLog::GetGlobalLogger()->Log(LogLevelWarn, "The database undid the open transaction (" + std::string(error.what()) +
+    TLog::GetGlobalLogger()->Log(LogLevelWarn, "The database undid the open transaction (" + ErrorReason(error) +
                                                    "); its " + IntToStr(FHeld.Count()) + " rows are written again.");
   FSettled.assign(static_cast<size_t>(FHeld.Count()), 0);
   for (int attempt = 1;; ++attempt) {
@@ -371,7 +370,7 @@ bool TOneByOneExecutor::TryHeldRows(const std::vector<int>& records, bool atOnce
   } catch (const std::exception& e) {
     // No transaction to write the rows in (the connection is gone): the work fails.
     RollbackQuietly();
-    FailWith(what, e.what());
+    FailWith(what, ErrorReason(e));
   }
   // A row that breaks a constraint checked at once may only come before the
   // row it needs (a parent later in the block): such rows are tried again
@@ -391,12 +390,12 @@ bool TOneByOneExecutor::TryHeldRows(const std::vector<int>& records, bool atOnce
       if (kind == TWriteFailure::Row) {
         const auto* dac = dynamic_cast<const EDacError*>(&e);
         const bool constraint = atOnce && dac && StartsStr("23", dac->SqlState());
-        (constraint ? late : rejected).push_back({j, FRunning->SQL() + "\r\n" + e.what()});
+        (constraint ? late : rejected).push_back({j, ErrorReason(e), FRunning->SQL()});
         return;
       }
       RollbackQuietly();
-      if (kind == TWriteFailure::Retry) throw ERetryWork(e.what());
-      FailWith(what, e.what());
+      if (kind == TWriteFailure::Retry) throw ERetryWork(ErrorReason(e));
+      FailWith(what, ErrorReason(e));
     }
   };
   for (int j : records) write(j);
@@ -417,10 +416,10 @@ bool TOneByOneExecutor::TryHeldRows(const std::vector<int>& records, bool atOnce
   } catch (const std::exception& e) {
     const TWriteFailure kind = ClassifyFailure(e, connection, true, true);
     RollbackQuietly();
-    if (kind == TWriteFailure::Retry) throw ERetryWork(e.what());
+    if (kind == TWriteFailure::Retry) throw ERetryWork(ErrorReason(e));
     // A Replace's rows go in one transaction or not at all.
-    if (kind == TWriteFailure::Stop || SingleTransaction()) FailWith(what, e.what());
-    refusal = e.what();
+    if (kind == TWriteFailure::Stop || SingleTransaction()) FailWith(what, ErrorReason(e));
+    refusal = ErrorReason(e);
     return false;
   }
   return true;
@@ -430,7 +429,7 @@ void TOneByOneExecutor::SettleCommitted(const std::vector<int>& records, const s
                                         const std::vector<THeldFailure>& late) {
   for (const THeldFailure& r : rejected) {
     FSettled[static_cast<size_t>(r.Record)] = 1;
-    RejectRow(FHeld.RowNumber(r.Record), CsvLine(FHeld, r.Record), r.Message, "");
+    RejectRow(FHeld.RowNumber(r.Record), ValuesOf(FHeld, r.Record), r.Reason, r.Statement);
   }
   // Rows left for later are not in the table yet.
   FLate.insert(FLate.end(), late.begin(), late.end());
@@ -455,7 +454,7 @@ void TOneByOneExecutor::WriteHeldAlone(int lo, int hi) {
   // The commit refused the rows: the halves are tried apart, down to the
   // single row it refuses, which may still go in after the rows it needs.
   if (records.size() == 1) {
-    FLate.push_back({records[0], refusal});
+    FLate.push_back({records[0], refusal, std::string()});
     return;
   }
   const int mid = lo + (hi - lo) / 2;
@@ -482,7 +481,7 @@ void TOneByOneExecutor::WriteLateRows() {
       if (TryHeldRows({r->Record}, true, rejected, late, refusal))
         SettleCommitted({r->Record}, rejected, late);
       else
-        FLate.push_back({r->Record, refusal});
+        FLate.push_back({r->Record, refusal, std::string()});
     }
     if (FLate.size() == before) break;
   }
@@ -499,7 +498,7 @@ void TOneByOneExecutor::WriteLateRows() {
   }
   for (const THeldFailure& r : FLate) {
     FSettled[static_cast<size_t>(r.Record)] = 1;
-    RejectRow(FHeld.RowNumber(r.Record), CsvLine(FHeld, r.Record), r.Message, "");
+    RejectRow(FHeld.RowNumber(r.Record), ValuesOf(FHeld, r.Record), r.Reason, r.Statement);
   }
   FLate.clear();
 }
@@ -577,7 +576,7 @@ void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction, 
         waiting.push_back(j);
         return;
       }
-      RejectRow(row, CsvLine(rows, j), e.what(), "");
+      RejectRow(row, ValuesOf(rows, j), e);
     }
   };
   for (int j = 0; j < rows.Count(); ++j) write(j, constraintsAtOnce);

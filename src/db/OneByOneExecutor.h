@@ -2,7 +2,7 @@
 // Writes every row with one execution of the load type's statement, inside
 // transactions committed every CommitInterval rows where the kind uses them
 // (on PostgreSQL each row in a savepoint of its own). A failing row raises
-// with the statement in front; the rows before it stay. An upsert that the
+// ERowRejected with the database's reason; the rows before it stay. An upsert that the
 // kind cannot write as one statement for the table (SQLite or MariaDB
 // without a unique key on the key column) updates the row by key and
 // inserts it when no row was updated.
@@ -48,6 +48,7 @@ public:
   // undone alone when it fails, and nothing is committed. With
   // constraintsAtOnce the caller made deferred constraints be checked at
   // each statement: a row breaking one is tried again after the others.
+  // The rows' numbers are their places in the work (see LoadRow).
   void WriteAlone(const TRecordList& rows, bool inTransaction, bool constraintsAtOnce = false);
 
 private:
@@ -56,9 +57,10 @@ private:
   // The statement for the row whose values are set (and the insert of an
   // upsert's update that found no row); in a savepoint where rows have one.
   void ExecuteRow();
-  // Row r: executed, held, and committed with the rows before it when the
-  // commit interval is reached. Raises a row's own failure.
-  void WriteRow(int rowIndex);
+  // The row at loadRow (its place in the work): executed, held, and
+  // committed with the rows before it when the commit interval is reached.
+  // Raises a row's own failure.
+  void WriteRow(int loadRow);
   // Commits the held rows; then a new transaction (unless last).
   void CommitHeld(bool last);
   // The transaction of the rows after a commit; when it cannot be started,
@@ -69,7 +71,8 @@ private:
   void RecoverHeld(const std::exception& error, TWriteFailure kind);
   struct THeldFailure {
     int Record;  // in the held rows
-    std::string Message;
+    std::string Reason;     // the database's
+    std::string Statement;  // for the debug log; empty for a refused commit
   };
   // Held rows lo..hi-1 not settled yet, in a transaction of their own that
   // is committed; on a refused commit the halves are tried apart, down to

@@ -91,3 +91,5 @@ std::string TOracleDateFormatParser::GetSqlDateFormat(const std::string& format,
   }
   return "TO_DATE(to_char(" + result + "," + MaskLiteral(DateTimeMask) + ")," + MaskLiteral(DateTimeMask) + ")";
 }
+
+bool TOracleDateFormatParser::IsCurrentTimeWord(std::string_view value) const { return SameText(value, "sysdate"); }

@@ -11,4 +11,5 @@ public:
   void CleanValueText() override;
   std::string TranslateFormat(const std::string& format) override;
   std::string GetSqlDateFormat(const std::string& format, TFieldType fieldType) override;
+  bool IsCurrentTimeWord(std::string_view value) const override;  // "sysdate" in any letter case
 };

@@ -40,6 +40,6 @@ void TSimpleUpsertExecutor::EndRow(int rowIndex) {
     // Each statement commits on its own.
     ++FCommittedRows;
   } catch (const std::exception& e) {
-    throw Exception(FQuery->SQL() + "\r\n" + e.what());
+    throw ERowRejected(e.what(), FQuery->SQL());
   }
 }

@@ -7,6 +7,7 @@
 #include "app/Utils.h"
 #include "db/DBHelper.h"
 #include "engine/DateFormatParser.h"
+#include "engine/DateTextReader.h"
 #include "engine/TableStruct.h"
 
 namespace {
@@ -248,7 +249,7 @@ std::string TSqlCreator::BuildValue(const std::string& statement, int fieldIndex
       target = FValueExprs[fieldIndex];
       literal = t;
     } else {
-      literal = "'" + helper.EscapeString(NormalizeDateValue(name, x)) + "'";
+      literal = "'" + helper.EscapeString(NormalizeDateValue(fieldIndex, x)) + "'";
     }
   } else if (GetFieldType(fieldIndex) == ftBoolean) {
     std::string_view t = TrimView(x);
@@ -415,55 +416,31 @@ std::string TSqlCreator::GetQualifiedTableName() const {
   return Helper().QualifiedName(FTableStruct->SchemaName, FTableStruct->TableName);
 }
 
-std::string TSqlCreator::NormalizeDateValue(const std::string& fieldName, const std::string& value) {
-  const std::string& format = FTableStruct->DateFormats.Values(fieldName);
-  std::string sortable;
-  TDateTime dt = 0;
-  if (format.empty() && RunningSettingsDate(value, dt, sortable)) return sortable;
-  return FTableStruct->GetDateFormatParser()->NormalizeDateText(value, format);
+std::string TSqlCreator::NormalizeDateValue(int fieldIndex, const std::string& value) {
+  const std::string& name = FieldName(fieldIndex);
+  return FTableStruct->GetDateFormatParser()->PrepareDateValue(value, FTableStruct->DateFormats.Values(name),
+                                                               GetFieldType(fieldIndex) == ftTime, name);
 }
 
 TDateTime TSqlCreator::ValueToDateTime(int fieldIndex, const std::string& value) {
   TDateFormatParser& parser = *FTableStruct->GetDateFormatParser();
   const std::string& name = FieldName(fieldIndex);
   std::string format = FTableStruct->DateFormats.Values(name);
-  if (format.empty()) {
-    // Each value is a date of its own way of writing: a first value does
-    // not decide how the later ones read.
-    std::string sortable;
-    TDateTime dt = 0;
-    if (RunningSettingsDate(value, dt, sortable)) return dt;
-    format = parser.DetectValueFormat(value);
+  if (format.empty() || SameText(format, AutoDetectDateFormat)) {
+    // Each value is a date of its own: a first value does not decide how
+    // the later ones read, and nothing is guessed.
+    std::string text;
+    TDateTextValue read;
+    if (ReadDateText(value, DefaultFormatSettings(), GetFieldType(fieldIndex) == ftTime, text, &read))
+      return read.Value;
+    throw EConvertError(NoDateText(value, name, DefaultFormatSettings()));
   }
   // A format stored in the kind's syntax is decoded by the name it stands for.
   std::string formatName = parser.GetDatabaseFormatMap().Values(format);
   if (formatName.empty()) formatName = format;
-  TDateParts parts;
-  if (!parser.DecodeDateParts(value, formatName, parts))
-    throw EConvertError(Format("'%s' is not a valid date and time", value));
+  if (parser.FitsFormat(value, format) != TDateFormatParser::TFormatFit::Fits)
+    throw EConvertError("'" + value + "' is not a date of the format " + format + " of the field " + name + ".");
   return parser.DecodeDateValue(value, formatName);
-}
-
-bool TSqlCreator::RunningSettingsDate(std::string_view text, TDateTime& dt, std::string& out) {
-  std::string_view t = TrimView(text);
-  // Year first already ("2024-03-01", "2024/03/01"), or too short for a date.
-  if (t.size() < 6) return false;
-  if (t[0] >= '0' && t[0] <= '9' && t[1] >= '0' && t[1] <= '9' && t[2] >= '0' && t[2] <= '9' && t[3] >= '0' &&
-      t[3] <= '9' && (t[4] < '0' || t[4] > '9'))
-    return false;
-  const TFormatSettings& fs = DefaultFormatSettings();
-  TDateTime date = 0;
-  const bool dateOnly = TryStrToDate(t, date, fs);
-  if (!dateOnly && !TryStrToDateTime(t, date, fs)) return false;
-  // A time alone is no date.
-  TDateTime time = 0;
-  if (!dateOnly && TryStrToTime(t, time, fs)) return false;
-  const TFormatSettings& iso = TFormatSettings::Iso();
-  int hour = 0, minute = 0, second = 0, msec = 0;
-  DecodeTime(date, hour, minute, second, msec);
-  out = FormatDateTime(dateOnly ? "yyyy-mm-dd" : msec ? "yyyy-mm-dd hh:nn:ss.zzz" : "yyyy-mm-dd hh:nn:ss", date, iso);
-  dt = date;
-  return true;
 }
 
 void TSqlCreator::ClearDateFormats() { FTableStruct->DateFormats.Clear(); }

@@ -90,19 +90,13 @@ public:
   const TStringList& GetValueExprs() const { return FValueExprs; }
   std::string GetQualifiedTableName() const;
   // The date text prepared for the database's conversion under the field's
-  // format; without one, a date as the running settings write it is written
-  // year first (RunningSettingsDate).
-  std::string NormalizeDateValue(const std::string& fieldName, const std::string& value);
+  // format (TDateFormatParser::PrepareDateValue): EConvertError for a value
+  // the program does not read as a date.
+  std::string NormalizeDateValue(int fieldIndex, const std::string& value);
   // The date-time of a value: under the field's date format, else as the
-  // running settings write dates, else under the format detected from the
-  // value itself. EConvertError when the value is no date of its format.
+  // program reads a date without one (ReadDateText). EConvertError when the
+  // value is no date of its format, or none the program reads.
   TDateTime ValueToDateTime(int fieldIndex, const std::string& value);
-  // A text that is a date as the running settings write it (their short
-  // date, a time after it or not; what a cell of a date format shows), not
-  // year first already: its date-time in dt and its text year first in out
-  // ("2024-03-01", "2024-03-01 13:45:00", ".zzz" added for milliseconds),
-  // the way every database reads it. False for any other text.
-  static bool RunningSettingsDate(std::string_view text, TDateTime& dt, std::string& out);
   void ClearDateFormats();
 
 private:

@@ -37,13 +37,13 @@ void TValuesArrayExecutor::BeginRow() {
 void TValuesArrayExecutor::SetValue(int, int columnIndex, const std::string& value) {
   // BuildValue refuses a number text that is no literal: nothing unchecked reaches the SQL.
   FCurrent = FSqlCreator->BuildValue(FCurrent, columnIndex, value);
-  AppendCsvField(FCurrentValues, value);
+  FCurrentValues.push_back(value);
 }
 
 void TValuesArrayExecutor::EndRow(int rowIndex) {
   FRowIndex = rowIndex;
   FCollected += FCurrent;
-  FRows.push_back({FCurrent, FCurrentValues, rowIndex});
+  FRows.push_back({FCurrent, FCurrentValues, LoadRow(rowIndex)});
   if (static_cast<int>(FRows.size()) >= FBatchSize) RunBatchSql();
 }
 
@@ -107,7 +107,7 @@ void TValuesArrayExecutor::RetryRows() {
         throw Exception("The database dropped the row without an error (a duplicate key or a value it cannot take).");
       ++FCommittedRows;
     } catch (const std::exception& e) {
-      RejectRow(row.Index, row.Values, e.what(), statement);
+      RejectRow(row.Index, row.Values, e, statement);
     }
   }
   EndRetry();

@@ -36,10 +36,10 @@ private:
   std::string FProvider;  // lower case
   struct TPendingRow {
     std::string Text;    // the row's part of the statement
-    std::string Values;  // the row's values as one CSV line, for the rejected rows
+    std::vector<std::string> Values;  // the row's values, for the rejected rows
     int Index = 0;       // in the load
   };
   std::vector<TPendingRow> FRows;
-  std::string FCurrentValues;
+  std::vector<std::string> FCurrentValues;
   TDacQuery FOwnQuery;
 };

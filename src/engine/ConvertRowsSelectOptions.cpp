@@ -1,6 +1,7 @@
 #include "engine/ConvertRowsSelectOptions.h"
 
 #include "app/IniFile.h"
+#include "engine/SessionKeys.h"
 
 bool TConvertRowsSelectOptions::IsPartRows() const { return LowerCase(LoadRowsType) == "part"; }
 
@@ -14,7 +15,8 @@ void TConvertRowsSelectOptions::SaveToFile(const std::string& fileName, const st
 
 void TConvertRowsSelectOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   TMemIniFile ini(fileName);
-  LoadRowsType = ini.ReadString(section, "LoadRowsType", "");
+  // "All" or "Part"; a model the program made may write it empty (all rows).
+  LoadRowsType = ReadChoiceKey(ini, section, "LoadRowsType", {{"All", {}}, {"Part", {}}}, "", true);
   LoadRows = ini.ReadInteger(section, "LoadRows", 0);
   SkipRows = ini.ReadInteger(section, "SkipRows", 0);
 }

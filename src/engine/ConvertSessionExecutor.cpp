@@ -202,7 +202,9 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
     FCurrentItemName = itemName;
   } catch (const std::exception& e) {
     ConvertFailed(e, "ConvertSession.ConfigOne(" + IntToStr(index) + ")");
-    if (itemName.empty()) itemName = "Item on index: " + IntToStr(index);
+    // An item that fails while it is read is named by its file (and
+    // sheet): the source options point at it before they read it.
+    if (itemName.empty()) itemName = FailedItemText(index);
     AddItemResult(itemName, ItemResultFailed);
     return;
   }
@@ -252,6 +254,16 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
   if (converted) NoteReplacedTable();
   if (converted) NoteWriterWork(nullptr);
   if (FItemResults.back().Result != ItemResultFailed) NotifyItemEnd(FItemResults.back().Result);
+}
+
+std::string TConvertSessionExecutor::FailedItemText(int index) {
+  std::string text;
+  try {
+    text = FSession->CurrentSourceOptions()->GetSourceText();
+  } catch (const std::exception&) {
+    // Nothing names it: its place in the set does.
+  }
+  return text.empty() ? "Item on index: " + IntToStr(index) : text;
 }
 
 void TConvertSessionExecutor::AddItemResult(const std::string& name, const std::string& result, int rows,

@@ -92,6 +92,9 @@ private:
   // The last lines of a run with failed items: what each kept, and the total.
   void ReportKeptRows();
   std::string CurrentItemFile();
+  // What names item `index` after it failed while being read: its source
+  // text, or its place in the set when nothing gives one.
+  std::string FailedItemText(int index);
 
   bool FStopped = false;
   int FItemCount = 0;

@@ -1,13 +1,17 @@
 #include "engine/ConvertSessionObjectFactory.h"
 
+#include <algorithm>
+
 #include "app/FileUtils.h"
 #include "app/SysUtils.h"
+#include "app/Utils.h"
 #include "engine/ConvertSession.h"
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/ConvertTypeOptions.h"
 #include "engine/DestSetOptions.h"
 #include "engine/ItemMapOptions.h"
 #include "engine/LogConvertOutputer.h"
+#include "engine/SessionKeys.h"
 #include "engine/SourceSetOptions.h"
 
 namespace {
@@ -73,9 +77,40 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::OpenConvertSessio
     options->DestType = TConvertTypeOptions::ReadUnloadDestType(fileName);
   else if (options->DestType == "SelectFileSet")
     options->DestType = TConvertTypeOptions::ReadUnloadDestType(fileName) + "Set";
+  CheckSessionKind(*options);
   std::unique_ptr<TConvertSession> session = NewSession(std::move(options));
   session->LoadFromFile(fileName);
+  // Loading reads the types as the file spells them.
+  CheckSessionKind(*session->ConvertTypeOptions());
   return session;
+}
+
+void TConvertSessionObjectFactory::CheckSessionKind(TConvertTypeOptions& options) {
+  // A hand-written session may name a kind the program does not have: it is
+  // refused by the key and the kinds there are, in the letter case they are
+  // registered in, instead of failing later in a maker.
+  std::vector<std::string> kinds, sources, dests;
+  auto add = [](std::vector<std::string>& list, const std::string& value) {
+    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+  };
+  for (int i = 0; i < SessionKinds().Count(); ++i) {
+    const std::string kind = FSessionKinds.ValueFromIndex(i);
+    add(kinds, kind);
+    add(sources, TextBefore(kind, "To"));
+    add(dests, TextAfter(kind, "To"));
+  }
+  auto take = [](std::string& value, const char* key, const std::vector<std::string>& accepted) {
+    if (value.empty()) return;
+    for (const std::string& a : accepted)
+      if (SameText(value, a)) {
+        value = a;
+        return;
+      }
+    throw ESessionKeyError(UnknownKeyValueText(key, value, JoinStrings(accepted, ", ") + " (in any letter case)"));
+  };
+  take(options.ConvertType, "ConvertType", kinds);
+  take(options.SourceType, "SourceType", sources);
+  take(options.DestType, "DestType", dests);
 }
 
 std::unique_ptr<TSessionExecutor> TConvertSessionObjectFactory::NewExecutor(const std::string&) {

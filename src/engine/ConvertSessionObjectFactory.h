@@ -51,6 +51,11 @@ public:
   // Opens a session file as a convert session: convert type from the file's
   // section, or from its extension; then the session of that type loads it.
   std::unique_ptr<TConvertSession> OpenConvertSession(const std::string& fileName);
+  // The session's kind and its source and destination types, where given,
+  // each one of the registered kinds' in any letter case (made their
+  // registered spelling); ESessionKeyError naming the key and the accepted
+  // values otherwise.
+  void CheckSessionKind(TConvertTypeOptions& options);
   std::unique_ptr<TConvertSession> NewSession(std::unique_ptr<TConvertTypeOptions> options);
   // By the shape of the convert type (1 To 1, N To 1, N To N, tested in that order).
   std::unique_ptr<TSourceSetOptions> NewSourceSetOptions(const TConvertTypeOptions& options);

@@ -4,12 +4,18 @@
 #include "app/IniFile.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
+#include "engine/SessionKeys.h"
 
 namespace {
 const char* const KeyConvertType = "ConvertType";
 const char* const KeySourceType = "SourceType";
 const char* const KeyDestType = "DestType";
 const char* const KeySourceStoreType = "SourceStoreType";
+
+// Where a single source comes from; folder loads write it empty.
+std::string ReadStoreType(const TCustomIniFile& ini, const std::string& section) {
+  return ReadChoiceKey(ini, section, KeySourceStoreType, {{"File", {}}, {"Url", {}}}, "", true);
+}
 }  // namespace
 
 bool IsSetType(const std::string& type) { return type.find("Set") != std::string::npos; }
@@ -65,7 +71,7 @@ std::string TConvertTypeOptions::ReadUnloadDestType(const std::string& fileName)
 void TConvertTypeOptions::ReadSourceStoreType(const std::string& fileName) {
   std::string section = FindSessionSection(fileName);
   TMemIniFile ini(fileName);
-  SourceStoreType = ini.ReadString(section, KeySourceStoreType, "");
+  SourceStoreType = ReadStoreType(ini, section);
 }
 
 bool TConvertTypeOptions::Is1To1() const { return !IsSetType(SourceType) && !IsSetType(DestType); }
@@ -100,7 +106,7 @@ void TConvertTypeOptions::LoadFromFile(const std::string& fileName, const std::s
   ConvertType = ini.ReadString(section, KeyConvertType, "");
   SourceType = ini.ReadString(section, KeySourceType, "");
   DestType = ini.ReadString(section, KeyDestType, "");
-  SourceStoreType = ini.ReadString(section, KeySourceStoreType, "");
+  SourceStoreType = ReadStoreType(ini, section);
 }
 
 bool TConvertTypeOptions::IsEqual(const TDataConvertModel& other) const {

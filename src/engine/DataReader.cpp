@@ -8,6 +8,10 @@ int TDataReader::GetRowIndex() { return FRowIndex; }
 
 std::string TDataReader::GetPositionText() { return " Row " + IntToStr(GetRowIndex()); }
 
+int64_t TDataReader::GetPositionKey() { return GetRowIndex(); }
+
+std::string TDataReader::PositionTextOf(int64_t key) { return "row " + IntToStr(key); }
+
 bool TDataReader::HasHeader() { return FHasHeader; }
 
 std::string TDataReader::Describe() { return "DataReader class " + ClassName() + "\r\n Desc: " + GetDesc(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The row reader the converter talks to: every source (spreadsheet, database
 // table or query, decorators over them) is a subclass.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,13 @@ public:
   // Virtual operations in the order the converter's contract lists them.
   virtual int GetRowIndex();                 // the row index field
   virtual std::string GetPositionText();     // " Row " + row index; goes into every row error
+  // A number naming the current row's place, for PositionTextOf later (the
+  // converter keeps it for rows whose fate a batch tells after they were
+  // read): the row index by default.
+  virtual int64_t GetPositionKey();
+  // The place of a row by its key as the user finds it ("row 3 of sheet
+  // Data in /data/book.xlsx"); "row " + key by default.
+  virtual std::string PositionTextOf(int64_t key);
   virtual bool HasHeader();
   virtual std::string Describe();            // "DataReader class <name>\r\n Desc: " + GetDesc
   virtual void Open() = 0;

@@ -13,6 +13,7 @@ bool TDataWriter::IsBatchMode() { return false; }
 std::string TDataWriter::GetBadRowsText() { return ""; }
 std::string TDataWriter::GetErrorText() { return ""; }
 int TDataWriter::GetErrorCount() { return 0; }
+std::vector<TRejectedRow> TDataWriter::GetRejectedRows() { return {}; }
 void TDataWriter::FlushBatch() {}
 void TDataWriter::CancelWork() { AfterWork(); }
 bool TDataWriter::TargetLost() { return false; }

@@ -3,11 +3,36 @@
 // text files are subclasses.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/StringList.h"
+#include "app/SysUtils.h"
 #include "engine/SampleRows.h"
 
 class TTableStruct;
+
+// A row the target refused after it was handed over (a batch's rows are
+// tried alone when their batch fails, a transaction's when its commit fails).
+struct TRejectedRow {
+  // 0-based among the rows written since the writer's last flush; below 0
+  // for a row written before that flush and kept in a transaction it did
+  // not commit (-1: the last row before it).
+  int RowNumber = 0;
+  std::string Reason;               // the target's own words
+  std::vector<std::string> Values;  // the row's values as written, in field order
+};
+
+// The target refused one row: what() is the target's own reason alone; the
+// statement it refused is kept for the debug log, never shown to the user.
+class ERowRejected : public Exception {
+public:
+  ERowRejected(std::string reason, std::string statement)
+      : Exception(std::move(reason)), FStatement(std::move(statement)) {}
+  const std::string& Statement() const { return FStatement; }
+
+private:
+  std::string FStatement;
+};
 
 class TDataWriter {
 public:
@@ -32,6 +57,13 @@ public:
   virtual std::string GetBadRowsText();
   virtual std::string GetErrorText();       // text of the last batch failure
   virtual int GetErrorCount();              // rows that failed in the last batch
+  // The rows the last batch failure rejected, each with its number and the
+  // target's reason, where the writer can tell them; none by default.
+  virtual std::vector<TRejectedRow> GetRejectedRows();
+  // A writer rejects only rows among the last these many it was handed
+  // (its batches and the rows of its open transaction): the caller keeps
+  // where that many came from.
+  static constexpr int MaxRowsHandedBack = 32768;
   virtual void FlushBatch();
   // After a failed write: the failure is not the row's, and no later row
   // can be written: the target itself is gone (a database connection ended

@@ -4,6 +4,7 @@
 
 #include "app/SysUtils.h"
 #include "app/Regex.h"
+#include "engine/DateTextReader.h"
 
 namespace {
 // The date part a capture group of a detector expression reads.
@@ -194,8 +195,71 @@ std::string TDateFormatParser::DetectColumnDatabaseFormat(const TSampleRows& row
     }
   }
   if (SameText(result, CannotDetectColumn)) result = fallback;
+  else result = SettleDayMonthOrder(rows, column, result);
   if (result != fallback) result = TranslateFormat(result);
   return result;
+}
+
+namespace {
+// Layouts the detector tells apart only by its row order: the day first,
+// or the month first, with the same separators.
+constexpr std::pair<const char*, const char*> DayMonthPairs[] = {
+    {"dd/mm/yyyy", "mm/dd/yyyy"},
+    {"dd-mm-yyyy", "mm-dd-yyyy"},
+    {"dd/mm/yy", "mm/dd/yy"},
+    {"dd-mm-yy", "mm-dd-yy"},
+    {"dd/mm/yyyy hh:mi:ss AM", "mm/dd/yyyy hh:mi:ss AM"},
+};
+// Layouts that would read a first field of two digits as a year.
+constexpr const char* TwoDigitYearFirst[] = {"yy.mm.dd", "yy/mm/dd", "yymmdd"};
+
+// The first two numbers of a text, each of one or two digits, with one
+// character between them.
+bool FirstTwoNumbers(std::string_view text, int& first, int& second) {
+  size_t pos = 0;
+  auto number = [&](int& value) {
+    size_t start = pos;
+    value = 0;
+    while (pos < text.size() && pos - start < 2 && text[pos] >= '0' && text[pos] <= '9')
+      value = value * 10 + (text[pos++] - '0');
+    return pos > start;
+  };
+  text = TrimView(text);
+  if (!number(first) || pos >= text.size()) return false;
+  ++pos;
+  return number(second);
+}
+}  // namespace
+
+std::string TDateFormatParser::SettleDayMonthOrder(const TSampleRows& rows, int column, const std::string& format) {
+  for (const char* yearFirst : TwoDigitYearFirst)
+    if (format == yearFirst) return DefaultDateFormat;
+  const std::pair<const char*, const char*>* pair = nullptr;
+  for (const auto& p : DayMonthPairs)
+    if (format == p.first || format == p.second) pair = &p;
+  if (!pair) return format;
+  // A sample whose first number is above 12 puts the day first; one whose
+  // second is, the month. The samples of the column decide together.
+  bool dayFirst = false, monthFirst = false;
+  for (const TSampleRow& row : rows) {
+    const std::string& text = SampleText(row, column);
+    if (!IsUsableSampleText(text)) continue;
+    const std::string detected = FDetector.Detect(text);
+    if (detected != pair->first && detected != pair->second) continue;
+    int first = 0, second = 0;
+    if (!FirstTwoNumbers(text, first, second)) continue;
+    dayFirst = dayFirst || first > 12;
+    monthFirst = monthFirst || second > 12;
+  }
+  if (dayFirst != monthFirst) return dayFirst ? pair->first : pair->second;
+  if (dayFirst) return format;  // the column holds both: the last sample's layout
+  // Nothing in the samples tells: the running settings' own order does,
+  // where they write day and month before the year; otherwise it is open.
+  TShortDatePart order[3];
+  ShortDateOrder(DefaultFormatSettings().ShortDateFormat, order);
+  if (order[0] == TShortDatePart::Day) return pair->first;
+  if (order[0] == TShortDatePart::Month) return pair->second;
+  return DefaultDateFormat;
 }
 
 std::string TDateFormatParser::DetectColumnFormat(const TSampleRows& rows, int column) {
@@ -324,8 +388,11 @@ bool TDateFormatParser::IsSortableDateText(const std::string& value, const std::
 }
 
 bool TDateFormatParser::DecodeDateParts(const std::string& value, const std::string& formatName, TDateParts& parts) {
+  return DecodeDatePartsOfRow(value, DecodeFormatRow(formatName), parts);
+}
+
+bool TDateFormatParser::DecodeDatePartsOfRow(const std::string& value, int row, TDateParts& parts) {
   parts = TDateParts();
-  int row = DecodeFormatRow(formatName);
   if (row < 0) return false;
   // Most values of a load come in their format's plain shape: read without the expression.
   std::string_view fixed[TDateFormatDetector::MaxPlainGroups];
@@ -377,6 +444,91 @@ bool TDateFormatParser::DecodeDateParts(const std::string& value, const std::str
     parts.Hour = 0;
   }
   return true;
+}
+
+bool TDateFormatParser::IsCurrentTimeWord(std::string_view) const { return false; }
+
+const std::string& TDateFormatParser::PrepareDateValue(const std::string& given, const std::string& format,
+                                                       bool timeColumn, const std::string& fieldName) {
+  const TFormatSettings& fs = DefaultFormatSettings();
+  // Blanks around a value are no part of it (most values have none: no copy then).
+  const std::string_view trimmed = TrimView(given);
+  if (trimmed.size() != given.size()) FTrimmedValue.assign(trimmed);
+  const std::string& value = trimmed.size() != given.size() ? FTrimmedValue : given;
+  if (IsCurrentTimeWord(value)) return NormalizeDateText(value, format);
+  if (format.empty() || SameText(format, AutoDetectFormatName)) {
+    if (ReadDateText(value, fs, timeColumn, FReadText)) return FReadText;
+    throw EConvertError(NoDateText(value, fieldName, fs));
+  }
+  if (FitsFormat(value, format) != TFormatFit::DoesNotFit) return NormalizeDateText(value, format);
+  // A year-first format (the one detection falls back to among them) reads
+  // the year-first text of any date the program reads as the database does.
+  if (StartsStr("yyyy-mm-dd", FFitResolutions[FLastFit].Name) && ReadDateText(value, fs, timeColumn, FReadText))
+    return FReadText;
+  throw EConvertError("'" + value + "' is not a date of the format " + format + " of the field " + fieldName + ".");
+}
+
+TDateFormatParser::TFormatFit TDateFormatParser::FitsFormat(const std::string& value, const std::string& format) {
+  // A table's date columns come each with one format, and the statement
+  // builder asks for them in turn: each format is resolved once.
+  const TFitResolution* fit = nullptr;
+  for (const TFitResolution& known : FFitResolutions)
+    if (known.Format == format) fit = &known;
+  if (!fit) {
+    EnsureFormatLists();
+    TFitResolution resolved;
+    resolved.Format = format;
+    resolved.PerRecord = LowerCase(format) == DetectPerRecordFormat;
+    // The format whose translation is the text itself first: the kind's
+    // syntax may tell formats apart by letter case alone ("%Y", "%y").
+    std::string name;
+    for (int i = 0; i < FDetector.Count() && name.empty(); ++i)
+      if (TranslateFormat(FDetector.GetFormatName(i)) == format) name = FDetector.GetFormatName(i);
+    if (name.empty()) {
+      int mapped = FDatabaseFormatMap.IndexOfName(format);
+      name = mapped >= 0 ? FDatabaseFormatMap.ValueFromIndex(mapped) : format;
+    }
+    const bool readable = FDetector.IndexOfFormat(name) >= 0 && !IsExcelFormat(name) && name != "ISODate";
+    resolved.Name = resolved.PerRecord || !readable ? std::string() : name;
+    resolved.Row = resolved.Name.empty() ? -1 : FDetector.IndexOfFormat(resolved.Name);
+    FFitResolutions.push_back(std::move(resolved));
+    fit = &FFitResolutions.back();
+  }
+  FLastFit = static_cast<size_t>(fit - FFitResolutions.data());
+  int row = fit->Row;
+  if (fit->PerRecord) {
+    const std::string detected = FDetector.Detect(value);
+    if (SameText(detected, CannotDetectColumn)) return TFormatFit::DoesNotFit;
+    if (IsExcelFormat(detected) || detected == "ISODate") return TFormatFit::Unknown;
+    row = FDetector.IndexOfFormat(detected);
+  } else if (fit->Name.empty()) {
+    return TFormatFit::Unknown;
+  }
+  // Most values of a load come in the plain shape of a year-first format:
+  // read straight from the digits, as every date value of a load passes here.
+  std::string_view fixed[TDateFormatDetector::MaxPlainGroups];
+  int fixedCount = 0;
+  if (row >= 0 && SortableRows()[static_cast<size_t>(row)] && FDetector.MatchPlainRow(row, value, fixed, &fixedCount)) {
+    auto number = [&](int group) { return group < fixedCount ? PartNumber(fixed[group]) : 0; };
+    const int month = number(1), day = number(2);
+    return month >= 1 && month <= 12 && day >= 1 && day <= DaysInAMonth(number(0), month) && number(3) <= 23 &&
+                   number(4) <= 59 && number(5) <= 59
+               ? TFormatFit::Fits
+               : TFormatFit::DoesNotFit;
+  }
+  TDateParts parts;
+  try {
+    if (!DecodeDatePartsOfRow(value, row, parts)) return TFormatFit::DoesNotFit;
+  } catch (const EConvertError&) {
+    return TFormatFit::DoesNotFit;  // a month name that is none
+  }
+  // The expressions take any day up to 31 and month 0: the calendar decides.
+  if (parts.HasMonth && (parts.Month < 1 || parts.Month > 12)) return TFormatFit::DoesNotFit;
+  if (parts.HasDay && (parts.Day < 1 || parts.Day > DaysInAMonth(parts.HasYear ? parts.Year : 2000,
+                                                                 parts.HasMonth ? parts.Month : 1)))
+    return TFormatFit::DoesNotFit;
+  if (parts.Hour > 23 || parts.Minute > 59 || parts.Second > 59) return TFormatFit::DoesNotFit;
+  return TFormatFit::Fits;
 }
 
 TDateTime TDateFormatParser::DecodeDateValue(const std::string& value, const std::string& formatName) {

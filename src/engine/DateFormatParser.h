@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/DateUtils.h"
 #include "app/FieldTypes.h"
@@ -54,7 +56,12 @@ public:
 
   // ClearTranslationCache, then the detector's answer (no translation).
   std::string DetectValueFormat(const std::string& value);
-  // The format of the column's last usable sample in the kind's syntax; never empty.
+  // The format of the column's last usable sample in the kind's syntax; never
+  // empty. Where that layout leaves the order of day and month open, the
+  // column's samples settle it, else the running settings' order; what no
+  // one settles, and a layout that would read a two-digit first field as a
+  // year, gives the default format (the program then reads each value
+  // itself, PrepareDateValue).
   std::string DetectColumnDatabaseFormat(const TSampleRows& rows, int column);
   // The raw format name of the column's last non-empty sample, "Cannot Detect",
   // or "CANNOT DETECT" when there is nothing to detect.
@@ -79,6 +86,30 @@ public:
   // the value has its plain shape ("2024-03-05 10:11:12"). Such a value
   // needs no rewriting.
   bool IsSortableDateText(const std::string& value, const std::string& formatName);
+
+  // The text a date value of a column goes to the database as: a column
+  // without a format (or whose "auto detect" found nothing) takes the dates
+  // ReadDateText reads under the running settings, as the year-first text
+  // it gives; a column with a format takes the values of that format
+  // (FitsFormat), normalised (NormalizeDateText), and, where the format is
+  // written year first, also the dates ReadDateText reads. Anything else
+  // raises EConvertError naming the value and the field: the database never
+  // reads it its own way. timeColumn: a time alone is a value too.
+  const std::string& PrepareDateValue(const std::string& value, const std::string& format, bool timeColumn,
+                                      const std::string& fieldName);
+  // Whether a value is a date of a column's format, read by the program
+  // itself: the format as the column keeps it (a detector format name, or
+  // its translation in the kind's syntax, in any letter case), the value
+  // matching that format's layout with a day that the month has. A format
+  // that names a layout of none of the detector's formats (a mask of the
+  // database's own), a spreadsheet serial format or "detect per record"
+  // of a value the detector reads, is Unknown: such values are left to the
+  // conversion that follows.
+  enum class TFormatFit { Fits, DoesNotFit, Unknown };
+  TFormatFit FitsFormat(const std::string& value, const std::string& format);
+  // A word the kind's conversion turns into the current time ("sysdate" for
+  // Oracle): no date the program reads, yet no error. Base: none.
+  virtual bool IsCurrentTimeWord(std::string_view value) const;
 
   // --- cleaning steps, each on ValueText guided by ResolvedFormat ---
   // A spreadsheet serial number as "yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss" or "hh:nn:ss".
@@ -112,6 +143,9 @@ protected:
   std::string FValueText;        // the value being normalised
 
 private:
+  // The detected layout of a column, with the order of day and month
+  // settled (DetectColumnDatabaseFormat); the default format when open.
+  std::string SettleDayMonthOrder(const TSampleRows& rows, int column, const std::string& format);
   // The lists that ask the kind's virtual operations are built on first use,
   // once the subclass is complete.
   void EnsureFormatLists();
@@ -151,6 +185,19 @@ private:
   TStringList FOfferedFormats;
   bool FFormatListsBuilt = false;
   TFormatResolution FResolution;
+  std::string FReadText;  // PrepareDateValue's text when ReadDateText made it
+  std::string FTrimmedValue;  // the value it was given without blanks around it
+  // What FitsFormat knows of each format it was given.
+  struct TFitResolution {
+    std::string Format;
+    std::string Name;  // the format name; empty when Unknown
+    int Row = -1;      // the detector's row of that name
+    bool PerRecord = false;
+  };
+  std::vector<TFitResolution> FFitResolutions;
+  size_t FLastFit = 0;  // the resolution FitsFormat used last
+  // DecodeDateParts by the detector row of the format.
+  bool DecodeDatePartsOfRow(const std::string& value, int row, TDateParts& parts);
 };
 
 // The parser of a database kind. The database layer registers its maker; an

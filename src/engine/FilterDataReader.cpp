@@ -4,6 +4,10 @@ TFilterDataReader::TFilterDataReader(TDataReader* inner) : FInnerReader(inner) {
 
 int TFilterDataReader::GetRowIndex() { return FInnerReader->GetRowIndex(); }
 std::string TFilterDataReader::GetPositionText() { return FInnerReader->GetPositionText(); }
+
+int64_t TFilterDataReader::GetPositionKey() { return FInnerReader->GetPositionKey(); }
+
+std::string TFilterDataReader::PositionTextOf(int64_t key) { return FInnerReader->PositionTextOf(key); }
 bool TFilterDataReader::HasHeader() { return FInnerReader->HasHeader(); }
 
 std::string TFilterDataReader::Describe() {

@@ -9,6 +9,8 @@ public:
 
   int GetRowIndex() override;
   std::string GetPositionText() override;
+  int64_t GetPositionKey() override;  // the inner reader's: the row as its source has it
+  std::string PositionTextOf(int64_t key) override;
   bool HasHeader() override;
   // "FilterDataReader class <name>\r\n " + the inner reader's Describe, so a
   // chain describes itself from the outside in.

@@ -15,6 +15,32 @@
 
 namespace {
 void LogDebug(const std::string& text) { TLog::GetGlobalLogger()->Debug(text); }
+
+// A place text as the first words of a message ("row 3 of ..." as "Row 3 of ...").
+std::string Capitalized(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+bool IsNameQuote(char c) { return c == '"' || c == '\'' || c == '`' || c == '[' || c == ']' || c == '(' || c == ')'; }
+
+// Whether the text names the field as the databases do in their messages:
+// quoted ("name", 'name', `name`, [name]), in brackets ("Key (id)=(1)") or
+// after a table's name and a dot ("t.id"), in any letter case.
+bool NamesField(std::string_view text, std::string_view field) {
+  if (field.empty()) return false;
+  for (size_t at = 0; at + field.size() <= text.size(); ++at) {
+    if (!SameText(text.substr(at, field.size()), field)) continue;
+    const char before = at > 0 ? text[at - 1] : ' ';
+    const size_t end = at + field.size();
+    const char after = end < text.size() ? text[end] : '\0';
+    const bool opens = IsNameQuote(before) || before == '.';
+    const bool closes = after == '\0' || IsNameQuote(after) || after == ',' || after == ' ' || after == '\r' ||
+                        after == '\n';
+    if (opens && closes) return true;
+  }
+  return false;
+}
 }  // namespace
 
 void TGridDataConverter::Init() {
@@ -49,6 +75,10 @@ void TGridDataConverter::Init() {
   LogDebug("TGridDataConverter.Init BadFileCreator.StartCreate");
   FBadFileCreator->StartCreate();
   FColumnCount = FReader->GetColumnCount();
+  FFieldNames = FWriter->GetFieldNames();
+  if (FPostedKeys.empty()) FPostedKeys.assign(static_cast<size_t>(PostedKeyCount), -1);
+  FPostedRows = 0;
+  FFlushedRows = 0;
 }
 
 bool TGridDataConverter::SkipEmptySource() {
@@ -119,6 +149,9 @@ void TGridDataConverter::ConvertOneRecord() {
       return;
     }
   }
+  // Where the row came from, for a batch that tells its fate later.
+  FPostedKeys[static_cast<size_t>(FPostedRows % PostedKeyCount)] = FReader->GetPositionKey();
+  ++FPostedRows;
   try {
     FWriter->Write();
   } catch (const std::exception& e) {
@@ -130,10 +163,13 @@ void TGridDataConverter::ConvertOneRecord() {
       LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.Write ended by the interrupt: " + std::string(e.what()));
       return;
     }
-    if (FStatus.Errors < DebugWriteErrorCount)
-      LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FReader->GetPositionText() + ": " + e.what());
-    else if (FStatus.Errors == DebugWriteErrorCount)
+    if (FStatus.Errors < DebugWriteErrorCount) {
+      auto* rejected = dynamic_cast<const ERowRejected*>(&e);
+      LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FReader->GetPositionText() + ": " + e.what() +
+               (rejected ? "\r\n" + rejected->Statement() : std::string()));
+    } else if (FStatus.Errors == DebugWriteErrorCount) {
       LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+    }
     ReportWriteError(e);
   }
 }
@@ -141,12 +177,18 @@ void TGridDataConverter::ConvertOneRecord() {
 void TGridDataConverter::FlushBatch() {
   FNeedFlush = false;  // once, even when it fails
   // Also a row-by-row writer: its rows count once their transaction committed.
+  // The writer numbers its rows from each flush; the rows it rejects at the
+  // flush are numbered among those before it.
   try {
     FWriter->FlushBatch();
   } catch (const std::exception& e) {
-    if (FWriter->TargetLost()) throw;
+    if (FWriter->TargetLost()) {
+      FFlushedRows = FPostedRows;
+      throw;
+    }
     ReportWriteError(e);
   }
+  FFlushedRows = FPostedRows;
 }
 
 void TGridDataConverter::FlushPending() {
@@ -227,54 +269,110 @@ void TGridDataConverter::Finish() {
   if (failure) std::rethrow_exception(failure);
 }
 
-void TGridDataConverter::ReportError(const std::string& text, const std::exception& error) {
-  FStatus.ErrorText = text + "\r\n" + ErrorReason(error);
+void TGridDataConverter::ReportError(const std::string& text) {
+  FStatus.ErrorText = text;
   FStatus.FireErrorText();
   if (FLoggedErrors < DetailedErrorCount) {
     ++FLoggedErrors;
-    TLog::GetGlobalLogger()->Error(ErrorReason(error));
+    TLog::GetGlobalLogger()->Error(text);
   }
+}
+
+void TGridDataConverter::ReportError(const std::string& text, const std::exception& error) {
+  ReportError(text + "\r\n" + ErrorReason(error));
+}
+
+std::string TGridDataConverter::CurrentPlace() { return Capitalized(FReader->PositionTextOf(FReader->GetPositionKey())); }
+
+std::string TGridDataConverter::PostedPlace(int rowNumber) {
+  const int64_t posted = FFlushedRows + rowNumber;
+  // A row beyond what is kept (no writer holds that many), or one an
+  // earlier item of the load wrote, is named by its order.
+  if (posted < 0)
+    return "A row of an earlier source loaded in the same transaction as " + FReader->GetDesc();
+  if (posted >= FPostedRows || FPostedRows - posted > PostedKeyCount)
+    return "Row " + IntToStr(static_cast<int64_t>(rowNumber) + 1) + " of those written since the last batch of " +
+           FReader->GetDesc();
+  return Capitalized(FReader->PositionTextOf(FPostedKeys[static_cast<size_t>(posted % PostedKeyCount)]));
+}
+
+std::string TGridDataConverter::ColumnText(int column) {
+  std::string name;
+  try {
+    name = FReader->GetColumnName(column);
+  } catch (const std::exception&) {
+    // The field names it alone.
+  }
+  const std::string field = column < FFieldNames.Count() ? FFieldNames[column] : std::string();
+  if (name.empty() || SameText(name, field)) return "column \"" + (name.empty() ? field : name) + "\"";
+  if (field.empty()) return "column \"" + name + "\"";
+  return "column \"" + name + "\" (field " + field + ")";
+}
+
+int TGridDataConverter::ColumnNamedIn(const std::string& reason) const {
+  int found = -1;
+  for (int i = 0; i < FFieldNames.Count() && i < FColumnCount; ++i) {
+    if (!NamesField(reason, FFieldNames[i])) continue;
+    if (found >= 0 && !SameText(FFieldNames[found], FFieldNames[i])) return -1;  // several: none in particular
+    if (found < 0) found = i;
+  }
+  return found;
+}
+
+void TGridDataConverter::ReportRejectedRow(const std::string& place, int column, const std::string& value,
+                                           const std::string& reason, bool byDatabase) {
+  std::string text = place + (byDatabase ? " was rejected by the database" : " could not be written");
+  if (column >= 0) text += ", " + ColumnText(column) + ", value \"" + value + "\"";
+  text += ":\r\n" + reason + "\r\nThe row is in the rejected-rows file " + FBadFileCreator->GetFileName() + ".";
+  ReportError(text);
 }
 
 void TGridDataConverter::ReportReadError(const std::exception& error) {
   ++FStatus.Errors;
-  ReportError("Read Data Error, at: " + FReader->GetPositionText(), error);
+  ReportError(CurrentPlace() + " could not be read:", error);
 }
 
 void TGridDataConverter::ReportSetValueError(int column, const std::string& value, const std::exception& error) {
   ++FStatus.Errors;
-  std::string text = "Set Value Error, at " + FReader->GetPositionText() + ", Col: " + IntToStr(column) + " [" +
-                     FReader->GetColumnName(column) + "]" + ", Value: " + value;
   AddBadRow();
-  ReportError(text, error);
+  ReportError(CurrentPlace() + " was not loaded, " + ColumnText(column) + ", value \"" + value + "\":\r\n" +
+              ErrorReason(error) + "\r\nThe row is in the rejected-rows file " + FBadFileCreator->GetFileName() + ".");
 }
 
 void TGridDataConverter::ReportWriteError(const std::exception& error) {
-  std::string text;
   // A row-by-row writer hands over rows too: those of a transaction whose
   // commit failed and that it wrote again, rejecting the ones failing alone.
-  if (FWriter->IsBatchMode() || FWriter->GetErrorCount() > 0) {
-    // A writer may raise without counting the rows it lost (a failed replay):
-    // the raise itself is a failure.
-    FStatus.Errors += std::max(1, FWriter->GetErrorCount());
-    text = FWriter->GetErrorText();
-    FBadFileCreator->AppendBadText(FWriter->GetBadRowsText());
-  } else {
+  if (!FWriter->IsBatchMode() && FWriter->GetErrorCount() == 0) {
     ++FStatus.Errors;
-    text = "Write Data Error, at: " + FReader->GetPositionText() + "\r\n";
-    for (int i = 0; i < FColumnCount; ++i) {
-      std::string value;
-      try {
-        value = Trim(FReader->GetValue(i));
-      } catch (const std::exception&) {
-        // The report shows what can be read of the row.
-      }
-      text += "Col: " + IntToStr(i) + "  Value: " + value + "  Length: " +
-              IntToStr(static_cast<int64_t>(Utf8Length(value))) + "\r\n";
-    }
     AddBadRow();
+    const std::string reason = ErrorReason(error);
+    const int column = ColumnNamedIn(reason);
+    std::string value;
+    if (column >= 0) {
+      try {
+        value = Trim(FReader->GetValue(column));
+      } catch (const std::exception&) {
+        // The report names the column without its value.
+      }
+    }
+    ReportRejectedRow(CurrentPlace(), column, value, reason, dynamic_cast<const ERowRejected*>(&error) != nullptr);
+    return;
   }
-  ReportError(text, error);
+  // A writer may raise without counting the rows it lost (a failed replay):
+  // the raise itself is a failure.
+  FStatus.Errors += std::max(1, FWriter->GetErrorCount());
+  FBadFileCreator->AppendBadText(FWriter->GetBadRowsText());
+  const std::vector<TRejectedRow> rejected = FWriter->GetRejectedRows();
+  if (rejected.empty()) {
+    ReportError(FWriter->GetErrorText(), error);
+    return;
+  }
+  for (const TRejectedRow& row : rejected) {
+    const int column = ColumnNamedIn(row.Reason);
+    const std::string value =
+        column >= 0 && column < static_cast<int>(row.Values.size()) ? row.Values[static_cast<size_t>(column)] : "";
+    ReportRejectedRow(PostedPlace(row.RowNumber), column, value, row.Reason, true);
+  }
 }
 
 void TGridDataConverter::ReportReadProblems() {

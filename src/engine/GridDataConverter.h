@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "app/StringList.h"
+
+#include "engine/DataWriter.h"
 #include "engine/IterativeConverter.h"
 
 class TConvertItem;
 class TDataReader;
-class TDataWriter;
 class TCustomBadFileCreator;
 
 class TGridDataConverter : public TIterativeConverter {
@@ -65,10 +68,27 @@ private:
   // Ends the item's work at the end of the item; rows the last commit
   // rejected are the rows' errors.
   void EndItemWork();
+  // Sets the status's error text and tells the outputers; the first few
+  // of an item also go to the log at error level.
+  void ReportError(const std::string& text);
   void ReportError(const std::string& text, const std::exception& error);
   void ReportReadError(const std::exception& error);
   void ReportSetValueError(int column, const std::string& value, const std::exception& error);
   void ReportWriteError(const std::exception& error);
+  // One row the target refused: its place in the source, the column and
+  // value the target's reason names (column -1: none), the reason, and the
+  // rejected-rows file it went to; byDatabase: a database refused it.
+  void ReportRejectedRow(const std::string& place, int column, const std::string& value, const std::string& reason,
+                         bool byDatabase);
+  // The place of the current row, and of the row written n-th since the
+  // last flush, below 0 before it (the row's place as the user finds it in
+  // the source).
+  std::string CurrentPlace();
+  std::string PostedPlace(int rowNumber);
+  // "column "name"", with the table's field when it is named otherwise.
+  std::string ColumnText(int column);
+  // The column whose field the target's reason names, -1 when none or several.
+  int ColumnNamedIn(const std::string& reason) const;
   void ReportRecordNotice(const std::string& notice);
   void ReportReadProblems();
   void AddBadRow();
@@ -90,4 +110,12 @@ private:
   std::exception_ptr FEndWorkError;
   int64_t FEndedWorkCommitted = 0;
   std::string FValue;  // the cell value being written, reused across cells
+  TStringList FFieldNames;  // the writer's fields, in column order
+  // Where the item's rows written came from (the reader's position keys),
+  // for the rows a batch or a refused commit rejects after they were read:
+  // a ring of the last PostedKeyCount rows, as many as a writer may reject.
+  static constexpr int64_t PostedKeyCount = TDataWriter::MaxRowsHandedBack;
+  std::vector<int64_t> FPostedKeys;
+  int64_t FPostedRows = 0;
+  int64_t FFlushedRows = 0;  // the rows written before the last flush
 };

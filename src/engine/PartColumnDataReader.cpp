@@ -16,6 +16,12 @@ int TPartColumnDataReader::InnerColumn(int columnIndex) const {
   return inner < 0 ? -1 : inner;
 }
 
+std::vector<std::string> TPartColumnDataReader::GetReadProblems() {
+  std::vector<std::string> problems = FInnerReader->GetReadProblems();
+  problems.insert(problems.end(), FSelectionNotes.begin(), FSelectionNotes.end());
+  return problems;
+}
+
 int TPartColumnDataReader::GetColumnCount() { return static_cast<int>(FInnerColumns.size()); }
 
 std::string TPartColumnDataReader::GetColumnName(int columnIndex) {

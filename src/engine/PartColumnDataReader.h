@@ -1,5 +1,6 @@
 #pragma once
 // Selects and orders columns of the inner reader through a column map.
+#include <string>
 #include <vector>
 
 #include "app/StringList.h"
@@ -18,10 +19,17 @@ public:
   std::string FilteredValue(int columnIndex) override;
   std::string_view FilteredValueView(int columnIndex, std::string& buffer) override;
   bool IsRowCountEstimated() override;
+  // The inner reader's problems, then the notes of how the columns were chosen.
+  std::vector<std::string> GetReadProblems() override;
+
+  // What choosing the columns met that the run's log should say (a name
+  // that the source's header holds twice), reported with the read problems.
+  void SetSelectionNotes(std::vector<std::string> notes) { FSelectionNotes = std::move(notes); }
 
 private:
   // The inner column of an outer one, -1 when it has none.
   int InnerColumn(int columnIndex) const;
 
   std::vector<int> FInnerColumns;
+  std::vector<std::string> FSelectionNotes;
 };

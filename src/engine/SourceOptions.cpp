@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "app/IniFile.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
 #include "engine/DataReader.h"
+#include "engine/SessionKeys.h"
 #include "engine/TableStruct.h"
 
 TSourceOptions::TSourceOptions() = default;
@@ -41,7 +43,28 @@ TDataReader* TSourceOptions::GetDataReader() {
       throw Exception(Format("The selected column \"%s\" is not in %s.", SelectedColumnNames[i], GetSourceText()) +
                       MissingColumnHint(SelectedColumnNames[i]));
   }
-  return FColumnAdapter.NewReader(GetPlainDataReader(), Columns);
+  TPartColumnDataReader* reader = FColumnAdapter.NewReader(GetPlainDataReader(), Columns);
+  if (HasHeader()) reader->SetSelectionNotes(TwiceNamedColumnNotes());
+  return reader;
+}
+
+std::vector<std::string> TSourceOptions::TwiceNamedColumnNotes() const {
+  // A column is found by its name in the header: where the header names it
+  // more than once, the first of them is read, which the log says.
+  std::unordered_map<std::string, std::vector<int>> places;  // by name in lower case
+  for (int c = 0; c < OriginColumnNames.Count(); ++c) places[LowerCase(OriginColumnNames[c])].push_back(c + 1);
+  std::vector<std::string> notes;
+  for (const std::string& name : SelectedColumnNames) {
+    auto found = places.find(LowerCase(name));
+    if (found == places.end() || found->second.size() < 2) continue;
+    std::vector<std::string> numbers;
+    for (int c : found->second) numbers.push_back(IntToStr(c));
+    notes.push_back(Format("%s names the column \"%s\" more than once (columns %s): the first of them, column %s, is "
+                           "read.",
+                           GetSourceText(), name, JoinStrings(numbers, ", "), numbers.front()));
+    found->second.clear();  // one note per name
+  }
+  return notes;
 }
 
 void TSourceOptions::PrepareDataReader() { ConfigDataReader(); }
@@ -162,7 +185,7 @@ void TSourceOptions::SaveToFile(const std::string& fileName, const std::string& 
 void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   TMemIniFile ini(fileName);
   FRunSelection = false;
-  MapColumns = ini.ReadBool(section, "MapColumns", false);
+  MapColumns = ReadBoolKey(ini, section, "MapColumns", false);
   std::string value = ini.ReadString(section, "Columns", "");
   if (!value.empty()) {
     TStringList parts;

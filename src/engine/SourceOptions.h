@@ -4,6 +4,7 @@
 // converter the reader to read from.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/StringList.h"
 #include "engine/DataConvertModel.h"
@@ -40,6 +41,9 @@ public:
   // The reader the converter reads: the plain reader when the whole source is
   // selected, else a column-selecting reader over it (selection resolved by name).
   virtual TDataReader* GetDataReader();
+  // For each selected name the header holds more than once, the line the
+  // run's log gives it (the source, the name, its columns, the one read).
+  std::vector<std::string> TwiceNamedColumnNotes() const;
   virtual std::unique_ptr<TDataReader> CreateDataReader() = 0;
   // Points the reader at the current source (file, sheet, header flag).
   virtual void ConfigDataReader() = 0;

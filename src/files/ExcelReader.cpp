@@ -2,6 +2,8 @@
 
 #include "app/SysUtils.h"
 #include "app/UnicodeCase.h"
+#include "sheet/SpreadFormatRegistry.h"
+#include "sheet/Workbook.h"
 
 namespace {
 // A sheet named in any letter case, of any script ("übersicht": "Übersicht").
@@ -37,6 +39,11 @@ void TExcelReader::SelectFirstSheet() {
   OpenWorkbook(FFileName);
   if (FExcel->GetSheetNames().Empty()) throw EListError("List index out of bounds (0)");
   FSheetName = FExcel->GetSheetNames()[0];
+}
+
+bool TExcelReader::IsSheetNamedAfterFile() {
+  OpenWorkbook(FFileName);
+  return FExcel->GetWorkbook().FormatID == sfCSV;
 }
 
 void TExcelReader::OpenSheet(const std::string& name) {
@@ -135,6 +142,19 @@ std::string TExcelReader::GetPositionText() {
   size_t dollar = name.find('$');
   if (dollar != std::string::npos) name.erase(dollar, 1);
   return " Sheet " + name + " Row " + IntToStr(CurrentSheetRow());
+}
+
+int64_t TExcelReader::GetPositionKey() {
+  return (static_cast<int64_t>(FExcel->GetCurrentSheetIndex()) << 32) | static_cast<uint32_t>(CurrentSheetRow());
+}
+
+std::string TExcelReader::PositionTextOf(int64_t key) {
+  const int sheet = static_cast<int>(key >> 32);
+  const TStringList& names = FExcel->GetSheetNames();
+  std::string name = sheet >= 0 && sheet < names.Count() ? names[sheet] : std::string();
+  size_t dollar = name.find('$');
+  if (dollar != std::string::npos) name.erase(dollar, 1);
+  return "row " + IntToStr(static_cast<int64_t>(static_cast<uint32_t>(key))) + " of sheet " + name + " in " + FFileName;
 }
 
 std::string TExcelReader::GetCellText(int columnIndex) {

@@ -14,6 +14,10 @@ public:
   ~TExcelReader() override;
 
   std::string GetPositionText() override;  // " Sheet <name> Row <n>"
+  // The sheet's index and its row (1-based, as the spreadsheet shows it).
+  int64_t GetPositionKey() override;
+  // "row <n> of sheet <name> in <file>".
+  std::string PositionTextOf(int64_t key) override;
   void Open() override;
   void Close() override;
   void GotoIndex(int rowIndex) override;
@@ -33,6 +37,9 @@ public:
   bool HasSheet(const std::string& name);
   // Opens the workbook and takes its first sheet's name.
   void SelectFirstSheet();
+  // Opens the workbook; true when it was read as delimited text, whose one
+  // sheet bears the file's own name rather than a name anyone chose.
+  bool IsSheetNamedAfterFile();
   const TStringList& GetSheetNames() const { return FExcel->GetSheetNames(); }
   // Chooses the sheet ("ALL": every sheet; "": the first).
   void OpenSheet(const std::string& name);

@@ -1,10 +1,10 @@
 #include "files/ExcelSourceOptions.h"
 
-#include "app/AppSettings.h"
 #include "app/FileUtils.h"
 #include "app/IniFile.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
+#include "engine/SessionKeys.h"
 #include "engine/SourceSetOptions.h"
 #include "files/ExcelReader.h"
 
@@ -24,18 +24,25 @@ void TExcelSourceOptions::ConfigDataReader() {
   ItemName = SourceName;
   GetPlainDataReader();  // makes the reader on first use
   TExcelReader& reader = *FExcelReader;
+  FReadsOwnSheet = false;
   reader.SetFileName(GetSourceFile());
-  if (SetType != SetTypeNToN || IsAllSheets(Sheet) || reader.HasSheet(Sheet))
-    reader.SetSheetName(Sheet);
-  else
+  if (SetType == SetTypeNToN && !IsAllSheets(Sheet) && !reader.HasSheet(Sheet)) {
     reader.SelectFirstSheet();
+  } else if (SetType == SetTypeNTo1 && !IsAllSheets(Sheet) && reader.IsSheetNamedAfterFile()) {
+    // The set's sheet is the first file's own name; every file of the
+    // folder reads its own one sheet.
+    reader.SelectFirstSheet();
+    FReadsOwnSheet = true;
+  } else {
+    reader.SetSheetName(Sheet);
+  }
   reader.SetHasHeader(HasHeader());
   if (!IsAllSheets(reader.GetSheetName())) ItemName = reader.GetSheetName();
 }
 
 std::string TExcelSourceOptions::GetSourceText() const {
   if (!SourceUrl.empty()) return SourceUrl;
-  return Sheet.empty() ? SourceFile : SourceFile + " sheet: " + Sheet;
+  return Sheet.empty() || FReadsOwnSheet ? SourceFile : SourceFile + " sheet: " + Sheet;
 }
 
 void TExcelSourceOptions::SetSheetName(const std::string& name) {
@@ -61,7 +68,7 @@ void TExcelSourceOptions::LoadFromFile(const std::string& fileName, const std::s
   TFileSourceOptions::LoadFromFile(fileName, section);
   TMemIniFile ini(fileName);
   Sheet = StripQuotes(ini.ReadString(section, "Sheet", ""), '\'');
-  Header = ReadIniBool(ini, section, "Header", false);
+  Header = ReadBoolKey(ini, section, "Header", false);
 }
 
 bool TExcelSourceOptions::IsEqual(const TDataConvertModel& other) const {

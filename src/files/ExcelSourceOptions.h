@@ -29,4 +29,7 @@ public:
 
 private:
   TExcelReader* FExcelReader = nullptr;  // owned by the base as its plain reader
+  // In a folder set, the file is delimited text read by its own one sheet,
+  // not by the sheet the set names.
+  bool FReadsOwnSheet = false;
 };

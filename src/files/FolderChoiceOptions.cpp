@@ -8,6 +8,7 @@
 #include "app/Log.h"
 #include "app/Logger.h"
 #include "app/SysUtils.h"
+#include "engine/SessionKeys.h"
 #include "files/FileSourceOptions.h"
 
 namespace {
@@ -91,15 +92,15 @@ void TFolderChoiceOptions::SaveToFile(const std::string& fileName, const std::st
 void TFolderChoiceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   TMemIniFile ini(fileName);
   DataFolder = ini.ReadString(section, "DataFolder", "");
-  Recursive = ini.ReadBool(section, "Recursive", false);
+  Recursive = ReadBoolKey(ini, section, "Recursive", false);
   Filter = ini.ReadString(section, "Filter", "");
   if (Filter.empty()) {
     std::string ext = ini.ReadString(section, "Ext", "");
     Filter = !ext.empty() && ext != "all" ? "*." + ext : "*.*";
   }
-  FileNameAsColumn = ini.ReadBool(section, "FileNameAsColumn", false);
-  WithoutFileExt = ini.ReadBool(section, "WithoutFileExt", false);
-  MoveFiles = ini.ReadBool(section, "MoveFiles", false);
+  FileNameAsColumn = ReadBoolKey(ini, section, "FileNameAsColumn", false);
+  WithoutFileExt = ReadBoolKey(ini, section, "WithoutFileExt", false);
+  MoveFiles = ReadBoolKey(ini, section, "MoveFiles", false);
   MoveToFolder = ini.ReadString(section, "MoveToFolder", "");
   AfterLoad();
 }

@@ -379,7 +379,7 @@ TEST_P(DacDBWriterTest, ARowGivenUpInABatchLeavesNothingBehind) {
                                        {"3", "three", "3.00", "3", "c"},
                                        {"4", "four", "4.00", "4", "null"}});
   ASSERT_EQ(r.Errors.size(), 2u);
-  EXPECT_TRUE(StartsStr("TBatchOperateExecutor.SetValue qty", r.Errors[0])) << r.Errors[0];
+  EXPECT_EQ(r.Errors[0], "'many' is not a valid number");
   EXPECT_EQ(r.Errors[1], "Write error at index:  1");
   EXPECT_EQ(Table(), (std::vector<std::string>{"1|one|1.00|1|a", "3|there|NULL|NULL|NULL", "4|four|4.00|4|NULL"}));
 }
@@ -399,11 +399,11 @@ TEST_P(DacDBWriterTest, RowsGivenUpWhileAFailedBatchIsPendingAreReportedOnceAndN
   ASSERT_EQ(r.Errors.size(), 3u);
   // PostgreSQL reads a batch's outcome at the end of the next one.
   if (FactoryKindOf(GetParam()) == "PostgreSQL") {
-    EXPECT_TRUE(StartsStr("TBatchOperateExecutor.SetValue qty", r.Errors[0])) << r.Errors[0];
+    EXPECT_EQ(r.Errors[0], "'many' is not a valid number");
   }
   std::vector<std::string> errors = r.Errors;
   std::sort(errors.begin(), errors.end());
-  EXPECT_TRUE(StartsStr("TBatchOperateExecutor.SetValue qty", errors[0])) << errors[0];
+  EXPECT_EQ(errors[0], "'many' is not a valid number");
   // Indexes count the rows handed to the writer: the given-up row is not one.
   EXPECT_EQ(errors[1], "Write error at index:  2099");
   EXPECT_EQ(errors[2], "Write error at index:  5");

@@ -23,6 +23,7 @@
 #include "db/TableCreator.h"
 #include "engine/DataWriter.h"
 #include "engine/DateFormatParser.h"
+#include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -47,7 +48,8 @@ TEST(DestTableOptions, LoadReadsNewAndOlderKeys) {
       {"DestTable=T\n", "T", "Append", "", "Database Table"},
       {"Table=OLD\nLoadType=2\nUpdateKey=ID\n", "OLD", "Update", "ID", "Database Table"},
       {"DestTable=T\nLoadType=3\nSaveTo=Database Table\nSaveToSql=1\n", "T", "Upsert", "", "SQL File"},
-      {"DestTable=T\nLoadType=7\nUpdateKey=K\n", "T", "", "K", "Database Table"},
+      {"DestTable=T\nLoadType=Update\nUpdateKey=K\nSaveTo=sql file\n", "T", "Update", "K", "SQL File"},
+      {"DestTable=T\nSaveTo=\n", "T", "Append", "", ""},  // as a new model writes it
   };
   for (const auto& c : cases) {
     TempDir dir("tallowin-opt");
@@ -57,6 +59,49 @@ TEST(DestTableOptions, LoadReadsNewAndOlderKeys) {
     EXPECT_EQ(o.LoadType, c.LoadType) << c.Lines;
     EXPECT_EQ(o.UpdateKey, c.UpdateKey) << c.Lines;
     EXPECT_EQ(o.SaveTo, c.SaveTo) << c.Lines;
+  }
+}
+
+// The load type is one of the four by name, in any letter case, or its
+// number; a session that names any other is refused, naming the key and
+// what it takes, instead of appending. The same for the other keys of the
+// model whose values are a few words.
+TEST(DestTableOptions, EnumeratedKeysTakeTheirWordsAndRefuseAnythingElse) {
+  const std::pair<const char*, const char*> taken[] = {
+      {"LoadType=Append", "Append"}, {"LoadType=append", "Append"},  {"LoadType=0", "Append"},
+      {"LoadType=REPLACE", "Replace"}, {"LoadType=1", "Replace"},    {"LoadType=update", "Update"},
+      {"LoadType=2", "Update"},      {"LoadType=Upsert", "Upsert"}, {"LoadType=upsert", "Upsert"},
+      {"LoadType=3", "Upsert"},      {"LoadType= 3 ", "Upsert"},     {"", "Append"},
+  };
+  for (const auto& [line, loadType] : taken) {
+    TempDir dir("tallowin-opt");
+    TDestTableOptions o;
+    o.LoadFromFile(SessionFile(dir, std::string("DestTable=T\n") + line + "\n"), "Load");
+    EXPECT_EQ(o.LoadType, loadType) << line;
+  }
+  const std::string loadTypes =
+      "The accepted values are: Append, Replace, Update, Upsert (in any letter case), or 0, 1, 2, 3.";
+  const std::pair<const char*, std::string> refused[] = {
+      {"LoadType=", "Unknown value \"\" of the session key \"LoadType\". " + loadTypes},
+      {"LoadType=-1", "Unknown value \"-1\" of the session key \"LoadType\". " + loadTypes},
+      {"LoadType=4", "Unknown value \"4\" of the session key \"LoadType\". " + loadTypes},
+      {"LoadType=7", "Unknown value \"7\" of the session key \"LoadType\". " + loadTypes},
+      {"LoadType=x", "Unknown value \"x\" of the session key \"LoadType\". " + loadTypes},
+      {"LoadType=Upsert2", "Unknown value \"Upsert2\" of the session key \"LoadType\". " + loadTypes},
+      {"LoadType=3.0", "Unknown value \"3.0\" of the session key \"LoadType\". " + loadTypes},
+      {"SaveTo=SQL", "Unknown value \"SQL\" of the session key \"SaveTo\". The accepted values are: Database Table, "
+                     "SQL File (in any letter case)."},
+      {"SaveToSql=maybe", "Unknown value \"maybe\" of the session key \"SaveToSql\". The accepted values are: 1 or 0, "
+                          "True or False, Yes or No (in any letter case)."},
+      {"SqlToSqlEncoding=utf8", "Unknown value \"utf8\" of the session key \"SqlToSqlEncoding\". The accepted values "
+                                "are: ANSI, UTF-8, UTF-8 + BOM, Unicode, Unicode Big Endian (in any letter case)."},
+  };
+  for (const auto& [line, message] : refused) {
+    TempDir dir("tallowin-opt");
+    TDestTableOptions o;
+    EXPECT_EQ(ErrorOf([&] { o.LoadFromFile(SessionFile(dir, std::string("DestTable=T\n") + line + "\n"), "Load"); }),
+              message)
+        << line;
   }
 }
 

@@ -68,9 +68,9 @@ TEST_F(OracleRecorded, AFailedArrayIsRolledBackAndItsRowsSentOneByOne) {
   EXPECT_EQ(r.Errors[0], "Write error at index:  1");
   // A quote inside a value is doubled, so the line stays one CSV row.
   EXPECT_EQ(r.BadRows, "\"2\",\"FAIL\"\"q\"\r\n");
-  // The error of an ORA-12899 would come without the value; this one has it (empty).
-  EXPECT_TRUE(StartsStr("At: 1, " + std::string(Insert), r.ErrorText)) << r.ErrorText;
-  EXPECT_NE(r.ErrorText.find("ORA-00001"), std::string::npos);
+  // The row's reason alone: the statement is for the debug log.
+  EXPECT_TRUE(StartsStr("At: 1, ORA-00001", r.ErrorText)) << r.ErrorText;
+  EXPECT_EQ(r.ErrorText.find(Insert), std::string::npos) << r.ErrorText;
   std::string text = Book().Text();
   EXPECT_TRUE(StartsStr("DIRECT select \"ID\",\"NAME\" from \"S\".\"T\" where 1=0\n", text) ||
               StartsStr("OPEN select \"ID\",\"NAME\" from \"S\".\"T\" where 1=0\n", text))

@@ -20,6 +20,7 @@
 #include "db/SqlCreator.h"
 #include "engine/DateFormatParser.h"
 #include "engine/TableStruct.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
@@ -224,7 +225,9 @@ TEST_F(SqlCreatorTest, BuildValueWritesEachKindOfValueAsItsLiteral) {
   for (const auto& [value, literal] : dates)
     EXPECT_EQ(values(2, value), std::string("(:p_S_0,:p_N_0,") + literal + ",:p_B_0,:p_M_0) ") << value;
   EXPECT_EQ(values(2, "2024-05-06"), "(:p_S_0,:p_N_0,to_date('2024-05-06','YYYY-MM-DD'),:p_B_0,:p_M_0) ");
-  EXPECT_EQ(values(2, "2024-05-06'"), "(:p_S_0,:p_N_0,to_date('2024-05-06''','YYYY-MM-DD'),:p_B_0,:p_M_0) ");
+  // A value that is no date of the field's format never reaches the statement.
+  EXPECT_EQ(ErrorOf<EConvertError>([&] { values(2, "2024-05-06'"); }),
+            "'2024-05-06'' is not a date of the format YYYY-MM-DD of the field D.");
   // Booleans: Oracle takes the number.
   EXPECT_EQ(values(3, "Yes"), "(:p_S_0,:p_N_0,to_date(:p_D_0,'YYYY-MM-DD'),1,:p_M_0) ");
   EXPECT_EQ(values(3, ""), "(:p_S_0,:p_N_0,to_date(:p_D_0,'YYYY-MM-DD'),null,:p_M_0) ");

@@ -61,16 +61,18 @@ TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
   constexpr int Bad = 1500;
   // An Upsert into a table without a unique key on the key column writes
   // each row again as an update by key and, when it found no row, an insert.
+  // A Replace goes row by row with binary columns.
   struct Case {
     const char* LoadType;
     const char* Key;
+    const char* Mode = "";  // the write mode asked for; empty: by the load type
   };
-  const Case cases[] = {
-      {"Append", " primary key"}, {"Upsert", " primary key"}, {"Upsert", ""}, {"Update", " primary key"},
-      {"Replace", " primary key"}};
+  const Case cases[] = {{"Append", " primary key"},  {"Upsert", " primary key"},
+                        {"Upsert", ""},              {"Update", " primary key"},
+                        {"Replace", " primary key"}, {"Replace", " primary key", "one_by_one"}};
   for (const Case& c : cases) {
     const char* loadType = c.LoadType;
-    SCOPED_TRACE(std::string(loadType) + (*c.Key ? "" : " without a unique key"));
+    SCOPED_TRACE(std::string(loadType) + (*c.Key ? "" : " without a unique key") + " " + c.Mode);
     // The ODBC kinds build no upsert.
     if (GetParam().Name == "OdbcPostgreSQL" && std::string(loadType) == "Upsert") continue;
     Db->DropTable(Name);
@@ -85,6 +87,7 @@ TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
     std::vector<TRow> rows;
     for (int i = 0; i < Rows; ++i) rows.push_back({IntToStr(i), i == Bad ? "999" : "2", "n" + IntToStr(i)});
     auto writer = Writer(loadType);
+    writer->SetWriteMode(c.Mode);
     TWriteResult r = WriteRows(*writer, rows);
     if (sqlite && (std::string(loadType) == "Replace" || std::string(loadType) == "Append")) {
       // SQLite finds the row only by committing, which a Replace cannot do
@@ -99,6 +102,9 @@ TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
     }
     EXPECT_EQ(r.FailedRows, 1) << (r.Errors.empty() ? "" : r.Errors[0]);
     EXPECT_EQ(r.BadRows, "\"1500\",\"999\",\"n1500\"\r\n");
+    // Told by its place among the rows written, also when its transaction
+    // was committed only after the flush (a Replace's batches).
+    EXPECT_EQ(r.Rejected, std::vector<int>{Bad});
     EXPECT_FALSE(writer->TargetLost());
     EXPECT_EQ(writer->GetCommittedRows(), Rows - 1);
     EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = 2"), std::vector<std::string>{"2499"});
@@ -137,6 +143,58 @@ TEST_P(DeferredCheckTest, RowsNamingALaterRowOfTheirTransactionAreNotRejected) {
     EXPECT_EQ(r.BadRows, "\"1500\",\"99999\",\"n1500\"\r\n");
     EXPECT_EQ(writer->GetCommittedRows(), Rows - 1);
     EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = id + 1"), std::vector<std::string>{"1249"});
+  }
+}
+
+// A Replace's one transaction goes on past the flushes (each item written
+// into it flushes its rows) to the end of the work, whose commit the server
+// refuses: every row is written again and only the bad one is rejected, told
+// by its place among the rows before the last flush, however many flushes
+// came between. Rows of different flushes never share a place.
+TEST_P(DeferredCheckTest, AReplaceRefusedAtItsEndRejectsOnlyItsBadRowOfAnEarlierFlush) {
+  if (GetParam().Name == "SQLite") GTEST_SKIP() << "SQLite checks no key of this program's connections";
+  if (GetParam().Name != "PostgreSQL") GTEST_SKIP() << "a Replace through ODBC clears the table before its rows";
+  const std::string parent = Name + "_p";
+  Db->DropTable(parent);
+  TDropTable dropParent{*Db, parent};
+  Db->Exec("create table " + parent + " (id integer primary key)");
+  Db->Exec("insert into " + parent + " (id) values (1), (2)");
+  constexpr int Parts = 2;
+  constexpr int PartRows = 10;
+  constexpr int Bad = 3;
+  for (const char* mode : {"batch_operate", "one_by_one"}) {
+    SCOPED_TRACE(mode);
+    Db->DropTable(Name);
+    Db->Exec("create table " + Name + " (id integer primary key, pid integer references " + parent +
+             "(id) deferrable initially deferred, name varchar(20))");
+    Db->Exec("insert into " + Name + " (id, pid, name) values (9999, 1, 'old')");
+    auto writer = Writer("Replace");
+    writer->SetWriteMode(mode);
+    writer->BeforeWork();
+    for (int part = 0; part < Parts; ++part) {
+      for (int i = 0; i < PartRows; ++i) {
+        const int id = part * PartRows + i;
+        writer->BeginRow();
+        writer->SetValue(0, IntToStr(id));
+        writer->SetValue(1, id == Bad ? "999" : "2");
+        writer->SetValue(2, "n" + IntToStr(id));
+        writer->Write();
+      }
+      writer->FlushBatch();
+    }
+    EXPECT_THROW(writer->AfterWork(), std::exception);
+    EXPECT_EQ(writer->GetErrorCount(), 1);
+    const std::vector<TRejectedRow> rejected = writer->GetRejectedRows();
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_EQ(rejected[0].RowNumber, Bad - Parts * PartRows);
+    EXPECT_EQ(rejected[0].Values, (std::vector<std::string>{IntToStr(Bad), "999", "n" + IntToStr(Bad)}));
+    EXPECT_NE(rejected[0].Reason.find("foreign key"), std::string::npos) << rejected[0].Reason;
+    EXPECT_EQ(writer->GetBadRowsText(), "\"3\",\"999\",\"n3\"\r\n");
+    EXPECT_FALSE(writer->TargetLost());
+    EXPECT_EQ(writer->GetCommittedRows(), Parts * PartRows - 1);
+    EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = 2"),
+              std::vector<std::string>{IntToStr(Parts * PartRows - 1)});
+    EXPECT_EQ(Db->Count(Name), Parts * PartRows - 1);
   }
 }
 

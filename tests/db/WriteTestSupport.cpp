@@ -69,6 +69,10 @@ std::unique_ptr<TDacConnection> TWriteDb::OtherConnection() {
 
 TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows) {
   TWriteResult result;
+  // Rows given to Write, and those of them before the last flush: the
+  // writer numbers its rejected rows from the last flush.
+  int posted = 0;
+  int flushed = 0;
   auto failed = [&](const std::exception& e) {
     result.Errors.push_back(e.what());
     // A row-by-row writer hands over rows too when a commit failed.
@@ -76,6 +80,7 @@ TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows) {
       result.FailedRows += writer.GetErrorCount();
       result.BadRows += writer.GetBadRowsText();
       result.ErrorText = writer.GetErrorText();
+      for (const TRejectedRow& row : writer.GetRejectedRows()) result.Rejected.push_back(flushed + row.RowNumber);
     } else {
       ++result.FailedRows;
     }
@@ -94,6 +99,7 @@ TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows) {
       }
     }
     if (abandoned) continue;
+    ++posted;
     try {
       writer.Write();
     } catch (const std::exception& e) {
@@ -106,6 +112,7 @@ TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows) {
     } catch (const std::exception& e) {
       failed(e);
     }
+    flushed = posted;
   }
   // The end of the work commits what the flush left open (a Replace's one
   // transaction): its rejected rows are reported as the converter does.

@@ -56,6 +56,10 @@ struct TWriteResult {
   int FailedRows = 0;               // the writer's failed-row counts of those failures
   std::string BadRows;              // the writer's rejected-rows texts
   std::string ErrorText;            // the writer's error text after the last failure
+  // The rows the writer handed back as rejected, by their index among the
+  // rows given to Write (from the numbers it tells them by, as the
+  // converter reads them).
+  std::vector<int> Rejected;
 };
 
 // Drives the writer as the converter does: BeforeWork, per row BeginRow,

@@ -413,6 +413,82 @@ TEST_P(WriteValuesTest, ATableMadeFromSamplesKeepsDigitCodesAsTheyShow) {
   EXPECT_TRUE(IsNumericFieldType(amount) || amount == ftFMTBcd) << FieldTypeName(amount);
 }
 
+// A date text for a column without a date format is read by the program
+// itself, the same on every target: year first, with its month named, or
+// in the running settings' own layout. Under the C locale a two-digit first
+// field is never a year, and a text whose day and month order would be
+// guessed is refused with its row, naming the text and the field: no
+// database reads it its own way (nor does SQLite keep it as text).
+TEST_P(WriteValuesTest, DateTextsAreReadOneWayOrRefusedOnEveryTargetAndPath) {
+  const TDacTarget& t = GetParam();
+  struct TDateCase {
+    const char* Text;
+    const char* Date;  // as loaded, or nullptr: refused
+  };
+  struct TLocaleCase {
+    const char* Locale;  // "C": the fixed settings of the C locale
+    std::vector<TDateCase> Dates;
+  };
+  const std::vector<TDateCase> everywhere = {{"2024-03-01", "2024-03-01"}, {"2024/3/1", "2024-03-01"},
+                                             {"20240301", "2024-03-01"},   {"Mar 1, 2024", "2024-03-01"},
+                                             {"1 March 2024", "2024-03-01"}, {"01-Mar-24", "2024-03-01"},
+                                             {"2024-02-30", nullptr},        {"someday", nullptr},
+                                             {"45352", nullptr}};
+  const TLocaleCase locales[] = {
+      {"C", {{"01/03/24", nullptr}, {"31/12/24", nullptr}, {"05/06/07", nullptr}, {"24/03/01", nullptr},
+             {"01.03.2024", nullptr}}},
+      {"en_US", {{"01/03/24", "2024-01-03"}, {"3/1/2024", "2024-03-01"}, {"31/12/24", nullptr},
+                 {"01.03.2024", nullptr}}},
+      {"en_GB", {{"01/03/24", "2024-03-01"}, {"31/12/24", "2024-12-31"}, {"12/31/24", nullptr}}},
+      {"de_DE", {{"01.03.2024", "2024-03-01"}, {"1. März 2024", "2024-03-01"}, {"01/03/24", nullptr}}},
+  };
+  Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, d " + t.Date + ")");
+  for (const TLocaleCase& l : locales) {
+    SCOPED_TRACE(l.Locale);
+    std::optional<TRunningLocale> running;
+    if (std::string(l.Locale) != "C") {
+      running.emplace(l.Locale);
+      if (!running->Set()) {
+        ADD_FAILURE() << "no " << l.Locale << " locale can be built here";
+        continue;
+      }
+    } else {
+      running.emplace("C");  // keeps the settings, whatever a failed build left
+      SetDefaultFormatSettings(TFormatSettings::Iso());
+    }
+    std::vector<TDateCase> dates = everywhere;
+    dates.insert(dates.end(), l.Dates.begin(), l.Dates.end());
+    std::vector<TRow> rows;
+    std::vector<std::string> loaded;
+    int refused = 0;
+    for (size_t i = 0; i < dates.size(); ++i) {
+      rows.push_back({IntToStr(static_cast<int64_t>(i + 1)), dates[i].Text});
+      if (dates[i].Date)
+        loaded.push_back(IntToStr(static_cast<int64_t>(i + 1)) + "|" + dates[i].Date);
+      else
+        ++refused;
+    }
+    for (const TWriteMode& mode : AllWriteModes) {
+      SCOPED_TRACE(mode.Mode);
+      std::string errors;
+      TWriteResult r = WriteInMode(mode, rows, errors);
+      EXPECT_EQ(r.FailedRows, refused) << errors;
+      TDacQuery q(&Db->Connection());
+      q.SetSQL("select id, d from " + Name + " order by id");
+      q.Open();
+      std::vector<std::string> table;
+      for (; !q.Eof(); q.Next())
+        table.push_back(q.Fields(0).AsString() + "|" + FormatDateTime("yyyy-mm-dd", q.Fields(1).AsDateTime()));
+      EXPECT_EQ(table, loaded) << errors;
+      for (const TDateCase& c : dates) {
+        if (c.Date) continue;
+        const std::string named = "'" + std::string(c.Text) + "' is not a date for the field d: ";
+        EXPECT_NE(errors.find(named), std::string::npos) << named << "\n" << errors;
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, WriteValuesTest, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);
 
 }  // namespace

@@ -110,14 +110,12 @@ TEST_F(ExecutorTest, OneItemWithRejectedRows) {
   std::vector<std::string> expected = {
       "Converting...",
       "Start Convert",
-      "Write Data Error, at:  Row 20",
-      "Col: 0  Value: r20c1  Length: 5",
-      "Col: 1  Value: r20c2  Length: 5",
-      "",
+      "Row 20 could not be written:",
       "Rejected r20c1",
+      "The row is in the rejected-rows file a_bad.csv.",
   };
   ASSERT_GE(lines.size(), expected.size());
-  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7), expected);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5), expected);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 6, lines.end()),
             (std::vector<std::string>{"On record index 100, Please see the Bad File: a_bad.csv.",
                                       "Memory file in/a.xls", "Memory table",
@@ -172,10 +170,11 @@ TEST_F(ExecutorTest, AnItemThatCannotBeSelectedFailsAlone) {
   // The run ends with what the failed item kept, and the total.
   EXPECT_EQ(std::vector<std::string>(lines.end() - 8, lines.end()),
             (std::vector<std::string>{"Total 3 files", "Converted 3 files", "Succeeded 2 files",
-                                      "Failed (partly) 1 files", "Failed (partly) files:", "Item on index: 1",
-                                      "Failed: Item on index: 1, rows committed before the failure: 0",
+                                      "Failed (partly) 1 files", "Failed (partly) files:", "in/b.xls sheet: Sheet1",
+                                      "Failed: in/b.xls sheet: Sheet1, rows committed before the failure: 0",
                                       "Rows committed in total: 24"}));
-  EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Success", "Item on index: 1: Failed",
+  // The file that failed while it was read is named by itself.
+  EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Success", "in/b.xls sheet: Sheet1: Failed",
                                                  "in/c.xls sheet: Sheet1: Success"}));
   std::vector<std::string> errors = LoggedLines(LogLevelError);
   EXPECT_NE(std::find(errors.begin(), errors.end(), "In ConvertSession.ConfigOne(1), Can not find file: in/b.xls"),
@@ -204,7 +203,7 @@ TEST_F(ExecutorTest, TheRowsOfAFolderAreCommittedWhenTheLastFileFails) {
     EXPECT_EQ(writer->BeforeWorkCount, 1);
     EXPECT_EQ(writer->AfterWorkCount, 1);
     EXPECT_EQ(Executor.GetConverter().GetOpenWriter(), nullptr);
-    EXPECT_EQ(Results().back(), c.failSelect ? "Item on index: 2: Failed" : "in/c.xls sheet: Sheet1: Failed");
+    EXPECT_EQ(Results().back(), "in/c.xls sheet: Sheet1: Failed");
   }
 }
 
@@ -336,7 +335,7 @@ TEST_F(ExecutorTest, LaterFilesBeginTheWritersWorkWhenTheFirstFileFails) {
   EXPECT_EQ(writer->Rows.size(), 24u);
   EXPECT_EQ(writer->BeforeWorkCount, 1);
   EXPECT_EQ(writer->AfterWorkCount, 1);
-  EXPECT_EQ(Results(), (std::vector<std::string>{"Item on index: 0: Failed", "in/b.xls sheet: Sheet1: Success",
+  EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Failed", "in/b.xls sheet: Sheet1: Success",
                                                  "in/c.xls sheet: Sheet1: Success"}));
 }
 
@@ -349,7 +348,7 @@ TEST_F(ExecutorTest, ARerunWhoseFirstFileFailsPreparesTheWriterAfresh) {
   dest.AddDestItem(TDestItemInfo{"Y", "", "", false});
   MemoryFiles().erase("in/a.xls");
   ASSERT_TRUE(Run(*session));
-  EXPECT_EQ(Results(), (std::vector<std::string>{"Item on index: 0: Failed", "in/b.xls sheet: Sheet1: Success",
+  EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Failed", "in/b.xls sheet: Sheet1: Success",
                                                  "in/c.xls sheet: Sheet1: Success"}));
   // The writer of this run follows this run's settings.
   EXPECT_EQ(dest.Writer()->FieldNames, (TStringList{"X", "Y"}));
@@ -365,7 +364,7 @@ TEST_F(ExecutorTest, AFailedCommitAfterAnEarlyEndFailsTheItemsThatShareTheWriter
   ASSERT_NE(failure, lines.end());
   EXPECT_EQ(*(failure + 1), "Commit failed");
   EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Failed", "in/b.xls sheet: Sheet1: Failed",
-                                                 "Item on index: 2: Failed"}));
+                                                 "in/c.xls sheet: Sheet1: Failed"}));
   EXPECT_TRUE(FolderOf(*session).Processed.Empty());
 }
 
@@ -436,7 +435,7 @@ TEST_F(ExecutorTest, AFailedCommitFailsEveryFileWrittenSinceTheWorkBegan) {
        "DataWriter.AfterWork", {a + ": Failed", b + ": Failed", c + ": Failed"},
        {"ItemDone Success", "ItemDone Success", "ItemDone Failed", "FinishBatch 0"}},
       {"commit after the last file could not be selected", [](TConvertSession&) { MemoryFiles().erase("in/c.xls"); },
-       "DataWriter.AfterWork", {a + ": Failed", b + ": Failed", "Item on index: 2: Failed"},
+       "DataWriter.AfterWork", {a + ": Failed", b + ": Failed", "in/c.xls sheet: Sheet1: Failed"},
        {"ItemDone Success", "ItemDone Success", "ItemDone Failed", "FinishBatch 0"}},
   };
   for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 #include "engine/ConvertTypeOptions.h"
+#include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
 TEST(ConvertTypeOptions, TypesSplitAtTheFirstTo) {
@@ -127,6 +128,8 @@ TEST(ConvertTypeOptions, ReadSourceStoreTypeStoresTheFilesValue) {
       {"[Unload]\nSourceStoreType=File\n[LOAD]\nSourceStoreType=Url\n", "Url"},  // the session's section
       {"[Load]\nConvertType=ExcelToTable\n", ""},
       {"[Other]\nSourceStoreType=Url\n", ""},
+      {"[Load]\nSourceStoreType=url\n", "Url"},  // in any letter case, kept in its own
+      {"[Load]\nSourceStoreType=\n", ""},
   };
   for (const auto& c : cases) {
     WriteFileText(file, c.text);
@@ -135,6 +138,14 @@ TEST(ConvertTypeOptions, ReadSourceStoreTypeStoresTheFilesValue) {
     options->ReadSourceStoreType(file);
     EXPECT_EQ(options->SourceStoreType, c.storeType) << c.text;
   }
+  // Any other value is refused, by reading and by loading alike.
+  WriteFileText(file, "[Load]\nSourceType=Excel\nDestType=Table\nSourceStoreType=Web\n");
+  const std::string refusal =
+      "Unknown value \"Web\" of the session key \"SourceStoreType\". The accepted values are: File, Url (in any letter "
+      "case).";
+  auto options = TConvertTypeOptions::CreateByConvertType("ExcelToTable");
+  EXPECT_EQ(ErrorOf([&] { options->ReadSourceStoreType(file); }), refusal);
+  EXPECT_EQ(ErrorOf([&] { options->LoadFromFile(file, "Load"); }), refusal);
 }
 
 TEST(ConvertTypeOptions, ReadUnloadDestType) {

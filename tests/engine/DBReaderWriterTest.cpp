@@ -113,7 +113,7 @@ TEST(DBWriter, FollowsItsTableStructure) {
 
   ts.DateFormats.SetValue("BORN", "Auto Detect");
   EXPECT_TRUE(writer.NeedReadSourceSample());
-  writer.ReadSourceSample({{"1", "03/04/2021"}, {"2", ""}});
+  writer.ReadSourceSample({{"1", "03/14/2021"}, {"2", ""}});
   EXPECT_EQ(ts.DateFormats.Values("BORN"), "mm/dd/yyyy");
   EXPECT_FALSE(writer.NeedReadSourceSample());
 }

@@ -23,7 +23,7 @@ TEST(DateFormatMatcher, BaseDetectsNothing) {
 TEST(DateFormatMatcher, DetectsDateFieldsThroughItsParser) {
   TDateFormatParser parser(TFormatSettings::Iso());
   TDateFieldMatcher matcher(&parser);
-  const TSampleRows rows = {{"1", "03/04/2021"}, {"2", ""}};
+  const TSampleRows rows = {{"1", "03/14/2021"}, {"2", ""}};
   EXPECT_EQ(matcher.MatchColumnFormat("BORN", 1, rows), "mm/dd/yyyy");
   EXPECT_EQ(matcher.MatchColumnFormat("ID", 0, rows), "");  // not a date field
   EXPECT_EQ(matcher.MatchColumnFormat("BORN", 5, rows), "yyyy-mm-dd hh24:mi:ss");

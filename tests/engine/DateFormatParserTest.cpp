@@ -69,8 +69,8 @@ TEST(DateFormatParser, DetectOneValue) {
 TEST(DateFormatParser, DetectColumn) {
   struct Case { TSampleRows rows; int column; std::string database; std::string raw; };
   const Case cases[] = {
-      {{{"x", "2020-01-02"}, {"x", ""}, {"x", "N/A"}, {"x", "03/04/2021"}}, 1, "MM/DD/YYYY", "mm/dd/yyyy"},
-      {{{"03/04/2021"}, {"2020-01-02"}}, 0, "YYYY-MM-DD", "yyyy-mm-dd"},  // the last usable sample wins
+      {{{"x", "2020-01-02"}, {"x", ""}, {"x", "N/A"}, {"x", "03/14/2021"}}, 1, "MM/DD/YYYY", "mm/dd/yyyy"},
+      {{{"03/14/2021"}, {"2020-01-02"}}, 0, "YYYY-MM-DD", "yyyy-mm-dd"},  // the last usable sample wins
       {{{""}, {"n/a"}}, 0, "YYYY-MM-DD HH24:MI:SS", "Cannot Detect"},      // N/A counts only for the database form
       {{{""}, {""}}, 0, "YYYY-MM-DD HH24:MI:SS", "CANNOT DETECT"},
       {{{"2020-01-02"}, {"abc"}}, 0, "YYYY-MM-DD HH24:MI:SS", "Cannot Detect"},
@@ -86,7 +86,7 @@ TEST(DateFormatParser, DetectColumn) {
     EXPECT_EQ(parser.DetectColumnFormat(c.rows, c.column), c.raw) << "case " << i;
   }
   TDateFormatParser base;
-  EXPECT_EQ(base.DetectColumnDatabaseFormat({{"03/04/2021"}}, 0), "mm/dd/yyyy");
+  EXPECT_EQ(base.DetectColumnDatabaseFormat({{"03/14/2021"}}, 0), "mm/dd/yyyy");
   EXPECT_EQ(base.DetectColumnDatabaseFormat({{"abc"}}, 0), "yyyy-mm-dd hh24:mi:ss");
 }
 

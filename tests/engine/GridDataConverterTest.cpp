@@ -123,25 +123,33 @@ TEST_F(ConverterTest, ErrorReportTexts) {
   TTestTableWriter* writer = DestOf(*session).Writer();
   writer->FailSetValueOn = "bad";
   writer->OnWrite = [](const TSampleRow& row) {
-    if (row[1] == "r13c2") throw Exception("Value too large");
+    if (row[1] == "r13c2") throw ERowRejected("Data too long for column 'B' at row 1", "insert into t values (:p_A_0, :p_B_0)");
   };
   ASSERT_TRUE(Run(*session));
   ASSERT_EQ(ErrorTexts.size(), 4u);
-  EXPECT_EQ(ErrorTexts[0], "Set Value Error, at  Row 11, Col: 1 [B], Value: bad\r\nBad value bad");
-  EXPECT_EQ(ErrorTexts[1], "Read Data Error, at:  Row 12\r\nBad row 12");
+  // Each names the row's place in the source, the column and its value, and
+  // the reason; no statement, no internal names, no 0-based numbers.
+  EXPECT_EQ(ErrorTexts[0],
+            "Row 11 was not loaded, column \"B\", value \"bad\":\r\nBad value bad\r\n"
+            "The row is in the rejected-rows file a_bad.csv.");
+  EXPECT_EQ(ErrorTexts[1], "Row 12 could not be read:\r\nBad row 12");
   EXPECT_EQ(ErrorTexts[2],
-            "Write Data Error, at:  Row 13\r\n"
-            "Col: 0  Value: padded  Length: 6\r\n"
-            "Col: 1  Value: r13c2  Length: 5\r\n"
-            "\r\nValue too large");
+            "Row 13 was rejected by the database, column \"B\", value \"r13c2\":\r\n"
+            "Data too long for column 'B' at row 1\r\nThe row is in the rejected-rows file a_bad.csv.");
   EXPECT_EQ(ErrorTexts[3], "On record index 14, Please see the Bad File: a_bad.csv.");
   TConvertStatus& status = Converter.GetStatus();
   EXPECT_EQ(status.Errors, 3);
   EXPECT_EQ(status.Converted, 11);
   // Rejected rows hold the raw row; a read failure adds none.
   EXPECT_EQ(BadFileRecord().Rows, (TSampleRows{{"r11c1", "bad"}, {"  padded \t", "r13c2"}}));
-  EXPECT_EQ(LoggedLines(LogLevelError), (std::vector<std::string>{"Bad value bad", "Bad row 12", "Value too large",
+  EXPECT_EQ(LoggedLines(LogLevelError), (std::vector<std::string>{ErrorTexts[0], ErrorTexts[1], ErrorTexts[2],
                                                                   "Please see the Bad File: a_bad.csv."}));
+  // The statement is for the debug log.
+  std::vector<std::string> debug = LoggedLines(LogLevelDebug);
+  EXPECT_NE(std::find(debug.begin(), debug.end(),
+                      "TGridDataConverter.ConvertOneRecord DataWriter.Write  Row 13: Data too long for column 'B' at row 1\r\n"
+                      "insert into t values (:p_A_0, :p_B_0)"),
+            debug.end());
 }
 
 TEST_F(ConverterTest, AFailedNextDoesNotWriteThePreviousRowAgain) {
@@ -178,8 +186,8 @@ TEST_F(ConverterTest, AFailingValueLeavesTheRowUnwrittenAndOutOfTheBadFile) {
   EXPECT_EQ(DestOf(*session).Writer()->Rows.size(), 2u);
   EXPECT_EQ(Converter.GetStatus().Errors, 1);
   EXPECT_TRUE(BadFileRecord().Rows.empty());
-  EXPECT_EQ(ErrorTexts.front(), "Read Data Error, at:  Row 2\r\nBad cell 3");
-  EXPECT_EQ(ErrorTexts.back(), "Read Data Error, at:  Row 2\r\nBad cell 3");  // no bad-file notice
+  EXPECT_EQ(ErrorTexts.front(), "Row 2 could not be read:\r\nBad cell 3");
+  EXPECT_EQ(ErrorTexts.back(), "Row 2 could not be read:\r\nBad cell 3");  // no bad-file notice
 }
 
 TEST_F(ConverterTest, OnlyFiveErrorsAreLoggedInDetailAndTwentyWriteFailuresAtDebugLevel) {
@@ -189,8 +197,12 @@ TEST_F(ConverterTest, OnlyFiveErrorsAreLoggedInDetailAndTwentyWriteFailuresAtDeb
   DestOf(*session).Writer()->OnWrite = [](const TSampleRow& row) { throw Exception("No " + row[0]); };
   ASSERT_TRUE(Run(*session));
   EXPECT_EQ(Converter.GetStatus().Errors, 25);
-  EXPECT_EQ(LoggedLines(LogLevelError), (std::vector<std::string>{"No r1c1", "No r2c1", "No r3c1", "No r4c1",
-                                                                  "No r5c1", "Please see the Bad File: a_bad.csv."}));
+  std::vector<std::string> logged;
+  for (const char* row : {"1", "2", "3", "4", "5"})
+    logged.push_back(std::string("Row ") + row + " could not be written:\r\nNo r" + row +
+                     "c1\r\nThe row is in the rejected-rows file a_bad.csv.");
+  logged.push_back("Please see the Bad File: a_bad.csv.");
+  EXPECT_EQ(LoggedLines(LogLevelError), logged);
   std::vector<std::string> writeLines;
   for (const auto& line : LoggedLines(LogLevelDebug)) {
     if (StartsStr("TGridDataConverter.ConvertOneRecord DataWriter.Write", line)) writeLines.push_back(line);
@@ -397,6 +409,30 @@ TEST_F(ConverterTest, BatchFailuresCountTheWritersRejectedRows) {
   EXPECT_EQ(BadFileRecord().AppendedText, "r1c1,r1c2\r\n");
 }
 
+// The rows a failed batch names are reported each by its place in the
+// source (the batch holds rows read earlier), with the column and value the
+// database's reason names where it names one.
+TEST_F(ConverterTest, RowsABatchRejectsAreNamedByTheirPlaceColumnAndValue) {
+  auto session = BatchSession();
+  TTestTableWriter* writer = DestOf(*session).Writer();
+  writer->BatchErrorCount = 3;
+  writer->BatchBadRows = "r2c1,r2c2\r\nr5c1,r5c2\r\nr6c1,r6c2\r\n";
+  writer->BatchRejected = {{1, "UNIQUE constraint failed: t.A", {"r2c1", "r2c2"}},
+                           {4, "ERROR:  duplicate key value\nDETAIL:  Key (b)=(r5c2) already exists.", {"r5c1", "r5c2"}},
+                           {5, "Duplicate entry 'r6c1' for key 'PRIMARY'", {"r6c1", "r6c2"}}};
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(Converter.GetStatus().Errors, 3);
+  const std::string file = "\r\nThe row is in the rejected-rows file a_bad.csv.";
+  EXPECT_EQ(ErrorTexts,
+            (std::vector<std::string>{
+                "Row 2 was rejected by the database, column \"A\", value \"r2c1\":\r\nUNIQUE constraint failed: t.A" + file,
+                "Row 5 was rejected by the database, column \"B\", value \"r5c2\":\r\nERROR:  duplicate key value\n"
+                "DETAIL:  Key (b)=(r5c2) already exists." + file,
+                "Row 6 was rejected by the database:\r\nDuplicate entry 'r6c1' for key 'PRIMARY'" + file,
+                "On record index 6, Please see the Bad File: a_bad.csv."}));
+  EXPECT_EQ(BadFileRecord().AppendedText, "r2c1,r2c2\r\nr5c1,r5c2\r\nr6c1,r6c2\r\n");
+}
+
 TEST_F(ConverterTest, ABatchFailureWithoutACountIsStillAnError) {
   auto session = BatchSession();
   TTestTableWriter* writer = DestOf(*session).Writer();
@@ -436,6 +472,38 @@ TEST_F(ConverterTest, RowsARowByRowWritersCommitRejectsAreCountedAsRejected) {
     EXPECT_EQ(BadFileRecord().AppendedText, "r1c1,r1c2\r\n");
     EXPECT_EQ(writer->CancelWorkCount, 0);
   }
+}
+
+// The rows a commit after the flush rejects (a Replace's one transaction
+// is committed at the end of the work) are numbered by the writer from that
+// flush, below 0: each is still told by its place in the source. A row from
+// before the item's first row (an earlier item's, in the same transaction)
+// is told as such.
+TEST_F(ConverterTest, RowsTheEndOfTheWorkRejectsAreToldByTheirPlaceBeforeTheFlush) {
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 6);
+  auto session = Session();
+  DestOf(*session).PrepareConvert();
+  TTestTableWriter* writer = DestOf(*session).Writer();
+  writer->RejectAtEnd = true;
+  writer->BatchErrorCount = 3;
+  writer->BatchBadRows = "r0c1,r0c2\r\nr2c1,r2c2\r\nr6c1,r6c2\r\n";
+  writer->BatchRejected = {{-7, "Key (a)=(r0c1) is not present", {"r0c1", "r0c2"}},
+                           {-5, "Key (a)=(r2c1) is not present", {"r2c1", "r2c2"}},
+                           {-1, "Key (b)=(r6c2) is not present", {"r6c1", "r6c2"}}};
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(writer->FlushCount, 1);
+  EXPECT_EQ(Converter.GetStatus().Errors, 3);
+  const std::string file = "\r\nThe row is in the rejected-rows file a_bad.csv.";
+  ASSERT_GE(ErrorTexts.size(), 3u);
+  EXPECT_EQ(ErrorTexts[0], "A row of an earlier source loaded in the same transaction as " +
+                               Converter.GetStatus().ReaderDesc +
+                               " was rejected by the database, column \"A\", value \"r0c1\":\r\n"
+                               "Key (a)=(r0c1) is not present" + file);
+  EXPECT_EQ(ErrorTexts[1], "Row 2 was rejected by the database, column \"A\", value \"r2c1\":\r\n"
+                           "Key (a)=(r2c1) is not present" + file);
+  EXPECT_EQ(ErrorTexts[2], "Row 6 was rejected by the database, column \"B\", value \"r6c2\":\r\n"
+                           "Key (b)=(r6c2) is not present" + file);
+  EXPECT_EQ(BadFileRecord().AppendedText, "r0c1,r0c2\r\nr2c1,r2c2\r\nr6c1,r6c2\r\n");
 }
 
 TEST_F(ConverterTest, EventPumpAtMostOncePerSecondAndStopFromIt) {

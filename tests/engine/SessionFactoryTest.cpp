@@ -79,6 +79,34 @@ TEST_F(SessionFactoryTest, OpenSessionFindsTheKindOfACapitalExtension) {
   EXPECT_EQ(MessageOf([&] { Factory.OpenSession(other); }), "TCorbeloSessionObjectFactory.NewSourceOptions Error: ");
 }
 
+// A hand-written session's kind and types are the program's in any letter
+// case; any other is refused by its key with the kinds there are.
+TEST_F(SessionFactoryTest, ASessionOfAKindTheProgramDoesNotHaveIsRefusedByItsKey) {
+  MemoryFiles()[""] = MakeTable(1, 1);
+  std::string file = Path("a.xlf");
+  WriteFileText(file, "[Load]\nConvertType=exceltotable\nSourceType=EXCEL\nDestType=table\n");
+  std::unique_ptr<TTaskSession> session = Factory.OpenSession(file);
+  auto* convert = dynamic_cast<TConvertSession*>(session.get());
+  ASSERT_NE(convert, nullptr);
+  EXPECT_EQ(convert->ConvertTypeOptions()->ConvertType, "ExcelToTable");
+  EXPECT_EQ(convert->ConvertTypeOptions()->SourceType, "Excel");
+  EXPECT_EQ(convert->ConvertTypeOptions()->DestType, "Table");
+  const std::pair<const char*, const char*> refused[] = {
+      {"ConvertType=ExcelToTabel\nSourceType=Excel\nDestType=Table\n",
+       "Unknown value \"ExcelToTabel\" of the session key \"ConvertType\". The accepted values are: ExcelToTable, "
+       "ExcelSetToTable (in any letter case)."},
+      {"ConvertType=ExcelToTable\nSourceType=Exel\nDestType=Table\n",
+       "Unknown value \"Exel\" of the session key \"SourceType\". The accepted values are: Excel, ExcelSet (in any "
+       "letter case)."},
+      {"SourceType=Excel\nDestType=Tables\n",
+       "Unknown value \"Tables\" of the session key \"DestType\". The accepted values are: Table (in any letter case)."},
+  };
+  for (const auto& [lines, message] : refused) {
+    WriteFileText(file, std::string("[Load]\n") + lines);
+    EXPECT_EQ(MessageOf([&] { Factory.OpenSession(file); }), message) << lines;
+  }
+}
+
 TEST_F(SessionFactoryTest, ShapesOfASession) {
   auto oneToOne = NewSession("ExcelToTable");
   EXPECT_NE(dynamic_cast<T1ItemSourceSetOptions*>(oneToOne->SourceSetOptions()), nullptr);

@@ -129,6 +129,7 @@ public:
   int GetErrorCount() override { return BatchErrorCount; }
   std::string GetErrorText() override { return BatchErrorText; }
   std::string GetBadRowsText() override { return BatchBadRows; }
+  std::vector<TRejectedRow> GetRejectedRows() override { return BatchRejected; }
   int64_t GetCommittedRows() override { return CommittedRows; }
 
   TStringList FieldNames;
@@ -145,6 +146,7 @@ public:
   TSampleRows Pending;
   std::string BatchErrorText;
   std::string BatchBadRows;
+  std::vector<TRejectedRow> BatchRejected;  // the rows the failed batch names
   int FlushCount = 0;
   size_t RowsAtAfterWork = 0;  // rows posted when AfterWork last ran
   // The rows of BatchErrorCount are rejected by the commit at the end of the

@@ -8,6 +8,8 @@
 #include "engine/ConvertMiscOptions.h"
 #include "engine/ConvertRowsSelectOptions.h"
 #include "engine/DBExportSettings.h"
+#include "engine/SessionKeys.h"
+#include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
 TEST(ConvertMiscOptions, KeysAndDefaults) {
@@ -59,6 +61,74 @@ TEST(ConvertRowsSelectOptions, PartRowsAndKeys) {
   EXPECT_EQ(loaded.LoadRowsType, "");
   EXPECT_EQ(loaded.LoadRows, 0);
   EXPECT_EQ(loaded.SkipRows, 0);
+  // "All" or "Part" in any letter case, or empty (all rows); anything else
+  // would load every row of a session meant to load some.
+  for (const auto& [stored, read] : {std::pair{"part", "Part"}, {"ALL", "All"}, {"", ""}}) {
+    WriteFileText(file, std::string("[Load]\nLoadRowsType=") + stored + "\n");
+    loaded.LoadFromFile(file, "Load");
+    EXPECT_EQ(loaded.LoadRowsType, read) << stored;
+  }
+  WriteFileText(file, "[Load]\nLoadRowsType=Partly\n");
+  EXPECT_EQ(ErrorOf([&] { loaded.LoadFromFile(file, "Load"); }),
+            "Unknown value \"Partly\" of the session key \"LoadRowsType\". The accepted values are: All, Part (in any "
+            "letter case).");
+}
+
+// A key of a few words takes them in any letter case (and the texts that
+// stand for them), a yes/no key its usual spellings; anything else is
+// refused by the key's name with what it takes, never read as the default.
+TEST(SessionKeys, ChoicesAndYesNoKeysTakeTheirWordsAndRefuseOtherValues) {
+  TempDir dir;
+  const std::string file = dir.File("s.xlf");
+  const std::vector<TKeyChoice> choices = {{"Database Table", {}}, {"SQL File", {"1"}}};
+  struct TChoiceCase {
+    const char* Lines;  // of section [Load]
+    bool EmptyAllowed;
+    const char* Result;  // or the refusal
+  };
+  const TChoiceCase choiceCases[] = {
+      {"K=SQL File\n", false, "SQL File"},
+      {"K=sql FILE\n", false, "SQL File"},
+      {"K=1\n", false, "SQL File"},
+      {"K= database table \n", false, "Database Table"},
+      {"", false, "(missing)"},
+      {"K=\n", true, ""},
+      {"K=\n", false, "Unknown value \"\" of the session key \"K\". The accepted values are: Database Table, SQL File (in "
+                       "any letter case), or 1."},
+      {"K=SQL\n", true, "Unknown value \"SQL\" of the session key \"K\". The accepted values are: Database Table, SQL "
+                        "File (in any letter case), or 1."},
+  };
+  for (const TChoiceCase& c : choiceCases) {
+    WriteFileText(file, std::string("[Load]\n") + c.Lines);
+    TMemIniFile ini(file);
+    std::string result;
+    std::string error = ErrorOf([&] { result = ReadChoiceKey(ini, "Load", "K", choices, "(missing)", c.EmptyAllowed); });
+    EXPECT_EQ(error == "(no error)" ? result : error, c.Result) << c.Lines;
+  }
+  struct TBoolCase {
+    const char* Lines;
+    const char* Result;  // "yes", "no", "default" or the refusal
+  };
+  const std::string accepted = "The accepted values are: 1 or 0, True or False, Yes or No (in any letter case).";
+  const TBoolCase boolCases[] = {
+      {"B=1\n", "yes"},     {"B=0\n", "no"},     {"B=-1\n", "yes"},   {"B=True\n", "yes"}, {"B=FALSE\n", "no"},
+      {"B=yes\n", "yes"},   {"B=No\n", "no"},    {"B='1'\n", "yes"},  {"", "default"},
+      {"B=\n", "Unknown value \"\" of the session key \"B\". "},
+      {"B=on\n", "Unknown value \"on\" of the session key \"B\". "},
+      {"B=1.5\n", "Unknown value \"1.5\" of the session key \"B\". "},
+  };
+  for (const TBoolCase& c : boolCases) {
+    WriteFileText(file, std::string("[Load]\n") + c.Lines);
+    TMemIniFile ini(file);
+    for (bool missing : {false, true}) {
+      bool result = false;
+      std::string error = ErrorOf([&] { result = ReadBoolKey(ini, "Load", "B", missing); });
+      std::string expected = c.Result;
+      if (expected == "default") expected = missing ? "yes" : "no";
+      if (StartsStr("Unknown", expected)) expected += accepted;
+      EXPECT_EQ(error == "(no error)" ? std::string(result ? "yes" : "no") : error, expected) << c.Lines;
+    }
+  }
 }
 
 TEST(BlobUnloadOptions, FilePathsAndFolders) {

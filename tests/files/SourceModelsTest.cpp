@@ -4,8 +4,14 @@
 #include <filesystem>
 
 #include "app/IniFile.h"
+#include "app/ScopeExit.h"
+#include "files/ExcelReader.h"
 #include "files/ExcelSourceOptions.h"
 #include "files/FolderChoiceOptions.h"
+#include "sheet/SpreadFormatRegistry.h"
+#include "sheet/formats/csv/CSVReader.h"
+#include "sheet/formats/html/HTMLReader.h"
+#include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
 TEST(ExcelSourceOptions, SheetNamesGiveTheItemNameAndRoundTrip) {
@@ -31,6 +37,50 @@ TEST(ExcelSourceOptions, SheetNamesGiveTheItemNameAndRoundTrip) {
     EXPECT_EQ(loaded.Sheet, c.loaded) << c.sheet;
     EXPECT_TRUE(loaded.HasHeader());
     EXPECT_EQ(loaded.GetSourceText(), dir.File("book.xlsx") + " sheet: " + c.loaded);
+  }
+}
+
+TEST(ExcelSourceOptions, InAFolderSetACsvFileReadsItsOwnSheetAndOtherKindsTheSheetNamed) {
+  // The set's sheet is the one the first file showed. A CSV file's one sheet
+  // is named after the file: each file reads its own, and the text naming
+  // the source is the file alone. Any other kind reads the sheet named or
+  // fails naming it.
+  TScopeExit restore([saved = ExchangeSpreadFormatRegistry(nullptr)]() mutable {
+    ExchangeSpreadFormatRegistry(std::move(saved));
+  });
+  RegisterCSVFormat();
+  RegisterHTMLFormat();
+  TempDir dir;
+  WriteFileText(dir.File("f2.csv"), "id;name\n2;Bo\n");
+  WriteFileText(dir.File("f2.html"), "<table><tr><td>id</td></tr><tr><td>2</td></tr></table>");
+  struct Case {
+    const char* file;
+    const char* setType;
+    const char* sheet;
+    std::string read;  // the sheet read, or the error
+    std::string text;  // the source text
+  };
+  const Case cases[] = {
+      {"f2.csv", "SetTypeNTo1", "f1", "f2", dir.File("f2.csv")},
+      {"f2.csv", "SetTypeNTo1", "ALL", "f2", dir.File("f2.csv") + " sheet: ALL"},
+      {"f2.html", "SetTypeNTo1", "Table #1", "Table #1", dir.File("f2.html") + " sheet: Table #1"},
+      {"f2.html", "SetTypeNTo1", "Table #2", "No Sheet \"Table #2\" in " + dir.File("f2.html"),
+       dir.File("f2.html") + " sheet: Table #2"},
+      {"f2.html", "SetTypeNToN", "Table #2", "Table #1", dir.File("f2.html") + " sheet: Table #2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.setType + " " + c.sheet);
+    TExcelSourceOptions options;
+    options.SetType = c.setType;
+    options.Sheet = c.sheet;
+    options.Header = true;
+    options.SetSourceFile(dir.File(c.file));
+    options.ConfigDataReader();
+    TExcelReader& reader = *options.GetExcelReader();
+    std::string error = ErrorOf([&] { reader.Open(); });
+    EXPECT_EQ(error == "(no error)" ? reader.GetSheetName() : error, c.read);
+    EXPECT_EQ(options.GetSourceText(), c.text);
+    EXPECT_EQ(reader.GetExcelObject().GetParseCount(), 1) << "the file is read once";
   }
 }
 

@@ -81,7 +81,7 @@ TEST(CommandLine, TheLogonComesFromTheParameterNamesNotFromWordsInValues) {
   EXPECT_EQ(other.Query("SELECT count(*) FROM t"), (TRows{{"4"}}));
 }
 
-TEST(CommandLine, BlankLinesOfAWorkspaceNameNoSession) {
+TEST(CommandLine, BlankLinesOfAWorkspaceNameNoSessionAndBlanksAroundAPathAreNoPartOfIt) {
   TLoadRun run;
   run.Exec("CREATE TABLE t (id TEXT, code TEXT);");
   const std::string a = run.Session("a.xlf", BadRowsKeys()), b = run.Session("b.xlf", BadRowsKeys());
@@ -89,6 +89,7 @@ TEST(CommandLine, BlankLinesOfAWorkspaceNameNoSession) {
       a + "\r\n\r\n" + b + "\r\n\r\n",      // an empty line between and a trailing one
       a + "\n   \n" + b + "\n \t \n",       // lines of blanks only
       "\r\n" + a + "\r\n" + b,              // a leading one, no line end at the end
+      a + " \r\n\t" + b + "\t \n",          // blanks and tabs around the paths
   };
   int expected = 0;
   for (const std::string& text : layouts) {
@@ -182,5 +183,73 @@ TEST(CommandLine, WithoutALogonTheMessageSaysWhereToGiveOne) {
     TRunResult r = run.Run(c.args);
     EXPECT_EQ(r.ExitStatus, 1);
     EXPECT_EQ(r.Err, start + c.rest);
+  }
+}
+
+TEST(CommandLine, ASessionKeyOfAFewWordsTakesThemInAnyLetterCaseAndRefusesAnyOtherValue) {
+  // A hand-written session names its load type by the word the window
+  // shows, in any letter case, or by its number.
+  {
+    TLoadRun run;
+    run.Exec("CREATE TABLE t (id TEXT UNIQUE, code TEXT); INSERT INTO t VALUES ('1','old'),('9','keep');");
+    TRunResult r = run.Run({"session=" + run.Session("load.xlf", "SourceFile=" + ProductData("badrows.xlsx") +
+                                                                     "\r\nSheet=Data\r\nHeader=Yes\r\nDestTable=t\r\n"
+                                                                     "LoadType=upsert\r\nUpdateKey=id\r\n"
+                                                                     "DestFields=id***|code***\r\n")});
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+    EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"),
+              (TRows{{"1", "dup"}, {"2", "b"}, {"3", "c"}, {"9", "keep"}}));
+  }
+  // Any other value of such a key fails the session before a row is
+  // written, naming the key, the value and what the key takes.
+  struct Case {
+    const char* line;
+    const char* refusal;
+    bool folder = false;
+  };
+  const Case cases[] = {
+      {"LoadType=x", "Unknown value \"x\" of the session key \"LoadType\". The accepted values are: Append, Replace, "
+                     "Update, Upsert (in any letter case), or 0, 1, 2, 3."},
+      {"LoadType=", "Unknown value \"\" of the session key \"LoadType\"."},
+      {"LoadType=-1", "Unknown value \"-1\" of the session key \"LoadType\"."},
+      {"LoadType=4", "Unknown value \"4\" of the session key \"LoadType\"."},
+      {"LoadType=Upsert please", "Unknown value \"Upsert please\" of the session key \"LoadType\"."},
+      {"Header=ja", "Unknown value \"ja\" of the session key \"Header\". The accepted values are: 1 or 0, True or "
+                    "False, Yes or No (in any letter case)."},
+      {"MapColumns=sure", "Unknown value \"sure\" of the session key \"MapColumns\"."},
+      {"SaveTo=Table", "Unknown value \"Table\" of the session key \"SaveTo\". The accepted values are: Database "
+                       "Table, SQL File (in any letter case)."},
+      {"SaveToSql=x", "Unknown value \"x\" of the session key \"SaveToSql\"."},
+      {"SqlToSqlEncoding=utf8", "Unknown value \"utf8\" of the session key \"SqlToSqlEncoding\"."},
+      {"LoadRowsType=Some", "Unknown value \"Some\" of the session key \"LoadRowsType\". The accepted values are: "
+                            "All, Part (in any letter case)."},
+      {"SourceStoreType=Web", "Unknown value \"Web\" of the session key \"SourceStoreType\"."},
+      {"Recursive=deep", "Unknown value \"deep\" of the session key \"Recursive\".", true},
+      {"MoveFiles=later", "Unknown value \"later\" of the session key \"MoveFiles\".", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TLoadRun run;
+    run.Exec("CREATE TABLE t (id TEXT, code TEXT); INSERT INTO t VALUES ('1','old');");
+    // The case's line stands in for the key's usual one.
+    const std::string key = std::string(c.line).substr(0, std::string(c.line).find('='));
+    std::string keys;
+    for (std::string line : {"Header=1", "LoadType=0", "DestTable=t", "DestFields=id***|code***"})
+      if (line.substr(0, line.find('=')) != key) keys += line + "\r\n";
+    keys += std::string(c.line) + "\r\n";
+    std::string session;
+    if (c.folder) {
+      const std::string folder = run.Dir.File("in");
+      std::filesystem::create_directory(folder);
+      std::filesystem::copy_file(ProductData("badrows.xlsx"), folder + "/badrows.xlsx");
+      session = run.FolderSession("load.xln", folder, "Filter=*.xlsx\r\nSheet=Data\r\n" + keys);
+    } else {
+      session = run.Session("load.xlf", "SourceFile=" + ProductData("badrows.xlsx") + "\r\nSheet=Data\r\n" + keys);
+    }
+    TRunResult r = run.Run({"session=" + session});
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
+    EXPECT_NE(r.Err.find(c.refusal), std::string::npos) << r.Err;
+    EXPECT_NE(run.Log().find(c.refusal), std::string::npos) << run.Log();
+    EXPECT_EQ(run.Query("SELECT id, code FROM t"), (TRows{{"1", "old"}}));
   }
 }

@@ -1,6 +1,7 @@
 // Loads whose transaction the database refuses to commit, run as a user
 // runs them: a row breaking a key that PostgreSQL checks at commit is the
-// only row rejected and counted as such; an SQLite COMMIT refused while a
+// only row rejected and counted as such, and is told by its place in the
+// workbook, its column and value; an SQLite COMMIT refused while a
 // report holds a read transaction fails the run with the rows it committed,
 // and a Replace then keeps the table's old rows.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/PasswordCipher.h"
 #include "dac/DacQuery.h"
@@ -87,12 +89,33 @@ TEST(CommitFailure, ARowBreakingAKeyCheckedAtCommitIsTheOnlyOneRejected) {
     EXPECT_EQ(q.Fields(0).AsLargeInt(), replace ? 2499 : 2500);
     EXPECT_EQ(q.Fields(1).AsLargeInt(), 0);
     q.Close();
-    // The rejected row is the bad one, and only it.
-    std::string bad;
+    // The rejected row is the bad one, and only it, once.
+    std::vector<std::string> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(home))
-      if (e.path().stem() == "rows_bad") bad = ReadFileText(e.path().string());
-    EXPECT_NE(bad.find("\"1500\",\"999\",\"n1500\""), std::string::npos) << bad;
+      if (e.path().stem() == "rows_bad") files.push_back(e.path().string());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string bad = ReadFileText(files[0]);
+    const size_t badAt = bad.find("\"1500\",\"999\",\"n1500\"");
+    EXPECT_NE(badAt, std::string::npos) << bad;
+    EXPECT_EQ(bad.find("\"1500\"", badAt + 1), std::string::npos) << bad;
     EXPECT_EQ(bad.find("n1999"), std::string::npos) << bad;
+    // Told by its row in the file (id 1500 is on line 1502, below the
+    // header), though the commit refused it only after the rows were read
+    // (a Replace's after the last of them): with the column, value and
+    // reason the database gives, and the rejected-rows file; no statement.
+    const std::string told = "Row 1502 of sheet rows in " + dir.File("rows.csv") +
+                             " was rejected by the database, column \"pid\", value \"999\":\r\n";
+    const size_t at = log.find(told);
+    ASSERT_NE(at, std::string::npos) << told << "\n" << log;
+    const size_t reasonEnd = log.find("\r\n", at + told.size());
+    ASSERT_NE(reasonEnd, std::string::npos) << log;
+    EXPECT_NE(log.substr(at + told.size(), reasonEnd - at - told.size()).find("foreign key"), std::string::npos)
+        << log;
+    const std::string fileLine = "\r\nThe row is in the rejected-rows file " + files[0] + ".\r\n";
+    EXPECT_EQ(log.compare(reasonEnd, fileLine.size(), fileLine), 0) << log;
+    EXPECT_EQ(log.find(" was rejected by the database", at + told.size()), std::string::npos) << log;
+    for (const char* inner : {":p_", "insert into", "TBatchOperateExecutor", "TOneByOneExecutor", "At: ", "Col: "})
+      EXPECT_EQ(log.find(inner), std::string::npos) << inner << "\n" << log;
   }
   db.DropTable(table);
   db.DropTable(parent);

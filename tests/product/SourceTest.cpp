@@ -110,6 +110,83 @@ TEST(Source, AFolderSessionKeepsTheFileNameColumnItWasSavedWith) {
   }
 }
 
+TEST(Source, AFolderOfOneSheetTextFilesLoadsEveryFileAndWorkbooksKeepTheSheetTheyName) {
+  // Sessions as the window saves them: the sheet is the one the source page
+  // showed for the first file. A CSV file's one sheet bears the file's own
+  // name, so no other file has it: each reads its own. Other kinds keep
+  // the sheet the session names, the second of two in each file too.
+  struct Case {
+    const char* what;
+    const char* filter;
+    const char* sheet;
+    std::vector<std::pair<std::string, std::string>> files;  // name, text
+    std::string log;  // a line the run's log holds
+  };
+  auto html = [](const std::string& tables) { return "<html><body>" + tables + "</body></html>"; };
+  auto table = [](const std::string& id, const std::string& name) {
+    return "<table><tr><td>id</td><td>name</td></tr><tr><td>" + id + "</td><td>" + name + "</td></tr></table>";
+  };
+  auto xml = [](const std::string& id, const std::string& name) {
+    auto row = [](const std::string& a, const std::string& b) {
+      return "<Row><Cell><Data ss:Type=\"String\">" + a + "</Data></Cell><Cell><Data ss:Type=\"String\">" + b +
+             "</Data></Cell></Row>";
+    };
+    return "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+           "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+           "<Worksheet ss:Name=\"Notes\"><Table>" + row("x", "y") + row("n" + id, "note") + "</Table></Worksheet>"
+           "<Worksheet ss:Name=\"Data\"><Table>" + row("id", "name") + row(id, name) + "</Table></Worksheet>"
+           "</Workbook>\n";
+  };
+  const Case cases[] = {
+      {"CSV",
+       "*.csv",
+       "f1",
+       {{"f1.csv", "id;name\n1;Ann\n"}, {"f2.csv", "id;name\n2;Bo\n"}, {"f3.csv", "id;name\n3;Cy\n"}},
+       "From File: %/f2.csv Sheet f2\r\n"},
+      {"HTML of one table",
+       "*.html",
+       "Table #1",
+       {{"f1.html", html(table("1", "Ann"))}, {"f2.html", html(table("2", "Bo"))}, {"f3.html", html(table("3", "Cy"))}},
+       "From File: %/f2.html Sheet Table #1\r\n"},
+      {"HTML of two tables",
+       "*.html",
+       "Table #2",
+       {{"f1.html", html(table("9", "No") + table("1", "Ann"))},
+        {"f2.html", html(table("9", "No") + table("2", "Bo"))},
+        {"f3.html", html(table("9", "No") + table("3", "Cy"))}},
+       "From File: %/f2.html Sheet Table #2\r\n"},
+      {"wiki tables",
+       "*.wikitable_pipes",
+       "Table",
+       {{"f1.wikitable_pipes", "|id|name\n|1|Ann\n"},
+        {"f2.wikitable_pipes", "|id|name\n|2|Bo\n"},
+        {"f3.wikitable_pipes", "|id|name\n|3|Cy\n"}},
+       "From File: %/f2.wikitable_pipes Sheet Table\r\n"},
+      {"workbooks of two sheets",
+       "*.xml",
+       "Data",
+       {{"f1.xml", xml("1", "Ann")}, {"f2.xml", xml("2", "Bo")}, {"f3.xml", xml("3", "Cy")}},
+       "From File: %/f2.xml Sheet Data\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLoadRun run;
+    run.Exec("CREATE TABLE t (id TEXT, name TEXT);");
+    const std::string folder = run.Dir.File("in");
+    std::filesystem::create_directory(folder);
+    for (const auto& [name, text] : c.files) WriteFileText(folder + "/" + name, text);
+    const std::string session = run.FolderSession(
+        "folder.xln", folder,
+        std::string("Filter=") + c.filter + "\r\nColumns=1|2\r\nSelectedColumnNames=id|name\r\nMapColumns=1\r\n" +
+            "SourceFile=" + folder + "/" + c.files.front().first + "\r\nSheet=" + c.sheet +
+            "\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\nDestFields=id***|name***");
+    TRunResult r = run.Run({"session=" + session});
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+    EXPECT_EQ(run.Query("SELECT id, name FROM t ORDER BY id"), (TRows{{"1", "Ann"}, {"2", "Bo"}, {"3", "Cy"}}));
+    EXPECT_NE(run.Log().find(ReplaceAll(c.log, "%", folder)), std::string::npos) << run.Log();
+  }
+}
+
 TEST(Source, AColumnOrFieldTheWorkbookCannotFillIsRefusedNotLoadedEmpty) {
   // A one-file session whose selection names a column the workbook no
   // longer has, or whose field map names more fields than the workbook
@@ -162,8 +239,12 @@ TEST(Source, AFolderLoadTakesItsColumnsFromTheFirstFileThatReads) {
   EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
   EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"1", "b"}, {"2", "c"}}));
   EXPECT_NE(run.Log().find("\"" + folder + "/a.xlsx\" is not a valid spreadsheet file"), std::string::npos) << run.Log();
-  EXPECT_NE(run.Log().find("Failed: Item on index: 0, rows committed before the failure: 0\r\n"), std::string::npos)
+  // The summary names the file that failed.
+  EXPECT_NE(run.Log().find("Failed: " + folder + "/a.xlsx, rows committed before the failure: 0\r\n"),
+            std::string::npos)
       << run.Log();
+  EXPECT_NE(run.Log().find("Failed (partly) files:\r\n"), std::string::npos) << run.Log();
+  EXPECT_EQ(run.Log().find("Item on index"), std::string::npos) << run.Log();
 
   const std::string none = run.Dir.File("none");
   std::filesystem::create_directory(none);
@@ -275,4 +356,29 @@ TEST(Source, AWorkbookBeyondWhatAReadTakesIsRefusedWithItsReason) {
     EXPECT_EQ(r.Err.find("std::"), std::string::npos) << r.Err;
   }
   EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"0"}}));
+}
+
+TEST(Source, AFileWhoseHeaderNamesAColumnTwiceIsWarnedOf) {
+  // Columns are found by their header names: a file that names one twice
+  // gives the first of them, and the run's log names the file and the
+  // column; a file whose names are each once says nothing.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (code TEXT, city TEXT);");
+  const std::string folder = run.Dir.File("in");
+  std::filesystem::create_directory(folder);
+  WriteFileText(folder + "/f1.csv", "code;city\nA;Oslo\n");
+  WriteFileText(folder + "/f2.csv", "city;code;Code\nRome;B;X\n");
+  const std::string session =
+      run.FolderSession("folder.xln", folder, "Filter=*.csv\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\n"
+                                              "DestFields=code***|city***");
+  TRunResult r = run.Run({"session=" + session});
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT code, city FROM t ORDER BY code"), (TRows{{"A", "Oslo"}, {"B", "Rome"}}));
+  const std::string log = run.Log();
+  EXPECT_NE(log.find("] Warning: " + folder + "/f2.csv names the column \"code\" more than once (columns 2, 3): the "
+                     "first of them, column 2, is read.\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("f1.csv names"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\"city\" more than once"), std::string::npos) << log;
 }

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "app/DateUtils.h"
 #include "app/PasswordCipher.h"
 #include "app/SysUtils.h"
 #include "dac/DacQuery.h"
@@ -23,6 +24,7 @@
 #include "product/ProgramRun.h"
 #include "product/ShownCsv.h"
 #include "support/TempDir.h"
+#include "support/TestLocale.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -76,8 +78,8 @@ protected:
                             FTable + "\r\n" + keys + "\r\n" + Target());
     return file;
   }
-  TRunResult Run(const std::string& session) const {
-    return RunTallowin({"session=" + session, "logfile=" + FDir.File("run.log")}, FHome);
+  TRunResult Run(const std::string& session, std::vector<std::string> env = {}) const {
+    return RunTallowin({"session=" + session, "logfile=" + FDir.File("run.log")}, FHome, std::move(env));
   }
   std::string Log() const { return ReadFileText(FDir.File("run.log")); }
   void Exec(const std::string& sql) { FDb->Connection.ExecSQL(sql); }
@@ -181,6 +183,55 @@ TEST_P(TargetLoadTest, RejectedRowsEndPartlyWithTheirFileAndStatus2) {
   EXPECT_NE(ReadFileText(rejected[0]).find("\"1\",\"dup\""), std::string::npos) << ReadFileText(rejected[0]);
 }
 
+TEST_P(TargetLoadTest, ARejectedRowIsToldByItsPlaceColumnValueAndTheDatabasesReason) {
+  // A row the database refuses, in a batch (Append) and alone (Update): the
+  // log names the file, sheet and row as the workbook shows them, the column
+  // and value where the database names one, the database's own reason and
+  // the rejected-rows file; never the statement with its parameters, nor
+  // the program's inner names.
+  struct TCase {
+    const char* what;
+    std::string create;
+    std::string keys;
+    std::string place;   // of the row the database refuses
+    const char* column;  // as the database names it, or none
+    const char* rows;    // the table holds before the load
+  };
+  const std::string varchar = GetParam().VarChar;
+  WriteFileText(FDir.File("codes.csv"), "id;code\n1;a\n2;null\n3;c\n");
+  const TCase cases[] = {
+      {"a batch", "(id integer PRIMARY KEY, code " + varchar + ")",
+       "SourceFile=" + Data("badrows.xlsx") + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=0\r\nDestFields=id***|code***\r\n",
+       "Row 4 of sheet Data in " + Data("badrows.xlsx"), GetParam().Name == "MySQL" ? nullptr : "column \"id\", value \"1\"",
+       "(9, 'x')"},
+      {"a row alone", "(id integer PRIMARY KEY, code " + varchar + " NOT NULL)",
+       "SourceFile=" + FDir.File("codes.csv") +
+           "\r\nSheet=codes\r\nHeader=1\r\nLoadType=2\r\nUpdateKey=id\r\nDestFields=id***|code***\r\n",
+       "Row 3 of sheet codes in " + FDir.File("codes.csv"), "column \"code\", value \"null\"",
+       "(1, 'x'), (2, 'y'), (3, 'z')"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " " + c.create);
+    Exec("INSERT INTO " + FTable + " VALUES " + c.rows);
+    for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+    std::filesystem::remove(FDir.File("run.log"));
+    TRunResult r = Run(Session(c.keys));
+    EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+    const std::string log = Log();
+    std::string told = c.place + " was rejected by the database";
+    if (c.column) told += std::string(", ") + c.column;
+    EXPECT_NE(log.find(told + ":\r\n"), std::string::npos) << told << "\n" << log;
+    std::vector<std::string> rejected = RejectedFiles();
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_NE(log.find("\r\nThe row is in the rejected-rows file " + rejected[0] + ".\r\n"), std::string::npos) << log;
+    for (const char* inner : {":p_", "insert into", "update ", "TBatchOperateExecutor", "TOneByOneExecutor", "At: ",
+                              "Col: "})
+      EXPECT_EQ(log.find(inner), std::string::npos) << inner << "\n" << log;
+  }
+}
+
 TEST_P(TargetLoadTest, ACsvFile) {
   // A user's CSV (";" between fields), its texts as they are in the file.
   Exec("CREATE TABLE " + FTable + " (id " + GetParam().VarChar + ", name " + GetParam().VarChar + ", amount " +
@@ -235,6 +286,55 @@ TEST_P(TargetLoadTest, AFolderOfThreeWorkbooksIntoOneTable) {
   EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
   EXPECT_EQ(Query("SELECT id, code FROM " + FTable + " ORDER BY code"), expected);
   EXPECT_NE(Log().find("Succeeded 3 files"), std::string::npos) << Log();
+}
+
+TEST_P(TargetLoadTest, ADateTextIsReadOneWayOrRefusedWithItsRow) {
+  // Under the C locale of a server no two-digit first field is a year and no
+  // order of day and month is guessed: such a date is refused by the
+  // program itself with its row, the same on every target. Under British
+  // settings their own layout reads it.
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, d " + GetParam().Date + ")");
+  WriteFileText(FDir.File("dates.csv"), "id;d\n1;2024-03-01\n2;01/03/24\n3;31/12/24\n4;Mar 1, 2024\n5;05/06/07\n");
+  const std::string session = Session("SourceFile=" + FDir.File("dates.csv") +
+                                      "\r\nSheet=dates\r\nHeader=1\r\nLoadType=1\r\nDestFields=id***|d***\r\n");
+  TempDir locales("tallowin-locales");
+  ASSERT_TRUE(BuildTestLocale("en_GB", locales.Path())) << "no British locale can be built here";
+  // glibc's setlocale keeps the list it splits LOCPATH into (a leak report
+  // under the sanitizers); only the British run sets LOCPATH.
+  WriteFileText(locales.File("lsan.supp"), "leak:__argz_add_sep\n");
+  struct TLocaleRun {
+    std::vector<std::string> Env;
+    int Status;
+    std::vector<std::string> Loaded;   // id|date
+    std::vector<std::string> Refused;  // the texts
+  };
+  const TLocaleRun runs[] = {
+      {{"LC_ALL=C"}, 2, {"1|2024-03-01", "4|2024-03-01"}, {"01/03/24", "31/12/24", "05/06/07"}},
+      {{"LOCPATH=" + locales.Path(), "LC_ALL=en_GB.UTF-8",
+        "LSAN_OPTIONS=print_suppressions=0:suppressions=" + locales.File("lsan.supp")},
+       0,
+       {"1|2024-03-01", "2|2024-03-01", "3|2024-12-31", "4|2024-03-01", "5|2007-06-05"},
+       {}},
+  };
+  for (const TLocaleRun& l : runs) {
+    SCOPED_TRACE(l.Env.back());
+    for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+    TRunResult r = Run(session, l.Env);
+    EXPECT_EQ(r.ExitStatus, l.Status) << r.Err << Log();
+    TDacQuery q(&FDb->Connection);
+    q.SetSQL("SELECT id, d FROM " + FTable + " ORDER BY id");
+    q.Open();
+    std::vector<std::string> loaded;
+    for (; !q.Eof(); q.Next())
+      loaded.push_back(q.Fields(0).AsString() + "|" + FormatDateTime("yyyy-mm-dd", q.Fields(1).AsDateTime()));
+    EXPECT_EQ(loaded, l.Loaded);
+    std::vector<std::string> rejected = RejectedFiles();
+    ASSERT_EQ(rejected.size(), l.Refused.empty() ? 0u : 1u);
+    for (const std::string& text : l.Refused) {
+      EXPECT_NE(ReadFileText(rejected[0]).find("\"" + text + "\""), std::string::npos) << ReadFileText(rejected[0]);
+      EXPECT_NE(Log().find("'" + text + "' is not a date for the field d: "), std::string::npos) << Log();
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, TargetLoadTest, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);

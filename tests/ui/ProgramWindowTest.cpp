@@ -47,6 +47,7 @@
 #include "ui/SummaryDlg.h"
 #include "support/TempDir.h"
 #include "ui/ProgramUser.h"
+#include "product/ProgramRun.h"
 
 namespace {
 
@@ -361,6 +362,17 @@ protected:
     });
   }
   void AnswerStart() { User.OnModal([](QWidget& question) { Answer(question, QMessageBox::Ok); }); }
+  // After a first run whose page pressed Save Session: the run started, the
+  // session saved as Session, the table emptied and the session opened again.
+  void SaveEmptyAndReopen(const std::string& table) {
+    AnswerStart();
+    User.OnModal([this](QWidget& save) {
+      ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(Session);
+      ChildOf<QPushButton>(save, "BtnSave").click();
+    });
+    User.OnMain([this, table](QWidget&) { Exec(Database, "DELETE FROM " + table + ";"); });
+    OpenSession(Session);
+  }
   // A step that may fail: the failure is noted and the program abandoned.
   TProgramUser::TAct Step(std::function<void(QWidget&)> act) {
     return [this, act](QWidget& window) {
@@ -395,13 +407,7 @@ TEST_F(ProgramWindowFolder, ASessionSavedWithTheFileNameAsAColumnLoadsTheNamesAg
     output.btnSaveConfig->click();  // the save dialog is the user's next step
     output.btnClose->click();
   }));
-  AnswerStart();
-  User.OnModal([&](QWidget& save) {
-    ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(Session);
-    ChildOf<QPushButton>(save, "BtnSave").click();
-  });
-  User.OnMain([&](QWidget&) { Exec(Database, "DELETE FROM files;"); });
-  OpenSession(Session);
+  SaveEmptyAndReopen("files");
   bool ticked = false;
   User.OnModal(Step([&](QWidget& wizard) {
     auto& folder = PageOf<TOpenFolderDlg>(wizard);
@@ -514,4 +520,65 @@ TEST_F(ProgramWindowFolder, AFileThatFailsIsCountedAndToldInPlainWordsAndTheOthe
   EXPECT_EQ(box.find("GridDataConverter"), std::string::npos) << box;
   EXPECT_EQ(box.find("ConvertSession"), std::string::npos) << box;
   EXPECT_EQ(Rows(Database, "SELECT count(*) FROM files"), (std::vector<std::string>{"300"}));
+}
+
+TEST_F(ProgramWindowFolder, AFolderOfCsvFilesLoadsEveryFileAndItsSavedSessionDoesSoAgain) {
+  // A CSV file's one sheet bears the file's own name; the source page
+  // shows the first file's. Every file loads, in the window and from the
+  // session it saved, there and on the command line.
+  const std::string folder = Work.File("csv");
+  std::filesystem::create_directory(folder);
+  WriteFileText(folder + "/f1.csv", "id;name;city\n1;Ann;Oslo\n2;Bo;Rome\n");
+  WriteFileText(folder + "/f2.csv", "id;name;city\n3;Cy;Bern\n");
+  WriteFileText(folder + "/f3.csv", "id;name;city\n4;Di;Lima\n5;Ed;Kiev\n6;Fa;Riga\n");
+  Exec(Database, "CREATE TABLE people (id INTEGER, name TEXT, city TEXT);");
+  const std::vector<std::string> all = {"1|Ann|Oslo", "2|Bo|Rome", "3|Cy|Bern", "4|Di|Lima", "5|Ed|Kiev", "6|Fa|Riga"};
+  const std::string select = "SELECT id, name, city FROM people ORDER BY id";
+  std::string sheet, firstNotice, againNotice;
+  std::vector<std::string> firstRows, againRows;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& page = PageOf<TOpenFolderDlg>(wizard);
+    page.edtDataFolder->SetFileName(folder);
+    page.cbbFilter->setCurrentText("*.csv");
+    page.NextButton()->click();
+    auto& source = PageOf<TOpenExcelDlg>(wizard);
+    sheet = source.cbbSheet->currentText().toStdString();
+    source.NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.cbbDestTable->setCurrentText("people");
+    target.NextButton()->click();
+    auto& output = dynamic_cast<TOutputAllDlg&>(RunFromSummary(wizard, Work.File("first.log")));
+    firstNotice = output.lblBatchNotify->text().toStdString();
+    firstRows = Rows(Database, select);
+    output.btnSaveConfig->click();  // the save dialog is the user's next step
+    output.btnClose->click();
+  }));
+  SaveEmptyAndReopen("people");
+  User.OnModal(Step([&](QWidget& wizard) {
+    PageOf<TOpenFolderDlg>(wizard).NextButton()->click();
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    PageOf<TSetTableDlg>(wizard).NextButton()->click();
+    auto& output = dynamic_cast<TOutputAllDlg&>(RunFromSummary(wizard, Work.File("again.log")));
+    againNotice = output.lblBatchNotify->text().toStdString();
+    againRows = Rows(Database, select);
+    output.btnClose->click();
+  }));
+  AnswerStart();
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(sheet, "f1");
+  EXPECT_EQ(firstRows, all) << firstNotice << ReadFileText(Work.File("first.log"));
+  EXPECT_EQ(againRows, all) << againNotice << ReadFileText(Work.File("again.log"));
+  EXPECT_NE(ReadFileText(Session).find("\nSheet=f1\n"), std::string::npos) << ReadFileText(Session);
+
+  Exec(Database, "DELETE FROM people;");
+  TempDir home("tallowin-ui-home");
+  TRunResult run = RunTallowin({"session=" + Session, "dest_dbtype=SQLite", "database=" + Database,
+                                "logfile=" + Work.File("cli.log")},
+                               home.Path());
+  EXPECT_EQ(run.ExitStatus, 0) << run.Err << ReadFileText(Work.File("cli.log"));
+  EXPECT_EQ(Rows(Database, select), all) << ReadFileText(Work.File("cli.log"));
 }

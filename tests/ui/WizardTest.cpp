@@ -454,9 +454,12 @@ TEST(Wizard, ARejectedRowIsToldWithItsRowAndReasonNotReportedAsAFault) {
   ASSERT_EQ(messages.size(), 1u);
   const std::string& told = messages[0];
   EXPECT_EQ(told.rfind("The load ended with errors: 1 row was rejected.\n\nThe first: ", 0), 0u) << told;
-  // The row as the run page counts it, and the server's reason.
-  EXPECT_NE(told.find("At: 2, insert into"), std::string::npos) << told;
-  EXPECT_NE(told.find("CHECK constraint failed: id <> 3"), std::string::npos) << told;
+  // The row as the workbook shows it, and the server's reason; not the statement.
+  EXPECT_NE(told.find("Row 4 of sheet "), std::string::npos) << told;
+  EXPECT_NE(told.find("wizard.xlsx was rejected by the database:\nCHECK constraint failed: id <> 3\n"),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(told.find("insert into"), std::string::npos) << told;
   EXPECT_NE(told.find("Bad File"), std::string::npos) << told;
   EXPECT_EQ(told.find("\n\n\n"), std::string::npos) << told;
   EXPECT_EQ(reported, "");

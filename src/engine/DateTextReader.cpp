@@ -1,0 +1,324 @@
+#include "engine/DateTextReader.h"
+
+#include <array>
+
+#include "app/SysUtils.h"
+
+namespace {
+constexpr const char* EnglishMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                           "July",    "August",   "September", "October", "November", "December"};
+constexpr const char* EnglishDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// ASCII letters and the bytes of other UTF-8 characters (month names of
+// the settings' language).
+bool IsLetter(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return ((u | 0x20) >= 'a' && (u | 0x20) <= 'z') || u >= 0x80;
+}
+
+// A run of digits at pos of at least minDigits and at most maxDigits.
+bool ReadNumber(std::string_view t, size_t& pos, int minDigits, int maxDigits, int& value, int* count = nullptr) {
+  size_t start = pos;
+  value = 0;
+  while (pos < t.size() && IsDigit(t[pos])) {
+    if (static_cast<int>(pos - start) == maxDigits) return false;
+    value = value * 10 + (t[pos++] - '0');
+  }
+  const int n = static_cast<int>(pos - start);
+  if (count) *count = n;
+  return n >= minDigits;
+}
+
+void SkipBlanks(std::string_view t, size_t& pos) {
+  while (pos < t.size() && (t[pos] == ' ' || t[pos] == '\t')) ++pos;
+}
+
+// The word at pos whose text, in any letter case, is one of the names or
+// their first three letters, followed by no further letter; its 0-based
+// index, or -1.
+template <size_t N>
+int ReadName(std::string_view t, size_t& pos, const std::array<std::string, N>* local, const char* const (&english)[N]) {
+  size_t end = pos;
+  while (end < t.size() && IsLetter(t[end])) ++end;
+  std::string_view word = t.substr(pos, end - pos);
+  if (word.empty()) return -1;
+  for (size_t k = 0; k < N; ++k) {
+    std::string_view name = english[k];
+    bool hit = SameText(word, name) || SameText(word, name.substr(0, 3));
+    if (!hit && local) hit = SameText(word, (*local)[k]);
+    if (hit) {
+      pos = end;
+      if (pos < t.size() && t[pos] == '.') ++pos;  // "Mar."
+      return static_cast<int>(k);
+    }
+  }
+  return -1;
+}
+
+int ReadMonthName(std::string_view t, size_t& pos, const TFormatSettings& fs) {
+  size_t at = pos;
+  int month = ReadName(t, at, &fs.LongMonthNames, EnglishMonths);
+  if (month < 0) month = ReadName(t, at, &fs.ShortMonthNames, EnglishMonths);
+  if (month >= 0) pos = at;
+  return month;
+}
+
+bool ReadDayName(std::string_view t, size_t& pos, const TFormatSettings& fs) {
+  size_t at = pos;
+  if (ReadName(t, at, &fs.LongDayNames, EnglishDays) < 0 && ReadName(t, at, &fs.ShortDayNames, EnglishDays) < 0)
+    return false;
+  pos = at;
+  return true;
+}
+
+// The date separators between a named month and the numbers around it.
+bool SkipSeparators(std::string_view t, size_t& pos) {
+  size_t start = pos;
+  while (pos < t.size() && (t[pos] == ' ' || t[pos] == '\t' || t[pos] == '-' || t[pos] == '/' || t[pos] == '.' ||
+                            t[pos] == ','))
+    ++pos;
+  return pos > start;
+}
+
+struct TTimeParts {
+  int Hour = 0, Minute = 0, Second = 0;
+  std::string_view Fraction;  // the digits as written
+  std::string_view Zone;      // as written, with nothing before it
+};
+
+// The word at pos that is the settings' or the English AM or PM word:
+// 0 for AM, 1 for PM, -1 for none.
+int ReadAmPm(std::string_view t, size_t& pos, const TFormatSettings& fs) {
+  const std::string_view words[2][2] = {{fs.TimeAMString, "AM"}, {fs.TimePMString, "PM"}};
+  for (int k = 0; k < 2; ++k)
+    for (std::string_view w : words[k])
+      if (!w.empty() && t.size() - pos >= w.size() && SameText(t.substr(pos, w.size()), w)) {
+        pos += w.size();
+        return k;
+      }
+  return -1;
+}
+
+// hh:mm[:ss[.fraction]] [AM/PM] [zone] at pos, up to the end of the text.
+bool ReadTime(std::string_view t, size_t& pos, const TFormatSettings& fs, TTimeParts& time) {
+  auto separator = [&](char c) { return c == ':' || c == fs.TimeSeparator; };
+  if (!ReadNumber(t, pos, 1, 2, time.Hour)) return false;
+  if (pos >= t.size() || !separator(t[pos++])) return false;
+  if (!ReadNumber(t, pos, 2, 2, time.Minute)) return false;
+  if (pos < t.size() && separator(t[pos])) {
+    ++pos;
+    if (!ReadNumber(t, pos, 2, 2, time.Second)) return false;
+    if (pos < t.size() && (t[pos] == '.' || t[pos] == ',' || t[pos] == fs.DecimalSeparator)) {
+      size_t start = ++pos;
+      // Up to nanoseconds; the digits are kept as written.
+      while (pos < t.size() && IsDigit(t[pos])) ++pos;
+      if (pos == start || pos - start > 9) return false;
+      time.Fraction = t.substr(start, pos - start);
+    }
+  }
+  size_t beforeWord = pos;
+  SkipBlanks(t, pos);
+  const int ampm = ReadAmPm(t, pos, fs);
+  if (ampm >= 0) {
+    if (time.Hour < 1 || time.Hour > 12) return false;
+    time.Hour = time.Hour % 12 + (ampm == 1 ? 12 : 0);
+  } else {
+    pos = beforeWord;
+  }
+  if (pos < t.size() && (t[pos] == 'Z' || t[pos] == 'z' || t[pos] == '+' || t[pos] == '-')) {
+    size_t start = pos;
+    if (t[pos] == 'Z' || t[pos] == 'z') {
+      ++pos;
+    } else {
+      ++pos;
+      int hours = 0, minutes = 0;
+      if (!ReadNumber(t, pos, 2, 2, hours) || hours > 14) return false;
+      if (pos < t.size() && t[pos] == ':') ++pos;
+      if (pos < t.size() && !ReadNumber(t, pos, 2, 2, minutes)) return false;
+      if (minutes > 59) return false;
+    }
+    time.Zone = t.substr(start, pos - start);
+  }
+  return pos == t.size() && time.Hour <= 23 && time.Minute <= 59 && time.Second <= 59;
+}
+
+// "yyyy-mm-dd", then " hh:nn:ss" with the fraction and zone as written.
+bool WriteDate(int year, int month, int day, const TTimeParts* time, std::string& out, TDateTextValue* value) {
+  TDateTime date = 0;
+  if (!TryEncodeDate(year, month, day, date)) return false;
+  TDateTime clock = 0;
+  if (time && !TryEncodeTime(time->Hour, time->Minute, time->Second, 0, clock)) return false;
+  out.clear();
+  AppendZeroPadded(out, year, 4);
+  out += '-';
+  AppendZeroPadded(out, month, 2);
+  out += '-';
+  AppendZeroPadded(out, day, 2);
+  if (time) {
+    out += ' ';
+    AppendZeroPadded(out, time->Hour, 2);
+    out += ':';
+    AppendZeroPadded(out, time->Minute, 2);
+    out += ':';
+    AppendZeroPadded(out, time->Second, 2);
+    if (!time->Fraction.empty()) (out += '.') += time->Fraction;
+    out += time->Zone;
+  }
+  if (value) {
+    int msec = 0;
+    if (time && !time->Fraction.empty()) msec = StrToInt((std::string(time->Fraction) + "00").substr(0, 3));
+    value->Value = date + (clock >= 0 ? clock : 0) + msec / 86400000.0;
+    value->HasDate = true;
+    value->HasTime = time != nullptr;
+  }
+  return true;
+}
+
+// After a date at pos: the end, or a time (after a blank, or "T" where tee).
+bool ReadTimeAfterDate(std::string_view t, size_t pos, const TFormatSettings& fs, bool tee, TTimeParts& time,
+                       bool& hasTime) {
+  hasTime = false;
+  if (pos == t.size()) return true;
+  if (tee && (t[pos] == 'T' || t[pos] == 't')) {
+    ++pos;
+  } else {
+    size_t start = pos;
+    SkipBlanks(t, pos);
+    if (pos == start) return false;
+  }
+  hasTime = true;
+  return ReadTime(t, pos, fs, time);
+}
+
+bool ReadYearFirst(std::string_view t, const TFormatSettings& fs, std::string& out, TDateTextValue* value) {
+  size_t pos = 0;
+  int year = 0, month = 0, day = 0, digits = 0;
+  if (!ReadNumber(t, pos, 4, 8, year, &digits)) return false;
+  if (digits == 8) {
+    // yyyymmdd of this century or the last.
+    if (pos != t.size() || (year / 1000000 != 19 && year / 1000000 != 20)) return false;
+    return WriteDate(year / 10000, year / 100 % 100, year % 100, nullptr, out, value);
+  }
+  if (digits != 4 || pos >= t.size()) return false;
+  const char separator = t[pos];
+  if (separator != '-' && separator != '/' && separator != '.') return false;
+  ++pos;
+  if (!ReadNumber(t, pos, 1, 2, month) || pos >= t.size() || t[pos++] != separator) return false;
+  if (!ReadNumber(t, pos, 1, 2, day)) return false;
+  TTimeParts time;
+  bool hasTime = false;
+  if (!ReadTimeAfterDate(t, pos, fs, true, time, hasTime)) return false;
+  return WriteDate(year, month, day, hasTime ? &time : nullptr, out, value);
+}
+
+// A year after a named month: four digits, or two in the century window.
+bool ReadYear(std::string_view t, size_t& pos, const TFormatSettings& fs, int& year) {
+  int digits = 0;
+  if (!ReadNumber(t, pos, 2, 4, year, &digits) || digits == 3) return false;
+  if (digits == 2) year = ExpandTwoDigitYear(year, fs);
+  return true;
+}
+
+bool ReadNamedMonth(std::string_view t, const TFormatSettings& fs, std::string& out, TDateTextValue* value) {
+  size_t pos = 0;
+  if (ReadDayName(t, pos, fs)) {
+    if (pos < t.size() && t[pos] == ',') ++pos;
+    SkipBlanks(t, pos);
+  }
+  int year = 0, month = -1, day = 0;
+  if (pos < t.size() && IsDigit(t[pos])) {
+    // 1 March 2024, 01-Mar-24, 1. März 2024
+    if (!ReadNumber(t, pos, 1, 2, day) || !SkipSeparators(t, pos)) return false;
+    if ((month = ReadMonthName(t, pos, fs)) < 0 || !SkipSeparators(t, pos)) return false;
+  } else {
+    // Mar 1, 2024; March 1 2024
+    if ((month = ReadMonthName(t, pos, fs)) < 0 || !SkipSeparators(t, pos)) return false;
+    if (!ReadNumber(t, pos, 1, 2, day) || !SkipSeparators(t, pos)) return false;
+  }
+  if (!ReadYear(t, pos, fs, year)) return false;
+  TTimeParts time;
+  bool hasTime = false;
+  if (!ReadTimeAfterDate(t, pos, fs, false, time, hasTime)) return false;
+  return WriteDate(year, month + 1, day, hasTime ? &time : nullptr, out, value);
+}
+
+bool SettingsPutYearFirst(const TFormatSettings& fs) {
+  TShortDatePart order[3];
+  ShortDateOrder(fs.ShortDateFormat, order);
+  return order[0] == TShortDatePart::Year;
+}
+
+// The settings' own layout: their order of the parts and their separator.
+bool ReadSettingsLayout(std::string_view t, const TFormatSettings& fs, std::string& out, TDateTextValue* value) {
+  if (SettingsPutYearFirst(fs)) return false;  // read year first already, or no date
+  size_t pos = 0;
+  while (pos < t.size() && (IsDigit(t[pos]) || IsLetter(t[pos]))) ++pos;
+  if (pos == 0 || pos >= t.size() || t[pos] != fs.DateSeparator) return false;
+  TDateTime dt = 0;
+  const bool dateOnly = TryStrToDate(t, dt, fs);
+  TDateTime clock = 0;
+  if (!dateOnly && (!TryStrToDateTime(t, dt, fs) || TryStrToTime(t, clock, fs))) return false;
+  int hour = 0, minute = 0, second = 0, msec = 0;
+  DecodeTime(dt, hour, minute, second, msec);
+  out = FormatDateTime(dateOnly ? "yyyy-mm-dd" : msec ? "yyyy-mm-dd hh:nn:ss.zzz" : "yyyy-mm-dd hh:nn:ss", dt,
+                       TFormatSettings::Iso());
+  if (value) {
+    value->Value = dt;
+    value->HasDate = true;
+    value->HasTime = !dateOnly;
+  }
+  return true;
+}
+
+bool ReadTimeAlone(std::string_view t, const TFormatSettings& fs, std::string& out, TDateTextValue* value) {
+  size_t pos = 0;
+  TTimeParts time;
+  if (!ReadTime(t, pos, fs, time) || !time.Zone.empty()) return false;
+  out.clear();
+  AppendZeroPadded(out, time.Hour, 2);
+  out += ':';
+  AppendZeroPadded(out, time.Minute, 2);
+  out += ':';
+  AppendZeroPadded(out, time.Second, 2);
+  if (!time.Fraction.empty()) (out += '.') += time.Fraction;
+  if (value) {
+    int msec = time.Fraction.empty() ? 0 : StrToInt((std::string(time.Fraction) + "00").substr(0, 3));
+    TDateTime clock = 0;
+    TryEncodeTime(time.Hour, time.Minute, time.Second, msec, clock);
+    value->Value = clock;
+    value->HasDate = false;
+    value->HasTime = true;
+  }
+  return true;
+}
+}  // namespace
+
+bool ReadDateText(std::string_view text, const TFormatSettings& fs, bool timeAlone, std::string& out,
+                  TDateTextValue* value) {
+  const std::string_view t = TrimView(text);
+  if (t.size() < 4) return false;
+  // Most dates of a load come year first: they are read without anything else tried.
+  if (IsDigit(t[0]) && IsDigit(t[1]) && IsDigit(t[2]) && IsDigit(t[3])) return ReadYearFirst(t, fs, out, value);
+  bool letters = false;
+  for (char c : t) letters = letters || IsLetter(c);
+  if (letters && ReadNamedMonth(t, fs, out, value)) return true;
+  if (ReadSettingsLayout(t, fs, out, value)) return true;
+  return timeAlone && ReadTimeAlone(t, fs, out, value);
+}
+
+std::string NoDateText(std::string_view text, const std::string& fieldName, const TFormatSettings& fs) {
+  const std::string_view t = TrimView(text);
+  const std::string head = "'" + std::string(text) + "' is not a date for the field " + fieldName + ": ";
+  if (t.size() > 4 && IsDigit(t[0]) && IsDigit(t[1]) && IsDigit(t[2]) && IsDigit(t[3]) &&
+      (t[4] == '-' || t[4] == '/' || t[4] == '.'))
+    return head + "it is written year first, but no such day (or time of day) exists.";
+  const TDateTime example = EncodeDate(2024, 3, 5);
+  std::string ways = "written year first (2024-03-05), nor with its month named (5 Mar 2024)";
+  if (!SettingsPutYearFirst(fs))
+    ways = "written year first (2024-03-05), nor with its month named (5 Mar 2024), nor as the running settings write "
+           "dates (" + FormatDateTime(fs.ShortDateFormat, example, fs) + ")";
+  return head + "it is neither " + ways +
+         ", so its day, month and year would be guessed. A date format of the field reads dates written otherwise.";
+}

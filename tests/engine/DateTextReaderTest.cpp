@@ -1,0 +1,217 @@
+// The program's own reading of date texts: what reads one way under the
+// running settings (C, American, British, German), and what is no date.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "app/FormatSettings.h"
+#include "engine/DateFormatParser.h"
+#include "engine/DateTextReader.h"
+#include "support/ErrorOf.h"
+#include "support/TestLocale.h"
+
+namespace {
+// The settings of a locale name; "C" is the fixed set of the C locale.
+std::optional<TFormatSettings> SettingsOf(const std::string& locale) {
+  if (locale == "C") return TFormatSettings::Iso();
+  return TestLocaleSettings(locale);
+}
+
+// The running settings for one scope.
+class TRunningSettings {
+public:
+  explicit TRunningSettings(const TFormatSettings& fs) : FKept(DefaultFormatSettings()) {
+    SetDefaultFormatSettings(fs);
+  }
+  ~TRunningSettings() { SetDefaultFormatSettings(FKept); }
+
+private:
+  TFormatSettings FKept;
+};
+
+constexpr const char* Refused = nullptr;
+}  // namespace
+
+TEST(DateTextReader, ReadsWhatReadsOneWayAndNothingElse) {
+  struct TCase {
+    const char* Text;
+    const char* Read;  // the text a database receives, or Refused
+  };
+  // The same under every settings.
+  const TCase everywhere[] = {
+      {"2024-03-01", "2024-03-01"},
+      {" 2024/3/1 ", "2024-03-01"},
+      {"2024.03.01", "2024-03-01"},
+      {"20240301", "2024-03-01"},
+      {"2024-03-01 13:45", "2024-03-01 13:45:00"},
+      {"2024-03-01T13:45:00.250", "2024-03-01 13:45:00.250"},
+      {"2024-03-01 13:45:00Z", "2024-03-01 13:45:00Z"},
+      {"2024-03-01T13:45:00+01:00", "2024-03-01 13:45:00+01:00"},
+      {"2024-03-01 1:45 PM", "2024-03-01 13:45:00"},
+      {"Mar 1, 2024", "2024-03-01"},
+      {"march 1 2024", "2024-03-01"},
+      {"1 March 2024", "2024-03-01"},
+      {"01-Mar-24", "2024-03-01"},
+      {"Fri, 01 Mar 2024 13:45:00", "2024-03-01 13:45:00"},
+      {"2024-02-30", Refused},
+      {"2024-13-01", Refused},
+      {"2024-03-01 25:00", Refused},
+      {"2024-03", Refused},
+      {"202403", Refused},
+      {"45352", Refused},
+      {"30000101", Refused},
+      {"240301", Refused},
+      {"someday", Refused},
+      {"Mar 2024", Refused},
+      {"13:45:00", Refused},  // a time alone is no date
+      {"", Refused},
+  };
+  struct TLocaleCases {
+    const char* Locale;
+    std::vector<TCase> Cases;
+  };
+  const TLocaleCases locales[] = {
+      // No two-digit first field is a year, and no day and month order is guessed.
+      {"C", {{"01/03/24", Refused}, {"31/12/24", Refused}, {"05/06/07", Refused}, {"24/03/01", Refused},
+             {"01.03.2024", Refused}, {"03/01/2024", Refused}}},
+      {"en_US", {{"01/03/24", "2024-01-03"}, {"3/1/2024", "2024-03-01"}, {"12/31/2023 01:45:00 PM", "2023-12-31 13:45:00"},
+                 {"31/12/24", Refused}, {"01.03.2024", Refused}, {"01-03-2024", Refused}}},
+      {"en_GB", {{"01/03/24", "2024-03-01"}, {"31/12/24", "2024-12-31"}, {"31/12/2023 13:45", "2023-12-31 13:45:00"},
+                 {"12/31/24", Refused}}},
+      {"de_DE", {{"01.03.2024", "2024-03-01"}, {"1.3.24", "2024-03-01"}, {"1. M\xC3\xA4rz 2024", "2024-03-01"},
+                 {"01/03/24", Refused}, {"31.02.2024", Refused}}},
+  };
+  for (const TLocaleCases& l : locales) {
+    SCOPED_TRACE(l.Locale);
+    std::optional<TFormatSettings> fs = SettingsOf(l.Locale);
+    if (!fs) {
+      ADD_FAILURE() << "no " << l.Locale << " locale can be built here";
+      continue;
+    }
+    std::vector<TCase> cases(std::begin(everywhere), std::end(everywhere));
+    cases.insert(cases.end(), l.Cases.begin(), l.Cases.end());
+    for (const TCase& c : cases) {
+      std::string out = "(untouched)";
+      const bool read = ReadDateText(c.Text, *fs, false, out);
+      EXPECT_EQ(read ? out : std::string("(refused)"), c.Read ? c.Read : "(refused)") << c.Text;
+      if (!read) {
+        EXPECT_EQ(out, "(untouched)") << c.Text;
+      }
+    }
+  }
+}
+
+TEST(DateTextReader, ATimeAloneIsAValueOfATimeColumnOnly) {
+  const TFormatSettings& fs = TFormatSettings::Iso();
+  const std::pair<const char*, const char*> times[] = {
+      {"13:45", "13:45:00"}, {"1:45:30 PM", "13:45:30"}, {"13:45:00.5", "13:45:00.5"}, {"12:00 AM", "00:00:00"}};
+  for (const auto& [text, read] : times) {
+    std::string out;
+    TDateTextValue value;
+    EXPECT_TRUE(ReadDateText(text, fs, true, out, &value)) << text;
+    EXPECT_EQ(out, read) << text;
+    EXPECT_FALSE(value.HasDate) << text;
+    EXPECT_FALSE(ReadDateText(text, fs, false, out)) << text;
+  }
+  std::string out;
+  for (const char* text : {"25:00", "13:45 XM", "13:4"}) EXPECT_FALSE(ReadDateText(text, fs, true, out)) << text;
+  TDateTextValue value;
+  ASSERT_TRUE(ReadDateText("2024-03-01 12:00:00.250", fs, true, out, &value));
+  EXPECT_DOUBLE_EQ(value.Value, EncodeDate(2024, 3, 1) + 0.5 + 0.25 / 86400);
+  EXPECT_TRUE(value.HasDate && value.HasTime);
+}
+
+TEST(DateTextReader, TheRefusalNamesTheTextTheFieldAndTheWaysDatesAreRead) {
+  EXPECT_EQ(NoDateText("01/03/24", "born", TFormatSettings::Iso()),
+            "'01/03/24' is not a date for the field born: it is neither written year first (2024-03-05), nor with its "
+            "month named (5 Mar 2024), so its day, month and year would be guessed. A date format of the field "
+            "reads dates written otherwise.");
+  EXPECT_EQ(NoDateText("2024-02-30", "born", TFormatSettings::Iso()),
+            "'2024-02-30' is not a date for the field born: it is written year first, but no such day (or time of "
+            "day) exists.");
+  std::optional<TFormatSettings> german = SettingsOf("de_DE");
+  ASSERT_TRUE(german);
+  EXPECT_EQ(NoDateText("01/03/24", "born", *german),
+            "'01/03/24' is not a date for the field born: it is neither written year first (2024-03-05), nor with its "
+            "month named (5 Mar 2024), nor as the running settings write dates (05.03.2024), so its day, month and "
+            "year would be guessed. A date format of the field reads dates written otherwise.");
+}
+
+// A column's value goes to the database as the program reads it: without a
+// format by ReadDateText, with one as a value of that format; anything else
+// is refused naming the value and the field.
+TEST(DateTextReader, AColumnsValueIsReadByItsFormatOrRefused) {
+  TRunningSettings running(TFormatSettings::Iso());
+  TDateFormatParser parser;
+  struct TCase {
+    const char* Value;
+    const char* Format;
+    const char* Sent;  // or the refusal
+  };
+  const TCase cases[] = {
+      {"2024-03-01", "", "2024-03-01"},
+      {" 01-Mar-24 ", "", "2024-03-01"},
+      {"01/03/24", "", "'01/03/24' is not a date for the field d: it is neither"},
+      {"01/03/24", "Auto Detect", "'01/03/24' is not a date for the field d: it is neither"},
+      {"01/03/24", "dd/mm/yy", "01/03/24"},
+      {"31/12/24", "dd/mm/yy", "31/12/24"},
+      {"12/31/24", "dd/mm/yy", "'12/31/24' is not a date of the format dd/mm/yy of the field d."},
+      {"31.02.2024", "dd.mm.yyyy", "'31.02.2024' is not a date of the format dd.mm.yyyy of the field d."},
+      {"01.03.2024", "DD.MM.YYYY", "01.03.2024"},  // the format in any letter case
+      // A year-first format also takes the dates read without one.
+      {"2024-03-01", "yyyy-mm-dd hh24:mi:ss", "2024-03-01"},
+      {"Mar 1, 2024", "yyyy-mm-dd", "2024-03-01"},
+      {"01/03/24", "yyyy-mm-dd hh24:mi:ss", "'01/03/24' is not a date of the format yyyy-mm-dd hh24:mi:ss of the "
+                                            "field d."},
+      // A mask of the database's own is the database's to read.
+      {"01 MAR 24", "DD MON RR", "01 MAR 24"},
+      {"43831", "Excel Date", "2020-01-01"},
+      {"03/14/2021", "detect per record", "03/14/2021"},
+      {"abc", "detect per record", "'abc' is not a date of the format detect per record of the field d."},
+  };
+  for (const TCase& c : cases) {
+    std::string sent;
+    std::string error = ErrorOf<EConvertError>([&] { sent = parser.PrepareDateValue(c.Value, c.Format, false, "d"); });
+    EXPECT_EQ(error == "(no error)" ? sent : error.substr(0, std::string(c.Sent).size()), c.Sent)
+        << c.Value << " / " << c.Format;
+  }
+}
+
+// Where the detected layout of a column leaves the order of day and month
+// open, the column's samples settle it, else the running settings; what
+// nothing settles, and a two-digit first field as a year, is left to the
+// program's reading of each value (the default format).
+TEST(DateTextReader, AutoDetectSettlesTheOrderOfDayAndMonthOrLeavesItOpen) {
+  TFormatSettings british = TFormatSettings::Iso();
+  british.ShortDateFormat = "dd/mm/yyyy";
+  british.DateSeparator = '/';
+  TFormatSettings american = british;
+  american.ShortDateFormat = "m/d/yyyy";
+  struct TCase {
+    TSampleRows Rows;
+    const char* Iso;       // under the C settings
+    const char* British;
+    const char* American;
+  };
+  const char* open = "yyyy-mm-dd hh24:mi:ss";
+  const TCase cases[] = {
+      {{{"01/03/24"}, {"05/06/07"}}, open, "dd/mm/yy", "mm/dd/yy"},
+      {{{"31/12/24"}, {"01/03/24"}}, "dd/mm/yy", "dd/mm/yy", "dd/mm/yy"},   // a sample tells
+      {{{"12/31/24"}, {"01/03/24"}}, "mm/dd/yy", "mm/dd/yy", "mm/dd/yy"},
+      {{{"01-03-2024"}}, open, "dd-mm-yyyy", "mm-dd-yyyy"},
+      {{{"31/12/2024"}, {"12/31/2024"}}, "mm/dd/yyyy", "mm/dd/yyyy", "mm/dd/yyyy"},  // both: the last sample's
+      {{{"01.03.2024"}}, "dd.mm.yyyy", "dd.mm.yyyy", "dd.mm.yyyy"},         // the only layout of its kind
+      {{{"99/12/31"}}, open, open, open},                                    // never a two-digit year first
+      {{{"2024-03-01"}}, "yyyy-mm-dd", "yyyy-mm-dd", "yyyy-mm-dd"},
+  };
+  for (const TCase& c : cases) {
+    for (const auto& [fs, expected] : {std::pair{TFormatSettings::Iso(), c.Iso}, std::pair{british, c.British},
+                                       std::pair{american, c.American}}) {
+      TRunningSettings running(fs);
+      TDateFormatParser parser;
+      EXPECT_EQ(parser.DetectColumnDatabaseFormat(c.Rows, 0), expected)
+          << c.Rows.front().front() << " under " << fs.ShortDateFormat;
+    }
+  }
+}
