@@ -7,7 +7,13 @@
 //
 // PostgreSQL: the server named by TALLOWIN_PG_ENV (a pg.env file of the test
 // fixture), else a throwaway one started with tests/support/pg-server from
-// the current folder; skipped with a message when neither is there.
+// the current folder; skipped with a message when neither is there. MariaDB
+// the same way (TALLOWIN_MYSQL_ENV, tests/support/mariadb-server): batches
+// over fewer rows (TALLOWIN_BENCH_MYSQL_ROWS, 200,000), no reference.
+//
+// The load types Update and Upsert write row by row: on every kind an
+// Upsert of 10,000 rows over a table that holds half of their keys, on
+// SQLite also into a table without a unique key on the key column.
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -114,10 +120,11 @@ bool Measured(int m) {
   return names.IndexOf(kModes[m]) >= 0;
 }
 const int kUpsertRows = std::min(kRows, EnvInt("TALLOWIN_BENCH_UPSERT_ROWS", 2000));
-// The load type Upsert writes row by row: 10,000 rows over a table that holds
-// half of their keys (TALLOWIN_BENCH_PG_UPSERT_ROWS), into PostgreSQL, SQLite
-// and MariaDB; in TALLOWIN_BENCH_MODES its name is "upsert_row_by_row".
+// The load type Upsert writes row by row: 10,000 rows over a table that
+// holds half of their keys (TALLOWIN_BENCH_PG_UPSERT_ROWS, on every kind); in
+// TALLOWIN_BENCH_MODES its name is "upsert_row_by_row".
 const int kPgUpsertRows = EnvInt("TALLOWIN_BENCH_PG_UPSERT_ROWS", 10000);
+const int kMySqlRows = EnvInt("TALLOWIN_BENCH_MYSQL_ROWS", 200000);
 bool MeasuredUpsertRowByRow() {
   const char* only = std::getenv("TALLOWIN_BENCH_MODES");
   if (!only || !*only) return true;
@@ -127,9 +134,9 @@ bool MeasuredUpsertRowByRow() {
 }
 
 // rows/s of the writer in a write mode into the side's connection, which holds bench_load.
-double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
+double WriterLoad(TDBObjectFactory& side, const std::string& mode, int batchRows = kRows) {
   const bool upsert = mode == "simple_upsert";
-  const int rows = upsert ? kUpsertRows : kRows;
+  const int rows = upsert ? kUpsertRows : batchRows;
   // The update of each row looks its key up.
   if (upsert) side.GetConnection()->ExecSQL("CREATE UNIQUE INDEX bench_load_id ON bench_load (id)");
   TDBTableStruct st;
@@ -174,13 +181,19 @@ double WriterLoad(TDBObjectFactory& side, const std::string& mode) {
 // rows/s of the load type Upsert (row by row) into the side's connection,
 // which holds an empty bench_load: half of the keys are there before the run.
 // withKeyIndex: the key column has a unique index (the update finds its row
-// through it); without one every statement scans the table.
+// through it); without one (SQLite, MariaDB) each row is updated by key and
+// inserted when no row was updated, and every update scans the table.
 double UpsertRowByRow(TDBObjectFactory& side, bool withKeyIndex = true) {
   TDacConnection& c = *side.GetConnection();
   if (withKeyIndex) c.ExecSQL("CREATE UNIQUE INDEX bench_load_id ON bench_load (id)");
-  std::string seed;
-  for (int i = 0; i < kPgUpsertRows; i += 2) seed += (seed.empty() ? "" : ",") + ("(" + std::to_string(i) + ",'old')");
-  c.ExecSQL("INSERT INTO bench_load (id, name) VALUES " + seed);
+  std::string values;
+  for (int i = 0; i < kPgUpsertRows; i += 2) {
+    values += (values.empty() ? "" : ",") + std::string("(") + std::to_string(i) + ",'old')";
+    if (values.size() > 20000 || i + 2 >= kPgUpsertRows) {
+      c.ExecSQL("INSERT INTO bench_load (id, name) VALUES " + values);
+      values.clear();
+    }
+  }
   TDBTableStruct st;
   st.SetDBObjectFactory(&side);
   st.TableName = "bench_load";
@@ -196,14 +209,26 @@ double UpsertRowByRow(TDBObjectFactory& side, bool withKeyIndex = true) {
   auto start = std::chrono::steady_clock::now();
   writer.BeforeWork();
   if (writer.GetWriteMode() != "one_by_one") std::printf("unexpected write mode %s\n", writer.GetWriteMode().c_str());
+  int failed = 0;
   for (int i = 0; i < kPgUpsertRows; ++i) {
     t.Make(i);
     writer.BeginRow();
     for (int col = 0; col < kColumns; ++col) writer.SetValue(col, t.V[col]);
-    writer.Write();
+    try {
+      writer.Write();
+    } catch (const std::exception& e) {
+      if (!failed++) std::printf("Upsert row %d failed: %s\n", i, e.what());
+    }
   }
   writer.AfterWork();
-  return kPgUpsertRows / Seconds(start);
+  double rate = kPgUpsertRows / Seconds(start);
+  TDacQuery q(&c);
+  q.SetSQL("SELECT count(*) FROM bench_load");
+  q.Open();
+  if (failed || q.Fields(0).AsLargeInt() != kPgUpsertRows)
+    std::printf("Upsert: %d rows failed, the table holds %lld rows\n", failed,
+                static_cast<long long>(q.Fields(0).AsLargeInt()));
+  return rate;
 }
 
 template <typename T>
@@ -371,14 +396,16 @@ void CompareOnSqlite(const std::string& folder) {
                   bestWriterCpu[m], 100.0 * bestWriterCpu[m] / bestHandCpu);
 }
 
-// Connects with the host=, port=, dbname=, user= and password= lines of a server's env file.
-void LogOn(TDacConnection& c, const TStringList& s) {
+// Connects to the server of an env file's settings and makes bench_load anew.
+void FreshBenchTable(TDacConnection& c, const TStringList& s) {
   c.SetServer(s.Values("host"));
   c.SetPort(StrToInt(s.Values("port")));
   c.SetDatabase(s.Values("dbname"));
   c.SetUsername(s.Values("user"));
   c.SetPassword(s.Values("password"));
   c.Connect();
+  c.ExecSQL("DROP TABLE IF EXISTS bench_load");
+  c.ExecSQL(kCreate);
 }
 
 void CompareOnPostgres(const TStringList& s) {
@@ -387,9 +414,7 @@ void CompareOnPostgres(const TStringList& s) {
     auto writer = [&](const char* mode) {
       TDBObjectFactory side("PostgreSQL");
       TDacConnection& c = *side.GetConnection();
-      LogOn(c, s);
-      c.ExecSQL("DROP TABLE IF EXISTS bench_load");
-      c.ExecSQL(kCreate);
+      FreshBenchTable(c, s);
       double rate = std::string(mode) == "upsert_row_by_row" ? UpsertRowByRow(side) : WriterLoad(side, mode);
       c.ExecSQL("DROP TABLE bench_load");
       return rate;
@@ -425,48 +450,37 @@ void CompareOnPostgres(const TStringList& s) {
                   bestWriterCpu[m]);
 }
 
-// The load type Upsert row by row into MariaDB (the server named by
-// TALLOWIN_MYSQL_ENV, a mysql.env file of the test fixture, else a throwaway
-// one started with tests/support/mariadb-server from the current folder).
-void CompareOnMariaDB() {
-  if (!MeasuredUpsertRowByRow()) return;
-  std::string env, stateDir;
-  if (const char* e = std::getenv("TALLOWIN_MYSQL_ENV")) {
-    env = e;
-  } else if (std::filesystem::exists("tests/support/mariadb-server")) {
-    stateDir = std::filesystem::temp_directory_path().string() + "/tallowin-bench-mariadb-writer";
-    if (std::system(("tests/support/mariadb-server start " + stateDir + " >/dev/null").c_str()) == 0)
-      env = stateDir + "/mysql.env";
-  }
-  if (env.empty()) {
-    std::printf("MariaDB: skipped (no server: set TALLOWIN_MYSQL_ENV or run from the top folder)\n");
-    return;
-  }
-  try {
-    TStringList s;
-    s.LoadFromFile(env);
-    double best = 0;
-    for (int round = 1; round <= kRounds; ++round) {
+// MariaDB has no reference here: the writer's batches and its row-by-row
+// Upsert, to compare one build with another.
+void CompareOnMySql(const TStringList& s) {
+  double bestBatch = 0, bestUpsert = 0;
+  for (int round = 1; round <= kRounds; ++round) {
+    auto run = [&](bool upsert) {
       TDBObjectFactory side("MySQL");
       TDacConnection& c = *side.GetConnection();
-      LogOn(c, s);
-      c.ExecSQL("DROP TABLE IF EXISTS bench_load");
-      c.ExecSQL(kCreate);
-      double u = UpsertRowByRow(side);
+      FreshBenchTable(c, s);
+      double rate = upsert ? UpsertRowByRow(side) : WriterLoad(side, "batch_operate", kMySqlRows);
       c.ExecSQL("DROP TABLE bench_load");
+      return rate;
+    };
+    if (MeasuredUpsertRowByRow()) {
+      double u = run(true);
       std::printf("MariaDB round %d: writer Upsert row by row %10.0f rows/s\n", round, u);
-      best = std::max(best, u);
+      bestUpsert = std::max(bestUpsert, u);
     }
+    if (Measured(0)) {
+      double b = run(false);
+      std::printf("MariaDB round %d: writer batch_operate %10.0f rows/s\n", round, b);
+      bestBatch = std::max(bestBatch, b);
+    }
+  }
+  if (Measured(0))
+    std::printf("MariaDB, TDacDBWriter batch_operate: %10.0f rows/s (best of %d, %d rows)\n", bestBatch, kRounds,
+                kMySqlRows);
+  if (MeasuredUpsertRowByRow())
     std::printf("MariaDB, TDacDBWriter Upsert row by row: %10.0f rows/s (best of %d, %d rows, half of their keys "
                 "there)\n",
-                best, kRounds, kPgUpsertRows);
-  } catch (const Exception& e) {
-    std::printf("MariaDB: failed: %s\n", e.what());
-  }
-  if (!stateDir.empty()) {
-    std::system(("tests/support/mariadb-server stop " + stateDir + " >/dev/null").c_str());
-    std::filesystem::remove_all(stateDir);
-  }
+                bestUpsert, kRounds, kPgUpsertRows);
 }
 
 }  // namespace
@@ -484,25 +498,39 @@ int main() {
     std::printf("SQLite: failed: %s\n", e.what());
   }
   std::filesystem::remove_all(folder);
-  CompareOnMariaDB();
 
-  bool started = false;
-  std::string stateDir;
-  std::string env = BenchPgEnvFile(started, stateDir, "tallowin-bench-pg-writer");
-  if (env.empty()) {
-    std::printf("PostgreSQL: skipped (no server: set TALLOWIN_PG_ENV or run from the top folder)\n");
-    return 0;
-  }
-  try {
-    TStringList s;
-    s.LoadFromFile(env);
-    CompareOnPostgres(s);
-  } catch (const Exception& e) {
-    std::printf("PostgreSQL: failed: %s\n", e.what());
-  }
-  if (started) {
-    std::system(("tests/support/pg-server stop " + stateDir).c_str());
-    std::filesystem::remove_all(stateDir);
+  struct TServer {
+    const char* Name;
+    std::string (*EnvFile)(bool&, std::string&, const std::string&);
+    const char* Script;
+    const char* Folder;
+    const char* EnvVar;
+    void (*Compare)(const TStringList&);
+  };
+  const TServer servers[] = {
+      {"PostgreSQL", BenchPgEnvFile, "pg-server", "tallowin-bench-pg-writer", "TALLOWIN_PG_ENV", CompareOnPostgres},
+      {"MariaDB", BenchMySqlEnvFile, "mariadb-server", "tallowin-bench-mysql-writer", "TALLOWIN_MYSQL_ENV",
+       CompareOnMySql},
+  };
+  for (const TServer& server : servers) {
+    bool started = false;
+    std::string stateDir;
+    std::string env = server.EnvFile(started, stateDir, server.Folder);
+    if (env.empty()) {
+      std::printf("%s: skipped (no server: set %s or run from the top folder)\n", server.Name, server.EnvVar);
+      continue;
+    }
+    try {
+      TStringList s;
+      s.LoadFromFile(env);
+      server.Compare(s);
+    } catch (const Exception& e) {
+      std::printf("%s: failed: %s\n", server.Name, e.what());
+    }
+    if (started) {
+      std::system(("tests/support/" + std::string(server.Script) + " stop " + stateDir).c_str());
+      std::filesystem::remove_all(stateDir);
+    }
   }
   return 0;
 }

@@ -1,12 +1,12 @@
 #include "db/BatchOperateExecutor.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/DBTypes.h"
 #include "app/Log.h"
 #include "app/SysUtils.h"
 #include "db/SqlCreator.h"
-#include "engine/Interrupt.h"
 
 TBatchOperateExecutor::TBatchOperateExecutor() = default;
 TBatchOperateExecutor::~TBatchOperateExecutor() = default;
@@ -33,15 +33,105 @@ bool TBatchOperateExecutor::SharesTransaction() const {
 void TBatchOperateExecutor::CommitShared() {
   if (!FSharedOpen) return;
   FSharedOpen = false;
-  int rows = std::exchange(FUncommittedRows, 0);
-  FQuery->Connection()->Commit();
-  FCommittedRows += rows;
+  TDacConnection* connection = FQuery->Connection();
+  try {
+    connection->Commit();
+  } catch (const std::exception& e) {
+    RecoverShared(e, ClassifyFailure(e, connection, true, true), nullptr, true);
+    return;
+  }
+  FCommittedRows += std::exchange(FUncommittedRows, 0);
+  FHeld.Clear();
+}
+
+template <typename F>
+void TBatchOperateExecutor::WithReplay(F&& work) {
+  const int64_t before = FReplayExecutor.GetCommittedRows();
+  // The replay tells its rejected rows by the same numbers as this executor.
+  FReplayExecutor.SetRowsBeforeFlush(RowsBeforeFlush());
+  try {
+    work();
+  } catch (...) {
+    FCommittedRows += FReplayExecutor.GetCommittedRows() - before;
+    TakeRejections(FReplayExecutor);
+    if (FReplayExecutor.WorkFailed()) FWorkFailed = true;
+    throw;
+  }
+  FCommittedRows += FReplayExecutor.GetCommittedRows() - before;
+  TakeRejections(FReplayExecutor);
+}
+
+void TBatchOperateExecutor::RecoverShared(const std::exception& error, TWriteFailure kind,
+                                          const TRecordList* failedBatch, bool commit) {
+  RollbackQuietly();
+  FSharedOpen = false;
+  const std::string what = "The rows written since the last commit were rolled back";
+  if (kind == TWriteFailure::Stop || FHeldOverflow || FHeld.Count() != FUncommittedRows) {
+    FHeld.Clear();
+    FUncommittedRows = 0;
+    FailWork(what + ": " + ErrorReason(error));
+  }
+  if (failedBatch) FHeld.Append(*failedBatch);
+  TLog::GetGlobalLogger()->Log(LogLevelWarn, "The database did not keep the open transaction (" + ErrorReason(error) +
+                                "); its " + IntToStr(FHeld.Count()) + " rows are written again one by one.");
+  if (!SingleTransaction()) {
+    // Rows failing alone are rejected; the replay commits the others.
+    WithReplay([&] { FReplayExecutor.WriteAlone(FHeld, false); });
+    FHeld.Clear();
+    FUncommittedRows = 0;
+    return;
+  }
+  // A Replace: the clearing and every row again, in one transaction.
+  TDacConnection* connection = FQuery->Connection();
+  for (int attempt = 1;; ++attempt) {
+    connection->StartTransaction();
+    const bool atOnce = CheckConstraintsAtOnce();
+    connection->ExecSQL(FClearSql);
+    WithReplay([&] { FReplayExecutor.WriteAlone(FHeld, true, atOnce); });
+    if (!commit) break;
+    try {
+      connection->Commit();
+      break;
+    } catch (const std::exception& e) {
+      kind = ClassifyFailure(e, connection, true, true);
+      RollbackQuietly();
+      if (kind != TWriteFailure::Retry || attempt >= 5) {
+        FHeld.Clear();
+        FUncommittedRows = 0;
+        FailWork(what + ": " + ErrorReason(e));
+      }
+      // The rows of this attempt's rejections are tried again too.
+      StartRetry();
+    }
+  }
+  // The rejected rows are not the transaction's.
+  TRecordList kept;
+  kept.SetFieldCount(FHeld.FieldCount());
+  const std::vector<int>& rejected = RejectedLoadRows();
+  for (int j = 0; j < FHeld.Count(); ++j) {
+    if (std::find(rejected.begin(), rejected.end(), FHeld.RowNumber(j)) != rejected.end()) continue;
+    kept.NewRecord(FHeld.RowNumber(j));
+    for (int c = 0; c < kept.FieldCount(); ++c) kept.SetValue(c, FHeld.GetValue(j, c));
+  }
+  FHeld.Clear();
+  FHeld.Append(kept);
+  FUncommittedRows = FHeld.Count();
+  if (commit) {
+    FCommittedRows += std::exchange(FUncommittedRows, 0);
+    FHeld.Clear();
+  } else {
+    FSharedOpen = true;
+  }
 }
 
 void TBatchOperateExecutor::Finish() {
   StartRetry();
   CompleteSent();
-  CommitShared();
+  if (FWorkFailed)
+    RollbackQuietly();
+  else
+    CommitShared();
+  EndRetry();
 }
 
 void TBatchOperateExecutor::Prepare() {
@@ -73,6 +163,10 @@ void TBatchOperateExecutor::Prepare() {
   PrepareColumns();
   FRecordList.SetFieldCount(fieldCount);
   FRecordList.Clear();
+  FHeld.SetFieldCount(fieldCount);
+  FHeld.Clear();
+  FHeldOverflow = !HoldsSharedRows();
+  FWorkFailed = false;
   FSent = TSentBatch();
   FSent.Records.SetFieldCount(fieldCount);
   FOwnQuery.SetConnection(connection);
@@ -85,6 +179,13 @@ void TBatchOperateExecutor::Prepare() {
   FDoneRows = 0;
   FUncommittedRows = 0;
   FSharedOpen = false;
+  if (SingleTransaction()) {
+    // A Replace clears the table in the transaction of its rows.
+    if (connection->InTransaction()) connection->Rollback();
+    connection->StartTransaction();
+    FSharedOpen = true;
+    connection->ExecSQL(FClearSql);
+  }
 }
 
 void TBatchOperateExecutor::BeginRow() {
@@ -136,7 +237,11 @@ void TBatchOperateExecutor::SetItem(int slot, int c, const std::string& v) {
 }
 
 void TBatchOperateExecutor::EndRow(int rowIndex) {
+  if (FWorkFailed) throw Exception("The load's work failed: no more rows are written.");
   FRowIndex = rowIndex;
+  // The row keeps its place in the work across flushes (a Replace holds its
+  // rows to the end), so that no two held rows share a number.
+  if (FRowOpen) FRecordList.SetRowNumber(FRecordList.Count() - 1, LoadRow(rowIndex));
   FRowOpen = false;
   ++FPending;
   FNextSlot = (rowIndex + 1) % FBatchSize;
@@ -149,6 +254,14 @@ void TBatchOperateExecutor::Flush() {
     FRecordList.DropRecord();
     FRowOpen = false;
   }
+  // After a failure of the work nothing more is written.
+  if (FWorkFailed) {
+    FRecordList.Clear();
+    FPending = 0;
+    FNextSlot = 0;
+    FRowIndex = -1;
+    return;
+  }
   int k = (FRowIndex + 1) % FBatchSize;
   // Whatever the flush meets, the next row starts a new batch at the first
   // array row: the rows of this one are never run again.
@@ -158,8 +271,6 @@ void TBatchOperateExecutor::Flush() {
       E.FPending = 0;
       E.FNextSlot = 0;
       E.FRowIndex = -1;
-      // Rows are numbered from each flush, as the writer hands them over.
-      E.FDoneRows = 0;
     }
   } next{*this};
   StartRetry();
@@ -182,8 +293,10 @@ void TBatchOperateExecutor::Flush() {
       earlier = std::current_exception();
     }
   }
-  CommitShared();
+  // A Replace's one transaction goes on to the end of the work.
+  if (!SingleTransaction()) CommitShared();
   if (earlier) std::rethrow_exception(earlier);
+  EndRetry();
 }
 
 void TBatchOperateExecutor::ExecureBatch(int n) {
@@ -272,55 +385,68 @@ void TBatchOperateExecutor::CompleteSent() {
   }
   TRecordList& records = FSent.Records;
   if (!FSent.Error) {
-    // A failed commit of the shared transaction is the load's error, not
-    // this batch's: its rows are gone with the others'.
-    records.Clear();
     if (!FSharedOpen) {
       // Its own transaction (committed when sent) or none: the rows are in.
+      records.Clear();
       FCommittedRows += FSent.Count;
       return;
     }
     FUncommittedRows += FSent.Count;
-    if (FUncommittedRows >= SharedCommitRows) CommitShared();
+    if (!FHeldOverflow) FHeld.Append(records);
+    records.Clear();
+    if (SingleTransaction()) {
+      if (!FHeldOverflow && HeldFull()) {
+        FHeldOverflow = true;
+        FHeld.Clear();
+      }
+    } else if (HoldsSharedRows() ? HeldFull() : FUncommittedRows >= UnheldCommitRows) {
+      CommitShared();
+      EndRetry();
+    }
     return;
   }
-  FSent.Error = nullptr;
+  std::exception_ptr error = std::exchange(FSent.Error, nullptr);
+  struct TClear {
+    TRecordList& Records;
+    ~TClear() { Records.Clear(); }
+  } clear{records};
+  if (OwnTransaction()) FQuery->Connection()->Rollback();
+  TWriteFailure kind = TWriteFailure::Row;
   try {
-    if (OwnTransaction()) FQuery->Connection()->Rollback();
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    kind = ClassifyFailure(e, FQuery->Connection(), false, FSharedOpen);
+    // Cancelled for a signal: the batch's rows are not loaded, not replayed
+    // and not blamed; the batches before it stay in the open transaction.
+    if (StoppedBySignal(FSharedOpen)) return;
+    // The transaction the batches share is gone: all its rows go again.
+    if (kind != TWriteFailure::Row && FSharedOpen) {
+      RecoverShared(e, kind, &records, false);
+      EndRetry();
+      return;
+    }
+    if (kind == TWriteFailure::Stop) FailWork(ErrorReason(e));
+  }
+  if (!SingleTransaction()) {
     // The batches before this one are good: they stay, whatever the replay meets.
     CommitShared();
-    ReplayBatch(FSent.FirstRow, records);
-  } catch (...) {
-    records.Clear();
-    throw;
   }
-  records.Clear();
+  ReplayBatch(records);
 }
 
-void TBatchOperateExecutor::ReplayBatch(int firstRowNumber, const TRecordList& records) {
-  // The rows the replay commits are this run's, however the replay ends.
-  struct TCountReplay {
-    TBatchOperateExecutor& E;
-    int64_t Before = E.FReplayExecutor.GetCommittedRows();
-    ~TCountReplay() { E.FCommittedRows += E.FReplayExecutor.GetCommittedRows() - Before; }
-  } count{*this};
-  FReplayExecutor.Prepare();
-  int fieldCount = records.FieldCount();
-  for (int j = 0; j < records.Count(); ++j) {
-    // A run asked to end replays no further row (its batch may have failed
-    // only because it was cancelled): the rows not replayed are not loaded,
-    // and none of them is bad.
-    if (InterruptRequested()) break;
-    const auto& record = records.GetRecord(j);
-    try {
-      FReplayExecutor.BeginRow();
-      for (int c = 0; c < fieldCount; ++c) FReplayExecutor.SetValue(j, c, record[static_cast<size_t>(c)]);
-      FReplayExecutor.EndRow(j);
-    } catch (const std::exception& e) {
-      if (InterruptRequested()) break;
-      RejectRow(firstRowNumber + j, record, e);
+void TBatchOperateExecutor::ReplayBatch(const TRecordList& records) {
+  // Inside a Replace's one transaction the rows stay in it, held with the others.
+  const bool inTransaction = SingleTransaction() && FSharedOpen;
+  WithReplay([&] { FReplayExecutor.WriteAlone(records, inTransaction); });
+  if (inTransaction) {
+    const std::vector<int>& rejected = FReplayExecutor.RejectedLoadRows();
+    for (int j = 0; j < records.Count(); ++j) {
+      if (std::find(rejected.begin(), rejected.end(), records.RowNumber(j)) != rejected.end()) continue;
+      ++FUncommittedRows;
+      if (FHeldOverflow) continue;
+      FHeld.NewRecord(records.RowNumber(j));
+      for (int c = 0; c < records.FieldCount(); ++c) FHeld.SetValue(c, records.GetValue(j, c));
     }
   }
-  FReplayExecutor.Finish();
   EndRetry();
 }

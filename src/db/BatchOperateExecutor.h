@@ -3,6 +3,13 @@
 // time. The array execution applies all its rows or none; when it fails, the
 // buffered rows are replayed one by one, so the good ones are written and
 // only the rows that fail alone are reported.
+//
+// Where batches share a transaction, their rows are held until it commits:
+// when the commit fails or the server undoes the transaction, they are
+// written again one by one (rows failing alone rejected), or, when that
+// cannot be, the work fails with the rows committed before. A Replace
+// clears the table and writes every row in one transaction. Once a signal
+// asked the run to end, no row is written again.
 #include <exception>
 #include <memory>
 #include <string>
@@ -51,7 +58,14 @@ private:
   // Learns the sent batch's outcome; replays it when it failed.
   void CompleteSent();
   void LogBatchError(const std::exception& e) const;
-  void ReplayBatch(int firstRowNumber, const TRecordList& records);
+  void ReplayBatch(const TRecordList& records);
+  // The shared transaction failed (kind): its held rows, and those of the
+  // failed batch when given, are written again; commit: as the end of a
+  // Replace's one transaction.
+  void RecoverShared(const std::exception& error, TWriteFailure kind, const TRecordList* failedBatch, bool commit);
+  // Runs the replay executor; its failure of the work is this one's.
+  template <typename F>
+  void WithReplay(F&& work);
   bool OwnTransaction() const;
   // Batches share one transaction, committed every SharedCommitRows rows, at
   // a flush and at the end, on the kinds whose array execution undoes only
@@ -59,7 +73,17 @@ private:
   // savepoints; Oracle and SQL Server commit every batch).
   bool SharesTransaction() const;
   void CommitShared();
-  static constexpr int SharedCommitRows = 100000;
+  // Rows held since the last commit beyond the limits: a Replace's rows are
+  // no longer held (its failed commit fails the work); other loads commit.
+  bool HeldFull() const { return FHeld.Count() >= HeldRowsLimit || FHeld.TextSize() >= HeldTextLimit; }
+  // Whether the shared transaction's rows are held to be written again. Not
+  // on SQLite: nothing there refuses a commit for the rows' sake (this
+  // program's connections check no foreign keys) nor undoes a transaction
+  // to end a deadlock, so a failed commit fails the work anyway, and its
+  // batches share a transaction of up to UnheldCommitRows rows (each commit
+  // costs a sync of the file).
+  bool HoldsSharedRows() const { return FProvider != "SQLite"; }
+  static constexpr int UnheldCommitRows = 100000;
 
   std::vector<TFieldType> FColumnTypes;
   std::vector<TFieldType> FParamTypes;
@@ -83,4 +107,6 @@ private:
   int FDoneRows = 0;      // rows of the load before the current batch
   int FUncommittedRows = 0;
   bool FSharedOpen = false;  // the shared transaction was started here
+  TRecordList FHeld;  // rows of the shared transaction's completed batches
+  bool FHeldOverflow = false;
 };

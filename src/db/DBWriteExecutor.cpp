@@ -6,9 +6,11 @@
 #include "app/Log.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
+#include "dac/DacError.h"
 #include "dac/DacQuery.h"
 #include "db/SqlCreator.h"
 #include "engine/DateFormatParser.h"
+#include "engine/Interrupt.h"
 #include "engine/TableStruct.h"
 
 namespace {
@@ -40,21 +42,122 @@ void TDBWriteExecutor::StartRetry() {
   FBadRowsText.clear();
   FRetryFailedRows.clear();
   FRejectedRows.clear();
+  FRejectedLoadRows.clear();
 }
 
-void TDBWriteExecutor::RejectRow(int rowNumber, const std::vector<std::string>& values, const std::exception& error,
+void TDBWriteExecutor::RejectRow(int loadRow, const std::vector<std::string>& values, const std::exception& error,
                                  const std::string& statement) {
+  // The reason alone: the statement a row was written with is no part of it.
+  auto* rejected = dynamic_cast<const ERowRejected*>(&error);
+  RejectRow(loadRow, values, ErrorReason(error), rejected ? rejected->Statement() : statement);
+}
+
+void TDBWriteExecutor::RejectRow(int loadRow, const std::vector<std::string>& values, const std::string& reason,
+                                 const std::string& statement) {
+  const int rowNumber = loadRow - FRowsBeforeFlush;
   ++FFailedRowCount;
   std::string line;
   for (const std::string& value : values) AppendCsvField(line, value);
   FBadRowsText += line + "\r\n";
-  // The reason alone: the statement a row was written with is no part of it.
-  auto* rejected = dynamic_cast<const ERowRejected*>(&error);
-  const std::string& sent = rejected ? rejected->Statement() : statement;
-  const std::string reason = ErrorReason(error);
-  AddError(rowNumber, reason, sent);
+  AddError(rowNumber, reason, statement);
   FRejectedRows.push_back({rowNumber, reason, values});
+  FRejectedLoadRows.push_back(loadRow);
   FRetryFailedRows += " " + IntToStr(rowNumber);
+}
+
+void TDBWriteExecutor::TakeRejections(const TDBWriteExecutor& other) {
+  FFailedRowCount += other.FFailedRowCount;
+  FBadRowsText += other.FBadRowsText;
+  FRetryFailedRows += other.FRetryFailedRows;
+  FRejectedRows.insert(FRejectedRows.end(), other.FRejectedRows.begin(), other.FRejectedRows.end());
+  FRejectedLoadRows.insert(FRejectedLoadRows.end(), other.FRejectedLoadRows.begin(), other.FRejectedLoadRows.end());
+  for (const auto& line : other.FErrors) FErrors.Add(line);
+}
+
+TWriteFailure TDBWriteExecutor::ClassifyFailure(const std::exception& error, TDacConnection* connection,
+                                                bool atCommit, bool hadTransaction) {
+  if (InterruptRequested() || (connection && connection->Lost())) return TWriteFailure::Stop;
+  const auto* dac = dynamic_cast<const EDacError*>(&error);
+  if (!dac) return atCommit ? TWriteFailure::Stop : TWriteFailure::Row;
+  const std::string& state = dac->SqlState();
+  const int code = dac->NativeCode();
+  const std::string provider = connection ? connection->ProviderName() : std::string();
+  const bool mysql = provider == "MySQL";
+  const bool sqlite = provider == "SQLite";
+  // Deadlocks and serialization failures: the server chose this work to undo.
+  if (state == "40001" || state == "40P01" || (mysql && code == 1213)) return TWriteFailure::Retry;
+  // A lock held past the wait (the client's busy timeout, the server's lock
+  // timeout), a cancelled statement, a full disk: written again, the rows
+  // would meet the same.
+  if ((mysql && (code == 1205 || code == 1317 || code == 1021 || code == 1114)) || state == "55P03" ||
+      state == "57014" || state == "HY008" || StartsStr("53", state) || StartsStr("58", state) ||
+      StartsStr("08", state))
+    return TWriteFailure::Stop;
+  if (sqlite) {
+    const int primary = code & 0xff;
+    // SQLITE_BUSY, SQLITE_LOCKED, SQLITE_NOMEM, SQLITE_READONLY, SQLITE_INTERRUPT,
+    // SQLITE_IOERR, SQLITE_CORRUPT, SQLITE_FULL, SQLITE_CANTOPEN
+    if (primary == 5 || primary == 6 || primary == 7 || primary == 8 || primary == 9 || primary == 10 ||
+        primary == 11 || primary == 13 || primary == 14)
+      return TWriteFailure::Stop;
+  }
+  if (atCommit) return TWriteFailure::Data;
+  // Undone with the statement, by the server's rule rather than the row's.
+  if (hadTransaction && connection && !connection->InTransaction()) return TWriteFailure::Stop;
+  return TWriteFailure::Row;
+}
+
+bool TDBWriteExecutor::StoppedBySignal(bool hadTransaction) const {
+  if (!InterruptRequested() || SingleTransaction()) return false;
+  TDacConnection* connection = FQuery ? FQuery->Connection() : nullptr;
+  return connection && !connection->Lost() && (!hadTransaction || connection->InTransaction());
+}
+
+void TDBWriteExecutor::RollbackQuietly() {
+  TDacConnection* connection = FQuery ? FQuery->Connection() : nullptr;
+  try {
+    if (connection && connection->InTransaction()) connection->Rollback();
+  } catch (const std::exception&) {
+    // The transaction is gone with the session; the failure says why.
+  }
+}
+
+void TDBWriteExecutor::FailWork(const std::string& message) {
+  FWorkFailed = true;
+  RollbackQuietly();
+  throw Exception(message);
+}
+
+namespace {
+bool DefersConstraints(TDacConnection* connection) {
+  if (!connection) return false;
+  const std::string& provider = connection->ProviderName();
+  return provider == "PostgreSQL" || (provider == "ODBC" && StartsText("PostgreSQL", connection->ServerVersion()));
+}
+}  // namespace
+
+bool TDBWriteExecutor::CheckConstraintsAtOnce() {
+  TDacConnection* connection = FQuery ? FQuery->Connection() : nullptr;
+  if (!DefersConstraints(connection)) return false;
+  try {
+    connection->ExecSQL("SET CONSTRAINTS ALL IMMEDIATE");
+    return true;
+  } catch (const std::exception&) {
+    // Then the rows are found by their commits.
+    return false;
+  }
+}
+
+void TDBWriteExecutor::CheckConstraintsAtCommit() {
+  TDacConnection* connection = FQuery ? FQuery->Connection() : nullptr;
+  if (DefersConstraints(connection)) connection->ExecSQL("SET CONSTRAINTS ALL DEFERRED");
+}
+
+std::vector<std::string> TDBWriteExecutor::ValuesOf(const TRecordList& rows, int record) {
+  std::vector<std::string> values;
+  values.reserve(static_cast<size_t>(rows.FieldCount()));
+  for (int c = 0; c < rows.FieldCount(); ++c) values.emplace_back(rows.GetValue(record, c));
+  return values;
 }
 
 void TDBWriteExecutor::EndRetry() {

@@ -12,12 +12,25 @@
 #include "app/FieldTypes.h"
 #include "app/StringList.h"
 #include "db/NumberFormatParser.h"
+#include "db/RecordList.h"
 #include "engine/DataWriter.h"
 
+class TDacConnection;
 class TDacQuery;
 class TDateFormatParser;
 class TDacValue;
 class TSqlCreator;
+
+// What a failed statement or commit did to the rows of the open transaction.
+enum class TWriteFailure {
+  Row,       // the statement's own failure (a value, a key): the transaction goes on
+  Retry,     // the server undid the transaction to end a conflict with another
+             // session (deadlock, serialization): written again, the rows may go in
+  Data,      // a commit refused for the rows' sake (a constraint checked at commit)
+  Stop,      // the work cannot go on: the connection is gone, another session
+             // holds a lock past the wait, the statement was cancelled, the disk
+             // is full, or a signal asked the run to end
+};
 
 class TDBWriteExecutor {
 public:
@@ -51,16 +64,75 @@ public:
   // Rows of this run in the table for good: written and committed (or
   // written outside any transaction). A run that fails keeps these.
   int64_t GetCommittedRows() const { return FCommittedRows; }
+  // The work failed in a way that is not a row's: the rows of its open
+  // transaction are gone and no later row can be written (the item fails).
+  bool WorkFailed() const { return FWorkFailed; }
+  // The load type Replace clears the table inside the load's one
+  // transaction with this statement (empty: the writer cleared it before).
+  void SetClearSql(std::string sql) { FClearSql = std::move(sql); }
+  bool SingleTransaction() const { return !FClearSql.empty(); }
+  // The places in the work (see LoadRow) of the rows the books hold.
+  const std::vector<int>& RejectedLoadRows() const { return FRejectedLoadRows; }
+  // Adds another executor's rejected rows to these books.
+  void TakeRejections(const TDBWriteExecutor& other);
+
+  // The writer numbers the rows it hands over from each flush. A row kept
+  // past a flush (in a transaction not yet committed) is known by its place
+  // in the work, which stays: the rows handed over before the last flush
+  // plus its number since then. Its number when it is rejected is its place
+  // less the rows before the last flush (below 0 for a row before it), as
+  // the writer's caller counts the rows it posted.
+  void RowsFlushed(int rows) { FRowsBeforeFlush += rows; }
+  int RowsBeforeFlush() const { return FRowsBeforeFlush; }
+  void SetRowsBeforeFlush(int rows) { FRowsBeforeFlush = rows; }
+  int LoadRow(int rowIndex) const { return FRowsBeforeFlush + rowIndex; }
+
+  // What a failure did to the open work (atCommit: it was the commit's).
+  // Once a signal asked the run to end, every failure stops the work: it
+  // is most likely the statement cancelled for it, and none is retried.
+  static TWriteFailure ClassifyFailure(const std::exception& error, TDacConnection* connection, bool atCommit,
+                                       bool hadTransaction);
 
 protected:
+  // Ends the work for good: the open transaction is rolled back and the
+  // error raised names what happened; no row is written after it.
+  [[noreturn]] void FailWork(const std::string& message);
+  // A signal asked the run to end and the statement that failed (cancelled
+  // while it waited on a lock) left the open transaction as it was: the run
+  // stops at its rows, which are neither bad nor written again, and the rows
+  // before them stay for the end of the work to commit, as at any row where
+  // a signal stops the run. Not in a Replace's one transaction, which is not
+  // committed without all its rows.
+  bool StoppedBySignal(bool hadTransaction) const;
+  // Rolls the open transaction back; a failure of that is not raised (the
+  // error that led here matters).
+  void RollbackQuietly();
+  // PostgreSQL checks deferred constraints at once in a transaction that
+  // writes rows again, so a row breaking one fails at its own statement.
+  // False where there is no such thing (the commit finds the rows then).
+  bool CheckConstraintsAtOnce();
+  // And back to checking them at commit.
+  void CheckConstraintsAtCommit();
+  // A held row's values, in field order.
+  static std::vector<std::string> ValuesOf(const TRecordList& rows, int record);
+  // Rows a transaction holds until it commits (where they could be written
+  // again): at most these many, or this much text.
+  static constexpr int HeldRowsLimit = 20000;
+  static constexpr size_t HeldTextLimit = size_t(16) << 20;
+  // Held rows, the batch being filled and the batch sent before are what a
+  // writer may still reject: its caller knows where each of them came from.
+  static_assert(HeldRowsLimit + 4 * 1000 <= TDataWriter::MaxRowsHandedBack);
+
   // The books of rows that failed when tried alone after their batch failed:
-  // StartRetry empties them, RejectRow notes one row (number among the rows
-  // since the last flush, values, the database's reason from the error, the
-  // statement for the debug log), EndRetry raises "Write error at index: "
-  // with the rows when any failed.
+  // StartRetry empties them, RejectRow notes one row (its place in the work,
+  // values, the database's reason from the error or as text, the statement
+  // for the debug log), EndRetry raises "Write error at index: " with the
+  // rows when any failed.
   void StartRetry();
-  void RejectRow(int rowNumber, const std::vector<std::string>& values, const std::exception& error,
+  void RejectRow(int loadRow, const std::vector<std::string>& values, const std::exception& error,
                  const std::string& statement = std::string());
+  void RejectRow(int loadRow, const std::vector<std::string>& values, const std::string& reason,
+                 const std::string& statement);
   void EndRetry();
   // The value as the next field of a CSV line, inner quotes doubled.
   static void AppendCsvField(std::string& line, std::string_view value);
@@ -108,6 +180,8 @@ protected:
   TStringList FErrors;
   int FFailedRowCount = 0;
   int FRecordedErrorCount = 0;
+  bool FWorkFailed = false;
+  std::string FClearSql;
   bool FWideText = false;
   // Every integer column holds 64 bits (SQLite's do, whatever their declared type).
   bool FWideIntegers = false;
@@ -117,6 +191,8 @@ protected:
 private:
   std::string FRetryFailedRows;
   std::vector<TRejectedRow> FRejectedRows;
+  std::vector<int> FRejectedLoadRows;  // the same rows' places in the work
+  int FRowsBeforeFlush = 0;
   std::vector<std::optional<std::string>> FNullIfs;  // per column, when it has one
   TNumberFormatParser FNumberParser;
   struct TDateColumn {

@@ -1,5 +1,7 @@
 #include "db/DacDBWriter.h"
 
+#include <utility>
+
 #include "app/SysUtils.h"
 #include "db/BatchOperateExecutor.h"
 #include "db/DBHelper.h"
@@ -41,10 +43,18 @@ std::unique_ptr<TDBWriteExecutor> TDacDBWriter::NewExecutor(const std::string& w
   return std::make_unique<TOneByOneExecutor>();
 }
 
+bool TDacDBWriter::IsReplace() { return LowerCase(GetLoadType()) == "replace"; }
+
 void TDacDBWriter::BeforeWork() {
   FRowIndex = 0;
   FRefused = false;
   FCommittedRows = 0;
+  FEndErrorCount = 0;
+  FEndErrorText.clear();
+  FEndBadRows.clear();
+  FEndRejectedRows.clear();
+  FWorkFailed = false;
+  FReplaceOutcome = TReplaceOutcome::None;
   FFieldNames = GetFieldNames();
   if (FFieldNames.Empty()) throw Exception("FieldNames is not init.");
   CheckColumnTypes();
@@ -55,24 +65,62 @@ void TDacDBWriter::BeforeWork() {
   FExecutor->SetSqlCreator(SqlCreator());
   FExecutor->SetFieldNames(&FFieldNames);
   FExecutor->SetQuery(&FQuery);
+  std::string clearSql;
+  if (IsReplace()) {
+    CheckFieldsBeforeClearing();
+    clearSql = ClearInTransactionSql();
+  }
+  // A Replace clears the table in the executor's one transaction where the
+  // server can undo that with the rows; else here once the load can start.
+  FExecutor->SetClearSql(clearSql);
   FExecutor->Prepare();
-  // Only a load that can start clears the table.
-  ClearTableForReplace();
+  if (!clearSql.empty()) {
+    FReplaceOutcome = TReplaceOutcome::OldRowsKept;
+  } else if (IsReplace()) {
+    ClearTableForReplace();
+    FReplaceOutcome = TReplaceOutcome::OldRowsDeleted;
+  }
 }
 
-void TDacDBWriter::ClearTableForReplace() {
-  if (LowerCase(GetLoadType()) != "replace") return;
-  // The executor's query keeps its prepared statement; the clearing runs apart.
-  TDacQuery query(FQuery.Connection());
-  query.SetParamCheck(false);
+void TDacDBWriter::CheckFieldsBeforeClearing() {
   // Not every server checks a statement when it is prepared: the table and
   // its fields are read once before anything is removed.
+  TDacQuery query(FQuery.Connection());
+  query.SetParamCheck(false);
   std::string fields;
   TDBHelper* helper = SqlCreator()->GetDBHelper();
   for (const auto& name : FFieldNames) fields += (fields.empty() ? "" : ",") + (helper ? helper->QuoteName(name) : name);
   query.SetSQL("select " + fields + " from " + SqlCreator()->GetQualifiedTableName() + " where 1=0");
   query.Open();
   query.Close();
+}
+
+std::string TDacDBWriter::ClearInTransactionSql() {
+  // Only the executors that keep the rows of their transaction write a Replace in one.
+  if (FWriteMode != "batch_operate" && FWriteMode != "one_by_one") return std::string();
+  TDacConnection* connection = FQuery.Connection();
+  const std::string provider = connection ? connection->ProviderName() : std::string();
+  // DELETE rather than TRUNCATE: the one is undone with the transaction
+  // everywhere, and never refused for the keys that refer to the table.
+  if (provider == "SQLite" || provider == "PostgreSQL" || provider == "Redshift") return SqlCreator()->BuildDeleteSql();
+  if (provider != "MySQL") return std::string();
+  // MyISAM and the other engines without transactions keep what a DELETE removed.
+  TTableStruct* st = SqlCreator()->GetTableStruct();
+  TDacQuery query(connection);
+  query.SetSQL("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = COALESCE(NULLIF(:s, ''), DATABASE()) "
+               "AND TABLE_NAME = :t");
+  query.ParamByName("s").SetAsString(st ? st->SchemaName : std::string());
+  query.ParamByName("t").SetAsString(st ? st->TableName : std::string());
+  query.Open();
+  const bool innodb = !query.Eof() && SameText(query.Fields(0).AsString(), "InnoDB");
+  query.Close();
+  return innodb ? SqlCreator()->BuildDeleteSql() : std::string();
+}
+
+void TDacDBWriter::ClearTableForReplace() {
+  // The executor's query keeps its prepared statement; the clearing runs apart.
+  TDacQuery query(FQuery.Connection());
+  query.SetParamCheck(false);
   query.SetSQL(SqlCreator()->BuildTruncateSql());
   try {
     query.Execute();
@@ -100,13 +148,40 @@ void TDacDBWriter::AfterWork() {
     TDBWriteExecutor& Executor;
     ~TKeepCount() { Count = Executor.GetCommittedRows(); }
   };
-  {
+  try {
     TKeepCount keep{FCommittedRows, *executor};
     executor->Finish();
+  } catch (...) {
+    // The rows the last commit rejected, and whether the work failed, stay known.
+    FEndErrorCount = executor->GetErrorCount();
+    FEndErrorText = executor->GetErrorText();
+    FEndBadRows = executor->GetBadRowsText();
+    FEndRejectedRows = executor->GetRejectedRows();
+    FWorkFailed = executor->WorkFailed();
+    executor.reset();
+    AfterFreeExecutor();
+    throw;
   }
+  FWorkFailed = executor->WorkFailed();
   executor.reset();
   AfterFreeExecutor();
 }
+
+void TDacDBWriter::CancelWork() {
+  if (FReplaceOutcome != TReplaceOutcome::OldRowsKept || !FExecutor) {
+    AfterWork();
+    return;
+  }
+  // The Replace's transaction is undone: nothing of it was committed.
+  std::unique_ptr<TDBWriteExecutor> executor = std::move(FExecutor);
+  TDacConnection* connection = FQuery.Connection();
+  FCommittedRows = executor->GetCommittedRows();
+  executor.reset();
+  if (connection && connection->InTransaction()) connection->Rollback();
+  AfterFreeExecutor();
+}
+
+TDataWriter::TReplaceOutcome TDacDBWriter::GetReplaceOutcome() { return FReplaceOutcome; }
 
 void TDacDBWriter::BeginRow() { FExecutor->BeginRow(); }
 
@@ -123,11 +198,18 @@ void TDacDBWriter::Write() {
 
 void TDacDBWriter::FlushBatch() {
   // The rows after a flush start a new batch, even when the flush fails.
-  FRowIndex = 0;
+  // Rows the flush rejects are numbered among those it closes; rows it
+  // keeps (a Replace's) are told later as rows before it.
+  struct TNextRows {
+    TDBWriteExecutor& Executor;
+    int Rows;
+    ~TNextRows() { Executor.RowsFlushed(Rows); }
+  } next{*FExecutor, std::exchange(FRowIndex, 0)};
   FExecutor->Flush();
 }
 
 bool TDacDBWriter::TargetLost() {
+  if (FExecutor ? FExecutor->WorkFailed() : FWorkFailed) return true;
   TDacConnection* connection = FQuery.Connection();
   return connection && connection->Lost();
 }
@@ -138,14 +220,14 @@ int64_t TDacDBWriter::GetCommittedRows() {
 
 bool TDacDBWriter::IsBatchMode() { return FWriteMode != "one_by_one" && FWriteMode != "simple_upsert"; }
 
-std::string TDacDBWriter::GetErrorText() { return FExecutor ? FExecutor->GetErrorText() : std::string(); }
+std::string TDacDBWriter::GetErrorText() { return FExecutor ? FExecutor->GetErrorText() : FEndErrorText; }
 
-int TDacDBWriter::GetErrorCount() { return FExecutor ? FExecutor->GetErrorCount() : 0; }
+int TDacDBWriter::GetErrorCount() { return FExecutor ? FExecutor->GetErrorCount() : FEndErrorCount; }
 
 std::vector<TRejectedRow> TDacDBWriter::GetRejectedRows() {
-  return FExecutor ? FExecutor->GetRejectedRows() : std::vector<TRejectedRow>();
+  return FExecutor ? FExecutor->GetRejectedRows() : FEndRejectedRows;
 }
 
-std::string TDacDBWriter::GetBadRowsText() { return FExecutor ? FExecutor->GetBadRowsText() : std::string(); }
+std::string TDacDBWriter::GetBadRowsText() { return FExecutor ? FExecutor->GetBadRowsText() : FEndBadRows; }
 
 std::string TDacDBWriter::GetDesc() { return "To Table: " + SqlCreator()->GetQualifiedTableName(); }

@@ -4,6 +4,7 @@
 // table for the load type Replace and makes the executor.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dac/DacQuery.h"
 #include "engine/DBWriter.h"
@@ -33,6 +34,10 @@ public:
   bool TargetLost() override;
   std::string GetDesc() override;
   int64_t GetCommittedRows() override;
+  TReplaceOutcome GetReplaceOutcome() override;
+  // Ends a work that failed or was stopped: a Replace's one transaction is
+  // undone (the table keeps its previous rows); other loads end as AfterWork.
+  void CancelWork() override;
 
   // "one_by_one", "batch_operate", "values_array", "loader", "simple_upsert".
   const std::string& GetWriteMode() const { return FWriteMode; }
@@ -55,12 +60,25 @@ protected:
   virtual void BeforeCreateExecutor() {}
   virtual void AfterFreeExecutor() {}
   void ClearTableForReplace();
+  // Reads the table's fields once before anything is removed.
+  void CheckFieldsBeforeClearing();
+  // The statement that clears the table inside the load's one transaction,
+  // where the server undoes it with the transaction; empty elsewhere
+  // (TRUNCATE that commits, tables without transactions).
+  std::string ClearInTransactionSql();
+  bool IsReplace();
 
   std::unique_ptr<TDBWriteExecutor> FExecutor;
   TDacQuery FQuery;
   int FRowIndex = 0;
   bool FRefused = false;
   int64_t FCommittedRows = 0;  // of the last run, once its executor is gone
+  // The books of the last run's end, once its executor is gone.
+  int FEndErrorCount = 0;
+  std::string FEndErrorText, FEndBadRows;
+  std::vector<TRejectedRow> FEndRejectedRows;
+  bool FWorkFailed = false;
+  TReplaceOutcome FReplaceOutcome = TReplaceOutcome::None;
   bool FModeByLoadType = false;
   std::string FWriteMode = "one_by_one";
   std::string FChosenWriteMode;

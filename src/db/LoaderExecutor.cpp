@@ -105,7 +105,7 @@ void TLoaderExecutor::EndRow(int rowIndex) {
   if (!FRowOpen) BeginRow();
   FTable.Post();
   FRowOpen = false;
-  FHeldRows.push_back(rowIndex);
+  FHeldRows.push_back(LoadRow(rowIndex));
   if (static_cast<int>(FHeldRows.size()) >= FBatchSize) LoadHeldRows();
 }
 

@@ -1,15 +1,20 @@
 #include "db/OneByOneExecutor.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "app/DBTypes.h"
 #include "app/Log.h"
 #include "app/SysUtils.h"
+#include "dac/DacError.h"
 #include "dac/DacQuery.h"
 #include "dac/DacSession.h"
 #include "db/DBHelper.h"
 #include "db/SqlCreator.h"
+#include "engine/Interrupt.h"
 #include "engine/TableStruct.h"
 
 TOneByOneExecutor::TOneByOneExecutor() = default;
@@ -36,8 +41,14 @@ void TOneByOneExecutor::Prepare() {
     FBatchSize = FDBHelper ? FDBHelper->CommitInterval() : 1000;
     if (FBatchSize < 1) FBatchSize = 1;
     FWideText = ReadWideTextFlag();
-    if (UseTransaction() && connection && connection->InTransaction()) connection->Rollback();
-    FUncommittedRows = 0;
+    if (UseTransaction() && !FInCallerTransaction && connection && connection->InTransaction()) connection->Rollback();
+    FWorkFailed = false;
+    FWorkFailure.clear();
+    FHeldOverflow = false;
+    FRowOpen = false;
+    FUncommitted = 0;
+    FHeld.SetFieldCount(FFieldNames->Count());
+    FHeld.Clear();
     if (FQuery->Prepared()) FQuery->UnPrepare();
     FInsert.reset();
     FInsertParams.clear();
@@ -60,7 +71,11 @@ void TOneByOneExecutor::Prepare() {
         FRunning = FQuery;
       }
     }
-    if (UseTransaction()) connection->StartTransaction();
+    if (UseTransaction() && !FInCallerTransaction) {
+      connection->StartTransaction();
+      // A Replace clears the table in the transaction of its rows.
+      if (SingleTransaction()) connection->ExecSQL(FClearSql);
+    }
     PrepareColumns();
     FParams.clear();
     FColumnTypes.clear();
@@ -76,7 +91,22 @@ void TOneByOneExecutor::Prepare() {
   }
 }
 
-void TOneByOneExecutor::SetValue(int, int columnIndex, const std::string& value) { SetParamValue(columnIndex, value); }
+void TOneByOneExecutor::BeginRow() {
+  // The caller of WriteAlone holds the rows itself; a Replace whose rows
+  // outgrew the limit holds none.
+  if (!UseTransaction() || FInCallerTransaction || FHeldOverflow) return;
+  // A row given up after a failed value was never ended: this one takes its place.
+  if (FRowOpen)
+    FHeld.ResetRecord();
+  else
+    FHeld.NewRecord();
+  FRowOpen = true;
+}
+
+void TOneByOneExecutor::SetValue(int, int columnIndex, const std::string& value) {
+  if (FRowOpen) FHeld.SetValue(columnIndex, value);
+  SetParamValue(columnIndex, value);
+}
 
 void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
   TDacParam& p = *FParams[static_cast<size_t>(c)];
@@ -154,58 +184,421 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
     p.SetAsString(std::move(text));
 }
 
-void TOneByOneExecutor::EndRow(int rowIndex) {
-  FRowIndex = rowIndex;
-  try {
-    TDacConnection* connection = FQuery->Connection();
-    if (FRowSavepoints) {
-      TDacAtomicScope row(connection->Session());
-      ExecuteRow();
-      row.Commit();
-    } else {
-      ExecuteRow();
+void TOneByOneExecutor::ExecuteRow() {
+  // An upsert that takes two statements inserts the row its update did not
+  // find; in a savepoint both are undone together.
+  auto execute = [this] {
+    FRunning = FQuery;
+    FQuery->Execute();
+    if (!FInsert || FQuery->RowsAffected() > 0) return;
+    for (size_t i = 0; i < FParams.size(); ++i) {
+      TDacParam& from = *FParams[i];
+      TDacParam& to = *FInsertParams[i];
+      to.SetDataType(from.DataType());
+      to.SetParamType(from.ParamType());
+      to.Value() = from.Value();
     }
-    if (!UseTransaction()) {
-      ++FCommittedRows;
-    } else {
-      ++FUncommittedRows;
-      if ((rowIndex + 1) % FBatchSize == 0) {
-        connection->Commit();
-        FCommittedRows += std::exchange(FUncommittedRows, 0);
-        connection->StartTransaction();
-      }
-    }
-  } catch (const std::exception& e) {
-    if (rowIndex <= 20 && !FDateValues.empty()) {
-      TLog::GetGlobalLogger()->Debug("In TDacDBWriter.Write, All Date: " + FDateValues);
-      FDateValues.clear();
-    }
-    throw ERowRejected(e.what(), FRunning->SQL());
+    FRunning = FInsert.get();
+    FInsert->Execute();
+    FRunning = FQuery;
+  };
+  if (FRowSavepoints) {
+    TDacAtomicScope row(FQuery->Connection()->Session());
+    execute();
+    row.Commit();
+  } else {
+    execute();
   }
+}
+
+void TOneByOneExecutor::EndRow(int rowIndex) {
+  StartRetry();
+  WriteRow(LoadRow(rowIndex));
+  // Rows of the transaction that failed when written again alone.
+  EndRetry();
+}
+
+void TOneByOneExecutor::WriteRow(int loadRow) {
+  if (FWorkFailed)
+    throw Exception(FWorkFailure.empty() ? std::string("The load's work failed: no more rows are written.")
+                                         : FWorkFailure);
+  FRowIndex = loadRow;
+  const bool held = FRowOpen;
+  FRowOpen = false;
+  if (held) FHeld.SetRowNumber(FHeld.Count() - 1, loadRow);
+  TDacConnection* connection = FQuery->Connection();
+  try {
+    ExecuteRow();
+  } catch (const std::exception& e) {
+    const TWriteFailure kind =
+        ClassifyFailure(e, connection, false, UseTransaction() || FInCallerTransaction);
+    if (kind == TWriteFailure::Row) {
+      const auto* dac = dynamic_cast<const EDacError*>(&e);
+      FLastRowState = dac ? dac->SqlState() : std::string();
+      if (held) FHeld.DropRecord();
+      if (loadRow <= 20 && !FDateValues.empty()) {
+        TLog::GetGlobalLogger()->Debug("In TDacDBWriter.Write, All Date: " + FDateValues);
+        FDateValues.clear();
+      }
+      throw ERowRejected(ErrorReason(e), FRunning->SQL());
+    }
+    FDateValues.clear();
+    if (!FInCallerTransaction && StoppedBySignal(UseTransaction())) {
+      if (held) FHeld.DropRecord();
+      TLog::GetGlobalLogger()->Debug("TOneByOneExecutor: stopped at " + FRunning->SQL());
+      throw Exception(ErrorReason(e));
+    }
+    // Not the row's failure: the transaction it was written in is gone or
+    // must go. A Replace's one transaction cannot be written again in parts.
+    if (FInCallerTransaction || !UseTransaction() || SingleTransaction())
+      FailWith("The rows written since the last commit were rolled back", ErrorReason(e));
+    ++FUncommitted;
+    RecoverHeld(e, kind);
+    // The rows after it go into a transaction of their own again.
+    StartNextTransaction();
+    return;
+  }
+  FDateValues.clear();
+  if (!UseTransaction()) {
+    ++FCommittedRows;
+    return;
+  }
+  if (FInCallerTransaction) return;
+  ++FUncommitted;
+  if (SingleTransaction()) {
+    // A Replace holds its rows up to a limit: past it, a failed commit fails the work.
+    if (!FHeldOverflow && (FHeld.Count() > HeldRowsLimit || FHeld.TextSize() > HeldTextLimit)) {
+      FHeldOverflow = true;
+      FHeld.Clear();
+    }
+    return;
+  }
+  if (FUncommitted >= FBatchSize) CommitHeld(false);
+}
+
+void TOneByOneExecutor::CommitHeld(bool last) {
+  TDacConnection* connection = FQuery->Connection();
+  try {
+    connection->Commit();
+    FCommittedRows += std::exchange(FUncommitted, 0);
+    FHeld.Clear();
+  } catch (const std::exception& e) {
+    RecoverHeld(e, ClassifyFailure(e, connection, true, true));
+  }
+  if (!last) StartNextTransaction();
+}
+
+void TOneByOneExecutor::StartNextTransaction() {
+  try {
+    FQuery->Connection()->StartTransaction();
+  } catch (const std::exception& e) {
+    // The rows before are committed, the row whose write ended their
+    // transaction among them: the work fails at the next row, which is not
+    // written, rather than at this one, which is in the table.
+    FWorkFailed = true;
+    FWorkFailure = "The rows before were committed, but no transaction could be started for the next: " +
+                   ErrorReason(e);
+    RollbackQuietly();
+  }
+}
+
+namespace {
+// The open transaction's rows met a conflict again while written again.
+class ERetryWork : public Exception {
+public:
+  using Exception::Exception;
+};
+constexpr int MaxWriteAttempts = 5;
+// Rounds in which rows that broke a constraint checked at once are tried again.
+constexpr int MaxWaitingRounds = 3;
+}  // namespace
+
+void TOneByOneExecutor::FailWith(const std::string& what, const std::string& message) {
+  FHeld.Clear();
+  FUncommitted = 0;
+  FailWork(what + ": " + message);
+}
+
+void TOneByOneExecutor::RecoverHeld(const std::exception& error, TWriteFailure kind) {
+  RollbackQuietly();
+  const std::string what = "The rows written since the last commit were rolled back";
+  if (kind == TWriteFailure::Stop) FailWith(what, ErrorReason(error));
+  // Rows no longer held cannot be written again.
+  if (FHeldOverflow || FHeld.Count() != FUncommitted) FailWith(what, ErrorReason(error));
+  if (kind == TWriteFailure::Retry)
+    TLog::GetGlobalLogger()->Log(LogLevelWarn, "The database undid the open transaction (" + ErrorReason(error) +
+                                                   "); its " + IntToStr(FHeld.Count()) + " rows are written again.");
+  FSettled.assign(static_cast<size_t>(FHeld.Count()), 0);
+  for (int attempt = 1;; ++attempt) {
+    if (kind == TWriteFailure::Retry) {
+      // Apart in time from the session it met, so that this one can end first.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt + std::rand() % 50));
+    }
+    FLate.clear();
+    try {
+      WriteHeldAlone(0, FHeld.Count());
+      WriteLateRows();
+      break;
+    } catch (const ERetryWork& e) {
+      if (attempt >= MaxWriteAttempts)
+        FailWith(what, std::string(e.what()) + " (" + IntToStr(attempt) + " attempts)");
+      kind = TWriteFailure::Retry;
+    }
+  }
+  FHeld.Clear();
+  FSettled.clear();
+  FLate.clear();
+  FUncommitted = 0;
   FDateValues.clear();
 }
 
-void TOneByOneExecutor::ExecuteRow() {
-  FRunning = FQuery;
-  FQuery->Execute();
-  if (!FInsert || FQuery->RowsAffected() > 0) return;
-  for (size_t i = 0; i < FParams.size(); ++i) {
-    TDacParam& from = *FParams[i];
-    TDacParam& to = *FInsertParams[i];
-    to.SetDataType(from.DataType());
-    to.SetParamType(from.ParamType());
-    to.Value() = from.Value();
+void TOneByOneExecutor::SetHeldValues(int record) {
+  for (int c = 0; c < FHeld.FieldCount(); ++c) {
+    FValue.assign(FHeld.GetValue(record, c));
+    SetParamValue(c, FValue);
   }
-  FRunning = FInsert.get();
-  FInsert->Execute();
-  FRunning = FQuery;
+}
+
+bool TOneByOneExecutor::TryHeldRows(const std::vector<int>& records, bool atOnce, std::vector<THeldFailure>& rejected,
+                                    std::vector<THeldFailure>& late, std::string& refusal) {
+  TDacConnection* connection = FQuery->Connection();
+  const std::string what = "The rows written since the last commit were rolled back";
+  try {
+    connection->StartTransaction();
+    atOnce = atOnce && CheckConstraintsAtOnce();
+    if (SingleTransaction()) connection->ExecSQL(FClearSql);
+  } catch (const std::exception& e) {
+    // No transaction to write the rows in (the connection is gone): the work fails.
+    RollbackQuietly();
+    FailWith(what, ErrorReason(e));
+  }
+  // A row that breaks a constraint checked at once may only come before the
+  // row it needs (a parent later in the block): such rows are tried again
+  // after the others, each round the other way round.
+  auto write = [&](int j) {
+    // Once a signal asked the run to end no row is written again: the
+    // rows of the undone transaction are not loaded.
+    if (InterruptRequested()) {
+      RollbackQuietly();
+      FailWith(what, InterruptText());
+    }
+    try {
+      SetHeldValues(j);
+      ExecuteRow();
+    } catch (const std::exception& e) {
+      const TWriteFailure kind = ClassifyFailure(e, connection, false, true);
+      if (kind == TWriteFailure::Row) {
+        const auto* dac = dynamic_cast<const EDacError*>(&e);
+        const bool constraint = atOnce && dac && StartsStr("23", dac->SqlState());
+        (constraint ? late : rejected).push_back({j, ErrorReason(e), FRunning->SQL()});
+        return;
+      }
+      RollbackQuietly();
+      if (kind == TWriteFailure::Retry) throw ERetryWork(ErrorReason(e));
+      FailWith(what, ErrorReason(e));
+    }
+  };
+  for (int j : records) write(j);
+  for (int round = 0; round < MaxWaitingRounds && !late.empty(); ++round) {
+    const size_t before = late.size();
+    std::vector<THeldFailure> again;
+    again.swap(late);
+    for (auto r = again.rbegin(); r != again.rend(); ++r) write(r->Record);
+    if (late.size() == before) break;
+  }
+  // A Replace's one transaction cannot leave rows for later.
+  if (SingleTransaction()) {
+    rejected.insert(rejected.end(), late.begin(), late.end());
+    late.clear();
+  }
+  try {
+    connection->Commit();
+  } catch (const std::exception& e) {
+    const TWriteFailure kind = ClassifyFailure(e, connection, true, true);
+    RollbackQuietly();
+    if (kind == TWriteFailure::Retry) throw ERetryWork(ErrorReason(e));
+    // A Replace's rows go in one transaction or not at all.
+    if (kind == TWriteFailure::Stop || SingleTransaction()) FailWith(what, ErrorReason(e));
+    refusal = ErrorReason(e);
+    return false;
+  }
+  return true;
+}
+
+void TOneByOneExecutor::SettleCommitted(const std::vector<int>& records, const std::vector<THeldFailure>& rejected,
+                                        const std::vector<THeldFailure>& late) {
+  for (const THeldFailure& r : rejected) {
+    FSettled[static_cast<size_t>(r.Record)] = 1;
+    RejectRow(FHeld.RowNumber(r.Record), ValuesOf(FHeld, r.Record), r.Reason, r.Statement);
+  }
+  // Rows left for later are not in the table yet.
+  FLate.insert(FLate.end(), late.begin(), late.end());
+  for (int j : records) {
+    if (FSettled[static_cast<size_t>(j)] || IsLate(j)) continue;
+    FSettled[static_cast<size_t>(j)] = 1;
+    ++FCommittedRows;
+  }
+}
+
+void TOneByOneExecutor::WriteHeldAlone(int lo, int hi) {
+  std::vector<int> records;
+  for (int j = lo; j < hi; ++j)
+    if (!FSettled[static_cast<size_t>(j)] && !IsLate(j)) records.push_back(j);
+  if (records.empty()) return;
+  std::vector<THeldFailure> rejected, late;
+  std::string refusal;
+  if (TryHeldRows(records, true, rejected, late, refusal)) {
+    SettleCommitted(records, rejected, late);
+    return;
+  }
+  // The commit refused the rows: the halves are tried apart, down to the
+  // single row it refuses, which may still go in after the rows it needs.
+  if (records.size() == 1) {
+    FLate.push_back({records[0], refusal, std::string()});
+    return;
+  }
+  const int mid = lo + (hi - lo) / 2;
+  WriteHeldAlone(lo, mid);
+  WriteHeldAlone(mid, hi);
+}
+
+bool TOneByOneExecutor::IsLate(int record) const {
+  for (const THeldFailure& r : FLate)
+    if (r.Record == record) return true;
+  return false;
+}
+
+void TOneByOneExecutor::WriteLateRows() {
+  // Rows that needed rows written after them: each alone again, in
+  // rounds, for as long as more of them go in.
+  for (int round = 0; round < MaxWaitingRounds && !FLate.empty(); ++round) {
+    const size_t before = FLate.size();
+    std::vector<THeldFailure> rows;
+    rows.swap(FLate);
+    for (auto r = rows.rbegin(); r != rows.rend(); ++r) {
+      std::vector<THeldFailure> rejected, late;
+      std::string refusal;
+      if (TryHeldRows({r->Record}, true, rejected, late, refusal))
+        SettleCommitted({r->Record}, rejected, late);
+      else
+        FLate.push_back({r->Record, refusal, std::string()});
+    }
+    if (FLate.size() == before) break;
+  }
+  if (FLate.size() > 1) {
+    // Rows that need each other (in a circle): together, checked at commit.
+    std::vector<int> records;
+    for (const THeldFailure& r : FLate) records.push_back(r.Record);
+    std::vector<THeldFailure> rejected, late;
+    std::string refusal;
+    if (TryHeldRows(records, false, rejected, late, refusal)) {
+      FLate.clear();
+      SettleCommitted(records, rejected, late);
+    }
+  }
+  for (const THeldFailure& r : FLate) {
+    FSettled[static_cast<size_t>(r.Record)] = 1;
+    RejectRow(FHeld.RowNumber(r.Record), ValuesOf(FHeld, r.Record), r.Reason, r.Statement);
+  }
+  FLate.clear();
+}
+
+void TOneByOneExecutor::Flush() {
+  StartRetry();
+  // A row given up just before the flush is no row of the transaction.
+  if (FRowOpen) {
+    FHeld.DropRecord();
+    FRowOpen = false;
+  }
+  if (UseTransaction() && !FInCallerTransaction && !SingleTransaction() && !FWorkFailed && FUncommitted > 0)
+    CommitHeld(false);
+  EndRetry();
 }
 
 void TOneByOneExecutor::Finish() {
-  if (UseTransaction()) {
-    FQuery->Connection()->Commit();
-    FCommittedRows += std::exchange(FUncommittedRows, 0);
+  StartRetry();
+  if (FRowOpen) {
+    FHeld.DropRecord();
+    FRowOpen = false;
   }
+  if (UseTransaction() && !FInCallerTransaction) {
+    if (FWorkFailed)
+      RollbackQuietly();
+    else
+      CommitHeld(true);
+  }
+  if (!FSqlCreator->HasLobFields() && FQuery->Prepared()) FQuery->UnPrepare();
+  FInsert.reset();
+  FInsertParams.clear();
+  FDateValues.clear();
+  EndRetry();
+}
+
+void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction, bool constraintsAtOnce) {
+  FInCallerTransaction = inTransaction;
+  struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } reset{FInCallerTransaction};
+  Prepare();
+  StartRetry();
+  // With constraints checked at once, a row may fail only for coming before
+  // the row it needs: such rows are tried again after the others.
+  std::vector<int> waiting;
+  // Once a signal asked the run to end no row is written again (the batch
+  // may have failed only because it was cancelled): the rows not written are
+  // not loaded, and none of them is bad. The caller's one transaction is not
+  // committed without them.
+  bool stopped = false;
+  auto stop = [&] {
+    if (inTransaction) FailWith("The rows written since the last commit were rolled back", InterruptText());
+    stopped = true;
+  };
+  auto write = [&](int j, bool mayWait) {
+    if (!stopped && InterruptRequested()) stop();
+    if (stopped) return;
+    const int row = rows.RowNumber(j);
+    FLastRowState.clear();
+    try {
+      BeginRow();
+      for (int c = 0; c < rows.FieldCount(); ++c) {
+        FValue.assign(rows.GetValue(j, c));
+        SetValue(row, c, FValue);
+      }
+      WriteRow(row);
+    } catch (const std::exception& e) {
+      if (FWorkFailed) throw;
+      if (InterruptRequested()) {
+        stop();
+        return;
+      }
+      if (mayWait && StartsStr("23", FLastRowState)) {
+        waiting.push_back(j);
+        return;
+      }
+      RejectRow(row, ValuesOf(rows, j), e);
+    }
+  };
+  for (int j = 0; j < rows.Count(); ++j) write(j, constraintsAtOnce);
+  std::vector<int> again;
+  for (int round = 0; round < MaxWaitingRounds && !waiting.empty(); ++round) {
+    const size_t before = waiting.size();
+    again.swap(waiting);
+    waiting.clear();
+    for (auto j = again.rbegin(); j != again.rend(); ++j) write(*j, true);
+    if (waiting.size() == before) break;
+  }
+  // The rest are rejected: the caller's one transaction (a Replace) cannot
+  // be narrowed down by commits, so rows that need each other in a circle
+  // go with the rows that break a constraint.
+  again.swap(waiting);
+  waiting.clear();
+  for (int j : again) write(j, false);
+  if (FRowOpen) {
+    FHeld.DropRecord();
+    FRowOpen = false;
+  }
+  if (UseTransaction() && !inTransaction) CommitHeld(true);
   if (!FSqlCreator->HasLobFields() && FQuery->Prepared()) FQuery->UnPrepare();
   FInsert.reset();
   FInsertParams.clear();

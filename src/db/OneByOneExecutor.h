@@ -2,15 +2,26 @@
 // Writes every row with one execution of the load type's statement, inside
 // transactions committed every CommitInterval rows where the kind uses them
 // (on PostgreSQL each row in a savepoint of its own). A failing row raises
-// with the statement in front; the rows before it stay. An upsert that the
-// kind cannot write as one statement for the table (SQLite without a unique
-// key on the key column) updates the row by key and inserts it when no row
-// was updated.
+// ERowRejected with the database's reason; the rows before it stay. An upsert that the
+// kind cannot write as one statement for the table (SQLite or MariaDB
+// without a unique key on the key column) updates the row by key and
+// inserts it when no row was updated.
+//
+// A row counts as written only once its transaction committed. The rows of
+// the open transaction are held until then: when the commit fails, or the
+// server undoes the transaction (a deadlock), they are written again, alone
+// where needed, so that only rows that fail by themselves are rejected; when
+// that cannot be (the connection is gone, a lock is held past the wait), the
+// work fails and the rows committed before are what it kept. Once a signal
+// asked the run to end no row is written again: a statement cancelled for it
+// stops the run at its row, and the rows before it are committed at the end
+// of the work where the server kept their transaction.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "db/DBWriteExecutor.h"
+#include "db/RecordList.h"
 
 class TDBHelper;
 class TDacParam;
@@ -23,24 +34,85 @@ public:
 
   void SetQuery(TDacQuery* query) override;
   void Prepare() override;
+  void BeginRow() override;
   void SetValue(int rowIndex, int columnIndex, const std::string& value) override;
   void EndRow(int rowIndex) override;
+  // Commits the rows written so far (a Replace's one transaction goes on).
+  void Flush() override;
   void Finish() override;
+
+  // The rows written alone, as the replay of a batch: prepared, written,
+  // and committed. Rows that fail alone are rejected (the books keep them,
+  // nothing is raised for them); a failure of the work raises. With
+  // inTransaction the rows go into the caller's open transaction, each
+  // undone alone when it fails, and nothing is committed. With
+  // constraintsAtOnce the caller made deferred constraints be checked at
+  // each statement: a row breaking one is tried again after the others.
+  // The rows' numbers are their places in the work (see LoadRow).
+  void WriteAlone(const TRecordList& rows, bool inTransaction, bool constraintsAtOnce = false);
 
 private:
   void SetParamValue(int columnIndex, const std::string& value);
   bool UseTransaction() const;
-  // Runs the row's statement (and the insert of an update that found no row).
+  // The statement for the row whose values are set (and the insert of an
+  // upsert's update that found no row); in a savepoint where rows have one.
   void ExecuteRow();
+  // The row at loadRow (its place in the work): executed, held, and
+  // committed with the rows before it when the commit interval is reached.
+  // Raises a row's own failure.
+  void WriteRow(int loadRow);
+  // Commits the held rows; then a new transaction (unless last).
+  void CommitHeld(bool last);
+  // The transaction of the rows after a commit; when it cannot be started,
+  // the work fails at the next row.
+  void StartNextTransaction();
+  // The held rows are written again after the open transaction failed
+  // (failure of the kind given); rows failing alone are rejected.
+  void RecoverHeld(const std::exception& error, TWriteFailure kind);
+  struct THeldFailure {
+    int Record;  // in the held rows
+    std::string Reason;     // the database's
+    std::string Statement;  // for the debug log; empty for a refused commit
+  };
+  // Held rows lo..hi-1 not settled yet, in a transaction of their own that
+  // is committed; on a refused commit the halves are tried apart, down to
+  // the single row that the commit refuses. Raises a failure of the work.
+  void WriteHeldAlone(int lo, int hi);
+  // One transaction of the held records, constraints checked at each row
+  // where asked and possible: true when it committed. Rows failing by
+  // themselves go to rejected; rows breaking a constraint checked at once
+  // (they may need a later row) to late. false: the commit was refused for
+  // the rows' sake (refusal says why). Raises a failure of the work.
+  bool TryHeldRows(const std::vector<int>& records, bool atOnce, std::vector<THeldFailure>& rejected,
+                   std::vector<THeldFailure>& late, std::string& refusal);
+  // After a commit of the records: the rejected ones are rejected, the late
+  // ones wait, the others are committed.
+  void SettleCommitted(const std::vector<int>& records, const std::vector<THeldFailure>& rejected,
+                       const std::vector<THeldFailure>& late);
+  bool IsLate(int record) const;
+  // The rows that could not go in before rows written after them: alone
+  // again, then together; what still fails is rejected.
+  void WriteLateRows();
+  void SetHeldValues(int record);
+  [[noreturn]] void FailWith(const std::string& what, const std::string& message);
 
   std::string FDateValues;
-  int64_t FUncommittedRows = 0;  // written since the last commit
   std::string FProvider;  // lower case
   bool FRowSavepoints = false;  // each row in a savepoint of the open transaction
+  bool FInCallerTransaction = false;  // WriteAlone into the caller's transaction
+  bool FRowOpen = false;  // a row was begun and not ended
+  bool FHeldOverflow = false;  // a Replace's rows outgrew what can be held
   std::unique_ptr<TDBHelper> FDBHelper;
   std::vector<TDacParam*> FParams;
   std::unique_ptr<TDacQuery> FInsert;  // an upsert's insert after its update, when it takes two statements
   std::vector<TDacParam*> FInsertParams;
   TDacQuery* FRunning = nullptr;  // the statement of the row that runs
   std::vector<TFieldType> FColumnTypes;
+  TRecordList FHeld;  // rows of the open transaction
+  std::vector<char> FSettled;  // per held row while they are written again
+  std::vector<THeldFailure> FLate;  // held rows to try again after the others
+  std::string FValue;  // a held value handed to the parameters
+  std::string FLastRowState;  // SQLSTATE of the last row's own failure
+  std::string FWorkFailure;  // why the work failed after its last commit, raised at the next row
+  int64_t FUncommitted = 0;  // rows written since the last commit
 };

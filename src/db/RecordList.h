@@ -1,30 +1,45 @@
 #pragma once
-// The rows of one batch as texts, kept for a replay row by row. Records are
-// kept and reused across batches, so a steady load allocates nothing per row.
+// Rows as texts, kept to be written again: the rows of a batch for a replay
+// row by row, and the rows of a transaction until it committed. All texts
+// share one buffer that is kept and reused, so a steady load allocates
+// nothing per row or value.
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TRecordList {
 public:
   void SetFieldCount(int n) { FFieldCount = n; }
   int FieldCount() const { return FFieldCount; }
-  // A new current record of empty texts.
-  void NewRecord();
+  // A new current record of empty texts; rowNumber is the row's place in the load.
+  void NewRecord(int rowNumber = 0);
   // Empties the current record again (a row given up before it was ended).
   void ResetRecord();
   // Forgets the current record (a row given up that no later row takes over).
-  void DropRecord() {
-    if (FIndex >= 0) --FIndex;
-  }
-  void SetValue(int fieldIndex, const std::string& value);
-  const std::string& GetValue(int recordIndex, int fieldIndex) const;
-  const std::vector<std::string>& GetRecord(int recordIndex) const;
-  int Count() const { return FIndex + 1; }
-  // Forgets the records (their storage is kept for reuse).
-  void Clear() { FIndex = -1; }
+  void DropRecord();
+  void SetValue(int fieldIndex, std::string_view value);
+  std::string_view GetValue(int recordIndex, int fieldIndex) const;
+  int RowNumber(int recordIndex) const;
+  void SetRowNumber(int recordIndex, int rowNumber);
+  int Count() const { return static_cast<int>(FRows.size()); }
+  // Bytes of text held.
+  size_t TextSize() const { return FText.size(); }
+  // Adds copies of the other list's records.
+  void Append(const TRecordList& other);
+  // Forgets the records (the storage is kept for reuse).
+  void Clear();
+  // Forgets the first n records; the others move to the front.
+  void DropFirst(int n);
 
 private:
-  int FIndex = -1;
+  void CheckRecord(int recordIndex) const;
+  struct TSlot {
+    uint32_t Start = 0;
+    uint32_t Size = 0;
+  };
   int FFieldCount = 0;
-  std::vector<std::vector<std::string>> FRecords;
+  std::string FText;          // the texts of every record
+  std::vector<TSlot> FSlots;  // FFieldCount per record
+  std::vector<int> FRows;     // each record's row number
 };

@@ -43,7 +43,7 @@ void TValuesArrayExecutor::SetValue(int, int columnIndex, const std::string& val
 void TValuesArrayExecutor::EndRow(int rowIndex) {
   FRowIndex = rowIndex;
   FCollected += FCurrent;
-  FRows.push_back({FCurrent, FCurrentValues, rowIndex});
+  FRows.push_back({FCurrent, FCurrentValues, LoadRow(rowIndex)});
   if (static_cast<int>(FRows.size()) >= FBatchSize) RunBatchSql();
 }
 

@@ -182,6 +182,13 @@ void TConvertSessionExecutor::ReportKeptRows() {
     if (item.Result != ItemResultFailed) continue;
     WriteFailure("Failed: " + item.ItemName + ", rows committed before the failure: " +
                  (item.Committed < 0 ? std::string("unknown") : IntToStr(item.Committed)));
+    // A failed Replace: whether the table still has its old rows.
+    if (item.Replace == TDataWriter::TReplaceOutcome::OldRowsKept && item.Committed == 0)
+      WriteFailure("Table " + item.Table + " keeps its previous rows: the Replace was undone.");
+    else if (item.Replace == TDataWriter::TReplaceOutcome::OldRowsDeleted)
+      WriteFailure("The previous rows of table " + item.Table + " were deleted before the load; it now holds " +
+                   (item.Committed < 0 ? std::string("an unknown number of") : IntToStr(item.Committed)) +
+                   " new rows.");
   }
   WriteFailure("Rows committed in total: " + IntToStr(total) + (known ? "" : " and an unknown number"));
 }
@@ -219,6 +226,7 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
       }
       AddItemResult(itemName, ItemResultFailed);
       FItemResults.back().Written = FConverter->GetStatus().Converted;
+      NoteReplacedTable();
       NoteWriterWork(std::current_exception());
       return;
     }
@@ -243,6 +251,7 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
   }
   FItemResults.back().Written = converted ? status.Converted : 0;
   FItemResults.back().Committed = FItemResults.back().Rows;
+  if (converted) NoteReplacedTable();
   if (converted) NoteWriterWork(nullptr);
   if (FItemResults.back().Result != ItemResultFailed) NotifyItemEnd(FItemResults.back().Result);
 }
@@ -259,7 +268,25 @@ std::string TConvertSessionExecutor::FailedItemText(int index) {
 
 void TConvertSessionExecutor::AddItemResult(const std::string& name, const std::string& result, int rows,
                                             const std::string& file) {
-  FItemResults.push_back({name, result, rows, file});
+  TItemResult item;
+  item.ItemName = name;
+  item.Result = result;
+  item.Rows = rows;
+  item.File = file;
+  FItemResults.push_back(std::move(item));
+}
+
+void TConvertSessionExecutor::NoteReplacedTable() {
+  TDataWriter* writer = FConverter->GetWriter();
+  if (!writer) return;
+  TItemResult& item = FItemResults.back();
+  item.Replace = writer->GetReplaceOutcome();
+  if (item.Replace == TDataWriter::TReplaceOutcome::None) return;
+  try {
+    item.Table = writer->GetDesc();
+  } catch (const std::exception&) {
+  }
+  if (StartsStr("To Table: ", item.Table)) item.Table.erase(0, 10);
 }
 
 void TConvertSessionExecutor::NoteWriterWork(const std::exception_ptr& itemError) {
@@ -307,6 +334,12 @@ void TConvertSessionExecutor::ShareCommittedRows(bool workFailed) {
     } else {
       item.Committed = std::clamp<int64_t>(committed - before, 0, item.Written);
       before += item.Written;
+      // Rows counted as written that the work did not keep (a Replace undone
+      // when it was stopped): the item did not load them.
+      if (item.Committed < item.Written) {
+        item.Result = ItemResultFailed;
+        item.File.clear();
+      }
     }
     if (item.Result == ItemResultFailed) item.Rows = static_cast<int>(std::max<int64_t>(item.Committed, 0));
   }
@@ -315,7 +348,9 @@ void TConvertSessionExecutor::ShareCommittedRows(bool workFailed) {
 void TConvertSessionExecutor::EndOpenWork() {
   if (!FConverter->GetOpenWriter()) return;
   try {
-    FConverter->EndOpenWork();
+    // The run ended before the last item that writes into it: a load that
+    // is all or nothing is undone.
+    FConverter->EndOpenWork(true);
   } catch (...) {
     // Reported and settled below.
   }
@@ -333,7 +368,7 @@ void TConvertSessionExecutor::AbandonOpenWork() {
   }
   bool endFailed = false;
   try {
-    FConverter->EndOpenWork();
+    FConverter->EndOpenWork(true);
   } catch (const std::exception& e) {
     endFailed = true;
     TLog::GetGlobalLogger()->Error("In DataWriter.AfterWork, " + std::string(e.what()));

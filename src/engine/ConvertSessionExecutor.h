@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/StringList.h"
+#include "engine/DataWriter.h"
 #include "engine/EventPump.h"
 #include "engine/SessionExecutor.h"
 
@@ -29,6 +30,9 @@ struct TItemResult {
   // Rows of the item the writer committed, known once its work ended; -1
   // when the writer cannot tell.
   int64_t Committed = 0;
+  // For a load that replaces a table's rows: the table, and how it stands.
+  std::string Table;
+  TDataWriter::TReplaceOutcome Replace = TDataWriter::TReplaceOutcome::None;
 };
 
 class TConvertSessionExecutor : public TSessionExecutor {
@@ -63,6 +67,8 @@ private:
   void ConvertOneItem(int index);
   void AddItemResult(const std::string& name, const std::string& result, int rows = 0,
                      const std::string& file = std::string());
+  // The table a failed item's load replaced, and how it stands.
+  void NoteReplacedTable();
   // After the converter ran the last item: which items share the writer's
   // open work, and whether its end failed.
   void NoteWriterWork(const std::exception_ptr& itemError);

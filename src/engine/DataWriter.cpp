@@ -15,8 +15,10 @@ std::string TDataWriter::GetErrorText() { return ""; }
 int TDataWriter::GetErrorCount() { return 0; }
 std::vector<TRejectedRow> TDataWriter::GetRejectedRows() { return {}; }
 void TDataWriter::FlushBatch() {}
+void TDataWriter::CancelWork() { AfterWork(); }
 bool TDataWriter::TargetLost() { return false; }
 int64_t TDataWriter::GetCommittedRows() { return -1; }
+TDataWriter::TReplaceOutcome TDataWriter::GetReplaceOutcome() { return TReplaceOutcome::None; }
 std::string TDataWriter::GetDesc() { return ""; }
 bool TDataWriter::NeedInitBySourceTableStruct() { return true; }
 void TDataWriter::InitBySourceTableStruct(TTableStruct* /*sourceStruct*/) {}

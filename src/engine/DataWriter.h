@@ -12,9 +12,12 @@
 class TTableStruct;
 
 // A row the target refused after it was handed over (a batch's rows are
-// tried alone when their batch fails).
+// tried alone when their batch fails, a transaction's when its commit fails).
 struct TRejectedRow {
-  int RowNumber = 0;                // 0-based among the rows written since the writer's last flush
+  // 0-based among the rows written since the writer's last flush; below 0
+  // for a row written before that flush and kept in a transaction it did
+  // not commit (-1: the last row before it).
+  int RowNumber = 0;
   std::string Reason;               // the target's own words
   std::vector<std::string> Values;  // the row's values as written, in field order
 };
@@ -42,6 +45,9 @@ public:
   virtual TStringList GetFieldNames() = 0;  // destination field names, in write order
   virtual void BeforeWork();                // once before the first row
   virtual void AfterWork();                 // once after the last row
+  // Instead of AfterWork, when the work failed or was stopped: what a load
+  // that is all or nothing (a Replace) did is undone; others end as AfterWork.
+  virtual void CancelWork();
   virtual void BeginRow();
   virtual void SetValue(int columnIndex, const std::string& value);
   virtual void Write();                     // posts the row begun by BeginRow
@@ -54,13 +60,26 @@ public:
   // The rows the last batch failure rejected, each with its number and the
   // target's reason, where the writer can tell them; none by default.
   virtual std::vector<TRejectedRow> GetRejectedRows();
+  // A writer rejects only rows among the last these many it was handed
+  // (its batches and the rows of its open transaction): the caller keeps
+  // where that many came from.
+  static constexpr int MaxRowsHandedBack = 32768;
   virtual void FlushBatch();
-  // After a failed write: the target itself is gone (a database connection
-  // ended by the server), so the failure is not the row's.
+  // After a failed write: the failure is not the row's, and no later row
+  // can be written: the target itself is gone (a database connection ended
+  // by the server), or the work lost what it had not committed and cannot
+  // go on (a commit refused for a lock, a cancelled statement).
   virtual bool TargetLost();
   // Rows of the current (or last) work that reached the target for good:
   // committed to a database, written to a file. -1 when the writer cannot tell.
   virtual int64_t GetCommittedRows();
+  // How a table whose rows a load replaces stands after its work failed.
+  enum class TReplaceOutcome {
+    None,           // the load replaces nothing
+    OldRowsKept,    // cleared in the load's transaction, which was undone
+    OldRowsDeleted  // cleared for good before the load (the new rows are those committed)
+  };
+  virtual TReplaceOutcome GetReplaceOutcome();
   virtual std::string GetDesc();
   virtual bool NeedInitBySourceTableStruct();  // true
   virtual void InitBySourceTableStruct(TTableStruct* sourceStruct);

@@ -78,6 +78,7 @@ void TGridDataConverter::Init() {
   FFieldNames = FWriter->GetFieldNames();
   if (FPostedKeys.empty()) FPostedKeys.assign(static_cast<size_t>(PostedKeyCount), -1);
   FPostedRows = 0;
+  FFlushedRows = 0;
 }
 
 bool TGridDataConverter::SkipEmptySource() {
@@ -175,15 +176,19 @@ void TGridDataConverter::ConvertOneRecord() {
 
 void TGridDataConverter::FlushBatch() {
   FNeedFlush = false;  // once, even when it fails
-  if (!FWriter->IsBatchMode()) return;
+  // Also a row-by-row writer: its rows count once their transaction committed.
+  // The writer numbers its rows from each flush; the rows it rejects at the
+  // flush are numbered among those before it.
   try {
     FWriter->FlushBatch();
   } catch (const std::exception& e) {
-    if (FWriter->TargetLost()) throw;
+    if (FWriter->TargetLost()) {
+      FFlushedRows = FPostedRows;
+      throw;
+    }
     ReportWriteError(e);
   }
-  // The writer numbers its rows from each flush.
-  FPostedRows = 0;
+  FFlushedRows = FPostedRows;
 }
 
 void TGridDataConverter::FlushPending() {
@@ -191,10 +196,23 @@ void TGridDataConverter::FlushPending() {
   DoAfterConvertSome(true);
 }
 
+void TGridDataConverter::EndItemWork() {
+  try {
+    // A stopped item of a load that is all or nothing leaves nothing.
+    EndOpenWork(IsStopped());
+  } catch (const std::exception& e) {
+    if (FWriter->TargetLost() || FWriter->GetErrorCount() == 0) throw;
+    // The work ended: only rows were refused by its last commit.
+    FEndWorkError = nullptr;
+    ReportWriteError(e);
+    DoAfterConvertSome(true);
+  }
+}
+
 void TGridDataConverter::EndConvert() {
   if (!KeepsWorkOpen()) {
     LogDebug("TGridDataConverter.EndConvert DataWriter.AfterWork");
-    EndOpenWork();
+    EndItemWork();
   }
   LogDebug("TGridDataConverter.EndConvert Done");
   if (FBadFileCreator->HasBadRows()) {
@@ -204,12 +222,15 @@ void TGridDataConverter::EndConvert() {
   TIterativeConverter::EndConvert();
 }
 
-void TGridDataConverter::EndOpenWork() {
+void TGridDataConverter::EndOpenWork(bool cancel) {
   TDataWriter* writer = FOpenWriter;
   FOpenWriter = nullptr;  // ended once, even when it fails
   if (!writer) return;
   try {
-    writer->AfterWork();
+    if (cancel)
+      writer->CancelWork();
+    else
+      writer->AfterWork();
   } catch (...) {
     FEndedWorkCommitted = writer->GetCommittedRows();
     FEndWorkError = std::current_exception();
@@ -238,7 +259,8 @@ void TGridDataConverter::Finish() {
   // still flushes the rows its batch holds and ends the writer's work, unless
   // further items of the same run write into it.
   if (FNeedFlush) step([this] { FlushBatch(); });
-  if (FOpenWriter && (!KeepsWorkOpen() || IsStopped())) step([this] { EndOpenWork(); });
+  // Here the item did not reach its end: a load that is all or nothing is undone.
+  if (FOpenWriter && (!KeepsWorkOpen() || IsStopped())) step([this] { EndOpenWork(true); });
   if (FBadFileCreator) step([this] { FBadFileCreator->EndCreate(); });
   // An item that ended early names its rejected-rows file too.
   if (FBadFileCreator && FBadFileCreator->HasBadRows() && !FBadFileNoticed)
@@ -263,11 +285,15 @@ void TGridDataConverter::ReportError(const std::string& text, const std::excepti
 std::string TGridDataConverter::CurrentPlace() { return Capitalized(FReader->PositionTextOf(FReader->GetPositionKey())); }
 
 std::string TGridDataConverter::PostedPlace(int rowNumber) {
-  // A row beyond what is kept (no writer holds that many) is named by its order.
-  if (rowNumber < 0 || rowNumber >= FPostedRows || FPostedRows - rowNumber > PostedKeyCount)
+  const int64_t posted = FFlushedRows + rowNumber;
+  // A row beyond what is kept (no writer holds that many), or one an
+  // earlier item of the load wrote, is named by its order.
+  if (posted < 0)
+    return "A row of an earlier source loaded in the same transaction as " + FReader->GetDesc();
+  if (posted >= FPostedRows || FPostedRows - posted > PostedKeyCount)
     return "Row " + IntToStr(static_cast<int64_t>(rowNumber) + 1) + " of those written since the last batch of " +
            FReader->GetDesc();
-  return Capitalized(FReader->PositionTextOf(FPostedKeys[static_cast<size_t>(rowNumber % PostedKeyCount)]));
+  return Capitalized(FReader->PositionTextOf(FPostedKeys[static_cast<size_t>(posted % PostedKeyCount)]));
 }
 
 std::string TGridDataConverter::ColumnText(int column) {
@@ -314,7 +340,9 @@ void TGridDataConverter::ReportSetValueError(int column, const std::string& valu
 }
 
 void TGridDataConverter::ReportWriteError(const std::exception& error) {
-  if (!FWriter->IsBatchMode()) {
+  // A row-by-row writer hands over rows too: those of a transaction whose
+  // commit failed and that it wrote again, rejecting the ones failing alone.
+  if (!FWriter->IsBatchMode() && FWriter->GetErrorCount() == 0) {
     ++FStatus.Errors;
     AddBadRow();
     const std::string reason = ErrorReason(error);

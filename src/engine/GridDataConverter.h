@@ -10,11 +10,11 @@
 
 #include "app/StringList.h"
 
+#include "engine/DataWriter.h"
 #include "engine/IterativeConverter.h"
 
 class TConvertItem;
 class TDataReader;
-class TDataWriter;
 class TCustomBadFileCreator;
 
 class TGridDataConverter : public TIterativeConverter {
@@ -37,7 +37,10 @@ public:
   // Runs the end of work (commit and release) of a writer whose work began
   // and has not ended: after a run of items into one writer that ended early
   // (stop, failure of the last item). Nothing when no writer is open.
-  void EndOpenWork();
+  // cancel: the work failed or was stopped (a Replace is undone).
+  void EndOpenWork(bool cancel = false);
+  // The current item's writer.
+  TDataWriter* GetWriter() const { return FWriter; }
   // The writer whose work began and has not ended, if any.
   TDataWriter* GetOpenWriter() const { return FOpenWriter; }
   // The current item began the writer's work (its BeforeWork ran), and the
@@ -59,8 +62,12 @@ public:
 private:
   // The item is not the last of a run that writes every item into one writer.
   bool KeepsWorkOpen() const;
-  // Posts the rows a batch writer holds; failures are the rows' errors.
+  // Posts the rows the writer holds (a batch, an open transaction);
+  // failures are the rows' errors.
   void FlushBatch();
+  // Ends the item's work at the end of the item; rows the last commit
+  // rejected are the rows' errors.
+  void EndItemWork();
   // Sets the status's error text and tells the outputers; the first few
   // of an item also go to the log at error level.
   void ReportError(const std::string& text);
@@ -74,7 +81,8 @@ private:
   void ReportRejectedRow(const std::string& place, int column, const std::string& value, const std::string& reason,
                          bool byDatabase);
   // The place of the current row, and of the row written n-th since the
-  // last flush (the row's place as the user finds it in the source).
+  // last flush, below 0 before it (the row's place as the user finds it in
+  // the source).
   std::string CurrentPlace();
   std::string PostedPlace(int rowNumber);
   // "column "name"", with the table's field when it is named otherwise.
@@ -103,10 +111,11 @@ private:
   int64_t FEndedWorkCommitted = 0;
   std::string FValue;  // the cell value being written, reused across cells
   TStringList FFieldNames;  // the writer's fields, in column order
-  // Where the rows written since the last flush came from (the reader's
-  // position keys), for the rows a batch rejects after they were read: a
-  // ring of the last PostedKeyCount rows, more than any batch holds.
-  static constexpr int64_t PostedKeyCount = 8192;
+  // Where the item's rows written came from (the reader's position keys),
+  // for the rows a batch or a refused commit rejects after they were read:
+  // a ring of the last PostedKeyCount rows, as many as a writer may reject.
+  static constexpr int64_t PostedKeyCount = TDataWriter::MaxRowsHandedBack;
   std::vector<int64_t> FPostedKeys;
   int64_t FPostedRows = 0;
+  int64_t FFlushedRows = 0;  // the rows written before the last flush
 };

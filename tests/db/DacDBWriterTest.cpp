@@ -213,10 +213,11 @@ TEST_P(DacDBWriterTest, AFailedBatchAndFailedLastRowsAtTheFlushAreBothReported) 
             (std::vector<std::string>{"n4", "there", "n999", "n1000", "there", "n1499"}));
 }
 
-TEST_P(DacDBWriterTest, AFailedCommitOfSharedBatchesIsReported) {
-  // A key checked only at commit: the commit after 100,000 rows fails and
-  // takes them all back, which the load must hear of; the rows after it are
-  // written in a new transaction.
+TEST_P(DacDBWriterTest, AFailedCommitOfSharedBatchesRejectsOnlyTheRowThatBreaksTheCheck) {
+  // A key checked only at commit: the commit of the batches that hold the
+  // second "5" fails and takes them all back. They are written again one by
+  // one with the check made at once: only the duplicate is rejected, the
+  // others load, and so do the rows after them.
   if (FactoryKindOf(GetParam()) != "PostgreSQL") GTEST_SKIP() << "a check deferred to the commit";
   Db->DropTable(Name);
   Db->Exec("create table " + Name +
@@ -224,7 +225,7 @@ TEST_P(DacDBWriterTest, AFailedCommitOfSharedBatchesIsReported) {
            "note varchar(20))");
   // Second case: the rows after it fail as a batch too (a name too long),
   // and their report comes in the same call as the failed commit: neither
-  // the commit's error nor the rejected row may get lost.
+  // rejected row may get lost.
   for (bool lastBatchFails : {false, true}) {
     SCOPED_TRACE(lastBatchFails ? "the last batch fails too" : "the last batch is good");
     Db->Exec("delete from " + Name);
@@ -233,16 +234,17 @@ TEST_P(DacDBWriterTest, AFailedCommitOfSharedBatchesIsReported) {
     if (lastBatchFails) rows[100200][1] = std::string(30, 'x');
     auto writer = Writer("Append", true);
     TWriteResult r = WriteRows(*writer, rows);
-    EXPECT_EQ(Db->Count(Name), lastBatchFails ? 499 : 500);
+    EXPECT_EQ(Db->Count(Name), lastBatchFails ? 100498 : 100499);
+    EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where id = 5"), std::vector<std::string>{"1"});
+    EXPECT_EQ(writer->GetCommittedRows(), Db->Count(Name));
     ASSERT_FALSE(r.Errors.empty());
-    EXPECT_NE(r.Errors[0].find("duplicate key"), std::string::npos) << r.Errors[0];
-    if (!lastBatchFails) {
-      EXPECT_EQ(r.Errors.size(), 1u);
-      continue;
+    EXPECT_EQ(r.FailedRows, lastBatchFails ? 2 : 1);
+    EXPECT_NE(r.BadRows.find("\"5\",\"n99999\""), std::string::npos) << r.BadRows;
+    if (lastBatchFails) {
+      EXPECT_NE(r.BadRows.find("\"100200\",\"" + std::string(30, 'x') + "\",\"1.50\",\"2\",\"x\"\r\n"),
+                std::string::npos)
+          << r.BadRows;
     }
-    EXPECT_EQ(r.FailedRows, 1);
-    EXPECT_EQ(r.BadRows, "\"100200\",\"" + std::string(30, 'x') + "\",\"1.50\",\"2\",\"x\"\r\n");
-    EXPECT_NE(r.ErrorText.find("At: 100200, "), std::string::npos) << r.ErrorText;
   }
 }
 

@@ -257,6 +257,34 @@ TEST(BatchOperateExecutor, BatchSizeShrinksWithHeavierRows) {
   for (const auto& c : cases) EXPECT_EQ(TBatchOperateExecutor::BatchSizeFor(c.Types), c.Size) << c.Types.size();
 }
 
+// Rows held until their transaction commits: each keeps its place in the
+// load; a value set again replaces the first; the committed ones go first.
+TEST(RecordList, HoldsRowsWithTheirNumbersAndDropsTheFirst) {
+  TRecordList list;
+  list.SetFieldCount(2);
+  for (int r = 0; r < 5; ++r) {
+    list.NewRecord(100 + r);
+    list.SetValue(0, "k" + std::to_string(r));
+    list.SetValue(1, std::string(40, char('a' + r)));
+  }
+  list.SetValue(1, "last");
+  list.DropFirst(3);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.RowNumber(0), 103);
+  EXPECT_EQ(list.GetValue(0, 0), "k3");
+  EXPECT_EQ(list.GetValue(0, 1), std::string(40, 'd'));
+  EXPECT_EQ(list.GetValue(1, 1), "last");
+  TRecordList copy;
+  copy.SetFieldCount(2);
+  copy.Append(list);
+  copy.DropRecord();
+  ASSERT_EQ(copy.Count(), 1);
+  EXPECT_EQ(copy.RowNumber(0), 103);
+  list.DropFirst(2);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.TextSize(), 0u);
+}
+
 TEST(RecordList, KeepsRecordsForReuseAndChecksIndexes) {
   TRecordList list;
   list.SetFieldCount(2);
@@ -279,7 +307,7 @@ TEST(RecordList, KeepsRecordsForReuseAndChecksIndexes) {
     EXPECT_EQ(e.Message(), "TRecordList FieldIndex out of range");
   }
   try {
-    list.GetRecord(5);
+    list.GetValue(5, 0);
     ADD_FAILURE();
   } catch (const EListError& e) {
     EXPECT_EQ(e.Message(), "TRecordList RecordIndex out of range");

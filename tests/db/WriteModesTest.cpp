@@ -122,13 +122,7 @@ TEST_P(WriteModesTest, LoaderLoadsTwoThousandRowsAtATime) {
   std::vector<TRow> rows;
   for (int i = 0; i < 4500; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i), "-12.25", "3", "null"});
   auto writer = Writer("loader");
-  writer->BeforeWork();
-  for (const auto& row : rows) {
-    writer->BeginRow();
-    for (size_t c = 0; c < row.size(); ++c) writer->SetValue(static_cast<int>(c), row[c]);
-    writer->Write();
-  }
-  writer->FlushBatch();
+  WriteGoodRows(*writer, rows);
   auto* loader = dynamic_cast<TLoaderExecutor*>(writer->GetExecutor());
   ASSERT_TRUE(loader);
   EXPECT_EQ(loader->GetLoadCount(), 3);

@@ -69,12 +69,18 @@ std::unique_ptr<TDacConnection> TWriteDb::OtherConnection() {
 
 TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows) {
   TWriteResult result;
+  // Rows given to Write, and those of them before the last flush: the
+  // writer numbers its rejected rows from the last flush.
+  int posted = 0;
+  int flushed = 0;
   auto failed = [&](const std::exception& e) {
     result.Errors.push_back(e.what());
-    if (writer.IsBatchMode()) {
+    // A row-by-row writer hands over rows too when a commit failed.
+    if (writer.IsBatchMode() || writer.GetErrorCount() > 0) {
       result.FailedRows += writer.GetErrorCount();
       result.BadRows += writer.GetBadRowsText();
       result.ErrorText = writer.GetErrorText();
+      for (const TRejectedRow& row : writer.GetRejectedRows()) result.Rejected.push_back(flushed + row.RowNumber);
     } else {
       ++result.FailedRows;
     }
@@ -93,6 +99,7 @@ TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows) {
       }
     }
     if (abandoned) continue;
+    ++posted;
     try {
       writer.Write();
     } catch (const std::exception& e) {
@@ -105,9 +112,26 @@ TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows) {
     } catch (const std::exception& e) {
       failed(e);
     }
+    flushed = posted;
   }
-  writer.AfterWork();
+  // The end of the work commits what the flush left open (a Replace's one
+  // transaction): its rejected rows are reported as the converter does.
+  try {
+    writer.AfterWork();
+  } catch (const std::exception& e) {
+    failed(e);
+  }
   return result;
+}
+
+void WriteGoodRows(TDacDBWriter& writer, const std::vector<TRow>& rows) {
+  writer.BeforeWork();
+  for (const auto& row : rows) {
+    writer.BeginRow();
+    for (size_t c = 0; c < row.size(); ++c) writer.SetValue(static_cast<int>(c), row[c]);
+    writer.Write();
+  }
+  writer.FlushBatch();
 }
 
 void TServerTableTest::SetUp() {

@@ -56,9 +56,16 @@ struct TWriteResult {
   int FailedRows = 0;               // the writer's failed-row counts of those failures
   std::string BadRows;              // the writer's rejected-rows texts
   std::string ErrorText;            // the writer's error text after the last failure
+  // The rows the writer handed back as rejected, by their index among the
+  // rows given to Write (from the numbers it tells them by, as the
+  // converter reads them).
+  std::vector<int> Rejected;
 };
 
 // Drives the writer as the converter does: BeforeWork, per row BeginRow,
 // SetValue per column and Write, FlushBatch in batch mode, AfterWork.
-// SetValue failures abandon the row, as the converter does.
+// SetValue failures abandon the row, as the converter does; failures of
+// Write, FlushBatch and AfterWork are collected.
 TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows);
+// BeforeWork, the rows (none may fail) and FlushBatch; the work stays open.
+void WriteGoodRows(TDacDBWriter& writer, const std::vector<TRow>& rows);

@@ -386,6 +386,23 @@ TEST_F(ExecutorTest, TheRowsAFailedWorkCommittedGoToItsItemsInTheirOrder) {
                                       "Rows committed in total: 20"}));
 }
 
+TEST_F(ExecutorTest, AnItemWhoseWorkKeptFewerRowsThanItWroteHasFailed) {
+  // The writer's work ended without an error but kept only 4 of the 12 rows
+  // handed to it (a Replace undone when it was stopped): the item did not
+  // load its rows, and the run says what it kept.
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 12);
+  auto session = NewFileSession("in/a.xls", {"A", "B"});
+  DestOf(*session).PrepareConvert();
+  DestOf(*session).Writer()->CommittedRows = 4;
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(Executor.GetTotalRecords(), 4);
+  EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Failed"}));
+  std::vector<std::string> lines = LogFileLines();
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"Failed: in/a.xls sheet: Sheet1, rows committed before the failure: 4",
+                                      "Rows committed in total: 4"}));
+}
+
 TEST_F(ExecutorTest, AFailedCommitFailsEveryFileWrittenSinceTheWorkBegan) {
   struct Case {
     const char* what;

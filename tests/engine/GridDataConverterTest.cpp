@@ -445,6 +445,67 @@ TEST_F(ConverterTest, ABatchFailureWithoutACountIsStillAnError) {
   EXPECT_EQ(ErrorTexts.front(), "\r\nBatch failed");
 }
 
+// A row-by-row writer is flushed too (its open transaction commits there),
+// and the rows that commit rejected count as the batch's do: earlier rows
+// that are not in the table although each was written without an error.
+// Rows the commit at the end of the work rejects count the same way and
+// do not fail the item.
+TEST_F(ConverterTest, RowsARowByRowWritersCommitRejectsAreCountedAsRejected) {
+  for (bool atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd ? "at the end of the work" : "at the flush");
+    MemoryFiles()["in/a.xls"] = MakeTable(2, 6);
+    auto session = Session();
+    DestOf(*session).PrepareConvert();
+    TTestTableWriter* writer = DestOf(*session).Writer();
+    ASSERT_FALSE(writer->BatchMode);
+    FailBatchWithThreeRows(*writer);
+    writer->RejectAtEnd = atEnd;
+    BadFileRecord() = TBadFileRecord();
+    ErrorTexts.clear();
+    ASSERT_TRUE(Run(*session));
+    EXPECT_EQ(writer->FlushCount, 1);
+    EXPECT_EQ(Converter.GetStatus().Errors, 3);
+    EXPECT_EQ(Converter.GetStatus().Converted, 3);
+    ASSERT_FALSE(ErrorTexts.empty());
+    EXPECT_EQ(ErrorTexts.front(),
+              std::string("3 rows failed in the batch\r\n") + (atEnd ? "Write error at index: 1" : "Batch failed"));
+    EXPECT_EQ(BadFileRecord().AppendedText, "r1c1,r1c2\r\n");
+    EXPECT_EQ(writer->CancelWorkCount, 0);
+  }
+}
+
+// The rows a commit after the flush rejects (a Replace's one transaction
+// is committed at the end of the work) are numbered by the writer from that
+// flush, below 0: each is still told by its place in the source. A row from
+// before the item's first row (an earlier item's, in the same transaction)
+// is told as such.
+TEST_F(ConverterTest, RowsTheEndOfTheWorkRejectsAreToldByTheirPlaceBeforeTheFlush) {
+  MemoryFiles()["in/a.xls"] = MakeTable(2, 6);
+  auto session = Session();
+  DestOf(*session).PrepareConvert();
+  TTestTableWriter* writer = DestOf(*session).Writer();
+  writer->RejectAtEnd = true;
+  writer->BatchErrorCount = 3;
+  writer->BatchBadRows = "r0c1,r0c2\r\nr2c1,r2c2\r\nr6c1,r6c2\r\n";
+  writer->BatchRejected = {{-7, "Key (a)=(r0c1) is not present", {"r0c1", "r0c2"}},
+                           {-5, "Key (a)=(r2c1) is not present", {"r2c1", "r2c2"}},
+                           {-1, "Key (b)=(r6c2) is not present", {"r6c1", "r6c2"}}};
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(writer->FlushCount, 1);
+  EXPECT_EQ(Converter.GetStatus().Errors, 3);
+  const std::string file = "\r\nThe row is in the rejected-rows file a_bad.csv.";
+  ASSERT_GE(ErrorTexts.size(), 3u);
+  EXPECT_EQ(ErrorTexts[0], "A row of an earlier source loaded in the same transaction as " +
+                               Converter.GetStatus().ReaderDesc +
+                               " was rejected by the database, column \"A\", value \"r0c1\":\r\n"
+                               "Key (a)=(r0c1) is not present" + file);
+  EXPECT_EQ(ErrorTexts[1], "Row 2 was rejected by the database, column \"A\", value \"r2c1\":\r\n"
+                           "Key (a)=(r2c1) is not present" + file);
+  EXPECT_EQ(ErrorTexts[2], "Row 6 was rejected by the database, column \"B\", value \"r6c2\":\r\n"
+                           "Key (b)=(r6c2) is not present" + file);
+  EXPECT_EQ(BadFileRecord().AppendedText, "r0c1,r0c2\r\nr2c1,r2c2\r\nr6c1,r6c2\r\n");
+}
+
 TEST_F(ConverterTest, EventPumpAtMostOncePerSecondAndStopFromIt) {
   MemoryFiles()["in/a.xls"] = MakeTable(2, 10);
   TFakeClock clock;
@@ -469,6 +530,8 @@ TEST_F(ConverterTest, EventPumpAtMostOncePerSecondAndStopFromIt) {
   EXPECT_EQ(Converter.GetStatus().Converted, 4);
   EXPECT_EQ(Converter.GetStatus().Total, 10);  // not adjusted after a stop
   EXPECT_EQ(DestOf(*session).Writer()->AfterWorkCount, 2);
+  // A stopped item's work is cancelled (a Replace is undone), not just ended.
+  EXPECT_EQ(DestOf(*session).Writer()->CancelWorkCount, 1);
 }
 
 TEST_F(ConverterTest, TheWriterEndsItsWorkWhenTheItemFails) {
@@ -483,6 +546,7 @@ TEST_F(ConverterTest, TheWriterEndsItsWorkWhenTheItemFails) {
   EXPECT_EQ(writer->Rows.size(), 3u);
   EXPECT_EQ(writer->BeforeWorkCount, 1);
   EXPECT_EQ(writer->AfterWorkCount, 1);
+  EXPECT_EQ(writer->CancelWorkCount, 1);
   EXPECT_EQ(Converter.GetOpenWriter(), nullptr);
   EXPECT_EQ(BadFileRecord().EndCount, 1);
 }

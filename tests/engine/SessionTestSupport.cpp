@@ -148,13 +148,19 @@ void TTestTableWriter::AfterWork() {
   TMemoryDataWriter::AfterWork();
   RowsAtAfterWork = Rows.size();
   if (FailAfterWork) throw Exception("Commit failed");
+  if (RejectAtEnd && BatchErrorCount > 0) throw Exception("Write error at index: 1");
+}
+
+void TTestTableWriter::CancelWork() {
+  ++CancelWorkCount;
+  TMemoryDataWriter::CancelWork();
 }
 
 void TTestTableWriter::FlushBatch() {
   ++FlushCount;
   TSampleRows batch;
   batch.swap(Pending);
-  if (BatchErrorCount > 0 || FailFlush) throw Exception("Batch failed");
+  if ((BatchErrorCount > 0 && !RejectAtEnd) || FailFlush) throw Exception("Batch failed");
   Rows.insert(Rows.end(), batch.begin(), batch.end());
 }
 

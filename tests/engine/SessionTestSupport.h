@@ -124,6 +124,7 @@ public:
   void SetValue(int columnIndex, const std::string& value) override;
   void Write() override;
   void AfterWork() override;
+  void CancelWork() override;
   void FlushBatch() override;
   int GetErrorCount() override { return BatchErrorCount; }
   std::string GetErrorText() override { return BatchErrorText; }
@@ -148,6 +149,10 @@ public:
   std::vector<TRejectedRow> BatchRejected;  // the rows the failed batch names
   int FlushCount = 0;
   size_t RowsAtAfterWork = 0;  // rows posted when AfterWork last ran
+  // The rows of BatchErrorCount are rejected by the commit at the end of the
+  // work (AfterWork raises) rather than by the flush.
+  bool RejectAtEnd = false;
+  int CancelWorkCount = 0;
 
 private:
   TSampleRow FCurrent;
