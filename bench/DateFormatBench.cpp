@@ -55,6 +55,16 @@ BENCHMARK_CAPTURE(BM_PrepareDateValue, NoFormatMonthNamed, "Jan 2, 2020", "");
 BENCHMARK_CAPTURE(BM_PrepareDateValue, FormatDate, "2020-01-02", "yyyy-mm-dd");
 BENCHMARK_CAPTURE(BM_PrepareDateValue, FormatDayFirst, "02.01.2020", "dd.mm.yyyy");
 
+// A date cell's text read in the order of its number format, as a field
+// without a format, or with the format detection falls back to, reads it.
+void BM_PrepareDateValueInCellOrder(benchmark::State& state, const char* value, const char* format) {
+  TCleaningParser parser(TFormatSettings::Iso());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(parser.PrepareDateValue(value, format, false, "d", TDateOrder::DayMonthYear));
+}
+BENCHMARK_CAPTURE(BM_PrepareDateValueInCellOrder, NoFormatDate, "05-03-2024", "");
+BENCHMARK_CAPTURE(BM_PrepareDateValueInCellOrder, DefaultFormatDateTime, "05-03-2024 10:11", "yyyy-mm-dd hh24:mi:ss");
+
 void BM_NormalizeDetectPerRecord(benchmark::State& state) {
   TCleaningParser parser(TFormatSettings::Iso());
   size_t i = 0;
@@ -79,6 +89,16 @@ void BM_DetectColumnOfTenSamples(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(parser.DetectColumnDatabaseFormat(rows, 0));
 }
 BENCHMARK(BM_DetectColumnOfTenSamples);
+
+// Ten date cells whose layout no format of the detector writes: every
+// format is tried on them before the default is taken (once per load).
+void BM_DetectColumnOfTenDateCells(benchmark::State& state) {
+  TDateFormatParser parser(TFormatSettings::Iso());
+  TSampleRows rows(10, TSampleRow{"05-03-2024 10:11"});
+  rows.DateLayouts = {{TDateOrder::DayMonthYear, true}};
+  for (auto _ : state) benchmark::DoNotOptimize(parser.DetectColumnDatabaseFormat(rows, 0));
+}
+BENCHMARK(BM_DetectColumnOfTenDateCells);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -273,6 +273,7 @@ void TDBWriteExecutor::PrepareColumns() {
       FDateColumns[static_cast<size_t>(i)].Parser = NewDateFormatParser(st->GetDBType());
       FDateColumns[static_cast<size_t>(i)].Format = st->DateFormats.Values(name);
       FDateColumns[static_cast<size_t>(i)].TimeOnly = FSqlCreator->GetFieldType(i) == ftTime;
+      FDateColumns[static_cast<size_t>(i)].Order = st->SourceDateOrder(i);
     }
   }
 }
@@ -281,7 +282,7 @@ const std::string& TDBWriteExecutor::DateText(int columnIndex, const std::string
   TDateColumn& column = FDateColumns[static_cast<size_t>(columnIndex)];
   if (!column.Parser) return FDateText = FSqlCreator->NormalizeDateValue(columnIndex, value);
   // The program reads the date itself: the database never reads a text its own way.
-  return column.Parser->PrepareDateValue(value, column.Format, column.TimeOnly, FieldName(columnIndex));
+  return column.Parser->PrepareDateValue(value, column.Format, column.TimeOnly, FieldName(columnIndex), column.Order);
 }
 
 bool TDBWriteExecutor::IsNullIf(int columnIndex, std::string_view value) const {

@@ -419,28 +419,35 @@ std::string TSqlCreator::GetQualifiedTableName() const {
 std::string TSqlCreator::NormalizeDateValue(int fieldIndex, const std::string& value) {
   const std::string& name = FieldName(fieldIndex);
   return FTableStruct->GetDateFormatParser()->PrepareDateValue(value, FTableStruct->DateFormats.Values(name),
-                                                               GetFieldType(fieldIndex) == ftTime, name);
+                                                               GetFieldType(fieldIndex) == ftTime, name,
+                                                               FTableStruct->SourceDateOrder(fieldIndex));
 }
 
 TDateTime TSqlCreator::ValueToDateTime(int fieldIndex, const std::string& value) {
   TDateFormatParser& parser = *FTableStruct->GetDateFormatParser();
   const std::string& name = FieldName(fieldIndex);
   std::string format = FTableStruct->DateFormats.Values(name);
-  if (format.empty() || SameText(format, AutoDetectDateFormat)) {
-    // Each value is a date of its own: a first value does not decide how
-    // the later ones read, and nothing is guessed.
+  // Each value is a date of its own: a first value does not decide how the
+  // later ones read, and nothing is guessed.
+  auto readItself = [&](TDateTextValue& read) {
     std::string text;
-    TDateTextValue read;
-    if (ReadDateText(value, DefaultFormatSettings(), GetFieldType(fieldIndex) == ftTime, text, &read))
-      return read.Value;
+    return ReadDateText(value, DefaultFormatSettings(), GetFieldType(fieldIndex) == ftTime, text, &read,
+                        FTableStruct->SourceDateOrder(fieldIndex));
+  };
+  TDateTextValue read;
+  if (format.empty() || SameText(format, AutoDetectDateFormat)) {
+    if (readItself(read)) return read.Value;
     throw EConvertError(NoDateText(value, name, DefaultFormatSettings()));
   }
   // A format stored in the kind's syntax is decoded by the name it stands for.
   std::string formatName = parser.GetDatabaseFormatMap().Values(format);
   if (formatName.empty()) formatName = format;
-  if (parser.FitsFormat(value, format) != TDateFormatParser::TFormatFit::Fits)
-    throw EConvertError("'" + value + "' is not a date of the format " + format + " of the field " + name + ".");
-  return parser.DecodeDateValue(value, formatName);
+  if (parser.FitsFormat(value, format) == TDateFormatParser::TFormatFit::Fits)
+    return parser.DecodeDateValue(value, formatName);
+  // A year-first format (the one detection falls back to among them) takes
+  // any date the program reads, as the statements' path does.
+  if (StartsStr("yyyy-mm-dd", formatName) && readItself(read)) return read.Value;
+  throw EConvertError("'" + value + "' is not a date of the format " + format + " of the field " + name + ".");
 }
 
 void TSqlCreator::ClearDateFormats() { FTableStruct->DateFormats.Clear(); }

@@ -69,9 +69,15 @@ void TConvertItem::Prepare() {
     LogStep("FDataWriter.InitBySourceTableStruct");
     FDataWriter->InitBySourceTableStruct(SourceOptions->GetTableStruct());
   }
-  if ((IsMultiItem || ConvertTypeOptions->DestType == "Table") && FDataWriter->NeedReadSourceSample()) {
-    LogStep("FDataWriter.ReadSourceSample");
-    FDataWriter->ReadSourceSample(SourceOptions->SampleRows);
+  if (IsMultiItem || ConvertTypeOptions->DestType == "Table") {
+    // The writer hears the samples when it asks for them, and whenever the
+    // source knows how some column writes its dates: a date cell's text is
+    // read by the layout of its own number format.
+    const TSampleRows& samples = SourceOptions->GetDeliveredSampleRows();
+    if (FDataWriter->NeedReadSourceSample() || !samples.DateLayouts.empty()) {
+      LogStep("FDataWriter.ReadSourceSample");
+      FDataWriter->ReadSourceSample(samples);
+    }
   }
   LogDescriptions();
 }

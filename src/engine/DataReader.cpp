@@ -31,6 +31,8 @@ bool TDataReader::IsRowCountEstimated() { return false; }
 
 std::vector<std::string> TDataReader::GetReadProblems() { return {}; }
 
+TDateLayout TDataReader::GetValueDateLayout(int /*columnIndex*/) { return {}; }
+
 TDataReader* TDataReader::SetHasHeader(bool flag) {
   FHasHeader = flag;
   return this;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/DateLayout.h"
+
 class TDataReader {
 public:
   TDataReader() = default;
@@ -48,6 +50,11 @@ public:
   // What the source's reading met and dropped without failing (a value out
   // of range, a cell beyond the grid), one line each; none by default.
   virtual std::vector<std::string> GetReadProblems();
+  // The layout of the date behind the current row's value in the column,
+  // where the source knows more than the text (a spreadsheet's date cell by
+  // its number format); Unknown order by default. Asked for the sample rows
+  // only, never in the row loop.
+  virtual TDateLayout GetValueDateLayout(int columnIndex);
 
   // Sets the has-header flag (the first row holds the field names).
   TDataReader* SetHasHeader(bool flag);

@@ -194,7 +194,9 @@ std::string TDateFormatParser::DetectColumnDatabaseFormat(const TSampleRows& row
       break;
     }
   }
+  const TDateLayout layout = SampleDateLayout(rows, column);
   if (SameText(result, CannotDetectColumn)) result = fallback;
+  else if (layout.Order != TDateOrder::Unknown) result = FormatOfLayout(rows, column, result, layout);
   else result = SettleDayMonthOrder(rows, column, result);
   if (result != fallback) result = TranslateFormat(result);
   return result;
@@ -264,13 +266,68 @@ std::string TDateFormatParser::SettleDayMonthOrder(const TSampleRows& rows, int 
 
 std::string TDateFormatParser::DetectColumnFormat(const TSampleRows& rows, int column) {
   if (SampleColumnExists(rows, column)) {
+    const TDateLayout layout = SampleDateLayout(rows, column);
     // The last non-empty sample decides.
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
       const std::string& text = SampleText(*row, column);
-      if (!text.empty()) return DetectValueFormat(text);
+      if (text.empty()) continue;
+      const std::string format = DetectValueFormat(text);
+      return layout.Order == TDateOrder::Unknown ? format : FormatOfLayout(rows, column, format, layout);
     }
   }
   return CannotDetectColumn;
+}
+
+namespace {
+// The order of day, month and year in a format name; Unknown when it
+// lacks one of them.
+TDateOrder OrderOfFormat(const std::string& format) {
+  const size_t day = format.find("dd"), year = format.find("yy");
+  size_t month = format.find("mm");
+  if (month == std::string::npos) month = format.find("mon");
+  if (day == std::string::npos || month == std::string::npos || year == std::string::npos) return TDateOrder::Unknown;
+  if (year < day && year < month) return TDateOrder::YearMonthDay;
+  return day < month ? TDateOrder::DayMonthYear : TDateOrder::MonthDayYear;
+}
+}  // namespace
+
+std::string TDateFormatParser::FormatOfLayout(const TSampleRows& rows, int column, const std::string& format,
+                                              const TDateLayout& layout) {
+  auto readsColumn = [&](const std::string& candidate) {
+    const TDateOrder order = OrderOfFormat(candidate);
+    if (order == TDateOrder::Unknown) return false;
+    if (order != layout.Order && candidate.find("mon") == std::string::npos) return false;
+    if ((candidate.find("hh") != std::string::npos) != layout.HasTime) return false;
+    bool any = false;
+    for (const TSampleRow& row : rows) {
+      const std::string& text = SampleText(row, column);
+      if (!IsUsableSampleText(text)) continue;
+      if (FitsFormat(text, candidate) != TFormatFit::Fits) return false;
+      any = true;
+    }
+    return any;
+  };
+  // The formats tried here stay out of what FitsFormat keeps for the
+  // formats of a load's columns, which it looks through for every value.
+  const size_t kept = FFitResolutions.size();
+  std::string result = DefaultDateFormat;
+  if (readsColumn(format)) {
+    result = format;
+  } else {
+    // The detector's first layout for the texts may put day and month the
+    // other way round, or read a year first as a day: the first of its
+    // layouts that reads them as the source wrote them.
+    for (int i = 0; i < FDetector.Count(); ++i) {
+      const std::string name = FDetector.GetFormatName(i);
+      if (name != format && readsColumn(name)) {
+        result = name;
+        break;
+      }
+    }
+  }
+  FFitResolutions.erase(FFitResolutions.begin() + static_cast<ptrdiff_t>(kept), FFitResolutions.end());
+  if (FLastFit >= kept) FLastFit = 0;
+  return result;
 }
 
 const std::string& TDateFormatParser::NormalizeDateText(const std::string& value, const std::string& format) {
@@ -449,7 +506,8 @@ bool TDateFormatParser::DecodeDatePartsOfRow(const std::string& value, int row, 
 bool TDateFormatParser::IsCurrentTimeWord(std::string_view) const { return false; }
 
 const std::string& TDateFormatParser::PrepareDateValue(const std::string& given, const std::string& format,
-                                                       bool timeColumn, const std::string& fieldName) {
+                                                       bool timeColumn, const std::string& fieldName,
+                                                       TDateOrder order) {
   const TFormatSettings& fs = DefaultFormatSettings();
   // Blanks around a value are no part of it (most values have none: no copy then).
   const std::string_view trimmed = TrimView(given);
@@ -457,13 +515,14 @@ const std::string& TDateFormatParser::PrepareDateValue(const std::string& given,
   const std::string& value = trimmed.size() != given.size() ? FTrimmedValue : given;
   if (IsCurrentTimeWord(value)) return NormalizeDateText(value, format);
   if (format.empty() || SameText(format, AutoDetectFormatName)) {
-    if (ReadDateText(value, fs, timeColumn, FReadText)) return FReadText;
+    if (ReadDateText(value, fs, timeColumn, FReadText, nullptr, order)) return FReadText;
     throw EConvertError(NoDateText(value, fieldName, fs));
   }
   if (FitsFormat(value, format) != TFormatFit::DoesNotFit) return NormalizeDateText(value, format);
   // A year-first format (the one detection falls back to among them) reads
   // the year-first text of any date the program reads as the database does.
-  if (StartsStr("yyyy-mm-dd", FFitResolutions[FLastFit].Name) && ReadDateText(value, fs, timeColumn, FReadText))
+  if (StartsStr("yyyy-mm-dd", FFitResolutions[FLastFit].Name) &&
+      ReadDateText(value, fs, timeColumn, FReadText, nullptr, order))
     return FReadText;
   throw EConvertError("'" + value + "' is not a date of the format " + format + " of the field " + fieldName + ".");
 }

@@ -57,14 +57,18 @@ public:
   // ClearTranslationCache, then the detector's answer (no translation).
   std::string DetectValueFormat(const std::string& value);
   // The format of the column's last usable sample in the kind's syntax; never
-  // empty. Where that layout leaves the order of day and month open, the
+  // empty. Where the source knows the layout of the column's dates (its date
+  // cells' number format), that layout decides (FormatOfLayout). Otherwise,
+  // where the sample's layout leaves the order of day and month open, the
   // column's samples settle it, else the running settings' order; what no
   // one settles, and a layout that would read a two-digit first field as a
   // year, gives the default format (the program then reads each value
   // itself, PrepareDateValue).
   std::string DetectColumnDatabaseFormat(const TSampleRows& rows, int column);
   // The raw format name of the column's last non-empty sample, "Cannot Detect",
-  // or "CANNOT DETECT" when there is nothing to detect.
+  // or "CANNOT DETECT" when there is nothing to detect; where the source
+  // knows the layout of the column's dates, the format that layout gives
+  // (FormatOfLayout).
   std::string DetectColumnFormat(const TSampleRows& rows, int column);
   // The value prepared for the database's conversion under the given format
   // (the parser's value text: valid until its next call).
@@ -94,9 +98,11 @@ public:
   // (FitsFormat), normalised (NormalizeDateText), and, where the format is
   // written year first, also the dates ReadDateText reads. Anything else
   // raises EConvertError naming the value and the field: the database never
-  // reads it its own way. timeColumn: a time alone is a value too.
+  // reads it its own way. timeColumn: a time alone is a value too. order:
+  // the order the source writes the column's dates in where it knows it
+  // (ReadDateText reads by it then).
   const std::string& PrepareDateValue(const std::string& value, const std::string& format, bool timeColumn,
-                                      const std::string& fieldName);
+                                      const std::string& fieldName, TDateOrder order = TDateOrder::Unknown);
   // Whether a value is a date of a column's format, read by the program
   // itself: the format as the column keeps it (a detector format name, or
   // its translation in the kind's syntax, in any letter case), the value
@@ -146,6 +152,13 @@ private:
   // The detected layout of a column, with the order of day and month
   // settled (DetectColumnDatabaseFormat); the default format when open.
   std::string SettleDayMonthOrder(const TSampleRows& rows, int column, const std::string& format);
+  // The format name a column's dates have by the layout the source knows:
+  // the detected format, else the first of the detector's, that puts day,
+  // month and year in the layout's order (any order where the month is
+  // named), holds a time as the layout does, and reads every usable sample
+  // of the column. The default format when none does: the program then
+  // reads each value in the layout's order.
+  std::string FormatOfLayout(const TSampleRows& rows, int column, const std::string& format, const TDateLayout& layout);
   // The lists that ask the kind's virtual operations are built on first use,
   // once the subclass is complete.
   void EnsureFormatLists();

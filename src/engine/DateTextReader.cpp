@@ -272,6 +272,38 @@ bool ReadSettingsLayout(std::string_view t, const TFormatSettings& fs, std::stri
   return true;
 }
 
+// Day, month and year in the order the source gave (never Unknown).
+bool ReadInOrder(std::string_view t, TDateOrder order, const TFormatSettings& fs, std::string& out,
+                 TDateTextValue* value) {
+  size_t pos = 0;
+  int numbers[3] = {0, 0, 0};
+  int digits[3] = {0, 0, 0};
+  const size_t yearAt = order == TDateOrder::YearMonthDay ? 0 : 2;
+  char separator = 0;
+  for (size_t k = 0; k < 3; ++k) {
+    if (k > 0) {
+      if (pos >= t.size()) return false;
+      if (k == 1) {
+        separator = t[pos];
+        if (separator != '-' && separator != '/' && separator != '.' && separator != fs.DateSeparator) return false;
+      } else if (t[pos] != separator) {
+        return false;
+      }
+      ++pos;
+    }
+    if (!ReadNumber(t, pos, 1, k == yearAt ? 4 : 2, numbers[k], &digits[k])) return false;
+  }
+  int year = numbers[yearAt];
+  if (digits[yearAt] == 2) year = ExpandTwoDigitYear(year, fs);
+  else if (digits[yearAt] != 4) return false;
+  const int month = order == TDateOrder::MonthDayYear ? numbers[0] : numbers[1];
+  const int day = order == TDateOrder::DayMonthYear ? numbers[0] : order == TDateOrder::MonthDayYear ? numbers[1] : numbers[2];
+  TTimeParts time;
+  bool hasTime = false;
+  if (!ReadTimeAfterDate(t, pos, fs, false, time, hasTime)) return false;
+  return WriteDate(year, month, day, hasTime ? &time : nullptr, out, value);
+}
+
 bool ReadTimeAlone(std::string_view t, const TFormatSettings& fs, std::string& out, TDateTextValue* value) {
   size_t pos = 0;
   TTimeParts time;
@@ -296,7 +328,7 @@ bool ReadTimeAlone(std::string_view t, const TFormatSettings& fs, std::string& o
 }  // namespace
 
 bool ReadDateText(std::string_view text, const TFormatSettings& fs, bool timeAlone, std::string& out,
-                  TDateTextValue* value) {
+                  TDateTextValue* value, TDateOrder order) {
   const std::string_view t = TrimView(text);
   if (t.size() < 4) return false;
   // Most dates of a load come year first: they are read without anything else tried.
@@ -304,7 +336,10 @@ bool ReadDateText(std::string_view text, const TFormatSettings& fs, bool timeAlo
   bool letters = false;
   for (char c : t) letters = letters || IsLetter(c);
   if (letters && ReadNamedMonth(t, fs, out, value)) return true;
-  if (ReadSettingsLayout(t, fs, out, value)) return true;
+  // The source's order of the parts, where it knows it, is no guess: the
+  // settings' order is one only where the source does not know.
+  if (order != TDateOrder::Unknown ? ReadInOrder(t, order, fs, out, value) : ReadSettingsLayout(t, fs, out, value))
+    return true;
   return timeAlone && ReadTimeAlone(t, fs, out, value);
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/DateUtils.h"
 #include "app/FormatSettings.h"
+#include "engine/DateLayout.h"
 
 // What a date text reads as.
 struct TDateTextValue {
@@ -26,6 +27,11 @@ struct TDateTextValue {
 // - the settings' short date layout, when it does not put the year first,
 //   with the settings' own date separator ("01.03.2024" under German
 //   settings, "3/1/2024" under American ones), a time after it or not;
+// - in place of the settings' layout, where order names the order the
+//   source writes the text's day, month and year in (a spreadsheet's date
+//   cell by its number format): three numbers in that order, with "-", "/",
+//   "." or the settings' date separator between them, a year of four digits
+//   or of two (in the settings' century window), a time after them or not;
 // - a date whose month is named ("Mar 1, 2024", "1 March 2024",
 //   "01-Mar-24", "Fri, 01 Mar 2024 13:45:00"), in English or the settings'
 //   month names;
@@ -34,7 +40,7 @@ struct TDateTextValue {
 // hh:nn:ss" with the fraction and zone as written, or "hh:nn:ss" for a
 // time alone. False for any other text (text is then left as it was).
 bool ReadDateText(std::string_view text, const TFormatSettings& fs, bool timeAlone, std::string& out,
-                  TDateTextValue* value = nullptr);
+                  TDateTextValue* value = nullptr, TDateOrder order = TDateOrder::Unknown);
 
 // The reason a text is no date the program reads, for the field: it names
 // the text, the field, and the ways a date is read ("2024-03-05" and the

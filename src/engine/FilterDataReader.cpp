@@ -29,6 +29,10 @@ std::string TFilterDataReader::GetBadFileName() { return FInnerReader->GetBadFil
 
 std::vector<std::string> TFilterDataReader::GetReadProblems() { return FInnerReader->GetReadProblems(); }
 
+TDateLayout TFilterDataReader::GetValueDateLayout(int columnIndex) {
+  return FInnerReader->GetValueDateLayout(columnIndex);
+}
+
 TDataReader* TFilterDataReader::GetSourceReader() const {
   TDataReader* reader = FInnerReader;
   while (auto* filter = dynamic_cast<TFilterDataReader*>(reader)) reader = filter->FInnerReader;

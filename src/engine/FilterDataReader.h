@@ -28,6 +28,7 @@ public:
   std::string GetDesc() override;
   std::string GetBadFileName() override;
   std::vector<std::string> GetReadProblems() override;
+  TDateLayout GetValueDateLayout(int columnIndex) override;
   // OpenAll, OpenFirst and IsRowCountEstimated keep the base behaviour.
 
   // The innermost reader below any nested filter readers.

@@ -46,4 +46,9 @@ std::string_view TPartColumnDataReader::FilteredValueView(int columnIndex, std::
   return {};
 }
 
+TDateLayout TPartColumnDataReader::GetValueDateLayout(int columnIndex) {
+  int inner = InnerColumn(columnIndex);
+  return inner < 0 ? TDateLayout() : FInnerReader->GetValueDateLayout(inner);
+}
+
 bool TPartColumnDataReader::IsRowCountEstimated() { return FInnerReader->IsRowCountEstimated(); }

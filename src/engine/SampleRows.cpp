@@ -15,6 +15,45 @@ const std::string& SampleText(const TSampleRow& row, int column) {
 
 bool IsUsableSampleText(const std::string& text) { return !text.empty() && UpperCase(text) != "N/A"; }
 
+TDateLayout SampleDateLayout(const TSampleRows& rows, int column) {
+  return column >= 0 && static_cast<size_t>(column) < rows.DateLayouts.size()
+             ? rows.DateLayouts[static_cast<size_t>(column)]
+             : TDateLayout();
+}
+
+void TSampleDateLayoutCollector::Add(int column, int columnCount, const TDateLayout& value) {
+  if (value.Order == TDateOrder::Unknown || column < 0 || column >= columnCount) return;
+  // Sized on the first known layout: most sources know none, and a sheet
+  // may have a million columns.
+  if (FLayouts.empty()) {
+    FLayouts.resize(static_cast<size_t>(columnCount));
+    FStates.resize(static_cast<size_t>(columnCount), TState::None);
+  }
+  const auto c = static_cast<size_t>(column);
+  TDateLayout& layout = FLayouts[c];
+  switch (FStates[c]) {
+    case TState::None:
+      layout = value;
+      FStates[c] = TState::Agreed;
+      break;
+    case TState::Agreed:
+      if (layout.Order != value.Order) {
+        layout = TDateLayout();
+        FStates[c] = TState::Differ;
+      } else {
+        layout.HasTime = layout.HasTime && value.HasTime;
+      }
+      break;
+    case TState::Differ:
+      break;
+  }
+}
+
+std::vector<TDateLayout> TSampleDateLayoutCollector::TakeLayouts() {
+  FStates.clear();
+  return std::move(FLayouts);
+}
+
 namespace {
 // Runs the test over the column's usable texts; false when nothing is left
 // or a text fails.

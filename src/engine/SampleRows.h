@@ -4,12 +4,46 @@
 // samples is the number of texts in the first row. Detection of date formats
 // and the column tests below read them.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/FormatSettings.h"
+#include "engine/DateLayout.h"
 
 using TSampleRow = std::vector<std::string>;
-using TSampleRows = std::vector<TSampleRow>;
+
+// The rows, and for each source column the layout of the dates behind its
+// texts where the source knows it (the date cells of a spreadsheet). Most
+// sources know none: DateLayouts is then empty.
+class TSampleRows : public std::vector<TSampleRow> {
+public:
+  using std::vector<TSampleRow>::vector;
+  TSampleRows() = default;
+  // Rows of a source that knows no layout.
+  TSampleRows(std::vector<TSampleRow> rows) : std::vector<TSampleRow>(std::move(rows)) {}  // NOLINT: implicit
+
+  std::vector<TDateLayout> DateLayouts;  // by source column; may be shorter than a row
+};
+
+// The date layout the source knows for a column of the samples; Unknown
+// order when it knows none.
+TDateLayout SampleDateLayout(const TSampleRows& rows, int column);
+
+// Gathers the layouts of the sample values into each column's: the order
+// all its values of a known layout agree on (none where two differ), with a
+// time when every one of them has one. Values of no known layout (a text
+// cell, an empty one) do not count.
+class TSampleDateLayoutCollector {
+public:
+  void Add(int column, int columnCount, const TDateLayout& value);
+  // The columns' layouts; empty when no value had a known one.
+  std::vector<TDateLayout> TakeLayouts();
+
+private:
+  enum class TState : uint8_t { None, Agreed, Differ };
+  std::vector<TDateLayout> FLayouts;
+  std::vector<TState> FStates;
+};
 
 // Whether the column lies within the first row (false when there are no rows).
 bool SampleColumnExists(const TSampleRows& rows, int column);

@@ -48,6 +48,23 @@ TDataReader* TSourceOptions::GetDataReader() {
   return reader;
 }
 
+const TSampleRows& TSourceOptions::GetDeliveredSampleRows() {
+  if (Columns.Empty() || IsWholeSourceSelected()) return SampleRows;
+  FDeliveredSamples = TSampleRows();
+  std::vector<int> origin;
+  origin.reserve(static_cast<size_t>(Columns.Count()));
+  for (const std::string& column : Columns) origin.push_back(StrToIntDef(column, -1));
+  for (const TSampleRow& row : SampleRows) {
+    TSampleRow delivered;
+    delivered.reserve(origin.size());
+    for (int c : origin) delivered.push_back(SampleText(row, c));
+    FDeliveredSamples.push_back(std::move(delivered));
+  }
+  if (!SampleRows.DateLayouts.empty())
+    for (int c : origin) FDeliveredSamples.DateLayouts.push_back(SampleDateLayout(SampleRows, c));
+  return FDeliveredSamples;
+}
+
 std::vector<std::string> TSourceOptions::TwiceNamedColumnNotes() const {
   // A column is found by its name in the header: where the header names it
   // more than once, the first of them is read, which the log says.
@@ -213,7 +230,8 @@ bool TSourceOptions::IsEqual(const TDataConvertModel& other) const {
 
 void TSourceOptions::AfterLoad() {
   OriginColumnNames.Clear();
-  SampleRows.clear();
+  SampleRows = TSampleRows();
+  FDeliveredSamples = TSampleRows();
   GetTableStruct()->Clear();
   PrepareDataReader();
   TDataReader* reader = GetPlainDataReader();
@@ -224,13 +242,18 @@ void TSourceOptions::AfterLoad() {
     // Sized once: a source may have millions of columns.
     OriginColumnNames.Items().reserve(static_cast<size_t>(std::max(columnCount, 0)));
     for (int c = 0; c < columnCount; ++c) OriginColumnNames.Add(reader->GetColumnName(c));
+    TSampleDateLayoutCollector dates;
     for (int r = 0; r < std::min(rowCount, MaxSampleRows) && reader->HasNext(); ++r) {
       reader->Next();
       TSampleRow row;
       row.reserve(static_cast<size_t>(std::max(columnCount, 0)));
-      for (int c = 0; c < columnCount; ++c) row.push_back(reader->GetValue(c));
+      for (int c = 0; c < columnCount; ++c) {
+        row.push_back(reader->GetValue(c));
+        dates.Add(c, columnCount, reader->GetValueDateLayout(c));
+      }
       SampleRows.push_back(std::move(row));
     }
+    SampleRows.DateLayouts = dates.TakeLayouts();
   } catch (...) {
     try {
       reader->Close();

@@ -29,7 +29,13 @@ public:
   TStringList Columns;              // selected columns: 0-based numbers in delivery order
   TStringList SelectedColumnNames;  // names of the selected columns, parallel to Columns
   TStringList OriginColumnNames;    // every column name of the source, in source order
-  TSampleRows SampleRows;           // at most MaxSampleRows rows of cell texts
+  TSampleRows SampleRows;           // at most MaxSampleRows rows of cell texts, by origin column
+
+  // The samples as the reader the converter reads delivers them: the k-th
+  // text of a row (and the k-th date layout) is the k-th selected column's,
+  // as the k-th destination field receives it. The samples themselves when
+  // the whole source is read.
+  const TSampleRows& GetDeliveredSampleRows();
 
   // The source's own reader (made by CreateDataReader on first use; owned).
   TDataReader* GetPlainDataReader();
@@ -113,6 +119,7 @@ private:
 
   std::unique_ptr<TDataReader> FDataReader;
   std::unique_ptr<TTableStruct> FTableStruct;
+  TSampleRows FDeliveredSamples;  // GetDeliveredSampleRows of a selection
   // Declared last so that the column selector, which borrows the plain
   // reader, is destroyed first.
   TPartColumnDataReaderAdapter FColumnAdapter;

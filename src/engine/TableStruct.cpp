@@ -62,6 +62,7 @@ void TTableStruct::Clear() {
   FieldNativeTypes.Clear();
   FieldTypes.clear();
   FieldNames.Clear();
+  FSourceDateOrders.clear();
 }
 
 void TTableStruct::SetDBType(const std::string& dbType) {
@@ -93,7 +94,21 @@ bool TTableStruct::HasAutoDetectDateFormat() const {
   return false;
 }
 
+TDateOrder TTableStruct::SourceDateOrder(int fieldIndex) const {
+  return fieldIndex >= 0 && static_cast<size_t>(fieldIndex) < FSourceDateOrders.size()
+             ? FSourceDateOrders[static_cast<size_t>(fieldIndex)]
+             : TDateOrder::Unknown;
+}
+
+void TTableStruct::KeepSourceDateOrders(const TSampleRows& rows) {
+  FSourceDateOrders.clear();
+  if (rows.DateLayouts.empty()) return;
+  FSourceDateOrders.reserve(static_cast<size_t>(FieldNames.Count()));
+  for (int i = 0; i < FieldNames.Count(); ++i) FSourceDateOrders.push_back(SampleDateLayout(rows, i).Order);
+}
+
 void TTableStruct::ReadSourceSample(const TSampleRows& rows) {
+  KeepSourceDateOrders(rows);
   if (DateFormats.Empty() || rows.empty()) return;
   int count = SampleColumnCount(rows);
   std::unordered_map<std::string, int> fieldIndexes = FirstIndexes(FieldNames);
@@ -108,6 +123,7 @@ void TTableStruct::ReadSourceSample(const TSampleRows& rows) {
 }
 
 void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& rows) {
+  KeepSourceDateOrders(rows);
   if (rows.empty()) return;
   DateFormats.Clear();
   NumericFieldNames.Clear();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/FieldTypes.h"
 #include "app/StringList.h"
@@ -38,10 +39,16 @@ public:
   bool HasAutoDetectDateFormat() const;
   TDateFormatParser* GetDateFormatParser() const { return FDateFormatParser.get(); }
 
-  // Fills the "auto detect" date formats in the target database's syntax.
+  // Keeps the samples' date orders of the fields, then fills the "auto
+  // detect" date formats in the target database's syntax.
   void ReadSourceSample(const TSampleRows& rows);
-  // Date formats and numeric fields for a file or SQL-script target.
+  // Keeps the samples' date orders of the fields, then finds the date
+  // formats and numeric fields for a file or SQL-script target.
   void ReadSourceSampleForToFile(const TSampleRows& rows);
+  // The order in which the source writes the dates of the field at the
+  // index (a spreadsheet column of date cells), as the last samples read
+  // told; Unknown where the source does not know it.
+  TDateOrder SourceDateOrder(int fieldIndex) const;
   // Column types for a table to be created from a file source.
   void ReadSourceSampleForFieldTypes(const TSampleRows& rows);
   // Whether the Key column alone holds a unique key of the table (its primary
@@ -63,6 +70,10 @@ public:
   std::string Key;
 
 private:
+  // The k-th field's date order is the samples' k-th column's.
+  void KeepSourceDateOrders(const TSampleRows& rows);
+
+  std::vector<TDateOrder> FSourceDateOrders;  // by field index; empty when none is known
   std::string FDBType;
   std::unique_ptr<TDateFormatParser> FDateFormatParser;
 };

@@ -161,6 +161,15 @@ std::string TExcelReader::GetCellText(int columnIndex) {
   return FExcel->GetCellString(CurrentSheetRow(), columnIndex + 1);
 }
 
+TDateLayout TExcelReader::GetValueDateLayout(int columnIndex) {
+  switch (FExcel->GetWorkbook().FormatID) {
+    case sfExcel2: case sfExcel5: case sfExcel8: case sfExcelXML: case sfOOXML: case sfOpenDocument:
+      return FExcel->CellDateLayout(CurrentSheetRow(), columnIndex + 1);
+    default:
+      return {};
+  }
+}
+
 std::string_view TExcelReader::GetCellTextView(int columnIndex, std::string& buffer) {
   return FExcel->CellTextView(CurrentSheetRow(), columnIndex + 1, buffer);
 }

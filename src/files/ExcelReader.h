@@ -29,6 +29,11 @@ public:
   std::vector<std::string> GetReadProblems() override;
   std::string GetCellText(int columnIndex) override;
   std::string_view GetCellTextView(int columnIndex, std::string& buffer) override;
+  // The layout the cell's number format gives its date, for a workbook whose
+  // cells carry the number formats of their file (xls, xlsx, ods, Excel 2003
+  // XML); none for delimited text, HTML and wiki tables, whose cells are
+  // texts the reading typed.
+  TDateLayout GetValueDateLayout(int columnIndex) override;
   virtual void OpenWorkbook(const std::string& fileName);
 
   void SetSheetName(const std::string& name) { FSheetName = name; }

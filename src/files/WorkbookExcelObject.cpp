@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include <sys/stat.h>
 
+#include "app/DateUtils.h"
 #include "sheet/Workbook.h"
 #include "sheet/Cell.h"
+#include "sheet/NumFormat.h"
 #include "sheet/Worksheet.h"
 
 namespace {
@@ -49,6 +52,36 @@ int64_t LastValueColumn(const TsWorksheet& sheet) {
     }
   }
   return last;
+}
+
+// The order of the parts of a date as a number format section shows them;
+// Unknown unless it shows the day of the month, the month and the year.
+TDateOrder OrderOfSection(const TsNumFormatSection& section, bool& hasTime) {
+  int day = -1, month = -1, year = -1;
+  hasTime = false;
+  for (int i = 0; i < static_cast<int>(section.Elements.size()); ++i) {
+    const TsNumFormatElement& e = section.Elements[static_cast<size_t>(i)];
+    switch (e.Kind) {
+      case feDay:
+        // "ddd" and "dddd" name the weekday.
+        if (day < 0 && e.IntValue <= 2) day = i;
+        break;
+      case feMonth:
+        if (month < 0) month = i;
+        break;
+      case feYear:
+        if (year < 0) year = i;
+        break;
+      case feHour: case feMinute: case feSecond:
+        hasTime = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (day < 0 || month < 0 || year < 0) return TDateOrder::Unknown;
+  if (year < day && year < month) return TDateOrder::YearMonthDay;
+  return day < month ? TDateOrder::DayMonthYear : TDateOrder::MonthDayYear;
 }
 
 }  // namespace
@@ -119,6 +152,33 @@ std::string_view TWorkbookExcelObject::CellTextView(int row, int column, std::st
   const TCell* cell = FindCell(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(column - 1));
   if (!cell) return {};
   return FSheet->DisplayTextView(cell, buffer);
+}
+
+TDateLayout TWorkbookExcelObject::CellDateLayout(int row, int column) const {
+  TDateLayout layout;
+  if (!FSheet || row < 1 || column < 1) return layout;
+  const TCell* cell = FSheet->LookupCell(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(column - 1));
+  if (!cell || (cell->ContentKind != ckDateTime && cell->ContentKind != ckNumber)) return layout;
+  const double value = cell->NumberValue;
+  // A date before the first day of the serials shows through another section, or none.
+  if (std::isnan(value) || value < 1) return layout;
+  const TsCellFormat* format = FWorkbook->GetPointerToCellFormat(cell->FormatIndex);
+  const TsNumFormatParams* params = FWorkbook->NumberFormatAt(format->NumberFormatIndex);
+  if (!params) {
+    if (cell->ContentKind != ckDateTime) return layout;
+    // Shown as the workbook's settings write a short date, with a time when it has one.
+    TShortDatePart parts[3];
+    ShortDateOrder(FWorkbook->FormatSettings().ShortDateFormat, parts);
+    layout.Order = parts[0] == TShortDatePart::Year    ? TDateOrder::YearMonthDay
+                   : parts[0] == TShortDatePart::Day   ? TDateOrder::DayMonthYear
+                                                       : TDateOrder::MonthDayYear;
+    layout.HasTime = value != std::trunc(value);
+    return layout;
+  }
+  if (!IsDateOrTimeFormat(params) || params->Sections.empty()) return layout;
+  layout.Order = OrderOfSection(params->Sections.front(), layout.HasTime);
+  if (layout.Order == TDateOrder::Unknown) layout.HasTime = false;
+  return layout;
 }
 
 // LookupCell for the row loop, which reads a row's cells one after the other

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/DateLayout.h"
 #include "files/ExcelObject.h"
 
 class TCell;
@@ -33,6 +34,11 @@ public:
   // GetCellText as a view: into buffer, or the cell's text in the workbook's
   // text table (valid while the workbook is).
   std::string_view CellTextView(int row, int column, std::string& buffer);
+  // The layout of the date a cell of the current sheet (1-based row and
+  // column) shows, by its number format: where the day, the month and the
+  // year stand and whether a time follows. Unknown order for a cell that
+  // shows no whole date (a text, a plain number, a time alone).
+  TDateLayout CellDateLayout(int row, int column) const;
 
   TsWorkbook& GetWorkbook() { return *FWorkbook; }
   // The lines of the workbook's error log from the last read of the file.

@@ -172,6 +172,26 @@ TEST_F(SqlCreatorTest, SamplesOfAFileTargetDecideDateAndNumberFields) {
                                                         "(to_date(:p_D_0,'YYYY-MM-DD'),1.5,:p_S_0) ");
 }
 
+// Where the source knows how a column writes its dates (a spreadsheet's date
+// cells), a file target's statements take them so: the format of that
+// layout, or the default one whose values the program reads in that order.
+TEST_F(SqlCreatorTest, ASourcesDateLayoutReadsTheDatesOfAFileTarget) {
+  TSqlCreator& c = Make("Oracle", {{"D"}, {"T"}});
+  TSampleRows rows = {{"05-03-2024", "03-05-2024 10:11"}, {"02-01-2023", "01-02-2023 23:59"}};
+  rows.DateLayouts = {{TDateOrder::DayMonthYear, false}, {TDateOrder::MonthDayYear, true}};
+  c.ReadSourceSample(rows);
+  EXPECT_EQ(Struct->DateFormats, (TStringList{"D=DD-MM-YYYY", "T=YYYY-MM-DD HH24:MI:SS"}));
+  c.Prepare();
+  const std::string insert = c.BuildInsertSql();
+  EXPECT_EQ(c.BuildValue(insert, 0, "12-11-2022"),
+            "insert into \"T\" (\"D\",\"T\") \r\n  values (to_date('12-11-2022','DD-MM-YYYY'),to_date(:p_T_0,"
+            "'YYYY-MM-DD HH24:MI:SS')) ");
+  EXPECT_EQ(c.BuildValue(insert, 1, "11-12-2022 00:00"),
+            "insert into \"T\" (\"D\",\"T\") \r\n  values (to_date(:p_D_0,'DD-MM-YYYY'),to_date('2022-11-12 "
+            "00:00:00','YYYY-MM-DD HH24:MI:SS')) ");
+  EXPECT_DOUBLE_EQ(c.ValueToDateTime(1, "11-12-2022 12:00"), EncodeDate(2022, 11, 12) + 0.5);
+}
+
 TEST_F(SqlCreatorTest, UpdateAndUpsertRefuseAKeyThatIsNotAField) {
   for (const char* key : {"MISSING", ""}) {
     TSqlCreator& c = Make("Oracle", {{"ID", ftInteger}, {"NAME", ftString}}, key, "Update");

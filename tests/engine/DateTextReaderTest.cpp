@@ -30,6 +30,14 @@ private:
   TFormatSettings FKept;
 };
 
+// Settings that write dates with "/" in the order of the short date given.
+TFormatSettings SlashDateSettings(const char* shortDate) {
+  TFormatSettings fs = TFormatSettings::Iso();
+  fs.ShortDateFormat = shortDate;
+  fs.DateSeparator = '/';
+  return fs;
+}
+
 constexpr const char* Refused = nullptr;
 }  // namespace
 
@@ -183,11 +191,7 @@ TEST(DateTextReader, AColumnsValueIsReadByItsFormatOrRefused) {
 // nothing settles, and a two-digit first field as a year, is left to the
 // program's reading of each value (the default format).
 TEST(DateTextReader, AutoDetectSettlesTheOrderOfDayAndMonthOrLeavesItOpen) {
-  TFormatSettings british = TFormatSettings::Iso();
-  british.ShortDateFormat = "dd/mm/yyyy";
-  british.DateSeparator = '/';
-  TFormatSettings american = british;
-  american.ShortDateFormat = "m/d/yyyy";
+  const TFormatSettings british = SlashDateSettings("dd/mm/yyyy"), american = SlashDateSettings("m/d/yyyy");
   struct TCase {
     TSampleRows Rows;
     const char* Iso;       // under the C settings
@@ -212,6 +216,113 @@ TEST(DateTextReader, AutoDetectSettlesTheOrderOfDayAndMonthOrLeavesItOpen) {
       TDateFormatParser parser;
       EXPECT_EQ(parser.DetectColumnDatabaseFormat(c.Rows, 0), expected)
           << c.Rows.front().front() << " under " << fs.ShortDateFormat;
+    }
+  }
+}
+
+// Where the source knows the order of a column's dates (a spreadsheet's date
+// cells by their number format), that order reads them, in place of the
+// running settings' layout: a text of no other layout, two-digit years in
+// the settings' century window, any of the usual separators.
+TEST(DateTextReader, TheSourcesOrderReadsTheDatesItWrote) {
+  struct TCase {
+    const char* Text;
+    TDateOrder Order;
+    const char* Read;  // or Refused
+  };
+  const TCase cases[] = {
+      {"05-03-2024", TDateOrder::DayMonthYear, "2024-03-05"},
+      {"05-03-2024", TDateOrder::MonthDayYear, "2024-05-03"},
+      {"5.3.24", TDateOrder::DayMonthYear, "2024-03-05"},
+      {"03/05/2024 10:11:12", TDateOrder::MonthDayYear, "2024-03-05 10:11:12"},
+      {"05-03-2024 10:11", TDateOrder::DayMonthYear, "2024-03-05 10:11:00"},
+      {"03/05/2024 1:11 PM", TDateOrder::MonthDayYear, "2024-03-05 13:11:00"},
+      {"24/03/05", TDateOrder::YearMonthDay, "2024-03-05"},
+      {"2024-03-05", TDateOrder::DayMonthYear, "2024-03-05"},  // year first reads one way anyway
+      {"5 Mar 2024", TDateOrder::MonthDayYear, "2024-03-05"},  // so does a named month
+      {"31-02-2024", TDateOrder::DayMonthYear, Refused},       // no such day
+      {"05-13-2024", TDateOrder::DayMonthYear, Refused},
+      {"05-03/2024", TDateOrder::DayMonthYear, Refused},       // two separators
+      {"05-03-202", TDateOrder::DayMonthYear, Refused},        // a year of three digits
+      {"105-03-2024", TDateOrder::DayMonthYear, Refused},
+      {"05-03-2024 25:00", TDateOrder::DayMonthYear, Refused},
+  };
+  for (const char* locale : {"C", "en_US", "de_DE"}) {
+    SCOPED_TRACE(locale);
+    std::optional<TFormatSettings> fs = SettingsOf(locale);
+    if (!fs) {
+      ADD_FAILURE() << "no " << locale << " locale can be built here";
+      continue;
+    }
+    for (const TCase& c : cases) {
+      std::string out = "(untouched)";
+      const bool read = ReadDateText(c.Text, *fs, false, out, nullptr, c.Order);
+      EXPECT_EQ(read ? out : std::string("(refused)"), c.Read ? c.Read : "(refused)") << c.Text;
+    }
+  }
+  // The settings' own layout reads no text whose order the source gave:
+  // "01.03.2024" is German for 1 March, and month first by the source.
+  std::optional<TFormatSettings> german = SettingsOf("de_DE");
+  ASSERT_TRUE(german);
+  std::string out;
+  ASSERT_TRUE(ReadDateText("01.03.2024", *german, false, out, nullptr, TDateOrder::MonthDayYear));
+  EXPECT_EQ(out, "2024-01-03");
+
+  // A value of a column without a format, or of the year-first format
+  // detection falls back to, is read so too; a format that reads the value
+  // is the format's.
+  TRunningSettings running(TFormatSettings::Iso());
+  TDateFormatParser parser;
+  EXPECT_EQ(parser.PrepareDateValue("05-03-2024", "", false, "d", TDateOrder::DayMonthYear), "2024-03-05");
+  EXPECT_EQ(parser.PrepareDateValue("05-03-2024 10:11", "yyyy-mm-dd hh24:mi:ss", false, "d", TDateOrder::DayMonthYear),
+            "2024-03-05 10:11:00");
+  EXPECT_EQ(parser.PrepareDateValue("05-03-2024", "mm-dd-yyyy", false, "d", TDateOrder::DayMonthYear), "05-03-2024");
+  EXPECT_EQ(ErrorOf<EConvertError>([&] { parser.PrepareDateValue("05-03-2024", "", false, "d"); })
+                .substr(0, 45),
+            "'05-03-2024' is not a date for the field d: i");
+}
+
+// A column whose source knows the layout of its dates gets the format of
+// that layout, whatever the texts alone would suggest and whatever the
+// running settings' order is: the detected layout, or the detector's first
+// that puts the parts as the source does and reads every sample; else the
+// default format, whose values the program reads in the source's order.
+TEST(DateTextReader, TheSourcesLayoutDecidesTheFormatOfItsColumn) {
+  const TFormatSettings british = SlashDateSettings("dd/mm/yyyy"), american = SlashDateSettings("m/d/yyyy");
+  const TDateLayout dmy{TDateOrder::DayMonthYear, false}, mdy{TDateOrder::MonthDayYear, false};
+  const TDateLayout dmyTime{TDateOrder::DayMonthYear, true}, ymd{TDateOrder::YearMonthDay, false};
+  struct TCase {
+    std::vector<std::string> Texts;
+    TDateLayout Layout;
+    const char* Format;  // under every settings
+  };
+  const char* open = "yyyy-mm-dd hh24:mi:ss";
+  const TCase cases[] = {
+      {{"05-03-2024", "02-01-2023"}, dmy, "dd-mm-yyyy"},
+      {{"03-05-2024", "01-02-2023"}, mdy, "mm-dd-yyyy"},
+      {{"05/03/2024", "12/11/2022"}, dmy, "dd/mm/yyyy"},
+      {{"05/03/24"}, dmy, "dd/mm/yy"},
+      {{"03.05.2024"}, mdy, open},               // no layout of the detector puts the month first so
+      {{"05-03-2024 10:11"}, dmyTime, open},     // nor writes such a time
+      {{"05/03/2024 10:11"}, dmyTime, "dd/mm/yyyy hh24:mi"},
+      {{"05/03/2024"}, dmyTime, open},           // the texts lack the time the cells have
+      {{"24/03/05"}, ymd, "yy/mm/dd"},           // the first field is a year when the source says so
+      {{"5 Mar 2024"}, mdy, "dd mon yyyy"},      // a named month reads one way in any order
+      {{"05/03/2024", "25/12/2024 10:00"}, dmy, open},  // not every sample is of one layout
+      {{""}, dmy, open},
+  };
+  for (const TCase& c : cases) {
+    TSampleRows rows;
+    for (const std::string& text : c.Texts) rows.push_back({"1", text});
+    rows.DateLayouts = {TDateLayout(), c.Layout};
+    for (const TFormatSettings& fs : {TFormatSettings::Iso(), british, american}) {
+      TRunningSettings running(fs);
+      TDateFormatParser parser;
+      EXPECT_EQ(parser.DetectColumnDatabaseFormat(rows, 1), c.Format) << c.Texts.front() << " under "
+                                                                       << fs.ShortDateFormat;
+      // The raw detection of a file target's column takes the same layout.
+      const std::string raw = parser.DetectColumnFormat(rows, 1);
+      EXPECT_EQ(SameText(raw, CannotDetectColumn) ? std::string(open) : raw, c.Format) << c.Texts.front();
     }
   }
 }

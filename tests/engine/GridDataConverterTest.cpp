@@ -350,6 +350,39 @@ TEST_F(ConverterTest, ColumnMapAndColumnCountCheck) {
   EXPECT_TRUE(DestOf(*wider).Writer()->Rows.empty());
 }
 
+// The writer hears the samples when it asks for them, and when the source
+// knows how some column writes its dates; either way in the order its
+// fields receive the columns, with each column's date layout.
+TEST_F(ConverterTest, TheWriterHearsTheSamplesAsItsFieldsReceiveTheColumns) {
+  const TDateLayout dmy{TDateOrder::DayMonthYear, false}, mdy{TDateOrder::MonthDayYear, true};
+  TMemoryTable table = MakeTable(3, 2);
+  MemoryFiles()["in/plain.xls"] = table;
+  table.Rows.DateLayouts = {dmy, TDateLayout(), mdy};
+  MemoryFiles()["in/dates.xls"] = table;
+  struct TCase {
+    const char* File;
+    bool Asks;
+    size_t Heard;
+  };
+  for (const TCase& c : {TCase{"in/plain.xls", false, 0}, TCase{"in/plain.xls", true, 1}, TCase{"in/dates.xls", false, 1}}) {
+    SCOPED_TRACE(std::string(c.File) + (c.Asks ? " asked" : ""));
+    auto session = Session(c.File, {"X", "Y"});
+    TMemorySourceOptions& source = SourceOf(*session);
+    source.AddSelectedColumn(2, "C");
+    source.AddSelectedColumn(0, "A");
+    DestOf(*session).PrepareConvert();
+    DestOf(*session).Writer()->NeedsSamples = c.Asks;
+    ASSERT_TRUE(Run(*session));
+    const std::vector<TSampleRows>& heard = DestOf(*session).Writer()->SamplesRead;
+    ASSERT_EQ(heard.size(), c.Heard);
+    if (heard.empty()) continue;
+    EXPECT_EQ(heard[0], (TSampleRows{{"r1c3", "r1c1"}, {"r2c3", "r2c1"}}));
+    const std::vector<TDateLayout> layouts =
+        std::string(c.File) == "in/dates.xls" ? std::vector<TDateLayout>{mdy, dmy} : std::vector<TDateLayout>();
+    EXPECT_EQ(heard[0].DateLayouts, layouts);
+  }
+}
+
 TEST_F(ConverterTest, EmptySourceWithNotCreateEmptyExportFile) {
   MemoryFiles()["in/a.xls"] = MakeTable(2, 0);
   for (bool notCreate : {true, false}) {

@@ -62,6 +62,10 @@ int TMemoryDataReader::GetRowCount() {
 
 int TMemoryDataReader::GetColumnCount() { return FColumnNames.Count(); }
 
+TDateLayout TMemoryDataReader::GetValueDateLayout(int columnIndex) {
+  return GetValue(columnIndex).empty() ? TDateLayout() : SampleDateLayout(FRows, columnIndex);
+}
+
 TMemoryDataWriter::TMemoryDataWriter(TStringList fieldNames, std::string desc)
     : FFieldNames(std::move(fieldNames)), FDesc(std::move(desc)) {}
 

@@ -27,6 +27,8 @@ public:
   std::string GetValue(int columnIndex) override;       // EListError without a current row
   int GetRowCount() override;             // ReportedRowCount when set, else the rows held
   int GetColumnCount() override;
+  // The rows' date layout of the column (TSampleRows::DateLayouts) for a value that is not empty.
+  TDateLayout GetValueDateLayout(int columnIndex) override;
   bool IsRowCountEstimated() override { return Estimated; }
   std::string GetDesc() override { return FDesc; }
   std::string GetBadFileName() override { return BadFileName; }

@@ -70,3 +70,37 @@ TEST(SampleColumns, LongText) {
   EXPECT_FALSE(SampleColumnHasLongText({{accented}}, 0));
   EXPECT_TRUE(SampleColumnHasLongText({{accented + "a"}}, 0));
 }
+
+// A column's date layout is the one its values of a known layout agree on;
+// values of none (a text, an empty cell) do not count.
+TEST(SampleColumns, AColumnsDateLayoutIsTheOneItsValuesAgreeOn) {
+  const TDateLayout none, dmy{TDateOrder::DayMonthYear, false}, dmyTime{TDateOrder::DayMonthYear, true};
+  const TDateLayout mdy{TDateOrder::MonthDayYear, false};
+  struct TCase {
+    std::vector<TDateLayout> Values;
+    TDateLayout Column;
+  };
+  const TCase cases[] = {
+      {{dmy, dmy}, dmy},
+      {{none, dmyTime, none}, dmyTime},
+      {{dmyTime, dmy}, dmy},          // a time only when every value has one
+      {{dmy, mdy}, none},             // two orders: none
+      {{dmy, mdy, dmy}, none},        // and none for good
+      {{none, none}, none},
+  };
+  for (const TCase& c : cases) {
+    TSampleDateLayoutCollector collector;
+    for (const TDateLayout& value : c.Values) collector.Add(1, 2, value);
+    std::vector<TDateLayout> layouts = collector.TakeLayouts();
+    TSampleRows rows = {{"a", "b"}};
+    rows.DateLayouts = layouts;
+    EXPECT_EQ(SampleDateLayout(rows, 1), c.Column) << c.Values.size();
+    EXPECT_EQ(SampleDateLayout(rows, 0), none);
+  }
+  // A source that knows no layout leaves the list empty; columns beyond it have none.
+  TSampleDateLayoutCollector collector;
+  collector.Add(0, 1, none);
+  collector.Add(5, 1, dmy);
+  EXPECT_TRUE(collector.TakeLayouts().empty());
+  EXPECT_EQ(SampleDateLayout({{"a"}}, 0), none);
+}

@@ -131,8 +131,12 @@ public:
   std::string GetBadRowsText() override { return BatchBadRows; }
   std::vector<TRejectedRow> GetRejectedRows() override { return BatchRejected; }
   int64_t GetCommittedRows() override { return CommittedRows; }
+  bool NeedReadSourceSample() override { return NeedsSamples; }
+  void ReadSourceSample(const TSampleRows& rows) override { SamplesRead.push_back(rows); }
 
   TStringList FieldNames;
+  bool NeedsSamples = false;              // the writer asks for the samples
+  std::vector<TSampleRows> SamplesRead;  // every sample it was given
   int64_t CommittedRows = -1;  // what the writer says it committed (-1: it cannot tell)
   std::string FailSetValueOn;  // a value whose SetValue raises
   bool FailAfterWork = false;

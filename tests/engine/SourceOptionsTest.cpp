@@ -49,6 +49,30 @@ TEST_F(SourceOptionsTest, AfterLoadReadsColumnNamesAndAtMostTenSampleRows) {
   EXPECT_THROW(Source.AfterLoad(), EInOutError);
 }
 
+// What the source knows of the dates of each column comes with the
+// samples, and the samples come in the order of the selected columns for
+// the fields they feed.
+TEST_F(SourceOptionsTest, SamplesKeepTheSourcesDateLayoutsAndComeInTheSelectedOrder) {
+  const TDateLayout dmy{TDateOrder::DayMonthYear, false}, mdy{TDateOrder::MonthDayYear, true};
+  Source.AfterLoad();
+  EXPECT_TRUE(Source.SampleRows.DateLayouts.empty());  // a source that knows none
+  EXPECT_EQ(&Source.GetDeliveredSampleRows(), &Source.SampleRows);
+
+  TMemoryTable table = MakeTable(3, 2);
+  table.Rows[1][2] = "";  // a value of no layout does not count
+  table.Rows.DateLayouts = {dmy, TDateLayout(), mdy};
+  MemoryFiles()["in/d.xls"] = table;
+  Source.SourceFile = "in/d.xls";
+  Source.AfterLoad();
+  EXPECT_EQ(Source.SampleRows.DateLayouts, (std::vector<TDateLayout>{dmy, TDateLayout(), mdy}));
+
+  Source.Columns = TStringList{"2", "0"};
+  Source.SelectedColumnNames = TStringList{"C", "A"};
+  const TSampleRows& delivered = Source.GetDeliveredSampleRows();
+  EXPECT_EQ(delivered, (TSampleRows{{"r1c3", "r1c1"}, {"", "r2c1"}}));
+  EXPECT_EQ(delivered.DateLayouts, (std::vector<TDateLayout>{mdy, dmy}));
+}
+
 TEST_F(SourceOptionsTest, ColumnsAreSavedOneBasedAndLoadedZeroBased) {
   std::string file = Path("s.xlf");
   WriteFileText(file, "[Load]\nColumns=3|1\nSelectedColumnNames=C|A\nMapColumns=1\n");

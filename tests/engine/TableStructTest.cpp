@@ -103,6 +103,34 @@ TEST_F(TableStructTest, ReadSourceSampleDetectsOnlyAutoDetectFields) {
   EXPECT_EQ(empty.DateFormats.Values("A"), "auto detect");
 }
 
+// The samples' date orders stay with the fields, whatever their formats:
+// the program reads a field's dates in its source's order wherever it reads
+// them itself. Auto detect takes the layouts too; Clear forgets them.
+TEST_F(TableStructTest, ReadSourceSampleKeepsTheOrderTheSourceWritesEachFieldsDatesIn) {
+  TTableStruct ts;
+  ts.SetDBType("Upper");
+  ts.SetFieldNames(TStringList{"ID", "DMY", "MDY"});
+  ts.DateFormats.SetValue("MDY", "auto detect");
+  TSampleRows rows = {{"1", "05-03-2024", "03-05-2024"}, {"2", "02-01-2023", "01-02-2023"}};
+  rows.DateLayouts = {TDateLayout(), {TDateOrder::DayMonthYear, false}, {TDateOrder::MonthDayYear, false}};
+  ts.ReadSourceSample(rows);
+  EXPECT_EQ(ts.SourceDateOrder(0), TDateOrder::Unknown);
+  EXPECT_EQ(ts.SourceDateOrder(1), TDateOrder::DayMonthYear);
+  EXPECT_EQ(ts.SourceDateOrder(2), TDateOrder::MonthDayYear);
+  EXPECT_EQ(ts.SourceDateOrder(3), TDateOrder::Unknown);
+  EXPECT_EQ(ts.DateFormats, TStringList{"MDY=MM-DD-YYYY"});
+
+  ts.ReadSourceSampleForToFile(rows);
+  EXPECT_EQ(ts.SourceDateOrder(1), TDateOrder::DayMonthYear);
+  EXPECT_EQ(ts.DateFormats, (TStringList{"DMY=DD-MM-YYYY", "MDY=MM-DD-YYYY"}));
+
+  ts.ReadSourceSample({{"1", "05-03-2024", "03-05-2024"}});  // a source that knows no layout
+  EXPECT_EQ(ts.SourceDateOrder(1), TDateOrder::Unknown);
+  ts.ReadSourceSample(rows);
+  ts.Clear();
+  EXPECT_EQ(ts.SourceDateOrder(1), TDateOrder::Unknown);
+}
+
 TEST_F(TableStructTest, ReadSourceSampleBeyondTheSampleColumns) {
   TTableStruct ts;
   ts.SetFieldNames(TStringList{"A", "B", "C"});

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "app/SysUtils.h"
 #include "files/ExcelReader.h"
 #include "files/GridFormat.h"
 #include "sheet/SpreadFormatRegistry.h"
 #include "sheet/formats/biff/BIFFFormats.h"
+#include "sheet/formats/csv/CSVReader.h"
 #include "sheet/formats/ods/OdsReader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
 #include "support/ErrorOf.h"
@@ -440,6 +442,57 @@ TEST(ExcelReaderExtent, RowsAndColumnsEndAtTheLastCellHoldingAValue) {
     EXPECT_EQ(ColumnNames(reader), expected.front());
     expected.erase(expected.begin());
     EXPECT_EQ(walk.Rows, expected);
+  }
+  ExchangeSpreadFormatRegistry(std::move(saved));
+}
+
+// A date cell tells where its number format puts the day, the month and the
+// year, and whether a time follows: the load tests' workbook, where every
+// date could be read either way round, as LibreOffice saves it in each of
+// its formats. A text, a plain number and every cell of a delimited text
+// file (whose dates are texts the reading typed) tell nothing.
+TEST(ExcelReaderDates, ADateCellGivesTheLayoutOfItsNumberFormat) {
+  auto saved = ExchangeSpreadFormatRegistry(nullptr);
+  RegisterBIFFFormats();
+  RegisterOOXMLFormat();
+  RegisterOpenDocumentFormat();
+  RegisterCSVFormat();
+  const std::string data =
+      std::filesystem::path(TALLOWIN_TEST_DATA).parent_path().parent_path().string() + "/product/data/";
+  const TDateLayout none, dmy{TDateOrder::DayMonthYear, false}, mdy{TDateOrder::MonthDayYear, false};
+  const TDateLayout dmyTime{TDateOrder::DayMonthYear, true}, mdyTime{TDateOrder::MonthDayYear, true};
+  // Columns id, dmy, mdy, dmyt, mdyt; the first row holds their names.
+  const std::vector<TDateLayout> names(5, none), dates = {none, dmy, mdy, dmyTime, mdyTime};
+  TempDir dir;
+  WriteFileText(dir.File("typed.csv"), "id;when\n1;2024-03-05\n2;2024-03-05 10:11\n");
+  WriteFileText(dir.File("shown.csv"), ReplaceAll(ReadFileText(data + "datecells.shown.csv"), ",", ";"));
+  const struct {
+    std::string File;
+    std::vector<std::vector<TDateLayout>> Rows;
+  } cases[] = {
+      {data + "datecells.xlsx", {names, dates, dates, dates}},
+      {data + "datecells.xls", {names, dates, dates, dates}},
+      {data + "datecells.ods", {names, dates, dates, dates}},
+      {dir.File("shown.csv"), {names, names, names, names}},
+      {dir.File("typed.csv"), {{none, none}, {none, none}, {none, none}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    TExcelReader reader;
+    reader.SetFileName(c.File);
+    reader.SetSheetName("");
+    reader.SetHasHeader(false);
+    reader.Open();
+    reader.GotoIndex(0);
+    std::vector<std::vector<TDateLayout>> rows;
+    while (reader.HasNext()) {
+      reader.Next();
+      rows.emplace_back();
+      for (int column = 0; column < reader.GetColumnCount(); ++column)
+        rows.back().push_back(reader.GetValueDateLayout(column));
+    }
+    reader.Close();
+    EXPECT_EQ(rows, c.Rows);
   }
   ExchangeSpreadFormatRegistry(std::move(saved));
 }

@@ -337,6 +337,81 @@ TEST_P(TargetLoadTest, ADateTextIsReadOneWayOrRefusedWithItsRow) {
   }
 }
 
+TEST_P(TargetLoadTest, ADateCellIsReadByItsOwnNumberFormat) {
+  // Date cells shown day first, month first, and each with a time, where no
+  // day is above 12: their number formats tell the dates, whatever the
+  // running settings would guess, with or without a date format detected
+  // for the field. The same texts in a CSV file tell nothing: refused.
+  const TDacTarget& t = GetParam();
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, dmy " + t.Date + ", mdy " + t.Date + ", dmyt " +
+       t.DateTime + ", mdyt " + t.DateTime + ")");
+  const std::vector<std::string> dates = {
+      "1|2024-03-05|2024-03-05|2024-03-05 10:11:00|2024-03-05 10:11:12",
+      "2|2023-01-02|2023-01-02|2023-01-02 23:59:00|2023-01-02 23:59:58",
+      "3|2022-11-12|2022-11-12|2022-11-12 00:00:00|2022-11-12 00:00:01"};
+  auto loaded = [&] {
+    std::vector<std::string> rows;
+    TDacQuery q(&FDb->Connection);
+    q.SetSQL("SELECT id, dmy, mdy, dmyt, mdyt FROM " + FTable + " ORDER BY id");
+    q.Open();
+    for (; !q.Eof(); q.Next())
+      rows.push_back(q.Fields(0).AsString() + "|" + FormatDateTime("yyyy-mm-dd", q.Fields(1).AsDateTime()) + "|" +
+                     FormatDateTime("yyyy-mm-dd", q.Fields(2).AsDateTime()) + "|" +
+                     FormatDateTime("yyyy-mm-dd hh:nn:ss", q.Fields(3).AsDateTime()) + "|" +
+                     FormatDateTime("yyyy-mm-dd hh:nn:ss", q.Fields(4).AsDateTime()));
+    return rows;
+  };
+  auto fields = [](const std::string& format) {
+    std::string list = "DestFields=id***";
+    for (const char* name : {"dmy", "mdy", "dmyt", "mdyt"}) list += std::string("|") + name + "**" + format + "*";
+    return list + "\r\n";
+  };
+  TempDir locales("tallowin-locales");
+  ASSERT_TRUE(BuildTestLocale("en_US", locales.Path())) << "no American locale can be built here";
+  // glibc's setlocale keeps the list it splits LOCPATH into (a leak report
+  // under the sanitizers); only the American run sets LOCPATH.
+  WriteFileText(locales.File("lsan.supp"), "leak:__argz_add_sep\n");
+  const std::vector<std::string> american = {"LOCPATH=" + locales.Path(), "LC_ALL=en_US.UTF-8",
+                                             "LSAN_OPTIONS=print_suppressions=0:suppressions=" +
+                                                 locales.File("lsan.supp")};
+  struct TRun {
+    const char* File;
+    const char* Format;
+    std::vector<std::string> Env;
+  };
+  const TRun runs[] = {{"datecells.xlsx", "", {"LC_ALL=C"}},
+                       {"datecells.xlsx", "Auto Detect", {"LC_ALL=C"}},
+                       {"datecells.xlsx", "Auto Detect", american},
+                       {"datecells.xlsx", "", american},
+                       {"datecells.xls", "", {"LC_ALL=C"}},
+                       {"datecells.ods", "Auto Detect", {"LC_ALL=C"}}};
+  for (const TRun& run : runs) {
+    SCOPED_TRACE(std::string(run.File) + " [" + run.Format + "] " + run.Env.back());
+    TRunResult r = Run(Session("SourceFile=" + Data(run.File) + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=1\r\n" +
+                               fields(run.Format)),
+                       run.Env);
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(loaded(), dates);
+    EXPECT_EQ(RejectedFiles(), std::vector<std::string>{});
+  }
+
+  // The texts as LibreOffice shows the cells, in a CSV file of a user's (";" between fields).
+  WriteFileText(FDir.File("dates.csv"), ReplaceAll(ReadFileText(Data("datecells.shown.csv")), ",", ";"));
+  for (const char* format : {"", "Auto Detect"}) {
+    SCOPED_TRACE(std::string("CSV [") + format + "]");
+    for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+    TRunResult r = Run(Session("SourceFile=" + FDir.File("dates.csv") +
+                               "\r\nSheet=dates\r\nHeader=1\r\nLoadType=1\r\n" + fields(format)),
+                       {"LC_ALL=C"});
+    EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+    EXPECT_EQ(loaded(), std::vector<std::string>{});
+    EXPECT_NE(Log().find("'05/03/2024' is not a date for the field dmy: "), std::string::npos) << Log();
+    std::vector<std::string> rejected = RejectedFiles();
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_NE(ReadFileText(rejected[0]).find("12/11/2022"), std::string::npos) << ReadFileText(rejected[0]);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, TargetLoadTest, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);
 
 namespace {

@@ -152,10 +152,24 @@ protected:
     });
   }
 
+  void AnswerStart() { User.OnModal([](QWidget& question) { Answer(question, QMessageBox::Ok); }); }
+  // A step that may fail: the failure is noted and the program abandoned.
+  TProgramUser::TAct Step(std::function<void(QWidget&)> act) {
+    return [this, act](QWidget& window) {
+      try {
+        act(window);
+      } catch (const std::exception& e) {
+        Failure = e.what();
+        TProgramUser::Abandon();
+      }
+    };
+  }
+
   TempDir Work{"tallowin-program-window"};
   const std::string Database = Work.File("target.db");
   const std::string Workbook = std::string(TALLOWIN_EXAMPLES) + "/customers.xlsx";
   TProgramUser User;
+  std::string Failure;
 };
 
 TEST_F(ProgramWindow, TheWizardsAndASavedSessionOpenInTheProgramAsStarted) {
@@ -340,6 +354,64 @@ TEST_F(ProgramWindow, ViewTableDataShowsEveryValueWholeOrInATooltip) {
   EXPECT_EQ(cut, (std::vector<std::string>{"100: WWWWW"}));
 }
 
+TEST_F(ProgramWindow, DateCellsMapToTheFormatsOfTheirOwnLayoutsAndLoadSoAlsoFromTheSavedSession) {
+  // Date cells shown day first, month first, and each with a time, where no
+  // day is above 12 (the load tests' workbook): the field map shows the
+  // formats their number formats give (the times, which no format of the
+  // detector writes as the cells show them here, "05-03-2024 10:11", read
+  // by the program in the cells' order), the run loads the dates they hold,
+  // and so does the command line from the session the window saved.
+  const std::string workbook =
+      std::filesystem::path(TALLOWIN_TEST_DATA).parent_path().parent_path().string() + "/product/data/datecells.xlsx";
+  const std::string session = Work.File("dates.xlf");
+  Exec(Database, "CREATE TABLE dates (id INTEGER, dmy DATE, mdy DATE, dmyt TIMESTAMP, mdyt TIMESTAMP);");
+  // The dates as SQLite reads them: a text it does not take for a date is NULL.
+  const std::string select = "SELECT id, date(dmy), date(mdy), datetime(dmyt), datetime(mdyt) FROM dates ORDER BY id";
+  const std::vector<std::string> dates = {"1|2024-03-05|2024-03-05|2024-03-05 10:11:00|2024-03-05 10:11:12",
+                                          "2|2023-01-02|2023-01-02|2023-01-02 23:59:00|2023-01-02 23:59:58",
+                                          "3|2022-11-12|2022-11-12|2022-11-12 00:00:00|2022-11-12 00:00:01"};
+  std::vector<std::string> formats, loaded;
+  std::string log;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked(); });
+  User.OnModal([](QWidget& type) { ChildOf<QPushButton>(type, "btnNext").click(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& source = PageOf<TOpenExcelDlg>(wizard);
+    source.edtDataFile->SetFileName(workbook);
+    source.NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.cbbDestTable->setCurrentText("dates");
+    for (int r = 1; r <= target.grdFieldMap->RowCount(); ++r)
+      formats.push_back(target.grdFieldMap->Cell(TSetTableDlg::ColField, r) + " " +
+                        target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, r));
+    target.NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("window.log"));
+    log = output.memOutput->toPlainText().toStdString();
+    loaded = Rows(Database, select);
+    output.btnSaveConfig->click();  // the save dialog is the user's next step
+    output.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([&](QWidget& save) {
+    ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(session);
+    ChildOf<QPushButton>(save, "BtnSave").click();
+  });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(formats, (std::vector<std::string>{"id ", "dmy dd-mm-yyyy", "mdy mm-dd-yyyy", "dmyt yyyy-mm-dd hh24:mi:ss",
+                                               "mdyt yyyy-mm-dd hh24:mi:ss"}));
+  EXPECT_EQ(loaded, dates) << log;
+
+  Exec(Database, "DELETE FROM dates;");
+  TempDir home("tallowin-ui-home");
+  TRunResult run = RunTallowin({"session=" + session, "dest_dbtype=SQLite", "database=" + Database,
+                                "logfile=" + Work.File("cli.log")},
+                               home.Path(), {"LC_ALL=C"});
+  EXPECT_EQ(run.ExitStatus, 0) << run.Err << ReadFileText(Work.File("cli.log"));
+  EXPECT_EQ(Rows(Database, select), dates) << ReadFileText(session);
+}
+
 // A folder of two copies of the sample workbook and a table of its columns
 // with one more for the file names.
 class ProgramWindowFolder : public ProgramWindow {
@@ -361,7 +433,6 @@ protected:
       static_cast<QDialog&>(files).accept();
     });
   }
-  void AnswerStart() { User.OnModal([](QWidget& question) { Answer(question, QMessageBox::Ok); }); }
   // After a first run whose page pressed Save Session: the run started, the
   // session saved as Session, the table emptied and the session opened again.
   void SaveEmptyAndReopen(const std::string& table) {
@@ -373,21 +444,8 @@ protected:
     User.OnMain([this, table](QWidget&) { Exec(Database, "DELETE FROM " + table + ";"); });
     OpenSession(Session);
   }
-  // A step that may fail: the failure is noted and the program abandoned.
-  TProgramUser::TAct Step(std::function<void(QWidget&)> act) {
-    return [this, act](QWidget& window) {
-      try {
-        act(window);
-      } catch (const std::exception& e) {
-        Failure = e.what();
-        TProgramUser::Abandon();
-      }
-    };
-  }
-
   const std::string Folder = Work.File("in");
   const std::string Session = Work.File("files.xln");
-  std::string Failure;
 };
 
 TEST_F(ProgramWindowFolder, ASessionSavedWithTheFileNameAsAColumnLoadsTheNamesAgainWhenReopened) {
