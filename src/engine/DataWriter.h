@@ -20,6 +20,8 @@ struct TRejectedRow {
   int RowNumber = 0;
   std::string Reason;               // the target's own words
   std::vector<std::string> Values;  // the row's values as written, in field order
+  // The writer's own number of the row, which stays across its flushes.
+  int LoadRow = 0;
 };
 
 // The target refused one row: what() is the target's own reason alone; the
