@@ -62,6 +62,8 @@ void TDacDBWriter::BeforeWork() {
   BeforeCreateExecutor();
   DetermineWriteMode();
   FExecutor = NewExecutor(FWriteMode);
+  // The table's keys may have changed since the last work.
+  SqlCreator()->ForgetTableKeys();
   FExecutor->SetSqlCreator(SqlCreator());
   FExecutor->SetFieldNames(&FFieldNames);
   FExecutor->SetQuery(&FQuery);
