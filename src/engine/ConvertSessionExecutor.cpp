@@ -201,7 +201,7 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
     itemName = FSession->CurrentSourceOptions()->GetSourceText();
     FCurrentItemName = itemName;
   } catch (const std::exception& e) {
-    ConvertFailed(e, "ConvertSession.ConfigOne(" + IntToStr(index) + ")");
+    ReportFailure(e, "ConvertSession.ConfigOne(" + IntToStr(index) + ")", true);
     // An item that fails while it is read is named by its file (and
     // sheet): the source options point at it before they read it.
     if (itemName.empty()) itemName = FailedItemText(index);
@@ -217,7 +217,7 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
       std::string reason = FConverter->GetStepName().empty() ? ErrorReason(e) : FConverter->GetStepName();
       TLog::GetGlobalLogger()->Debug(
           Format("MaybeExceptReason: %s , DataIndex: %d. ", reason, FConverter->GetRecordCount()));
-      ConvertFailed(e, "GridDataConverter.Execute");
+      ReportFailure(e, "GridDataConverter.Execute", true);
       // A statement cancelled for a signal (a final commit held up by a
       // lock) fails in the server's words: the run also says why it ended.
       if (InterruptRequested()) {
@@ -241,7 +241,7 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
     // Stopped from outside: the rows so far are committed as after any
     // failure, and the item is failed, not done in part.
     FStopped = true;
-    ReportFailure(InterruptText(), "GridDataConverter.Execute", true);
+    ReportFailure(Exception(InterruptText()), "GridDataConverter.Execute", true);
     AddItemResult(itemName, ItemResultFailed);
   } else if (converted && (FConverter->IsStopped() || status.Errors > 0)) {
     AddItemResult(itemName, ItemResultPartly, status.Converted);
@@ -304,9 +304,9 @@ void TConvertSessionExecutor::SettleWriterWork(const std::exception_ptr& itemErr
       try {
         std::rethrow_exception(endError);
       } catch (const std::exception& e) {
-        ReportFailure(e.what(), "DataWriter.AfterWork");
+        ReportFailure(e, "DataWriter.AfterWork");
       } catch (...) {
-        ReportFailure("unknown error", "DataWriter.AfterWork");
+        ReportFailure(Exception("The end of the load's work failed."), "DataWriter.AfterWork");
       }
     }
     // The items written into the work fail with it; what it committed
@@ -381,12 +381,10 @@ void TConvertSessionExecutor::AbandonOpenWork() {
   FWorkItems.clear();
 }
 
-void TConvertSessionExecutor::ConvertFailed(const std::exception& error, const std::string& context) {
-  ReportFailure(ErrorReason(error), context, true);
-}
-
-void TConvertSessionExecutor::ReportFailure(const std::string& message, const std::string& context,
+void TConvertSessionExecutor::ReportFailure(const std::exception& error, const std::string& context,
                                             bool notifyItemEnd) {
+  // Whatever raised it, the user reads plain words.
+  const std::string message = ErrorReason(error);
   WriteFailure("Convert Failed");
   WriteFailure("ConvertSessionExecutor.Convert " + context + " Exception");
   WriteFailure(message);

@@ -79,10 +79,9 @@ private:
   void EndOpenWork();
   // The same on the way out of a run that raised; failures only logged.
   void AbandonOpenWork();
-  void ConvertFailed(const std::exception& error, const std::string& context);
-  // The failure's lines for the outputer and the log; the batch outputer
-  // hears of the item's end only when asked.
-  void ReportFailure(const std::string& message, const std::string& context, bool notifyItemEnd = false);
+  // The failure's lines for the outputer and the log, its reason in plain
+  // words; the batch outputer hears of the item's end only when asked.
+  void ReportFailure(const std::exception& error, const std::string& context, bool notifyItemEnd = false);
   void NotifyItemEnd(const std::string& result);
   void ReportMessage(const std::string& text);
   void WriteMessage(const std::string& text);
