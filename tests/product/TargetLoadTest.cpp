@@ -468,21 +468,25 @@ TEST(TargetLoadBreak, TheFirstSignalCancelsAStatementWaitingOnALockAndTheRunEnds
   // transaction), which holds up the load's next commit. The first SIGTERM
   // cancels the waiting statement: the run ends at once with status 1 and
   // reports the rows it committed, which the table holds; no row is blamed.
+  // The commit of the rows written before the signal is the run's own: it is
+  // not cancelled however long it takes (a check at commit that takes a second).
   struct Case {
     const char* target;
     const char* loadType;
     const char* hold;   // what the other session runs in its transaction ("": read the table)
     int64_t committed;  // -1: whatever was committed when the reader came
+    bool slowCommit = false;
   };
   const char* const upsert = "LoadType=3\r\nUpdateKey=id";
   const char* const row = "SELECT * FROM %s WHERE id = 1500 FOR UPDATE";
   const Case cases[] = {{"PostgreSQL", upsert, row, 1499},
+                        {"PostgreSQL", upsert, row, 1499, true},
                         {"PostgreSQL", "LoadType=0", "LOCK TABLE %s IN EXCLUSIVE MODE", 0},
                         {"MySQL", upsert, row, 1499},
                         {"SQLite", upsert, "", -1}};
   constexpr auto Deadline = std::chrono::seconds(3);
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.target) + " " + c.loadType);
+    SCOPED_TRACE(std::string(c.target) + " " + c.loadType + (c.slowCommit ? " slow commit" : ""));
     const TDacTarget target = DacTargetNamed(c.target);
     if (std::string why = DacTargetMissing(target); !why.empty()) {
       ADD_FAILURE() << why;
@@ -490,6 +494,23 @@ TEST(TargetLoadBreak, TheFirstSignalCancelsAStatementWaitingOnALockAndTheRunEnds
     }
     TBreakLoad load(target);
     const std::string session = load.Session(c.loadType, " PRIMARY KEY");
+    if (c.slowCommit) {
+      // Checked at commit: the row of key 1200, written after the last commit
+      // before the lock, takes a second.
+      load.Db.Connection.ExecSQL("CREATE OR REPLACE FUNCTION " + load.Table +
+                                 "_slow() RETURNS trigger AS $$ BEGIN IF NEW.id = 1200 THEN PERFORM pg_sleep(1); "
+                                 "END IF; RETURN NULL; END $$ LANGUAGE plpgsql");
+      load.Db.Connection.ExecSQL("CREATE CONSTRAINT TRIGGER slow AFTER INSERT OR UPDATE ON " + load.Table +
+                                 " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION " + load.Table +
+                                 "_slow()");
+    }
+    struct TDropFunction {
+      TBreakLoad& Load;
+      bool Made;
+      ~TDropFunction() {
+        if (Made) Load.Db.Connection.ExecSQL("DROP FUNCTION IF EXISTS " + Load.Table + "_slow() CASCADE");
+      }
+    } dropFunction{load, c.slowCommit};
     const bool server = *c.hold != 0;
     TDacConnection holder;
     target.Setup(holder, load.Db.Folder.Path());
