@@ -38,7 +38,16 @@ bool IsOutOfMemory(const std::exception& error) {
 std::string ErrorReason(const std::exception& error) {
   if (const auto* own = dynamic_cast<const Exception*>(&error)) return own->Message();
   if (IsOutOfMemory(error)) return "Not enough memory is available.";
-  if (dynamic_cast<const std::filesystem::filesystem_error*>(&error)) return error.what();
+  if (const auto* file = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
+    // The library's text names its own operation ("filesystem error: cannot ..."):
+    // the paths and the system's reason say it plainly.
+    const std::string reason = file->code().message();
+    if (file->path1().empty()) return "A file or folder could not be used: " + reason + ".";
+    if (file->path2().empty())
+      return "The file or folder " + file->path1().string() + " could not be used: " + reason + ".";
+    return "The file or folder " + file->path1().string() + " could not be copied or moved to " +
+           file->path2().string() + ": " + reason + ".";
+  }
   if (dynamic_cast<const std::ios_base::failure*>(&error)) return "A file could not be read or written.";
   if (const auto* system = dynamic_cast<const std::system_error*>(&error)) return system->code().message();
   return "The program met an internal error.";

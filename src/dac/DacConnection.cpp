@@ -1,6 +1,7 @@
 #include "dac/DacConnection.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 #include "app/SysUtils.h"
@@ -139,30 +140,52 @@ void TDacConnection::RemoveClient(TDacConnectionClient* client) {
 
 TDacConnection::TCall::TCall(TDacConnection& connection) : FConnection(connection) {
   if (FConnection.FCallDepth++ == 0) {
-    FConnection.FCallNumber.fetch_add(1);
-    FConnection.FCallStart.store(Ticks());
+    // The number first: a reader that sees this start sees this call's number.
+    FConnection.FCalls->Number.fetch_add(1);
+    FConnection.FCalls->Start.store(Ticks());
   }
 }
 
 TDacConnection::TCall::~TCall() {
-  if (--FConnection.FCallDepth == 0) FConnection.FCallStart.store(0);
+  if (--FConnection.FCallDepth == 0) FConnection.FCalls->Start.store(0);
 }
 
-void CancelLongDacCalls(std::chrono::milliseconds minimum) {
+void CancelLongDacCalls(std::chrono::steady_clock::time_point signalAt, std::chrono::milliseconds minimum,
+                        std::chrono::milliseconds ending) {
   using std::chrono::steady_clock;
   const int64_t now = Ticks();
+  const int64_t signal = signalAt.time_since_epoch().count();
   const int64_t least = std::chrono::duration_cast<steady_clock::duration>(minimum).count();
+  const int64_t grace = std::chrono::duration_cast<steady_clock::duration>(ending).count();
   const int64_t again = std::chrono::duration_cast<steady_clock::duration>(std::chrono::seconds(1)).count();
-  std::lock_guard<std::mutex> hold(LiveLock());
-  for (TDacConnection* c : Live()) {
-    const uint64_t call = c->FCallNumber.load();
-    const int64_t start = c->FCallStart.load();
-    if (start == 0 || now - start < least || c->FCallNumber.load() != call) continue;
-    // A cancel that came before the server saw the statement (or that the
-    // statement did not heed) is sent again.
-    if (call == c->FCancelledCall && now - c->FCancelledAt < again) continue;
-    c->FCancelledCall = call;
-    c->FCancelledAt = now;
-    c->FSession->Cancel();
+  struct TCancel {
+    std::unique_ptr<TDacCancelRequest> Request;
+    std::function<bool()> StillRunning;
+  };
+  std::vector<TCancel> cancels;
+  {
+    std::lock_guard<std::mutex> hold(LiveLock());
+    for (TDacConnection* c : Live()) {
+      const std::shared_ptr<TDacConnection::TCalls>& calls = c->FCalls;
+      const uint64_t call = calls->Number.load();
+      const int64_t start = calls->Start.load();
+      if (start == 0 || calls->Number.load() != call) continue;
+      if (start <= signal ? now - signal < least : now - start < least) continue;
+      // A cancel that came before the server saw the statement (or that the
+      // statement did not heed) is sent again.
+      if (call == c->FCancelledCall && now - c->FCancelledAt < again) continue;
+      std::unique_ptr<TDacCancelRequest> request = c->FSession->CancelRequest();
+      if (!request) continue;
+      // Ending work that does more than wait is not cut short before its grace.
+      if (start > signal && !request->EndsOnlyWaits() && now - start < grace) continue;
+      c->FCancelledCall = call;
+      c->FCancelledAt = now;
+      // Still this call: one runs, and no other began since.
+      cancels.push_back(
+          {std::move(request), [calls, call] { return calls->Start.load() != 0 && calls->Number.load() == call; }});
+    }
   }
+  // Sent without the lock: opening a connection for a cancel may take
+  // seconds, while the runs' threads connect and disconnect.
+  for (TCancel& cancel : cancels) cancel.Request->Send(cancel.StillRunning);
 }

@@ -124,7 +124,8 @@ public:
   };
 
 private:
-  friend void CancelLongDacCalls(std::chrono::milliseconds);
+  friend void CancelLongDacCalls(std::chrono::steady_clock::time_point, std::chrono::milliseconds,
+                                 std::chrono::milliseconds);
   std::string FProviderName, FServer, FDatabase, FUsername, FPassword;
   int FPort = 0;
   bool FLoginPrompt = false;
@@ -132,19 +133,29 @@ private:
   std::unique_ptr<TDacSession> FSession;
   std::vector<TDacConnectionClient*> FClients;
   int FCallDepth = 0;
-  // Read by the thread that cancels: when the outermost call began (steady
-  // clock ticks, 0 while none runs) and which call it is.
-  std::atomic<int64_t> FCallStart{0};
-  std::atomic<uint64_t> FCallNumber{0};
+  // Read by the thread that cancels, also after the connection is gone (a
+  // cancel request asks whether its call still runs): which call runs and
+  // when the outermost call began (steady clock ticks, 0 while none runs).
+  struct TCalls {
+    std::atomic<int64_t> Start{0};
+    std::atomic<uint64_t> Number{0};
+  };
+  std::shared_ptr<TCalls> FCalls = std::make_shared<TCalls>();
   // Of that thread alone (under the list's lock): the call last cancelled and when.
   uint64_t FCancelledCall = 0;
   int64_t FCancelledAt = 0;
 };
 
-// Cancels (TDacSession::Cancel) every call of this process's connections
-// that has run for at least minimum, such as a statement waiting on a lock,
-// and again every second while it still runs: for a thread of its own that
-// ends a run on request (a signal), while the run's thread waits. Calls
-// shorter than minimum end by themselves, so that the work after them (a
-// final commit) is not cancelled in passing.
-void CancelLongDacCalls(std::chrono::milliseconds minimum);
+// For a thread of its own that ends a run on request (a signal) while the
+// run's thread waits: cancels every call of this process's connections that
+// began before the signal and still runs minimum after it, such as a
+// statement waiting on a lock, and again every second while it still runs.
+// Calls that end within minimum of the signal end by themselves. Calls
+// begun after the signal are the run's own ending work (the commit of the
+// rows written before it, which may take a while to check): they are
+// cancelled only once they have run for ending, when they too wait on
+// something that does not come (at minimum where the cancel ends only lock
+// waits, never work under way). The cancel is sent outside any lock the
+// connections' own threads take.
+void CancelLongDacCalls(std::chrono::steady_clock::time_point signalAt, std::chrono::milliseconds minimum,
+                        std::chrono::milliseconds ending);

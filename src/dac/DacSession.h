@@ -4,6 +4,7 @@
 // classes (TDacConnection, TDacQuery ...) are written against these.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,22 @@
 #include "dac/DacValue.h"
 
 class TDacDataSet;
+
+// What it takes to cancel a session's statement from another thread: made
+// while the session exists (copies of its logon, handles it shares), sent
+// later without it, so that a slow cancel (a connection of its own to open)
+// keeps no lock the session's own thread needs.
+class TDacCancelRequest {
+public:
+  virtual ~TDacCancelRequest() = default;
+  // Asks the server to stop the statement, when stillRunning() holds as
+  // close to the request as the client library allows: a statement that
+  // ended meanwhile is not cancelled, nor the one after it.
+  virtual void Send(const std::function<bool()>& stillRunning) = 0;
+  // The cancel ends a wait for another session's lock and never work under
+  // way (a commit's checks), so it may come as early as for any statement.
+  virtual bool EndsOnlyWaits() const { return false; }
+};
 
 // A stream of result records.
 class TDacCursor {
@@ -94,12 +111,11 @@ public:
   // The server ended the session or the link to it broke: nothing more can
   // run on it. Asked after a failure, so it may cost a round trip.
   virtual bool Lost() { return false; }
-  // Asks the server to stop the statement the session's own thread waits on
-  // (a lock, a long query): that call then fails with the server's message,
-  // and the session stays usable. Called from another thread, while the
-  // session is in use; a call that ended meanwhile is not harmed (base:
-  // nothing).
-  virtual void Cancel() {}
+  // What asks the server to stop the statement the session's own thread
+  // waits on (a lock, a long query): that call then fails with the server's
+  // message, and the session stays usable. Made on another thread while the
+  // session is in use; none where the kind cannot cancel (the base).
+  virtual std::unique_ptr<TDacCancelRequest> CancelRequest() { return nullptr; }
 
   virtual std::unique_ptr<TDacStatement> Prepare(const TDacParsedSql& sql) = 0;
   // One statement without parameters; result rows are read and dropped.

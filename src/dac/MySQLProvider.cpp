@@ -214,19 +214,37 @@ public:
     FThreadId = mysql_thread_id(FConn);
   }
   // The protocol has no cancel of its own: KILL QUERY on a connection of its
-  // own ends the statement (the transaction stays). A session with no
-  // statement running takes no harm from it.
-  void Cancel() override {
-    MYSQL* killer = mysql_init(nullptr);
-    if (!killer) return;
-    unsigned int timeout = 5;
-    mysql_options(killer, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    if (mysql_real_connect(killer, FHost.c_str(), FUser.empty() ? nullptr : FUser.c_str(),
-                           FPassword.empty() ? nullptr : FPassword.c_str(), nullptr, FPort, nullptr, 0)) {
-      const std::string kill = "KILL QUERY " + std::to_string(FThreadId);
-      mysql_real_query(killer, kill.data(), kill.size());
-    }
-    mysql_close(killer);
+  // own ends the statement (the transaction stays). KILL QUERY ends whatever
+  // the session runs when it arrives: whether the statement still runs is
+  // asked once that connection is open, just before it is sent.
+  std::unique_ptr<TDacCancelRequest> CancelRequest() override {
+    class TRequest : public TDacCancelRequest {
+    public:
+      TRequest(const TMySession& s)
+          : FHost(s.FHost), FUser(s.FUser), FPassword(s.FPassword), FPort(s.FPort), FThreadId(s.FThreadId) {}
+      void Send(const std::function<bool()>& stillRunning) override {
+        MYSQL* killer = mysql_init(nullptr);
+        if (!killer) return;
+        // A server that does not answer keeps the cancel no longer than this.
+        unsigned int timeout = 5;
+        mysql_options(killer, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+        mysql_options(killer, MYSQL_OPT_READ_TIMEOUT, &timeout);
+        mysql_options(killer, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+        if (mysql_real_connect(killer, FHost.c_str(), FUser.empty() ? nullptr : FUser.c_str(),
+                               FPassword.empty() ? nullptr : FPassword.c_str(), nullptr, FPort, nullptr, 0) &&
+            stillRunning()) {
+          const std::string kill = "KILL QUERY " + std::to_string(FThreadId);
+          mysql_real_query(killer, kill.data(), kill.size());
+        }
+        mysql_close(killer);
+      }
+
+    private:
+      std::string FHost, FUser, FPassword;
+      unsigned FPort;
+      unsigned long FThreadId;
+    };
+    return std::make_unique<TRequest>(*this);
   }
   ~TMySession() override { mysql_close(FConn); }
 
@@ -322,7 +340,7 @@ private:
 
   MYSQL* FConn = nullptr;
   bool FUnicode;
-  // What Cancel needs for a connection of its own.
+  // What a cancel request needs for a connection of its own.
   std::string FHost, FUser, FPassword;
   unsigned FPort;
   unsigned long FThreadId = 0;

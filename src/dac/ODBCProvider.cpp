@@ -527,23 +527,33 @@ public:
 
   SQLHDBC Dbc() const { return FDbc; }
   bool Unicode() const { return FUnicode; }
-  // Runs an execution of the statement so that Cancel can stop it.
+  // Runs an execution of the statement so that a cancel request can stop it.
   template <typename F>
   SQLRETURN Running(SQLHSTMT st, F&& execute) {
     {
-      std::lock_guard<std::mutex> hold(FRunningLock);
-      FRunning = st;
+      std::lock_guard<std::mutex> hold(FRunning->Lock);
+      FRunning->Statement = st;
     }
     SQLRETURN rc = execute();
-    std::lock_guard<std::mutex> hold(FRunningLock);
-    FRunning = SQL_NULL_HSTMT;
+    std::lock_guard<std::mutex> hold(FRunning->Lock);
+    FRunning->Statement = SQL_NULL_HSTMT;
     return rc;
   }
   // SQLCancel may be called from another thread while the statement runs;
   // the handle stays valid until Running has let go of it.
-  void Cancel() override {
-    std::lock_guard<std::mutex> hold(FRunningLock);
-    if (FRunning != SQL_NULL_HSTMT) SQLCancel(FRunning);
+  std::unique_ptr<TDacCancelRequest> CancelRequest() override {
+    class TRequest : public TDacCancelRequest {
+    public:
+      explicit TRequest(std::shared_ptr<TRunning> running) : FRunning(std::move(running)) {}
+      void Send(const std::function<bool()>& stillRunning) override {
+        std::lock_guard<std::mutex> hold(FRunning->Lock);
+        if (FRunning->Statement != SQL_NULL_HSTMT && stillRunning()) SQLCancel(FRunning->Statement);
+      }
+
+    private:
+      std::shared_ptr<TRunning> FRunning;
+    };
+    return std::make_unique<TRequest>(FRunning);
   }
   // Whether a text parameter may hold NUL characters: PostgreSQL takes none,
   // and Debian's SQLite driver cuts the text at the first one.
@@ -685,8 +695,12 @@ private:
   TDacSqlDialect FDialect;
   bool FSchemas = true;  // the driver knows schemas
   bool FPostgres = false;
-  std::mutex FRunningLock;
-  SQLHSTMT FRunning = SQL_NULL_HSTMT;  // the statement an execution runs now
+  // The statement an execution runs now, shared with the cancel requests.
+  struct TRunning {
+    std::mutex Lock;
+    SQLHSTMT Statement = SQL_NULL_HSTMT;
+  };
+  std::shared_ptr<TRunning> FRunning = std::make_shared<TRunning>();
 };
 
 class TOdbcStatement : public TDacStatement {

@@ -237,7 +237,7 @@ public:
       throw EDacError(msg);
     }
     PQsetNoticeProcessor(FConn, [](void*, const char*) {}, nullptr);
-    FCancel = PQgetCancel(FConn);
+    FCancel.reset(PQgetCancel(FConn), &PQfreeCancel);
     try {
       // Date-times are read back in ISO form; floats in their exact shortest form.
       ExecuteDirect("SET DateStyle TO ISO, YMD");
@@ -245,7 +245,6 @@ public:
       if (!redshift) ExecuteDirect("SET bytea_output TO hex");
       if (!redshift && PQserverVersion(FConn) < 120000) ExecuteDirect("SET extra_float_digits TO 3");
     } catch (...) {
-      PQfreeCancel(FCancel);
       PQfinish(FConn);  // no destructor runs for a session that never was
       throw;
     }
@@ -253,7 +252,6 @@ public:
   ~TPgSession() override {
     CompleteInFlight();
     if (FActive) FActive->Drain();
-    PQfreeCancel(FCancel);
     PQfinish(FConn);
   }
 
@@ -337,10 +335,22 @@ public:
   void Rollback() override { Exec("ROLLBACK"); }
   bool Lost() override { return PQstatus(FConn) == CONNECTION_BAD; }
   // The server's cancel request, on a connection of its own (libpq's
-  // PQcancel may be called from any thread).
-  void Cancel() override {
-    char error[256];
-    if (FCancel) PQcancel(FCancel, error, sizeof error);
+  // PQcancel may be called from any thread); the request shares the
+  // session's cancel data, which outlives the session while it is used.
+  std::unique_ptr<TDacCancelRequest> CancelRequest() override {
+    class TRequest : public TDacCancelRequest {
+    public:
+      explicit TRequest(std::shared_ptr<PGcancel> cancel) : FCancel(std::move(cancel)) {}
+      void Send(const std::function<bool()>& stillRunning) override {
+        char error[256];
+        if (stillRunning()) PQcancel(FCancel.get(), error, sizeof error);
+      }
+
+    private:
+      std::shared_ptr<PGcancel> FCancel;
+    };
+    if (!FCancel) return nullptr;
+    return std::make_unique<TRequest>(FCancel);
   }
   bool InTransaction() const override {
     PGTransactionStatusType s = PQtransactionStatus(FConn);
@@ -392,7 +402,7 @@ public:
 
 private:
   PGconn* FConn = nullptr;
-  PGcancel* FCancel = nullptr;
+  std::shared_ptr<PGcancel> FCancel;
   bool FUnicode;
   bool FRedshift;  // which has no arrays
   TPgCursor* FActive = nullptr;

@@ -278,7 +278,20 @@ public:
   // Ends a wait for another connection's lock (SQLITE_BUSY, the transaction
   // stays as it was). A statement that runs is left to end: interrupted,
   // SQLite would roll back the whole open transaction.
-  void Cancel() override { FCancels.fetch_add(1); }
+  std::unique_ptr<TDacCancelRequest> CancelRequest() override {
+    class TRequest : public TDacCancelRequest {
+    public:
+      explicit TRequest(std::shared_ptr<std::atomic<unsigned>> cancels) : FCancels(std::move(cancels)) {}
+      void Send(const std::function<bool()>& stillRunning) override {
+        if (stillRunning()) FCancels->fetch_add(1);
+      }
+      bool EndsOnlyWaits() const override { return true; }
+
+    private:
+      std::shared_ptr<std::atomic<unsigned>> FCancels;
+    };
+    return std::make_unique<TRequest>(FCancels);
+  }
 
   std::unique_ptr<TDacStatement> Prepare(const TDacParsedSql& sql) override {
     std::string text = sql.Render(TDacParsedSql::TStyle::QuestionNumber);
@@ -360,9 +373,9 @@ private:
     const auto now = std::chrono::steady_clock::now();
     if (count == 0) {
       s.FWaitSince = now;
-      s.FWaitCancels = s.FCancels.load();
+      s.FWaitCancels = s.FCancels->load();
     }
-    if (s.FCancels.load() != s.FWaitCancels || now - s.FWaitSince >= std::chrono::seconds(5)) return 0;
+    if (s.FCancels->load() != s.FWaitCancels || now - s.FWaitSince >= std::chrono::seconds(5)) return 0;
     sqlite3_sleep(count < 10 ? count + 1 : 10);
     return 1;
   }
@@ -390,7 +403,8 @@ private:
 
   sqlite3* FDb = nullptr;
   bool FUnicode;
-  std::atomic<unsigned> FCancels{0};  // Cancel calls so far
+  // Cancels sent so far (shared with the requests that send them).
+  std::shared_ptr<std::atomic<unsigned>> FCancels = std::make_shared<std::atomic<unsigned>>(0);
   unsigned FWaitCancels = 0;          // of them, when the current wait began
   std::chrono::steady_clock::time_point FWaitSince;
 };

@@ -1,6 +1,5 @@
 #include "db/BatchOperateExecutor.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "app/DBTypes.h"
@@ -107,9 +106,9 @@ void TBatchOperateExecutor::RecoverShared(const std::exception& error, TWriteFai
   // The rejected rows are not the transaction's.
   TRecordList kept;
   kept.SetFieldCount(FHeld.FieldCount());
-  const std::vector<int>& rejected = RejectedLoadRows();
+  const std::vector<char> rejected = RejectedAmong(FHeld);
   for (int j = 0; j < FHeld.Count(); ++j) {
-    if (std::find(rejected.begin(), rejected.end(), FHeld.RowNumber(j)) != rejected.end()) continue;
+    if (rejected[static_cast<size_t>(j)]) continue;
     kept.NewRecord(FHeld.RowNumber(j));
     for (int c = 0; c < kept.FieldCount(); ++c) kept.SetValue(c, FHeld.GetValue(j, c));
   }
@@ -176,7 +175,6 @@ void TBatchOperateExecutor::Prepare() {
   FPending = 0;
   FNextSlot = 0;
   FRowOpen = false;
-  FDoneRows = 0;
   FUncommittedRows = 0;
   FSharedOpen = false;
   if (SingleTransaction()) {
@@ -309,8 +307,6 @@ void TBatchOperateExecutor::ExecureBatch(int n) {
 }
 
 std::exception_ptr TBatchOperateExecutor::SendNext(int n) {
-  int firstRow = FDoneRows;
-  FDoneRows += n;
   FPending = 0;
   // The rows are made ready to send while the server still writes the
   // batch before; that batch then completes first, so rows reach the table
@@ -331,16 +327,15 @@ std::exception_ptr TBatchOperateExecutor::SendNext(int n) {
   } catch (const std::exception&) {
     earlier = std::current_exception();
   }
-  SendBatch(firstRow, n, staged, stageError);
+  SendBatch(n, staged, stageError);
   return earlier;
 }
 
-void TBatchOperateExecutor::SendBatch(int firstRowNumber, int n, bool staged, std::exception_ptr stageError) {
+void TBatchOperateExecutor::SendBatch(int n, bool staged, std::exception_ptr stageError) {
   std::swap(FSent.Records, FRecordList);
   FRecordList.Clear();
   FSent.Active = true;
   FSent.Deferred = false;
-  FSent.FirstRow = firstRowNumber;
   FSent.Count = n;
   FSent.Error = stageError;
   if (stageError) return;
@@ -439,9 +434,9 @@ void TBatchOperateExecutor::ReplayBatch(const TRecordList& records) {
   const bool inTransaction = SingleTransaction() && FSharedOpen;
   WithReplay([&] { FReplayExecutor.WriteAlone(records, inTransaction); });
   if (inTransaction) {
-    const std::vector<int>& rejected = FReplayExecutor.RejectedLoadRows();
+    const std::vector<char> rejected = FReplayExecutor.RejectedAmong(records);
     for (int j = 0; j < records.Count(); ++j) {
-      if (std::find(rejected.begin(), rejected.end(), records.RowNumber(j)) != rejected.end()) continue;
+      if (rejected[static_cast<size_t>(j)]) continue;
       ++FUncommittedRows;
       if (FHeldOverflow) continue;
       FHeld.NewRecord(records.RowNumber(j));

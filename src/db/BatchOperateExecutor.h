@@ -54,7 +54,7 @@ private:
   // sends this one. Returns the earlier batch's error, to be raised once
   // this batch is on its way.
   std::exception_ptr SendNext(int n);
-  void SendBatch(int firstRowNumber, int n, bool staged, std::exception_ptr stageError);
+  void SendBatch(int n, bool staged, std::exception_ptr stageError);
   // Learns the sent batch's outcome; replays it when it failed.
   void CompleteSent();
   void LogBatchError(const std::exception& e) const;
@@ -94,7 +94,6 @@ private:
   struct TSentBatch {
     bool Active = false;
     bool Deferred = false;  // its outcome comes from the query's WaitExecute
-    int FirstRow = 0;
     int Count = 0;
     std::exception_ptr Error;  // it failed
     TRecordList Records;
@@ -104,7 +103,6 @@ private:
   int FPending = 0;       // rows ended since the last array execution
   int FNextSlot = 0;      // the array row the next row fills
   bool FRowOpen = false;  // a row was begun and not ended
-  int FDoneRows = 0;      // rows of the load before the current batch
   int FUncommittedRows = 0;
   bool FSharedOpen = false;  // the shared transaction was started here
   TRecordList FHeld;  // rows of the shared transaction's completed batches

@@ -1,6 +1,7 @@
 #include "db/DBWriteExecutor.h"
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "app/DBTypes.h"
 #include "app/Log.h"
@@ -42,7 +43,6 @@ void TDBWriteExecutor::StartRetry() {
   FBadRowsText.clear();
   FRetryFailedRows.clear();
   FRejectedRows.clear();
-  FRejectedLoadRows.clear();
 }
 
 void TDBWriteExecutor::RejectRow(int loadRow, const std::vector<std::string>& values, const std::exception& error,
@@ -60,8 +60,7 @@ void TDBWriteExecutor::RejectRow(int loadRow, const std::vector<std::string>& va
   for (const std::string& value : values) AppendCsvField(line, value);
   FBadRowsText += line + "\r\n";
   AddError(rowNumber, reason, statement);
-  FRejectedRows.push_back({rowNumber, reason, values});
-  FRejectedLoadRows.push_back(loadRow);
+  FRejectedRows.push_back({rowNumber, reason, values, loadRow});
   FRetryFailedRows += " " + IntToStr(rowNumber);
 }
 
@@ -70,8 +69,16 @@ void TDBWriteExecutor::TakeRejections(const TDBWriteExecutor& other) {
   FBadRowsText += other.FBadRowsText;
   FRetryFailedRows += other.FRetryFailedRows;
   FRejectedRows.insert(FRejectedRows.end(), other.FRejectedRows.begin(), other.FRejectedRows.end());
-  FRejectedLoadRows.insert(FRejectedLoadRows.end(), other.FRejectedLoadRows.begin(), other.FRejectedLoadRows.end());
   for (const auto& line : other.FErrors) FErrors.Add(line);
+}
+
+std::vector<char> TDBWriteExecutor::RejectedAmong(const TRecordList& rows) const {
+  std::vector<char> rejected(static_cast<size_t>(rows.Count()), 0);
+  if (FRejectedRows.empty()) return rejected;
+  std::unordered_set<int> loadRows;
+  for (const TRejectedRow& row : FRejectedRows) loadRows.insert(row.LoadRow);
+  for (int j = 0; j < rows.Count(); ++j) rejected[static_cast<size_t>(j)] = loadRows.count(rows.RowNumber(j)) > 0;
+  return rejected;
 }
 
 TWriteFailure TDBWriteExecutor::ClassifyFailure(const std::exception& error, TDacConnection* connection,
@@ -146,11 +153,6 @@ bool TDBWriteExecutor::CheckConstraintsAtOnce() {
     // Then the rows are found by their commits.
     return false;
   }
-}
-
-void TDBWriteExecutor::CheckConstraintsAtCommit() {
-  TDacConnection* connection = FQuery ? FQuery->Connection() : nullptr;
-  if (DefersConstraints(connection)) connection->ExecSQL("SET CONSTRAINTS ALL DEFERRED");
 }
 
 std::vector<std::string> TDBWriteExecutor::ValuesOf(const TRecordList& rows, int record) {

@@ -71,8 +71,9 @@ public:
   // transaction with this statement (empty: the writer cleared it before).
   void SetClearSql(std::string sql) { FClearSql = std::move(sql); }
   bool SingleTransaction() const { return !FClearSql.empty(); }
-  // The places in the work (see LoadRow) of the rows the books hold.
-  const std::vector<int>& RejectedLoadRows() const { return FRejectedLoadRows; }
+  // For each of the rows, whether the books reject it (by its place in the
+  // work, see LoadRow).
+  std::vector<char> RejectedAmong(const TRecordList& rows) const;
   // Adds another executor's rejected rows to these books.
   void TakeRejections(const TDBWriteExecutor& other);
 
@@ -111,12 +112,11 @@ protected:
   // writes rows again, so a row breaking one fails at its own statement.
   // False where there is no such thing (the commit finds the rows then).
   bool CheckConstraintsAtOnce();
-  // And back to checking them at commit.
-  void CheckConstraintsAtCommit();
   // A held row's values, in field order.
   static std::vector<std::string> ValuesOf(const TRecordList& rows, int record);
   // Rows a transaction holds until it commits (where they could be written
-  // again): at most these many, or this much text.
+  // again): at most these many, or this much text. Past them a Replace's
+  // one transaction stops holding its rows; other loads commit.
   static constexpr int HeldRowsLimit = 20000;
   static constexpr size_t HeldTextLimit = size_t(16) << 20;
   // Held rows, the batch being filled and the batch sent before are what a
@@ -191,7 +191,6 @@ protected:
 private:
   std::string FRetryFailedRows;
   std::vector<TRejectedRow> FRejectedRows;
-  std::vector<int> FRejectedLoadRows;  // the same rows' places in the work
   int FRowsBeforeFlush = 0;
   std::vector<std::optional<std::string>> FNullIfs;  // per column, when it has one
   TNumberFormatParser FNumberParser;

@@ -62,6 +62,8 @@ void TDacDBWriter::BeforeWork() {
   BeforeCreateExecutor();
   DetermineWriteMode();
   FExecutor = NewExecutor(FWriteMode);
+  // The table's keys may have changed since the last work.
+  SqlCreator()->ForgetTableKeys();
   FExecutor->SetSqlCreator(SqlCreator());
   FExecutor->SetFieldNames(&FFieldNames);
   FExecutor->SetQuery(&FQuery);
@@ -159,12 +161,27 @@ void TDacDBWriter::AfterWork() {
     FEndRejectedRows = executor->GetRejectedRows();
     FWorkFailed = executor->WorkFailed();
     executor.reset();
+    SettleReplace(FWorkFailed);
     AfterFreeExecutor();
     throw;
   }
   FWorkFailed = executor->WorkFailed();
   executor.reset();
+  SettleReplace(FWorkFailed);
   AfterFreeExecutor();
+}
+
+void TDacDBWriter::SettleReplace(bool workFailed) {
+  if (FReplaceOutcome != TReplaceOutcome::OldRowsKept) return;
+  TDacConnection* connection = FQuery.Connection();
+  bool open = false;
+  try {
+    open = connection && connection->InTransaction();
+    if (open) connection->Rollback();
+  } catch (const std::exception&) {
+    // The session is gone, and its transaction with it.
+  }
+  if (!workFailed && !open) FReplaceOutcome = TReplaceOutcome::Replaced;
 }
 
 void TDacDBWriter::CancelWork() {

@@ -67,6 +67,9 @@ protected:
   // (TRUNCATE that commits, tables without transactions).
   std::string ClearInTransactionSql();
   bool IsReplace();
+  // After the executor's end: whether a Replace's one transaction committed.
+  // One it left open is undone, so that the table keeps its previous rows as told.
+  void SettleReplace(bool workFailed);
 
   std::unique_ptr<TDBWriteExecutor> FExecutor;
   TDacQuery FQuery;

@@ -104,7 +104,16 @@ void TOneByOneExecutor::BeginRow() {
 }
 
 void TOneByOneExecutor::SetValue(int, int columnIndex, const std::string& value) {
-  if (FRowOpen) FHeld.SetValue(columnIndex, value);
+  if (FRowOpen) {
+    if (FHeld.Takes(value.size())) {
+      FHeld.SetValue(columnIndex, value);
+    } else {
+      // A row too large to hold is written unheld: a failed commit of its
+      // transaction then fails the work, as past a Replace's limit.
+      FHeld.DropRecord();
+      FRowOpen = false;
+    }
+  }
   SetParamValue(columnIndex, value);
 }
 
@@ -273,7 +282,9 @@ void TOneByOneExecutor::WriteRow(int loadRow) {
     }
     return;
   }
-  if (FUncommitted >= FBatchSize) CommitHeld(false);
+  // Large values (texts, LOBs) are committed sooner: the held rows stay
+  // within what can be kept in memory.
+  if (FUncommitted >= FBatchSize || FHeld.TextSize() > HeldTextLimit) CommitHeld(false);
 }
 
 void TOneByOneExecutor::CommitHeld(bool last) {

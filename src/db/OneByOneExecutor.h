@@ -1,7 +1,8 @@
 #pragma once
 // Writes every row with one execution of the load type's statement, inside
-// transactions committed every CommitInterval rows where the kind uses them
-// (on PostgreSQL each row in a savepoint of its own). A failing row raises
+// transactions committed every CommitInterval rows where the kind uses them,
+// or sooner once their values pass 16 MB (on PostgreSQL each row in a
+// savepoint of its own). A failing row raises
 // ERowRejected with the database's reason; the rows before it stay. An upsert that the
 // kind cannot write as one statement for the table (SQLite or MariaDB
 // without a unique key on the key column) updates the row by key and

@@ -40,6 +40,6 @@ void TSimpleUpsertExecutor::EndRow(int rowIndex) {
     // Each statement commits on its own.
     ++FCommittedRows;
   } catch (const std::exception& e) {
-    throw ERowRejected(e.what(), FQuery->SQL());
+    throw ERowRejected(ErrorReason(e), FQuery->SQL());
   }
 }

@@ -55,6 +55,7 @@ TSqlCreator::~TSqlCreator() = default;
 
 void TSqlCreator::SetTableStruct(TTableStruct* tableStruct) {
   FTableStruct = tableStruct;
+  FKeyIsUnique.reset();
   FDBHelper = tableStruct ? NewDBHelper(tableStruct->GetDBType()) : nullptr;
   FBackslashEscapes = Helper().EscapeString("\\") != "\\";
   FBracketQuotes = StartsStr("[", Helper().QuoteName("a"));
@@ -216,14 +217,18 @@ std::string TSqlCreator::BuildUpdateSql() {
 std::string TSqlCreator::BuildUpsertSql() {
   EnsurePrepared();
   const TTableStruct& ts = *FTableStruct;
-  if (ts.KeyIsUnique().value_or(false))
+  if (KeyIsUnique().value_or(false))
     return Helper().BuildUniqueKeyUpsertSql(ts.SchemaName, ts.TableName, ts.Key, ts.FieldNames, FValueExprs);
   return Helper().BuildUpsertSql(ts.SchemaName, ts.TableName, ts.Key, ts.FieldNames, FValueExprs);
 }
 
-bool TSqlCreator::UpsertUpdatesThenInserts() const {
-  const TTableStruct& ts = *FTableStruct;
-  return SameText(ts.LoadType, "upsert") && Helper().UpsertNeedsUniqueKey() && ts.KeyIsUnique() == false;
+bool TSqlCreator::UpsertUpdatesThenInserts() {
+  return SameText(FTableStruct->LoadType, "upsert") && Helper().UpsertNeedsUniqueKey() && KeyIsUnique() == false;
+}
+
+std::optional<bool> TSqlCreator::KeyIsUnique() {
+  if (!FKeyIsUnique) FKeyIsUnique = FTableStruct->KeyIsUnique();
+  return *FKeyIsUnique;
 }
 
 std::string TSqlCreator::BuildTruncateSql() { return "truncate table " + GetQualifiedTableName(); }

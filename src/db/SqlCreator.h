@@ -5,6 +5,7 @@
 // that replaces a field's parameter when a statement is written out as text.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,7 +57,10 @@ public:
   // Whether an upsert has to run as an update by key, followed by an insert
   // when the update found no row: the kind's upsert statement needs a unique
   // key on the key column, and the table has none.
-  bool UpsertUpdatesThenInserts() const;
+  bool UpsertUpdatesThenInserts();
+  // Whether the key column holds a unique key is asked of the table's server
+  // once, for the statements of one work: the next work asks again.
+  void ForgetTableKeys() { FKeyIsUnique.reset(); }
   std::string BuildTruncateSql();
   std::string BuildDeleteSql();
 
@@ -105,6 +109,8 @@ private:
   std::string DateValueExpr(int fieldIndex, const std::string& plainExpr) const;
   // Prepare when the lists do not match the structure's fields.
   void EnsurePrepared();
+  // The structure's KeyIsUnique, asked once until ForgetTableKeys.
+  std::optional<bool> KeyIsUnique();
   const std::string& FieldName(int fieldIndex) const;
   // ParseNumber without the error: false when the text shows no number.
   bool ReadFieldNumber(int fieldIndex, std::string_view text, std::string& number);
@@ -123,6 +129,7 @@ private:
   std::vector<TNumberFormat> FNumberFormats;
   TStringList FSourceNumberFields;
   TTableStruct* FTableStruct = nullptr;  // borrowed
+  std::optional<std::optional<bool>> FKeyIsUnique;  // once asked
   std::unique_ptr<TDBHelper> FDBHelper;
   // How the dialect writes literals and quoted names, for ReplacePlaceholder.
   bool FBackslashEscapes = false;

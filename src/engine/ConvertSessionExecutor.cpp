@@ -108,6 +108,7 @@ void TConvertSessionExecutor::Execute() {
   FTotalRecords = 0;
   FItemResults.clear();
   FWorkItems.clear();
+  FEndedWorks.clear();
   FItemsStarted = 0;
 
   FSession->ConvertItem()->ResetForRun();
@@ -176,19 +177,34 @@ void TConvertSessionExecutor::ReportKeptRows() {
   // that a run again knows what is already in the target.
   int64_t total = 0;
   bool known = true;
+  std::vector<char> told(FEndedWorks.size(), 0);
   for (const TItemResult& item : FItemResults) {
     if (item.Committed < 0 && item.Result == ItemResultFailed) known = false;
     total += item.Committed < 0 ? item.Rows : item.Committed;
     if (item.Result != ItemResultFailed) continue;
     WriteFailure("Failed: " + item.ItemName + ", rows committed before the failure: " +
                  (item.Committed < 0 ? std::string("unknown") : IntToStr(item.Committed)));
-    // A failed Replace: whether the table still has its old rows.
-    if (item.Replace == TDataWriter::TReplaceOutcome::OldRowsKept && item.Committed == 0)
-      WriteFailure("Table " + item.Table + " keeps its previous rows: the Replace was undone.");
-    else if (item.Replace == TDataWriter::TReplaceOutcome::OldRowsDeleted)
-      WriteFailure("The previous rows of table " + item.Table + " were deleted before the load; it now holds " +
-                   (item.Committed < 0 ? std::string("an unknown number of") : IntToStr(item.Committed)) +
-                   " new rows.");
+    if (item.Work < 0 || told[static_cast<size_t>(item.Work)]) continue;
+    // A failed Replace: how its work's end left the table, once for all
+    // the items written into it.
+    told[static_cast<size_t>(item.Work)] = 1;
+    const TEndedWork& work = FEndedWorks[static_cast<size_t>(item.Work)];
+    const std::string rows = work.Committed < 0 ? std::string("an unknown number of") : IntToStr(work.Committed);
+    switch (work.Replace) {
+      case TDataWriter::TReplaceOutcome::OldRowsKept:
+        WriteFailure("Table " + work.Table + " keeps its previous rows: the Replace was undone.");
+        break;
+      case TDataWriter::TReplaceOutcome::OldRowsDeleted:
+        WriteFailure("The previous rows of table " + work.Table + " were deleted before the load; it now holds " +
+                     rows + " new rows.");
+        break;
+      case TDataWriter::TReplaceOutcome::Replaced:
+        WriteFailure("The previous rows of table " + work.Table + " were replaced; it now holds " + rows +
+                     " new rows.");
+        break;
+      case TDataWriter::TReplaceOutcome::None:
+        break;
+    }
   }
   WriteFailure("Rows committed in total: " + IntToStr(total) + (known ? "" : " and an unknown number"));
 }
@@ -201,7 +217,7 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
     itemName = FSession->CurrentSourceOptions()->GetSourceText();
     FCurrentItemName = itemName;
   } catch (const std::exception& e) {
-    ConvertFailed(e, "ConvertSession.ConfigOne(" + IntToStr(index) + ")");
+    ReportFailure(e, "ConvertSession.ConfigOne(" + IntToStr(index) + ")", true);
     // An item that fails while it is read is named by its file (and
     // sheet): the source options point at it before they read it.
     if (itemName.empty()) itemName = FailedItemText(index);
@@ -217,7 +233,7 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
       std::string reason = FConverter->GetStepName().empty() ? ErrorReason(e) : FConverter->GetStepName();
       TLog::GetGlobalLogger()->Debug(
           Format("MaybeExceptReason: %s , DataIndex: %d. ", reason, FConverter->GetRecordCount()));
-      ConvertFailed(e, "GridDataConverter.Execute");
+      ReportFailure(e, "GridDataConverter.Execute", true);
       // A statement cancelled for a signal (a final commit held up by a
       // lock) fails in the server's words: the run also says why it ended.
       if (InterruptRequested()) {
@@ -241,7 +257,7 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
     // Stopped from outside: the rows so far are committed as after any
     // failure, and the item is failed, not done in part.
     FStopped = true;
-    ReportFailure(InterruptText(), "GridDataConverter.Execute", true);
+    ReportFailure(Exception(InterruptText()), "GridDataConverter.Execute", true);
     AddItemResult(itemName, ItemResultFailed);
   } else if (converted && (FConverter->IsStopped() || status.Errors > 0)) {
     AddItemResult(itemName, ItemResultPartly, status.Converted);
@@ -278,10 +294,8 @@ void TConvertSessionExecutor::AddItemResult(const std::string& name, const std::
 
 void TConvertSessionExecutor::NoteReplacedTable() {
   TDataWriter* writer = FConverter->GetWriter();
-  if (!writer) return;
+  if (!writer || writer->GetReplaceOutcome() == TDataWriter::TReplaceOutcome::None) return;
   TItemResult& item = FItemResults.back();
-  item.Replace = writer->GetReplaceOutcome();
-  if (item.Replace == TDataWriter::TReplaceOutcome::None) return;
   try {
     item.Table = writer->GetDesc();
   } catch (const std::exception&) {
@@ -304,9 +318,9 @@ void TConvertSessionExecutor::SettleWriterWork(const std::exception_ptr& itemErr
       try {
         std::rethrow_exception(endError);
       } catch (const std::exception& e) {
-        ReportFailure(e.what(), "DataWriter.AfterWork");
+        ReportFailure(e, "DataWriter.AfterWork");
       } catch (...) {
-        ReportFailure("unknown error", "DataWriter.AfterWork");
+        ReportFailure(Exception("The end of the load's work failed."), "DataWriter.AfterWork");
       }
     }
     // The items written into the work fail with it; what it committed
@@ -320,11 +334,22 @@ void TConvertSessionExecutor::SettleWriterWork(const std::exception_ptr& itemErr
 }
 
 void TConvertSessionExecutor::ShareCommittedRows(bool workFailed) {
-  // Rows reach the target in the order the items wrote them.
   const int64_t committed = FConverter->GetEndedWorkCommitted();
-  int64_t before = 0;
-  for (size_t index : FWorkItems) {
+  TEndedWork work;
+  work.Replace = FConverter->GetEndedWorkReplace();
+  work.Committed = committed;
+  // Rows reach the target in the order the items wrote them. An item that
+  // failed may count rows the target refused after it failed: the items
+  // that did not fail, which know what they wrote, take their share first.
+  std::vector<size_t> order;
+  for (bool failed : {false, true})
+    for (size_t index : FWorkItems)
+      if ((workFailed || FItemResults[index].Result == ItemResultFailed) == failed) order.push_back(index);
+  int64_t left = committed;
+  for (size_t index : order) {
     TItemResult& item = FItemResults[index];
+    item.Work = static_cast<int>(FEndedWorks.size());
+    if (!item.Table.empty()) work.Table = item.Table;
     if (workFailed) {
       item.Result = ItemResultFailed;
       item.File.clear();
@@ -332,8 +357,8 @@ void TConvertSessionExecutor::ShareCommittedRows(bool workFailed) {
     if (committed < 0) {
       item.Committed = item.Result == ItemResultFailed ? -1 : item.Written;
     } else {
-      item.Committed = std::clamp<int64_t>(committed - before, 0, item.Written);
-      before += item.Written;
+      item.Committed = std::clamp<int64_t>(left, 0, item.Written);
+      left -= item.Committed;
       // Rows counted as written that the work did not keep (a Replace undone
       // when it was stopped): the item did not load them.
       if (item.Committed < item.Written) {
@@ -343,6 +368,7 @@ void TConvertSessionExecutor::ShareCommittedRows(bool workFailed) {
     }
     if (item.Result == ItemResultFailed) item.Rows = static_cast<int>(std::max<int64_t>(item.Committed, 0));
   }
+  FEndedWorks.push_back(std::move(work));
 }
 
 void TConvertSessionExecutor::EndOpenWork() {
@@ -364,6 +390,7 @@ void TConvertSessionExecutor::AbandonOpenWork() {
     AddItemResult(FCurrentItemName.empty() ? "Item on index: " + IntToStr(FItemsStarted - 1) : FCurrentItemName,
                   ItemResultFailed);
     FItemResults.back().Written = FConverter->GetStatus().Converted;
+    NoteReplacedTable();
     if (FConverter->JoinedWork()) FWorkItems.push_back(FItemResults.size() - 1);
   }
   bool endFailed = false;
@@ -381,12 +408,10 @@ void TConvertSessionExecutor::AbandonOpenWork() {
   FWorkItems.clear();
 }
 
-void TConvertSessionExecutor::ConvertFailed(const std::exception& error, const std::string& context) {
-  ReportFailure(ErrorReason(error), context, true);
-}
-
-void TConvertSessionExecutor::ReportFailure(const std::string& message, const std::string& context,
+void TConvertSessionExecutor::ReportFailure(const std::exception& error, const std::string& context,
                                             bool notifyItemEnd) {
+  // Whatever raised it, the user reads plain words.
+  const std::string message = ErrorReason(error);
   WriteFailure("Convert Failed");
   WriteFailure("ConvertSessionExecutor.Convert " + context + " Exception");
   WriteFailure(message);

@@ -30,9 +30,11 @@ struct TItemResult {
   // Rows of the item the writer committed, known once its work ended; -1
   // when the writer cannot tell.
   int64_t Committed = 0;
-  // For a load that replaces a table's rows: the table, and how it stands.
+  // For a load that replaces a table's rows: the table.
   std::string Table;
-  TDataWriter::TReplaceOutcome Replace = TDataWriter::TReplaceOutcome::None;
+  // The writer's work the item wrote into, once that ended: its place among
+  // the run's ended works; -1 when none.
+  int Work = -1;
 };
 
 class TConvertSessionExecutor : public TSessionExecutor {
@@ -79,17 +81,19 @@ private:
   void EndOpenWork();
   // The same on the way out of a run that raised; failures only logged.
   void AbandonOpenWork();
-  void ConvertFailed(const std::exception& error, const std::string& context);
-  // The failure's lines for the outputer and the log; the batch outputer
-  // hears of the item's end only when asked.
-  void ReportFailure(const std::string& message, const std::string& context, bool notifyItemEnd = false);
+  // The failure's lines for the outputer and the log, its reason in plain
+  // words; the batch outputer hears of the item's end only when asked.
+  void ReportFailure(const std::exception& error, const std::string& context, bool notifyItemEnd = false);
   void NotifyItemEnd(const std::string& result);
   void ReportMessage(const std::string& text);
   void WriteMessage(const std::string& text);
   void WriteFailure(const std::string& text);
-  // The rows the ended work committed, handed out to its items in order.
+  // The rows the ended work committed, handed out to its items in order
+  // (those that did not fail first); the work is noted with how it left a
+  // table whose rows it replaces.
   void ShareCommittedRows(bool workFailed);
-  // The last lines of a run with failed items: what each kept, and the total.
+  // The last lines of a run with failed items: what each kept, how the
+  // tables their works replaced stand, and the total.
   void ReportKeptRows();
   std::string CurrentItemFile();
   // What names item `index` after it failed while being read: its source
@@ -105,6 +109,13 @@ private:
   std::vector<TItemResult> FItemResults;
   // Items written into the writer's open work since it began.
   std::vector<size_t> FWorkItems;
+  // The writers' works that ended in the run.
+  struct TEndedWork {
+    std::string Table;  // the table a Replace cleared
+    TDataWriter::TReplaceOutcome Replace = TDataWriter::TReplaceOutcome::None;
+    int64_t Committed = 0;  // rows of all its items; -1: unknown
+  };
+  std::vector<TEndedWork> FEndedWorks;
   // Items the current run went to (the last one may not have its result yet).
   int FItemsStarted = 0;
   std::string FCurrentItemName;

@@ -20,6 +20,8 @@ struct TRejectedRow {
   int RowNumber = 0;
   std::string Reason;               // the target's own words
   std::vector<std::string> Values;  // the row's values as written, in field order
+  // The writer's own number of the row, which stays across its flushes.
+  int LoadRow = 0;
 };
 
 // The target refused one row: what() is the target's own reason alone; the
@@ -73,11 +75,13 @@ public:
   // Rows of the current (or last) work that reached the target for good:
   // committed to a database, written to a file. -1 when the writer cannot tell.
   virtual int64_t GetCommittedRows();
-  // How a table whose rows a load replaces stands after its work failed.
+  // How a table whose rows a load replaces stands: once its work ended, as
+  // that end left it.
   enum class TReplaceOutcome {
-    None,           // the load replaces nothing
-    OldRowsKept,    // cleared in the load's transaction, which was undone
-    OldRowsDeleted  // cleared for good before the load (the new rows are those committed)
+    None,            // the load replaces nothing
+    OldRowsKept,     // cleared in the load's transaction, which was undone (or is still open)
+    OldRowsDeleted,  // cleared for good before the load (the new rows are those committed)
+    Replaced         // cleared in the load's transaction, which committed with the new rows
   };
   virtual TReplaceOutcome GetReplaceOutcome();
   virtual std::string GetDesc();

@@ -233,10 +233,12 @@ void TGridDataConverter::EndOpenWork(bool cancel) {
       writer->AfterWork();
   } catch (...) {
     FEndedWorkCommitted = writer->GetCommittedRows();
+    FEndedWorkReplace = writer->GetReplaceOutcome();
     FEndWorkError = std::current_exception();
     throw;
   }
   FEndedWorkCommitted = writer->GetCommittedRows();
+  FEndedWorkReplace = writer->GetReplaceOutcome();
 }
 
 std::exception_ptr TGridDataConverter::TakeEndWorkError() {

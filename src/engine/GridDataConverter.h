@@ -51,8 +51,10 @@ public:
   // item had already failed, only kept here), handed out once: the rows of
   // every item written into that work are lost with it.
   std::exception_ptr TakeEndWorkError();
-  // The rows the writer's last ended work committed (-1: it cannot tell).
+  // The rows the writer's last ended work committed (-1: it cannot tell),
+  // and how that end left a table whose rows it replaces.
   int64_t GetEndedWorkCommitted() const { return FEndedWorkCommitted; }
+  TDataWriter::TReplaceOutcome GetEndedWorkReplace() const { return FEndedWorkReplace; }
 
   static constexpr int DetailedErrorCount = 5;
   // Lines of one kind of read problem written in full; the rest are counted.
@@ -109,6 +111,7 @@ private:
   bool FBadFileNoticed = false;  // the item named its rejected-rows file
   std::exception_ptr FEndWorkError;
   int64_t FEndedWorkCommitted = 0;
+  TDataWriter::TReplaceOutcome FEndedWorkReplace = TDataWriter::TReplaceOutcome::None;
   std::string FValue;  // the cell value being written, reused across cells
   TStringList FFieldNames;  // the writer's fields, in column order
   // Where the item's rows written came from (the reader's position keys),

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 #include <fcntl.h>
@@ -17,6 +19,22 @@ namespace {
 // atomic is safe in both places.
 std::atomic<int> Requested{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+// When the first signal arrived, on the monotonic clock (nanoseconds): the
+// handler may read that clock, not the steady clock of the library.
+std::atomic<int64_t> RequestedAt{0};
+static_assert(std::atomic<int64_t>::is_always_lock_free);
+
+int64_t MonotonicNanoseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The signal's arrival on the steady clock: as long ago as on the monotonic one.
+std::chrono::steady_clock::time_point SignalArrival() {
+  const auto ago = std::chrono::nanoseconds(MonotonicNanoseconds() - RequestedAt.load());
+  return std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(ago);
+}
 
 const int Signals[] = {SIGINT, SIGTERM};
 
@@ -26,10 +44,14 @@ int WakeRead = -1, WakeWrite = -1;
 
 std::atomic<TInterruptCanceller> Canceller{nullptr};
 
-// A statement that has run this long after the signal waits on something (a
-// lock): it is cancelled. Shorter ones end by themselves, and the run stops
-// at its next row.
+// A statement begun before the signal that still runs this long after it
+// waits on something (a lock): it is cancelled. Shorter ones end by
+// themselves, and the run stops at its next row.
 constexpr std::chrono::milliseconds CancelAfter{250};
+// The run's ending work (the commit of the rows written before the signal)
+// may take a while to check, but not longer than this: a commit waiting on
+// a lock (SQLite's reader) would keep the run from ending.
+constexpr std::chrono::milliseconds EndingWorkCancelAfter{2000};
 
 void Say(const char* text) {
   for (size_t left = std::strlen(text); left > 0;) {
@@ -45,6 +67,8 @@ void OnSignal(int signal) {
   const int savedErrno = errno;
   int none = 0;
   if (Requested.compare_exchange_strong(none, signal)) {
+    // Before the watcher wakes: the calls begun from here on are the run's ending work.
+    RequestedAt.store(MonotonicNanoseconds());
     if (WakeWrite >= 0) {
       const char wake = 's';
       (void)!::write(WakeWrite, &wake, 1);
@@ -83,7 +107,7 @@ void Watch(int wake) {
       if (n == 0 || c == 'q') return;
     }
     if (Requested)
-      if (TInterruptCanceller cancel = Canceller.load()) cancel(CancelAfter);
+      if (TInterruptCanceller cancel = Canceller.load()) cancel(SignalArrival(), CancelAfter, EndingWorkCancelAfter);
   }
 }
 }  // namespace

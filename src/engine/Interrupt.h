@@ -24,10 +24,12 @@ private:
 };
 
 // What the watcher does, every so often after the first signal, to free a
-// run that waits: cancel the calls into a database that have run for at
-// least the minimum. The database side registers it at start-up; none:
-// nothing is cancelled.
-using TInterruptCanceller = void (*)(std::chrono::milliseconds minimum);
+// run that waits: cancel the calls into a database that began before the
+// signal arrived and still run the minimum after it, and those begun after
+// it (the run's own ending work) that have run for ending. The database
+// side registers it at start-up; none: nothing is cancelled.
+using TInterruptCanceller = void (*)(std::chrono::steady_clock::time_point signalAt,
+                                     std::chrono::milliseconds minimum, std::chrono::milliseconds ending);
 void SetInterruptCanceller(TInterruptCanceller cancel);
 
 // A signal asked the run to end.

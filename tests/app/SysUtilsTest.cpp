@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ios>
 #include <new>
 #include <stdexcept>
@@ -184,4 +185,18 @@ TEST(SysUtils, ErrorReasonsArePlainWords) {
             TResult(std::make_error_code(std::errc::no_space_on_device).message(), false));
   EXPECT_EQ(reasonOf([] { throw std::ios_base::failure("basic_ios::clear: iostream error"); }),
             TResult("A file could not be read or written.", false));
+  // The file system's errors name the paths and the system's reason, not the library's operation.
+  const std::string missing = std::make_error_code(std::errc::no_such_file_or_directory).message();
+  EXPECT_EQ(reasonOf([] { (void)std::filesystem::file_size("/nonexistent-tallowin/a.xlsx"); }),
+            TResult("The file or folder /nonexistent-tallowin/a.xlsx could not be used: " + missing + ".", false));
+  EXPECT_EQ(reasonOf([] { std::filesystem::rename("/nonexistent-tallowin/a", "/nonexistent-tallowin/b"); }),
+            TResult("The file or folder /nonexistent-tallowin/a could not be copied or moved to "
+                    "/nonexistent-tallowin/b: " + missing + ".",
+                    false));
+  EXPECT_EQ(reasonOf([] {
+              throw std::filesystem::filesystem_error("cannot", std::make_error_code(std::errc::no_space_on_device));
+            }),
+            TResult("A file or folder could not be used: " +
+                        std::make_error_code(std::errc::no_space_on_device).message() + ".",
+                    false));
 }

@@ -2,80 +2,402 @@
 // another thread (as a signal's watcher does) on every kind the layer
 // speaks to: the server's cancel request, KILL QUERY, SQLite's lock wait,
 // SQLCancel through ODBC. The statement fails at once and the connection
-// goes on working.
+// goes on working. Statements begun after the signal (the run's ending
+// work) have a longer grace; a cancel that takes long to reach the server keeps no lock the
+// connections need, and spares the statement after the one it was meant for.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
+
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "dac/DacConnection.h"
 #include "dac/DacError.h"
+#include "dac/DacQuery.h"
 #include "dac/DacTestSupport.h"
+#include "support/WaitFor.h"
 
 namespace {
 
-class DacCancel : public ::testing::TestWithParam<TDacTarget> {};
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// A table of one row on the target, which another session holds locked
+// (SQLite: the whole file) until Release.
+struct TLockedRow {
+  explicit TLockedRow(const TDacTarget& target) : Target(target), Db(target), Table("cancel_" + target.Name) {
+    Db.DropTable(Table);
+    Db.Connection.ExecSQL("CREATE TABLE " + Table + " (id integer primary key, v varchar(20))");
+    Db.Connection.ExecSQL("INSERT INTO " + Table + " VALUES (1, 'a')");
+    Target.Setup(Other, Db.Folder.Path());
+    Other.Connect();
+    Hold();
+  }
+  ~TLockedRow() {
+    Release();
+    Other.Disconnect();
+    Db.DropTable(Table);
+  }
+  void Hold() {
+    Other.StartTransaction();
+    Other.ExecSQL("UPDATE " + Table + " SET v = 'held' WHERE id = 1");
+  }
+  void Release() {
+    if (Other.InTransaction()) Other.Rollback();
+  }
+  // The statement that waits for the row.
+  std::string Waiting(const std::string& value) const {
+    return "UPDATE " + Table + " SET v = '" + value + "' WHERE id = 1";
+  }
+  TDacTarget Target;
+  TDacTestDb Db;
+  std::string Table;
+  TDacConnection Other;
+};
+
+class DacCancel : public ::testing::TestWithParam<TDacTarget> {
+protected:
+  void SetUp() override {
+    std::string missing = DacTargetMissing(GetParam());
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    // SQLCancel reaches the driver, but Debian's SQLite ODBC driver goes on
+    // waiting for the lock (its own time-out, 100 s).
+    if (GetParam().Name == "OdbcSQLite") GTEST_SKIP() << "the SQLite ODBC driver does not end a lock wait on SQLCancel";
+  }
+};
 
 TEST_P(DacCancel, AStatementWaitingOnALockIsCancelledAndTheConnectionGoesOn) {
-  const TDacTarget& target = GetParam();
-  std::string missing = DacTargetMissing(target);
-  if (!missing.empty()) GTEST_SKIP() << missing;
-  // SQLCancel reaches the driver, but Debian's SQLite ODBC driver goes on
-  // waiting for the lock (its own time-out, 100 s).
-  if (target.Name == "OdbcSQLite") GTEST_SKIP() << "the SQLite ODBC driver does not end a lock wait on SQLCancel";
-  TDacTestDb db(target);
-  const std::string table = "cancel_" + target.Name;
-  db.DropTable(table);
-  db.Connection.ExecSQL("CREATE TABLE " + table + " (id integer primary key, v varchar(20))");
-  db.Connection.ExecSQL("INSERT INTO " + table + " VALUES (1, 'a')");
-  // Another session of the same database holds the row (SQLite: the whole
-  // file) until it ends its transaction.
-  TDacConnection other;
-  target.Setup(other, db.Folder.Path());
-  other.Connect();
-  other.StartTransaction();
-  other.ExecSQL("UPDATE " + table + " SET v = 'held' WHERE id = 1");
-
+  TLockedRow row(GetParam());
   constexpr auto Deadline = std::chrono::seconds(3);
   std::atomic<bool> done{false}, released{false};
+  // The signal comes just after the statement began.
+  const auto signalAt = steady_clock::now() + milliseconds(100);
   std::thread canceller([&] {
-    const auto end = std::chrono::steady_clock::now() + Deadline;
-    while (!done && std::chrono::steady_clock::now() < end) {
-      CancelLongDacCalls(std::chrono::milliseconds(100));
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto end = steady_clock::now() + Deadline;
+    while (!done && steady_clock::now() < end) {
+      CancelLongDacCalls(signalAt, milliseconds(100), milliseconds(5000));
+      std::this_thread::sleep_for(milliseconds(20));
     }
     // Not cancelled in time: the lock goes, so that the test ends.
     if (!done) {
       released = true;
-      other.Rollback();
+      row.Release();
     }
   });
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = steady_clock::now();
   bool failed = false;
   std::string message;
   try {
-    db.Connection.ExecSQL("UPDATE " + table + " SET v = 'waiting' WHERE id = 1");
+    row.Db.Connection.ExecSQL(row.Waiting("waiting"));
   } catch (const EDacError& e) {
     failed = true;
     message = e.what();
   }
-  const auto waited = std::chrono::steady_clock::now() - start;
+  const auto waited = steady_clock::now() - start;
   done = true;
   canceller.join();
   EXPECT_FALSE(released) << "the statement waiting on the other session's lock was not cancelled within 3 s";
   EXPECT_TRUE(failed) << "the cancelled statement did not fail";
   EXPECT_LT(waited, Deadline) << message;
-  if (!released) other.Rollback();
+  if (!released) row.Release();
 
   // The connection goes on, and the cancelled statement changed nothing.
-  EXPECT_EQ(db.Connection.ExecSQL("UPDATE " + table + " SET v = 'b' WHERE id = 1"), 1);
-  EXPECT_EQ(db.Count(table), 1);
-  other.Disconnect();
-  db.DropTable(table);
+  EXPECT_EQ(row.Db.Connection.ExecSQL("UPDATE " + row.Table + " SET v = 'b' WHERE id = 1"), 1);
+  EXPECT_EQ(row.Db.Count(row.Table), 1);
+}
+
+TEST_P(DacCancel, AStatementBegunAfterTheSignalHasItsGraceBeforeItIsCancelled) {
+  // The run's own ending work (the commit of the rows before the signal)
+  // may take longer than the cancel's threshold for statements begun before
+  // it: released within its grace it goes on and succeeds; still waiting
+  // after it (a lock that does not go), it is cancelled too. SQLite's cancel
+  // ends only a wait for a lock, never work under way: its waits are ended
+  // as soon as any.
+  const bool graced = GetParam().Name != "SQLite";
+  struct Case {
+    const char* value;
+    bool released;  // the lock goes half-way through the grace
+  };
+  const Case cases[] = {{"ending work", true}, {"stuck", false}};
+  constexpr auto Grace = milliseconds(1000);
+  TLockedRow row(GetParam());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    if (!row.Other.InTransaction()) row.Hold();
+    const auto signalAt = steady_clock::now();
+    std::atomic<bool> done{false};
+    std::thread canceller([&] {
+      const auto release = steady_clock::now() + Grace / 2;
+      const auto end = steady_clock::now() + 3 * Grace;
+      while (!done && steady_clock::now() < end) {
+        CancelLongDacCalls(signalAt, milliseconds(100), Grace);
+        if (c.released && steady_clock::now() >= release) row.Release();
+        std::this_thread::sleep_for(milliseconds(20));
+      }
+      row.Release();
+    });
+    const auto start = steady_clock::now();
+    std::string message;
+    try {
+      EXPECT_EQ(row.Db.Connection.ExecSQL(row.Waiting(c.value)), 1);
+    } catch (const EDacError& e) {
+      message = e.what();
+    }
+    const auto waited = steady_clock::now() - start;
+    done = true;
+    canceller.join();
+    if (!graced) {
+      EXPECT_NE(message, "") << "SQLite's wait begun after the signal was not cancelled";
+      EXPECT_LT(waited, Grace / 2);
+    } else if (c.released) {
+      EXPECT_EQ(message, "") << "the statement begun after the signal was cancelled within its grace";
+    } else {
+      EXPECT_NE(message, "") << "the statement begun after the signal was not cancelled after its grace";
+      EXPECT_GE(waited, Grace);
+      EXPECT_LT(waited, 3 * Grace);
+    }
+  }
+  if (!graced) return;
+  TDacQuery q(&row.Db.Connection);
+  q.SetSQL("SELECT v FROM " + row.Table);
+  q.Open();
+  EXPECT_EQ(q.Fields(0).AsString(), "ending work");
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, DacCancel, ::testing::ValuesIn(DacTargets()),
                          [](const auto& info) { return info.param.Name; });
+
+// A TCP relay on loopback in front of a server: each connection it takes is
+// relayed both ways. While it holds, connections it takes are parked, their
+// clients waiting for the server's first words, until it lets go.
+class TRelay {
+public:
+  TRelay(const std::string& host, const std::string& port) : FHost(host), FPort(port) {
+    FListener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(FListener, 8) != 0 || ::getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+        ::pipe(FWake) != 0)
+      throw std::runtime_error("the relay could not listen on loopback");
+    FListenPort = ntohs(address.sin_port);
+    FAcceptor = std::thread([this] { Accept(); });
+  }
+  ~TRelay() {
+    Wake('q');
+    FAcceptor.join();
+    {
+      std::lock_guard<std::mutex> hold(FLock);
+      for (int fd : FSockets) ::shutdown(fd, SHUT_RDWR);
+    }
+    for (std::thread& pump : FPumps) pump.join();
+    for (int fd : FSockets) ::close(fd);
+    for (int fd : FParked) ::close(fd);
+    ::close(FListener);
+    ::close(FWake[0]);
+    ::close(FWake[1]);
+  }
+  int Port() const { return FListenPort; }
+  void Hold(bool held) {
+    FHeld = held;
+    Wake('h');
+  }
+  int Parked() const { return FParkedCount; }
+
+private:
+  void Wake(char c) { (void)!::write(FWake[1], &c, 1); }
+  void Accept() {
+    for (;;) {
+      if (!FHeld) {
+        for (int client : FParked) Relay(client);
+        FParked.clear();
+        FParkedCount = 0;
+      }
+      pollfd p[2] = {{FWake[0], POLLIN, 0}, {FListener, POLLIN, 0}};
+      if (::poll(p, 2, -1) < 0) return;
+      if (p[0].revents) {
+        char c = 0;
+        if (::read(FWake[0], &c, 1) <= 0 || c == 'q') return;
+      }
+      if (!(p[1].revents & POLLIN)) continue;
+      const int client = ::accept(FListener, nullptr, nullptr);
+      if (client < 0) continue;
+      if (FHeld) {
+        FParked.push_back(client);
+        FParkedCount = static_cast<int>(FParked.size());
+      } else {
+        Relay(client);
+      }
+    }
+  }
+  void Relay(int client) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    int server = -1;
+    if (::getaddrinfo(FHost.c_str(), FPort.c_str(), &hints, &found) == 0) {
+      server = ::socket(found->ai_family, found->ai_socktype, 0);
+      if (server >= 0 && ::connect(server, found->ai_addr, found->ai_addrlen) != 0) {
+        ::close(server);
+        server = -1;
+      }
+      ::freeaddrinfo(found);
+    }
+    if (server < 0) {
+      ::close(client);
+      return;
+    }
+    std::lock_guard<std::mutex> hold(FLock);
+    FSockets.push_back(client);
+    FSockets.push_back(server);
+    FPumps.emplace_back([client, server] { Pump(client, server); });
+  }
+  static void Pump(int a, int b) {
+    char buffer[16384];
+    for (;;) {
+      pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+      if (::poll(p, 2, -1) < 0) break;
+      for (int i = 0; i < 2; ++i) {
+        if (!p[i].revents) continue;
+        const ssize_t n = ::read(p[i].fd, buffer, sizeof buffer);
+        if (n <= 0) {
+          ::shutdown(a, SHUT_RDWR);
+          ::shutdown(b, SHUT_RDWR);
+          return;
+        }
+        for (ssize_t sent = 0; sent < n;) {
+          const ssize_t w = ::write(p[1 - i].fd, buffer + sent, static_cast<size_t>(n - sent));
+          if (w <= 0) return;
+          sent += w;
+        }
+      }
+    }
+  }
+
+  std::string FHost, FPort;
+  int FListener = -1;
+  int FListenPort = 0;
+  int FWake[2] = {-1, -1};
+  std::atomic<bool> FHeld{false};
+  std::atomic<int> FParkedCount{0};
+  std::vector<int> FParked;  // of the acceptor thread
+  std::mutex FLock;
+  std::vector<int> FSockets;
+  std::vector<std::thread> FPumps;
+  std::thread FAcceptor;
+};
+
+TEST(DacCancelMySql, ACancelSlowToConnectHoldsNoLockAndSparesTheNextStatement) {
+  // KILL QUERY goes over a connection of its own, which here the server is
+  // slow to answer (a relay holds it). Meanwhile another connection opens
+  // and closes at once; the statement it was meant for ends by itself and
+  // the next one begins: once through, the cancel sees that and leaves the
+  // next statement alone.
+  const TDacTarget target = DacTargetNamed("MySQL");
+  if (std::string why = DacTargetMissing(target); !why.empty()) GTEST_SKIP() << why;
+  TRelay relay(MySqlSetting("host"), MySqlSetting("port"));
+  TLockedRow row(target);
+  TDacConnection load;
+  target.Setup(load, row.Db.Folder.Path());
+  load.SetServer("127.0.0.1");
+  load.SetPort(relay.Port());
+  load.Connect();
+  TDacQuery waiting(&row.Db.Connection);
+  auto waits = [&](const std::string& value) {
+    waiting.SetSQL("SELECT count(*) FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND INFO LIKE "
+                   "'UPDATE % SET v = ''" + value + "''%'");
+    return WaitFor([&] {
+      waiting.Open();
+      const bool seen = waiting.Fields(0).AsLargeInt() > 0;
+      waiting.Close();
+      return seen;
+    });
+  };
+  // A statement of the load, run on a thread of its own.
+  struct TStatement {
+    std::thread Thread;
+    std::atomic<bool> Done{false};
+    std::string Error;
+    void Run(TDacConnection& c, const std::string& sql) {
+      Thread = std::thread([this, &c, sql] {
+        try {
+          c.ExecSQL(sql);
+        } catch (const EDacError& e) {
+          Error = e.what();
+        }
+        Done = true;
+      });
+    }
+    ~TStatement() {
+      if (Thread.joinable()) Thread.join();
+    }
+  };
+
+  TStatement first;
+  first.Run(load, row.Waiting("first"));
+  ASSERT_TRUE(waits("first")) << "the load's first statement did not wait for the lock within 5 s";
+  // The signal comes while it waits.
+  const auto signalAt = steady_clock::now();
+  relay.Hold(true);
+  std::atomic<bool> cancelled{false};
+  std::thread canceller([&] {
+    CancelLongDacCalls(signalAt, milliseconds(0), milliseconds(0));
+    cancelled = true;
+  });
+  struct TJoin {
+    std::thread& Thread;
+    TRelay& Relay;
+    ~TJoin() {
+      Relay.Hold(false);
+      Thread.join();
+    }
+  } joinCanceller{canceller, relay};
+  ASSERT_TRUE(WaitFor([&] { return relay.Parked() == 1; })) << "the cancel did not open its connection within 5 s";
+
+  // Another connection opens and closes while the cancel waits for its own.
+  const TDacTarget sqlite = DacTargetNamed("SQLite");
+  std::atomic<bool> connected{false};
+  std::thread connecting([&] {
+    TDacConnection c;
+    sqlite.Setup(c, row.Db.Folder.Path());
+    c.Connect();
+    c.Disconnect();
+    connected = true;
+  });
+  const bool inTime = WaitFor([&] { return connected.load(); }, milliseconds(1000));
+  if (!inTime) relay.Hold(false);  // the cancel goes on, and the connection with it
+  connecting.join();
+  EXPECT_TRUE(inTime) << "a connection waited for the cancel's own connection to open";
+  ASSERT_FALSE(cancelled) << "the cancel was through before the relay let it go";
+
+  // The first statement ends by itself; the next one waits for the lock.
+  row.Release();
+  ASSERT_TRUE(WaitFor([&] { return first.Done.load(); })) << "the first statement did not end within 5 s";
+  EXPECT_EQ(first.Error, "");
+  row.Hold();
+  TStatement next;
+  next.Run(load, row.Waiting("next"));
+  ASSERT_TRUE(waits("next")) << "the load's next statement did not wait for the lock within 5 s";
+  relay.Hold(false);
+  ASSERT_TRUE(WaitFor([&] { return cancelled.load(); })) << "the cancel did not end within 5 s of getting through";
+  EXPECT_FALSE(next.Done) << "the cancel ended the statement after the one it was meant for: " << next.Error;
+  row.Release();
+  ASSERT_TRUE(WaitFor([&] { return next.Done.load(); })) << "the next statement did not end within 5 s";
+  EXPECT_EQ(next.Error, "");
+}
 
 }  // namespace

@@ -258,8 +258,9 @@ TEST(BatchOperateExecutor, BatchSizeShrinksWithHeavierRows) {
 }
 
 // Rows held until their transaction commits: each keeps its place in the
-// load; a value set again replaces the first; the committed ones go first.
-TEST(RecordList, HoldsRowsWithTheirNumbersAndDropsTheFirst) {
+// load; a value set again replaces the first; a row given up gives its
+// texts back, so that rows failing one after another hold nothing.
+TEST(RecordList, HoldsRowsWithTheirNumbersAndGivesBackTheTextsOfRowsGivenUp) {
   TRecordList list;
   list.SetFieldCount(2);
   for (int r = 0; r < 5; ++r) {
@@ -268,21 +269,37 @@ TEST(RecordList, HoldsRowsWithTheirNumbersAndDropsTheFirst) {
     list.SetValue(1, std::string(40, char('a' + r)));
   }
   list.SetValue(1, "last");
-  list.DropFirst(3);
-  ASSERT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.RowNumber(0), 103);
-  EXPECT_EQ(list.GetValue(0, 0), "k3");
-  EXPECT_EQ(list.GetValue(0, 1), std::string(40, 'd'));
-  EXPECT_EQ(list.GetValue(1, 1), "last");
+  ASSERT_EQ(list.Count(), 5);
+  EXPECT_EQ(list.RowNumber(3), 103);
+  EXPECT_EQ(list.GetValue(3, 0), "k3");
+  EXPECT_EQ(list.GetValue(3, 1), std::string(40, 'd'));
+  EXPECT_EQ(list.GetValue(4, 1), "last");
+  const size_t fourRows = 4 * 42;
+  list.ResetRecord();
+  EXPECT_EQ(list.TextSize(), fourRows);
+  EXPECT_EQ(list.GetValue(4, 0), "");
+  for (int again = 0; again < 3; ++again) {
+    list.SetValue(0, std::string(1000, 'x'));
+    list.ResetRecord();
+  }
+  EXPECT_EQ(list.TextSize(), fourRows);
+  list.SetValue(0, "k4");
+  list.DropRecord();
+  EXPECT_EQ(list.TextSize(), fourRows);
+  ASSERT_EQ(list.Count(), 4);
   TRecordList copy;
   copy.SetFieldCount(2);
+  copy.NewRecord(7);
+  copy.SetValue(0, "first");
   copy.Append(list);
+  ASSERT_EQ(copy.Count(), 5);
+  EXPECT_EQ(copy.RowNumber(4), 103);
+  EXPECT_EQ(copy.GetValue(4, 1), std::string(40, 'd'));
   copy.DropRecord();
-  ASSERT_EQ(copy.Count(), 1);
-  EXPECT_EQ(copy.RowNumber(0), 103);
-  list.DropFirst(2);
-  EXPECT_EQ(list.Count(), 0);
-  EXPECT_EQ(list.TextSize(), 0u);
+  EXPECT_EQ(copy.TextSize(), 5 + 3 * 42u);
+  copy.Clear();
+  EXPECT_EQ(copy.Count(), 0);
+  EXPECT_EQ(copy.TextSize(), 0u);
 }
 
 TEST(RecordList, KeepsRecordsForReuseAndChecksIndexes) {
@@ -304,13 +321,13 @@ TEST(RecordList, KeepsRecordsForReuseAndChecksIndexes) {
     list.SetValue(2, "x");
     ADD_FAILURE();
   } catch (const EListError& e) {
-    EXPECT_EQ(e.Message(), "TRecordList FieldIndex out of range");
+    EXPECT_EQ(e.Message(), "The held rows have no field 2.");
   }
   try {
     list.GetValue(5, 0);
     ADD_FAILURE();
   } catch (const EListError& e) {
-    EXPECT_EQ(e.Message(), "TRecordList RecordIndex out of range");
+    EXPECT_EQ(e.Message(), "The held rows have no row 5.");
   }
 }
 

@@ -352,6 +352,44 @@ TEST_P(DeadlockTest, ALoadChosenAsADeadlockVictimWritesItsRowsAgain) {
 INSTANTIATE_TEST_SUITE_P(Targets, DeadlockTest, ::testing::ValuesIn(Targets({"PostgreSQL", "MySQL"})),
                          [](const auto& info) { return info.param.Name; });
 
+// Row by row, the values of the open transaction are held until it commits
+// (to be written again if the commit fails): rows of large values commit
+// once those pass 16 MB, well before the commit interval, so that a load of
+// multi-megabyte texts never holds gigabytes, and the rows are in the table.
+using LargeValuesTest = TransactionFailureTest;
+
+TEST_P(LargeValuesTest, RowsOfLargeValuesCommitOnceTheirHeldValuesPassTheLimit) {
+  Db->Exec("create table " + Name + " (id integer primary key, body " + GetParam().Text + ")");
+  constexpr int Rows = 40;
+  const std::string body(1 << 20, 'b');
+  auto writer = Writer("Upsert");
+  writer->BeforeWork();
+  ASSERT_EQ(writer->GetWriteMode(), "one_by_one");
+  for (int i = 0; i < Rows; ++i) {
+    writer->BeginRow();
+    writer->SetValue(0, IntToStr(i));
+    writer->SetValue(1, body);
+    writer->Write();
+  }
+  // 16 rows of 1 MB pass the limit: two commits so far, seen by another
+  // session (on SQLite the open transaction's spilled pages lock the file).
+  EXPECT_EQ(writer->GetCommittedRows(), 32);
+  if (GetParam().Name != "SQLite") {
+    auto other = Db->OtherConnection();
+    TDacQuery q(other.get());
+    q.SetSQL("select count(*), min(length(body)) from " + Name);
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsLargeInt(), 32);
+    EXPECT_EQ(q.Fields(1).AsLargeInt(), 1 << 20);
+  }
+  writer->AfterWork();
+  EXPECT_EQ(writer->GetCommittedRows(), Rows);
+  EXPECT_EQ(Db->Count(Name), Rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, LargeValuesTest, ::testing::ValuesIn(Targets({"SQLite", "PostgreSQL", "MySQL"})),
+                         [](const auto& info) { return info.param.Name; });
+
 // A Replace clears the table in the transaction of its rows where the
 // server undoes both together (SQLite, PostgreSQL, InnoDB): stopped part-way,
 // the table keeps its old rows. A MyISAM table keeps nothing a statement

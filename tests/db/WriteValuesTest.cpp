@@ -347,6 +347,39 @@ TEST_P(WriteValuesTest, UpsertUpdatesByTheKeyWhateverKeysTheTableHas) {
   }
 }
 
+// Whether the key column holds a unique key is asked of the server once a
+// work (the statement and the way an upsert goes follow from it), and again
+// for the next work, which sees a key made in between.
+TEST_P(WriteValuesTest, UpsertAsksForTheTableKeysOnceAWork) {
+  const TDacTarget& t = GetParam();
+  struct TCountingStruct : TDBTableStruct {
+    mutable int Asked = 0;
+    std::optional<bool> KeyIsUnique() const override {
+      ++Asked;
+      return TDBTableStruct::KeyIsUnique();
+    }
+  };
+  Db->Exec("create table " + Name + " (code " + t.VarChar + " not null, name " + t.VarChar + ")");
+  TCountingStruct st;
+  st.SetDBObjectFactory(&Db->Factory);
+  st.TableName = Name;
+  st.FillStruct();
+  st.LoadType = "Upsert";
+  st.Key = "code";
+  TDacDBWriter writer;
+  writer.SetConnection(&Db->Connection());
+  writer.SetTableStruct(&st);
+  TWriteResult r = WriteRows(writer, {{"A", "one"}, {"B", "two"}});
+  EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
+  EXPECT_EQ(st.Asked, 1);
+  Db->Exec("create unique index " + Name + "_code on " + Name + " (code)");
+  r = WriteRows(writer, {{"A", "again"}, {"C", "three"}});
+  EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
+  EXPECT_EQ(st.Asked, 2);
+  EXPECT_EQ(Db->Rows("select code, name from " + Name + " order by code"),
+            (std::vector<std::string>{"A|again", "B|two", "C|three"}));
+}
+
 // Two loads of the same keys at once: the other one has added the row of key
 // B and not committed yet. The upsert waits for it and then updates that
 // row; it does not try to add B a second time and reject its row.

@@ -354,18 +354,35 @@ TEST_F(ExecutorTest, ARerunWhoseFirstFileFailsPreparesTheWriterAfresh) {
   EXPECT_EQ(dest.Writer()->FieldNames, (TStringList{"X", "Y"}));
 }
 
+// The end of the work fails after the run ended early: every item written
+// into it fails, and the failure is told in plain words whatever raised it
+// (never the C++ library's text).
 TEST_F(ExecutorTest, AFailedCommitAfterAnEarlyEndFailsTheItemsThatShareTheWriter) {
-  auto session = FolderSession(12);
-  MemoryFiles().erase("in/c.xls");
-  DestOf(*session).Writer()->FailAfterWork = true;
-  ASSERT_TRUE(Run(*session));
-  std::vector<std::string> lines = LogFileLines();
-  auto failure = std::find(lines.begin(), lines.end(), "ConvertSessionExecutor.Convert DataWriter.AfterWork Exception");
-  ASSERT_NE(failure, lines.end());
-  EXPECT_EQ(*(failure + 1), "Commit failed");
-  EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Failed", "in/b.xls sheet: Sheet1: Failed",
-                                                 "in/c.xls sheet: Sheet1: Failed"}));
-  EXPECT_TRUE(FolderOf(*session).Processed.Empty());
+  struct Case {
+    bool library;        // the C++ library raised, not the writer
+    const char* reason;  // as the user reads it
+  };
+  const Case cases[] = {{false, "Commit failed"}, {true, "The program met an internal error."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    std::remove(Path("run.log").c_str());
+    auto session = FolderSession(12);
+    MemoryFiles().erase("in/c.xls");
+    (c.library ? DestOf(*session).Writer()->FailAfterWorkInLibrary : DestOf(*session).Writer()->FailAfterWork) = true;
+    ASSERT_TRUE(Run(*session));
+    std::vector<std::string> lines = LogFileLines();
+    auto failure =
+        std::find(lines.begin(), lines.end(), "ConvertSessionExecutor.Convert DataWriter.AfterWork Exception");
+    ASSERT_NE(failure, lines.end());
+    EXPECT_EQ(*(failure + 1), c.reason);
+    for (const std::string& line : lines) EXPECT_EQ(line.find("vector"), std::string::npos) << line;
+    std::vector<std::string> errors = LoggedLines(LogLevelError);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), std::string("In DataWriter.AfterWork, ") + c.reason),
+              errors.end());
+    EXPECT_EQ(Results(), (std::vector<std::string>{"in/a.xls sheet: Sheet1: Failed", "in/b.xls sheet: Sheet1: Failed",
+                                                   "in/c.xls sheet: Sheet1: Failed"}));
+    EXPECT_TRUE(FolderOf(*session).Processed.Empty());
+  }
 }
 
 TEST_F(ExecutorTest, TheRowsAFailedWorkCommittedGoToItsItemsInTheirOrder) {

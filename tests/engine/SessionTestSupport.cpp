@@ -148,6 +148,7 @@ void TTestTableWriter::AfterWork() {
   TMemoryDataWriter::AfterWork();
   RowsAtAfterWork = Rows.size();
   if (FailAfterWork) throw Exception("Commit failed");
+  if (FailAfterWorkInLibrary) (void)std::vector<int>().at(3);
   if (RejectAtEnd && BatchErrorCount > 0) throw Exception("Write error at index: 1");
 }
 

@@ -140,6 +140,7 @@ public:
   int64_t CommittedRows = -1;  // what the writer says it committed (-1: it cannot tell)
   std::string FailSetValueOn;  // a value whose SetValue raises
   bool FailAfterWork = false;
+  bool FailAfterWorkInLibrary = false;  // AfterWork raises the C++ library's own error
   int FailBeginRowAt = -1;  // 1-based row whose BeginRow raises FailBeginRowMessage
   std::string FailBeginRowMessage = "Connection lost";
   int RowsBegun = 0;

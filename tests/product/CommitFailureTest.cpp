@@ -125,23 +125,32 @@ TEST(CommitFailure, ACommitRefusedForAReaderFailsTheRunAndAReplaceKeepsTheOldRow
   TLoadRun run;
   run.Exec("CREATE TABLE t (id integer PRIMARY KEY, pid integer, name text); INSERT INTO t VALUES (-1, 1, 'old');");
   WriteFileText(run.Dir.File("rows.csv"), Csv(1500, -1));
+  // The same rows as two files of a folder, loaded in one transaction.
+  std::string second = Csv(1500, -1);
+  second.erase(second.find('\n') + 1, second.find("\n700;") - second.find('\n'));
+  const std::string folder = run.Folder({{"a.csv", Csv(700, -1)}, {"b.csv", second}});
   struct Case {
     const char* loadType;
     const char* replaceLine;
+    bool folder;
   };
   const Case cases[] = {
-      {"LoadType=0", nullptr},
-      {"LoadType=1", "Table [t] keeps its previous rows: the Replace was undone."},
+      {"LoadType=0", nullptr, false},
+      {"LoadType=1", "Table [t] keeps its previous rows: the Replace was undone.", false},
+      {"LoadType=1", "Table [t] keeps its previous rows: the Replace was undone.", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.loadType);
+    SCOPED_TRACE(std::string(c.loadType) + (c.folder ? " folder" : ""));
     // A report reading the database: its read transaction holds the file.
     sqlite3* reader = nullptr;
     ASSERT_EQ(sqlite3_open(run.Db.c_str(), &reader), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
-    const std::string session = run.Session("load.xlf", "SourceFile=" + run.Dir.File("rows.csv") +
-                                                            "\r\nSheet=rows\r\nHeader=1\r\nDestTable=t\r\n" +
-                                                            c.loadType + "\r\nDestFields=id***|pid***|name***");
+    const std::string keys =
+        std::string("Header=1\r\nDestTable=t\r\n") + c.loadType + "\r\nDestFields=id***|pid***|name***";
+    const std::string session =
+        c.folder ? run.FolderSession("load.xln", folder, "Filter=*.csv\r\n" + keys)
+                 : run.Session("load.xlf", "SourceFile=" + run.Dir.File("rows.csv") + "\r\nSheet=rows\r\n" + keys);
+    std::filesystem::remove(run.Dir.File("run.log"));
     TRunResult r = RunWithin(StartTallowin({"session=" + session, "logfile=" + run.Dir.File("run.log")}, run.Home, {}),
                              std::chrono::seconds(30));
     sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
@@ -151,9 +160,19 @@ TEST(CommitFailure, ACommitRefusedForAReaderFailsTheRunAndAReplaceKeepsTheOldRow
     EXPECT_NE(r.Err.find("rows committed before the failure: 0"), std::string::npos) << r.Err;
     EXPECT_NE(log.find("Rows committed in total: 0"), std::string::npos) << log;
     EXPECT_EQ(log.find("1500 records"), std::string::npos) << log;
+    if (c.folder) {
+      // Both files fail with the one transaction they were written in.
+      EXPECT_NE(log.find("Failed: " + folder + "/a.csv, rows committed before the failure: 0\r\n"), std::string::npos)
+          << log;
+      EXPECT_NE(log.find("Failed: " + folder + "/b.csv, rows committed before the failure: 0\r\n"), std::string::npos)
+          << log;
+    }
     if (c.replaceLine) {
+      // Told once for the work, whatever number of files it held.
+      const size_t at = log.find(c.replaceLine);
+      EXPECT_NE(at, std::string::npos) << log;
+      EXPECT_EQ(log.find(c.replaceLine, at + 1), std::string::npos) << log;
       EXPECT_NE(r.Err.find(c.replaceLine), std::string::npos) << r.Err;
-      EXPECT_NE(log.find(c.replaceLine), std::string::npos) << log;
     }
     EXPECT_EQ(run.Query("SELECT id, name FROM t"), (TRows{{"-1", "old"}}));
     EXPECT_EQ(run.RejectedFiles(), std::vector<std::string>{});

@@ -60,6 +60,13 @@ std::string TLoadRun::FolderSession(const std::string& name, const std::string& 
   return file;
 }
 
+std::string TLoadRun::Folder(const std::vector<std::pair<std::string, std::string>>& files) const {
+  const std::string folder = Dir.File("in");
+  std::filesystem::create_directories(folder);
+  for (const auto& [name, text] : files) WriteFileText(folder + "/" + name, text);
+  return folder;
+}
+
 TRunResult TLoadRun::Run(std::vector<std::string> args, TRunLimits limits) const {
   args.push_back("logfile=" + Dir.File("run.log"));
   return RunTallowin(args, Home, {}, limits);

@@ -2,6 +2,7 @@
 // One command-line run's folder for whole loads into SQLite: a per-user
 // folder whose target kind is SQLite, the database, the sessions and the log.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "product/ProgramRun.h"
@@ -26,6 +27,8 @@ struct TLoadRun {
   std::string Session(const std::string& name, const std::string& keys) const;
   // An N To 1 session over a folder, its target logon this run's database.
   std::string FolderSession(const std::string& name, const std::string& folder, const std::string& keys) const;
+  // The run's folder "in" holding text files (name, text); its path.
+  std::string Folder(const std::vector<std::pair<std::string, std::string>>& files) const;
   // The program with the arguments and logfile=run.log.
   TRunResult Run(std::vector<std::string> args, TRunLimits limits = {}) const;
   std::string Log() const;

@@ -122,6 +122,35 @@ TEST(RunReport, ARejectedRowsFileThatCannotBeWrittenFailsTheItemAndSaysWhatWasKe
   EXPECT_NE(r.Err.find("badrows_bad.csv"), std::string::npos) << r.Err;
 }
 
+TEST(RunReport, AFolderReplaceWhoseMiddleFileFailsSaysTheTableWasReplaced) {
+  // The second file's one row repeats a key of the first: the row is
+  // refused, and its rejected-rows file cannot be made (a folder stands in
+  // its place), so the file fails. The Replace's one transaction goes on
+  // with the third file and commits: the run says the table was replaced
+  // and holds the rows of the whole work, and the third file is no failure.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, code TEXT); INSERT INTO t VALUES (-1, 'old');");
+  const std::string folder =
+      run.Folder({{"f1.csv", "id;code\n1;a\n2;b\n"}, {"f2.csv", "id;code\n1;again\n"}, {"f3.csv", "id;code\n3;c\n"}});
+  std::filesystem::create_directory(run.Home + "/f2_bad.txt");
+  TRunResult r = run.Run({"session=" + run.FolderSession("folder.xln", folder,
+                                                         "Filter=*.csv\r\nHeader=1\r\nDestTable=t\r\nLoadType=1\r\n"
+                                                         "DestFields=id***|code***")});
+  const std::string log = run.Log();
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
+  EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"1", "a"}, {"2", "b"}, {"3", "c"}}));
+  for (const std::string& text : {log, AsLogLines(r.Err)}) {
+    EXPECT_NE(text.find("Failed: " + folder + "/f2.csv, rows committed before the failure: 0\r\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Failed: " + folder + "/f3.csv"), std::string::npos) << text;
+    EXPECT_NE(text.find("The previous rows of table [t] were replaced; it now holds 3 new rows.\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("keeps its previous rows"), std::string::npos) << text;
+    EXPECT_NE(text.find("Rows committed in total: 3\r\n"), std::string::npos) << text;
+  }
+}
+
 TEST(RunReportSignal, SigintOrSigtermEndsTheLoadAtARowBoundaryWithWhatWasKept) {
   // A PostgreSQL load row by row is asked to end once rows have arrived: the
   // rows written so far are committed, the run says how many, and ends with

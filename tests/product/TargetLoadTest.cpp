@@ -543,21 +543,25 @@ TEST(TargetLoadBreak, TheFirstSignalCancelsAStatementWaitingOnALockAndTheRunEnds
   // transaction), which holds up the load's next commit. The first SIGTERM
   // cancels the waiting statement: the run ends at once with status 1 and
   // reports the rows it committed, which the table holds; no row is blamed.
+  // The commit of the rows written before the signal is the run's own: it is
+  // not cancelled however long it takes (a check at commit that takes a second).
   struct Case {
     const char* target;
     const char* loadType;
     const char* hold;   // what the other session runs in its transaction ("": read the table)
     int64_t committed;  // -1: whatever was committed when the reader came
+    bool slowCommit = false;
   };
   const char* const upsert = "LoadType=3\r\nUpdateKey=id";
   const char* const row = "SELECT * FROM %s WHERE id = 1500 FOR UPDATE";
   const Case cases[] = {{"PostgreSQL", upsert, row, 1499},
+                        {"PostgreSQL", upsert, row, 1499, true},
                         {"PostgreSQL", "LoadType=0", "LOCK TABLE %s IN EXCLUSIVE MODE", 0},
                         {"MySQL", upsert, row, 1499},
                         {"SQLite", upsert, "", -1}};
   constexpr auto Deadline = std::chrono::seconds(3);
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.target) + " " + c.loadType);
+    SCOPED_TRACE(std::string(c.target) + " " + c.loadType + (c.slowCommit ? " slow commit" : ""));
     const TDacTarget target = DacTargetNamed(c.target);
     if (std::string why = DacTargetMissing(target); !why.empty()) {
       ADD_FAILURE() << why;
@@ -565,6 +569,23 @@ TEST(TargetLoadBreak, TheFirstSignalCancelsAStatementWaitingOnALockAndTheRunEnds
     }
     TBreakLoad load(target);
     const std::string session = load.Session(c.loadType, " PRIMARY KEY");
+    if (c.slowCommit) {
+      // Checked at commit: the row of key 1200, written after the last commit
+      // before the lock, takes a second.
+      load.Db.Connection.ExecSQL("CREATE OR REPLACE FUNCTION " + load.Table +
+                                 "_slow() RETURNS trigger AS $$ BEGIN IF NEW.id = 1200 THEN PERFORM pg_sleep(1); "
+                                 "END IF; RETURN NULL; END $$ LANGUAGE plpgsql");
+      load.Db.Connection.ExecSQL("CREATE CONSTRAINT TRIGGER slow AFTER INSERT OR UPDATE ON " + load.Table +
+                                 " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION " + load.Table +
+                                 "_slow()");
+    }
+    struct TDropFunction {
+      TBreakLoad& Load;
+      bool Made;
+      ~TDropFunction() {
+        if (Made) Load.Db.Connection.ExecSQL("DROP FUNCTION IF EXISTS " + Load.Table + "_slow() CASCADE");
+      }
+    } dropFunction{load, c.slowCommit};
     const bool server = *c.hold != 0;
     TDacConnection holder;
     target.Setup(holder, load.Db.Folder.Path());
@@ -624,5 +645,82 @@ TEST(TargetLoadBreak, TheFirstSignalCancelsAStatementWaitingOnALockAndTheRunEnds
     }
     ExpectKeptRowsReported(log, load.Dir.File("many.csv") + " sheet: many", committed);
     ExpectKeptRowsReported(ReplaceAll(r.Err, "\n", "\r\n"), load.Dir.File("many.csv") + " sheet: many", committed);
+  }
+}
+
+TEST(TargetLoadBreak, AFolderReplaceStoppedInItsSecondFileTellsOnceHowTheTableStands) {
+  // A folder of a small file and a large one replaces a table's rows; the
+  // first SIGTERM comes while the large one loads. On PostgreSQL the one
+  // transaction of both files is undone: the table keeps its old row, said
+  // once for the work. A MyISAM table was cleared before the load and keeps
+  // what was written: the run says it holds the rows of both files.
+  struct Case {
+    const char* target;
+    const char* engine;
+  };
+  const Case cases[] = {{"PostgreSQL", ""}, {"MySQL", " ENGINE=MyISAM"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const TDacTarget target = DacTargetNamed(c.target);
+    if (std::string why = DacTargetMissing(target); !why.empty()) {
+      ADD_FAILURE() << why;
+      continue;
+    }
+    TBreakLoad load(target);
+    load.Db.DropTable(load.Table);
+    load.Db.Connection.ExecSQL("CREATE TABLE " + load.Table + " (id integer, name varchar(100))" + c.engine);
+    load.Db.Connection.ExecSQL("INSERT INTO " + load.Table + " VALUES (-1, 'old')");
+    const std::string folder = load.Dir.File("in");
+    std::filesystem::create_directory(folder);
+    WriteFileText(folder + "/a.csv", "id;name\n0;first\n-2;first\n-3;first\n-4;first\n-5;first\n");
+    std::filesystem::copy_file(load.Dir.File("many.csv"), folder + "/b.csv",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string session = load.Dir.File("folder.xln");
+    WriteFileText(session, "[Load]\r\nConvertType=ExcelSetToTable\r\nSourceType=ExcelSet\r\nDestType=Table\r\n"
+                           "DataFolder=" + folder + "\r\nFilter=*.csv\r\nHeader=1\r\nDestTable=" + load.Table +
+                               "\r\nLoadType=1\r\nDestFields=id***|name***\r\n" + TargetSection(target, &load.Db));
+    auto run = StartTallowin({"session=" + session, "logfile=" + load.Dir.File("run.log")}, load.Home);
+    // The second file is loading: its rows are in the table (MyISAM), or
+    // their pages in its file (PostgreSQL, whose transaction hides them).
+    TDacQuery q(&load.Db.Connection);
+    q.SetSQL(target.Name == "PostgreSQL" ? "SELECT pg_relation_size('" + load.Table + "') > 262144"
+                                         : "SELECT count(*) > 5 FROM " + load.Table);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          q.Open();
+          const bool loading = q.Fields(0).AsBoolean();
+          q.Close();
+          return loading || run->Ended();
+        },
+        std::chrono::seconds(60)))
+        << "the second file did not begin to load within 60 s";
+    ASSERT_TRUE(run->Kill(SIGTERM)) << "the load ended before it was interrupted";
+    ASSERT_TRUE(run->EndsWithin(WaitDeadline)) << "the load did not end within 5 s of SIGTERM";
+    TRunResult r = run->Wait();
+    const std::string log = load.Log();
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
+    const int64_t rows = load.Count();
+    const std::string line =
+        target.Name == "PostgreSQL"
+            ? " keeps its previous rows: the Replace was undone.\r\n"
+            : " were deleted before the load; it now holds " + std::to_string(rows) + " new rows.\r\n";
+    const size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "told once\n" << log;
+    if (target.Name == "PostgreSQL") {
+      EXPECT_EQ(rows, 1);
+      EXPECT_NE(log.find("Failed: " + folder + "/a.csv, rows committed before the failure: 0\r\n"), std::string::npos)
+          << log;
+    } else {
+      EXPECT_GT(rows, 5);
+      EXPECT_LT(rows, TBreakLoad::Rows + 5);
+      EXPECT_NE(log.find("Failed: " + folder + "/b.csv, rows committed before the failure: " +
+                         std::to_string(rows - 5) + "\r\n"),
+                std::string::npos)
+          << log;
+    }
+    EXPECT_NE(log.find("Rows committed in total: " + std::to_string(target.Name == "PostgreSQL" ? 0 : rows) + "\r\n"),
+              std::string::npos)
+        << log;
   }
 }
