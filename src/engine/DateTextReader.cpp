@@ -5,12 +5,6 @@
 #include "app/SysUtils.h"
 
 namespace {
-constexpr const char* EnglishMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                           "July",    "August",   "September", "October", "November", "December"};
-constexpr const char* EnglishDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // ASCII letters and the bytes of other UTF-8 characters (month names of
 // the settings' language).
 bool IsLetter(char c) {
@@ -39,7 +33,8 @@ void SkipBlanks(std::string_view t, size_t& pos) {
 // their first three letters, followed by no further letter; its 0-based
 // index, or -1.
 template <size_t N>
-int ReadName(std::string_view t, size_t& pos, const std::array<std::string, N>* local, const char* const (&english)[N]) {
+int ReadName(std::string_view t, size_t& pos, const std::array<std::string, N>* local,
+             const std::array<std::string, N>& english) {
   size_t end = pos;
   while (end < t.size() && IsLetter(t[end])) ++end;
   std::string_view word = t.substr(pos, end - pos);
@@ -59,15 +54,17 @@ int ReadName(std::string_view t, size_t& pos, const std::array<std::string, N>* 
 
 int ReadMonthName(std::string_view t, size_t& pos, const TFormatSettings& fs) {
   size_t at = pos;
-  int month = ReadName(t, at, &fs.LongMonthNames, EnglishMonths);
-  if (month < 0) month = ReadName(t, at, &fs.ShortMonthNames, EnglishMonths);
+  const auto& english = TFormatSettings::Iso().LongMonthNames;
+  int month = ReadName(t, at, &fs.LongMonthNames, english);
+  if (month < 0) month = ReadName(t, at, &fs.ShortMonthNames, english);
   if (month >= 0) pos = at;
   return month;
 }
 
 bool ReadDayName(std::string_view t, size_t& pos, const TFormatSettings& fs) {
   size_t at = pos;
-  if (ReadName(t, at, &fs.LongDayNames, EnglishDays) < 0 && ReadName(t, at, &fs.ShortDayNames, EnglishDays) < 0)
+  const auto& english = TFormatSettings::Iso().LongDayNames;
+  if (ReadName(t, at, &fs.LongDayNames, english) < 0 && ReadName(t, at, &fs.ShortDayNames, english) < 0)
     return false;
   pos = at;
   return true;
