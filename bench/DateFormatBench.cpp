@@ -2,7 +2,25 @@
 // detection of one value and normalisation under a known format.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include "engine/DateFormatParser.h"
+#include "engine/DateTextReader.h"
+
+// Heap allocations of this program, so that a case can report its own per
+// value.
+namespace {
+std::atomic<long long> gAllocations{0};
+}
+void* operator new(size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 const char* const Values[] = {"2020-01-02 10:20:30", "01/02/2020", "Thu, 02 Jan 2020 10:20:30 +0800", "43831.5",
@@ -99,6 +117,49 @@ void BM_DetectColumnOfTenDateCells(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(parser.DetectColumnDatabaseFormat(rows, 0));
 }
 BENCHMARK(BM_DetectColumnOfTenDateCells);
+
+// Settings that write dates day first with dots, as German ones do.
+TFormatSettings DayFirstSettings() {
+  TFormatSettings fs = TFormatSettings::Iso();
+  fs.ShortDateFormat = "dd.mm.yyyy";
+  fs.DateSeparator = '.';
+  return fs;
+}
+
+// Reports the heap allocations per iteration since start.
+void CountAllocations(benchmark::State& state, long long start) {
+  state.counters["allocs/value"] = benchmark::Counter(static_cast<double>(gAllocations.load() - start),
+                                                      benchmark::Counter::kAvgIterations);
+}
+
+// A date text in the running settings' own layout, read without a format
+// of its column: every value of such a column takes this path.
+void BM_ReadDateTextSettingsLayout(benchmark::State& state, const char* value) {
+  const TFormatSettings fs = DayFirstSettings();
+  std::string out;
+  out.reserve(64);
+  const long long start = gAllocations.load();
+  for (auto _ : state) benchmark::DoNotOptimize(ReadDateText(value, fs, false, out));
+  CountAllocations(state, start);
+}
+BENCHMARK_CAPTURE(BM_ReadDateTextSettingsLayout, Date, "01.03.2024");
+BENCHMARK_CAPTURE(BM_ReadDateTextSettingsLayout, DateTime, "01.03.2024 13:45:30");
+
+// The same value as a load prepares it for the database, under those
+// running settings.
+void BM_PrepareDateValueSettingsLayout(benchmark::State& state, const char* value) {
+  const TFormatSettings kept = DefaultFormatSettings();
+  SetDefaultFormatSettings(DayFirstSettings());
+  TCleaningParser parser(DayFirstSettings());
+  const std::string text = value, format, field = "d";
+  benchmark::DoNotOptimize(parser.PrepareDateValue(text, format, false, field));
+  const long long start = gAllocations.load();
+  for (auto _ : state) benchmark::DoNotOptimize(parser.PrepareDateValue(text, format, false, field));
+  CountAllocations(state, start);
+  SetDefaultFormatSettings(kept);
+}
+BENCHMARK_CAPTURE(BM_PrepareDateValueSettingsLayout, Date, "01.03.2024");
+BENCHMARK_CAPTURE(BM_PrepareDateValueSettingsLayout, DateTime, "01.03.2024 13:45:30");
 }  // namespace
 
 BENCHMARK_MAIN();

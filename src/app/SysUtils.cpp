@@ -332,7 +332,7 @@ std::string FloatToStr(double v, const TFormatSettings& fs) {
   return s;
 }
 
-bool TryStrToBool(std::string_view s, bool& v) {
+bool TryStrToBool(std::string_view s, bool& v, bool wholeOnly) {
   std::string_view t = TrimView(s);
   if (SameText(t, "True")) {
     v = true;
@@ -348,7 +348,7 @@ bool TryStrToBool(std::string_view s, bool& v) {
     return true;
   }
   double d;
-  if (TryStrToFloat(t, d, TFormatSettings::Iso())) {
+  if (!wholeOnly && TryStrToFloat(t, d, TFormatSettings::Iso())) {
     v = d != 0;
     return true;
   }

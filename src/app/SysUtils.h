@@ -52,6 +52,7 @@ std::string Format(std::string_view format, const Args&... args) {
 
 // --- text (ASCII case rules unless the name says otherwise) ---
 constexpr char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);
@@ -94,7 +95,9 @@ double StrToFloatDef(std::string_view s, double def, const TFormatSettings& fs =
 double StrToFloat(std::string_view s, const TFormatSettings& fs = DefaultFormatSettings());  // EConvertError
 // Shortest text of up to 15 significant digits, as the classic FloatToStr.
 std::string FloatToStr(double v, const TFormatSettings& fs = DefaultFormatSettings());
-bool TryStrToBool(std::string_view s, bool& v);  // "True"/"False" any case, or an integer (non-zero true)
+// "True"/"False" in any case, or a number (not 0 is true): a whole one, or
+// with a fraction too unless wholeOnly.
+bool TryStrToBool(std::string_view s, bool& v, bool wholeOnly = false);
 std::string BoolToStr(bool v, bool useBoolStrs = false);  // "-1"/"0" or "True"/"False"
 
 // --- UTF-8 ---

@@ -11,8 +11,6 @@ namespace {
 constexpr std::string_view CjkYes = "\xE6\x98\xAF";  // U+662F
 constexpr std::string_view CjkNo = "\xE5\x90\xA6";   // U+5426
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The length of the blank at s[i]: a space, tab or line break, or a no-break
 // space (U+00A0, U+202F, the thousands separators of French and other
 // locales); 0 for anything else.

@@ -23,44 +23,56 @@ void TValuesArrayExecutor::Prepare() {
     FHead = q.substr(0, at);
     FTemplate = "\r\n" + q.substr(at) + ",";
   }
-  FCollected.clear();
-  FRows.clear();
+  FValues.SetFieldCount(FFieldNames->Count());
+  ClearRows();
   FBatchSize = RowsPerStatement;
   FOwnQuery.SetConnection(FQuery->Connection());
 }
 
 void TValuesArrayExecutor::BeginRow() {
   FCurrent = FTemplate;
-  FCurrentValues.clear();
+  // A row given up after a failed value was never ended: this row takes its record.
+  if (FValues.Count() > static_cast<int>(FRows.size()))
+    FValues.ResetRecord();
+  else
+    FValues.NewRecord();
 }
 
 void TValuesArrayExecutor::SetValue(int, int columnIndex, const std::string& value) {
   // BuildValue refuses a number text that is no literal: nothing unchecked reaches the SQL.
   FCurrent = FSqlCreator->BuildValue(FCurrent, columnIndex, value);
-  FCurrentValues.push_back(value);
+  FValues.SetValue(columnIndex, value);
 }
 
 void TValuesArrayExecutor::EndRow(int rowIndex) {
   FRowIndex = rowIndex;
+  FRows.push_back({FCollected.size(), FCurrent.size(), LoadRow(rowIndex)});
   FCollected += FCurrent;
-  FRows.push_back({FCurrent, FCurrentValues, LoadRow(rowIndex)});
   if (static_cast<int>(FRows.size()) >= FBatchSize) RunBatchSql();
+}
+
+void TValuesArrayExecutor::ClearRows() {
+  FCollected.clear();
+  FRows.clear();
+  FValues.Clear();
 }
 
 void TValuesArrayExecutor::Flush() {
   if (!FRows.empty()) RunBatchSql();
 }
 
-std::string TValuesArrayExecutor::RowStatement(const std::string& row) const {
-  if (FProvider == "oracle") return "insert " + row;
-  std::string_view r = row;
-  if (!r.empty() && r.back() == ',') r.remove_suffix(1);
-  return FHead + std::string(r);
+std::string TValuesArrayExecutor::RowStatement(std::string_view row) const {
+  if (FProvider == "oracle") return "insert " + std::string(row);
+  if (!row.empty() && row.back() == ',') row.remove_suffix(1);
+  return FHead + std::string(row);
 }
 
 void TValuesArrayExecutor::RunBatchSql() {
-  if (!FCollected.empty() && FCollected.back() == ',') FCollected.pop_back();
-  std::string sql = FHead + FCollected;
+  std::string_view collected = FCollected;
+  if (!collected.empty() && collected.back() == ',') collected.remove_suffix(1);
+  std::string sql;
+  sql.reserve(FHead.size() + collected.size() + 20);
+  sql.append(FHead).append(collected);
   if (FProvider == "oracle") sql += "\r\nselect 1 from dual";
   TDacConnection* connection = FQuery->Connection();
   bool failed = false;
@@ -88,18 +100,17 @@ void TValuesArrayExecutor::RunBatchSql() {
   try {
     if (failed) RetryRows();
   } catch (...) {
-    FCollected.clear();
-    FRows.clear();
+    ClearRows();
     throw;
   }
-  FCollected.clear();
-  FRows.clear();
+  ClearRows();
 }
 
 void TValuesArrayExecutor::RetryRows() {
   StartRetry();
-  for (const TPendingRow& row : FRows) {
-    std::string statement = RowStatement(row.Text);
+  for (size_t j = 0; j < FRows.size(); ++j) {
+    const TPendingRow& row = FRows[j];
+    std::string statement = RowStatement(std::string_view(FCollected).substr(row.Start, row.Size));
     try {
       FOwnQuery.SetSQL(statement);
       FOwnQuery.Execute();
@@ -107,7 +118,7 @@ void TValuesArrayExecutor::RetryRows() {
         throw Exception("The database dropped the row without an error (a duplicate key or a value it cannot take).");
       ++FCommittedRows;
     } catch (const std::exception& e) {
-      RejectRow(row.Index, row.Values, e, statement);
+      RejectRow(row.Index, ValuesOf(FValues, static_cast<int>(j)), e, statement);
     }
   }
   EndRetry();

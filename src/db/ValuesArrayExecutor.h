@@ -4,10 +4,12 @@
 // bracketed rows elsewhere ("insert ignore" on MySQL). A failing statement
 // is retried row by row, so only the rows that fail alone are reported.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dac/DacQuery.h"
 #include "db/DBWriteExecutor.h"
+#include "db/RecordList.h"
 
 class TValuesArrayExecutor : public TDBWriteExecutor {
 public:
@@ -27,19 +29,21 @@ private:
   // and the rows are then tried alone.
   bool IgnoresBadRows() const { return FProvider == "mysql"; }
   void RetryRows();
-  std::string RowStatement(const std::string& row) const;
+  std::string RowStatement(std::string_view row) const;
+  void ClearRows();
 
   std::string FHead;
   std::string FTemplate;
   std::string FCurrent;
-  std::string FCollected;
+  std::string FCollected;  // the rows' parts of the statement, one after another
   std::string FProvider;  // lower case
   struct TPendingRow {
-    std::string Text;    // the row's part of the statement
-    std::vector<std::string> Values;  // the row's values, for the rejected rows
-    int Index = 0;       // in the load
+    size_t Start = 0, Size = 0;  // the row's part of FCollected
+    int Index = 0;               // in the load
   };
   std::vector<TPendingRow> FRows;
-  std::vector<std::string> FCurrentValues;
+  // The rows' values, for the rejected rows: record j is FRows[j]'s; a
+  // record past them is the row being built.
+  TRecordList FValues;
   TDacQuery FOwnQuery;
 };

@@ -5,12 +5,6 @@
 #include "app/SysUtils.h"
 
 namespace {
-constexpr const char* EnglishMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                           "July",    "August",   "September", "October", "November", "December"};
-constexpr const char* EnglishDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // ASCII letters and the bytes of other UTF-8 characters (month names of
 // the settings' language).
 bool IsLetter(char c) {
@@ -39,7 +33,8 @@ void SkipBlanks(std::string_view t, size_t& pos) {
 // their first three letters, followed by no further letter; its 0-based
 // index, or -1.
 template <size_t N>
-int ReadName(std::string_view t, size_t& pos, const std::array<std::string, N>* local, const char* const (&english)[N]) {
+int ReadName(std::string_view t, size_t& pos, const std::array<std::string, N>* local,
+             const std::array<std::string, N>& english) {
   size_t end = pos;
   while (end < t.size() && IsLetter(t[end])) ++end;
   std::string_view word = t.substr(pos, end - pos);
@@ -59,15 +54,17 @@ int ReadName(std::string_view t, size_t& pos, const std::array<std::string, N>* 
 
 int ReadMonthName(std::string_view t, size_t& pos, const TFormatSettings& fs) {
   size_t at = pos;
-  int month = ReadName(t, at, &fs.LongMonthNames, EnglishMonths);
-  if (month < 0) month = ReadName(t, at, &fs.ShortMonthNames, EnglishMonths);
+  const auto& english = TFormatSettings::Iso().LongMonthNames;
+  int month = ReadName(t, at, &fs.LongMonthNames, english);
+  if (month < 0) month = ReadName(t, at, &fs.ShortMonthNames, english);
   if (month >= 0) pos = at;
   return month;
 }
 
 bool ReadDayName(std::string_view t, size_t& pos, const TFormatSettings& fs) {
   size_t at = pos;
-  if (ReadName(t, at, &fs.LongDayNames, EnglishDays) < 0 && ReadName(t, at, &fs.ShortDayNames, EnglishDays) < 0)
+  const auto& english = TFormatSettings::Iso().LongDayNames;
+  if (ReadName(t, at, &fs.LongDayNames, english) < 0 && ReadName(t, at, &fs.ShortDayNames, english) < 0)
     return false;
   pos = at;
   return true;
@@ -144,6 +141,23 @@ bool ReadTime(std::string_view t, size_t& pos, const TFormatSettings& fs, TTimeP
   return pos == t.size() && time.Hour <= 23 && time.Minute <= 59 && time.Second <= 59;
 }
 
+// "yyyy-mm-dd" and "hh:nn:ss", appended.
+void AppendDay(std::string& out, int year, int month, int day) {
+  AppendZeroPadded(out, year, 4);
+  out += '-';
+  AppendZeroPadded(out, month, 2);
+  out += '-';
+  AppendZeroPadded(out, day, 2);
+}
+
+void AppendClock(std::string& out, int hour, int minute, int second) {
+  AppendZeroPadded(out, hour, 2);
+  out += ':';
+  AppendZeroPadded(out, minute, 2);
+  out += ':';
+  AppendZeroPadded(out, second, 2);
+}
+
 // "yyyy-mm-dd", then " hh:nn:ss" with the fraction and zone as written.
 bool WriteDate(int year, int month, int day, const TTimeParts* time, std::string& out, TDateTextValue* value) {
   TDateTime date = 0;
@@ -151,18 +165,10 @@ bool WriteDate(int year, int month, int day, const TTimeParts* time, std::string
   TDateTime clock = 0;
   if (time && !TryEncodeTime(time->Hour, time->Minute, time->Second, 0, clock)) return false;
   out.clear();
-  AppendZeroPadded(out, year, 4);
-  out += '-';
-  AppendZeroPadded(out, month, 2);
-  out += '-';
-  AppendZeroPadded(out, day, 2);
+  AppendDay(out, year, month, day);
   if (time) {
     out += ' ';
-    AppendZeroPadded(out, time->Hour, 2);
-    out += ':';
-    AppendZeroPadded(out, time->Minute, 2);
-    out += ':';
-    AppendZeroPadded(out, time->Second, 2);
+    AppendClock(out, time->Hour, time->Minute, time->Second);
     if (!time->Fraction.empty()) (out += '.') += time->Fraction;
     out += time->Zone;
   }
@@ -244,26 +250,135 @@ bool ReadNamedMonth(std::string_view t, const TFormatSettings& fs, std::string& 
   return WriteDate(year, month + 1, day, hasTime ? &time : nullptr, out, value);
 }
 
-bool SettingsPutYearFirst(const TFormatSettings& fs) {
-  TShortDatePart order[3];
-  ShortDateOrder(fs.ShortDateFormat, order);
-  return order[0] == TShortDatePart::Year;
+// The order of day, month and year in the settings' short date. It is
+// resolved once for each short date format met (a load runs under one),
+// not for every value.
+const TShortDatePart* SettingsOrder(const TFormatSettings& fs) {
+  struct TResolved {
+    bool Done = false;
+    std::string ShortDateFormat;
+    TShortDatePart Order[3] = {};
+  };
+  thread_local TResolved resolved;
+  if (!resolved.Done || resolved.ShortDateFormat != fs.ShortDateFormat) {
+    resolved.ShortDateFormat = fs.ShortDateFormat;
+    ShortDateOrder(fs.ShortDateFormat, resolved.Order);
+    resolved.Done = true;
+  }
+  return resolved.Order;
 }
 
-// The settings' own layout: their order of the parts and their separator.
+bool SettingsPutYearFirst(const TFormatSettings& fs) { return SettingsOrder(fs)[0] == TShortDatePart::Year; }
+
+// The longest of the settings' long and short month names that the text
+// at pos starts with (in any letter case); its 1-based month, or 0.
+int ReadSettingsMonthName(std::string_view t, size_t& pos, const TFormatSettings& fs) {
+  size_t best = 0;
+  int month = 0;
+  for (const auto* names : {&fs.LongMonthNames, &fs.ShortMonthNames})
+    for (size_t m = 0; m < names->size(); ++m) {
+      const std::string& name = (*names)[m];
+      if (name.size() > best && StartsText(name, t.substr(pos))) {
+        best = name.size();
+        month = static_cast<int>(m) + 1;
+      }
+    }
+  pos += best;
+  return month;
+}
+
+// h:n[:s[.fraction]] with the settings' time separator and AM/PM words,
+// up to the end of the text; the fraction counts to the millisecond.
+bool ReadSettingsTime(std::string_view t, size_t& pos, const TFormatSettings& fs, int& hour, int& minute, int& second,
+                      int& msec) {
+  auto separator = [&] {
+    if (fs.TimeSeparator == '\0' || pos >= t.size() || t[pos] != fs.TimeSeparator) return false;
+    ++pos;
+    return true;
+  };
+  SkipBlanks(t, pos);
+  if (!ReadNumber(t, pos, 1, 2, hour) || !separator() || !ReadNumber(t, pos, 1, 2, minute)) return false;
+  if (separator()) {
+    if (!ReadNumber(t, pos, 1, 2, second)) return false;
+    if (pos < t.size() && (t[pos] == '.' || t[pos] == fs.DecimalSeparator)) {
+      const size_t start = ++pos;
+      while (pos < t.size() && IsDigit(t[pos])) {
+        if (pos - start < 3) msec = msec * 10 + (t[pos] - '0');
+        ++pos;
+      }
+      if (pos == start) return false;
+      for (size_t k = pos - start; k < 3; ++k) msec *= 10;
+    }
+  }
+  SkipBlanks(t, pos);
+  int ampm = -1;
+  size_t word = 0;
+  for (int k = 0; k < 2; ++k) {
+    const std::string& w = k == 0 ? fs.TimeAMString : fs.TimePMString;
+    if (!w.empty() && w.size() > word && StartsText(w, t.substr(pos))) {
+      ampm = k;
+      word = w.size();
+    }
+  }
+  pos += word;
+  if (ampm >= 0) {
+    if (hour < 1 || hour > 12) return false;
+    hour = hour % 12 + (ampm == 1 ? 12 : 0);
+  }
+  SkipBlanks(t, pos);
+  return pos == t.size();
+}
+
+// The settings' own layout: their order of the parts and their separator
+// (the second separator the same as the first), the year of one or two
+// digits in the century window, a time after it or not.
 bool ReadSettingsLayout(std::string_view t, const TFormatSettings& fs, std::string& out, TDateTextValue* value) {
-  if (SettingsPutYearFirst(fs)) return false;  // read year first already, or no date
+  const TShortDatePart* order = SettingsOrder(fs);
+  if (order[0] == TShortDatePart::Year) return false;  // read year first already, or no date
   size_t pos = 0;
-  while (pos < t.size() && (IsDigit(t[pos]) || IsLetter(t[pos]))) ++pos;
-  if (pos == 0 || pos >= t.size() || t[pos] != fs.DateSeparator) return false;
-  TDateTime dt = 0;
-  const bool dateOnly = TryStrToDate(t, dt, fs);
-  TDateTime clock = 0;
-  if (!dateOnly && (!TryStrToDateTime(t, dt, fs) || TryStrToTime(t, clock, fs))) return false;
+  int year = 0, month = 0, day = 0, yearDigits = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (k == 1) {
+      // Right after the first part.
+      if (pos >= t.size() || t[pos] != fs.DateSeparator) return false;
+      ++pos;
+      SkipBlanks(t, pos);
+    } else if (k == 2) {
+      SkipBlanks(t, pos);
+      if (pos >= t.size() || t[pos] != fs.DateSeparator) return false;
+      ++pos;
+      SkipBlanks(t, pos);
+    }
+    switch (order[k]) {
+      case TShortDatePart::Year:
+        if (!ReadNumber(t, pos, 1, 4, year, &yearDigits)) return false;
+        break;
+      case TShortDatePart::Month:
+        if (!ReadNumber(t, pos, 1, 2, month) && (month = ReadSettingsMonthName(t, pos, fs)) == 0) return false;
+        break;
+      case TShortDatePart::Day:
+        if (!ReadNumber(t, pos, 1, 2, day)) return false;
+        break;
+    }
+  }
+  if (yearDigits <= 2) year = ExpandTwoDigitYear(year, fs);
+  size_t end = pos;
+  SkipBlanks(t, end);
+  const bool dateOnly = end == t.size();
   int hour = 0, minute = 0, second = 0, msec = 0;
-  DecodeTime(dt, hour, minute, second, msec);
-  out = FormatDateTime(dateOnly ? "yyyy-mm-dd" : msec ? "yyyy-mm-dd hh:nn:ss.zzz" : "yyyy-mm-dd hh:nn:ss", dt,
-                       TFormatSettings::Iso());
+  if (!dateOnly && !ReadSettingsTime(t, pos, fs, hour, minute, second, msec)) return false;
+  TDateTime dt = 0;
+  if (!TryEncodeDateTime(year, month, day, hour, minute, second, msec, dt)) return false;
+  out.clear();
+  AppendDay(out, year, month, day);
+  if (!dateOnly) {
+    out += ' ';
+    AppendClock(out, hour, minute, second);
+    if (msec) {
+      out += '.';
+      AppendZeroPadded(out, msec, 3);
+    }
+  }
   if (value) {
     value->Value = dt;
     value->HasDate = true;
@@ -309,11 +424,7 @@ bool ReadTimeAlone(std::string_view t, const TFormatSettings& fs, std::string& o
   TTimeParts time;
   if (!ReadTime(t, pos, fs, time) || !time.Zone.empty()) return false;
   out.clear();
-  AppendZeroPadded(out, time.Hour, 2);
-  out += ':';
-  AppendZeroPadded(out, time.Minute, 2);
-  out += ':';
-  AppendZeroPadded(out, time.Second, 2);
+  AppendClock(out, time.Hour, time.Minute, time.Second);
   if (!time.Fraction.empty()) (out += '.') += time.Fraction;
   if (value) {
     int msec = time.Fraction.empty() ? 0 : StrToInt((std::string(time.Fraction) + "00").substr(0, 3));

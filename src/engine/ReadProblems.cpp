@@ -2,8 +2,9 @@
 
 #include <unordered_map>
 
+#include "app/SysUtils.h"
+
 namespace {
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 }  // namespace
 

@@ -39,13 +39,12 @@ std::string ReadChoiceKey(const TCustomIniFile& ini, const std::string& section,
 bool ReadBoolKey(const TCustomIniFile& ini, const std::string& section, const std::string& key, bool missing) {
   if (!ini.ValueExists(section, key)) return missing;
   const std::string text = ini.ReadString(section, key, "");
-  // Whole numbers as the program has always read them ("1", "0", "-1").
-  int64_t number = 0;
-  if (TryStrToInt64(text, number)) return number != 0;
-  for (const char* yes : {"True", "Yes"})
-    if (SameText(text, yes)) return true;
-  for (const char* no : {"False", "No"})
-    if (SameText(text, no)) return false;
+  // Whole numbers as the program has always read them ("1", "0", "-1"), and Yes/No beside True/False.
+  bool value = false;
+  if (TryStrToBool(text, value, true)) return value;
+  const std::string_view word = TrimView(text);
+  if (SameText(word, "Yes")) return true;
+  if (SameText(word, "No")) return false;
   throw ESessionKeyError(
       UnknownKeyValueText(key, text, "1 or 0, True or False, Yes or No (in any letter case)"));
 }

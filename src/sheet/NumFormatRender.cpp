@@ -866,14 +866,48 @@ const TsNumFormatElement* ConditionOf(const TsNumFormatSection& s) {
   return nullptr;
 }
 
-// The section writes a minus or brackets of its own ('[<-999999]-0.00').
+// A digit placeholder of the number a section shows (or its General).
+bool IsNumberPart(TsNumFormatToken k) {
+  return IsIntDigitOrGrouped(k) || IsDecDigit(k) || IsNumDigit(k) || IsDenominator(k) || k == feExpDigits ||
+         k == feGeneral;
+}
+
+// The first character of a literal's text that is not a blank, or 0.
+char FirstShown(const TsNumFormatElement& e) {
+  for (char c : e.TextValue)
+    if (c != ' ') return c;
+  return 0;
+}
+
+bool IsLiteral(TsNumFormatToken k) { return k == feSign || k == feSignBracket || k == feText || k == feEscaped; }
+
+// The section writes a minus or brackets of its own: a literal '-', or a
+// '(' closed after it, as written, quoted or escaped, that leads the number
+// ('[<-999999]-0.00', '"("0")"', '"- "0'); or a lone '-' right after the
+// number ('0-', which reads as a negative number too). A '-' within other
+// text is no sign: '0.0,"K-EUR"' still shows its number's minus.
 bool WritesSign(const TsNumFormatSection& s) {
-  for (const auto& e : s.Elements) {
-    if (e.Kind == feSignBracket && e.TextValue == "(") return true;
-    if ((e.Kind == feSign || e.Kind == feText || e.Kind == feEscaped) && e.TextValue.find('-') != std::string::npos)
-      return true;
+  const auto& el = s.Elements;
+  size_t first = 0;
+  while (first < el.size() && !IsNumberPart(el[first].Kind)) ++first;
+  if (first == el.size()) return false;
+  for (size_t i = 0; i < first; ++i) {
+    if (!IsLiteral(el[i].Kind)) continue;
+    const char c = FirstShown(el[i]);
+    if (c == '-') return true;
+    if (c == '(')
+      for (size_t j = i + 1; j < el.size(); ++j)
+        if (IsLiteral(el[j].Kind) && el[j].TextValue.find(')') != std::string::npos) return true;
   }
-  return false;
+  size_t after = el.size();
+  while (after > first && !IsNumberPart(el[after - 1].Kind)) --after;
+  while (after < el.size() && el[after].Kind == feSpace) ++after;
+  if (after == el.size()) return false;
+  const TsNumFormatElement& e = el[after];
+  if (!IsLiteral(e.Kind)) return false;
+  size_t from = e.TextValue.find_first_not_of(' ');
+  size_t to = e.TextValue.find_last_not_of(' ');
+  return from != std::string::npos && from == to && e.TextValue[from] == '-';
 }
 
 bool Satisfies(const TsNumFormatElement& c, double v) {
@@ -931,20 +965,17 @@ void FormatNumberByParams(double value, const TsNumFormatParams* params, const T
     else index = (c2 ? Satisfies(*c2, value) : value < 0) ? 1 : 2;
   }
   // Without conditions the second section is the one for negative values and
-  // writes their sign itself ('0.00;(0.00)'); the first shows the minus.
-  // Sections chosen by conditions show it too ('[>=1000]0.0,"K";0' of -5000
-  // is -5000), unless the section writes a sign of its own or takes only
-  // values below zero: '[<0]', or a second section without a condition
-  // before a third.
+  // writes their sign itself ('0.00;(0.00)'), and so is a second section
+  // without a condition before a third; the first shows the minus. Sections
+  // chosen by conditions show it too ('[>=1000]0.0,"K";0' of -5000 is
+  // -5000), unless the section writes a sign of its own. Taking only values
+  // below zero is no sign ('[<0]0;0' of -3 is -3, as '[<-1]0;0' shows it):
+  // a negative number never shows as a positive one.
   bool negative = value < 0;
-  if (negative && !c1 && !c2) {
+  if (negative && !c1 && !c2)
     negative = index == 0;
-  } else if (negative) {
-    const TsNumFormatElement* c = index == 0 ? c1 : index == 1 ? c2 : ConditionOf(sections[index]);
-    const bool belowZero = c ? c->FloatValue == 0 && (c->TextValue == "<" || c->TextValue == "<=" || c->TextValue == "=<")
-                             : index == 1 && n >= 3;
-    negative = !belowZero && !WritesSign(sections[index]);
-  }
+  else if (negative)
+    negative = !(index == 1 && !c2 && n >= 3) && !WritesSign(sections[index]);
   TSectionRenderer renderer(sections[index], settings);
   renderer.Render(std::fabs(value), negative, out);
 }

@@ -17,7 +17,6 @@ constexpr uint32_t MaxColumnValue = 65534;  // largest column number (one-based)
 constexpr uint32_t NoIndex = 0xFFFFFFFFu;
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Column letters (either case) at p to a one-based column; false above the limit.
 bool ReadLetters(std::string_view s, size_t& p, uint32_t& col) {

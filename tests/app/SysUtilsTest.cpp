@@ -87,6 +87,24 @@ TEST(SysUtils, DecimalIntegerTextsOfData) {
   EXPECT_EQ(w, 31);
 }
 
+TEST(SysUtils, BooleanTexts) {
+  struct Case {
+    const char* Text;
+    bool WholeOnly;
+    int Result;  // 1 true, 0 false, -1 no boolean
+  };
+  const Case cases[] = {
+      {"True", false, 1},  {" fALSE ", false, 0}, {"-1", false, 1}, {"0", false, 0},  {"1.5", false, 1},
+      {"0.0", false, 0},   {"2", true, 1},        {"0", true, 0},   {"1.5", true, -1}, {"0.0", true, -1},
+      {"yes", false, -1},  {"", false, -1},       {"1x", false, -1},
+  };
+  for (const Case& c : cases) {
+    bool v = false;
+    const bool ok = TryStrToBool(c.Text, v, c.WholeOnly);
+    EXPECT_EQ(ok ? int(v) : -1, c.Result) << c.Text << (c.WholeOnly ? " (whole numbers only)" : "");
+  }
+}
+
 TEST(SysUtils, TextHelpers) {
   EXPECT_EQ(Trim("\t a b \r\n"), "a b");
   EXPECT_TRUE(SameText("Global", "gLOBAL"));

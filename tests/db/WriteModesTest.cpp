@@ -88,6 +88,27 @@ TEST_P(WriteModesTest, EveryModeLoadsTheSameTableAndReportsTheSameRows) {
   }
 }
 
+// A row refused while its values are taken is given up; the row after it
+// in the same statement, rejected by the database, is reported with its
+// own values, not with those the given-up row had taken.
+TEST_P(WriteModesTest, ARejectedRowIsReportedWithItsOwnValuesAfterARowGivenUp) {
+  for (const char* mode : {"batch_operate", "values_array"}) {
+    SCOPED_TRACE(mode);
+    Db->Exec("delete from " + Name);
+    Db->Exec("insert into " + Name + " (id, name) values (5, 'there')");
+    auto writer = Writer(mode);
+    TWriteResult r = WriteRows(*writer, {{"1", "a", "1.00", "1", "x"},
+                                         {"2", "given up", "2.00", "2x", "y"},
+                                         {"5", "c", "3.00", "3", "z"},
+                                         {"6", "d", "4.00", "4", "w"}});
+    EXPECT_EQ(r.FailedRows, 2);
+    EXPECT_NE(r.BadRows.find("\"5\",\"c\",\"3.00\",\"3\",\"z\""), std::string::npos) << r.BadRows;
+    EXPECT_EQ(r.BadRows.find("given up"), std::string::npos) << r.BadRows;
+    EXPECT_EQ(Db->Rows("select id, name from " + Name + " order by id"),
+              (std::vector<std::string>{"1|a", "5|there", "6|d"}));
+  }
+}
+
 TEST_P(WriteModesTest, SimpleUpsertUpdatesKnownKeysAndInsertsTheOthers) {
   Db->Exec("insert into " + Name + " values (1, 'old1', '1.00', 1, 'a')");
   Db->Exec("insert into " + Name + " values (2, 'old2', '2.00', 2, 'b')");

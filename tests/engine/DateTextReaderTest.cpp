@@ -88,7 +88,9 @@ TEST(DateTextReader, ReadsWhatReadsOneWayAndNothingElse) {
       {"en_GB", {{"01/03/24", "2024-03-01"}, {"31/12/24", "2024-12-31"}, {"31/12/2023 13:45", "2023-12-31 13:45:00"},
                  {"12/31/24", Refused}}},
       {"de_DE", {{"01.03.2024", "2024-03-01"}, {"1.3.24", "2024-03-01"}, {"1. M\xC3\xA4rz 2024", "2024-03-01"},
-                 {"01/03/24", Refused}, {"31.02.2024", Refused}}},
+                 {"01.03.2024 13:45:30,5", "2024-03-01 13:45:30.500"}, {"1.3.2024 9:05", "2024-03-01 09:05:00"},
+                 {"01/03/24", Refused}, {"31.02.2024", Refused}, {"01.03.2024 25:00", Refused},
+                 {"01.03.2024 13:45 x", Refused}, {"01.03/2024", Refused}}},
   };
   for (const TLocaleCases& l : locales) {
     SCOPED_TRACE(l.Locale);
@@ -107,6 +109,25 @@ TEST(DateTextReader, ReadsWhatReadsOneWayAndNothingElse) {
         EXPECT_EQ(out, "(untouched)") << c.Text;
       }
     }
+  }
+}
+
+// The layout of the settings is that of the settings each call passes,
+// also when the same settings change between calls.
+TEST(DateTextReader, TheSettingsLayoutFollowsTheSettingsOfEachCall) {
+  std::optional<TFormatSettings> us = SettingsOf("en_US"), gb = SettingsOf("en_GB");
+  ASSERT_TRUE(us && gb);
+  TFormatSettings fs = *us;
+  std::string out;
+  for (int round = 0; round < 2; ++round) {
+    fs.ShortDateFormat = us->ShortDateFormat;
+    ASSERT_TRUE(ReadDateText("01/03/24", fs, false, out));
+    EXPECT_EQ(out, "2024-01-03");
+    fs.ShortDateFormat = gb->ShortDateFormat;
+    ASSERT_TRUE(ReadDateText("01/03/24", fs, false, out));
+    EXPECT_EQ(out, "2024-03-01");
+    ASSERT_TRUE(ReadDateText("01/03/24", *us, false, out));
+    EXPECT_EQ(out, "2024-01-03");
   }
 }
 

@@ -101,6 +101,19 @@ const TDifference Differences[] = {
     {"[>0]0;0", -5, "-5"},
     {"[<-1]0.0;0", -0.5, "-1"},
     {"[=0]\"zero\";0.0", -5, "-5.0"},
+    {"[<-1000]0.0,\"K-EUR\";0", -500, "-500"},
+    {"[>=1000]0.0,\"K\";\"(EUR) \"0", -5, "-(EUR) 5"},
+    {"[>=1000]0.0,\"K\";0\" - net\"", -5, "-5 - net"},
+    // So does one that takes only values below zero: no negative number shows as a positive one.
+    {"[>100]0;[<0]0;0.00", -3, "-3"},
+    {"[<0]\"neg\"0;0", -3, "-neg3"},
+    {"[<=0]0;0.0", -5, "-5"},
+    {"[<0]0;0", -3, "-3"},
+    {"[<=0]0;0", -3, "-3"},
+    // A section whose own minus leads its number shows that one alone.
+    {"[<-1000]\"-\"0.0,\"K\";0", -5000, "-5.0K"},
+    {"[<-1000]\\-0.0,\"K\";0", -5000, "-5.0K"},
+    {"[<-1000]\"- \"0.0,\"K\";0", -5000, "- 5.0K"},
 };
 
 const char* DifferenceFor(const TCase& c) {
@@ -390,8 +403,10 @@ TEST(NumFormatRender, LargeNumbersKeepAllIntegerDigits) {
 }
 
 // Sections with conditions are chosen by their conditions; a negative value
-// keeps its minus unless its section writes a sign or takes only values
-// below zero ('[<0]', or a second section without a condition before a third).
+// keeps its minus unless its section writes a sign before its number ('-',
+// '(' closed after it, quoted or escaped, or a lone '-' right after it), or
+// is a second section without a condition before a third. A section taking
+// only values below zero shows the minus like any other ('[<0]' as '[<-1]').
 TEST(NumFormatRender, ConditionalSections) {
   const TFormatSettings fs = EnglishSettings();
   const TRenderCase cases[] = {
@@ -399,14 +414,14 @@ TEST(NumFormatRender, ConditionalSections) {
       {3, "[>100]\"big\";0", "3"},
       {-50, "[>100]\"big\";0", "-50"},
       {150, "[>100]0;[<0]0;0.00", "150"},
-      {-3, "[>100]0;[<0]0;0.00", "3"},
+      {-3, "[>100]0;[<0]0;0.00", "-3"},
       {3, "[>100]0;[<0]0;0.00", "3.00"},
       {-3, "[<-1]0.0;0", "-3.0"},
       {-0.5, "[<-1]0.0;0", "-1"},
       {3, "[>100]0;0.0;0.00", "3.00"},
       {-3, "[>100]0;0.0;0.00", "3.0"},
       {0, "[>100]0;0.0;0.00", "0.00"},
-      {-3, "[<0]\"neg\"0;0", "neg3"},
+      {-3, "[<0]\"neg\"0;0", "-neg3"},
       {0, "[=0]\"zero\";0.0", "zero"},
       {-5, "[=0]\"zero\";0.0", "-5.0"},
       // The common thousands and millions format, and a section writing its own minus.
@@ -420,13 +435,34 @@ TEST(NumFormatRender, ConditionalSections) {
       {-5, "[>=1000]0.0,\"K\";\\-0", "-5"},
       {-0.001, "[>=1000]0.0,\"K\";0.00", "0.00"},
       {5, "[<=0]0;0.0", "5.0"},
-      {-5, "[<=0]0;0.0", "5"},
+      {-5, "[<=0]0;0.0", "-5"},
       {100, "[>=100]0;0.0", "100"},
       {99, "[>=100]0;0.0", "99.0"},
       {5, "[<>5]0;0.0", "5.0"},
       {6, "[<>5]0;0.0", "6"},
       {5, "[>100]0;[<0]0.0", "5"},
       {1500, "[Red][>=1000]#,##0;[Blue]0", "1,500"},
+      // A '-' within a section's text is no sign of its own.
+      {-5000, "[<-1000]0.0,\"K-EUR\";0", "-5.0K-EUR"},
+      {-500, "[<-1000]0.0,\"K-EUR\";0", "-500"},
+      {-5, "[>=1000]0.0,\"K\";0\" - net\"", "-5 - net"},
+      {-5, "[>=1000]0.0,\"K-\";0", "-5"},
+      {-5000, "[<-1000]\"K-\"0.0;0", "-K-5000.0"},
+      // A sign leading the number, quoted or escaped, or a lone '-' after it, is.
+      {-5000, "[<-1000]\"-\"0.0,\"K\";0", "-5.0K"},
+      {-5000, "[<-1000]\\-0.0,\"K\";0", "-5.0K"},
+      {-5000, "[<-1000]\"- \"0.0,\"K\";0", "- 5.0K"},
+      {-5000, "[<-1000]\"EUR \"-0.0,\"K\";0", "EUR -5.0K"},
+      {-5, "[>=1000]0.0,\"K\";\"(\"0\")\"", "(5)"},
+      {-5, "[>=1000]0.0,\"K\";\"(EUR) \"0", "-(EUR) 5"},
+      {-5, "[>=1000]0.0,\"K\";0-", "5-"},
+      {-5, "[>=1000]0.0,\"K\";0\\-", "5-"},
+      // Below zero, below -1: the same rule.
+      {-3, "[<0]0;0", "-3"},
+      {-3, "[<=0]0;0", "-3"},
+      {-3, "[<-1]0;0", "-3"},
+      {-3, "[<0](0);0", "(3)"},
+      {-3, "[<0]\\-0;0", "-3"},
   };
   ExpectRendered(cases, fs);
 }

@@ -6,6 +6,7 @@
 #include <locale.h>
 
 #include "app/ScopeExit.h"
+#include "app/SysUtils.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/Workbook.h"
 #include "sheet/Worksheet.h"
@@ -21,7 +22,6 @@ std::unique_ptr<TFormatSettings>& EngineSettingsPtr() {
   return settings;
 }
 
-bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 bool IsLetterChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsOperatorChar(char c) { return c != '\0' && std::strchr("%&()*+-/<=>^", c) != nullptr; }
@@ -97,7 +97,7 @@ TsTokenKind TsExpressionScanner::GetToken() {
   else if (c == '[' && FParser->Dialect() == dlOpenDocument) FTokenKind = DoOdsReference();
   else if (c == FParser->ListSeparator() || IsOperatorChar(c)) FTokenKind = DoOperator();
   else if (c == '"') FTokenKind = DoString();
-  else if (IsDigitChar(c) || c == fs.DecimalSeparator) FTokenKind = DoNumber();
+  else if (IsDigit(c) || c == fs.DecimalSeparator) FTokenKind = DoNumber();
   else if (c == '#') FTokenKind = DoError();
   else if (IsLetterChar(c) || c == '$' || c == '\'' || StartsWithNonAsciiLetter(std::string_view(FSource).substr(FPos)))
     FTokenKind = DoIdentifier();
@@ -163,7 +163,7 @@ TsTokenKind TsExpressionScanner::DoNumber() {
     const char c = Cur();
     const char prev = FTokenText.empty() ? '\0' : FTokenText.back();
     const bool afterE = prev == 'e' || prev == 'E';
-    if (IsDigitChar(c) || c == dec || ((c == 'e' || c == 'E') && !FTokenText.empty()) ||
+    if (IsDigit(c) || c == dec || ((c == 'e' || c == 'E') && !FTokenText.empty()) ||
         ((c == '+' || c == '-') && afterE)) {
       FTokenText += c;
       ++FPos;
@@ -313,7 +313,7 @@ TsTokenKind TsExpressionScanner::DoOdsReference() {
     }
     uint64_t r = 0;
     size_t digits = 0;
-    while (!AtEnd() && IsDigitChar(Cur())) {
+    while (!AtEnd() && IsDigit(Cur())) {
       r = r * 10 + static_cast<uint64_t>(take() - '0');
       if (++digits > 10) throw illegal();
     }

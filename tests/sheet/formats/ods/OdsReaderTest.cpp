@@ -127,6 +127,8 @@ const TKnownDifference KnownDifferences[] = {
     {"office", "Styles", 4, 3, "-5"},
     {"office-gnumeric", "Styles", 2, 3, "-5"},
     {"office-gnumeric", "Styles", 4, 3, "-5"},
+    // So does one whose section takes only values below zero ('[<0]').
+    {"office-gnumeric", "Styles", 3, 1, "-5neg"},
     // LibreOffice leaves out the line breaks of Gnumeric's texts (as above).
     {"office-gnumeric", "Texts", 1, 1, "one\ntwo"},
     {"office-gnumeric", "Texts", 2, 1, "a\nb\nc"},
