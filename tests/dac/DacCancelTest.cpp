@@ -36,7 +36,9 @@ using std::chrono::steady_clock;
 // A table of one row on the target, which another session holds locked
 // (SQLite: the whole file) until Release.
 struct TLockedRow {
-  explicit TLockedRow(const TDacTarget& target) : Target(target), Db(target), Table("cancel_" + target.Name) {
+  // name: the test's own, as the tests of one server run side by side.
+  TLockedRow(const TDacTarget& target, const std::string& name)
+      : Target(target), Db(target), Table("cancel_" + name + "_" + target.Name) {
     Db.DropTable(Table);
     Db.Connection.ExecSQL("CREATE TABLE " + Table + " (id integer primary key, v varchar(20))");
     Db.Connection.ExecSQL("INSERT INTO " + Table + " VALUES (1, 'a')");
@@ -78,7 +80,7 @@ protected:
 };
 
 TEST_P(DacCancel, AStatementWaitingOnALockIsCancelledAndTheConnectionGoesOn) {
-  TLockedRow row(GetParam());
+  TLockedRow row(GetParam(), "wait");
   constexpr auto Deadline = std::chrono::seconds(3);
   std::atomic<bool> done{false}, released{false};
   // The signal comes just after the statement began.
@@ -131,7 +133,7 @@ TEST_P(DacCancel, AStatementBegunAfterTheSignalHasItsGraceBeforeItIsCancelled) {
   };
   const Case cases[] = {{"ending work", true}, {"stuck", false}};
   constexpr auto Grace = milliseconds(1000);
-  TLockedRow row(GetParam());
+  TLockedRow row(GetParam(), "grace");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     if (!row.Other.InTransaction()) row.Hold();
@@ -310,7 +312,7 @@ TEST(DacCancelMySql, ACancelSlowToConnectHoldsNoLockAndSparesTheNextStatement) {
   const TDacTarget target = DacTargetNamed("MySQL");
   if (std::string why = DacTargetMissing(target); !why.empty()) GTEST_SKIP() << why;
   TRelay relay(MySqlSetting("host"), MySqlSetting("port"));
-  TLockedRow row(target);
+  TLockedRow row(target, "relay");
   TDacConnection load;
   target.Setup(load, row.Db.Folder.Path());
   load.SetServer("127.0.0.1");
