@@ -303,6 +303,14 @@ void TsSpreadOpenDocReader::ApplyStyleToCell(TCell* cell, int styleIndex) {
 
 double TsSpreadOpenDocReader::DateOffset() const { return FNullDate; }
 
+// Days from the null date as the serial a date or time format shows: a
+// value from 0 to below one day is a time of day; any other, negative ones
+// too (1903-12-31 22:30 is -0.0625 in a 1904 workbook), a day from the null
+// date.
+double TsSpreadOpenDocReader::SerialOfDays(double days) const {
+  return days >= 0 && days < 1 ? days : days + DateOffset();
+}
+
 // --- the package ---
 
 void TsSpreadOpenDocReader::ReadFile(const std::string& fileName, std::string_view password,
@@ -1012,7 +1020,7 @@ void TsSpreadOpenDocReader::StoreNumber(TCell* cell, const TCellAttrs& a, const 
   const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
   const TsNumFormatParams* params = FWorkbook.NumberFormatAt(fmt->NumberFormatIndex);
   if (IsDateOrTimeFormat(params)) {
-    if (!IsTimeIntervalFormat(params) && v >= 1.0) v += DateOffset();
+    if (!IsTimeIntervalFormat(params)) v = SerialOfDays(v);
     FSheet->SetCellDateTime(cell, v);
   } else if (IsTextFormat(params)) {
     // Not the paragraph's text: Gnumeric writes its minus signs there as
@@ -1064,7 +1072,7 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
     if (!TryNumberValue(a.Value, v)) {
       StoreUnreadableValue(cell, a.Value, "is no number", content);
     } else if (IsDateTimeKind(fmt->NumberFormat)) {
-      if (fmt->NumberFormat != nfTimeInterval && v >= 1.0) v += DateOffset();
+      if (fmt->NumberFormat != nfTimeInterval) v = SerialOfDays(v);
       FSheet->SetCellDateTime(cell, v);
     } else {
       FSheet->SetCellNumber(cell, v);
@@ -1112,8 +1120,8 @@ bool TsSpreadOpenDocReader::ReadDateTimeValue(const TCellAttrs& a, bool interval
   if (!TryIsoDuration(a.TimeValue, v)) return false;
   if (interval) return true;
   // Under a date or time format a duration counts from the null date, as
-  // a number does: below one day it is a time of day.
-  if (v < 0 || v >= 1) v += DateOffset();
+  // a number does.
+  v = SerialOfDays(v);
   static const double first = static_cast<double>(DaysFromCivil(1, 1, 1) - DaysFromCivil(1899, 12, 30));
   static const double end = static_cast<double>(DaysFromCivil(10000, 1, 1) - DaysFromCivil(1899, 12, 30));
   return v >= first && v < end;

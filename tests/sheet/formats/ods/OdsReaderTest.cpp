@@ -254,25 +254,29 @@ TEST(OdsFixtures, NumberStylesOfOfficePrograms) {
 // (literal text, no percentage), text embedded between the digits, the
 // engineering form, fractions grouped and with a whole zero, decimals padded
 // with blanks.
-TEST(OdsFixtures, NumberStylesOfLibreOffice) { ExpectSheetsMatchExports("numbers", {"Numbers"}); }
+TEST(OdsFixtures, NumberStylesOfLibreOfficeAndGnumeric) {
+  for (const char* file : {"numbers", "numbers-gnumeric"}) ExpectSheetsMatchExports(file, {"Numbers"});
+}
 
 // Negative durations ("-PT24H00M00S") and, in a 1904 workbook, date-times
 // on the null date, which state their date.
 TEST(OdsFixtures, DurationsAndTheNullDateOfA1904Workbook) {
-  ExpectRowsAsExported("durations-1904", "Times", {1, 4, 5, 6});
-  // Negative elapsed times: their values, whatever the renderer shows.
-  TsWorkbook workbook;
-  ReadOds(workbook, ReadFileText(Dir + "durations-1904.ods"));
-  TsWorksheet* sheet = workbook.WorksheetNamed("Times");
-  ASSERT_NE(sheet, nullptr);
-  const struct {
-    uint32_t Row, Col;
-    double Value;
-  } values[] = {{1, 1, -1}, {1, 2, -0.5}, {1, 3, 1.25}, {2, 1, -0.5}, {2, 2, 0.75}, {2, 3, 2.5}};
-  for (const auto& v : values) {
-    const TCell* cell = sheet->LookupCell(v.Row, v.Col);
-    ASSERT_NE(cell, nullptr) << v.Row << "," << v.Col;
-    EXPECT_NEAR(cell->NumberValue, v.Value, 1e-9) << v.Row << "," << v.Col;
+  for (const char* file : {"durations-1904", "durations-1904-gnumeric"}) {
+    ExpectRowsAsExported(file, "Times", {1, 4, 5, 6});
+    // Negative elapsed times: their values, whatever the renderer shows.
+    TsWorkbook workbook;
+    ReadOds(workbook, ReadFileText(Dir + file + ".ods"));
+    TsWorksheet* sheet = workbook.WorksheetNamed("Times");
+    ASSERT_NE(sheet, nullptr);
+    const struct {
+      uint32_t Row, Col;
+      double Value;
+    } values[] = {{1, 1, -1}, {1, 2, -0.5}, {1, 3, 1.25}, {2, 1, -0.5}, {2, 2, 0.75}, {2, 3, 2.5}};
+    for (const auto& v : values) {
+      const TCell* cell = sheet->LookupCell(v.Row, v.Col);
+      ASSERT_NE(cell, nullptr) << file << " " << v.Row << "," << v.Col;
+      EXPECT_NEAR(cell->NumberValue, v.Value, 1e-9) << file << " " << v.Row << "," << v.Col;
+    }
   }
 }
 
@@ -602,6 +606,9 @@ TEST(OdsReader, DatesTimesAndNullDates) {
       {"1904-01-01", R"(office:value-type="time" office:time-value="-PT1H30M" table:style-name="ce3")",
        1462 - 1.5 / 24},
       {"1904-01-01", R"(office:value-type="time" office:time-value="-PT1H30M" table:style-name="ce2")", -1.5 / 24},
+      // A negative number counts back from the null date as well.
+      {"1904-01-01", R"(office:value-type="float" office:value="-0.0625" table:style-name="ce3")", 1462 - 1.5 / 24},
+      {"1904-01-01", R"(office:value-type="float" office:value="-0.0625" table:style-name="ce2")", -1.5 / 24},
       // Dates alone.
       {"1899-12-30", R"(office:value-type="date" office:date-value="2024-03-01" table:style-name="ce1")", 45352},
       {"1904-01-01", R"(office:value-type="date" office:date-value="1904-01-01" table:style-name="ce1")", 1462},
