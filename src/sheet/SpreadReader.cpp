@@ -158,7 +158,7 @@ void TsCustomSpreadReader::StoreNumberAsText(TsWorksheet& sheet, TCell* cell, do
 namespace {
 
 // The text is a finite number and nothing else.
-bool IsWholeNumber(std::string_view text, double& number) {
+bool IsFiniteNumberText(std::string_view text, double& number) {
   const char* end = text.data() + text.size();
   const auto [p, ec] = std::from_chars(text.data(), end, number);
   return !text.empty() && ec == std::errc() && p == end && std::isfinite(number);
@@ -172,7 +172,7 @@ void TsCustomSpreadReader::StoreBooleanText(TsWorksheet& sheet, TCell* cell, std
     sheet.SetCellBoolean(cell, true);
   } else if (text == "0" || SameText(text, "false")) {
     sheet.SetCellBoolean(cell, false);
-  } else if (anyNumber && IsWholeNumber(text, number)) {
+  } else if (anyNumber && IsFiniteNumberText(text, number)) {
     sheet.SetCellBoolean(cell, number != 0);
   } else {
     FWorkbook.LogErrorFormatted("Error reading cell %s!%s: \"%s\" is no boolean value; the cell is left empty.",
