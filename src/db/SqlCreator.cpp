@@ -166,7 +166,7 @@ std::string TSqlCreator::BuildSql() {
   Prepare();
   std::string loadType = LowerCase(FTableStruct->LoadType);
   if (loadType == "update") return BuildUpdateSql();
-  if (loadType == "upsert") return BuildUpsertSql();
+  if (loadType == "upsert") return UpsertUpdatesThenInserts() ? BuildUpdateSql() : BuildUpsertSql();
   return BuildInsertSql();
 }
 
@@ -217,18 +217,54 @@ std::string TSqlCreator::BuildUpdateSql() {
 std::string TSqlCreator::BuildUpsertSql() {
   EnsurePrepared();
   const TTableStruct& ts = *FTableStruct;
-  if (KeyIsUnique().value_or(false))
+  if (UpsertWay() == TUpsertWay::UniqueKeyStatement)
     return Helper().BuildUniqueKeyUpsertSql(ts.SchemaName, ts.TableName, ts.Key, ts.FieldNames, FValueExprs);
   return Helper().BuildUpsertSql(ts.SchemaName, ts.TableName, ts.Key, ts.FieldNames, FValueExprs);
 }
 
+TSqlCreator::TUpsertWay TSqlCreator::UpsertWay() {
+  const std::optional<bool> unique = KeyIsUnique();
+  // No server was asked (a script): the kind's statement.
+  if (!unique) return TUpsertWay::Statement;
+  const TDBHelper& helper = Helper();
+  if (!helper.BuildsUpsert()) return TUpsertWay::UpdateThenInsert;
+  // An insert-or-update statement checks the new row before it finds the
+  // row of its key: without a required column it fails for a key that is there.
+  const bool complete = OmittedRequiredColumns().empty();
+  if (*unique && complete) return TUpsertWay::UniqueKeyStatement;
+  // PostgreSQL's other statement updates first and inserts only a new key.
+  return helper.UpsertNeedsUniqueKey() || !complete ? TUpsertWay::UpdateThenInsert : TUpsertWay::Statement;
+}
+
 bool TSqlCreator::UpsertUpdatesThenInserts() {
-  return SameText(FTableStruct->LoadType, "upsert") && Helper().UpsertNeedsUniqueKey() && KeyIsUnique() == false;
+  return SameText(FTableStruct->LoadType, "upsert") && UpsertWay() == TUpsertWay::UpdateThenInsert;
+}
+
+std::string TSqlCreator::UpdateThenInsertReason() {
+  if (!UpsertUpdatesThenInserts()) return std::string();
+  const std::string table = GetQualifiedTableName();
+  if (!Helper().BuildsUpsert()) return "The target of " + table + " has no insert-or-update statement";
+  const std::vector<std::string>& omitted = OmittedRequiredColumns();
+  if (!omitted.empty())
+    return "The load does not write " + JoinStrings(omitted, ", ") + " of " + table +
+           ", which a new row needs (NOT NULL without a default): a new key is rejected";
+  return "The key " + FTableStruct->Key + " of " + table + " is not a unique key that the database's " +
+         "insert-or-update statement settles a row on alone (no primary key or unique index of its own, or, " +
+         "on MariaDB, not the table's one unique key)";
 }
 
 std::optional<bool> TSqlCreator::KeyIsUnique() {
   if (!FKeyIsUnique) FKeyIsUnique = FTableStruct->KeyIsUnique();
   return *FKeyIsUnique;
+}
+
+const std::vector<std::string>& TSqlCreator::OmittedRequiredColumns() {
+  if (!FOmitted) {
+    FOmitted.emplace();
+    for (const std::string& column : FTableStruct->RequiredColumns())
+      if (FTableStruct->FieldNames.IndexOf(column) < 0) FOmitted->push_back(column);
+  }
+  return *FOmitted;
 }
 
 std::string TSqlCreator::BuildTruncateSql() { return "truncate table " + GetQualifiedTableName(); }
