@@ -111,6 +111,19 @@ public:
   // value is no date of its format, or none the program reads.
   TDateTime ValueToDateTime(int fieldIndex, const std::string& value);
   void ClearDateFormats();
+  // Whether the field's column keeps a time's UTC offset (PostgreSQL's
+  // timestamptz and timetz).
+  bool KeepsTimeZone(int fieldIndex) const;
+  // A date text as prepared for the database, fitted to the field the same
+  // way on every target. A time with a UTC offset ("+02:00", "Z") is
+  // refused (EConvertError naming the text and the field) unless the column
+  // keeps one: converting it to a column without a time zone would guess
+  // the zone the column's times are in. More than six decimals of a second
+  // (what the databases hold at most) are rounded to six, carried into the
+  // seconds and on. false: the text fits as it is; true: fitted is the text
+  // to use. given: the value as the source wrote it, for the message.
+  static bool FitDateTimeText(std::string_view text, std::string_view given, const std::string& fieldName,
+                              bool keepsZone, std::string& fitted);
 
 private:
   // The helper of the kind, or the base dialect (names as written) without one.

@@ -522,6 +522,57 @@ TEST_P(WriteValuesTest, DateTextsAreReadOneWayOrRefusedOnEveryTargetAndPath) {
   }
 }
 
+// A date-time text loads the same on every target and path. A time with a
+// UTC offset is refused with its row, naming the text and the field: a
+// column without a time zone would keep the time as written (dropping the
+// offset) or refuse it, depending on the database. More than six decimals
+// of a second are rounded to six, carried into the next day where they
+// reach it (the column's own precision then keeps milliseconds here).
+TEST_P(WriteValuesTest, DateTimeTextsWithAnOffsetOrManyDecimalsLoadAlikeOnEveryTargetAndPath) {
+  const TDacTarget& t = GetParam();
+  struct TCase {
+    const char* Text;
+    const char* Loaded;  // nullptr: refused
+  };
+  const TCase cases[] = {{"2024-03-05 14:30:00", "2024-03-05 14:30:00.000"},
+                         {"2024-03-05 14:30:00.125", "2024-03-05 14:30:00.125"},
+                         {"2024-03-05 14:30:00.1239999", "2024-03-05 14:30:00.124"},
+                         {"2024-12-31 23:59:59.9999996", "2025-01-01 00:00:00.000"},
+                         {"2024-03-05 14:30:00+02:00", nullptr},
+                         {"2024-03-05T14:30:00Z", nullptr},
+                         {"2024-03-05 14:30:00.1234567-05:00", nullptr}};
+  Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, ts " + t.DateTime + ")");
+  std::vector<TRow> rows;
+  std::vector<std::string> loaded;
+  int refused = 0;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string id = IntToStr(static_cast<int64_t>(i + 1));
+    rows.push_back({id, cases[i].Text});
+    if (cases[i].Loaded)
+      loaded.push_back(id + "|" + cases[i].Loaded);
+    else
+      ++refused;
+  }
+  for (const TWriteMode& mode : AllWriteModes) {
+    SCOPED_TRACE(mode.Mode);
+    std::string errors;
+    TWriteResult r = WriteInMode(mode, rows, errors);
+    EXPECT_EQ(r.FailedRows, refused) << errors;
+    TDacQuery q(&Db->Connection());
+    q.SetSQL("select id, ts from " + Name + " order by id");
+    q.Open();
+    std::vector<std::string> table;
+    for (; !q.Eof(); q.Next())
+      table.push_back(q.Fields(0).AsString() + "|" + FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", q.Fields(1).AsDateTime()));
+    EXPECT_EQ(table, loaded) << errors;
+    for (const TCase& c : cases) {
+      if (c.Loaded) continue;
+      const std::string named = "'" + std::string(c.Text) + "' is not a date for the field ts: it is a time with a UTC offset";
+      EXPECT_NE(errors.find(named), std::string::npos) << named << "\n" << errors;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, WriteValuesTest, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);
 
 }  // namespace
