@@ -53,6 +53,8 @@ std::vector<std::string> TDacSession::PrimaryKeyColumns(const std::string&) { re
 
 std::vector<std::string> TDacSession::UniqueKeyColumns(const std::string&) { return {}; }
 
+std::vector<std::string> TDacSession::RequiredColumns(const std::string&) { return {}; }
+
 void TDacSession::BeginAtomic(bool& ownTransaction) {
   ownTransaction = !InTransaction();
   if (ownTransaction)

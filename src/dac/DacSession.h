@@ -144,6 +144,10 @@ public:
   // settles a conflicting row on it (INSERT ... ON CONFLICT). Empty when
   // there is none, or the server has no such clause or cannot say.
   virtual std::vector<std::string> UniqueKeyColumns(const std::string& table);
+  // The columns an insert must give a value (NOT NULL, without a default,
+  // not numbered or computed by the server), in table order; empty when
+  // there is none or the server cannot say.
+  virtual std::vector<std::string> RequiredColumns(const std::string& table);
 
   // A unit of work that must apply wholly or not at all: its own
   // transaction, or a savepoint inside the caller's. ownTransaction tells

@@ -212,6 +212,16 @@ public:
       throw e;
     }
     FThreadId = mysql_thread_id(FConn);
+    // A server whose default is not strict (older ones, many hosted ones)
+    // stores a value a column cannot hold cut, rounded or clipped, with a
+    // warning nobody reads: this program's sessions refuse it with its row,
+    // as the other kinds do. The server's other modes stay.
+    try {
+      ExecuteDirect("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')");
+    } catch (...) {
+      mysql_close(FConn);
+      throw;
+    }
   }
   // The protocol has no cancel of its own: KILL QUERY on a connection of its
   // own ends the statement (the transaction stays). KILL QUERY ends whatever
@@ -313,13 +323,32 @@ public:
            {schema, parts.back()}, [&](auto& row) { cols.push_back(row[0].AsText()); });
     return cols;
   }
-  // One-column unique indexes over the whole column (no prefix length).
+  // ON DUPLICATE KEY UPDATE settles a row on whichever unique key it meets
+  // first: only the one unique key of a table is a key it settles on alone,
+  // when it is one column over the whole column (no prefix length).
   std::vector<std::string> UniqueKeyColumns(const std::string& table) override {
     std::vector<std::string> parts = SplitDacQualifiedName(table, Dialect());
     std::string schema = parts.size() > 1 ? parts[parts.size() - 2] : CurrentSchema();
     std::vector<std::string> cols;
-    Select("SELECT MIN(COLUMN_NAME) FROM information_schema.STATISTICS WHERE NON_UNIQUE = 0 AND TABLE_SCHEMA = :s "
-           "AND TABLE_NAME = :t GROUP BY INDEX_NAME HAVING COUNT(*) = 1 AND MAX(SUB_PART) IS NULL",
+    int keys = 0;
+    Select("SELECT MIN(COLUMN_NAME), COUNT(*) = 1 AND MAX(SUB_PART) IS NULL FROM information_schema.STATISTICS "
+           "WHERE NON_UNIQUE = 0 AND TABLE_SCHEMA = :s AND TABLE_NAME = :t GROUP BY INDEX_NAME",
+           {schema, parts.back()}, [&](auto& row) {
+             ++keys;
+             if (row[1].AsInt64() != 0) cols.push_back(row[0].AsText());
+           });
+    if (keys != 1) cols.clear();
+    return cols;
+  }
+  // NOT NULL columns without a default, not numbered (AUTO_INCREMENT) or
+  // computed by the server.
+  std::vector<std::string> RequiredColumns(const std::string& table) override {
+    std::vector<std::string> parts = SplitDacQualifiedName(table, Dialect());
+    std::string schema = parts.size() > 1 ? parts[parts.size() - 2] : CurrentSchema();
+    std::vector<std::string> cols;
+    Select("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :s AND TABLE_NAME = :t AND "
+           "IS_NULLABLE = 'NO' AND COLUMN_DEFAULT IS NULL AND EXTRA NOT LIKE '%auto_increment%' AND EXTRA NOT LIKE "
+           "'%GENERATED%' ORDER BY ORDINAL_POSITION",
            {schema, parts.back()}, [&](auto& row) { cols.push_back(row[0].AsText()); });
     return cols;
   }

@@ -400,6 +400,19 @@ public:
     return cols;
   }
 
+  // NOT NULL columns without a default (a computed column has one), not
+  // identity columns.
+  std::vector<std::string> RequiredColumns(const std::string& table) override {
+    if (FRedshift) return {};
+    std::string sql = "SELECT a.attname FROM pg_attribute a WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT "
+                      "a.attisdropped AND a.attnotnull AND NOT a.atthasdef";
+    if (PQserverVersion(FConn) >= 100000) sql += " AND a.attidentity = ''";
+    TResult res = ExecParams(sql + " ORDER BY a.attnum", {table});
+    std::vector<std::string> cols;
+    for (int row = 0; row < PQntuples(res.get()); ++row) cols.emplace_back(PQgetvalue(res.get(), row, 0));
+    return cols;
+  }
+
 private:
   PGconn* FConn = nullptr;
   std::shared_ptr<PGcancel> FCancel;

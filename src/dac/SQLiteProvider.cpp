@@ -354,6 +354,17 @@ public:
   // A one-column primary key (also the rowid's INTEGER PRIMARY KEY, which
   // has no index of its own) and one-column unique indexes on a plain
   // column that cover every row (not partial).
+  // NOT NULL columns without a default, save the INTEGER PRIMARY KEY alone
+  // (the rowid, numbered when not given); computed columns are not listed.
+  std::vector<std::string> RequiredColumns(const std::string& table) override {
+    std::vector<std::string> parts = SplitDacQualifiedName(table, Dialect());
+    std::string schema = parts.size() > 1 ? parts[parts.size() - 2] : "main";
+    std::vector<std::string> cols;
+    Each("SELECT name FROM pragma_table_info(?1, ?2) WHERE \"notnull\" AND dflt_value IS NULL AND NOT (pk = 1 AND "
+         "upper(type) = 'INTEGER' AND (SELECT count(*) FROM pragma_table_info(?1, ?2) WHERE pk > 0) = 1) ORDER BY cid",
+         {parts.back(), schema}, [&](auto& row, auto&) { cols.push_back(row[0]); });
+    return cols;
+  }
   std::vector<std::string> UniqueKeyColumns(const std::string& table) override {
     std::vector<std::string> cols = PrimaryKeyColumns(table);
     if (cols.size() > 1) cols.clear();

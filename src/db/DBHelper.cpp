@@ -46,6 +46,8 @@ std::string TDBHelper::BuildUniqueKeyUpsertSql(std::string_view schema, std::str
 
 bool TDBHelper::UpsertNeedsUniqueKey() const { return false; }
 
+bool TDBHelper::BuildsUpsert() const { return false; }
+
 std::string TDBHelper::ParamValueExpr(std::string_view paramName, std::string_view /*nativeType*/) const {
   return ":" + std::string(paramName);
 }

@@ -47,6 +47,10 @@ public:
   // the key has none, each row is updated by key and inserted when the
   // update found no row.
   virtual bool UpsertNeedsUniqueKey() const;
+  // Whether the kind builds an upsert statement at all (false: BuildUpsertSql
+  // raises); a target without one updates by key and inserts when the
+  // update found no row.
+  virtual bool BuildsUpsert() const;
   // What stands for an ordinary field's value (":" + parameter name).
   virtual std::string ParamValueExpr(std::string_view paramName, std::string_view nativeType) const;
   // What stands for a LOB field's value (":" + parameter name).

@@ -52,3 +52,10 @@ std::optional<bool> TDBTableStruct::KeyIsUnique() const {
     if (SameText(column, Trim(Key))) return true;
   return false;
 }
+
+std::vector<std::string> TDBTableStruct::RequiredColumns() const {
+  TDacConnection* connection = FFactory ? FFactory->GetConnection() : nullptr;
+  std::unique_ptr<TDBHelper> helper = NewDBHelper(GetDBType());
+  if (!connection || !connection->Connected() || !helper) return {};
+  return connection->Session().RequiredColumns(helper->QualifiedName(SchemaName, TableName));
+}

@@ -15,6 +15,8 @@ public:
   void FillStruct();
   // Asks the table's server; none without a connected factory or a key.
   std::optional<bool> KeyIsUnique() const override;
+  // Asks the table's server; none without a connected factory.
+  std::vector<std::string> RequiredColumns() const override;
 
 private:
   void FetchFieldNamesAndTypes(const std::string& sql);

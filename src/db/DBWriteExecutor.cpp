@@ -276,6 +276,7 @@ void TDBWriteExecutor::PrepareColumns() {
       FDateColumns[static_cast<size_t>(i)].Format = st->DateFormats.Values(name);
       FDateColumns[static_cast<size_t>(i)].TimeOnly = FSqlCreator->GetFieldType(i) == ftTime;
       FDateColumns[static_cast<size_t>(i)].Order = st->SourceDateOrder(i);
+      FDateColumns[static_cast<size_t>(i)].KeepsZone = FSqlCreator->KeepsTimeZone(i);
     }
   }
 }
@@ -284,7 +285,9 @@ const std::string& TDBWriteExecutor::DateText(int columnIndex, const std::string
   TDateColumn& column = FDateColumns[static_cast<size_t>(columnIndex)];
   if (!column.Parser) return FDateText = FSqlCreator->NormalizeDateValue(columnIndex, value);
   // The program reads the date itself: the database never reads a text its own way.
-  return column.Parser->PrepareDateValue(value, column.Format, column.TimeOnly, FieldName(columnIndex), column.Order);
+  const std::string& name = FieldName(columnIndex);
+  const std::string& text = column.Parser->PrepareDateValue(value, column.Format, column.TimeOnly, name, column.Order);
+  return TSqlCreator::FitDateTimeText(text, value, name, column.KeepsZone, FDateText) ? FDateText : text;
 }
 
 bool TDBWriteExecutor::IsNullIf(int columnIndex, std::string_view value) const {

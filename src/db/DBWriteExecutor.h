@@ -199,6 +199,7 @@ private:
     std::string Format;
     bool TimeOnly = false;  // a time column: a time alone is a value
     TDateOrder Order = TDateOrder::Unknown;  // how the source writes the column's dates, where it knows
+    bool KeepsZone = false;  // the column keeps a time's UTC offset
   };
   std::vector<TDateColumn> FDateColumns;  // per column; no parser for other columns
   std::string FDateText;  // DateText's text when the statement builder made it

@@ -6,6 +6,7 @@ class TMsSqlDBHelper : public TDBHelper {
 public:
   std::string QuoteName(std::string_view name) const override;
   int CommitInterval() const override;
+  bool BuildsUpsert() const override { return true; }
   std::string BuildUpsertSql(std::string_view schema, std::string_view table, std::string_view key,
                              const TStringList& fieldNames, const TStringList& valueExprs) const override;
   std::string ParamValueExpr(std::string_view paramName, std::string_view nativeType) const override;

@@ -7,6 +7,7 @@ public:
   std::string QuoteName(std::string_view name) const override;
   std::string EscapeString(std::string_view value) const override;
   int CommitInterval() const override;
+  bool BuildsUpsert() const override { return true; }
   std::string BuildUpsertSql(std::string_view schema, std::string_view table, std::string_view key,
                              const TStringList& fieldNames, const TStringList& valueExprs) const override;
   // ON DUPLICATE KEY finds the row by a unique key only.

@@ -49,19 +49,19 @@ void TOneByOneExecutor::Prepare() {
     FUncommitted = 0;
     FHeld.SetFieldCount(FFieldNames->Count());
     FHeld.Clear();
+    FWaiting.SetFieldCount(FFieldNames->Count());
+    FWaiting.Clear();
     if (FQuery->Prepared()) FQuery->UnPrepare();
     FInsert.reset();
     FInsertParams.clear();
     FRunning = FQuery;
+    // An upsert that takes two statements: BuildSql is its update.
     FQuery->SetSQL(FSqlCreator->BuildSql());
     if (FSqlCreator->UpsertUpdatesThenInserts()) {
-      FQuery->SetSQL(FSqlCreator->BuildUpdateSql());
       FInsert = std::make_unique<TDacQuery>(connection);
       FInsert->SetSQL(FSqlCreator->BuildInsertSql());
-      TLog::GetGlobalLogger()->Info("The key " + FSqlCreator->GetTableStruct()->Key + " of " +
-                                    FSqlCreator->GetQualifiedTableName() +
-                                    " has no primary key or unique index: each row is updated by key, and inserted "
-                                    "when no row was updated.");
+      TLog::GetGlobalLogger()->Info(FSqlCreator->UpdateThenInsertReason() +
+                                    ": each row is updated by key, and inserted when no row was updated.");
     }
     if (!FSqlCreator->HasLobFields()) {
       FQuery->Prepare();
@@ -262,7 +262,7 @@ void TOneByOneExecutor::WriteRow(int loadRow) {
     if (FInCallerTransaction || !UseTransaction() || SingleTransaction())
       FailWith("The rows written since the last commit were rolled back", ErrorReason(e));
     ++FUncommitted;
-    RecoverHeld(e, kind);
+    RecoverHeld(e, kind, false);
     // The rows after it go into a transaction of their own again.
     StartNextTransaction();
     return;
@@ -293,8 +293,10 @@ void TOneByOneExecutor::CommitHeld(bool last) {
     connection->Commit();
     FCommittedRows += std::exchange(FUncommitted, 0);
     FHeld.Clear();
+    // Rows that waited for rows written after them may go in now.
+    RetryWaiting(last);
   } catch (const std::exception& e) {
-    RecoverHeld(e, ClassifyFailure(e, connection, true, true));
+    RecoverHeld(e, ClassifyFailure(e, connection, true, true), last);
   }
   if (!last) StartNextTransaction();
 }
@@ -330,7 +332,7 @@ void TOneByOneExecutor::FailWith(const std::string& what, const std::string& mes
   FailWork(what + ": " + message);
 }
 
-void TOneByOneExecutor::RecoverHeld(const std::exception& error, TWriteFailure kind) {
+void TOneByOneExecutor::RecoverHeld(const std::exception& error, TWriteFailure kind, bool last) {
   RollbackQuietly();
   const std::string what = "The rows written since the last commit were rolled back";
   if (kind == TWriteFailure::Stop) FailWith(what, ErrorReason(error));
@@ -339,6 +341,24 @@ void TOneByOneExecutor::RecoverHeld(const std::exception& error, TWriteFailure k
   if (kind == TWriteFailure::Retry)
     TLog::GetGlobalLogger()->Log(LogLevelWarn, "The database undid the open transaction (" + ErrorReason(error) +
                                                    "); its " + IntToStr(FHeld.Count()) + " rows are written again.");
+  // Rows waiting from earlier blocks are written with these, which they may need.
+  FHeld.Append(FWaiting);
+  FWaiting.Clear();
+  WriteHeldAgain(kind, last);
+}
+
+void TOneByOneExecutor::RetryWaiting(bool last) {
+  if (FWaiting.Count() == 0) return;
+  // No rows are held once they committed: the waiting rows take their place.
+  FHeld.Clear();
+  FHeld.Append(FWaiting);
+  FWaiting.Clear();
+  FUncommitted = FHeld.Count();
+  WriteHeldAgain(TWriteFailure::Data, last);
+}
+
+void TOneByOneExecutor::WriteHeldAgain(TWriteFailure kind, bool last) {
+  const std::string what = "The rows written since the last commit were rolled back";
   FSettled.assign(static_cast<size_t>(FHeld.Count()), 0);
   for (int attempt = 1;; ++attempt) {
     if (kind == TWriteFailure::Retry) {
@@ -348,7 +368,7 @@ void TOneByOneExecutor::RecoverHeld(const std::exception& error, TWriteFailure k
     FLate.clear();
     try {
       WriteHeldAlone(0, FHeld.Count());
-      WriteLateRows();
+      WriteLateRows(!last);
       break;
     } catch (const ERetryWork& e) {
       if (attempt >= MaxWriteAttempts)
@@ -401,7 +421,8 @@ bool TOneByOneExecutor::TryHeldRows(const std::vector<int>& records, bool atOnce
       if (kind == TWriteFailure::Row) {
         const auto* dac = dynamic_cast<const EDacError*>(&e);
         const bool constraint = atOnce && dac && StartsStr("23", dac->SqlState());
-        (constraint ? late : rejected).push_back({j, ErrorReason(e), FRunning->SQL()});
+        // A row naming one not there yet may go in once that one is written.
+        (constraint ? late : rejected).push_back({j, ErrorReason(e), FRunning->SQL(), constraint && dac->SqlState() == "23503"});
         return;
       }
       RollbackQuietly();
@@ -465,7 +486,7 @@ void TOneByOneExecutor::WriteHeldAlone(int lo, int hi) {
   // The commit refused the rows: the halves are tried apart, down to the
   // single row it refuses, which may still go in after the rows it needs.
   if (records.size() == 1) {
-    FLate.push_back({records[0], refusal, std::string()});
+    FLate.push_back({records[0], refusal, std::string(), true});
     return;
   }
   const int mid = lo + (hi - lo) / 2;
@@ -479,7 +500,7 @@ bool TOneByOneExecutor::IsLate(int record) const {
   return false;
 }
 
-void TOneByOneExecutor::WriteLateRows() {
+void TOneByOneExecutor::WriteLateRows(bool keepWaiting) {
   // Rows that needed rows written after them: each alone again, in
   // rounds, for as long as more of them go in.
   for (int round = 0; round < MaxWaitingRounds && !FLate.empty(); ++round) {
@@ -492,7 +513,7 @@ void TOneByOneExecutor::WriteLateRows() {
       if (TryHeldRows({r->Record}, true, rejected, late, refusal))
         SettleCommitted({r->Record}, rejected, late);
       else
-        FLate.push_back({r->Record, refusal, std::string()});
+        FLate.push_back({r->Record, refusal, std::string(), true});
     }
     if (FLate.size() == before) break;
   }
@@ -509,7 +530,14 @@ void TOneByOneExecutor::WriteLateRows() {
   }
   for (const THeldFailure& r : FLate) {
     FSettled[static_cast<size_t>(r.Record)] = 1;
-    RejectRow(FHeld.RowNumber(r.Record), ValuesOf(FHeld, r.Record), r.Reason, r.Statement);
+    // A row that needs rows not written yet waits for the next commit, as
+    // long as its caller still knows it (within the rows it may hand back).
+    const int row = FHeld.RowNumber(r.Record);
+    if (keepWaiting && r.MayWait && FRowIndex - row < HeldRowsLimit && FWaiting.Count() < HeldRowsLimit) {
+      FWaiting.AppendRecord(FHeld, r.Record);
+      continue;
+    }
+    RejectRow(row, ValuesOf(FHeld, r.Record), r.Reason, r.Statement);
   }
   FLate.clear();
 }

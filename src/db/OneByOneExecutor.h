@@ -4,9 +4,9 @@
 // or sooner once their values pass 16 MB (on PostgreSQL each row in a
 // savepoint of its own). A failing row raises
 // ERowRejected with the database's reason; the rows before it stay. An upsert that the
-// kind cannot write as one statement for the table (SQLite or MariaDB
-// without a unique key on the key column) updates the row by key and
-// inserts it when no row was updated.
+// kind cannot write as one statement for the table (see
+// TSqlCreator::UpsertUpdatesThenInserts) updates the row by key and inserts
+// it when no row was updated.
 //
 // A row counts as written only once its transaction committed. The rows of
 // the open transaction are held until then: when the commit fails, or the
@@ -68,12 +68,20 @@ private:
   // the work fails at the next row.
   void StartNextTransaction();
   // The held rows are written again after the open transaction failed
-  // (failure of the kind given); rows failing alone are rejected.
-  void RecoverHeld(const std::exception& error, TWriteFailure kind);
+  // (failure of the kind given); rows failing alone are rejected, except
+  // rows that need rows not written yet, which wait for the next commit
+  // unless it was the last.
+  void RecoverHeld(const std::exception& error, TWriteFailure kind, bool last);
+  // The held rows in transactions of their own, as RecoverHeld; then no row is held.
+  void WriteHeldAgain(TWriteFailure kind, bool last);
+  // The waiting rows, written again after a commit (last: the last one; what
+  // still fails is rejected).
+  void RetryWaiting(bool last);
   struct THeldFailure {
     int Record;  // in the held rows
     std::string Reason;     // the database's
     std::string Statement;  // for the debug log; empty for a refused commit
+    bool MayWait = false;   // it names a row that may come later (a key checked at commit)
   };
   // Held rows lo..hi-1 not settled yet, in a transaction of their own that
   // is committed; on a refused commit the halves are tried apart, down to
@@ -92,8 +100,9 @@ private:
                        const std::vector<THeldFailure>& late);
   bool IsLate(int record) const;
   // The rows that could not go in before rows written after them: alone
-  // again, then together; what still fails is rejected.
-  void WriteLateRows();
+  // again, then together; what still fails is rejected, or, with
+  // keepWaiting, waits when it may need a row not written yet.
+  void WriteLateRows(bool keepWaiting);
   void SetHeldValues(int record);
   [[noreturn]] void FailWith(const std::string& what, const std::string& message);
 
@@ -112,6 +121,9 @@ private:
   TRecordList FHeld;  // rows of the open transaction
   std::vector<char> FSettled;  // per held row while they are written again
   std::vector<THeldFailure> FLate;  // held rows to try again after the others
+  // Rows refused only for naming rows not written yet (a key checked at
+  // commit, a parent in a later block): tried again after the next commit.
+  TRecordList FWaiting;
   std::string FValue;  // a held value handed to the parameters
   std::string FLastRowState;  // SQLSTATE of the last row's own failure
   std::string FWorkFailure;  // why the work failed after its last commit, raised at the next row

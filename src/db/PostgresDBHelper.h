@@ -8,6 +8,7 @@ class TPostgresDBHelper : public TDBHelper {
 public:
   std::string QuoteName(std::string_view name) const override;
   bool UseTransaction() const override;
+  bool BuildsUpsert() const override { return true; }
   std::string BuildUpsertSql(std::string_view schema, std::string_view table, std::string_view key,
                              const TStringList& fieldNames, const TStringList& valueExprs) const override;
   std::string BuildUniqueKeyUpsertSql(std::string_view schema, std::string_view table, std::string_view key,

@@ -60,6 +60,12 @@ void TRecordList::SetRowNumber(int recordIndex, int rowNumber) {
   FRecords[static_cast<size_t>(recordIndex)].Row = rowNumber;
 }
 
+void TRecordList::AppendRecord(const TRecordList& other, int recordIndex) {
+  if (FFieldCount == 0) FFieldCount = other.FFieldCount;
+  NewRecord(other.RowNumber(recordIndex));
+  for (int c = 0; c < FFieldCount && c < other.FieldCount(); ++c) SetValue(c, other.GetValue(recordIndex, c));
+}
+
 void TRecordList::Append(const TRecordList& other) {
   if (other.FFieldCount != FFieldCount) {
     for (int r = 0; r < other.Count(); ++r) {

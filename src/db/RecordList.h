@@ -32,6 +32,8 @@ public:
   size_t TextSize() const { return FText.size(); }
   // Adds copies of the other list's records.
   void Append(const TRecordList& other);
+  // Adds a copy of one record of the other list.
+  void AppendRecord(const TRecordList& other, int recordIndex);
   // Forgets the records (the storage is kept for reuse).
   void Clear();
 

@@ -166,7 +166,7 @@ std::string TSqlCreator::BuildSql() {
   Prepare();
   std::string loadType = LowerCase(FTableStruct->LoadType);
   if (loadType == "update") return BuildUpdateSql();
-  if (loadType == "upsert") return BuildUpsertSql();
+  if (loadType == "upsert") return UpsertUpdatesThenInserts() ? BuildUpdateSql() : BuildUpsertSql();
   return BuildInsertSql();
 }
 
@@ -217,18 +217,54 @@ std::string TSqlCreator::BuildUpdateSql() {
 std::string TSqlCreator::BuildUpsertSql() {
   EnsurePrepared();
   const TTableStruct& ts = *FTableStruct;
-  if (KeyIsUnique().value_or(false))
+  if (UpsertWay() == TUpsertWay::UniqueKeyStatement)
     return Helper().BuildUniqueKeyUpsertSql(ts.SchemaName, ts.TableName, ts.Key, ts.FieldNames, FValueExprs);
   return Helper().BuildUpsertSql(ts.SchemaName, ts.TableName, ts.Key, ts.FieldNames, FValueExprs);
 }
 
+TSqlCreator::TUpsertWay TSqlCreator::UpsertWay() {
+  const std::optional<bool> unique = KeyIsUnique();
+  // No server was asked (a script): the kind's statement.
+  if (!unique) return TUpsertWay::Statement;
+  const TDBHelper& helper = Helper();
+  if (!helper.BuildsUpsert()) return TUpsertWay::UpdateThenInsert;
+  // An insert-or-update statement checks the new row before it finds the
+  // row of its key: without a required column it fails for a key that is there.
+  const bool complete = OmittedRequiredColumns().empty();
+  if (*unique && complete) return TUpsertWay::UniqueKeyStatement;
+  // PostgreSQL's other statement updates first and inserts only a new key.
+  return helper.UpsertNeedsUniqueKey() || !complete ? TUpsertWay::UpdateThenInsert : TUpsertWay::Statement;
+}
+
 bool TSqlCreator::UpsertUpdatesThenInserts() {
-  return SameText(FTableStruct->LoadType, "upsert") && Helper().UpsertNeedsUniqueKey() && KeyIsUnique() == false;
+  return SameText(FTableStruct->LoadType, "upsert") && UpsertWay() == TUpsertWay::UpdateThenInsert;
+}
+
+std::string TSqlCreator::UpdateThenInsertReason() {
+  if (!UpsertUpdatesThenInserts()) return std::string();
+  const std::string table = GetQualifiedTableName();
+  if (!Helper().BuildsUpsert()) return "The target of " + table + " has no insert-or-update statement";
+  const std::vector<std::string>& omitted = OmittedRequiredColumns();
+  if (!omitted.empty())
+    return "The load does not write " + JoinStrings(omitted, ", ") + " of " + table +
+           ", which a new row needs (NOT NULL without a default): a new key is rejected";
+  return "The key " + FTableStruct->Key + " of " + table + " is not a unique key that the database's " +
+         "insert-or-update statement settles a row on alone (no primary key or unique index of its own, or, " +
+         "on MariaDB, not the table's one unique key)";
 }
 
 std::optional<bool> TSqlCreator::KeyIsUnique() {
   if (!FKeyIsUnique) FKeyIsUnique = FTableStruct->KeyIsUnique();
   return *FKeyIsUnique;
+}
+
+const std::vector<std::string>& TSqlCreator::OmittedRequiredColumns() {
+  if (!FOmitted) {
+    FOmitted.emplace();
+    for (const std::string& column : FTableStruct->RequiredColumns())
+      if (FTableStruct->FieldNames.IndexOf(column) < 0) FOmitted->push_back(column);
+  }
+  return *FOmitted;
 }
 
 std::string TSqlCreator::BuildTruncateSql() { return "truncate table " + GetQualifiedTableName(); }
@@ -423,9 +459,86 @@ std::string TSqlCreator::GetQualifiedTableName() const {
 
 std::string TSqlCreator::NormalizeDateValue(int fieldIndex, const std::string& value) {
   const std::string& name = FieldName(fieldIndex);
-  return FTableStruct->GetDateFormatParser()->PrepareDateValue(value, FTableStruct->DateFormats.Values(name),
-                                                               GetFieldType(fieldIndex) == ftTime, name,
-                                                               FTableStruct->SourceDateOrder(fieldIndex));
+  std::string text = FTableStruct->GetDateFormatParser()->PrepareDateValue(value, FTableStruct->DateFormats.Values(name),
+                                                                           GetFieldType(fieldIndex) == ftTime, name,
+                                                                           FTableStruct->SourceDateOrder(fieldIndex));
+  std::string fitted;
+  return FitDateTimeText(text, value, name, KeepsTimeZone(fieldIndex), fitted) ? fitted : text;
+}
+
+bool TSqlCreator::KeepsTimeZone(int fieldIndex) const {
+  const std::string type = LowerCase(GetNativeType(fieldIndex));
+  return type.find("with time zone") != std::string::npos || StartsStr("timestamptz", type) ||
+         StartsStr("timetz", type);
+}
+
+namespace {
+bool AllDigits(std::string_view t) {
+  if (t.empty()) return false;
+  for (char c : t)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+}  // namespace
+
+bool TSqlCreator::FitDateTimeText(std::string_view text, std::string_view given, const std::string& fieldName,
+                                  bool keepsZone, std::string& fitted) {
+  // The shape the program writes a date-time in: [yyyy-mm-dd ]hh:nn:ss[.fraction][zone].
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon < 2 || text.size() < colon + 6 || text[colon + 3] != ':') return false;
+  const size_t clock = colon - 2;
+  if (!AllDigits(text.substr(clock, 2)) || !AllDigits(text.substr(colon + 1, 2)) ||
+      !AllDigits(text.substr(colon + 4, 2)))
+    return false;
+  size_t pos = colon + 6;
+  size_t fractionAt = pos, fractionSize = 0;
+  if (pos < text.size() && text[pos] == '.') {
+    fractionAt = ++pos;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+    fractionSize = pos - fractionAt;
+  }
+  const std::string_view zone = text.substr(pos);
+  const bool hasZone = !zone.empty() && (zone == "Z" || zone == "z" ||
+                                         ((zone[0] == '+' || zone[0] == '-') && zone.size() >= 3 &&
+                                          AllDigits(zone.substr(1, 2))));
+  if (!zone.empty() && !hasZone) return false;
+  if (hasZone && !keepsZone)
+    throw EConvertError("'" + std::string(TrimView(given)) + "' is not a date for the field " + fieldName +
+                        ": it is a time with a UTC offset (" + std::string(zone) +
+                        "), which the field, without a time zone, does not keep. Give the time without the offset, "
+                        "in the time zone the field's times are in.");
+  if (fractionSize <= 6) return false;
+  // Rounded to the microsecond.
+  int micro = StrToInt(text.substr(fractionAt, 6));
+  const bool up = text[fractionAt + 6] >= '5';
+  std::string head(text.substr(0, fractionAt - 1));
+  if (up && ++micro == 1000000) {
+    micro = 0;
+    // The second after: the date-time is encoded, a second added and written again.
+    int y = 0, m = 0, d = 0, h = StrToInt(text.substr(clock, 2)), n = StrToInt(text.substr(colon + 1, 2)),
+        sec = StrToInt(text.substr(colon + 4, 2));
+    const bool dated = clock >= 11 && AllDigits(text.substr(clock - 11, 4)) && text[clock - 7] == '-' &&
+                       text[clock - 4] == '-';
+    if (dated) {
+      y = StrToInt(text.substr(clock - 11, 4));
+      m = StrToInt(text.substr(clock - 6, 2));
+      d = StrToInt(text.substr(clock - 3, 2));
+    }
+    TDateTime at = 0;
+    if (dated && TryEncodeDateTime(y, m, d, h, n, sec, 0, at)) {
+      int ms = 0;
+      DecodeDateTime(at + 1.0 / 86400 + 0.1 / 86400000, y, m, d, h, n, sec, ms);
+      head = std::string(text.substr(0, clock - 11)) + Format("%04d-%02d-%02d %02d:%02d:%02d", y, m, d, h, n, sec);
+    } else if (!dated && h * 3600 + n * 60 + sec < 86399) {
+      const int next = h * 3600 + n * 60 + sec + 1;
+      head = std::string(text.substr(0, clock)) + Format("%02d:%02d:%02d", next / 3600, next / 60 % 60, next % 60);
+    } else {
+      // No second after it to carry into: the last microsecond of it.
+      micro = 999999;
+    }
+  }
+  fitted = head + "." + Format("%06d", micro) + std::string(zone);
+  return true;
 }
 
 TDateTime TSqlCreator::ValueToDateTime(int fieldIndex, const std::string& value) {
@@ -435,9 +548,15 @@ TDateTime TSqlCreator::ValueToDateTime(int fieldIndex, const std::string& value)
   // Each value is a date of its own: a first value does not decide how the
   // later ones read, and nothing is guessed.
   auto readItself = [&](TDateTextValue& read) {
-    std::string text;
-    return ReadDateText(value, DefaultFormatSettings(), GetFieldType(fieldIndex) == ftTime, text, &read,
-                        FTableStruct->SourceDateOrder(fieldIndex));
+    std::string text, fitted;
+    if (!ReadDateText(value, DefaultFormatSettings(), GetFieldType(fieldIndex) == ftTime, text, &read,
+                      FTableStruct->SourceDateOrder(fieldIndex)))
+      return false;
+    // A date-time value keeps no UTC offset: one is refused, and the
+    // fraction is rounded, as on the other paths.
+    if (FitDateTimeText(text, value, name, false, fitted))
+      ReadDateText(fitted, DefaultFormatSettings(), GetFieldType(fieldIndex) == ftTime, text, &read);
+    return true;
   };
   TDateTextValue read;
   if (format.empty() || SameText(format, AutoDetectDateFormat)) {

@@ -55,12 +55,21 @@ public:
   // lets the server settle a row that is there already.
   std::string BuildUpsertSql();
   // Whether an upsert has to run as an update by key, followed by an insert
-  // when the update found no row: the kind's upsert statement needs a unique
-  // key on the key column, and the table has none.
+  // when the update found no row (BuildSql is then the update): the kind
+  // has no upsert statement (ODBC); or its statement needs a unique key on
+  // the key column, and the table has none (MariaDB: the key is not the
+  // table's one unique key); or a new row's insert lacks a column the table
+  // requires, which an insert-or-update statement checks before it finds
+  // the row of the key (only a new key is then rejected).
   bool UpsertUpdatesThenInserts();
-  // Whether the key column holds a unique key is asked of the table's server
-  // once, for the statements of one work: the next work asks again.
-  void ForgetTableKeys() { FKeyIsUnique.reset(); }
+  // Why UpsertUpdatesThenInserts, for the log; empty when it does not.
+  std::string UpdateThenInsertReason();
+  // The table's keys and required columns are asked of its server once, for
+  // the statements of one work: the next work asks again.
+  void ForgetTableKeys() {
+    FKeyIsUnique.reset();
+    FOmitted.reset();
+  }
   std::string BuildTruncateSql();
   std::string BuildDeleteSql();
 
@@ -102,6 +111,19 @@ public:
   // value is no date of its format, or none the program reads.
   TDateTime ValueToDateTime(int fieldIndex, const std::string& value);
   void ClearDateFormats();
+  // Whether the field's column keeps a time's UTC offset (PostgreSQL's
+  // timestamptz and timetz).
+  bool KeepsTimeZone(int fieldIndex) const;
+  // A date text as prepared for the database, fitted to the field the same
+  // way on every target. A time with a UTC offset ("+02:00", "Z") is
+  // refused (EConvertError naming the text and the field) unless the column
+  // keeps one: converting it to a column without a time zone would guess
+  // the zone the column's times are in. More than six decimals of a second
+  // (what the databases hold at most) are rounded to six, carried into the
+  // seconds and on. false: the text fits as it is; true: fitted is the text
+  // to use. given: the value as the source wrote it, for the message.
+  static bool FitDateTimeText(std::string_view text, std::string_view given, const std::string& fieldName,
+                              bool keepsZone, std::string& fitted);
 
 private:
   // The helper of the kind, or the base dialect (names as written) without one.
@@ -111,6 +133,11 @@ private:
   void EnsurePrepared();
   // The structure's KeyIsUnique, asked once until ForgetTableKeys.
   std::optional<bool> KeyIsUnique();
+  // The structure's required columns that are not among the fields, asked
+  // once until ForgetTableKeys.
+  const std::vector<std::string>& OmittedRequiredColumns();
+  enum class TUpsertWay { Statement, UniqueKeyStatement, UpdateThenInsert };
+  TUpsertWay UpsertWay();
   const std::string& FieldName(int fieldIndex) const;
   // ParseNumber without the error: false when the text shows no number.
   bool ReadFieldNumber(int fieldIndex, std::string_view text, std::string& number);
@@ -130,6 +157,7 @@ private:
   TStringList FSourceNumberFields;
   TTableStruct* FTableStruct = nullptr;  // borrowed
   std::optional<std::optional<bool>> FKeyIsUnique;  // once asked
+  std::optional<std::vector<std::string>> FOmitted;  // once asked
   std::unique_ptr<TDBHelper> FDBHelper;
   // How the dialect writes literals and quoted names, for ReplacePlaceholder.
   bool FBackslashEscapes = false;

@@ -18,7 +18,10 @@ std::string TSqliteDBHelper::QualifiedName(std::string_view /*schema*/, std::str
 std::string TSqliteDBHelper::BuildUpsertSql(std::string_view schema, std::string_view table, std::string_view key,
                                             const TStringList& fieldNames, const TStringList& valueExprs) const {
   int k = KeyFieldIndex(schema, table, key, fieldNames, valueExprs);
-  std::string insert = "INSERT INTO " + QualifiedName(schema, table) + " (" + ColumnList(fieldNames) +
+  // OR ABORT: a conflict on another unique key of the table rejects the row
+  // even where that key was declared ON CONFLICT REPLACE or IGNORE, which
+  // would remove another row or drop this one without a word.
+  std::string insert = "INSERT OR ABORT INTO " + QualifiedName(schema, table) + " (" + ColumnList(fieldNames) +
                        ")\r\nVALUES (" + ValueList(valueExprs) + ")\r\nON CONFLICT(" + QuoteName(fieldNames[k]) + ") ";
   // An existing row keeps the columns the load does not write: only the
   // written ones are updated (a replace would delete the row and add it anew).

@@ -8,6 +8,7 @@ class TSqliteDBHelper : public TDBHelper {
 public:
   std::string QuoteName(std::string_view name) const override;
   std::string QualifiedName(std::string_view schema, std::string_view table) const override;
+  bool BuildsUpsert() const override { return true; }
   std::string BuildUpsertSql(std::string_view schema, std::string_view table, std::string_view key,
                              const TStringList& fieldNames, const TStringList& valueExprs) const override;
   bool UpsertNeedsUniqueKey() const override { return true; }

@@ -50,6 +50,8 @@ TTableStruct::~TTableStruct() = default;
 
 std::optional<bool> TTableStruct::KeyIsUnique() const { return std::nullopt; }
 
+std::vector<std::string> TTableStruct::RequiredColumns() const { return {}; }
+
 void TTableStruct::Clear() {
   TableName.clear();
   SchemaName.clear();

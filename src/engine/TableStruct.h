@@ -55,6 +55,10 @@ public:
   // key or a unique index the target settles conflicting inserts on); none
   // when the structure cannot tell (no database table behind it).
   virtual std::optional<bool> KeyIsUnique() const;
+  // The columns a new row cannot do without (NOT NULL, no default, not
+  // numbered or computed by the server); empty when the structure cannot
+  // tell.
+  virtual std::vector<std::string> RequiredColumns() const;
 
   // The lists, filled by the destination options and the database table structure.
   TStringList DateFormats;        // field name=date format ("auto detect" asks for detection)

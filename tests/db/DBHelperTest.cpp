@@ -152,7 +152,7 @@ TEST(DBHelper, UpsertStatementOfEachKind) {
        "INSERT INTO \"s\".\"t\" (\"A\",\"B\",\"K\") SELECT :p_A_0,:p_B_0,:p_K_0 WHERE NOT EXISTS (SELECT * FROM "
        "upsert)"},
       {"SQLite",
-       "INSERT INTO [t] ([A],[B],[K])\r\n"
+       "INSERT OR ABORT INTO [t] ([A],[B],[K])\r\n"
        "VALUES (:p_A_0,:p_B_0,:p_K_0)\r\n"
        "ON CONFLICT([K]) DO UPDATE SET [A]=excluded.[A],[B]=excluded.[B]"},
   };
@@ -161,8 +161,12 @@ TEST(DBHelper, UpsertStatementOfEachKind) {
   // The key is found ignoring case; the statement names the column as the field list does.
   for (const auto& [kind, expected] : cases)
     EXPECT_EQ(Helper(kind)->BuildUpsertSql("s", "t", "k", UpsertFields, UpsertValues), expected) << kind;
-  for (const char* kind : {"Access", "DBF", "ODBC"})
+  for (const auto& [kind, expected] : cases) EXPECT_TRUE(Helper(kind)->BuildsUpsert()) << kind;
+  // These have none: an upsert there updates by key and inserts when no row was updated.
+  for (const char* kind : {"Access", "DBF", "ODBC"}) {
+    EXPECT_FALSE(Helper(kind)->BuildsUpsert()) << kind;
     EXPECT_THROW(Helper(kind)->BuildUpsertSql("s", "t", "K", UpsertFields, UpsertValues), ENotSupportedError) << kind;
+  }
 }
 
 // Where the key column holds a unique key, PostgreSQL lets the server settle
@@ -213,7 +217,7 @@ TEST(DBHelper, UpsertWithOnlyTheKeyHasNoEmptyUpdateList) {
       {"PostgreSQL",
        "WITH upsert AS (SELECT 1 FROM \"t\" WHERE \"K\"=:p_K_0)\r\n"
        "INSERT INTO \"t\" (\"K\") SELECT :p_K_0 WHERE NOT EXISTS (SELECT * FROM upsert)"},
-      {"SQLite", "INSERT INTO [t] ([K])\r\nVALUES (:p_K_0)\r\nON CONFLICT([K]) DO NOTHING"},
+      {"SQLite", "INSERT OR ABORT INTO [t] ([K])\r\nVALUES (:p_K_0)\r\nON CONFLICT([K]) DO NOTHING"},
   };
   for (const auto& [kind, expected] : cases)
     EXPECT_EQ(Helper(kind)->BuildUpsertSql("", "t", "K", fields, values), expected) << kind;

@@ -59,7 +59,6 @@ TEST_P(DacDBWriterTest, LoadTypesWriteTheTableAsTheyShould) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.LoadType) + (c.Batch ? " batch" : " row by row"));
-    if (std::string(c.LoadType) == "Upsert" && FactoryKindOf(GetParam()) == "ODBC") continue;  // no such statement
     Db->Exec("delete from " + Name);
     Db->Exec("insert into " + Name + " values (1, 'old1', '1.00', 1, 'a')");
     Db->Exec("insert into " + Name + " values (2, 'old2', '2.00', 2, 'b')");
@@ -83,7 +82,6 @@ TEST_P(DacDBWriterTest, BooleanTextsWithoutAValueStoreNull) {
   const TLoadCase cases[] = {{"Update", false, {}}, {"Upsert", false, {}}, {"Append", true, {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.LoadType) + (c.Batch ? " batch" : " row by row"));
-    if (std::string(c.LoadType) == "Upsert" && FactoryKindOf(GetParam()) == "ODBC") continue;  // no such statement
     Db->Exec("delete from " + Name);
     if (!c.Batch) Db->Exec("insert into " + Name + " values (1, TRUE), (2, TRUE), (3, TRUE)");
     auto writer = Writer(c.LoadType, c.Batch);
@@ -143,7 +141,6 @@ TEST_P(DacDBWriterTest, ARowFailingRowByRowUndoesOnlyItselfAndTheOthersAreCommit
   rows[1100][0] = "7";
   for (const char* loadType : {"Append", "Upsert"}) {
     SCOPED_TRACE(loadType);
-    if (std::string(loadType) == "Upsert" && FactoryKindOf(GetParam()) == "ODBC") continue;  // no such statement
     Db->Exec("delete from " + Name);
     auto writer = Writer(loadType, false);
     TWriteResult r = WriteRows(*writer, rows);
@@ -443,6 +440,130 @@ TEST_P(DacDBWriterTest, ReplaceClearsTheTableOnlyWhenTheLoadCanStart) {
     EXPECT_EQ(e.Message(), "FieldNames is not init.");
   }
   EXPECT_EQ(Db->Count(Name), 1);
+}
+
+// Upsert updates the row its key finds and adds a new key; a row whose
+// values meet another unique key of the table (another row's name) is
+// rejected, and no other row changes. MariaDB's ON DUPLICATE KEY UPDATE
+// would settle such a row on the name's key, and a key SQLite declares ON
+// CONFLICT REPLACE would remove the other row.
+TEST_P(DacDBWriterTest, AnUpsertRowMeetingAnotherUniqueKeyIsRejectedAndChangesNoOtherRow) {
+  const TDacTarget& t = GetParam();
+  struct TCase {
+    const char* What;
+    const char* Name;  // the name column's constraint
+    const char* Mode;  // the write mode asked for; empty: by the load type
+  };
+  std::vector<TCase> cases = {{"a unique name", " unique", ""}, {"a unique name, simple upsert", " unique", "simple_upsert"}};
+  if (t.Name == "SQLite") cases.push_back({"a unique name that replaces", " unique on conflict replace", ""});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Db->DropTable(Name);
+    Db->Exec("create table " + Name + " (code varchar(5) primary key, name varchar(20)" + c.Name + ", qty integer)");
+    Db->Exec("insert into " + Name + " values ('A', 'alpha', 1), ('Z', 'zulu', 9)");
+    auto writer = TableWriter(*Db, Struct, Name, "Upsert");
+    writer->SetWriteMode(c.Mode);
+    Struct->Key = "code";
+    TWriteResult r =
+        WriteRows(*writer, {{"A", "alpha", "10"}, {"N", "zulu", "20"}, {"C", "gamma", "3"}, {"A", "zulu", "11"}});
+    EXPECT_EQ(r.FailedRows, 2);
+    ASSERT_EQ(r.Errors.size(), 2u);
+    for (const std::string& e : r.Errors) EXPECT_NE(LowerCase(e).find("name"), std::string::npos) << e;
+    EXPECT_EQ(Db->Rows("select code, name, qty from " + Name + " order by code"),
+              (std::vector<std::string>{"A|alpha|10", "C|gamma|3", "Z|zulu|9"}));
+  }
+}
+
+// An Upsert whose source leaves out a NOT NULL column without a default
+// updates the rows whose keys are there (an insert-or-update statement
+// would check the new row first and fail them all); only a new key, whose
+// row would lack the value, is rejected. With a unique key and without.
+TEST_P(DacDBWriterTest, AnUpsertWithoutARequiredColumnUpdatesTheKeysThatAreThere) {
+  for (const char* key : {" primary key", ""}) {
+    SCOPED_TRACE(*key ? "primary key" : "no key");
+    Db->DropTable(Name);
+    Db->Exec("create table " + Name + " (id integer" + key + ", name varchar(20) not null, qty integer not null)");
+    Db->Exec("insert into " + Name + " values (1, 'a', 1), (2, 'b', 2), (3, 'c', 3)");
+    auto writer = TableWriter(*Db, Struct, Name, "Upsert");
+    Struct->FieldNames = {"id", "qty"};
+    TWriteResult r = WriteRows(*writer, {{"1", "10"}, {"2", "20"}, {"3", "30"}, {"4", "40"}});
+    EXPECT_EQ(r.FailedRows, 1);
+    ASSERT_EQ(r.Errors.size(), 1u);
+    EXPECT_NE(LowerCase(r.Errors[0]).find("name"), std::string::npos) << r.Errors[0];
+    EXPECT_EQ(Db->Rows("select id, name, qty from " + Name + " order by id"),
+              (std::vector<std::string>{"1|a|10", "2|b|20", "3|c|30"}));
+  }
+}
+
+// A MariaDB server whose default sql_mode is not strict (older and many
+// hosted ones) would store a text cut, a number clipped and a decimal
+// rounded to what the column holds: this program's sessions are strict, so
+// such a value is its row's rejection in every load type and write mode,
+// on InnoDB and MyISAM alike. The test makes the server's default for new
+// sessions non-strict while it runs: every other test reaches the server
+// through this program's own sessions, which add the strict mode to it.
+TEST_P(DacDBWriterTest, AValueTheColumnCannotHoldIsRejectedUnderANonStrictServer) {
+  if (GetParam().Name != "MySQL") GTEST_SKIP() << "a MariaDB setting";
+  TDacQuery q(&Db->Connection());
+  q.SetSQL("select @@GLOBAL.sql_mode");
+  q.Open();
+  const std::string kept = q.Fields(0).AsString();
+  q.Close();
+  TStringList modes;
+  modes.SetCommaText(kept);
+  std::string loose;
+  for (const std::string& m : modes)
+    if (m != "STRICT_TRANS_TABLES" && m != "STRICT_ALL_TABLES") loose += (loose.empty() ? "" : ",") + m;
+  struct TRestore {
+    TWriteDb& Db;
+    std::string Mode;
+    ~TRestore() { Db.Exec("SET GLOBAL sql_mode = '" + Mode + "'"); }
+  } restore{*Db, kept};
+  Db->Exec("SET GLOBAL sql_mode = '" + loose + "'");
+  // A session made now, as the program makes it.
+  TWriteDb fresh(GetParam());
+  q.SetConnection(&fresh.Connection());
+  q.SetSQL("select @@GLOBAL.sql_mode, @@SESSION.sql_mode");
+  q.Open();
+  EXPECT_EQ(q.Fields(0).AsString().find("STRICT"), std::string::npos) << q.Fields(0).AsString();
+  EXPECT_NE(q.Fields(1).AsString().find("STRICT_ALL_TABLES"), std::string::npos) << q.Fields(1).AsString();
+  q.Close();
+  struct TCase {
+    const char* LoadType;
+    const char* Mode;
+  };
+  const TCase cases[] = {{"Append", "batch_operate"}, {"Append", "one_by_one"}, {"Replace", "batch_operate"},
+                         {"Replace", "one_by_one"},   {"Update", "one_by_one"}, {"Upsert", "one_by_one"}};
+  // The good row first: a batch that fails after it must not leave it twice.
+  const std::vector<TRow> rows = {{"4", "fine", "8", "9.99"},
+                                  {"1", "abcdefghijKLMNOP", "5", "1.5"},
+                                  {"2", "ok", "99999999999", "2.5"},
+                                  {"3", "ok", "7", "123456.789"}};
+  for (const char* engine : {"", " ENGINE=MyISAM"}) {
+    for (const TCase& c : cases) {
+      // A failed batch into MyISAM cannot be undone before its replay.
+      if (*engine && std::string(c.Mode) == "batch_operate") continue;
+      SCOPED_TRACE(std::string(c.LoadType) + " " + c.Mode + engine);
+      fresh.DropTable(Name);
+      fresh.Exec("create table " + Name + " (id integer primary key, name varchar(10), qty integer, amt decimal(5,2))" +
+                 engine);
+      const bool update = std::string(c.LoadType) == "Update" || std::string(c.LoadType) == "Upsert";
+      if (update)
+        fresh.Exec("insert into " + Name + " values (1, 'one', 1, 1.00), (2, 'two', 2, 2.00), (3, 'three', 3, 3.00), "
+                   "(4, 'four', 4, 4.00)");
+      auto writer = TableWriter(fresh, Struct, Name, c.LoadType);
+      writer->SetWriteMode(c.Mode);
+      TWriteResult r = WriteRows(*writer, rows);
+      std::string errors;
+      for (const std::string& e : r.Errors) errors += e + "\n";
+      EXPECT_EQ(r.FailedRows, 3) << errors;
+      const std::vector<std::string> expected =
+          update ? std::vector<std::string>{"1|one|1|1.00", "2|two|2|2.00", "3|three|3|3.00", "4|fine|8|9.99"}
+                 : std::vector<std::string>{"4|fine|8|9.99"};
+      EXPECT_EQ(fresh.Rows("select id, name, qty, amt from " + Name + " order by id"), expected) << errors;
+    }
+  }
+  fresh.DropTable(Name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, DacDBWriterTest, ::testing::ValuesIn(DacTargets()),

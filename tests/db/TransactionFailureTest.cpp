@@ -73,8 +73,6 @@ TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
   for (const Case& c : cases) {
     const char* loadType = c.LoadType;
     SCOPED_TRACE(std::string(loadType) + (*c.Key ? "" : " without a unique key") + " " + c.Mode);
-    // The ODBC kinds build no upsert.
-    if (GetParam().Name == "OdbcPostgreSQL" && std::string(loadType) == "Upsert") continue;
     Db->DropTable(Name);
     Db->Exec("create table " + Name + " (id integer" + c.Key + ", pid integer references " + parent +
              "(id) deferrable initially deferred, name varchar(20))");
@@ -144,6 +142,33 @@ TEST_P(DeferredCheckTest, RowsNamingALaterRowOfTheirTransactionAreNotRejected) {
     EXPECT_EQ(writer->GetCommittedRows(), Rows - 1);
     EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = id + 1"), std::vector<std::string>{"1249"});
   }
+}
+
+// Rows that name their boss, checked at commit: an Upsert commits every
+// 1,000 rows, and the last row of a block names the first row of the next.
+// Its block's commit is refused; the row is tried again with the next block
+// and goes in then. Only the row naming no boss there is is rejected.
+TEST_P(DeferredCheckTest, AnUpsertRowNamingARowOfTheNextBlockGoesInWithIt) {
+  if (GetParam().Name == "SQLite") GTEST_SKIP() << "SQLite checks no key of this program's connections";
+  Db->Exec("create table " + Name + " (id integer primary key, boss integer references " + Name +
+           "(id) deferrable initially deferred, name varchar(20))");
+  constexpr int Rows = 2500;
+  std::vector<TRow> rows;
+  for (int i = 0; i < Rows; ++i) {
+    // A row of its own, naming no boss there is, among them.
+    if (i == 1500) rows.push_back({"5000", "99999", "bad"});
+    // The last rows of the first two blocks (the second holds the row of key 5000).
+    rows.push_back({IntToStr(i), i == 999 || i == 1998 ? IntToStr(i + 1) : "null", "n" + IntToStr(i)});
+  }
+  auto writer = Writer("Upsert");
+  TWriteResult r = WriteRows(*writer, rows);
+  EXPECT_EQ(r.FailedRows, 1) << (r.Errors.empty() ? "" : r.Errors[0].substr(0, 200));
+  EXPECT_EQ(r.BadRows.substr(0, 200), "\"5000\",\"99999\",\"bad\"\r\n");
+  EXPECT_FALSE(writer->TargetLost());
+  EXPECT_EQ(writer->GetCommittedRows(), Rows);
+  EXPECT_EQ(Db->Rows("select id from " + Name + " where boss = id + 1 order by id"),
+            (std::vector<std::string>{"999", "1998"}));
+  EXPECT_EQ(Db->Count(Name), Rows);
 }
 
 // A Replace's one transaction goes on past the flushes (each item written

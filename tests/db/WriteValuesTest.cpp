@@ -98,6 +98,45 @@ protected:
       EXPECT_EQ(NumberRows(), expected) << errors;
     }
   }
+  // Writes texts of one date column (ids 1, 2, ... in order) in each write
+  // mode: the table holds the loaded ones as formatted, and each refused
+  // one (loaded nullptr) is named with the field and the reason's opening.
+  struct TDateText {
+    const char* Text;
+    const char* Loaded;  // the column's value as formatted, or nullptr: refused
+  };
+  void ExpectDatesInEveryMode(const std::string& column, const std::string& format, const std::vector<TDateText>& dates,
+                              const std::string& reason) {
+    std::vector<TRow> rows;
+    std::vector<std::string> loaded;
+    int refused = 0;
+    for (size_t i = 0; i < dates.size(); ++i) {
+      rows.push_back({IntToStr(static_cast<int64_t>(i + 1)), dates[i].Text});
+      if (dates[i].Loaded)
+        loaded.push_back(IntToStr(static_cast<int64_t>(i + 1)) + "|" + dates[i].Loaded);
+      else
+        ++refused;
+    }
+    for (const TWriteMode& mode : AllWriteModes) {
+      SCOPED_TRACE(mode.Mode);
+      std::string errors;
+      TWriteResult r = WriteInMode(mode, rows, errors);
+      EXPECT_EQ(r.FailedRows, refused) << errors;
+      TDacQuery q(&Db->Connection());
+      q.SetSQL("select id, " + column + " from " + Name + " order by id");
+      q.Open();
+      std::vector<std::string> table;
+      for (; !q.Eof(); q.Next())
+        table.push_back(q.Fields(0).AsString() + "|" + FormatDateTime(format, q.Fields(1).AsDateTime()));
+      EXPECT_EQ(table, loaded) << errors;
+      for (const TDateText& c : dates) {
+        if (c.Loaded) continue;
+        const std::string named = "'" + std::string(c.Text) + "' is not a date for the field " + column + ": " + reason;
+        EXPECT_NE(errors.find(named), std::string::npos) << named << "\n" << errors;
+      }
+    }
+  }
+
   std::vector<std::string> NumberRows() {
     TDacQuery q(&Db->Connection());
     q.SetSQL("select id, amount, qty, big from " + Name + " order by id");
@@ -489,36 +528,47 @@ TEST_P(WriteValuesTest, DateTextsAreReadOneWayOrRefusedOnEveryTargetAndPath) {
       running.emplace("C");  // keeps the settings, whatever a failed build left
       SetDefaultFormatSettings(TFormatSettings::Iso());
     }
-    std::vector<TDateCase> dates = everywhere;
-    dates.insert(dates.end(), l.Dates.begin(), l.Dates.end());
-    std::vector<TRow> rows;
-    std::vector<std::string> loaded;
-    int refused = 0;
-    for (size_t i = 0; i < dates.size(); ++i) {
-      rows.push_back({IntToStr(static_cast<int64_t>(i + 1)), dates[i].Text});
-      if (dates[i].Date)
-        loaded.push_back(IntToStr(static_cast<int64_t>(i + 1)) + "|" + dates[i].Date);
-      else
-        ++refused;
+    std::vector<TDateText> dates;
+    for (const std::vector<TDateCase>* list : {&everywhere, &l.Dates})
+      for (const TDateCase& c : *list) dates.push_back({c.Text, c.Date});
+    ExpectDatesInEveryMode("d", "yyyy-mm-dd", dates, "");
+  }
+}
+
+// A date-time text loads the same on every target and path. A time with a
+// UTC offset is refused with its row, naming the text and the field: a
+// column without a time zone would keep the time as written (dropping the
+// offset) or refuse it, depending on the database. More than six decimals
+// of a second are rounded to six, carried into the next day where they
+// reach it (the column's own precision then keeps milliseconds here).
+TEST_P(WriteValuesTest, DateTimeTextsWithAnOffsetOrManyDecimalsLoadAlikeOnEveryTargetAndPath) {
+  const TDacTarget& t = GetParam();
+  Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, ts " + t.DateTime + ")");
+  ExpectDatesInEveryMode("ts", "yyyy-mm-dd hh:nn:ss.zzz",
+                         {{"2024-03-05 14:30:00", "2024-03-05 14:30:00.000"},
+                          {"2024-03-05 14:30:00.125", "2024-03-05 14:30:00.125"},
+                          {"2024-03-05 14:30:00.1239999", "2024-03-05 14:30:00.124"},
+                          {"2024-12-31 23:59:59.9999996", "2025-01-01 00:00:00.000"},
+                          {"2024-03-05 14:30:00+02:00", nullptr},
+                          {"2024-03-05T14:30:00Z", nullptr},
+                          {"2024-03-05 14:30:00.1234567-05:00", nullptr}},
+                         "it is a time with a UTC offset");
+  if (t.Name != "PostgreSQL") return;
+  // A column that keeps the offset takes the time exactly.
+  Db->DropTable(Name);
+  Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, ts timestamptz)");
+  for (const TWriteMode& mode : AllWriteModes) {
+    SCOPED_TRACE(mode.Mode);
+    std::string errors;
+    TWriteResult r = WriteInMode(mode, {{"1", "2024-03-05 14:30:00+02:00"}, {"2", "2024-03-05T14:30:00Z"}}, errors);
+    if (std::string(mode.Mode) == "loader") {
+      EXPECT_EQ(r.FailedRows, 2) << errors;  // its values are date-times without an offset
+      continue;
     }
-    for (const TWriteMode& mode : AllWriteModes) {
-      SCOPED_TRACE(mode.Mode);
-      std::string errors;
-      TWriteResult r = WriteInMode(mode, rows, errors);
-      EXPECT_EQ(r.FailedRows, refused) << errors;
-      TDacQuery q(&Db->Connection());
-      q.SetSQL("select id, d from " + Name + " order by id");
-      q.Open();
-      std::vector<std::string> table;
-      for (; !q.Eof(); q.Next())
-        table.push_back(q.Fields(0).AsString() + "|" + FormatDateTime("yyyy-mm-dd", q.Fields(1).AsDateTime()));
-      EXPECT_EQ(table, loaded) << errors;
-      for (const TDateCase& c : dates) {
-        if (c.Date) continue;
-        const std::string named = "'" + std::string(c.Text) + "' is not a date for the field d: ";
-        EXPECT_NE(errors.find(named), std::string::npos) << named << "\n" << errors;
-      }
-    }
+    EXPECT_EQ(r.FailedRows, 0) << errors;
+    EXPECT_EQ(Db->Rows("select id from " + Name + " where ts = '2024-03-05 12:30:00+00' or ts = '2024-03-05 "
+                       "14:30:00+00' order by id"),
+              (std::vector<std::string>{"1", "2"}));
   }
 }
 

@@ -288,6 +288,44 @@ TEST_P(TargetLoadTest, AFolderOfThreeWorkbooksIntoOneTable) {
   EXPECT_NE(Log().find("Succeeded 3 files"), std::string::npos) << Log();
 }
 
+TEST_P(TargetLoadTest, AnUpsertUpdatesTheKeysThatAreThereAndRejectsOnlyTheRowsThatCannotGoIn) {
+  // A row of a new key whose name another row holds is rejected and that
+  // row keeps its values; a source without a NOT NULL column updates the
+  // keys that are there and rejects only the new key. Exit status 2.
+  struct Case {
+    const char* Table;
+    const char* Rows;
+    const char* Csv;
+    const char* Fields;
+    TRows Expected;
+    const char* Rejected;
+  };
+  const Case cases[] = {
+      {" (code varchar(5) PRIMARY KEY, name varchar(20) UNIQUE, qty integer)", "('A','alpha',1),('Z','zulu',9)",
+       "code;name;qty\nA;alpha;10\nN;zulu;20\nC;gamma;3\n", "code***|name***|qty***",
+       {{"A", "alpha", "10"}, {"C", "gamma", "3"}, {"Z", "zulu", "9"}}, "\"N\",\"zulu\",\"20\""},
+      {" (code varchar(5) PRIMARY KEY, name varchar(20) NOT NULL, qty integer NOT NULL)",
+       "('A','alpha',1),('B','beta',2)", "code;qty\nA;10\nB;20\nN;30\n", "code***|qty***",
+       {{"A", "alpha", "10"}, {"B", "beta", "20"}}, "\"N\",\"30\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Table);
+    FDb->DropTable(FTable);
+    for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+    Exec("CREATE TABLE " + FTable + c.Table);
+    Exec("INSERT INTO " + FTable + " VALUES " + c.Rows);
+    WriteFileText(FDir.File("su.csv"), c.Csv);
+    TRunResult r = Run(Session("SourceFile=" + FDir.File("su.csv") +
+                               "\r\nSheet=su\r\nHeader=1\r\nLoadType=Upsert\r\nUpdateKey=code\r\nDestFields=" +
+                               c.Fields + "\r\n"));
+    EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+    EXPECT_EQ(Query("SELECT code, name, qty FROM " + FTable + " ORDER BY code"), c.Expected);
+    std::vector<std::string> rejected = RejectedFiles();
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_NE(ReadFileText(rejected[0]).find(c.Rejected), std::string::npos) << ReadFileText(rejected[0]);
+  }
+}
+
 TEST_P(TargetLoadTest, ADateTextIsReadOneWayOrRefusedWithItsRow) {
   // Under the C locale of a server no two-digit first field is a year and no
   // order of day and month is guessed: such a date is refused by the
