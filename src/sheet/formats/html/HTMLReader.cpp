@@ -193,6 +193,7 @@ void TsHTMLReader::Fail(std::string_view at, std::string_view what) const {
 }
 
 void TsHTMLReader::FoundEndInside(THtmlOpen open, std::string_view rest) {
+  if (FReadingFooter) return;
   // What the end of the file cuts off is not shown, as in a browser; what
   // was lost is logged.
   const int64_t line = LineOf(rest);
@@ -250,7 +251,11 @@ void TsHTMLReader::ReadDeferredFooter() {
   // The footer's rows start a row of their own after the body's.
   const size_t tables = FTables.size();
   TTokenizer tokenizer(*this);
+  // What the end of the file cuts off inside the footer was logged when
+  // the document was read.
+  FReadingFooter = true;
   tokenizer.Exec(foot);
+  FReadingFooter = false;
   // Tables the footer leaves open end with it.
   while (FTables.size() > tables) EndTable();
 }

@@ -160,6 +160,7 @@ private:
   std::string FConverted;  // reused for each text run
   std::string FFolded;
   std::string_view FHtml;  // the document being read
+  bool FReadingFooter = false;  // a footer passed over is being read at its table's end
 };
 
 extern TsSpreadFormatID sfidHTML;

@@ -484,6 +484,11 @@ TEST(HtmlReader, AFooterWrittenBeforeTheBodyLoadsAfterIt) {
     ASSERT_GE(wb.SheetCount(), 1) << c.Name;
     EXPECT_EQ(Dump(wb.WorksheetAt(0)), c.Cells) << c.Name;
   }
+  // A tag the end of the file cuts inside the footer is logged once.
+  TsWorkbook wb;
+  ReadHtml(wb, "<table><tfoot><tr><td>f</td><td title=\"x");
+  EXPECT_EQ(Dump(wb.WorksheetAt(0)), "A1=f");
+  EXPECT_EQ(wb.ErrorMsg().Text(), "The file ends inside the tag \"<td title=\"x\" on line 1; the tag is not read.\r\n");
 }
 
 TEST(HtmlEncoding, MetaTagsChooseTheEncoding) {
