@@ -212,11 +212,26 @@ def biff8(sheet_records):
 def compound(stream):
     """A version-3 compound file holding one stream "Workbook" (padded to the
     4096 bytes below which a stream would go to the mini stream)."""
-    stream = stream + b"\0" * max(0, 4096 - len(stream))
-    stream += b"\0" * (-len(stream) % 512)
-    nsec = len(stream) // 512
-    assert nsec + 2 <= 128
+    return compound_streams([("Workbook", stream)])
+
+
+def compound_streams(streams):
+    """A version-3 compound file holding the named streams (name, bytes) at
+    its root, each padded to the 4096 bytes below which a stream would go to
+    the mini stream."""
     free, end, fat = 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD
+    body, chain, starts, sizes = b"", [], [], []
+    sector = 2
+    for _, data in streams:
+        data = data + b"\0" * max(0, 4096 - len(data))
+        data += b"\0" * (-len(data) % 512)
+        n = len(data) // 512
+        starts.append(sector)
+        sizes.append(len(data))
+        chain += [sector + i + 1 for i in range(n - 1)] + [end]
+        sector += n
+        body += data
+    assert sector <= 128
     header = bytearray(512)
     header[0:8] = bytes.fromhex("D0CF11E0A1B11AE1")
     struct.pack_into("<HHHHH", header, 24, 0x3E, 3, 0xFFFE, 9, 6)
@@ -224,21 +239,23 @@ def compound(stream):
     struct.pack_into("<I", header, 76, 0)
     for i in range(1, 109):
         struct.pack_into("<I", header, 76 + 4 * i, free)
-    fat_sector = [fat, end] + [3 + i for i in range(nsec - 1)] + [end]
+    fat_sector = [fat, end] + chain
     fat_sector += [free] * (128 - len(fat_sector))
-    fat_bytes = struct.pack("<128I", *fat_sector)
 
-    def entry(name, kind, child, start, size):
+    def entry(name, kind, left, right, child, start, size):
         e = bytearray(128)
         n = name.encode("utf-16-le") + b"\0\0" if name else b""
         e[0:len(n)] = n
         struct.pack_into("<HBB", e, 64, len(n), kind, 1)
-        struct.pack_into("<III", e, 68, free, free, child)
+        struct.pack_into("<III", e, 68, left, right, child)
         struct.pack_into("<II", e, 116, start, size)
         return bytes(e)
-    directory = (entry("Root Entry", 5, 1, end, 0) + entry("Workbook", 2, free, 2, len(stream)) +
-                 entry("", 0, free, 0, 0) + entry("", 0, free, 0, 0))
-    return bytes(header) + fat_bytes + directory + stream
+    entries = [entry("Root Entry", 5, free, free, 1, end, 0)]
+    for i, (name, data) in enumerate(streams):
+        entries.append(entry(name, 2, free, i + 2 if i + 1 < len(streams) else free, free, starts[i], sizes[i]))
+    entries += [entry("", 0, free, free, free, 0, 0)] * (-len(entries) % 4)
+    assert len(entries) == 4
+    return bytes(header) + struct.pack("<128I", *fat_sector) + b"".join(entries) + body
 
 
 def write_bytes(name, data):
@@ -680,6 +697,212 @@ def reasons():
 
 
 SHAPES.update(styles=styles, rowrepeat=rowrepeat, sheets=sheets, zipnames=zipnames, reasons=reasons)
+
+
+# --- other encodings, encrypted files, ZIP layouts, reasons of xls damage ---
+#   encodings  UTF-16 text workbooks (Excel 2003 XML with a byte-order mark LE
+#              or BE or none, HTML and .htm pages, a wiki table; one damaged),
+#              a short UTF-8 CSV with one stray byte, an HTML page in
+#              windows-1252 without a charset
+#   layout     xlsx workbook relationships listing one Id twice, .ods values
+#              past the grid's last row and column, an HTML <tfoot> before
+#              its <tbody>
+#   encrypted  an .xls with a FILEPASS record, an encrypted .xlsx (an OLE
+#              compound file holding EncryptionInfo), an .ods with encrypted
+#              parts
+#   zipform    a bzip2 member, local headers whose name or method differ
+#              from the directory's, two packages back to back
+#   xlsreason  .xls damage: a shared-string index past the table, a text
+#              without its CONTINUE record, a record cut by the end of the
+#              stream, a sector chain that ends early, an empty stream
+#   sessions   session and workspace files that are a folder, a FIFO or a
+#              device, UTF-16 or binary, and sessions of column numbers 0
+#              and -1 (run as sessions, not as sources, by run-hostile.sh)
+
+def utf16(text, codec, bom):
+    return (bom if bom else b"") + text.encode(codec)
+
+
+XML2003_DOC = (XML2003_HEAD + xml_row(("String", "alpha"), ("Number", "1")) + xml_row(("String", "beta"), ("Number", "2")) +
+               XML2003_TAIL)
+
+
+def encodings():
+    doc = XML2003_DOC.replace('<?xml version="1.0"?>', '<?xml version="1.0" encoding="UTF-16"?>', 1)
+    write_bytes("enc-xml2003-utf16le-bom.xml", utf16(doc, "utf-16-le", b"\xff\xfe"))
+    write_bytes("enc-xml2003-utf16be-bom.xml", utf16(doc, "utf-16-be", b"\xfe\xff"))
+    write_bytes("enc-xml2003-utf16le-nobom.xml", utf16(doc, "utf-16-le", None))
+    # Named for the CSV reader: the content still says Excel 2003 XML.
+    write_bytes("enc-xml2003-utf16le-bom.csv", utf16(doc, "utf-16-le", b"\xff\xfe"))
+    damaged = utf16(doc, "utf-16-le", b"\xff\xfe")
+    at = damaged.index("beta".encode("utf-16-le"))
+    write_bytes("enc-xml2003-utf16-stray-byte.xml", damaged[:at] + b"\x41" + damaged[at:])
+    page = ('<html><head><meta charset="utf-16"></head><body><table>\n<tr><td>alpha</td><td>1</td></tr>\n'
+            '<tr><td>b\u00e9ta</td><td>2</td></tr>\n</table></body></html>\n')
+    write_bytes("enc-html-utf16le-bom.html", utf16(page, "utf-16-le", b"\xff\xfe"))
+    rows = '<table>\n<tr><td>alpha</td><td>1</td></tr>\n<tr><td>beta</td><td>2</td></tr>\n</table>\n'
+    write_bytes("enc-html-rows-utf16le-bom.htm", utf16(rows, "utf-16-le", b"\xff\xfe"))
+    write_bytes("enc-html-rows-utf16be-nobom.html", utf16(rows, "utf-16-be", None))
+    write_bytes("enc-wiki-utf16le-bom.wikitable_pipes", utf16("|alpha|1\n|beta|2\n", "utf-16-le", b"\xff\xfe"))
+    write_bytes("enc-csv-utf8-stray-byte.csv", "\u00e4lpha;1\n\u00e9t\u00e9;3\n4\u20ac;4\n".encode() + b"x\xff;5\n")
+    write_bytes("enc-csv-utf8-stray-byte-first.csv", b"x\xff;5\n" + "\u00e4lpha;1\n\u00e9t\u00e9;3\n".encode())
+    write_bytes("enc-html-cp1252-no-charset.html",
+                b"<html><body><table><tr><td>\xe4lpha</td><td>1</td></tr><tr><td>\x80 5</td><td>2</td></tr>"
+                b"</table></body></html>\n")
+
+
+def layout():
+    wb2 = WB.replace('</sheets>', '<sheet name="Second" sheetId="2" r:id="rId1"/></sheets>')
+    rels = ('<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+            'worksheet" Target="worksheets/sheet1.xml"/>'
+            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+            'worksheet" Target="worksheets/sheet2.xml"/></Relationships>')
+    name = "layout-rels-id-twice.xlsx"
+    if wanted(name):
+        with zipfile.ZipFile(path(name), "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr("[Content_Types].xml", CT)
+            z.writestr("_rels/.rels", RELS)
+            z.writestr("xl/workbook.xml", wb2)
+            z.writestr("xl/_rels/workbook.xml.rels", rels)
+            z.writestr("xl/worksheets/sheet1.xml", sheet_xml(
+                '<row r="1"><c r="A1" t="inlineStr"><is><t>first</t></is></c></row>'))
+            z.writestr("xl/worksheets/sheet2.xml", sheet_xml(
+                '<row r="1"><c r="A1" t="inlineStr"><is><t>second</t></is></c></row>'))
+    cell = '<table:table-cell office:value-type="float" office:value="%d"><text:p>%d</text:p></table:table-cell>'
+    ods("layout-ods-row-past-grid.ods",
+        '<table:table table:name="Data"><table:table-row>' + cell % (1, 1) + '</table:table-row>'
+        '<table:table-row table:number-rows-repeated="1000000000"><table:table-cell/></table:table-row>'
+        '<table:table-row>' + cell % (2, 2) + '</table:table-row></table:table>')
+    ods("layout-ods-cell-past-grid.ods",
+        '<table:table table:name="Data"><table:table-row>' + cell % (1, 1) +
+        '<table:table-cell table:number-columns-repeated="20000"/>' + cell % (2, 2) +
+        '</table:table-row></table:table>')
+    write_text("layout-html-tfoot-first.html",
+               [HTML_HEAD + '<thead><tr><td>id</td><td>name</td></tr></thead>\n'
+                '<tfoot><tr><td>total</td><td>2</td></tr></tfoot>\n'
+                '<tbody><tr><td>1</td><td>Ann</td></tr>\n<tr><td>2</td><td>Bob</td></tr></tbody>\n' + HTML_TAIL])
+
+
+def encrypted():
+    filepass = rec(0x002F, struct.pack("<HHH", 1, 1, 1) + bytes(48))
+    stream = biff8(number(0, 0, 1.0))
+    at = len(bof(0x0005))
+    write_bytes("encrypted-xls-filepass.xls", compound(stream[:at] + filepass + stream[at:]))
+    info = struct.pack("<HHI", 4, 4, 0x40) + b"<?xml version=\"1.0\"?><encryption/>"
+    write_bytes("encrypted-xlsx-ole.xlsx", compound_streams([("EncryptionInfo", info),
+                                                             ("EncryptedPackage", bytes(range(256)) * 16)]))
+    name = "encrypted-ods-parts.ods"
+    if wanted(name):
+        manifest = ('<?xml version="1.0" encoding="UTF-8"?><manifest:manifest '
+                    'xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">'
+                    '<manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>'
+                    '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml" manifest:size="900">'
+                    '<manifest:encryption-data manifest:checksum-type="SHA1/1K" manifest:checksum="AAAA">'
+                    '<manifest:algorithm manifest:algorithm-name="Blowfish CFB" manifest:initialisation-vector="AAAA"/>'
+                    '<manifest:key-derivation manifest:key-derivation-name="PBKDF2" manifest:key-size="16" '
+                    'manifest:iteration-count="1024" manifest:salt="AAAA"/></manifest:encryption-data>'
+                    '</manifest:file-entry></manifest:manifest>')
+        with zipfile.ZipFile(path(name), "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet",
+                       compress_type=zipfile.ZIP_STORED)
+            z.writestr("META-INF/manifest.xml", manifest)
+            z.writestr(zipfile.ZipInfo("content.xml"), bytes(RNG.randrange(256) for _ in range(900)),
+                       compress_type=zipfile.ZIP_STORED)
+
+
+def zipform():
+    name = "zipform-bzip2-member.xlsx"
+    if wanted(name):
+        with zipfile.ZipFile(path(name), "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr("[Content_Types].xml", CT)
+            z.writestr("_rels/.rels", RELS)
+            z.writestr("xl/workbook.xml", WB)
+            z.writestr("xl/_rels/workbook.xml.rels", wb_rels(sst=False))
+            z.writestr("xl/styles.xml", STYLES)
+            z.writestr(zipfile.ZipInfo("xl/worksheets/sheet1.xml"), sheet_xml(GOOD_ROWS),
+                       compress_type=zipfile.ZIP_BZIP2)
+
+    def local_changed(name, change):
+        if not wanted(name):
+            return
+        xlsx(name)
+        data = bytearray(open(path(name), "rb").read())
+        at = data.find(b"PK\x03\x04")
+        while at >= 0:
+            n = struct.unpack_from("<H", data, at + 26)[0]
+            if bytes(data[at + 30:at + 30 + n]) == b"xl/worksheets/sheet1.xml":
+                change(data, at)
+                break
+            at = data.find(b"PK\x03\x04", at + 4)
+        open(path(name), "wb").write(bytes(data))
+
+    def rename(data, at):
+        data[at + 30 + len("xl/worksheets/")] = ord("S")
+
+    def method(data, at):
+        struct.pack_into("<H", data, at + 8, 0)
+    local_changed("zipform-local-name-differs.xlsx", rename)
+    local_changed("zipform-local-method-differs.xlsx", method)
+    name = "zipform-two-packages.xlsx"
+    if wanted(name):
+        parts = []
+        for word in ("first", "second"):
+            buf = __import__("io").BytesIO()
+            with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+                z.writestr("[Content_Types].xml", CT)
+                z.writestr("_rels/.rels", RELS)
+                z.writestr("xl/workbook.xml", WB)
+                z.writestr("xl/_rels/workbook.xml.rels", wb_rels(sst=False))
+                z.writestr("xl/worksheets/sheet1.xml", sheet_xml(
+                    '<row r="1"><c r="A1" t="inlineStr"><is><t>%s</t></is></c></row>' % word))
+            parts.append(buf.getvalue())
+        write_bytes(name, b"".join(parts))
+
+
+def xlsreason():
+    cells = number(0, 0, 1.0) + number(1, 0, 2.0)
+    sst = rec(0x00FC, struct.pack("<II", 1, 1) + struct.pack("<HB", 4, 0) + b"only")
+    label_sst = lambda row, index: rec(0x00FD, struct.pack("<HHHI", row, 1, 0, index))
+    s = bof(0x0005) + xf() + sst + rec(0x0085, struct.pack("<I", 0) + bytes([0, 0, 4, 0]) + b"Data") + rec(0x000A, b"")
+    s += bof(0x0010) + cells + label_sst(0, 0) + label_sst(1, 0xFFFFFFFF) + rec(0x000A, b"")
+    write_bytes("xlsreason-sst-index-ffffffff.xls", compound(s))
+    label = rec(0x0204, struct.pack("<HHHH", 0, 1, 0, 10) + b"\0abc")
+    write_bytes("xlsreason-text-without-continue.xls", compound(biff8(cells + label)))
+    cut = biff8(cells)
+    write_bytes("xlsreason-record-cut.xls", compound(cut[:-4] + struct.pack("<HH", 0x0203, 14) + b"\0" * 6))
+    whole = bytearray(compound(biff8(cells)))
+    # The stream's chain ends after its first sector (of 8).
+    struct.pack_into("<I", whole, 512 + 4 * 2, 0xFFFFFFFE)
+    write_bytes("xlsreason-chain-ends-early.xls", bytes(whole))
+    empty = bytearray(compound(b""))
+    struct.pack_into("<I", empty, 512 + 512 + 128 + 120, 0)
+    write_bytes("xlsreason-empty-stream.xls", bytes(empty))
+
+
+def sessions():
+    """Session and workspace files of their own: run-hostile.sh runs a file
+    named session-* as the session and workspace-* as the workspace, the
+    database given on the command line."""
+    source = path("session-source.csv")
+    write_text("session-source.csv", ["id;name\n1;Ann\n2;Bob\n"])
+    keys = ('[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nSourceFile=%s\r\nSheet=\r\n'
+            'Header=0\r\nDestTable=t\r\nLoadType=0\r\n' % os.path.abspath(source))
+    write_text("session-columns-0.xlf", [keys + "Columns=1|0\r\n"])
+    write_text("session-columns-minus-1.xlf", [keys + "Columns=1|-1\r\n"])
+    write_bytes("session-utf16.xlf", utf16(keys, "utf-16-le", b"\xff\xfe"))
+    write_bytes("session-binary.xlf", bytes(range(256)) * 4)
+    for name, fn in (("session-directory.xlf", os.mkdir), ("session-fifo.xlf", os.mkfifo),
+                     ("session-device.xlf", lambda p: os.symlink("/dev/zero", p)),
+                     ("workspace-directory.txt", os.mkdir)):
+        if not os.path.lexists(path(name)):
+            fn(path(name))
+    write_bytes("workspace-utf16.txt", utf16(os.path.abspath(path("session-columns-0.xlf")) + "\r\n", "utf-16-le",
+                                             b"\xff\xfe"))
+
+
+SHAPES.update(encodings=encodings, layout=layout, encrypted=encrypted, zipform=zipform, xlsreason=xlsreason,
+              sessions=sessions)
 
 if __name__ == "__main__":
     for shape, fn in SHAPES.items():

@@ -33,9 +33,16 @@ for f in "$dir"/*; do
   python3 -c "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); c.execute(sys.argv[2]); c.commit()" "$db" "$create"
   printf '[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nSourceFile=%s\r\nSheet=\r\nHeader=0\r\nDestTable=t\r\nLoadType=0\r\n[TargetDB]\r\nDBType=SQLite\r\nDatabase=%s\r\n' \
     "$f" "$db" > "$work/load.xlf"
+  # Session and workspace files of their own run as what they are, the
+  # database given on the command line.
+  set -- "session=$work/load.xlf"
+  case $name in
+    session-*.xlf) set -- "session=$f" "database=$db" ;;
+    workspace-*) set -- "workspace=$f" "database=$db" ;;
+  esac
   set +e
   ( ulimit -v 4194304; TALLOWIN_HOME="$work/home" timeout 120 /usr/bin/time -f '%e %M' -o "$work/time.txt" \
-      "$exe" "session=$work/load.xlf" "logfile=$work/run.log" > "$work/out.txt" 2>&1 )
+      "$exe" "$@" "logfile=$work/run.log" > "$work/out.txt" 2>&1 )
   status=$?
   set -e
   # time(1) puts "Command exited with non-zero status N" before its figures.

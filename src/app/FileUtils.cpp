@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/SysUtils.h"
+#include "app/TextEncoding.h"
 
 namespace fs = std::filesystem;
 
@@ -152,6 +153,16 @@ bool SameFilePath(const std::string& a, const std::string& b) {
   fs::path pa = fs::absolute(a, ec).lexically_normal();
   fs::path pb = fs::absolute(b, ec).lexically_normal();
   return pa == pb;
+}
+
+std::string NotATextFileReason(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(64 * 1024, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  if (!Utf16EncodingOf(head).empty()) return "is UTF-16 text, not UTF-8 or ANSI text";
+  if (head.find('\0') != std::string::npos) return "holds NUL bytes: it is not a text file";
+  return "";
 }
 
 std::string NotAFileReason(const std::string& path) {

@@ -29,3 +29,8 @@ bool SameFilePath(const std::string& a, const std::string& b);
 // file (also through symbolic links).
 std::string NotAFileReason(const std::string& path);
 inline constexpr const char* NoSuchFileReason = "does not exist";
+// Why a regular file is no text a setting can be read from, from its first
+// 64 KiB: "is UTF-16 text, not UTF-8 or ANSI text" or "holds NUL bytes: it
+// is not a text file"; "" for text (and for a file that cannot be read,
+// whose reader says why).
+std::string NotATextFileReason(const std::string& path);

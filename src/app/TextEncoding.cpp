@@ -87,3 +87,22 @@ std::string ConvertEncodingToUtf8(std::string_view encoding, std::string_view by
   TEncodingConverter converter(encoding);
   return converter.ToUtf8(bytes);
 }
+
+std::string_view Utf16EncodingOf(std::string_view sample) {
+  if (sample.starts_with("\xFF\xFE")) return "ucs2le";
+  if (sample.starts_with("\xFE\xFF")) return "ucs2be";
+  const size_t pairs = sample.size() / 2;
+  size_t zeroHigh = 0, zeroLow = 0;  // pairs whose second or first byte alone is zero
+  for (size_t i = 0; i < pairs; ++i) {
+    const bool first = sample[2 * i] == 0, second = sample[2 * i + 1] == 0;
+    if (second && !first) ++zeroHigh;
+    else if (first && !second) ++zeroLow;
+    // Text holds no control characters but tabs and line breaks: the
+    // records of a binary file (09 00 04 00 ...) have the same shape.
+    const auto other = static_cast<unsigned char>(first ? sample[2 * i + 1] : sample[2 * i]);
+    if ((first || second) && other < 0x20 && other != '\t' && other != '\r' && other != '\n') return {};
+  }
+  if (zeroLow == 0 && zeroHigh > 0 && zeroHigh * 2 >= pairs) return "ucs2le";
+  if (zeroHigh == 0 && zeroLow > 0 && zeroLow * 2 >= pairs) return "ucs2be";
+  return {};
+}

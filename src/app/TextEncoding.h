@@ -32,3 +32,10 @@ private:
 };
 
 std::string ConvertEncodingToUtf8(std::string_view encoding, std::string_view bytes);
+
+// UTF-16 by its byte-order mark, or without one by its shape: a zero byte
+// in every pair at the same place (the high byte of Latin letters, digits,
+// delimiters and line breaks), in at least half the pairs of the sample and
+// never at the other place, and no control character but tabs and line
+// breaks among them. "ucs2le", "ucs2be" or empty.
+std::string_view Utf16EncodingOf(std::string_view sample);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/DBTypes.h"
+#include "app/FileUtils.h"
 #include "app/IniFile.h"
 #include "app/Logger.h"
 #include "app/StringList.h"
@@ -18,6 +19,21 @@ namespace {
 bool IsExistingFile(const std::string& name) {
   std::error_code ec;
   return !name.empty() && std::filesystem::is_regular_file(name, ec);
+}
+
+// Why a session or workspace file cannot be read, as the end of a sentence
+// naming it; "" when it can. A folder, FIFO or device says what it is (a
+// FIFO would be waited on for ever), and so does a file that is no text the
+// settings can be read from (UTF-16 text, binary data), rather than being
+// read as a file without keys.
+std::string SettingsFileProblem(const std::string& path) {
+  const std::string reason = NotAFileReason(path);
+  return reason.empty() ? NotATextFileReason(path) : reason;
+}
+
+// The refusal of a session or workspace file ("session file: x not exists.").
+std::string SettingsFileRefusal(const std::string& kind, const std::string& path, const std::string& problem) {
+  return kind + " file: " + path + " " + (problem == NoSuchFileReason ? std::string("not exists") : problem) + ".";
 }
 }  // namespace
 
@@ -94,7 +110,8 @@ std::string TDBConvertCmdLineProcessor::NoLogonText(const std::string& failText,
   std::string text = failText + " The " + kind + " logon is given on the command line: " + params + "; or in a section [" +
                      section + "] of the session file";
   if (FSessionFileName.empty()) return text + " named by session= (the window's \"Save & Make Batch File\" writes one).";
-  if (!IsExistingFile(FSessionFileName)) return text + ", but the session file " + FSessionFileName + " does not exist.";
+  if (const std::string problem = SettingsFileProblem(FSessionFileName); !problem.empty())
+    return text + ", but the session file " + FSessionFileName + " " + problem + ".";
   return text + " " + FSessionFileName + ", which has none (the window's \"Save & Make Batch File\" writes one).";
 }
 
@@ -168,8 +185,8 @@ bool TDBConvertCmdLineProcessor::LogonDatabases() {
 }
 
 void TDBConvertCmdLineProcessor::RunWorkspace() {
-  if (!IsExistingFile(FWorkspaceFileName)) {
-    LogError("workspace file: " + FWorkspaceFileName + " not exists.");
+  if (const std::string problem = SettingsFileProblem(FWorkspaceFileName); !problem.empty()) {
+    LogError(SettingsFileRefusal("workspace", FWorkspaceFileName, problem));
     return;
   }
   FLogger->Info(FWorkspaceFileName);
@@ -190,8 +207,8 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
 }
 
 void TDBConvertCmdLineProcessor::RunSessionFile() {
-  if (!IsExistingFile(FSessionFileName)) {
-    LogError("session file: " + FSessionFileName + " not exists.");
+  if (const std::string problem = SettingsFileProblem(FSessionFileName); !problem.empty()) {
+    LogError(SettingsFileRefusal("session", FSessionFileName, problem));
     return;
   }
   FLogger->Info(FSessionFileName);

@@ -208,7 +208,14 @@ void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string
     TStringList parts;
     SplitToStrings(value, '|', parts);
     TStringList columns;
-    for (const auto& part : parts) columns.Add(IntToStr(StrToInt(part) - 1));
+    for (const auto& part : parts) {
+      // Column numbers count from 1: a 0 or a negative number names no
+      // column and would load an empty one.
+      int number = 0;
+      if (!TryStrToInt(Trim(part), number) || number < 1)
+        throw ESessionKeyError(UnknownKeyValueText("Columns", value, "column numbers from 1 on, joined by \"|\""));
+      columns.Add(IntToStr(number - 1));
+    }
     Columns.Assign(columns);
   }
   value = ini.ReadString(section, "SelectedColumnNames", "");

@@ -10,6 +10,7 @@
 #include "sheet/NumFormatRender.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/SpreadsheetErrors.h"
+#include "sheet/TextDecoding.h"
 #include "sheet/Workbook.h"
 
 namespace {
@@ -77,11 +78,17 @@ bool StreamHoldsNulByte(std::istream& stream, uint64_t maxBytes) {
   return found;
 }
 
+bool StreamIsUtf16Text(std::istream& stream) {
+  char buf[EncodingSampleSize];
+  const size_t n = PeekStart(stream, buf, sizeof buf);
+  return !Utf16EncodingOf(std::string_view(buf, n)).empty();
+}
+
 // --- TsBasicSpreadReader ---
 
 bool TsBasicSpreadReader::AcceptsStream(std::istream& stream) {
   return !StreamStartsWithZipSignature(stream) && !StreamStartsWithOleSignature(stream) &&
-         !StreamHoldsNulByte(stream, NulCheckBytes);
+         (StreamIsUtf16Text(stream) || !StreamHoldsNulByte(stream, NulCheckBytes));
 }
 
 void TsBasicSpreadReader::ReadFile(const std::string& fileName, std::string_view password,
@@ -148,6 +155,35 @@ TsWorksheet* TsCustomSpreadReader::AppendSheetOfFile(std::string_view name) {
 }
 
 bool TsCustomSpreadReader::ConfirmFormat(std::istream&) { return true; }
+
+namespace {
+// Column letters of any column number, for messages about cells outside
+// the grid.
+std::string ColumnText(uint64_t col) {
+  std::string s;
+  for (uint64_t n = col + 1; n > 0; n = (n - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return s;
+}
+constexpr uint64_t OutsideGridListed = 10;
+}  // namespace
+
+void TsCustomSpreadReader::RefuseOutsideGrid(const TsWorksheet& sheet, uint64_t row, int64_t col, uint32_t lastRow) {
+  if (++FOutsideGridCount > OutsideGridListed) return;
+  if (col < 0)
+    FWorkbook.LogErrorFormatted("Row %s of sheet \"%s\" is beyond the sheet's last row (%u); it is not read.",
+                                std::to_string(row + 1), sheet.Name(), lastRow);
+  else
+    FWorkbook.LogErrorFormatted(
+        "Cell %s%s of sheet \"%s\" is beyond the sheet's last row (%u) or column (XFD); it is not read.",
+        ColumnText(static_cast<uint64_t>(col)), std::to_string(row + 1), sheet.Name(), lastRow);
+}
+
+void TsCustomSpreadReader::ReportOutsideGrid(const TsWorksheet& sheet) {
+  if (FOutsideGridCount > OutsideGridListed)
+    FWorkbook.LogErrorFormatted("%s more rows and cells of sheet \"%s\" beyond its last row or column are not read.",
+                                std::to_string(FOutsideGridCount - OutsideGridListed), sheet.Name());
+  FOutsideGridCount = 0;
+}
 
 void TsCustomSpreadReader::StoreNumberAsText(TsWorksheet& sheet, TCell* cell, double value) {
   char buf[GeneralNumberBufSize];

@@ -59,7 +59,8 @@ public:
   using TsBasicSpreadReaderWriter::TsBasicSpreadReaderWriter;
 
   // The content check of the text readers: not a ZIP package, not an OLE
-  // compound file, and no NUL byte in the first block.
+  // compound file, and UTF-16 text (by its byte-order mark or its shape) or
+  // no NUL byte in the first block.
   static bool AcceptsStream(std::istream& stream);
 
   // Opens the file by the workbook's options (by default the whole file in a
@@ -117,6 +118,12 @@ public:
   // names it.
   void StoreBooleanText(TsWorksheet& sheet, TCell* cell, std::string_view text, bool anyNumber);
 
+  // A row (col < 0) or cell of the file beyond the sheet's last row (lastRow
+  // rows) or column (XFD), which is not read: the first few are logged one
+  // by one, the rest counted by ReportOutsideGrid at the sheet's end.
+  void RefuseOutsideGrid(const TsWorksheet& sheet, uint64_t row, int64_t col, uint32_t lastRow);
+  void ReportOutsideGrid(const TsWorksheet& sheet);
+
   bool IsVirtualMode() const { return FIsVirtualMode; }
   // Caps on package members and XML parts (from DefaultReadLimits).
   TsReadLimits ReadLimits;
@@ -126,6 +133,7 @@ protected:
   std::vector<std::shared_ptr<void>> FObjectList;  // objects the reader owns
   TStringList FStringList;
   bool FIsVirtualMode = false;
+  uint64_t FOutsideGridCount = 0;  // rows and cells of the current sheet beyond the grid
 
 private:
   // The last number a name was made unique with, so that many sheets of one
@@ -152,3 +160,5 @@ const TsSpreadReaderClass* SpreadReaderClassOf() {
 bool StreamStartsWithOleSignature(std::istream& stream);
 // Whether the stream holds a NUL byte in its first maxBytes (0: to its end).
 bool StreamHoldsNulByte(std::istream& stream, uint64_t maxBytes);
+// Whether the stream's first bytes are UTF-16 text (see Utf16EncodingOf).
+bool StreamIsUtf16Text(std::istream& stream);

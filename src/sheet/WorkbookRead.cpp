@@ -9,6 +9,7 @@
 #include "sheet/SheetUtils.h"
 #include "sheet/SpreadReader.h"
 #include "sheet/SpreadsheetErrors.h"
+#include "sheet/TextDecoding.h"
 #include "sheet/Workbook.h"
 
 namespace {
@@ -26,11 +27,11 @@ bool ReadsText(TsSpreadFormatID id) {
   return rc && rc->ReadsText;
 }
 
-// An OLE compound file, a ZIP package or anything holding a NUL byte: a
-// damaged or encrypted workbook, never text.
+// An OLE compound file, a ZIP package or anything holding a NUL byte but
+// UTF-16 text: a damaged or encrypted workbook, never text.
 bool IsBinaryContent(std::istream& stream) {
   return StreamStartsWithZipSignature(stream) || StreamStartsWithOleSignature(stream) ||
-         StreamHoldsNulByte(stream, 0);
+         (!StreamIsUtf16Text(stream) && StreamHoldsNulByte(stream, 0));
 }
 
 std::vector<TsSpreadFormatID> ContentCandidates(std::istream& stream, bool& binary) {
@@ -99,8 +100,24 @@ struct TTextKind {
   bool RootSeen = false;
 };
 
+// The head of a text file as UTF-8: UTF-16 text is decoded (up to any
+// damage, which its reader names).
+std::string TextHead(std::istream& stream) {
+  std::string bytes = StreamHead(stream, 8192);
+  const std::string_view utf16 = Utf16EncodingOf(std::string_view(bytes).substr(0, EncodingSampleSize));
+  if (utf16.empty()) return bytes;
+  const bool le = utf16 == "ucs2le";
+  std::string_view units = bytes;
+  if (units.starts_with(le ? "\xFF\xFE" : "\xFE\xFF")) units.remove_prefix(2);
+  // A head cut inside a character ends before it.
+  units = units.substr(0, units.size() & ~size_t{1});
+  std::string text;
+  AppendUtf16AsUtf8(units, !le, text);
+  return text;
+}
+
 TTextKind TextKindByContent(std::istream& stream) {
-  const std::string bytes = StreamHead(stream, 8192);
+  const std::string bytes = TextHead(stream);
   std::string_view s = bytes;
   if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
   // An XML declaration or Excel's processing instruction: whatever root
@@ -306,6 +323,9 @@ void TsWorkbook::LoadFromFileAutoDetect(const std::string& fileName, std::string
       // no table of another text reader's kind just because that one finds
       // nothing in it and yields an empty sheet: that is no read.
       if (!refused || !ReadsText(id) || HoldsAnyCell()) return;
+    } catch (const ESpreadsheetEncryptedError&) {
+      // No other reader reads an encrypted file either.
+      throw;
     } catch (const std::exception& e) {
       // Whatever a reader raised, the reason is told in plain words.
       if (id == recognised) {

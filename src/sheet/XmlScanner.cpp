@@ -740,6 +740,8 @@ void TXmlScanner::CheckDeclaration(std::string_view declaration) {
     Fail("a damaged XML declaration");
   }
   std::string_view encoding = declaration.substr(q + 1, close - q - 1);
+  if (FUtf16Source && (StartsText("UTF-16", encoding) || StartsText("UTF16", encoding) || StartsText("UCS-2", encoding)))
+    return;
   if (!SameText(encoding, "UTF-8") && !SameText(encoding, "UTF8") && !SameText(encoding, "US-ASCII")) {
     Fail(Format("the encoding %s is not supported (only UTF-8)", Shown(encoding)));
   }

@@ -70,6 +70,10 @@ public:
   // elements left out), moving to its EndElement.
   std::string_view ElementText();
 
+  // The part was UTF-16, turned into UTF-8 before the scan: a declaration
+  // naming UTF-16 is true of it.
+  void AcceptUtf16Declaration() { FUtf16Source = true; }
+
   // Byte offset of the current token in the part.
   uint64_t Offset() const { return FTokenOffset; }
   // Raises ESpreadsheetReadError naming the part and the current offset.
@@ -117,6 +121,7 @@ private:
   bool FPendingEnd = false;  // an empty element's EndElement comes next
   bool FPopPending = false;  // its name leaves the stack at the next call
   bool FEmpty = false;
+  bool FUtf16Source = false;
 
   TXmlToken FToken = TXmlToken::None;
   uint64_t FTokenOffset = 0;

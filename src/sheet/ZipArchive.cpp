@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <limits>
 #include <unordered_set>
@@ -27,6 +28,66 @@ std::string ZipErrorText(int code) {
 }
 
 std::string SizeText(uint64_t n) { return std::to_string(n); }
+
+// The compression methods a package of a spreadsheet may use (stored and
+// deflated); others are named in a refusal.
+std::string MethodText(uint16_t method) {
+  switch (method) {
+    case 9: return "9 (Deflate64)";
+    case 12: return "12 (bzip2)";
+    case 14: return "14 (LZMA)";
+    case 93: return "93 (Zstandard)";
+    case 95: return "95 (XZ)";
+    case 98: return "98 (PPMd)";
+    case 99: return "99 (AES encryption)";
+    default: return std::to_string(method);
+  }
+}
+
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Le32(const unsigned char* p) { return uint32_t{Le16(p)} | uint32_t{Le16(p + 2)} << 16; }
+uint64_t Le64(const unsigned char* p) { return uint64_t{Le32(p)} | uint64_t{Le32(p + 4)} << 32; }
+
+// Bytes of the package at an offset: from memory, or read from the file.
+class TPackageBytes {
+public:
+  TPackageBytes(std::string_view bytes, const std::string& path) : FBytes(bytes) {
+    if (FBytes.data() == nullptr) {
+      FFile = std::fopen(path.c_str(), "rb");
+      if (FFile && std::fseek(FFile, 0, SEEK_END) == 0) {
+        const long end = std::ftell(FFile);
+        FSize = end > 0 ? static_cast<uint64_t>(end) : 0;
+      }
+    } else {
+      FSize = FBytes.size();
+    }
+  }
+  ~TPackageBytes() {
+    if (FFile) std::fclose(FFile);
+  }
+  TPackageBytes(const TPackageBytes&) = delete;
+  TPackageBytes& operator=(const TPackageBytes&) = delete;
+
+  uint64_t Size() const { return FSize; }
+  // The n bytes at the offset, fewer where the package ends first.
+  std::string_view At(uint64_t offset, size_t n) {
+    if (offset >= FSize) return {};
+    n = static_cast<size_t>(std::min<uint64_t>(n, FSize - offset));
+    if (!FFile) return FBytes.substr(static_cast<size_t>(offset), n);
+    FBuffer.resize(n);
+    if (fseeko(FFile, static_cast<off_t>(offset), SEEK_SET) != 0) return {};
+    FBuffer.resize(std::fread(FBuffer.data(), 1, n, FFile));
+    return FBuffer;
+  }
+
+private:
+  std::string_view FBytes;
+  std::FILE* FFile = nullptr;
+  uint64_t FSize = 0;
+  std::string FBuffer;
+};
+
+const unsigned char* Raw(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
 }  // namespace
 
@@ -139,6 +200,7 @@ void TZipArchive::Close() {
     FZip = nullptr;
   }
   FOwnedBytes.clear();
+  FBytes = {};
 }
 
 void TZipArchive::OpenFile(const std::string& path) {
@@ -149,6 +211,91 @@ void TZipArchive::OpenFile(const std::string& path) {
     throw ESpreadsheetReadError(Format("Cannot open the ZIP package \"%s\": %s", path, ZipErrorText(code)));
   }
   CheckNames();
+  CheckLayout(path);
+}
+
+void TZipArchive::CheckLayout(const std::string& path) {
+  TPackageBytes package(FBytes, path);
+  auto damaged = [this](const std::string& why) {
+    Close();
+    throw ESpreadsheetReadError("The ZIP package is damaged: " + why);
+  };
+  // The end record: the last one whose comment reaches the package's end,
+  // else the last one there is (libzip found one, or it would not open).
+  constexpr size_t endSize = 22;
+  const uint64_t size = package.Size();
+  const uint64_t tailStart = size > endSize + 0xFFFF ? size - endSize - 0xFFFF : 0;
+  const std::string tail(package.At(tailStart, static_cast<size_t>(size - tailStart)));
+  size_t end = std::string::npos;
+  for (size_t at = tail.rfind("PK\x05\x06"); at != std::string::npos && at + endSize <= tail.size();
+       at = at == 0 ? std::string::npos : tail.rfind("PK\x05\x06", at - 1)) {
+    if (end == std::string::npos) end = at;
+    if (at + endSize + Le16(Raw(tail) + at + 20) == tail.size()) {
+      end = at;
+      break;
+    }
+  }
+  if (end == std::string::npos) return;
+  const unsigned char* e = Raw(tail) + end;
+  uint64_t endAt = tailStart + end;
+  uint64_t entries = Le16(e + 10), dirSize = Le32(e + 12), dirAt = Le32(e + 16);
+  if (entries == 0xFFFF || dirSize == 0xFFFFFFFF || dirAt == 0xFFFFFFFF) {
+    // ZIP64: the locator before the end record names the ZIP64 end record.
+    const std::string_view locator = endAt >= 20 ? package.At(endAt - 20, 20) : std::string_view();
+    if (locator.size() == 20 && locator.starts_with("PK\x06\x07")) {
+      const uint64_t at64 = Le64(Raw(locator) + 8);
+      const std::string record(package.At(at64, 56));
+      if (record.size() < 56 || !record.starts_with("PK\x06\x06") || at64 >= endAt)
+        damaged("its ZIP64 end record is not where its locator says");
+      entries = Le64(Raw(record) + 32);
+      dirSize = Le64(Raw(record) + 40);
+      dirAt = Le64(Raw(record) + 48);
+      endAt = at64;
+    }
+  }
+  // A second package joined after the first, or bytes before the package,
+  // put the directory elsewhere than the last end record says: which of
+  // them is the workbook is open (readers differ), so it is refused.
+  if (dirAt > endAt || endAt - dirAt != dirSize)
+    damaged(Format("its central directory is not where its end record at byte %s says (byte %s): the file holds "
+                   "more than one package, or bytes before the package",
+                   SizeText(endAt), SizeText(dirAt)));
+  const std::string dir(package.At(dirAt, static_cast<size_t>(dirSize)));
+  size_t at = 0;
+  for (uint64_t i = 0; i < entries && at + 46 <= dir.size(); ++i) {
+    const unsigned char* c = Raw(dir) + at;
+    if (std::string_view(dir).substr(at, 4) != "PK\x01\x02") break;
+    const uint16_t method = Le16(c + 10);
+    const size_t nameLen = Le16(c + 28), extraLen = Le16(c + 30), commentLen = Le16(c + 32);
+    if (at + 46 + nameLen + extraLen > dir.size()) break;
+    const std::string name = dir.substr(at + 46, nameLen);
+    uint64_t local = Le32(c + 42);
+    if (local == 0xFFFFFFFF) {
+      // In the ZIP64 extra field, after the sizes that overflow too.
+      const std::string_view extra = std::string_view(dir).substr(at + 46 + nameLen, extraLen);
+      for (size_t x = 0; x + 4 <= extra.size();) {
+        const uint16_t id = Le16(Raw(extra) + x), len = Le16(Raw(extra) + x + 2);
+        if (id == 0x0001) {
+          size_t field = x + 4 + (Le32(c + 24) == 0xFFFFFFFF ? 8 : 0) + (Le32(c + 20) == 0xFFFFFFFF ? 8 : 0);
+          if (field + 8 <= x + 4 + len && field + 8 <= extra.size()) local = Le64(Raw(extra) + field);
+          break;
+        }
+        x += 4 + size_t{len};
+      }
+    }
+    const std::string header(package.At(local, 30 + nameLen));
+    if (header.size() < 30 || !header.starts_with("PK\x03\x04"))
+      damaged(Format("the local header of the part \"%s\" is not at byte %s, where its directory entry says", name,
+                     SizeText(local)));
+    const std::string_view localName = std::string_view(header).substr(30);
+    if (Le16(Raw(header) + 26) != nameLen || localName != name)
+      damaged(Format("the local header of the part \"%s\" names \"%s\"", name,
+                     std::string(localName.substr(0, Le16(Raw(header) + 26)))));
+    if (Le16(Raw(header) + 8) != method)
+      damaged(Format("the local header of the part \"%s\" gives the compression method %s, its directory entry %s",
+                     name, MethodText(Le16(Raw(header) + 8)), MethodText(method)));
+    at += 46 + nameLen + extraLen + commentLen;
+  }
 }
 
 void TZipArchive::OpenSource(void* source, const std::string& what) {
@@ -168,6 +315,7 @@ void TZipArchive::OpenSource(void* source, const std::string& what) {
   }
   zip_error_fini(&error);
   CheckNames();
+  CheckLayout({});
 }
 
 // Two entries of one name leave open which of them is the part (readers
@@ -194,6 +342,7 @@ void TZipArchive::OpenMemory(std::string_view bytes) {
   zip_error_init(&error);
   zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
   zip_error_fini(&error);
+  FBytes = bytes.data() ? bytes : std::string_view("", 0);
   OpenSource(src, "in memory");
 }
 
@@ -205,6 +354,7 @@ void TZipArchive::OpenStream(std::istream& stream) {
   zip_error_init(&error);
   zip_source_t* src = zip_source_buffer_create(FOwnedBytes.data(), FOwnedBytes.size(), 0, &error);
   zip_error_fini(&error);
+  FBytes = FOwnedBytes;
   OpenSource(src, "of the stream");
 }
 
@@ -274,10 +424,12 @@ void TZipArchive::CheckLimits(const TZipMemberInfo& info) const {
         Format("The part \"%s\" of the ZIP package unpacks to more than %s times its packed size (%s bytes from %s).",
                info.Name, SizeText(ratio), SizeText(info.Size), SizeText(info.CompressedSize)));
   }
-  if (info.Method != kMethodStored && info.Method != kMethodDeflated &&
-      !zip_compression_method_supported(static_cast<zip_int32_t>(info.Method), 0)) {
-    throw ESpreadsheetReadError(Format("The part \"%s\" of the ZIP package uses the unsupported compression method %d.",
-                                       info.Name, static_cast<int>(info.Method)));
+  // Packages of spreadsheets are stored or deflated; another method is not
+  // read, even where libzip would.
+  if (info.Method != kMethodStored && info.Method != kMethodDeflated) {
+    throw ESpreadsheetReadError(Format("The part \"%s\" of the ZIP package uses the compression method %s, which is "
+                                       "not supported (only stored and deflated parts are read).",
+                                       info.Name, MethodText(info.Method)));
   }
 }
 

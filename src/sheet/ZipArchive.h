@@ -93,11 +93,17 @@ public:
 private:
   void OpenSource(void* source, const std::string& what);
   void CheckNames();
+  // The package's own layout, which libzip takes on trust: the central
+  // directory where the end record says (no second package before or after
+  // it) and each member's local header naming the member and its method as
+  // the directory does. Reads the bytes of FBytes, or of the file at path.
+  void CheckLayout(const std::string& path);
   void CheckLimits(const TZipMemberInfo& info) const;
 
   TsReadLimits FLimits;
   zip* FZip = nullptr;
   std::string FOwnedBytes;  // the package bytes of OpenStream
+  std::string_view FBytes;  // the package bytes of OpenMemory and OpenStream
 };
 
 // Extracts single members of a package held in a stream; neither stream is

@@ -4,6 +4,7 @@
 #include "app/IniFile.h"
 #include "engine/DataReader.h"
 #include "engine/PartColumnDataReader.h"
+#include "engine/SessionKeys.h"
 #include "engine/TableStruct.h"
 
 namespace {
@@ -96,8 +97,19 @@ TEST_F(SourceOptionsTest, ColumnsAreSavedOneBasedAndLoadedZeroBased) {
   EXPECT_EQ(Source.Columns, (TStringList{"2", "0"}));
   EXPECT_FALSE(Source.MapColumns);
 
-  WriteFileText(file, "[Load]\nColumns=1|x\n");
-  EXPECT_THROW(Source.LoadFromFile(file, "Load"), EConvertError);
+  // A number that names no column is refused with the key and its value.
+  for (const char* value : {"1|x", "1|0", "1|-1", "0", "2||3"}) {
+    SCOPED_TRACE(value);
+    WriteFileText(file, std::string("[Load]\nColumns=") + value + "\n");
+    try {
+      Source.LoadFromFile(file, "Load");
+      ADD_FAILURE() << "loaded";
+    } catch (const ESessionKeyError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("Unknown value \"") + value +
+                                           "\" of the session key \"Columns\". The accepted values are: column "
+                                           "numbers from 1 on, joined by \"|\".");
+    }
+  }
 }
 
 TEST_F(SourceOptionsTest, WholeSourceOrColumnSelector) {

@@ -226,6 +226,9 @@ TEST(CommandLine, ASessionKeyOfAFewWordsTakesThemInAnyLetterCaseAndRefusesAnyOth
       {"SourceStoreType=Web", "Unknown value \"Web\" of the session key \"SourceStoreType\"."},
       {"Recursive=deep", "Unknown value \"deep\" of the session key \"Recursive\".", true},
       {"MoveFiles=later", "Unknown value \"later\" of the session key \"MoveFiles\".", true},
+      {"Columns=1|0", "Unknown value \"1|0\" of the session key \"Columns\". The accepted values are: column numbers "
+                      "from 1 on, joined by \"|\"."},
+      {"Columns=1|-1", "Unknown value \"1|-1\" of the session key \"Columns\"."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

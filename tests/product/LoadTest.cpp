@@ -156,6 +156,60 @@ TEST(Load, FailuresGiveTheirMessageStatus1AndLeaveTheTableAlone) {
   }
 }
 
+// A session or workspace file that is a folder, a FIFO or a device, or that
+// holds no text the settings can be read from, is refused saying what it is
+// (a FIFO is never opened: it would wait for a writer for ever), whether the
+// logon comes from the command line or was to come from the session.
+TEST(Load, SessionAndWorkspaceFilesThatAreNoTextSayWhatTheyAre) {
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, code TEXT); INSERT INTO t VALUES ('1','old');");
+  TempDir files;
+  const std::string folder = files.File("folder.xlf");
+  std::filesystem::create_directory(folder);
+  const std::string fifo = files.File("fifo.xlf");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string device = files.File("device.xlf");
+  std::filesystem::create_symlink("/dev/zero", device);
+  const std::string session = run.Session("good.xlf", "SourceFile=" + Data("badrows.xlsx") +
+                                                          "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\n");
+  std::string utf16Text = "\xFF\xFE";
+  for (char c : ReadFileText(session)) utf16Text += std::string{c, '\0'};
+  const std::string utf16 = files.File("utf16.xlf");
+  WriteFileText(utf16, utf16Text);
+  const std::string binary = files.File("binary.xlf");
+  WriteFileText(binary, std::string("\x01\x02\0\0\x7F\xFF", 6) + std::string(100, '\0'));
+  const std::string workspaceFolder = files.File("folder.txt");
+  std::filesystem::create_directory(workspaceFolder);
+  const std::string workspaceUtf16 = files.File("utf16.txt");
+  std::string listed = "\xFF\xFE";
+  for (char c : session + "\r\n") listed += std::string{c, '\0'};
+  WriteFileText(workspaceUtf16, listed);
+  const struct {
+    std::vector<std::string> Args;
+    std::string Message;
+  } cases[] = {
+      {{"session=" + folder, "database=" + run.Db}, "session file: " + folder + " is a directory."},
+      {{"session=" + fifo, "database=" + run.Db}, "session file: " + fifo + " is not a regular file (a FIFO)."},
+      {{"session=" + device, "database=" + run.Db}, "session file: " + device + " is not a regular file (a device)."},
+      {{"session=" + utf16, "database=" + run.Db}, "session file: " + utf16 + " is UTF-16 text, not UTF-8 or ANSI text."},
+      {{"session=" + binary, "database=" + run.Db},
+       "session file: " + binary + " holds NUL bytes: it is not a text file."},
+      {{"session=" + utf16}, ", but the session file " + utf16 + " is UTF-16 text, not UTF-8 or ANSI text."},
+      {{"session=" + folder}, ", but the session file " + folder + " is a directory."},
+      {{"workspace=" + workspaceFolder, "database=" + run.Db},
+       "workspace file: " + workspaceFolder + " is a directory."},
+      {{"workspace=" + workspaceUtf16, "database=" + run.Db},
+       "workspace file: " + workspaceUtf16 + " is UTF-16 text, not UTF-8 or ANSI text."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[0]);
+    TRunResult r = run.Run(c.Args);
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
+    EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+    EXPECT_EQ(run.Query("SELECT id, code FROM t"), (TRows{{"1", "old"}}));
+  }
+}
+
 TEST(Load, WorkspaceWithCrLfLinesRunsEverySessionAndAMissingOneFailsTheRun) {
   TLoadRun run;
   run.Exec("CREATE TABLE t (id TEXT, code TEXT);");

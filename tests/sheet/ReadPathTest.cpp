@@ -578,6 +578,77 @@ TEST(ReadPathReal, AFileNamedForAReaderIsReadByItAlone) {
   }
 }
 
+namespace {
+// UTF-8 text as UTF-16 bytes, little- or big-endian, with or without a
+// byte-order mark.
+std::string Utf16Bytes(std::string_view text, bool bigEndian, bool bom) {
+  std::string out;
+  if (bom) out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t unit : Utf8ToUtf16(text)) {
+    const char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8);
+    out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+  }
+  return out;
+}
+}  // namespace
+
+// The real readers: a text workbook in UTF-16 is recognised by its content
+// (or, where that names nothing, its extension) as in UTF-8, and read by its
+// own reader, never as lines of CSV.
+TEST(ReadPathReal, UTF16TextWorkbooksAreReadByTheirOwnReader) {
+  RegisterExcelXMLFormat();
+  RegisterCSVFormat();
+  RegisterHTMLFormat();
+  RegisterWikiTableFormats();
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+      "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n<Worksheet ss:Name=\"Data\"><Table>"
+      "<Row><Cell><Data ss:Type=\"String\">\u00e4lpha</Data></Cell><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row>"
+      "</Table></Worksheet>\n</Workbook>\n";
+  const std::string page = "<html><head><meta charset=\"utf-16\"></head><body><table>\n"
+                           "<tr><td>\u00e4lpha</td><td>1</td></tr>\n</table></body></html>\n";
+  const std::string rows = "<table>\n<tr><td>\u00e4lpha</td><td>1</td></tr>\n</table>\n";
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    const char* Shown;  // sheet name: first row's cells
+  } cases[] = {
+      {"le-bom.xml", Utf16Bytes(xml, false, true), "Data: \u00e4lpha|1"},
+      {"be-bom.xml", Utf16Bytes(xml, true, true), "Data: \u00e4lpha|1"},
+      {"le.xml", Utf16Bytes(xml, false, false), "Data: \u00e4lpha|1"},
+      {"named-for-csv.csv", Utf16Bytes(xml, false, true), "Data: \u00e4lpha|1"},
+      {"page.html", Utf16Bytes(page, false, true), "Table #1: \u00e4lpha|1"},
+      {"page.txt", Utf16Bytes(page, true, false), "Table #1: \u00e4lpha|1"},
+      {"rows.htm", Utf16Bytes(rows, false, true), "Table #1: \u00e4lpha|1"},
+      {"rows.html", Utf16Bytes(rows, true, false), "Table #1: \u00e4lpha|1"},
+      {"table.wikitable_pipes", Utf16Bytes("|\u00e4lpha|1\n", false, true), "Table: \u00e4lpha|1"},
+      {"plain.csv", Utf16Bytes("\u00e4lpha;1\r\n", false, true), "plain: \u00e4lpha|1"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir.File(c.Name);
+    WriteFileText(path, c.Bytes);
+    TsWorkbook book;
+    EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(path); }), "(no error)");
+    ASSERT_EQ(book.SheetCount(), 1);
+    const TsWorksheet* sheet = book.WorksheetAt(0);
+    EXPECT_EQ(sheet->Name() + ": " + sheet->GetDisplayText(sheet->LookupCell(0, 0)) + "|" +
+                  sheet->GetDisplayText(sheet->LookupCell(0, 1)),
+              c.Shown);
+    EXPECT_EQ(sheet->Cells().Count(), 2u);
+  }
+  // Damaged UTF-16 is refused by the reader the content names, at its line.
+  std::string damaged = Utf16Bytes(xml, false, true);
+  damaged.insert(damaged.find(Utf16Bytes("<Worksheet", false, false)), "\x41");
+  const std::string path = dir.File("damaged.xml");
+  WriteFileText(path, damaged);
+  TsWorkbook book;
+  EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(path); }),
+            "\"" + path + "\" is not a valid spreadsheet file (Excel XP/2003 XML: Line 3 of \"" + path +
+                "\" holds a stray or missing byte: its UTF-16 text is out of step from there on.)");
+}
+
 TEST_F(ReadPath, ASuccessfulAttemptStartsFromAnEmptiedWorkbook) {
   Log().Succeeding = {"CSV"};
   SetDefaultReadLimits(TsReadLimits{1000, 10, 8});

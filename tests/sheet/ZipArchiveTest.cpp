@@ -4,6 +4,8 @@
 #include <sstream>
 #include <vector>
 
+#include <zip.h>
+
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/XmlUtils.h"
 #include "sheet/ZipArchive.h"
@@ -219,6 +221,62 @@ TEST(ZipArchive, APackageListingANameTwiceIsRefused) {
   TZipArchive sound;
   sound.OpenMemory(MakeZipPackage({{"a.xml", "<a/>"}, {"Pictures/p.png", "x"}}));
   EXPECT_EQ(sound.MemberNames(), (std::vector<std::string>{"a.xml", "Pictures/p.png"}));
+}
+
+// The local header of a member, the central directory's placement and the
+// compression method are checked against what the directory says: libzip
+// takes them on trust, and readers differ on which to believe.
+TEST(ZipArchive, ALayoutTheDirectoryContradictsIsRefused) {
+  const std::string good = MakeZipPackage({{"a.xml", "<a/>"}, {"b.xml", SheetLikeText(5000)}});
+  const std::string other = MakeZipPackage({{"a.xml", "<other/>"}});
+  const size_t local = good.find("b.xml");  // the name in b.xml's local header
+  std::string renamed = good;
+  renamed[local] = 'c';
+  std::string restored = good;
+  restored[local - 30 + 8] = 0;  // the local header's method: stored, the directory's deflated
+  const struct {
+    const char* What;
+    std::string Package;
+    std::string Message;
+  } cases[] = {
+      {"local name differs", renamed,
+       "The ZIP package is damaged: the local header of the part \"b.xml\" names \"c.xml\""},
+      {"local method differs", restored,
+       "The ZIP package is damaged: the local header of the part \"b.xml\" gives the compression method 0, its "
+       "directory entry 8"},
+      {"two packages back to back", good + other,
+       Format("The ZIP package is damaged: its central directory is not where its end record at byte %d says (byte "
+              "%d): the file holds more than one package, or bytes before the package",
+              good.size() + other.size() - 22, other.find(std::string("PK\x01\x02", 4)))},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TZipArchive zip;
+    EXPECT_EQ(ThrownMessage([&] { zip.OpenMemory(c.Package); }), c.Message);
+    EXPECT_FALSE(zip.IsOpen());
+    std::istringstream in(c.Package);
+    EXPECT_EQ(ThrownMessage([&] { zip.OpenStream(in); }), c.Message);
+    const std::string file = dir.File("package.zip");
+    WriteFileText(file, c.Package);
+    EXPECT_EQ(ThrownMessage([&] { zip.OpenFile(file); }), c.Message);
+  }
+  TZipArchive sound;
+  sound.OpenMemory(good);
+  EXPECT_EQ(sound.MemberNames(), (std::vector<std::string>{"a.xml", "b.xml"}));
+}
+
+// Packages of spreadsheets are stored or deflated: another method is named,
+// not taken for damage.
+TEST(ZipArchive, AMethodOtherThanStoredOrDeflatedIsNamed) {
+  const std::string package = MakeZipPackage({{"a.xml", "<a/>"}, {"b.xml", SheetLikeText(5000), false, ZIP_CM_BZIP2}});
+  TZipArchive zip;
+  zip.OpenMemory(package);
+  std::string out;
+  EXPECT_TRUE(zip.ReadMember("a.xml", out));
+  EXPECT_EQ(ThrownMessage([&] { zip.ReadMember("b.xml", out); }),
+            "The part \"b.xml\" of the ZIP package uses the compression method 12 (bzip2), which is not supported "
+            "(only stored and deflated parts are read).");
 }
 
 TEST(ZipArchive, APartReadAsATreeIsHeldToItsOwnCap) {

@@ -22,7 +22,8 @@ std::string MakeZipPackage(const std::vector<TZipTestMember>& members) {
       zip_discard(z);
       throw std::runtime_error("zip_file_add failed");
     }
-    zip_set_file_compression(z, static_cast<zip_uint64_t>(index), m.Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+    const zip_int32_t method = m.Method >= 0 ? m.Method : m.Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+    zip_set_file_compression(z, static_cast<zip_uint64_t>(index), method, 0);
   }
   if (zip_close(z) != 0) {
     zip_discard(z);

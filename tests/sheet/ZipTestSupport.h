@@ -8,6 +8,7 @@ struct TZipTestMember {
   std::string Name;
   std::string Bytes;
   bool Stored = false;
+  int Method = -1;  // a libzip compression method (ZIP_CM_BZIP2, ...) in place of stored or deflated
 };
 
 // The bytes of a ZIP package holding the members in order (deflated unless

@@ -39,6 +39,7 @@ void TsSpreadBIFF2Reader::ReadFromStream(std::istream& stream, std::string_view,
 }
 
 void TsSpreadBIFF2Reader::ReadFromBytes(std::string_view bytes) {
+  CheckNotEncrypted(bytes);
   FStream = std::make_unique<TsBIFFStream>(bytes);
   FWorksheet = FWorkbook.AppendWorksheet("Sheet");
   bool bofSeen = false;

@@ -5,6 +5,7 @@
 #include "app/SysUtils.h"
 #include "sheet/MemoryStream.h"
 #include "sheet/PageLayout.h"
+#include "sheet/SheetUtils.h"
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/Workbook.h"
 #include "sheet/formats/ole/OLEStorage.h"
@@ -261,9 +262,15 @@ void TsSpreadBIFF8Reader::ReadLabelSST() {
   uint32_t row, col, xf;
   ReadRowColXF(row, col, xf);
   const uint32_t index = FStream->ReadDWord();
-  if (index >= FSST.size())
-    throw ESpreadsheetReadError(
-        Format("Index %d in SST out of range (0-%d).", index, static_cast<int64_t>(FSST.size()) - 1));
+  if (index >= FSST.size()) {
+    // A reference past the table leaves the cell without its text; the
+    // rest of the workbook loads.
+    FWorkbook.LogErrorFormatted(
+        "Error reading cell %s!%s: it refers to shared string %s, but the shared string table (SST) holds %s; the "
+        "cell is left empty.",
+        FWorksheet->Name(), FormatCellAddress(row, col, rfAllRel), std::to_string(index), std::to_string(FSST.size()));
+    return;
+  }
   TCell* cell = AddCell(row, col);
   const TsBIFFSharedString& entry = FSST[index];
   TsTextRef* ref = nullptr;

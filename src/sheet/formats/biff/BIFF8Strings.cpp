@@ -32,16 +32,13 @@ void TsBIFF8StringReader::NextContinue(TForm form) {
   // An odd byte left over by 16-bit characters is not part of the string.
   if (Remaining > 0) FStream.SetPosition(FStream.Position() + static_cast<size_t>(Remaining));
   uint16_t id, length;
+  const size_t at = FStream.Position();
   FStream.ReadRecordHeader(id, length);
   if (id != ContinueId) {
-    switch (form) {
-      case TForm::Full:
-        throw ESpreadsheetReadError("[TsSpreadBIFF8Reader.ReadWideString] CONTINUE record expected, but not found.");
-      case TForm::Short:
-        throw ESpreadsheetReadError("[TsSpreadBIFF8Reader.ReadWideString] Expected CONTINUE record not found.");
-      case TForm::SST:
-        throw ESpreadsheetReadError("[TsSpreadBIFF8Reader.ReadSST] Expected CONTINUE record not found.");
-    }
+    const char* what = form == TForm::SST ? "the shared string table (SST)" : "a text";
+    throw ESpreadsheetReadError(Format("File structure error at position %d: %s runs on past its record, but the "
+                                       "record there is 0x%.4X, not CONTINUE (0x003C).",
+                                       at, what, id));
   }
   Remaining = length;
 }
@@ -144,7 +141,10 @@ void TsBIFF8StringReader::ReadSST(std::vector<TsBIFFSharedString>& table) {
       // The string ended exactly at the end of its record: the next one
       // starts in a CONTINUE record.
       NextContinue(TForm::SST);
-      if (count < text.size()) throw ESpreadsheetReadError("[TsSpreadBIFF8Reader.ReadSST] StringLength<CurStrLen");
+      if (count < text.size())
+        throw ESpreadsheetReadError(Format("File structure error at position %d: a string of the shared string table "
+                                           "(SST) holds more characters than its count (%d).",
+                                           FStream.Position(), count));
       count -= static_cast<uint32_t>(text.size());
       if (count == 0) break;
     }

@@ -34,24 +34,6 @@ bool IsSoundUtf16LE(std::string_view bytes) {
 
 }  // namespace
 
-bool OLEStreamHoldsStream(std::istream& stream, std::string_view name) {
-  if (!StreamStartsWithOleSignature(stream)) return false;
-  stream.clear();
-  const auto pos = stream.tellg();
-  stream.seekg(0);
-  std::string storage;
-  const std::string_view bytes = StreamRemainder(stream, storage);
-  bool found = false;
-  try {
-    TVirtualLayer_OLE layer(bytes);
-    found = layer.Initialize() && layer.FileExists(std::string("/") + std::string(name));
-  } catch (const Exception&) {
-    found = false;
-  }
-  stream.clear();
-  stream.seekg(pos < 0 ? std::streampos(0) : pos);
-  return found;
-}
 
 TsSpreadBIFFReader::TsSpreadBIFFReader(TsWorkbook& workbook) : TsCustomSpreadReader(workbook) {
   FLimits.MaxRowCount = 65536;
@@ -117,9 +99,24 @@ void TsSpreadBIFFReader::ShortRecord(bool skippable) {
                                 FWorksheet->Name(), FRecordId, position, what));
 }
 
+void TsSpreadBIFFReader::CheckNotEncrypted(std::string_view records) const {
+  // FILEPASS (0x002F) stands in the first substream, before the records it
+  // encrypts: read as plain, those would be taken for damage (a date mode
+  // of 61059, say).
+  size_t at = 0;
+  while (at + 4 <= records.size()) {
+    const auto* p = reinterpret_cast<const unsigned char*>(records.data()) + at;
+    const uint16_t id = static_cast<uint16_t>(p[0] | p[1] << 8);
+    const uint16_t length = static_cast<uint16_t>(p[2] | p[3] << 8);
+    if (id == 0x002F) throw ESpreadsheetEncryptedError(EncryptedFileText(FWorkbook.FileName, "its records are encrypted"));
+    if (id == 0x000A) break;
+    at += 4 + size_t{length};
+  }
+}
+
 void TsSpreadBIFFReader::InternalReadFromStream(std::string_view workbookStream) {
-  if (workbookStream.empty())
-    throw ESpreadsheetReadError("[TsSpreadBIFFReader.InternalReadFromStream] Reading of OLE document failed");
+  if (workbookStream.empty()) throw ESpreadsheetReadError("The workbook stream is empty: it holds no record.");
+  CheckNotEncrypted(workbookStream);
   FStream = std::make_unique<TsBIFFStream>(workbookStream);
   FSheetCounter = 0;
   ReadWorkbookGlobals();
@@ -144,6 +141,10 @@ void TsSpreadBIFFReader::ReadFromCompoundFile(std::istream& stream, std::string_
   std::string workbookStream;
   TOLEStorage::ReadNamedStream(file, workbookStream, streamName);
   if (file.data() == storage.data()) storage = std::string();  // the container is no longer needed
+  if (workbookStream.empty())
+    throw ESpreadsheetReadError(Format("The stream \"%s\" of the compound file is empty or cannot be read whole: it "
+                                       "holds no record.",
+                                       std::string(streamName)));
   InternalReadFromStream(workbookStream);
 }
 

@@ -28,6 +28,7 @@
 #include "sheet/formats/biff/BIFFFormulaTokens.h"
 #include "sheet/formats/biff/BIFFStream.h"
 #include "sheet/formats/biff/BIFFValues.h"
+#include "sheet/formats/ole/OLEStorage.h"  // OLEStreamHoldsStream
 
 struct TCell;
 
@@ -63,6 +64,9 @@ protected:
   // --- the record loop of the compound-file versions ---
   // Reads the globals, then one worksheet substream per sheet in file order.
   void InternalReadFromStream(std::string_view workbookStream);
+  // Raises ESpreadsheetEncryptedError when the first substream of the
+  // records holds a FILEPASS record.
+  void CheckNotEncrypted(std::string_view records) const;
   virtual void ReadWorkbookGlobals() = 0;
   virtual void ReadWorksheet() = 0;
   // Reads the header of the next record: FRecordId, FRecordLength and the
@@ -315,7 +319,3 @@ private:
   void ResolveXF(uint32_t xf, int64_t row, int64_t col);
   int8_t NumberKindOfXF(uint32_t xf, const TCell& cell);
 };
-
-// Whether the stream is an OLE compound file holding the named stream at its
-// root; the stream's position is restored.
-bool OLEStreamHoldsStream(std::istream& stream, std::string_view name);

@@ -6,8 +6,8 @@
 // end raises EBIFFShortRecord (the record is shorter than its fields), never
 // taking bytes of the next record. A read the stream cannot fill, or any read
 // in a record cut by the end of the stream, raises ESpreadsheetReadError
-// "Stream read error". The position may be set past the end (reads there
-// fail, AtEnd answers true).
+// naming the record and its position in the stream. The position may be set
+// past the end (reads there fail, AtEnd answers true).
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -59,8 +59,12 @@ public:
   void ReadRecordHeader(uint16_t& id, uint16_t& length) {
     FReadEnd = NoLimit;
     FInRecord = false;
+    FHeaderAt = FPosition;
+    FInHeader = true;
     id = ReadWord();
     length = ReadWord();
+    FInHeader = false;
+    FRecordId = id;
     FInRecord = true;
     // A record cut by the end of the stream has no byte to give.
     FReadEnd = length <= Available() ? FPosition + length : FPosition;
@@ -70,15 +74,18 @@ public:
   // The position and the current record, to come back to after reading
   // ahead into later records.
   struct TState {
-    size_t Position, ReadEnd;
+    size_t Position, ReadEnd, HeaderAt;
     bool InRecord, RecordCut;
+    uint16_t RecordId;
   };
-  TState State() const { return {FPosition, FReadEnd, FInRecord, FRecordCut}; }
+  TState State() const { return {FPosition, FReadEnd, FHeaderAt, FInRecord, FRecordCut, FRecordId}; }
   void SetState(const TState& state) {
     FPosition = state.Position;
     FReadEnd = state.ReadEnd;
+    FHeaderAt = state.HeaderAt;
     FInRecord = state.InRecord;
     FRecordCut = state.RecordCut;
+    FRecordId = state.RecordId;
   }
 
 private:
@@ -98,4 +105,7 @@ private:
   size_t FReadEnd = NoLimit;
   bool FInRecord = false;
   bool FRecordCut = false;
+  bool FInHeader = false;
+  size_t FHeaderAt = 0;    // position of the current record's header
+  uint16_t FRecordId = 0;  // of the current record
 };

@@ -1,6 +1,5 @@
 #include "sheet/formats/csv/CSVReader.h"
 
-#include <langinfo.h>
 #include <sys/mman.h>
 
 #include <cstddef>
@@ -18,6 +17,7 @@
 #include "sheet/MemoryStream.h"
 #include "sheet/NumFormatStrings.h"
 #include "sheet/SheetUtils.h"
+#include "sheet/TextDecoding.h"
 #include "sheet/Workbook.h"
 #include "sheet/formats/TextLineErrors.h"
 #include "sheet/formats/csv/CSVParser.h"
@@ -40,104 +40,11 @@ bool ValidUtf8Sample(std::string_view s) {
     size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
     if (len == 0) return false;
     // A sample cut from a longer text may end inside a character.
-    if (i + len > s.size()) return s.size() >= 1000 && len > 1;
+    if (i + len > s.size()) return s.size() >= EncodingSampleSize && len > 1;
     if (!IsValidUtf8(s.substr(i, len))) return false;
     i += len;
   }
   return true;
-}
-
-// UTF-16 by its byte-order mark, or without one by its shape: a zero byte
-// in every pair at the same place (the high byte of Latin letters, digits,
-// delimiters and line breaks), in at least half the pairs of the sample and
-// never at the other place. "ucs2le", "ucs2be" or empty.
-std::string_view Utf16Encoding(std::string_view sample) {
-  if (sample.starts_with("\xFF\xFE")) return "ucs2le";
-  if (sample.starts_with("\xFE\xFF")) return "ucs2be";
-  const size_t pairs = sample.size() / 2;
-  size_t zeroHigh = 0, zeroLow = 0;  // pairs whose second or first byte alone is zero
-  for (size_t i = 0; i < pairs; ++i) {
-    const bool first = sample[2 * i] == 0, second = sample[2 * i + 1] == 0;
-    if (second && !first) ++zeroHigh;
-    else if (first && !second) ++zeroLow;
-  }
-  if (zeroLow == 0 && zeroHigh > 0 && zeroHigh * 2 >= pairs) return "ucs2le";
-  if (zeroHigh == 0 && zeroLow > 0 && zeroLow * 2 >= pairs) return "ucs2be";
-  return {};
-}
-
-// What is wrong with UTF-16 text, if anything.
-enum class TUtf16Damage { None, Shifted, OddLength, LoneSurrogate };
-
-// Appends UTF-16 text as UTF-8 up to the first damage, which it names: a
-// line break whose two bytes straddle two characters (a byte was lost or
-// added before it, so everything from there on decodes to other
-// characters), an odd byte count, or half of a surrogate pair.
-TUtf16Damage AppendUtf16AsUtf8(std::string_view bytes, bool bigEndian, std::string& out) {
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t units = bytes.size() / 2;
-  const int lo = bigEndian ? 1 : 0, hi = bigEndian ? 0 : 1;
-  // The bytes of a line feed seen one byte off the character grid.
-  const unsigned char lfFirst = bigEndian ? 0x00 : 0x0A, lfSecond = bigEndian ? 0x0A : 0x00;
-  TUtf16Damage damage = TUtf16Damage::None;
-  // Room for a block of units at a time (three bytes a unit at most, a pair
-  // of units four), so that the text is not held three times over.
-  constexpr size_t block = size_t{1} << 16;
-  size_t blockEnd = 0;
-  char* p = out.data() + out.size();
-  for (size_t i = 0; i < units; ++i) {
-    if (i >= blockEnd) {
-      const size_t used = static_cast<size_t>(p - out.data());
-      blockEnd = std::min(units, i + block);
-      out.resize(used + (blockEnd - i) * 3 + 3);
-      p = out.data() + used;
-    }
-    const unsigned char* u = b + 2 * i;
-    if (u[1] == lfFirst && 2 * i + 2 < bytes.size() && u[2] == lfSecond) {
-      damage = TUtf16Damage::Shifted;
-      break;
-    }
-    uint32_t c = uint32_t{u[lo]} | uint32_t{u[hi]} << 8;
-    if (c < 0x80) {
-      *p++ = static_cast<char>(c);
-      continue;
-    }
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      const unsigned char* v = u + 2;
-      const uint32_t next = i + 1 < units ? (uint32_t{v[lo]} | uint32_t{v[hi]} << 8) : 0;
-      if (c > 0xDBFF || next < 0xDC00 || next > 0xDFFF) {
-        damage = TUtf16Damage::LoneSurrogate;
-        break;
-      }
-      c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
-      ++i;
-    }
-    if (c < 0x800) {
-      *p++ = static_cast<char>(0xC0 | c >> 6);
-    } else if (c < 0x10000) {
-      *p++ = static_cast<char>(0xE0 | c >> 12);
-      *p++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    } else {
-      *p++ = static_cast<char>(0xF0 | c >> 18);
-      *p++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      *p++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    }
-    *p++ = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  out.resize(static_cast<size_t>(p - out.data()));
-  if (damage == TUtf16Damage::None && bytes.size() % 2 != 0) damage = TUtf16Damage::OddLength;
-  return damage;
-}
-
-// The line of text the end of the UTF-8 text stands on, from 1; CR, LF and
-// CR LF each end a line, as the parser counts them.
-int64_t LineAtEnd(std::string_view text) {
-  int64_t line = 1;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') ++line;
-    else if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) ++line;
-  }
-  return line;
 }
 
 // How the bytes of a cell stand to UTF-8.
@@ -156,21 +63,7 @@ TUtf8Kind Utf8KindOf(std::string_view s) {
   return IsValidUtf8(s.substr(i)) ? TUtf8Kind::Utf8 : TUtf8Kind::Other;
 }
 
-// The name the converter takes for an encoding. Bytes 0x80-0x9F of a text
-// file in Latin-1 are the Windows code page's characters (the euro sign,
-// quotes, dashes), never control characters.
-std::string_view ConverterName(std::string_view encoding) {
-  return SameText(encoding, "ISO-8859-1") ? std::string_view("CP1252") : encoding;
-}
-
 constexpr std::string_view ReplacementChar = "\xEF\xBF\xBD";  // what the converter puts for an undefined byte
-
-std::string SystemAnsiCodePage() {
-  const char* cs = nl_langinfo(CODESET);
-  const std::string name = cs ? cs : "";
-  if (name.empty() || SameText(name, "UTF-8") || SameText(name, "ANSI_X3.4-1968")) return "ISO-8859-1";
-  return name;
-}
 
 // Remembers what typed entry made of each text, so that a text met again
 // (the same names, codes and dates fill whole columns of a delimited file)
@@ -382,25 +275,22 @@ TsCSVParams& CSVParams() {
 std::string GuessEncoding(std::string_view sample) {
   if (sample.empty()) return {};
   if (sample.starts_with("\xEF\xBB\xBF")) return "utf8bom";
-  if (const std::string_view utf16 = Utf16Encoding(sample); !utf16.empty()) return std::string(utf16);
+  if (const std::string_view utf16 = Utf16EncodingOf(sample); !utf16.empty()) return std::string(utf16);
   if (sample.starts_with("{%encoding ")) {
     std::string_view rest = sample.substr(11);
     const size_t end = rest.find_first_of("}\r\n");
     return Trim(std::string(rest.substr(0, end)));
   }
-  if (ValidUtf8Sample(sample)) return "utf8";
+  // Valid multi-byte characters beside bytes that are not UTF-8: UTF-8
+  // damaged by a stray byte, which the read refuses at its line, not text
+  // of a code page that would turn every character into two.
+  if (ValidUtf8Sample(sample) || HoldsMultiByteUtf8(sample)) return "utf8";
   return SystemAnsiCodePage();
 }
 
 bool TsCSVReader::AcceptsStream(std::istream& stream) {
   if (StreamStartsWithZipSignature(stream) || StreamStartsWithOleSignature(stream)) return false;
-  const std::streampos pos = stream.tellg();
-  std::string sample(1000, '\0');
-  stream.read(sample.data(), static_cast<std::streamsize>(sample.size()));
-  sample.resize(static_cast<size_t>(stream.gcount()));
-  stream.clear();
-  stream.seekg(pos);
-  return !Utf16Encoding(sample).empty() || !StreamHoldsNulByte(stream, 4096);
+  return StreamIsUtf16Text(stream) || !StreamHoldsNulByte(stream, 4096);
 }
 
 TsCSVReader::TsCSVReader(TsWorkbook& workbook) : TsCustomSpreadReader(workbook) {
@@ -428,7 +318,7 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
   // The sample the encoding is guessed from; the stream goes back to where
   // it stood.
   const std::streampos origin = stream.tellg();
-  std::string sample(1000, '\0');
+  std::string sample(EncodingSampleSize, '\0');
   stream.read(sample.data(), static_cast<std::streamsize>(sample.size()));
   sample.resize(static_cast<size_t>(stream.gcount()));
   stream.clear();
@@ -469,13 +359,8 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
     // Damaged UTF-16 would load as other characters from the damage on (a
     // stray byte turns Latin text into CJK): the file is refused instead.
     const TUtf16Damage damage = AppendUtf16AsUtf8(bytes, !le, converted);
-    if (damage != TUtf16Damage::None) {
-      const std::string_view what =
-          damage == TUtf16Damage::Shifted ? "holds a stray or missing byte: its UTF-16 text is out of step from there on"
-          : damage == TUtf16Damage::OddLength ? "ends in half a UTF-16 character (the file has an odd number of bytes)"
-                                              : "holds half of a UTF-16 surrogate pair";
-      throw ESpreadsheetReadError(TextLineError(FFileName, LineAtEnd(converted), what));
-    }
+    if (damage != TUtf16Damage::None)
+      throw ESpreadsheetReadError(TextLineError(FFileName, LineAtEnd(converted), Utf16DamageText(damage)));
     parser.AttachBytes(converted);
     utf8 = true;
   } else {
@@ -494,11 +379,12 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
   // (the same text in both); else, and for a byte the code page does not
   // define, the read fails naming the line.
   const bool guessedUtf8 = utf8 && p.Encoding.empty() && SameText(encoding, "utf8");
-  bool utf8BeyondAscii = false;
+  // A sample holding multi-byte characters is UTF-8 from its first cell on.
+  bool utf8BeyondAscii = guessedUtf8 && HoldsMultiByteUtf8(sample);
   std::unique_ptr<TEncodingConverter> converter;
   std::string codePage;
   auto useCodePage = [&](std::string_view name) {
-    codePage = ConverterName(name);
+    codePage = ConverterNameOfCodePage(name);
     converter = std::make_unique<TEncodingConverter>(codePage);
   };
   if (!utf8) useCodePage(encoding);

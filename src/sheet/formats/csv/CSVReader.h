@@ -34,7 +34,8 @@ TsCSVParams& CSVParams();
 // "ucs2be" (by the byte-order mark, or without one when every second byte
 // of Latin text is zero), the name after a leading "{%encoding ", "utf8"
 // for valid UTF-8 (a sample of 1000 bytes or more may end inside a
-// character), else the system's 8-bit code page ("ISO-8859-1" where the
+// character) and for UTF-8 damaged by bytes that are not (the sample holds
+// valid multi-byte characters besides), else the system's 8-bit code page ("ISO-8859-1" where the
 // system's is UTF-8; read as its superset, the Windows code page 1252);
 // empty for no bytes.
 std::string GuessEncoding(std::string_view sample);

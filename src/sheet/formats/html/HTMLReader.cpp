@@ -12,6 +12,7 @@
 #include "sheet/NumTextParsers.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/SpreadsheetErrors.h"
+#include "sheet/TextDecoding.h"
 #include "sheet/Workbook.h"
 #include "sheet/formats/TextLineErrors.h"
 
@@ -149,7 +150,7 @@ TsHTMLReader::~TsHTMLReader() = default;
 
 void TsHTMLReader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
   std::string storage;
-  ReadHtml(StreamRemainder(stream, storage));
+  ReadHtml(StreamTextAsUtf8(stream, storage, FWorkbook.FileName));
   if (FWorkbook.SheetCount() == 0) {
     FWorkbook.LogErrorText("Requested table not found, or no tables in html file");
     FWorkbook.AppendWorksheet("Dummy", false);
@@ -160,6 +161,14 @@ void TsHTMLReader::ReadStrings(const TStringList& lines, const TsStreamParams&) 
 
 void TsHTMLReader::ReadHtml(std::string_view html) {
   FHtml = html;
+  // A page that declares no charset and holds bytes that are not UTF-8, none
+  // of them in a multi-byte UTF-8 character, is in a legacy code page, as
+  // browsers take it: read in the system's (as text files are), not with
+  // every accented letter lost. A charset the page declares later wins.
+  if (!FConverter && !IsValidUtf8(html) && !HoldsMultiByteUtf8(html)) {
+    FConverter = std::make_unique<TEncodingConverter>(ConverterNameOfCodePage(SystemAnsiCodePage()));
+    if (!FConverter->Converts()) FConverter.reset();
+  }
   TTokenizer tokenizer(*this);
   tokenizer.Exec(html);
   // A document that ends inside a cell or a table (cut short, or its end
@@ -184,6 +193,7 @@ void TsHTMLReader::Fail(std::string_view at, std::string_view what) const {
 }
 
 void TsHTMLReader::FoundEndInside(THtmlOpen open, std::string_view rest) {
+  if (FReadingFooter) return;
   // What the end of the file cuts off is not shown, as in a browser; what
   // was lost is logged.
   const int64_t line = LineOf(rest);
@@ -204,7 +214,61 @@ void TsHTMLReader::FoundEndInside(THtmlOpen open, std::string_view rest) {
   }
 }
 
+bool TsHTMLReader::PassFooterTag(std::string_view upperTag, std::string_view actualTag) {
+  int& depth = FState.FootSkipDepth;
+  if (TagStarts(upperTag, "<TABLE")) {
+    ++depth;
+    return true;
+  }
+  if (depth > 0) {
+    if (upperTag == "</TABLE>") --depth;
+    return true;
+  }
+  // The footer's own end tag, or a tag that closes it without one: another
+  // row group, or the end of its table.
+  const bool group = IsTag(upperTag, "<TBODY>") || TagStarts(upperTag, "<TBODY ") || IsTag(upperTag, "<THEAD>") ||
+                     TagStarts(upperTag, "<THEAD ") || IsTag(upperTag, "<TFOOT>") || TagStarts(upperTag, "<TFOOT ");
+  if (upperTag == "</TFOOT>") {
+    FState.FootTo = actualTag.data();
+    depth = -1;
+    return true;
+  }
+  if (group || upperTag == "</TABLE>") {
+    FState.FootTo = actualTag.data();
+    depth = -1;
+    return false;
+  }
+  return true;
+}
+
+void TsHTMLReader::ReadDeferredFooter() {
+  if (!FState.FootFrom) return;
+  const char* end = FState.FootTo ? FState.FootTo : FHtml.data() + FHtml.size();
+  const std::string_view foot(FState.FootFrom, static_cast<size_t>(end - FState.FootFrom));
+  FState.FootFrom = FState.FootTo = nullptr;
+  FState.FootSkipDepth = -1;
+  if (FState.InCell) EndCell();
+  // The footer's rows start a row of their own after the body's.
+  const size_t tables = FTables.size();
+  TTokenizer tokenizer(*this);
+  // What the end of the file cuts off inside the footer was logged when
+  // the document was read.
+  FReadingFooter = true;
+  tokenizer.Exec(foot);
+  FReadingFooter = false;
+  // Tables the footer leaves open end with it.
+  while (FTables.size() > tables) EndTable();
+}
+
 void TsHTMLReader::FoundTag(std::string_view upperTag, std::string_view actualTag) {
+  if (FState.FootSkipDepth >= 0 && PassFooterTag(upperTag, actualTag)) return;
+  if (FState.InTable && !FState.FootSeen && (IsTag(upperTag, "<TFOOT>") || TagStarts(upperTag, "<TFOOT "))) {
+    FState.FootSeen = true;
+    if (FState.InCell) EndCell();
+    FState.FootFrom = actualTag.data() + actualTag.size();
+    FState.FootSkipDepth = 0;
+    return;
+  }
   if (upperTag.size() > 1 && upperTag[1] == '/') {
     FoundEndTag(upperTag);
     return;
@@ -279,7 +343,7 @@ void TsHTMLReader::FoundEndTag(std::string_view upperTag) {
 }
 
 void TsHTMLReader::FoundText(std::string_view text) {
-  if (!FState.InCell) return;
+  if (!FState.InCell || FState.FootSkipDepth >= 0) return;
   if (FState.CellText.size() + text.size() > ReadLimits.MaxTextCellSize)
     Fail(text, Format("holds a cell of more than %d bytes, the read limit", ReadLimits.MaxTextCellSize));
   // A line break or tab inside the text is white space of the markup, shown
@@ -327,8 +391,9 @@ void TsHTMLReader::ReadEncoding() {
     if (encoding.empty()) return;
   }
   FEncoding = encoding;
-  // The read path gives this reader no text holding NUL bytes, so a document
-  // labelled UTF-16 is not UTF-16: it is read as UTF-8, as browsers do.
+  // A UTF-16 document was turned into UTF-8 before its markup was read, and
+  // one that only says it is UTF-16 is not: either is read as UTF-8, as
+  // browsers do.
   if (FEncoding == "utf8" || FEncoding == "ucs2le" || FEncoding == "ucs2be") {
     FConverter.reset();
   } else {
@@ -367,6 +432,7 @@ void TsHTMLReader::EndTable() {
 }
 
 void TsHTMLReader::FinishTable() {
+  ReadDeferredFooter();
   TTableState& s = FState;
   if (s.InCell) EndCell();
   if (!s.Sheet) return;

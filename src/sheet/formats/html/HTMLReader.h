@@ -82,6 +82,14 @@ private:
       int32_t Row, Col, RowSpan, ColSpan;
     };
     std::vector<TSpan> Spans;
+    // The table's footer (<tfoot>) is shown after its body wherever the
+    // document writes it: its markup (from after its start tag) is passed
+    // over and read when the table ends. FootSkipDepth is -1 when no footer
+    // is being passed over, else the tables opened inside it.
+    const char* FootFrom = nullptr;
+    const char* FootTo = nullptr;
+    int FootSkipDepth = -1;
+    bool FootSeen = false;
   };
   struct TTableFrame {
     bool Read = false;  // the nested table is read (not skipped by TableIndex)
@@ -102,6 +110,11 @@ private:
   void ReadEncoding();
   void StartTable();
   void EndTable();
+  // While a footer is passed over: whether the tag belongs to it (ending it
+  // at a tag that closes it).
+  bool PassFooterTag(std::string_view upperTag, std::string_view actualTag);
+  // Reads the footer passed over, at the end of its table.
+  void ReadDeferredFooter();
   // Stores the open cell and merges the spans: the table at hand is done.
   void FinishTable();
   void StartCell(bool header);
@@ -147,6 +160,7 @@ private:
   std::string FConverted;  // reused for each text run
   std::string FFolded;
   std::string_view FHtml;  // the document being read
+  bool FReadingFooter = false;  // a footer passed over is being read at its table's end
 };
 
 extern TsSpreadFormatID sfidHTML;

@@ -47,6 +47,10 @@ uint32_t CountAttr(std::string_view text, uint32_t cap) {
   return static_cast<uint32_t>(std::clamp<int64_t>(IntPart(text), 1, cap));
 }
 
+// A repeat count as the file means it (up to 2^32 - 1), for the places of
+// what follows it beyond the grid.
+uint64_t FileCountAttr(std::string_view text) { return CountAttr(text, UINT32_MAX); }
+
 
 // Appends the spaces of a space element, as many as it stands for (capped).
 void AppendSpaces(std::string& out, std::string_view count) {
@@ -184,7 +188,8 @@ bool TryIsoDuration(std::string_view t, double& days) {
 struct TsSpreadOpenDocReader::TCellAttrs {
   std::string StyleName, ValueType, Value, DateValue, TimeValue, BooleanValue, Formula, CalcValueType, StringValue;
   bool HasStringValue = false;
-  uint32_t Repeat = 1;
+  uint32_t Repeat = 1;      // held to the grid
+  uint64_t FileRepeat = 1;  // as the file says
   uint32_t ColSpan = 0;  // columns beyond the first
   uint32_t RowSpan = 0;
 
@@ -192,7 +197,7 @@ struct TsSpreadOpenDocReader::TCellAttrs {
     StyleName.clear(), ValueType.clear(), Value.clear(), DateValue.clear(), TimeValue.clear();
     BooleanValue.clear(), Formula.clear(), CalcValueType.clear(), StringValue.clear();
     HasStringValue = false;
-    Repeat = 1, ColSpan = 0, RowSpan = 0;
+    Repeat = 1, FileRepeat = 1, ColSpan = 0, RowSpan = 0;
     for (const TXmlAttribute& a : x.Attributes()) {
       const std::string_view n = a.Name;
       if (n == "table:style-name") StyleName = a.Value;
@@ -204,7 +209,8 @@ struct TsSpreadOpenDocReader::TCellAttrs {
       else if (n == "table:formula") Formula = a.Value;
       else if (n == "calcext:value-type") CalcValueType = a.Value;
       else if (n == "office:string-value") StringValue = a.Value, HasStringValue = true;
-      else if (n == "table:number-columns-repeated") Repeat = CountAttr(a.Value, MaxCols);
+      else if (n == "table:number-columns-repeated")
+        FileRepeat = FileCountAttr(a.Value), Repeat = CountAttr(a.Value, MaxCols);
       else if (n == "table:number-columns-spanned") ColSpan = CountAttr(a.Value, MaxCols) - 1;
       else if (n == "table:number-rows-spanned") RowSpan = CountAttr(a.Value, MaxRows) - 1;
     }
@@ -335,6 +341,18 @@ void TsSpreadOpenDocReader::ReadFromStream(std::istream& stream, std::string_vie
 }
 
 void TsSpreadOpenDocReader::ReadPackage(TZipArchive& zip) {
+  // A document saved with a password keeps its parts encrypted, as its
+  // manifest says: read as plain, they would be taken for damage.
+  bool encrypted = false;
+  try {
+    pugi::xml_document manifest;
+    if (LoadXmlMember(manifest, zip, "META-INF/manifest.xml"))
+      for (pugi::xml_node entry : manifest.document_element().children("manifest:file-entry"))
+        encrypted = encrypted || entry.child("manifest:encryption-data");
+  } catch (const ESpreadsheetReadError&) {
+    // A damaged manifest says nothing of the parts, which are read as they are.
+  }
+  if (encrypted) throw ESpreadsheetEncryptedError(EncryptedFileText(FWorkbook.FileName, "its parts are encrypted"));
   ReadPictures(zip);
 
   pugi::xml_document styles;
@@ -532,6 +550,7 @@ void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
   FPendingRows.clear();
   FRepeatedCells = 0;
   ReadTableChildren(x, rows, col, linked, sheetProtection);
+  ReportOutsideGrid(*FSheet);
   // Rows of formatting only after the last values are none of the sheet's.
   FPendingRows.clear();
   if (linked) return;
@@ -635,9 +654,43 @@ void TsSpreadOpenDocReader::ReadColumnElement(TXmlScanner& x, uint32_t& col) {
   x.SkipElement();
 }
 
+bool TsSpreadOpenDocReader::HoldsContentOutsideGrid(TXmlScanner& x, const TCellAttrs& a) {
+  FContent->Clear();
+  if (x.IsEmptyElement()) x.SkipElement();
+  else ReadCellContent(x, *FContent);
+  return HoldsContent(a, *FContent);
+}
+
+void TsSpreadOpenDocReader::ReportCellsOutsideGrid(TXmlScanner& x, uint64_t row, uint64_t col) {
+  if (x.IsEmptyElement()) {
+    x.SkipElement();
+    return;
+  }
+  const int depth = x.Depth();
+  while (x.Next() != TXmlToken::EndDocument) {
+    if (x.Token() == TXmlToken::EndElement && x.Depth() < depth) break;
+    if (x.Token() != TXmlToken::StartElement) continue;
+    const std::string_view name = x.Name();
+    if (name == "table:table-cell") {
+      TCellAttrs& a = *FAttrs;
+      a.Read(x);
+      if (HoldsContentOutsideGrid(x, a)) RefuseOutsideGrid(*FSheet, row, static_cast<int64_t>(col), LastRow + 1);
+      col += a.FileRepeat;
+    } else if (name == "table:covered-table-cell") {
+      col += FileCountAttr(x.AttributeValue("table:number-columns-repeated"));
+      x.SkipElement();
+    } else {
+      x.SkipElement();
+    }
+  }
+}
+
 void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body) {
   const uint64_t r64 = state.Row;
-  const uint32_t m = CountAttr(x.AttributeValue("table:number-rows-repeated"), MaxRows);
+  // The rows the element stands for in the file, so that a value after
+  // rows beyond the grid is named at its own row; held to the grid here.
+  const uint64_t repeat = FileCountAttr(x.AttributeValue("table:number-rows-repeated"));
+  const uint32_t m = static_cast<uint32_t>(std::min<uint64_t>(repeat, MaxRows));
   const bool hidden = x.AttributeValue("table:visibility") == "collapse";
   const std::string_view rowStyle = x.AttributeValue("table:style-name");
   const TRowStyleData* style = nullptr;
@@ -647,12 +700,12 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
       break;
     }
   const bool firstRow = state.FirstRow;
-  state.Row += m;
+  state.Row += repeat;
   state.FirstRow = false;
   if (r64 > LastRow) {
     // Beyond the rows a sheet is read to: the empty rows office programs
-    // write to the sheet's end.
-    x.SkipElement();
+    // write to the sheet's end, passed over; a value there is logged as lost.
+    ReportCellsOutsideGrid(x, r64, 0);
     return;
   }
   const uint32_t r = static_cast<uint32_t>(r64);
@@ -683,7 +736,7 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
         const uint32_t cc = static_cast<uint32_t>(std::min<uint64_t>(c, MaxCols));
         const int s = FindCellStyleIndex(a.StyleName, cc);
         if (c >= MaxCols) {
-          x.SkipElement();
+          if (HoldsContentOutsideGrid(x, *FAttrs)) RefuseOutsideGrid(*FSheet, r64, static_cast<int64_t>(c), LastRow + 1);
         } else {
           FContent->Clear();
           if (!x.IsEmptyElement()) ReadCellContent(x, *FContent);
@@ -710,10 +763,10 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
             ApplyStyleToCell(copy, FindCellStyleIndex(a.StyleName, k));
           }
         }
-        c += n;
+        c += a.FileRepeat;
         lastStyle = s;
       } else if (name == "table:covered-table-cell") {
-        c += CountAttr(x.AttributeValue("table:number-columns-repeated"), MaxCols);
+        c += FileCountAttr(x.AttributeValue("table:number-columns-repeated"));
         x.SkipElement();
       } else {
         x.SkipElement();

@@ -146,6 +146,11 @@ private:
   void ReadTableChildren(TXmlScanner& x, TRowState& rows, uint32_t& col, bool& linked, uint32_t& sheetProtection);
   void ReadColumnElement(TXmlScanner& x, uint32_t& col);
   void ReadRow(TXmlScanner& x, TRowState& state, bool body);
+  // The content of a cell beyond the grid is read only to tell whether a
+  // value is lost there (logged), not stored.
+  bool HoldsContentOutsideGrid(TXmlScanner& x, const TCellAttrs& a);
+  // Logs the values of a row beyond the grid, from its column col on.
+  void ReportCellsOutsideGrid(TXmlScanner& x, uint64_t row, uint64_t col);
   void StoreRowRecord(const TPendingRow& p, bool eachRow);
   static bool HoldsContent(const TCellAttrs& a, const TCellContent& content);
   void StorePendingBlanks(uint32_t row);

@@ -22,9 +22,11 @@ constexpr uint32_t FirstSpecial = 0xFFFFFFF0;
 constexpr unsigned MinSectorShift = 7;
 constexpr unsigned MaxSectorShift = 16;
 
-const char* const StreamReadError = "Stream read error";
-const char* const DamagedStream = "Damaged stream";
-const char* const LoopingChain = "Damaged stream: a sector chain loops";
+// The reasons name what is damaged and where: a sector by its number and
+// the byte of the file it starts at.
+std::string LoopingChain(uint32_t sector, const char* kind = "sector") {
+  return Format("The compound file is damaged: a chain of its %ss loops (back to %s %u).", kind, kind, sector);
+}
 
 constexpr bool IsSpecial(uint32_t sector) { return sector >= FirstSpecial; }
 
@@ -100,7 +102,7 @@ void TVirtualLayer_OLE::LoadDifat() {
   uint32_t sector = U32(h + 68);
   uint32_t blocks = 0;
   while (!IsSpecial(sector)) {
-    if (++blocks > FSectorCount) Fail(LoopingChain);
+    if (++blocks > FSectorCount) Fail(LoopingChain(sector));
     const unsigned char* p = FullSector(sector);
     for (uint32_t i = 0; i + 1 < FEntriesPerSector; ++i) FFatSectors.push_back(U32(p + 4 * i));
     sector = U32(p + 4 * (FEntriesPerSector - 1));
@@ -113,15 +115,26 @@ std::string_view TVirtualLayer_OLE::SectorBytes(uint32_t sector) const {
   return FSource.substr(offset, FSectorSize);
 }
 
+std::string TVirtualLayer_OLE::SectorOutsideText(uint32_t sector) const {
+  if (IsSpecial(sector))
+    return Format("The compound file is damaged: its sector table names a sector marked 0x%08X (%s), not a sector, "
+                  "where a sector of data is needed.",
+                  sector, sector == NoEntry ? "free" : "reserved");
+  const uint64_t offset = FHeaderSize + static_cast<uint64_t>(sector) * FSectorSize;
+  return Format("The compound file is damaged or cut short: its sector %u (at byte %s) lies beyond its end (%s bytes).",
+                sector, std::to_string(offset), std::to_string(FSource.size()));
+}
+
 const unsigned char* TVirtualLayer_OLE::FullSector(uint32_t sector) const {
   std::string_view bytes = SectorBytes(sector);
-  if (bytes.size() < FSectorSize) Fail(StreamReadError);
+  if (bytes.size() < FSectorSize) Fail(SectorOutsideText(sector));
   return Bytes(bytes);
 }
 
 uint32_t TVirtualLayer_OLE::NextSector(uint32_t sector) const {
   const uint32_t fatIndex = sector / FEntriesPerSector;
-  if (fatIndex >= FFatSectors.size()) Fail(DamagedStream);
+  if (fatIndex >= FFatSectors.size())
+    Fail(Format("The compound file is damaged: its sector %u has no entry in the sector table (FAT).", sector));
   // The FAT sector is read straight from the file held in memory: no cache
   // is needed to keep a chain walk cheap.
   const unsigned char* fat = FullSector(FFatSectors[fatIndex]);
@@ -134,7 +147,7 @@ uint32_t TVirtualLayer_OLE::FollowChain(uint32_t first, std::vector<uint32_t>& c
   std::vector<bool> seen(FSectorCount);
   uint32_t sector = first;
   while (!IsSpecial(sector) && sector < FSectorCount) {
-    if (seen[sector]) Fail(LoopingChain);
+    if (seen[sector]) Fail(LoopingChain(sector));
     seen[sector] = true;
     chain.push_back(sector);
     sector = NextSector(sector);
@@ -145,7 +158,7 @@ uint32_t TVirtualLayer_OLE::FollowChain(uint32_t first, std::vector<uint32_t>& c
 void TVirtualLayer_OLE::LoadDirectory() {
   std::vector<uint32_t> chain;
   // A directory that leads out of the file belongs to a cut-off file.
-  if (!IsSpecial(FollowChain(FFirstDirSector, chain))) Fail(StreamReadError);
+  if (const uint32_t end = FollowChain(FFirstDirSector, chain); !IsSpecial(end)) Fail(SectorOutsideText(end));
   for (uint32_t sector : chain) {
     std::string_view bytes = SectorBytes(sector);
     for (size_t at = 0; at + DirEntryBytes <= bytes.size(); at += DirEntryBytes) {
@@ -224,15 +237,22 @@ void TVirtualLayer_OLE::ReadFile(std::string_view path, std::string& dest) {
   if (e.Size < FMiniCutoff)
     ReadFromMiniStream(e.Start, e.Size, dest);
   else
-    ReadRegular(e.Start, e.Size, dest);
+    ReadRegular(path, e.Start, e.Size, dest);
 }
 
-void TVirtualLayer_OLE::ReadRegular(uint32_t first, uint32_t size, std::string& dest) const {
+void TVirtualLayer_OLE::ReadRegular(std::string_view path, uint32_t first, uint32_t size, std::string& dest) const {
   if (size == 0) return;
   std::vector<uint32_t> chain;
   const uint32_t end = FollowChain(first, chain);
   const uint64_t needed = (static_cast<uint64_t>(size) + FSectorSize - 1) / FSectorSize;
-  if (chain.size() < needed) Fail(IsSpecial(end) && end != EndOfChain ? DamagedStream : StreamReadError);
+  if (chain.size() < needed) {
+    if (!IsSpecial(end)) Fail(SectorOutsideText(end));
+    Fail(Format("The compound file is damaged: the stream \"%s\" is %u bytes, but its chain of sectors ends after %s "
+                "bytes%s.",
+                std::string(path.substr(path.starts_with('/') ? 1 : 0)), size,
+                std::to_string(uint64_t{chain.size()} * FSectorSize),
+                end == EndOfChain ? "" : Format(" at a sector marked %s", end == 0xFFFFFFFF ? "free" : "reserved")));
+  }
   // The chain has distinct sectors inside the file, so the size is bounded
   // by the file's own size before anything is allocated.
   dest.reserve(size);
@@ -240,7 +260,7 @@ void TVirtualLayer_OLE::ReadRegular(uint32_t first, uint32_t size, std::string& 
     if (dest.size() == size) break;
     const size_t chunk = std::min<size_t>(FSectorSize, size - dest.size());
     std::string_view bytes = SectorBytes(sector);
-    if (bytes.size() < chunk) Fail(StreamReadError);
+    if (bytes.size() < chunk) Fail(SectorOutsideText(sector));
     dest.append(bytes.data(), chunk);
   }
 }
@@ -279,7 +299,7 @@ void TVirtualLayer_OLE::ReadFromMiniStream(uint32_t first, uint32_t size, std::s
   uint32_t mini = first;
   while (!IsSpecial(mini) && remaining > 0) {
     if (mini >= miniCount) break;
-    if (seen[mini]) Fail(LoopingChain);
+    if (seen[mini]) Fail(LoopingChain(mini, "mini sector"));
     seen[mini] = true;
     // Mini sectors are smaller than sectors and aligned, so one never
     // straddles two sectors of the mini stream.

@@ -48,10 +48,10 @@ public:
   bool FileExists(std::string_view path) const;
 
   // Replaces dest with the whole stream at the path (resolved as FindEntry).
-  // "Unable to open <path>" when it does not resolve; "Stream read error" when
-  // the file holds less than the stream's size; "Damaged stream" when its
-  // chain meets a sector that belongs to no stream. A stream kept in the mini
-  // stream whose chain there is too short copies as empty.
+  // "Unable to open <path>" when it does not resolve; a reason naming the
+  // sector and its byte when the file holds less than the stream's size or
+  // its chain ends early or loops. A stream kept in the mini stream whose
+  // chain there is too short copies as empty.
   void ReadFile(std::string_view path, std::string& dest);
 
   const std::vector<TDirEntry>& Entries() const { return FEntries; }
@@ -63,11 +63,13 @@ private:
   uint32_t FollowChain(uint32_t first, std::vector<uint32_t>& chain) const;
   // Bytes of a sector that lie in the file (fewer than a sector at the end).
   std::string_view SectorBytes(uint32_t sector) const;
-  // The whole sector; "Stream read error" when the file does not hold it.
+  // The whole sector; raises naming it when the file does not hold it.
   const unsigned char* FullSector(uint32_t sector) const;
+  // The reason a sector outside the file gives.
+  std::string SectorOutsideText(uint32_t sector) const;
   void LoadDifat();
   void LoadDirectory();
-  void ReadRegular(uint32_t first, uint32_t size, std::string& dest) const;
+  void ReadRegular(std::string_view path, uint32_t first, uint32_t size, std::string& dest) const;
   void ReadFromMiniStream(uint32_t first, uint32_t size, std::string& dest);
   void LoadMiniStreamLayout();
   uint32_t NextMiniSector(uint32_t miniSector) const;

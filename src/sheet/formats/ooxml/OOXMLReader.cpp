@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fstream>
 
 #include "app/SysUtils.h"
 #include "sheet/MemoryStream.h"
@@ -11,6 +12,7 @@
 #include "sheet/XmlScanner.h"
 #include "sheet/XmlUtils.h"
 #include "sheet/formats/BuiltInBiffFormats.h"
+#include "sheet/formats/ole/OLEStorage.h"
 #include "sheet/formats/ooxml/OOXMLUtils.h"
 
 TsSpreadFormatID sfidOOXML = sfidUnknown;
@@ -203,8 +205,28 @@ bool OoxTryNumber(std::string_view text, double& v) {
   return TryStrToFloat(text, v, fs);
 }
 
+namespace {
+// A workbook saved with a password to open it is no ZIP package but an OLE
+// compound file holding the encryption's description and the encrypted
+// package.
+bool IsEncryptedPackage(std::istream& stream) { return OLEStreamHoldsStream(stream, "EncryptionInfo"); }
+
+void CheckNotEncrypted(std::istream& stream, const std::string& fileName) {
+  if (IsEncryptedPackage(stream))
+    throw ESpreadsheetEncryptedError(EncryptedFileText(fileName, "an encrypted Excel 2007+ package"));
+}
+}  // namespace
+
+bool TsSpreadOOXMLReader::AcceptsStream(std::istream& stream) {
+  return StreamStartsWithZipSignature(stream) || IsEncryptedPackage(stream);
+}
+
 void TsSpreadOOXMLReader::ReadFile(const std::string& fileName, std::string_view password,
                                    const TsStreamParams& params) {
+  {
+    std::ifstream in(fileName, std::ios::binary);
+    CheckNotEncrypted(in, fileName);
+  }
   // libzip reads the directory and the members straight from the file: the
   // package never has to sit in memory whole.
   if (FWorkbook.Options.Contains(woFileStream) || FWorkbook.Options.Contains(woBufferedStream)) {
@@ -216,6 +238,7 @@ void TsSpreadOOXMLReader::ReadFile(const std::string& fileName, std::string_view
 }
 
 void TsSpreadOOXMLReader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
+  CheckNotEncrypted(stream, FWorkbook.FileName);
   const std::string_view bytes = StreamRemainder(stream, FPackageStorage);
   FZip.OpenMemory(bytes);
   ReadPackage();
@@ -227,8 +250,15 @@ void TsSpreadOOXMLReader::ReadRelationships(std::string_view member,
   if (!LoadXmlMember(doc, FZip, member)) return;
   for (pugi::xml_node r = doc.document_element().first_child(); r; r = r.next_sibling()) {
     if (r.type() != pugi::node_element || !OoxIsName(r.name(), "Relationship")) continue;
-    out[std::string(XmlAttributeValue(r, "Id"))] = {std::string(XmlAttributeValue(r, "Type")),
-                                                     std::string(XmlAttributeValue(r, "Target"))};
+    // Two relationships of one Id leave open which part is meant (readers
+    // differ: some take the first, some the last), as two parts of one name
+    // in the package do: such a package is refused.
+    const std::string_view id = XmlAttributeValue(r, "Id");
+    if (!out.try_emplace(std::string(id), std::string(XmlAttributeValue(r, "Type")),
+                         std::string(XmlAttributeValue(r, "Target")))
+             .second)
+      throw ESpreadsheetReadError(
+          Format("The part \"%s\" of the package is damaged: it lists the relationship Id \"%s\" twice.", member, id));
   }
 }
 

@@ -84,7 +84,9 @@ class TsSpreadOOXMLReader : public TsCustomSpreadReader {
 public:
   static constexpr std::string_view ClassName = "TsSpreadOOXMLReader";
   static constexpr bool ReadsText = false;
-  static bool AcceptsStream(std::istream& stream) { return StreamStartsWithZipSignature(stream); }
+  // A ZIP package, or the OLE compound file an encrypted package is stored
+  // in (which the read refuses, saying so).
+  static bool AcceptsStream(std::istream& stream);
 
   explicit TsSpreadOOXMLReader(TsWorkbook& workbook);
   ~TsSpreadOOXMLReader() override;
@@ -167,8 +169,6 @@ private:
   // How a number is stored in a cell of the default format.
   uint8_t DefaultValueKind();
   // Rows (col -1) and cells beyond the grid: logged, never read.
-  void RefuseOutsideGrid(const TsWorksheet& sheet, uint64_t row, int64_t col);
-  void ReportRefused(const TsWorksheet& sheet);
 
   // Views, protection, links, comments, page setup (OOXMLSheetExtras.cpp).
   void ReadSheetPr(TXmlScanner& x, TsWorksheet& sheet);
@@ -217,7 +217,6 @@ private:
   uint32_t FLastCol = 0x7FFFFFFF;
   std::string FValueText;  // reused for every cell
   int FDefaultValueKind = -1;  // of cells without a format, found once
-  uint64_t FRefusedCount = 0;  // rows and cells of the current sheet beyond the grid
 };
 
 // The format id of the registration; sfidUnknown before it.

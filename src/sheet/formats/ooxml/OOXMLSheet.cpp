@@ -63,14 +63,6 @@ bool ParseRowNumber(std::string_view s, uint64_t& v) {
   return true;
 }
 
-// Column letters of any column number, for messages about cells outside
-// the grid.
-std::string ColumnText(uint64_t col) {
-  std::string s;
-  for (uint64_t n = col + 1; n > 0; n = (n - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (n - 1) % 26));
-  return s;
-}
-
 bool ParseUInt(std::string_view s, uint32_t& v) {
   if (s.empty() || s.size() > 10) return false;
   uint64_t r = 0;
@@ -160,28 +152,6 @@ bool OoxParseCellRef(std::string_view s, uint32_t& row, uint32_t& col) {
   row = static_cast<uint32_t>(r);
   col = static_cast<uint32_t>(c);
   return true;
-}
-
-// The first few rows and cells outside the grid are logged one by one, the
-// rest counted once at the sheet's end.
-void TsSpreadOOXMLReader::RefuseOutsideGrid(const TsWorksheet& sheet, uint64_t row, int64_t col) {
-  constexpr uint64_t listed = 10;
-  if (++FRefusedCount > listed) return;
-  if (col < 0)
-    FWorkbook.LogErrorFormatted("Row %s of sheet \"%s\" is beyond the sheet's last row (%u); it is not read.",
-                                std::to_string(row + 1), sheet.Name(), MaxRows);
-  else
-    FWorkbook.LogErrorFormatted(
-        "Cell %s%s of sheet \"%s\" is beyond the sheet's last row (%u) or column (XFD); it is not read.",
-        ColumnText(static_cast<uint64_t>(col)), std::to_string(row + 1), sheet.Name(), MaxRows);
-}
-
-void TsSpreadOOXMLReader::ReportRefused(const TsWorksheet& sheet) {
-  constexpr uint64_t listed = 10;
-  if (FRefusedCount > listed)
-    FWorkbook.LogErrorFormatted("%s more rows and cells of sheet \"%s\" beyond its last row or column are not read.",
-                                std::to_string(FRefusedCount - listed), sheet.Name());
-  FRefusedCount = 0;
 }
 
 bool OoxCapRange(uint32_t row1, uint32_t col1, uint32_t& row2, uint32_t& col2) {
@@ -279,12 +249,12 @@ void TsSpreadOOXMLReader::ReadWorksheet(size_t index) {
       }
     }
   } catch (...) {
-    FRefusedCount = 0;
+    FOutsideGridCount = 0;
     FWorkbook.ReleaseFormulas();
     throw;
   }
   FWorkbook.ReleaseFormulas();
-  ReportRefused(*sheet);
+  ReportOutsideGrid(*sheet);
   if (!(seen & 1)) {
     NormalizeColumns(*sheet);
     NormalizeRows(*sheet);
@@ -384,7 +354,7 @@ void TsSpreadOOXMLReader::ReadSheetData(TXmlScanner& x, TsWorksheet& sheet) {
         ++rowIndex;
       }
       if (rowIndex >= int64_t{MaxRows}) {
-        RefuseOutsideGrid(sheet, static_cast<uint64_t>(rowIndex), -1);
+        RefuseOutsideGrid(sheet, static_cast<uint64_t>(rowIndex), -1, MaxRows);
         x.SkipElement();
         continue;
       }
@@ -442,7 +412,7 @@ void TsSpreadOOXMLReader::ReadSheetData(TXmlScanner& x, TsWorksheet& sheet) {
         }
         colCounter = static_cast<int64_t>(col64) + 1;
         if (row64 >= MaxRows || col64 >= MaxCols) {
-          RefuseOutsideGrid(sheet, row64, static_cast<int64_t>(col64));
+          RefuseOutsideGrid(sheet, row64, static_cast<int64_t>(col64), MaxRows);
           x.SkipElement();
           continue;
         }

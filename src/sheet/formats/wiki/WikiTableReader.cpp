@@ -5,7 +5,9 @@
 #include "app/SysUtils.h"
 #include "sheet/HtmlUtils.h"
 #include "sheet/SheetUtils.h"
+#include "sheet/MemoryStream.h"
 #include "sheet/SpreadsheetErrors.h"
+#include "sheet/TextDecoding.h"
 #include "sheet/Workbook.h"
 #include "sheet/formats/TextLineErrors.h"
 
@@ -123,8 +125,17 @@ void TWikiTableTokenizer::Tokenize(std::string_view line, const std::function<vo
   if (!value.empty()) endCell();
 }
 
-void TsWikiTableReader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
+void TsWikiTableReader::ReadFromStream(std::istream& stream, std::string_view password, const TsStreamParams& params) {
   if (FSubFormat != sfWikiTable_Pipes) return;
+  // UTF-16 text is turned into UTF-8 as a whole first: its line breaks are
+  // two bytes.
+  if (StreamIsUtf16Text(stream)) {
+    std::string storage;
+    TsMemoryStream text(std::string(StreamTextAsUtf8(stream, storage, FWorkbook.FileName)));
+    storage = std::string();
+    ReadFromStream(text, password, params);
+    return;
+  }
   StartPipes();
   // Lines end at CR, LF or CR LF, as in a list of lines.
   std::string line;

@@ -12,6 +12,7 @@
 #include "sheet/MemoryStream.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/SpreadsheetErrors.h"
+#include "sheet/TextDecoding.h"
 #include "sheet/Workbook.h"
 #include "sheet/Worksheet.h"
 #include "sheet/XmlScanner.h"
@@ -204,7 +205,8 @@ bool TsSpreadExcelXMLReader::InSheet(int64_t row, int64_t col, TsWorksheet& shee
 
 void TsSpreadExcelXMLReader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
   std::string storage;
-  const std::string_view document = StreamRemainder(stream, storage);
+  bool fromUtf16 = false;
+  const std::string_view document = StreamTextAsUtf8(stream, storage, FWorkbook.FileName, &fromUtf16);
 
   // First pass: styles, workbook settings and the sheets' names (a
   // Worksheet element without ss:Name is no sheet). It also checks the
@@ -212,6 +214,7 @@ void TsSpreadExcelXMLReader::ReadFromStream(std::istream& stream, std::string_vi
   std::vector<std::string> sheetNames;
   {
     TXmlScanner x(document, {}, ReadLimits);
+    if (fromUtf16) x.AcceptUtf16Declaration();
     while (x.Next() != TXmlToken::StartElement) {
     }
     // Excel refuses a document of another root; reading on would take a
@@ -245,6 +248,7 @@ void TsSpreadExcelXMLReader::ReadFromStream(std::istream& stream, std::string_vi
 
   // Second pass: the sheets.
   TXmlScanner x(document, {}, ReadLimits);
+  if (fromUtf16) x.AcceptUtf16Declaration();
   while (x.Next() != TXmlToken::StartElement) {
   }
   size_t next = 0;

@@ -116,16 +116,19 @@ TEST(BIFF8StringsTest, StringsRunOnIntoContinueRecords) {
 
 TEST(BIFF8StringsTest, MissingContinueRecordFailsWithTheFormsMessage) {
   const std::string cut = Record(LABEL, LE16(5) + std::string(1, '\0') + "ab") + Record(0x0006, "abcdef");
-  EXPECT_EQ(ErrorOf<ESpreadsheetReadError>([&] { ReadLabelString(cut); }),
-            "[TsSpreadBIFF8Reader.ReadWideString] CONTINUE record expected, but not found.");
+  // The reason names the record found in place of the CONTINUE record, and
+  // where.
+  const std::string reason = "File structure error at position 9: a text runs on past its record, but the record "
+                             "there is 0x0006, not CONTINUE (0x003C).";
+  EXPECT_EQ(ErrorOf<ESpreadsheetReadError>([&] { ReadLabelString(cut); }), reason);
   EXPECT_EQ(ErrorOf<ESpreadsheetReadError>([&] {
               TFirstRecord r(cut);
               r.Reader.ReadShortWideString(r.ReadCount());
             }),
-            "[TsSpreadBIFF8Reader.ReadWideString] Expected CONTINUE record not found.");
+            reason);
   // The stream ends inside the string.
   EXPECT_EQ(ErrorOf<ESpreadsheetReadError>([&] { ReadLabelString(Record(LABEL, LE16(5) + std::string(1, '\0') + "ab")); }),
-            "Stream read error");
+            "File structure error at position 9: the workbook stream (9 bytes) ends inside a record header.");
 }
 
 TEST(BIFF8StringsTest, SharedStringTablesSplitAnywhereReadTheSame) {
@@ -154,7 +157,9 @@ TEST(BIFF8StringsTest, SharedStringEndingExactlyAtTheRecordEnd) {
   // The same without the CONTINUE record.
   const std::string cut = Record(SST, LE32(2) + LE32(2) + LE16(3) + std::string(1, '\0') + "abc") +
                           Record(0x00FD, LE16(2) + std::string(1, '\0') + "de");
-  EXPECT_EQ(ErrorOf<ESpreadsheetReadError>([&] { ReadTable(cut); }), "[TsSpreadBIFF8Reader.ReadSST] Expected CONTINUE record not found.");
+  EXPECT_EQ(ErrorOf<ESpreadsheetReadError>([&] { ReadTable(cut); }),
+            "File structure error at position 18: the shared string table (SST) runs on past its record, but the "
+            "record there is 0x00FD, not CONTINUE (0x003C).");
 }
 
 TEST(BIFF8StringsTest, SharedStringRunsAreKept) {
@@ -171,15 +176,18 @@ TEST(BIFF8StringsTest, HugeClaimedCountsFailAtTheEndOfTheStream) {
   const struct {
     const char* Label;
     std::string Bytes;
+    size_t End;  // where the stream ends, inside the header of a CONTINUE record it wants
   } cases[] = {
-      {"four billion strings", Record(SST, LE32(0xFFFFFFFF) + LE32(0xFFFFFFFF) + LE16(1) + std::string("\x00" "a", 2))},
-      {"string longer than the stream", Record(SST, LE32(1) + LE32(1) + LE16(0xFFFF) + std::string("\x00" "abc", 4))},
+      {"four billion strings", Record(SST, LE32(0xFFFFFFFF) + LE32(0xFFFFFFFF) + LE16(1) + std::string("\x00" "a", 2)), 16},
+      {"string longer than the stream", Record(SST, LE32(1) + LE32(1) + LE16(0xFFFF) + std::string("\x00" "abc", 4)), 18},
       {"extended data beyond the stream",
-       Record(SST, LE32(1) + LE32(1) + LE16(1) + "\x04" + LE32(0xFFFFFFF0) + "a")},
-      {"sixty thousand runs", Record(SST, LE32(1) + LE32(1) + LE16(1) + "\x08" + LE16(60000) + "a")},
+       Record(SST, LE32(1) + LE32(1) + LE16(1) + "\x04" + LE32(0xFFFFFFF0) + "a"), 20},
+      {"sixty thousand runs", Record(SST, LE32(1) + LE32(1) + LE16(1) + "\x08" + LE16(60000) + "a"), 18},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);
-    EXPECT_EQ(ErrorOf<ESpreadsheetReadError>([&] { ReadTable(c.Bytes); }), "Stream read error");
+    EXPECT_EQ(ErrorOf<ESpreadsheetReadError>([&] { ReadTable(c.Bytes); }),
+              Format("File structure error at position %d: the workbook stream (%d bytes) ends inside a record header.",
+                     c.End, c.End));
   }
 }

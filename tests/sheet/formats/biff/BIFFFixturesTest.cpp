@@ -154,5 +154,7 @@ TEST(BIFFFixturesTest, RecordsAreReadWithinTheirOwnLength) {
   // Length 0xFFFF, past the end of the stream: the file is cut.
   TsWorkbook workbook;
   const std::string overlong = ReadFileText(Dir + "damaged/overlong-number.xls");
-  EXPECT_EQ(ErrorOf([&] { ReadBytesWith<TsSpreadBIFF8Reader>(workbook, overlong); }), "Stream read error");
+  EXPECT_EQ(ErrorOf([&] { ReadBytesWith<TsSpreadBIFF8Reader>(workbook, overlong); }),
+            "File structure error in record 0x0203 at position 518: the record runs past the end of the workbook "
+            "stream (4096 bytes).");
 }

@@ -6,12 +6,16 @@
 #include "BIFFTestSupport.h"
 #include "sheet/PageLayout.h"
 #include "sheet/SpreadsheetErrors.h"
+#include "sheet/ZipTestSupport.h"
 #include "sheet/formats/biff/BIFF2Reader.h"
 #include "sheet/formats/biff/BIFF5Reader.h"
 #include "sheet/formats/biff/BIFF8Reader.h"
 #include "sheet/formats/biff/BIFFFormats.h"
 #include "sheet/formats/biff/BIFFRecordBuilder.h"
+#include "sheet/formats/csv/CSVReader.h"
+#include "sheet/formats/ods/OdsReader.h"
 #include "sheet/formats/ole/CompoundFileBuilder.h"
+#include "sheet/formats/ooxml/OOXMLReader.h"
 #include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
@@ -288,26 +292,61 @@ TEST(BIFF8ReaderTest, DamagedFilesFailWithTheirMessage) {
     std::string File;
     const char* Message;
   } cases[] = {
-      {"cut in a record", Container(good.substr(0, good.size() - 10)), "Stream read error"},
-      {"cut in a header", Container(good.substr(0, good.size() - 2)), "Stream read error"},
-      {"empty stream", Container(""), "[TsSpreadBIFFReader.InternalReadFromStream] Reading of OLE document failed"},
+      {"cut in a record", Container(good.substr(0, good.size() - 10)),
+       "File structure error in record 0x0203 at position 86: the record runs past the end of the workbook stream "
+       "(98 bytes)."},
+      {"cut in a header", Container(good.substr(0, good.size() - 2)),
+       "File structure error at position 104: the workbook stream (106 bytes) ends inside a record header."},
+      {"empty stream", Container(""),
+       "The stream \"Workbook\" of the compound file is empty or cannot be read whole: it holds no record."},
       {"no workbook stream", Container(good, "Book"), "Unable to open /Workbook"},
       {"not a container", good, "Unable to open /Workbook"},
       {"unknown date mode", Container(Workbook8(Record(0x0022, LE16(2)), {})),
        "Error reading file. Got unknown date mode number 2."},
-      {"shared string out of range",
-       Container(Workbook8(SSTRecords({u"a"}), {Record(0x00FD, Cell(0, 0, 0) + LE32(1))})),
-       "Index 1 in SST out of range (0-0)."},
-      {"no shared string table", Container(Workbook8("", {Record(0x00FD, Cell(0, 0, 0) + LE32(0))})),
-       "Index 0 in SST out of range (0--1)."},
       {"string without its CONTINUE",
        Container(Workbook8("", {Record(0x0204, Cell(0, 0, 0) + LE16(10) + Bytes({0}) + "abc") + EOFRecord()})),
-       "[TsSpreadBIFF8Reader.ReadWideString] CONTINUE record expected, but not found."},
+       "File structure error at position 78: a text runs on past its record, but the record there is 0x000A, not "
+       "CONTINUE (0x003C)."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TsWorkbook workbook;
     EXPECT_EQ(ErrorOf([&] { ReadBytesWith<TsSpreadBIFF8Reader>(workbook, c.File); }), c.Message);
+  }
+}
+
+// A shared-string index past the table leaves its cell empty, logged with
+// the cell and the index as the file holds it; the rest of the workbook
+// loads, as in an xlsx.
+TEST(BIFF8ReaderTest, ASharedStringIndexPastTheTableIsLoggedAndTheRestLoads) {
+  const struct {
+    const char* Name;
+    std::string Globals;
+    uint32_t Index;
+    const char* Logged;
+  } cases[] = {
+      {"one past the table", SSTRecords({u"a"}), 1,
+       "Error reading cell Sheet1!B1: it refers to shared string 1, but the shared string table (SST) holds 1; the "
+       "cell is left empty."},
+      {"the largest index", SSTRecords({u"a"}), 0xFFFFFFFF,
+       "Error reading cell Sheet1!B1: it refers to shared string 4294967295, but the shared string table (SST) holds "
+       "1; the cell is left empty."},
+      {"no table", "", 0,
+       "Error reading cell Sheet1!B1: it refers to shared string 0, but the shared string table (SST) holds 0; the "
+       "cell is left empty."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TsWorkbook workbook;
+    ReadBytesWith<TsSpreadBIFF8Reader>(
+        workbook, Container(Workbook8(c.Globals, {Record(0x0203, Cell(0, 0, 0) + LEDouble(1)) +
+                                                  Record(0x00FD, Cell(0, 1, 0) + LE32(c.Index)) +
+                                                  Record(0x0203, Cell(1, 0, 0) + LEDouble(2))})));
+    TsWorksheet* sheet = workbook.WorksheetAt(0);
+    EXPECT_EQ(Text(sheet, 0, 0), "1");
+    EXPECT_EQ(sheet->LookupCell(0, 1), nullptr);
+    EXPECT_EQ(Text(sheet, 1, 0), "2");
+    EXPECT_EQ(workbook.ErrorMsg().Text(), std::string(c.Logged) + "\r\n");
   }
 }
 
@@ -534,7 +573,9 @@ TEST(BIFF2ReaderTest, ContentProbeAndDamagedFiles) {
     const char* Message;
   } cases[] = {
       {"first record not BOF", Record(0x0002, Cell2(0, 0, 0) + LE16(1)) + BOF2(), "BOF record not found."},
-      {"cut in a cell", BOF2() + Record(0x0003, Cell2(0, 0, 0) + LEDouble(1)).substr(0, 12), "Stream read error"},
+      {"cut in a cell", BOF2() + Record(0x0003, Cell2(0, 0, 0) + LEDouble(1)).substr(0, 12),
+       "File structure error in record 0x0003 at position 8: the record runs past the end of the workbook stream (20 "
+       "bytes)."},
       {"unknown date mode", BOF2() + Record(0x0022, LE16(7)), "Error reading file. Got unknown date mode number 7."},
   };
   for (const auto& c : cases) {
@@ -619,6 +660,60 @@ TEST(BIFFFormatsTest, ReadPathFindsTheReaderOfEachVersion) {
     workbook.LoadFromFileAutoDetect(c.File);
     EXPECT_EQ(workbook.FormatID, c.Format);
     EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 0), c.A1);
+  }
+  ExchangeSpreadFormatRegistry(std::move(saved));
+}
+
+// A workbook saved with a password to open it is refused saying so, by
+// every reader of such a file and whatever its name: the FILEPASS record of
+// an Excel record file (before any record is read as plain), the OLE
+// container of an encrypted Excel 2007+ package, the encrypted parts of an
+// OpenDocument package.
+TEST(BIFFFormatsTest, PasswordProtectedFilesAreRefusedSayingSo) {
+  auto saved = ExchangeSpreadFormatRegistry(std::make_unique<TsSpreadFormatRegistry>());
+  RegisterBIFFFormats();
+  RegisterOOXMLFormat();
+  RegisterOpenDocumentFormat();
+  RegisterCSVFormat();
+  // RC4 encryption: its header, then records whose bytes read as nonsense.
+  const std::string filepass = Record(0x002F, LE16(1) + LE16(1) + LE16(1) + std::string(48, '\x5A'));
+  const std::string locked8 = Container(BOF8(0x0005) + filepass + Record(0x0022, LE16(61059)) +
+                                        Workbook8(XF8(0), {Record(0x0203, Cell(0, 0, 0) + LEDouble(1))}).substr(20));
+  const std::string locked5 = Container(BOF5(0x0005) + filepass + Record(0x0022, LE16(61059)) + EOFRecord(), "Book");
+  TCompoundFileBuilder encrypted;
+  encrypted.AddStream("EncryptionInfo", LE16(4) + LE16(4) + LE32(0x40) + "<encryption/>");
+  encrypted.AddStream("EncryptedPackage", std::string(5000, '\x33'));
+  const std::string package = encrypted.Build();
+  const std::string ods = MakeZipPackage(
+      {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},
+       {"META-INF/manifest.xml",
+        "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+        "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\">"
+        "<manifest:encryption-data manifest:checksum-type=\"SHA1/1K\" manifest:checksum=\"AA==\"/>"
+        "</manifest:file-entry></manifest:manifest>"},
+       {"content.xml", std::string(900, '\x7F'), true}});
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    const char* How;
+  } cases[] = {
+      {"locked.xls", locked8, "its records are encrypted"},
+      {"locked.csv", locked8, "its records are encrypted"},
+      {"locked95.xls", locked5, "its records are encrypted"},
+      {"locked2.xls", BOF2() + filepass + Record(0x0022, LE16(61059)) + EOFRecord(), "its records are encrypted"},
+      {"locked.xlsx", package, "an encrypted Excel 2007+ package"},
+      {"locked-package.xls", package, "an encrypted Excel 2007+ package"},
+      {"locked.ods", ods, "its parts are encrypted"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir.File(c.Name);
+    WriteFileText(path, c.Bytes);
+    TsWorkbook workbook;
+    EXPECT_EQ(ErrorOf([&] { workbook.LoadFromFileAutoDetect(path); }),
+              "\"" + path + "\" is password-protected (" + c.How +
+                  "): it cannot be read without its password. Save it without a password to load it.");
   }
   ExchangeSpreadFormatRegistry(std::move(saved));
 }

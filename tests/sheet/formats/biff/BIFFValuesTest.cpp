@@ -54,7 +54,7 @@ TEST(BIFFValuesTest, StreamReadsLittleEndianAndFailsPastTheEnd) {
     stream.ReadRecordHeader(id, length);
     FAIL() << "no error";
   } catch (const ESpreadsheetReadError& e) {
-    EXPECT_STREQ(e.what(), "Stream read error");
+    EXPECT_STREQ(e.what(), "File structure error at position 18: the workbook stream (19 bytes) ends inside a record header.");
   }
   // Positions past the end are allowed; reading there fails.
   stream.SetPosition(1000);

@@ -130,6 +130,11 @@ TEST(CsvEncoding, BytesNoEncodingTakesFailTheReadNamingTheLine) {
       {std::string(1000, 'a') + "\n\xC3\xBC\n\xFC", "Line 3 holds bytes that are not UTF-8 in a file of UTF-8 text."},
       {"\xEF\xBB\xBF" "a\n\xFC", "Line 2 holds bytes that are not UTF-8 in a file of UTF-8 text."},
       {"caf\xE9\nx;\x81", "Line 2 holds a byte that the code page CP1252 does not define."},
+      // Multi-byte UTF-8 beside a stray byte in the sample: damaged UTF-8,
+      // wherever the stray byte stands, not 8-bit text.
+      {"\xC3\xA4lpha;1\n\xC3\xA9t\xC3\xA9;3\n4\xE2\x82\xAC;4\nx\xFF;5\n",
+       "Line 4 holds bytes that are not UTF-8 in a file of UTF-8 text."},
+      {"x\xFF;5\n\xC3\xA4lpha;1\n", "Line 1 holds bytes that are not UTF-8 in a file of UTF-8 text."},
   };
   for (const auto& [bytes, message] : cases) {
     TsWorkbook wb;
@@ -201,7 +206,10 @@ TEST(CsvEncoding, Guess) {
       {"plain", "utf8"},
       {std::string(999, 'c') + "\xC3", "utf8"},
       {"short \xC3", "ISO-8859-1"},
-      {"caf\xE9", "ISO-8859-1"}};
+      {"caf\xE9", "ISO-8859-1"},
+      {"\xC3\xA4lpha;\xFF", "utf8"},
+      {"\xFF;\xE2\x82\xAC", "utf8"},
+      {"\xC3(\xE2\x82", "ISO-8859-1"}};
   for (const auto& [sample, name] : cases) EXPECT_EQ(GuessEncoding(sample), name) << sample;
 }
 

@@ -465,6 +465,42 @@ TEST(HtmlReader, NestingAndCellsAboveTheLimitsFailNamingTheLine) {
   }
 }
 
+// A table's footer shows after its body, as in a browser, wherever the
+// document writes it.
+TEST(HtmlReader, AFooterWrittenBeforeTheBodyLoadsAfterIt) {
+  const struct {
+    const char* Name;
+    const char* Html;
+    const char* Cells;
+  } cases[] = {
+      {"before the body",
+       "<table><thead><tr><td>h</td></tr></thead><tfoot><tr><td>f</td><td>9</td></tr></tfoot>"
+       "<tbody><tr><td>1</td></tr><tr><td>2</td></tr></tbody></table>",
+       "A1=h; A2=1; A3=2; A4=f; B4=9"},
+      {"its end tag left out", "<table><tfoot><tr><td>f</td></tr><tbody><tr><td>1</td></tr></table>", "A1=1; A2=f"},
+      {"rows after it without a body", "<table><TFOOT class=x><tr><td>f</td></tr></TFOOT><tr><td>1</td></tr></table>",
+       "A1=1; A2=f"},
+      {"after the body", "<table><tr><td>1</td></tr><tfoot><tr><td>f</td></tr></tfoot></table>", "A1=1; A2=f"},
+      {"cut by the end of the file", "<table><tfoot><tr><td>f</td></tr><tbody><tr><td>1</td>", "A1=1; A2=f"},
+      {"a table inside it", "<table><tfoot><tr><td>f<table><tr><td>n</td></tr></table>g</td></tr></tfoot>"
+       "<tr><td>1</td></tr></table>", "A1=1; A2=fg"},
+      {"a second footer stays in place",
+       "<table><tfoot><tr><td>f</td></tr></tfoot><tr><td>1</td></tr><tfoot><tr><td>g</td></tr></tfoot></table>",
+       "A1=1; A2=g; A3=f"},
+  };
+  for (const auto& c : cases) {
+    TsWorkbook wb;
+    ReadHtml(wb, c.Html);
+    ASSERT_GE(wb.SheetCount(), 1) << c.Name;
+    EXPECT_EQ(Dump(wb.WorksheetAt(0)), c.Cells) << c.Name;
+  }
+  // A tag the end of the file cuts inside the footer is logged once.
+  TsWorkbook wb;
+  ReadHtml(wb, "<table><tfoot><tr><td>f</td><td title=\"x");
+  EXPECT_EQ(Dump(wb.WorksheetAt(0)), "A1=f");
+  EXPECT_EQ(wb.ErrorMsg().Text(), "The file ends inside the tag \"<td title=\"x\" on line 1; the tag is not read.\r\n");
+}
+
 TEST(HtmlEncoding, MetaTagsChooseTheEncoding) {
   const struct {
     const char* Meta;
@@ -478,10 +514,17 @@ TEST(HtmlEncoding, MetaTagsChooseTheEncoding) {
       {"<meta charset=\"macintosh\">", "\x8A\xA5", "ä•"},
       {"<meta http-equiv=\"content-type\" content=\"text/html; charset=x-mac-roman\">", "\x8A", "ä"},
       {"<meta charset=\"koi8-r\">", "\xF0\xD2", "Пр"},
-      // No label, or one not known: UTF-8, bytes that are not UTF-8 repaired.
+      // No label, or one not known: UTF-8 where the page holds UTF-8 (bytes
+      // that are not UTF-8 beside it repaired); a page of no multi-byte UTF-8
+      // character is in the system's code page, as browsers take it
+      // (Windows-1252 here).
       {"", "Gr\xC3\xBC\xC3\x9F" "e", "Grüße"},
-      {"<meta charset=\"no-such\">", "a\xE9" "b", "a\xEF\xBF\xBD" "b"},
-      // Text without NUL bytes is not UTF-16, whatever the label says.
+      {"", "Gr\xC3\xBC\xFF", "Grü\xEF\xBF\xBD"},
+      {"", "\xE4lpha \x80", "älpha €"},
+      {"<meta charset=\"no-such\">", "a\xE9" "b", "aéb"},
+      // A label of UTF-8 holds.
+      {"<meta charset=\"utf-8\">", "a\xE9" "b", "a\xEF\xBF\xBD" "b"},
+      // Text that is not UTF-16 is read as UTF-8, whatever the label says.
       {"<meta charset=\"utf-16\">", "plain", "plain"},
   };
   for (const auto& c : cases) {

@@ -422,6 +422,26 @@ TEST(OdsReader, RepeatCountsAreHeldToTheSheetLimits) {
   EXPECT_LT(l->Sheet->RowRecordCount(), 10u);
 }
 
+// Values beyond the grid's last row or column are not read, and logged as
+// the xlsx reader logs them; the empty rows and cells office programs write
+// to the sheet's edges are not.
+TEST(OdsReader, ValuesBeyondTheGridAreLogged) {
+  std::string rows = "<table:table-row>" + Cell("1") + "<table:table-cell table:number-columns-repeated=\"20000\"/>" +
+                     Cell("3") + "</table:table-row>";
+  rows += "<table:table-row table:number-rows-repeated=\"1000000000\"><table:table-cell "
+          "table:number-columns-repeated=\"1024\"/></table:table-row>";
+  for (int i = 0; i < 11; ++i) rows += "<table:table-row>" + Cell("2") + "</table:table-row>";
+  const auto l = Load(Content(Sheet(rows)));
+  EXPECT_EQ(l->Sheet->Cells().Count(), 1u);
+  EXPECT_EQ(l->Text(0, 0), "1");
+  const TStringList& log = l->Workbook.ErrorMsg();
+  ASSERT_EQ(log.Count(), 11);
+  EXPECT_EQ(log[0], "Cell ACOH1 of sheet \"S\" is beyond the sheet's last row (1048567) or column (XFD); it is not read.");
+  EXPECT_EQ(log[1], "Cell A1000000002 of sheet \"S\" is beyond the sheet's last row (1048567) or column (XFD); it is "
+                    "not read.");
+  EXPECT_EQ(log[10], "2 more rows and cells of sheet \"S\" beyond its last row or column are not read.");
+}
+
 // Styled empty cells and rows are formatting: a blank cell stays where a
 // value follows it in the row, a row where a row with values follows it;
 // after the last value they make nothing.

@@ -180,34 +180,34 @@ TEST(VirtualLayerOLETest, DamagedContainersFailWithAMessage) {
        "OLE file mini sector shift 10 not supported."},
       {"stream chain loops back",
        [](TCompoundFileBuilder& b, std::string& f) { PutU32(f, b.FatEntryOffset(b.StartOf(1) + 5), b.StartOf(1)); },
-       "Damaged stream: a sector chain loops"},
+       "The compound file is damaged: a chain of its sectors loops (back to sector 0)."},
       {"stream chain points to itself",
        [](TCompoundFileBuilder& b, std::string& f) { PutU32(f, b.FatEntryOffset(b.StartOf(1)), b.StartOf(1)); },
-       "Damaged stream: a sector chain loops"},
+       "The compound file is damaged: a chain of its sectors loops (back to sector 0)."},
       {"directory chain loops",
        [](TCompoundFileBuilder& b, std::string& f) { PutU32(f, b.FatEntryOffset(b.FirstDirSector()), b.FirstDirSector()); },
-       "Damaged stream: a sector chain loops"},
+       "The compound file is damaged: a chain of its sectors loops (back to sector 42)."},
       {"stream starts outside the file",
        [](TCompoundFileBuilder& b, std::string& f) { PutU32(f, b.DirEntryOffset(1) + 116, 0x00FFFFFF); },
-       "Stream read error"},
+       "The compound file is damaged or cut short: its sector 16777215 (at byte 8589934592) lies beyond its end (23040 bytes)."},
       {"chain goes outside the file",
        [](TCompoundFileBuilder& b, std::string& f) { PutU32(f, b.FatEntryOffset(b.StartOf(1) + 2), 0x7FFFFFFF); },
-       "Stream read error"},
+       "The compound file is damaged or cut short: its sector 2147483647 (at byte 1099511627776) lies beyond its end (23040 bytes)."},
       {"chain ends early", [](TCompoundFileBuilder& b, std::string& f) { PutU32(f, b.FatEntryOffset(b.StartOf(1) + 2), 0xFFFFFFFE); },
-       "Stream read error"},
+       "The compound file is damaged: the stream \"Workbook\" is 20000 bytes, but its chain of sectors ends after 1536 bytes."},
       {"chain meets a free sector",
        [](TCompoundFileBuilder& b, std::string& f) { PutU32(f, b.FatEntryOffset(b.StartOf(1) + 2), 0xFFFFFFFF); },
-       "Damaged stream"},
+       "The compound file is damaged: the stream \"Workbook\" is 20000 bytes, but its chain of sectors ends after 1536 bytes at a sector marked free."},
       {"claimed size far beyond the file",
        [](TCompoundFileBuilder& b, std::string& f) { PutU32(f, b.DirEntryOffset(1) + 120, 0xFFFFFFF0); },
-       "Stream read error"},
+       "The compound file is damaged: the stream \"Workbook\" is 4294967280 bytes, but its chain of sectors ends after 20480 bytes."},
       {"FAT sector outside the file", [](TCompoundFileBuilder&, std::string& f) { PutU32(f, 76, 0x00ABCDEF); },
-       "Stream read error"},
+       "The compound file is damaged or cut short: its sector 11259375 (at byte 5764800512) lies beyond its end (23040 bytes)."},
       {"FAT sector is a free marker", [](TCompoundFileBuilder&, std::string& f) { PutU32(f, 76, 0xFFFFFFFF); },
-       "Stream read error"},
+       "The compound file is damaged: its sector table names a sector marked 0xFFFFFFFF (free), not a sector, where a sector of data is needed."},
       {"file cut inside the stream",
        [](TCompoundFileBuilder& b, std::string& f) { f.resize(b.SectorOffset(b.StartOf(1) + 10) + 100); },
-       "Stream read error"},
+       "The compound file is damaged or cut short: its sector 42 (at byte 22016) lies beyond its end (5732 bytes)."},
   };
   for (const TDamageCase& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -230,7 +230,8 @@ TEST(VirtualLayerOLETest, LoopingDifatChainFails) {
   const uint32_t last = b.DifatSectors()[1];
   PutU32(file, b.SectorOffset(last) + b.SectorSize() - 4, b.DifatSectors()[0]);
   TVirtualLayer_OLE layer(file);
-  EXPECT_EQ(ErrorOf<ESpreadsheetReadError>([&] { layer.Initialize(); }), "Damaged stream: a sector chain loops");
+  EXPECT_EQ(ErrorOf<ESpreadsheetReadError>([&] { layer.Initialize(); }),
+            "The compound file is damaged: a chain of its sectors loops (back to sector 4842).");
 }
 
 TEST(VirtualLayerOLETest, DamagedMiniStreams) {
@@ -242,7 +243,7 @@ TEST(VirtualLayerOLETest, DamagedMiniStreams) {
   const TMiniCase cases[] = {
       {"mini chain loops",
        [](TCompoundFileBuilder& b, std::string& f) { PutU32(f, b.MiniFatEntryOffset(b.StartOf(2) + 3), b.StartOf(2)); },
-       "Damaged stream: a sector chain loops"},
+       "The compound file is damaged: a chain of its mini sectors loops (back to mini sector 16)."},
       {"mini chain ends early",
        [](TCompoundFileBuilder& b, std::string& f) { PutU32(f, b.MiniFatEntryOffset(b.StartOf(2) + 3), 0xFFFFFFFE); },
        nullptr},

@@ -662,6 +662,17 @@ TEST(XlsxPackage, DamagedPackagesFailWithTheirReason) {
       {"not well-formed", OneSheetPackage(R"(<sheetData><row r="1"><c r="A1"><v>1</v></row></sheetData>)"),
        "xl/worksheets/sheet1.xml"},
       {"row number not an integer", OneSheetPackage(R"(<sheetData><row r="x"/></sheetData>)"), "not a valid integer"},
+      // Which sheet an Id twice stands for is open (readers differ).
+      {"a relationship Id twice",
+       MakeZipPackage(
+           {{"[Content_Types].xml", ContentTypes},
+            {"xl/workbook.xml",
+             WorkbookXml(R"(<sheet name="A" sheetId="1" r:id="rId1"/><sheet name="B" sheetId="2" r:id="rId1"/>)")},
+            {"xl/_rels/workbook.xml.rels",
+             Rels(Rel("rId1", "worksheet", "worksheets/sheet1.xml") + Rel("rId1", "worksheet", "worksheets/sheet2.xml"))},
+            {"xl/worksheets/sheet1.xml", SheetXml("<sheetData/>")},
+            {"xl/worksheets/sheet2.xml", SheetXml("<sheetData/>")}}),
+       "The part \"xl/_rels/workbook.xml.rels\" of the package is damaged: it lists the relationship Id \"rId1\" twice."},
   };
   for (const TBrokenCase& c : cases) {
     TsWorkbook wb;
