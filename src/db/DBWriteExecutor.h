@@ -64,6 +64,10 @@ public:
   // Rows of this run in the table for good: written and committed (or
   // written outside any transaction). A run that fails keeps these.
   int64_t GetCommittedRows() const { return FCommittedRows; }
+  // Rows of an Update whose statement found no row with their key: written
+  // without an error, counted among the committed rows, yet no row of the
+  // table changed for them.
+  int64_t GetUnmatchedRows() const { return FUnmatchedRows; }
   // The work failed in a way that is not a row's: the rows of its open
   // transaction are gone and no later row can be written (the item fails).
   bool WorkFailed() const { return FWorkFailed; }
@@ -177,6 +181,7 @@ protected:
   TDacQuery* FQuery = nullptr;
   int FBatchSize = 1000;
   int64_t FCommittedRows = 0;
+  int64_t FUnmatchedRows = 0;
   TStringList FErrors;
   int FFailedRowCount = 0;
   int FRecordedErrorCount = 0;

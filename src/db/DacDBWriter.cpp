@@ -49,6 +49,7 @@ void TDacDBWriter::BeforeWork() {
   FRowIndex = 0;
   FRefused = false;
   FCommittedRows = 0;
+  FUnmatchedRows = 0;
   FEndErrorCount = 0;
   FEndErrorText.clear();
   FEndBadRows.clear();
@@ -147,11 +148,15 @@ void TDacDBWriter::AfterWork() {
   // What the run committed stays known, also when its end fails.
   struct TKeepCount {
     int64_t& Count;
+    int64_t& Unmatched;
     TDBWriteExecutor& Executor;
-    ~TKeepCount() { Count = Executor.GetCommittedRows(); }
+    ~TKeepCount() {
+      Count = Executor.GetCommittedRows();
+      Unmatched = Executor.GetUnmatchedRows();
+    }
   };
   try {
-    TKeepCount keep{FCommittedRows, *executor};
+    TKeepCount keep{FCommittedRows, FUnmatchedRows, *executor};
     executor->Finish();
   } catch (...) {
     // The rows the last commit rejected, and whether the work failed, stay known.
@@ -193,6 +198,7 @@ void TDacDBWriter::CancelWork() {
   std::unique_ptr<TDBWriteExecutor> executor = std::move(FExecutor);
   TDacConnection* connection = FQuery.Connection();
   FCommittedRows = executor->GetCommittedRows();
+  FUnmatchedRows = executor->GetUnmatchedRows();
   executor.reset();
   if (connection && connection->InTransaction()) connection->Rollback();
   AfterFreeExecutor();
@@ -234,6 +240,8 @@ bool TDacDBWriter::TargetLost() {
 int64_t TDacDBWriter::GetCommittedRows() {
   return FExecutor ? FExecutor->GetCommittedRows() : FCommittedRows;
 }
+
+int64_t TDacDBWriter::GetUnmatchedRows() { return FExecutor ? FExecutor->GetUnmatchedRows() : FUnmatchedRows; }
 
 bool TDacDBWriter::IsBatchMode() { return FWriteMode != "one_by_one" && FWriteMode != "simple_upsert"; }
 

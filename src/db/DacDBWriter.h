@@ -34,6 +34,7 @@ public:
   bool TargetLost() override;
   std::string GetDesc() override;
   int64_t GetCommittedRows() override;
+  int64_t GetUnmatchedRows() override;
   TReplaceOutcome GetReplaceOutcome() override;
   // Ends a work that failed or was stopped: a Replace's one transaction is
   // undone (the table keeps its previous rows); other loads end as AfterWork.
@@ -76,6 +77,7 @@ protected:
   int FRowIndex = 0;
   bool FRefused = false;
   int64_t FCommittedRows = 0;  // of the last run, once its executor is gone
+  int64_t FUnmatchedRows = 0;  // likewise
   // The books of the last run's end, once its executor is gone.
   int FEndErrorCount = 0;
   std::string FEndErrorText, FEndBadRows;

@@ -47,6 +47,9 @@ void TOneByOneExecutor::Prepare() {
     FHeldOverflow = false;
     FRowOpen = false;
     FUncommitted = 0;
+    FUnmatchedRows = 0;
+    FUnmatchedUncommitted = 0;
+    FCountsUnmatched = LowerCase(FSqlCreator->GetTableStruct()->LoadType) == "update";
     FHeld.SetFieldCount(FFieldNames->Count());
     FHeld.Clear();
     FWaiting.SetFieldCount(FFieldNames->Count());
@@ -199,6 +202,7 @@ void TOneByOneExecutor::ExecuteRow() {
   auto execute = [this] {
     FRunning = FQuery;
     FQuery->Execute();
+    FLastUnmatched = FCountsUnmatched && FQuery->RowsAffected() == 0;
     if (!FInsert || FQuery->RowsAffected() > 0) return;
     for (size_t i = 0; i < FParams.size(); ++i) {
       TDacParam& from = *FParams[i];
@@ -268,12 +272,14 @@ void TOneByOneExecutor::WriteRow(int loadRow) {
     return;
   }
   FDateValues.clear();
+  if (FLastUnmatched) ++FUnmatchedRows;
   if (!UseTransaction()) {
     ++FCommittedRows;
     return;
   }
   if (FInCallerTransaction) return;
   ++FUncommitted;
+  if (FLastUnmatched) ++FUnmatchedUncommitted;
   if (SingleTransaction()) {
     // A Replace holds its rows up to a limit: past it, a failed commit fails the work.
     if (!FHeldOverflow && (FHeld.Count() > HeldRowsLimit || FHeld.TextSize() > HeldTextLimit)) {
@@ -292,6 +298,7 @@ void TOneByOneExecutor::CommitHeld(bool last) {
   try {
     connection->Commit();
     FCommittedRows += std::exchange(FUncommitted, 0);
+    FUnmatchedUncommitted = 0;
     FHeld.Clear();
     // Rows that waited for rows written after them may go in now.
     RetryWaiting(last);
@@ -329,6 +336,7 @@ constexpr int MaxWaitingRounds = 3;
 void TOneByOneExecutor::FailWith(const std::string& what, const std::string& message) {
   FHeld.Clear();
   FUncommitted = 0;
+  FUnmatchedRows -= std::exchange(FUnmatchedUncommitted, 0);
   FailWork(what + ": " + message);
 }
 
@@ -360,6 +368,9 @@ void TOneByOneExecutor::RetryWaiting(bool last) {
 void TOneByOneExecutor::WriteHeldAgain(TWriteFailure kind, bool last) {
   const std::string what = "The rows written since the last commit were rolled back";
   FSettled.assign(static_cast<size_t>(FHeld.Count()), 0);
+  // Which rows found none is known again as they are written again.
+  FUnmatchedRows -= std::exchange(FUnmatchedUncommitted, 0);
+  FHeldUnmatched.assign(static_cast<size_t>(FHeld.Count()), 0);
   for (int attempt = 1;; ++attempt) {
     if (kind == TWriteFailure::Retry) {
       // Apart in time from the session it met, so that this one can end first.
@@ -416,6 +427,7 @@ bool TOneByOneExecutor::TryHeldRows(const std::vector<int>& records, bool atOnce
     try {
       SetHeldValues(j);
       ExecuteRow();
+      FHeldUnmatched[static_cast<size_t>(j)] = FLastUnmatched;
     } catch (const std::exception& e) {
       const TWriteFailure kind = ClassifyFailure(e, connection, false, true);
       if (kind == TWriteFailure::Row) {
@@ -469,6 +481,7 @@ void TOneByOneExecutor::SettleCommitted(const std::vector<int>& records, const s
     if (FSettled[static_cast<size_t>(j)] || IsLate(j)) continue;
     FSettled[static_cast<size_t>(j)] = 1;
     ++FCommittedRows;
+    if (FHeldUnmatched[static_cast<size_t>(j)]) ++FUnmatchedRows;
   }
 }
 

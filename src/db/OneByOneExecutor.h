@@ -128,4 +128,10 @@ private:
   std::string FLastRowState;  // SQLSTATE of the last row's own failure
   std::string FWorkFailure;  // why the work failed after its last commit, raised at the next row
   int64_t FUncommitted = 0;  // rows written since the last commit
+  // An Update's rows whose statement found no row: the last row's, those
+  // since the last commit, and per held row while they are written again.
+  bool FCountsUnmatched = false;  // the statement is an Update's
+  bool FLastUnmatched = false;
+  int64_t FUnmatchedUncommitted = 0;
+  std::vector<char> FHeldUnmatched;
 };

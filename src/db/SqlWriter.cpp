@@ -62,3 +62,9 @@ void TSqlWriter::InitBySourceTableStruct(TTableStruct* sourceStruct) {
 }
 
 void TSqlWriter::ReadSourceSample(const TSampleRows& rows) { FSqlCreator.ReadSourceSample(rows); }
+
+bool TSqlWriter::TakesDateValue(int columnIndex) { return FTableStruct && FTableStruct->TakesDateValue(columnIndex); }
+
+void TSqlWriter::SetDateValue(int columnIndex, double value, const std::string& shown) {
+  SetValue(columnIndex, FTableStruct->DateValueText(columnIndex, value, shown));
+}

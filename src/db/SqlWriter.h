@@ -33,6 +33,9 @@ public:
   void AfterWork() override;  // writes out and closes the file
   void BeginRow() override;
   void SetValue(int columnIndex, const std::string& value) override;
+  // The structure's date fields take a source's dates, written as the field reads them.
+  bool TakesDateValue(int columnIndex) override;
+  void SetDateValue(int columnIndex, double value, const std::string& shown) override;
   void Write() override;
   // The file could not be written: the load ends, no row is to blame.
   bool TargetLost() override { return FLost; }

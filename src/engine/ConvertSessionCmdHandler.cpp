@@ -22,6 +22,7 @@ int TConvertSessionCmdHandler::RunSession(const std::string& sessionFile, const 
   auto* logOutputer = dynamic_cast<TLogConvertOutputer*>(outputer.get());
   int status = logOutputer && logOutputer->LogFailed() ? ExitStatusFailed : ExitStatusSuccess;
   if (auto* convert = dynamic_cast<TConvertSessionExecutor*>(executor.get())) {
+    if (!convert->GetUnprocessedItems().Empty()) status = ExitStatusFailed;
     for (const TItemResult& item : convert->GetItemResults()) {
       if (item.Result == ItemResultFailed)
         status = WorseExitStatus(status, ExitStatusFailed);

@@ -41,6 +41,8 @@ bool TConvertSessionExecutor::Run() {
   bool result = false;
   try {
     if (!FSession) throw Exception("TConvertSessionExecutor.Run: no session is set.");
+    // The files of a folder as they are now: an earlier run may have moved some.
+    FSession->SourceSetOptions()->ScanItemsAgain();
     FItemCount = FSession->ItemCount();
     if (FBatchOutputer) {
       FBatchOutputer->StartBatch();
@@ -110,6 +112,7 @@ void TConvertSessionExecutor::Execute() {
   FWorkItems.clear();
   FEndedWorks.clear();
   FItemsStarted = 0;
+  FUnprocessedItems.Clear();
 
   FSession->ConvertItem()->ResetForRun();
   try {
@@ -141,14 +144,17 @@ void TConvertSessionExecutor::Execute() {
 
   TStringList failed;          // item names, in item order
   TStringList succeededFiles;  // what the source set processes afterwards
+  int64_t unmatched = 0;
   for (const TItemResult& item : FItemResults) {
-    FTotalRecords += item.Rows;
+    FTotalRecords += std::max(item.Rows - item.Unmatched, 0);
+    unmatched += item.Unmatched;
     if (item.Result == ItemResultSuccess)
       succeededFiles.Add(item.File);
     else
       failed.Add(item.ItemName);
   }
   ReportMessage("Total Convert Records: " + IntToStr(FTotalRecords));
+  if (unmatched > 0) ReportMessage("Total rows that found no row with their key: " + IntToStr(unmatched));
   ReportMessage("End Convert");
   if (FItemCount > 1) {
     std::string word = GetSetItemsWord(FSession->ConvertTypeOptions()->SourceType);
@@ -166,7 +172,8 @@ void TConvertSessionExecutor::Execute() {
   }
   ReportKeptRows();
   if (FBatchOutputer) FBatchOutputer->FinishBatch(FTotalRecords);
-  FSession->SourceSetOptions()->ProcessConvertedItems(succeededFiles);
+  FUnprocessedItems = FSession->SourceSetOptions()->ProcessConvertedItems(succeededFiles);
+  for (const std::string& line : FUnprocessedItems) WriteFailure(line);
 }
 
 void TConvertSessionExecutor::ReportKeptRows() {
@@ -266,6 +273,7 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
     AddItemResult(itemName, ItemResultSuccess, converted ? status.Converted : 0, CurrentItemFile());
   }
   FItemResults.back().Written = converted ? status.Converted : 0;
+  if (converted && FItemResults.back().Result != ItemResultFailed) FItemResults.back().Unmatched = status.Unmatched;
   FItemResults.back().Committed = FItemResults.back().Rows;
   if (converted) NoteReplacedTable();
   if (converted) NoteWriterWork(nullptr);
@@ -412,8 +420,9 @@ void TConvertSessionExecutor::ReportFailure(const std::exception& error, const s
                                             bool notifyItemEnd) {
   // Whatever raised it, the user reads plain words.
   const std::string message = ErrorReason(error);
-  WriteFailure("Convert Failed");
-  WriteFailure("ConvertSessionExecutor.Convert " + context + " Exception");
+  // The log keeps where it failed; stderr gets the plain sentence alone.
+  WriteMessage("Convert Failed");
+  WriteMessage("ConvertSessionExecutor.Convert " + context + " Exception");
   WriteFailure(message);
   if (Trim(message) == "I/O error 32") WriteFailure("Please close data file if it is opened in other application.");
   if (notifyItemEnd) NotifyItemEnd(ItemResultFailed);

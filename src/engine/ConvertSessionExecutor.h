@@ -27,6 +27,9 @@ struct TItemResult {
   int Rows = 0;        // added to the total records: in the target at the end
   std::string File;    // processed by the source set when the item succeeded
   int Written = 0;     // rows handed to the writer without an error
+  // Rows among Rows whose update found no row with their key: not in the
+  // target, not rejected either.
+  int Unmatched = 0;
   // Rows of the item the writer committed, known once its work ended; -1
   // when the writer cannot tell.
   int64_t Committed = 0;
@@ -63,6 +66,9 @@ public:
   int GetTotalRecords() const { return FTotalRecords; }
   // One entry per item of the last run that was started.
   const std::vector<TItemResult>& GetItemResults() const { return FItemResults; }
+  // Items that loaded but could not be processed afterwards (a file of a
+  // folder not moved), a line each saying why: the run did not do all it was asked.
+  const TStringList& GetUnprocessedItems() const { return FUnprocessedItems; }
 
 private:
   void SaveRecentSessionTemplate();
@@ -107,6 +113,7 @@ private:
   TConvertOutputer* FConvertOutputer = nullptr;
   TBatchOutputer* FBatchOutputer = nullptr;
   std::vector<TItemResult> FItemResults;
+  TStringList FUnprocessedItems;
   // Items written into the writer's open work since it began.
   std::vector<size_t> FWorkItems;
   // The writers' works that ended in the run.

@@ -1,6 +1,7 @@
 #include "engine/ConvertStatus.h"
 
 #include "app/DateUtils.h"
+#include "app/SysUtils.h"
 
 TConvertStatus::TConvertStatus() : FTicks([] { return GetTickCount64(); }) {}
 
@@ -13,6 +14,7 @@ void TConvertStatus::Fire(const TConvertStatusEvent& event, TConvertStatus& stat
 void TConvertStatus::ResetCounts() {
   Converted = 0;
   Errors = 0;
+  Unmatched = 0;
   Message.clear();
   ErrorText.clear();
 }
@@ -37,3 +39,8 @@ void TConvertStatus::AdjustTotal() {
 void TConvertStatus::FireErrorText() { Fire(OnErrorText, *this); }
 void TConvertStatus::FireMessage() { Fire(OnMessage, *this); }
 void TConvertStatus::FireProgress() { Fire(OnProgress, *this); }
+
+std::string TConvertStatus::UnmatchedText() const {
+  if (Unmatched <= 0) return std::string();
+  return IntToStr(Unmatched) + " rows found no row with their key (nothing updated for them).";
+}

@@ -24,6 +24,10 @@ public:
   int Total = -1;          // rows expected; -1 when unknown
   int Converted = 0;
   int Errors = 0;          // rows rejected
+  // Rows among Converted whose update found no row with their key (load
+  // type Update): written without an error, yet nothing in the target
+  // changed for them. Known at the item's end.
+  int Unmatched = 0;
   double StartTime = 0;    // tick milliseconds
   double EndTime = 0;
   std::string Message;     // the last stop or limit message
@@ -31,6 +35,11 @@ public:
   std::string ReaderDesc;
   std::string WriterDesc;
 
+  // The rows the item put into the target: Converted less Unmatched.
+  int Loaded() const { return Converted > Unmatched ? Converted - Unmatched : 0; }
+  // "N rows found no row with their key (nothing updated for them)." where
+  // there are such rows; empty otherwise.
+  std::string UnmatchedText() const;
   // Counters and texts of the item back to none.
   void ResetCounts();
   // Counters and texts reset, start time taken, then the item-start event.

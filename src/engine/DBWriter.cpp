@@ -22,3 +22,9 @@ bool TDBWriter::NeedReadSourceSample() { return FTableStruct && FTableStruct->Ha
 void TDBWriter::ReadSourceSample(const TSampleRows& rows) {
   if (FTableStruct) FTableStruct->ReadSourceSample(rows);
 }
+
+bool TDBWriter::TakesDateValue(int columnIndex) { return FTableStruct && FTableStruct->TakesDateValue(columnIndex); }
+
+void TDBWriter::SetDateValue(int columnIndex, double value, const std::string& shown) {
+  SetValue(columnIndex, FTableStruct->DateValueText(columnIndex, value, shown));
+}

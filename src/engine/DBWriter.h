@@ -34,6 +34,9 @@ public:
   bool NeedInitBySourceTableStruct() override;  // false
   bool NeedReadSourceSample() override;         // the structure has an "auto detect" date format
   void ReadSourceSample(const TSampleRows& rows) override;  // the structure's ReadSourceSample
+  // The structure's date fields take a source's dates, written as the field reads them.
+  bool TakesDateValue(int columnIndex) override;
+  void SetDateValue(int columnIndex, double value, const std::string& shown) override;
 
 protected:
   TTableStruct* FTableStruct = nullptr;  // borrowed

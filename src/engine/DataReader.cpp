@@ -33,6 +33,8 @@ std::vector<std::string> TDataReader::GetReadProblems() { return {}; }
 
 TDateLayout TDataReader::GetValueDateLayout(int /*columnIndex*/) { return {}; }
 
+bool TDataReader::GetValueDateTime(int /*columnIndex*/, double& /*value*/) { return false; }
+
 TDataReader* TDataReader::SetHasHeader(bool flag) {
   FHasHeader = flag;
   return this;

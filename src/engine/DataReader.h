@@ -55,6 +55,12 @@ public:
   // its number format); Unknown order by default. Asked for the sample rows
   // only, never in the row loop.
   virtual TDateLayout GetValueDateLayout(int columnIndex);
+  // The date and time the current row's value in the column holds, where
+  // the source holds a date itself rather than a text (a spreadsheet's date
+  // cell): days since 1899-12-30, the fraction the time of day. False by
+  // default and for any other value. A date field takes this instead of the
+  // shown text, which depends on the cell's own format and the settings.
+  virtual bool GetValueDateTime(int columnIndex, double& value);
 
   // Sets the has-header flag (the first row holds the field names).
   TDataReader* SetHasHeader(bool flag);

@@ -8,6 +8,10 @@ void TDataWriter::BeforeWork() {}
 void TDataWriter::AfterWork() {}
 void TDataWriter::BeginRow() {}
 void TDataWriter::SetValue(int /*columnIndex*/, const std::string& /*value*/) {}
+
+bool TDataWriter::TakesDateValue(int /*columnIndex*/) { return false; }
+
+void TDataWriter::SetDateValue(int columnIndex, double /*value*/, const std::string& shown) { SetValue(columnIndex, shown); }
 void TDataWriter::Write() {}
 bool TDataWriter::IsBatchMode() { return false; }
 std::string TDataWriter::GetBadRowsText() { return ""; }
@@ -18,6 +22,8 @@ void TDataWriter::FlushBatch() {}
 void TDataWriter::CancelWork() { AfterWork(); }
 bool TDataWriter::TargetLost() { return false; }
 int64_t TDataWriter::GetCommittedRows() { return -1; }
+
+int64_t TDataWriter::GetUnmatchedRows() { return 0; }
 TDataWriter::TReplaceOutcome TDataWriter::GetReplaceOutcome() { return TReplaceOutcome::None; }
 std::string TDataWriter::GetDesc() { return ""; }
 bool TDataWriter::NeedInitBySourceTableStruct() { return true; }

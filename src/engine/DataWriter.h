@@ -52,6 +52,12 @@ public:
   virtual void CancelWork();
   virtual void BeginRow();
   virtual void SetValue(int columnIndex, const std::string& value);
+  // Whether the column is a date field that takes the date a source holds
+  // (TDataReader::GetValueDateTime) rather than its shown text; false by default.
+  virtual bool TakesDateValue(int columnIndex);
+  // Sets such a column from the date (days since 1899-12-30); shown is the
+  // source's text of it. By default the shown text.
+  virtual void SetDateValue(int columnIndex, double value, const std::string& shown);
   virtual void Write();                     // posts the row begun by BeginRow
   // True when rows are posted in batches, so failures are known only at flush time.
   virtual bool IsBatchMode();
@@ -75,6 +81,10 @@ public:
   // Rows of the current (or last) work that reached the target for good:
   // committed to a database, written to a file. -1 when the writer cannot tell.
   virtual int64_t GetCommittedRows();
+  // Rows of the current (or last) work among those written whose update
+  // found no row with their key (load type Update): no row of the target
+  // changed for them. They are neither loaded nor rejected. 0 by default.
+  virtual int64_t GetUnmatchedRows();
   // How a table whose rows a load replaces stands: once its work ended, as
   // that end left it.
   enum class TReplaceOutcome {

@@ -1,6 +1,8 @@
 #include "engine/DateFormatParser.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "app/SysUtils.h"
 #include "app/Regex.h"
@@ -527,32 +529,153 @@ const std::string& TDateFormatParser::PrepareDateValue(const std::string& given,
   throw EConvertError("'" + value + "' is not a date of the format " + format + " of the field " + fieldName + ".");
 }
 
-TDateFormatParser::TFormatFit TDateFormatParser::FitsFormat(const std::string& value, const std::string& format) {
+namespace {
+// A date value's parts, rounded to the millisecond (the finest a date text
+// of the program carries).
+struct TValueParts {
+  int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Msec = 0;
+  int Weekday = 1;  // 1 = Sunday
+  int64_t Days = 0;
+  int MsOfDay = 0;
+};
+
+TValueParts ValuePartsOf(TDateTime value) {
+  TValueParts p;
+  const double ms = std::round(value * 86400000.0);
+  const double days = std::floor(ms / 86400000.0);
+  p.Days = static_cast<int64_t>(days);
+  p.MsOfDay = static_cast<int>(ms - days * 86400000.0);
+  DecodeDate(days, p.Year, p.Month, p.Day);
+  p.Weekday = DayOfWeek(days);
+  p.Hour = p.MsOfDay / 3600000;
+  p.Minute = p.MsOfDay / 60000 % 60;
+  p.Second = p.MsOfDay / 1000 % 60;
+  p.Msec = p.MsOfDay % 1000;
+  return p;
+}
+
+bool StartsAt(const std::string& s, size_t i, std::string_view token) { return s.compare(i, token.size(), token) == 0; }
+
+void AppendNumber(std::string& text, int n, int width) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%0*d", width, n);
+  text += buffer;
+}
+
+// The value written in a detector format name, token by token as the
+// detector reads the name; false for a name that holds a time zone.
+bool WriteInFormat(const TValueParts& p, const std::string& name, std::string& text) {
+  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  text.clear();
+  size_t i = 0;
+  while (i < name.size()) {
+    if (StartsAt(name, i, "yyyy")) {
+      AppendNumber(text, p.Year, 4), i += 4;
+    } else if (StartsAt(name, i, "yy")) {
+      AppendNumber(text, p.Year % 100, 2), i += 2;
+    } else if (StartsAt(name, i, "mon")) {
+      text += months[p.Month - 1], i += 3;
+    } else if (StartsAt(name, i, "mm")) {
+      AppendNumber(text, p.Month, 2), i += 2;
+    } else if (StartsAt(name, i, "dd")) {
+      AppendNumber(text, p.Day, 2), i += 2;
+    } else if (StartsAt(name, i, "dy")) {
+      text += weekdays[p.Weekday - 1], i += 2;
+    } else if (StartsAt(name, i, "hh24")) {
+      AppendNumber(text, p.Hour, 2), i += 4;
+    } else if (StartsAt(name, i, "hh")) {
+      AppendNumber(text, p.Hour % 12 == 0 ? 12 : p.Hour % 12, 2), i += 2;
+    } else if (StartsAt(name, i, "mi")) {
+      AppendNumber(text, p.Minute, 2), i += 2;
+    } else if (StartsAt(name, i, "ss")) {
+      AppendNumber(text, p.Second, 2), i += 2;
+    } else if (name[i] == 'f') {
+      size_t n = 0;
+      while (i + n < name.size() && name[i + n] == 'f') ++n;
+      std::string digits;
+      AppendNumber(digits, p.Msec, 3);
+      digits.resize(std::max<size_t>(n, 3), '0');
+      text.append(digits, 0, n);
+      i += n;
+    } else if (StartsAt(name, i, "AM")) {
+      text += p.Hour < 12 ? "AM" : "PM", i += 2;
+    } else if (StartsAt(name, i, "TZR") || StartsAt(name, i, "GMT") || StartsAt(name, i, "UTC") ||
+               (name[i] == 'Z' && i + 1 == name.size())) {
+      return false;
+    } else {
+      text += name[i], i += 1;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+bool TDateFormatParser::DateValueText(TDateTime value, const std::string& format, bool dateOnly, std::string& text) {
+  if (!(value >= 1 && value < 2958466)) return false;
+  const TValueParts p = ValuePartsOf(value);
+  if (format.empty() || SameText(format, AutoDetectFormatName) || LowerCase(format) == DetectPerRecordFormat) {
+    text.clear();
+    AppendNumber(text, p.Year, 4), text += '-', AppendNumber(text, p.Month, 2), text += '-';
+    AppendNumber(text, p.Day, 2);
+    if (dateOnly || p.MsOfDay == 0) return true;
+    text += ' ', AppendNumber(text, p.Hour, 2), text += ':', AppendNumber(text, p.Minute, 2), text += ':';
+    AppendNumber(text, p.Second, 2);
+    if (p.Msec != 0) text += '.', AppendNumber(text, p.Msec, 3);
+    return true;
+  }
+  const TFitResolution& fit = FitResolution(format);
+  if (!fit.Excel.empty()) {
+    // Serial numbers as the spreadsheet writes them: whole days, then the
+    // time as a fraction of the day.
+    std::string fraction;
+    if (p.MsOfDay != 0) {
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%.9f", p.MsOfDay / 86400000.0);
+      fraction = buffer + 1;  // ".xxxxxxxxx"
+      while (fraction.size() > 2 && fraction.back() == '0') fraction.pop_back();
+    }
+    if (fit.Excel == "Excel Date")
+      text = std::to_string(p.Days);
+    else if (fit.Excel == "Excel Time")
+      text = "0" + (fraction.empty() ? std::string(".0") : fraction);
+    else
+      text = std::to_string(p.Days) + (fraction.empty() ? std::string(".0") : fraction);
+    return true;
+  }
+  if (fit.Name.empty()) return false;
+  return WriteInFormat(p, fit.Name, text);
+}
+
+const TDateFormatParser::TFitResolution& TDateFormatParser::FitResolution(const std::string& format) {
   // A table's date columns come each with one format, and the statement
   // builder asks for them in turn: each format is resolved once.
-  const TFitResolution* fit = nullptr;
   for (const TFitResolution& known : FFitResolutions)
-    if (known.Format == format) fit = &known;
-  if (!fit) {
-    EnsureFormatLists();
-    TFitResolution resolved;
-    resolved.Format = format;
-    resolved.PerRecord = LowerCase(format) == DetectPerRecordFormat;
-    // The format whose translation is the text itself first: the kind's
-    // syntax may tell formats apart by letter case alone ("%Y", "%y").
-    std::string name;
-    for (int i = 0; i < FDetector.Count() && name.empty(); ++i)
-      if (TranslateFormat(FDetector.GetFormatName(i)) == format) name = FDetector.GetFormatName(i);
-    if (name.empty()) {
-      int mapped = FDatabaseFormatMap.IndexOfName(format);
-      name = mapped >= 0 ? FDatabaseFormatMap.ValueFromIndex(mapped) : format;
-    }
-    const bool readable = FDetector.IndexOfFormat(name) >= 0 && !IsExcelFormat(name) && name != "ISODate";
-    resolved.Name = resolved.PerRecord || !readable ? std::string() : name;
-    resolved.Row = resolved.Name.empty() ? -1 : FDetector.IndexOfFormat(resolved.Name);
-    FFitResolutions.push_back(std::move(resolved));
-    fit = &FFitResolutions.back();
+    if (known.Format == format) return known;
+  EnsureFormatLists();
+  TFitResolution resolved;
+  resolved.Format = format;
+  resolved.PerRecord = LowerCase(format) == DetectPerRecordFormat;
+  // The format whose translation is the text itself first: the kind's
+  // syntax may tell formats apart by letter case alone ("%Y", "%y").
+  std::string name;
+  for (int i = 0; i < FDetector.Count() && name.empty(); ++i)
+    if (TranslateFormat(FDetector.GetFormatName(i)) == format) name = FDetector.GetFormatName(i);
+  if (name.empty()) {
+    int mapped = FDatabaseFormatMap.IndexOfName(format);
+    name = mapped >= 0 ? FDatabaseFormatMap.ValueFromIndex(mapped) : format;
   }
+  const bool readable = FDetector.IndexOfFormat(name) >= 0 && !IsExcelFormat(name) && name != "ISODate";
+  resolved.Excel = !resolved.PerRecord && IsExcelFormat(name) ? name : std::string();
+  resolved.Name = resolved.PerRecord || !readable ? std::string() : name;
+  resolved.Row = resolved.Name.empty() ? -1 : FDetector.IndexOfFormat(resolved.Name);
+  FFitResolutions.push_back(std::move(resolved));
+  return FFitResolutions.back();
+}
+
+TDateFormatParser::TFormatFit TDateFormatParser::FitsFormat(const std::string& value, const std::string& format) {
+  const TFitResolution* fit = &FitResolution(format);
   FLastFit = static_cast<size_t>(fit - FFitResolutions.data());
   int row = fit->Row;
   if (fit->PerRecord) {

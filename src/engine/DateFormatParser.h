@@ -103,6 +103,16 @@ public:
   // (ReadDateText reads by it then).
   const std::string& PrepareDateValue(const std::string& value, const std::string& format, bool timeColumn,
                                       const std::string& fieldName, TDateOrder order = TDateOrder::Unknown);
+  // The text a date value (a spreadsheet's date cell) goes to a column of
+  // the format as, so that PrepareDateValue reads that very date back: year
+  // first ("yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss", milliseconds where there are
+  // any; the date alone for dateOnly) for a column without a format, "auto
+  // detect" or "detect per record"; the value written in the column's format
+  // where it is one of the detector's (the database may convert it through
+  // that format's mask) or a spreadsheet serial format. False for a format
+  // the program does not write: a mask of the database's own, or one that
+  // names a time zone, which the value does not have.
+  bool DateValueText(TDateTime value, const std::string& format, bool dateOnly, std::string& text);
   // Whether a value is a date of a column's format, read by the program
   // itself: the format as the column keeps it (a detector format name, or
   // its translation in the kind's syntax, in any letter case), the value
@@ -206,7 +216,10 @@ private:
     std::string Name;  // the format name; empty when Unknown
     int Row = -1;      // the detector's row of that name
     bool PerRecord = false;
+    std::string Excel;  // the spreadsheet serial format it names ("Excel Date" ...), if any
   };
+  // The resolution of a format, made once per format.
+  const TFitResolution& FitResolution(const std::string& format);
   std::vector<TFitResolution> FFitResolutions;
   size_t FLastFit = 0;  // the resolution FitsFormat used last
   // DecodeDateParts by the detector row of the format.

@@ -12,5 +12,7 @@ enum class TDateOrder : uint8_t { Unknown, DayMonthYear, MonthDayYear, YearMonth
 struct TDateLayout {
   TDateOrder Order = TDateOrder::Unknown;
   bool HasTime = false;  // a time of day follows the date
+  // Of a column's samples: date cells whose orders differ (Order is then Unknown).
+  bool MixedOrders = false;
   bool operator==(const TDateLayout&) const = default;
 };

@@ -33,6 +33,10 @@ TDateLayout TFilterDataReader::GetValueDateLayout(int columnIndex) {
   return FInnerReader->GetValueDateLayout(columnIndex);
 }
 
+bool TFilterDataReader::GetValueDateTime(int columnIndex, double& value) {
+  return FInnerReader->GetValueDateTime(columnIndex, value);
+}
+
 TDataReader* TFilterDataReader::GetSourceReader() const {
   TDataReader* reader = FInnerReader;
   while (auto* filter = dynamic_cast<TFilterDataReader*>(reader)) reader = filter->FInnerReader;

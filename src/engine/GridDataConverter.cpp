@@ -110,6 +110,11 @@ void TGridDataConverter::StartConvert() {
   }
   FJoinedWork = true;
   FNeedFlush = true;
+  FUnmatchedBefore = FWriter->GetUnmatchedRows();
+  // The writer's date fields take a source's dates as they are, never their
+  // shown texts (asked once an item, not per cell).
+  FDateValueColumns.assign(static_cast<size_t>(std::max(FColumnCount, 0)), 0);
+  for (int i = 0; i < FColumnCount; ++i) FDateValueColumns[static_cast<size_t>(i)] = FWriter->TakesDateValue(i);
   LogDebug("TGridDataConverter.StartConvert DataReader.GotoIndex");
   if (FReader->GetRowCount() > 0) FReader->GotoIndex(0);
   LogDebug("TGridDataConverter.StartConvert Done");
@@ -142,7 +147,11 @@ void TGridDataConverter::ConvertOneRecord() {
       return;
     }
     try {
-      FWriter->SetValue(i, value);
+      double date = 0;
+      if (FDateValueColumns[static_cast<size_t>(i)] && !value.empty() && FReader->GetValueDateTime(i, date))
+        FWriter->SetDateValue(i, date, value);
+      else
+        FWriter->SetValue(i, value);
     } catch (const std::exception& e) {
       LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + IntToStr(i) + ")");
       ReportSetValueError(i, value, e);
@@ -215,6 +224,7 @@ void TGridDataConverter::EndConvert() {
     EndItemWork();
   }
   LogDebug("TGridDataConverter.EndConvert Done");
+  FStatus.Unmatched = static_cast<int>(std::max<int64_t>(FWriter->GetUnmatchedRows() - FUnmatchedBefore, 0));
   if (FBadFileCreator->HasBadRows()) {
     FBadFileNoticed = true;
     ReportRecordNotice("Please see the Bad File: " + FBadFileCreator->GetFileName() + ".");

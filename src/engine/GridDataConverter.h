@@ -113,6 +113,8 @@ private:
   int64_t FEndedWorkCommitted = 0;
   TDataWriter::TReplaceOutcome FEndedWorkReplace = TDataWriter::TReplaceOutcome::None;
   std::string FValue;  // the cell value being written, reused across cells
+  std::vector<char> FDateValueColumns;
+  int64_t FUnmatchedBefore = 0;  // the writer's unmatched rows as the item started  // per column: the writer takes the source's dates there
   TStringList FFieldNames;  // the writer's fields, in column order
   // Where the item's rows written came from (the reader's position keys),
   // for the rows a batch or a refused commit rejects after they were read:

@@ -43,7 +43,8 @@ void TLogConvertOutputer::OnMessage(TConvertStatus& status) { WriteMessage(statu
 
 void TLogConvertOutputer::OnItemEnd(TConvertStatus& status) {
   std::string text =
-      IntToStr(status.Converted) + " records" + "    Elapsed: " + FormatElapsedTime(status.ElapsedMs(), true);
+      IntToStr(status.Loaded()) + " records" + "    Elapsed: " + FormatElapsedTime(status.ElapsedMs(), true);
+  if (status.Unmatched > 0) text += ".  " + status.UnmatchedText();
   if (status.Errors > 0) text += ".  " + IntToStr(status.Errors) + " rows can not convert.";
   if (!status.ReaderDesc.empty() && !status.WriterDesc.empty()) {
     WriteMessage(status.ReaderDesc);

@@ -51,4 +51,9 @@ TDateLayout TPartColumnDataReader::GetValueDateLayout(int columnIndex) {
   return inner < 0 ? TDateLayout() : FInnerReader->GetValueDateLayout(inner);
 }
 
+bool TPartColumnDataReader::GetValueDateTime(int columnIndex, double& value) {
+  int inner = InnerColumn(columnIndex);
+  return inner >= 0 && FInnerReader->GetValueDateTime(inner, value);
+}
+
 bool TPartColumnDataReader::IsRowCountEstimated() { return FInnerReader->IsRowCountEstimated(); }

@@ -28,11 +28,12 @@ void TProgressConvertOutputer::OnProgress(TConvertStatus& status) { FMonitor->Pr
 void TProgressConvertOutputer::OnItemEnd(TConvertStatus& status) {
   FMonitor->SetTotal(status.Total);
   FMonitor->SetPosition(status.Converted);
-  std::string text = IntToStr(status.Converted) + " " + FMonitor->GetUnitWord() +
+  std::string text = IntToStr(status.Loaded()) + " " + FMonitor->GetUnitWord() +
                      ",    Elapsed: " + FormatElapsedTime(status.ElapsedMs(), true);
   if (!status.ReaderDesc.empty() && !status.WriterDesc.empty())
     text += ".    " + status.ReaderDesc + ",    " + status.WriterDesc;
   text += ".    ";
+  if (status.Unmatched > 0) text += status.UnmatchedText() + "    ";
   if (status.Errors > 0) text += IntToStr(status.Errors) + " rows can not convert.";
   FMonitor->ShowStatus(text);
   WriteMessage(text);

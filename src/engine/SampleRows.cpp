@@ -39,6 +39,7 @@ void TSampleDateLayoutCollector::Add(int column, int columnCount, const TDateLay
     case TState::Agreed:
       if (layout.Order != value.Order) {
         layout = TDateLayout();
+        layout.MixedOrders = true;
         FStates[c] = TState::Differ;
       } else {
         layout.HasTime = layout.HasTime && value.HasTime;

@@ -39,10 +39,13 @@ std::string ReadChoiceKey(const TCustomIniFile& ini, const std::string& section,
 bool ReadBoolKey(const TCustomIniFile& ini, const std::string& section, const std::string& key, bool missing) {
   if (!ini.ValueExists(section, key)) return missing;
   const std::string text = ini.ReadString(section, key, "");
-  // Whole numbers as the program has always read them ("1", "0", "-1"), and Yes/No beside True/False.
-  bool value = false;
-  if (TryStrToBool(text, value, true)) return value;
+  // 1 and 0 (and -1, the true of some older writers), True/False and
+  // Yes/No; any other number is no answer ("Header=2").
   const std::string_view word = TrimView(text);
+  if (word == "1" || word == "-1") return true;
+  if (word == "0") return false;
+  if (SameText(word, "True")) return true;
+  if (SameText(word, "False")) return false;
   if (SameText(word, "Yes")) return true;
   if (SameText(word, "No")) return false;
   throw ESessionKeyError(

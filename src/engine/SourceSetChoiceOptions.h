@@ -27,6 +27,10 @@ public:
   virtual std::string GetRootText() = 0;
   // A name for a destination made from an item (identity in the base).
   virtual std::string ToShortName(const std::string& item) const { return item; }
-  // What to do with the items that converted without error (move files ...).
-  virtual void ProcessConvertedItems(const TStringList&) {}
+  // Finds the items again as they are now (the files of a folder as a run
+  // starts); nothing by default.
+  virtual void ScanItemsAgain() {}
+  // What to do with the items that converted without error (move files
+  // ...); one line for each item that could not be processed, saying why.
+  virtual TStringList ProcessConvertedItems(const TStringList&) { return {}; }
 };

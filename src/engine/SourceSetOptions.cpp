@@ -48,8 +48,8 @@ int TNItemSourceSetOptions::GetItemCount() { return FChoiceOptions->GetItemCount
 
 std::string TNItemSourceSetOptions::GetSourceText() { return FChoiceOptions->GetRootText(); }
 
-void TNItemSourceSetOptions::ProcessConvertedItems(const TStringList& items) {
-  FChoiceOptions->ProcessConvertedItems(items);
+TStringList TNItemSourceSetOptions::ProcessConvertedItems(const TStringList& items) {
+  return FChoiceOptions->ProcessConvertedItems(items);
 }
 
 void TNItemSourceSetOptions::SelectItem(int index) {

@@ -25,8 +25,12 @@ public:
   // The current item's source options.
   TSourceOptions* GetSourceOptions() const { return FSourceOptions.get(); }
 
-  // The items that converted without error (files of a set: their paths).
-  virtual void ProcessConvertedItems(const TStringList&) {}
+  // The items that converted without error (files of a set: their paths);
+  // one line for each that could not be processed (moved), saying why.
+  virtual TStringList ProcessConvertedItems(const TStringList&) { return {}; }
+  // Finds the set's items again, as they are when a run starts (the files
+  // of a folder: a run before may have moved some, others may have come).
+  virtual void ScanItemsAgain() {}
   virtual void SelectItem(int index) = 0;
   virtual int GetItemCount() = 0;
   virtual std::string GetSourceText() = 0;
@@ -67,7 +71,8 @@ public:
   int GetItemCount() override;
   // The text of the whole set (the folder), not of an item.
   std::string GetSourceText() override;
-  void ProcessConvertedItems(const TStringList& items) override;
+  TStringList ProcessConvertedItems(const TStringList& items) override;
+  void ScanItemsAgain() override { FChoiceOptions->ScanItemsAgain(); }
   // Points the source options at item `index` and reads its columns; in N To 1
   // the selection holds by its names for every item with a header row, and an
   // item without one whose first row differs from the previous loads all its

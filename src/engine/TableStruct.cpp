@@ -102,6 +102,20 @@ TDateOrder TTableStruct::SourceDateOrder(int fieldIndex) const {
              : TDateOrder::Unknown;
 }
 
+bool TTableStruct::TakesDateValue(int fieldIndex) const {
+  if (fieldIndex < 0 || fieldIndex >= FieldNames.Count()) return false;
+  auto it = FieldTypes.find(FieldNames[fieldIndex]);
+  return it != FieldTypes.end() && IsDateTimeFieldType(it->second) && it->second != ftTime;
+}
+
+std::string TTableStruct::DateValueText(int fieldIndex, double value, const std::string& shown) const {
+  const std::string& name = FieldNames[fieldIndex];
+  auto it = FieldTypes.find(name);
+  const bool dateOnly = it != FieldTypes.end() && it->second == ftDate;
+  std::string text;
+  return FDateFormatParser->DateValueText(value, DateFormats.Values(name), dateOnly, text) ? text : shown;
+}
+
 void TTableStruct::KeepSourceDateOrders(const TSampleRows& rows) {
   FSourceDateOrders.clear();
   if (rows.DateLayouts.empty()) return;
@@ -120,7 +134,13 @@ void TTableStruct::ReadSourceSample(const TSampleRows& rows) {
     auto found = fieldIndexes.find(NameKey(FieldNames, name));
     int index = found == fieldIndexes.end() ? -1 : found->second;
     CheckColumn("ReadSourceSample", name, index, count, false);
-    DateFormats[k] = name + "=" + FDateFormatParser->DetectColumnDatabaseFormat(rows, index);
+    // A date field of date cells needs no format: each cell goes as the date
+    // it holds, whatever it shows, and a format found from the texts shown
+    // could hold less (the seconds a cell does not show).
+    const TDateLayout layout = SampleDateLayout(rows, index);
+    const bool dateCells = layout.Order != TDateOrder::Unknown || layout.MixedOrders;
+    DateFormats[k] =
+        name + "=" + (dateCells && TakesDateValue(index) ? std::string() : FDateFormatParser->DetectColumnDatabaseFormat(rows, index));
   }
 }
 

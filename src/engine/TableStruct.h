@@ -49,6 +49,15 @@ public:
   // index (a spreadsheet column of date cells), as the last samples read
   // told; Unknown where the source does not know it.
   TDateOrder SourceDateOrder(int fieldIndex) const;
+  // Whether the field at the index holds dates with a day (date, date-time
+  // and timestamp types): it takes a source's date values (a spreadsheet's
+  // date cells) as the dates they are, never their shown texts.
+  bool TakesDateValue(int fieldIndex) const;
+  // The text a date value goes to the field as: in the field's date format
+  // where the program writes that format, else year first (with the time
+  // where the value has one and the field keeps it); the shown text where
+  // the format is one the program does not write (a mask of the database's own).
+  std::string DateValueText(int fieldIndex, double value, const std::string& shown) const;
   // Column types for a table to be created from a file source.
   void ReadSourceSampleForFieldTypes(const TSampleRows& rows);
   // Whether the Key column alone holds a unique key of the table (its primary

@@ -161,13 +161,28 @@ std::string TExcelReader::GetCellText(int columnIndex) {
   return FExcel->GetCellString(CurrentSheetRow(), columnIndex + 1);
 }
 
-TDateLayout TExcelReader::GetValueDateLayout(int columnIndex) {
-  switch (FExcel->GetWorkbook().FormatID) {
+namespace {
+// Workbooks whose cells carry the number formats of their file; the cells of
+// delimited text, HTML and wiki tables are texts the reading typed.
+bool CellsHaveFileFormats(int formatID) {
+  switch (formatID) {
     case sfExcel2: case sfExcel5: case sfExcel8: case sfExcelXML: case sfOOXML: case sfOpenDocument:
-      return FExcel->CellDateLayout(CurrentSheetRow(), columnIndex + 1);
+      return true;
     default:
-      return {};
+      return false;
   }
+}
+}  // namespace
+
+TDateLayout TExcelReader::GetValueDateLayout(int columnIndex) {
+  if (!CellsHaveFileFormats(FExcel->GetWorkbook().FormatID)) return {};
+  return FExcel->CellDateLayout(CurrentSheetRow(), columnIndex + 1);
+}
+
+bool TExcelReader::GetValueDateTime(int columnIndex, double& value) {
+  if (FFileNameColumn && columnIndex == FColumnNames->Count()) return false;
+  return CellsHaveFileFormats(FExcel->GetWorkbook().FormatID) &&
+         FExcel->CellDateTime(CurrentSheetRow(), columnIndex + 1, value);
 }
 
 std::string_view TExcelReader::GetCellTextView(int columnIndex, std::string& buffer) {

@@ -34,6 +34,9 @@ public:
   // XML); none for delimited text, HTML and wiki tables, whose cells are
   // texts the reading typed.
   TDateLayout GetValueDateLayout(int columnIndex) override;
+  // The date of a date cell, for the same workbooks: their date cells hold
+  // the day itself, whatever their format shows.
+  bool GetValueDateTime(int columnIndex, double& value) override;
   virtual void OpenWorkbook(const std::string& fileName);
 
   void SetSheetName(const std::string& name) { FSheetName = name; }

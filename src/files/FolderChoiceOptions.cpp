@@ -56,15 +56,42 @@ void TFolderChoiceOptions::ConfigSourceItem(TSourceOptions* sourceOptions, int i
   sourceOptions->SetSourceItem(ToFullPath(Scanner.GetFiles()[index]));
 }
 
-void TFolderChoiceOptions::ProcessConvertedItems(const TStringList& items) {
-  if (!MoveFiles) return;
+TStringList TFolderChoiceOptions::ProcessConvertedItems(const TStringList& items) {
+  TStringList notMoved;
+  if (!MoveFiles) return notMoved;
+  namespace fs = std::filesystem;
   for (const std::string& path : items) {
-    std::string target = MoveToFolder + "/" + std::filesystem::path(path).filename().string();
-    // A file that cannot be moved (target exists, folder missing) stays where it is.
+    const std::string target = MoveToFolder + "/" + fs::path(path).filename().string();
+    // A file that cannot be moved stays where it is, and the run says so:
+    // the next run of the folder loads it again.
+    std::string reason;
     std::error_code ec;
-    if (!std::filesystem::exists(target, ec)) std::filesystem::rename(path, target, ec);
-    TLog::GetGlobalLogger()->Debug("Move file " + path + " to " + target);
+    if (MoveToFolder.empty()) {
+      reason = "no folder to move it to is set";
+    } else if (!fs::is_directory(MoveToFolder, ec)) {
+      reason = "the folder " + MoveToFolder + " " + (fs::exists(MoveToFolder, ec) ? "is no folder" : "does not exist");
+    } else if (fs::symlink_status(target, ec).type() != fs::file_type::not_found) {
+      reason = "a file of that name is there already";
+    } else {
+      fs::rename(path, target, ec);
+      // Another file system: copied, then removed here.
+      if (ec == std::errc::cross_device_link) {
+        ec.clear();
+        if (fs::copy_file(path, target, ec) && !fs::remove(path, ec)) {
+          std::error_code ignored;
+          fs::remove(target, ignored);
+        }
+      }
+      if (ec) reason = ec.message();
+    }
+    if (reason.empty()) {
+      TLog::GetGlobalLogger()->Debug("Move file " + path + " to " + target);
+    } else {
+      notMoved.Add("File " + path + " was not moved to " + MoveToFolder + ": " + reason + ".");
+      TLog::GetGlobalLogger()->Debug("Move file " + path + " to " + target + " failed: " + reason);
+    }
   }
+  return notMoved;
 }
 
 void TFolderChoiceOptions::AfterLoad() {

@@ -31,11 +31,13 @@ public:
   int IndexOfItem(const std::string& item) override;
   void ConfigSourceItem(TSourceOptions* sourceOptions, int index) override;
   void ConfigSourceOptions(TSourceOptions* sourceOptions) override;
-  // Moves the converted files to MoveToFolder when MoveFiles is set.
-  void ProcessConvertedItems(const TStringList& items) override;
+  // Moves the converted files to MoveToFolder when MoveFiles is set; a file
+  // that cannot be moved stays, with a line that says why.
+  TStringList ProcessConvertedItems(const TStringList& items) override;
 
   // Scans the folder.
   void AfterLoad() override;
+  void ScanItemsAgain() override { AfterLoad(); }
   void SaveToFile(const std::string& fileName, const std::string& section) override;
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
   bool IsEqual(const TDataConvertModel& other) const override;

@@ -39,6 +39,10 @@ public:
   // year stand and whether a time follows. Unknown order for a cell that
   // shows no whole date (a text, a plain number, a time alone).
   TDateLayout CellDateLayout(int row, int column) const;
+  // The date a date cell of the current sheet (1-based row and column)
+  // holds, as the row loop reads it; false for any other cell, for a time
+  // alone (no day) and for a date past 9999-12-31, which keep their shown text.
+  bool CellDateTime(int row, int column, double& value);
 
   TsWorkbook& GetWorkbook() { return *FWorkbook; }
   // The lines of the workbook's error log from the last read of the file.

@@ -158,6 +158,29 @@ TEST_F(ExecutorTest, FolderIntoOneTable) {
   EXPECT_EQ(FolderOf(*session).Processed, (TStringList{"in/a.xls", "in/b.xls", "in/c.xls"}));
 }
 
+TEST_F(ExecutorTest, EachRunTakesTheFolderAsItIsAndSaysWhichFilesItCouldNotMove) {
+  // A second run of the same session (the window's Run again) loads the
+  // files there are then: one moved away by the first run, one new. A file
+  // the set could not process afterwards is told, and fails the run.
+  auto session = FolderSession(2);
+  TMemoryFolderChoiceOptions& folder = FolderOf(*session);
+  folder.ScansAgain = true;
+  folder.NotProcessed = TStringList{"File in/b.xls was not moved to out: a file of that name is there already."};
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(Executor.GetUnprocessedItems(), folder.NotProcessed);
+  std::vector<std::string> lines = LogFileLines();
+  EXPECT_EQ(lines.back(), "File in/b.xls was not moved to out: a file of that name is there already.");
+
+  MemoryFiles().erase("in/a.xls");
+  MemoryFiles()["in/d.xls"] = MakeTable(2, 2);
+  folder.NotProcessed.Clear();
+  ASSERT_TRUE(Run(*session));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"in/b.xls sheet: Sheet1: Success", "in/c.xls sheet: Sheet1: Success",
+                                                 "in/d.xls sheet: Sheet1: Success"}));
+  EXPECT_EQ(folder.Processed, (TStringList{"in/b.xls", "in/c.xls", "in/d.xls"}));
+  EXPECT_TRUE(Executor.GetUnprocessedItems().Empty());
+}
+
 TEST_F(ExecutorTest, AnItemThatCannotBeSelectedFailsAlone) {
   auto session = FolderSession(12);
   MemoryFiles().erase("in/b.xls");

@@ -260,3 +260,55 @@ TEST(DateFormatParser, KindParsersComeFromTheRegisteredMaker) {
   RegisterDateFormatParserMaker(nullptr);
   EXPECT_EQ(kindOf("Upper"), "TDateFormatParser");
 }
+
+TEST(DateFormatParser, ADateValueIsWrittenSoThatTheColumnReadsThatVeryDateBack) {
+  // A spreadsheet's date cell goes to a date column as the date it holds:
+  // in the column's format where the program writes it, year first where
+  // the column has none; a format it cannot write keeps the shown text.
+  TDateFormatParser parser(TFormatSettings::Iso());
+  TDateTime stamp = 0, day = EncodeDate(2024, 3, 5);
+  ASSERT_TRUE(TryEncodeDateTime(2024, 3, 5, 14, 7, 9, 250, stamp));
+  struct TCase {
+    TDateTime Value;
+    const char* Format;
+    bool DateOnly;
+    const char* Text;  // nullptr: not written (the caller keeps the shown text)
+    const char* Back;  // what the format reads the text as (nullptr: not read here)
+  };
+  const TCase cases[] = {
+      {day, "", false, "2024-03-05", nullptr},
+      {stamp, "", false, "2024-03-05 14:07:09.250", nullptr},
+      {stamp, "", true, "2024-03-05", nullptr},
+      {stamp, "Auto Detect", false, "2024-03-05 14:07:09.250", nullptr},
+      {stamp, "detect per record", false, "2024-03-05 14:07:09.250", nullptr},
+      // The last millisecond of a day rounds up across midnight, never down a day.
+      {EncodeDate(2023, 3, 15) + 0.999999999, "", false, "2023-03-16", nullptr},
+      {day, "dd/mm/yyyy", false, "05/03/2024", "2024-03-05 00:00:00.000"},
+      {day, "mm/dd/yyyy", false, "03/05/2024", "2024-03-05 00:00:00.000"},
+      {stamp, "dd.mm.yyyy hh24:mi:ss", false, "05.03.2024 14:07:09", "2024-03-05 14:07:09.000"},
+      {stamp, "mm/dd/yy hh:mi:ss AM", false, "03/05/24 02:07:09 PM", "2024-03-05 14:07:09.000"},
+      {stamp, "dd mon yyyy hh24:mi:ss:fff", false, "05 Mar 2024 14:07:09:250", "2024-03-05 14:07:09.250"},
+      {stamp, "dy, dd mon yyyy", false, "Tue, 05 Mar 2024", "2024-03-05 00:00:00.000"},
+      {stamp, "yyyy-mm-ddThh24:mi:ss.ffffff", false, "2024-03-05T14:07:09.250000", "2024-03-05 14:07:09.250"},
+      {day, "Excel Date", false, "45356", nullptr},
+      {stamp, "Excel DateTime", false, "45356.588301505", nullptr},
+      {stamp, "yyyy-mm-dd hh24:mi:ssTZR", false, nullptr, nullptr},
+      {stamp, "yyyy-mm-ddThh24:mi:ssZ", false, nullptr, nullptr},
+      {day, "FMDD-MON-RR", false, nullptr, nullptr},
+      {0.5, "", false, nullptr, nullptr},  // a time alone has no day
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string("[") + c.Format + "] " + DateTimeText(c.Value));
+    std::string text;
+    const bool written = parser.DateValueText(c.Value, c.Format, c.DateOnly, text);
+    ASSERT_EQ(written, c.Text != nullptr) << text;
+    if (!written) continue;
+    EXPECT_EQ(text, c.Text);
+    if (c.Back) {
+      EXPECT_EQ(DateTimeText(parser.DecodeDateValue(text, c.Format)), c.Back);
+    } else if (!std::string(c.Format).starts_with("Excel")) {
+      // A year-first text goes to the database as it is.
+      EXPECT_EQ(parser.PrepareDateValue(text, c.Format, false, "d"), text);
+    }
+  }
+}

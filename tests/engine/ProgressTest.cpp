@@ -147,6 +147,14 @@ TEST(ProgressConvertOutputer, FollowsTheStatusOfAnItem) {
   status.Finish();
   EXPECT_EQ(statusLabel.Caption, "5 records,    Elapsed: 00:00:00.000.    ");
   EXPECT_EQ(message.Caption, "");
+
+  // An Update's rows whose key found no row are told apart, not counted as records.
+  status.Start();
+  status.Converted = 5;
+  status.Unmatched = 2;
+  status.Finish();
+  EXPECT_EQ(statusLabel.Caption,
+            "3 records,    Elapsed: 00:00:00.000.    2 rows found no row with their key (nothing updated for them).    ");
 }
 
 TEST(ProgressBatchOutputer, CountsTheItemsDone) {

@@ -201,6 +201,8 @@ public:
   std::string DataFolder;
   std::vector<std::string> Items;  // found by AfterLoad
   TStringList Processed;           // what ProcessConvertedItems received
+  TStringList NotProcessed;        // what it answers: the items it could not process
+  bool ScansAgain = false;         // ScanItemsAgain finds the items anew (else it keeps them)
 
   void AfterLoad() override;
   std::string GetFirstItem() override { return Items.empty() ? std::string() : Items.front(); }
@@ -209,7 +211,13 @@ public:
   int IndexOfItem(const std::string& item) override;
   TStringList GetItems() override { return TStringList(Items); }
   std::string GetRootText() override { return DataFolder; }
-  void ProcessConvertedItems(const TStringList& items) override { Processed = items; }
+  TStringList ProcessConvertedItems(const TStringList& items) override {
+    Processed = items;
+    return NotProcessed;
+  }
+  void ScanItemsAgain() override {
+    if (ScansAgain) AfterLoad();
+  }
 
   void SaveToFile(const std::string& fileName, const std::string& section) override;
   void LoadFromFile(const std::string& fileName, const std::string& section) override;

@@ -116,6 +116,9 @@ TEST(SessionKeys, ChoicesAndYesNoKeysTakeTheirWordsAndRefuseOtherValues) {
       {"B=\n", "Unknown value \"\" of the session key \"B\". "},
       {"B=on\n", "Unknown value \"on\" of the session key \"B\". "},
       {"B=1.5\n", "Unknown value \"1.5\" of the session key \"B\". "},
+      // No other number is an answer: "Header=2" is a mistake, not a yes.
+      {"B=2\n", "Unknown value \"2\" of the session key \"B\". "},
+      {"B=01\n", "Unknown value \"01\" of the session key \"B\". "},
   };
   for (const TBoolCase& c : boolCases) {
     WriteFileText(file, std::string("[Load]\n") + c.Lines);

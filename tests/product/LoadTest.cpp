@@ -139,6 +139,9 @@ TEST(Load, FailuresGiveTheirMessageStatus1AndLeaveTheTableAlone) {
       {"failed item", "SourceFile=" + Data("badrows.xlsx") +
        "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\nDestFields=id***|nosuch***\r\n",
        {}, "Convert Failed"},
+      {"a yes/no key that is another number", "SourceFile=" + Data("badrows.xlsx") +
+       "\r\nSheet=Data\r\nHeader=2\r\nDestTable=t\r\nLoadType=0\r\nDestFields=id***|code***\r\n",
+       {}, "Unknown value \"2\" of the session key \"Header\".", "load.xlf", true},
   };
   for (const auto& c : cases) {
     TLoadRun run;
@@ -152,6 +155,9 @@ TEST(Load, FailuresGiveTheirMessageStatus1AndLeaveTheTableAlone) {
     if (c.onStderr) {
       EXPECT_NE(r.Err.find(c.message), std::string::npos) << c.what << "\n" << r.Err;
     }
+    // stderr tells the reason in plain words; where it failed is the log's.
+    EXPECT_EQ(r.Err.find("Convert Failed"), std::string::npos) << c.what << "\n" << r.Err;
+    EXPECT_EQ(r.Err.find("ConvertSessionExecutor"), std::string::npos) << c.what << "\n" << r.Err;
     EXPECT_EQ(run.Query("SELECT id, code FROM t"), (TRows{{"1", "old"}})) << c.what;
   }
 }
@@ -331,4 +337,37 @@ TEST(Load, CsvWithANulByteFailsNamingTheLine) {
             std::string::npos)
       << r.Err << run.Log();
   EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"0"}}));
+}
+
+TEST(Load, AFolderFileThatCannotBeMovedStaysAndTheRunSaysWhy) {
+  // After Converting, move successful files: a file whose name is taken in
+  // the target folder stays, the run says so and ends as failed; the next
+  // run loads what is still in the folder.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, code TEXT);");
+  const std::string in = run.Folder({{"f1.csv", "id;code\n1;one\n"}, {"f2.csv", "id;code\n2;two\n"}});
+  const std::string out = run.Dir.File("done");
+  std::filesystem::create_directory(out);
+  WriteFileText(out + "/f2.csv", "an earlier file of that name\n");
+  const std::string session =
+      run.FolderSession("move.xln", in, "Filter=*.csv\r\nHeader=1\r\nDestTable=t\r\nLoadType=Append\r\n"
+                                        "DestFields=id***|code***\r\nMoveFiles=1\r\nMoveToFolder=" + out + "\r\n");
+  TRunResult r = run.Run({"session=" + session});
+  const std::string notMoved = "File " + in + "/f2.csv was not moved to " + out + ": a file of that name is there already.";
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
+  EXPECT_NE(r.Err.find(notMoved), std::string::npos) << r.Err;
+  EXPECT_NE(run.Log().find(notMoved), std::string::npos) << run.Log();
+  EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"1", "one"}, {"2", "two"}}));
+  EXPECT_TRUE(std::filesystem::exists(out + "/f1.csv"));
+  EXPECT_FALSE(std::filesystem::exists(in + "/f1.csv"));
+  EXPECT_TRUE(std::filesystem::exists(in + "/f2.csv"));
+  EXPECT_EQ(ReadFileText(out + "/f2.csv"), "an earlier file of that name\n");
+
+  // The folder as it is now: only the file that stayed.
+  std::filesystem::remove(out + "/f2.csv");
+  r = run.Run({"session=" + session});
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"1", "one"}, {"2", "two"}, {"2", "two"}}));
+  EXPECT_TRUE(std::filesystem::exists(out + "/f2.csv"));
+  EXPECT_FALSE(std::filesystem::exists(in + "/f2.csv"));
 }

@@ -168,6 +168,24 @@ TEST_P(TargetLoadTest, LoadTypesAppendReplaceUpdateAndUpsert) {
   }
 }
 
+TEST_P(TargetLoadTest, AnUpdateTellsTheRowsWhoseKeyFoundNoRowApartFromThoseItUpdated) {
+  // Order 2 changed, order 10 not in the table: one row updated, one that
+  // found no row with its key, which is neither loaded nor rejected.
+  Exec("CREATE TABLE " + FTable + " (order_id integer PRIMARY KEY, qty integer)");
+  Exec("INSERT INTO " + FTable + " VALUES (1, 1), (2, 2), (3, 3)");
+  WriteFileText(FDir.File("upd.csv"), "order_id;qty\n2;20\n10;100\n");
+  TRunResult r = Run(Session("SourceFile=" + FDir.File("upd.csv") + "\r\nSheet=upd\r\nHeader=1\r\nLoadType=Update\r\n"
+                             "UpdateKey=order_id\r\nDestFields=order_id***|qty***\r\n"));
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  EXPECT_EQ(Query("SELECT order_id, qty FROM " + FTable + " ORDER BY order_id"),
+            (TRows{{"1", "1"}, {"2", "20"}, {"3", "3"}}));
+  EXPECT_NE(Log().find("1 records    Elapsed: "), std::string::npos) << Log();
+  EXPECT_NE(Log().find("1 rows found no row with their key (nothing updated for them)."), std::string::npos) << Log();
+  EXPECT_NE(Log().find("Total Convert Records: 1\r\n"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("Total rows that found no row with their key: 1"), std::string::npos) << Log();
+  EXPECT_EQ(RejectedFiles(), std::vector<std::string>{});
+}
+
 TEST_P(TargetLoadTest, RejectedRowsEndPartlyWithTheirFileAndStatus2) {
   // The second "1" breaks the primary key; the rows around it load.
   Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, code " + GetParam().VarChar + ")");
@@ -383,10 +401,11 @@ TEST_P(TargetLoadTest, ADateCellIsReadByItsOwnNumberFormat) {
   const TDacTarget& t = GetParam();
   Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, dmy " + t.Date + ", mdy " + t.Date + ", dmyt " +
        t.DateTime + ", mdyt " + t.DateTime + ")");
+  // The cells' own date-times, also where their format shows the minutes only.
   const std::vector<std::string> dates = {
-      "1|2024-03-05|2024-03-05|2024-03-05 10:11:00|2024-03-05 10:11:12",
-      "2|2023-01-02|2023-01-02|2023-01-02 23:59:00|2023-01-02 23:59:58",
-      "3|2022-11-12|2022-11-12|2022-11-12 00:00:00|2022-11-12 00:00:01"};
+      "1|2024-03-05|2024-03-05|2024-03-05 10:11:12|2024-03-05 10:11:12",
+      "2|2023-01-02|2023-01-02|2023-01-02 23:59:58|2023-01-02 23:59:58",
+      "3|2022-11-12|2022-11-12|2022-11-12 00:00:01|2022-11-12 00:00:01"};
   auto loaded = [&] {
     std::vector<std::string> rows;
     TDacQuery q(&FDb->Connection);
@@ -447,6 +466,55 @@ TEST_P(TargetLoadTest, ADateCellIsReadByItsOwnNumberFormat) {
     std::vector<std::string> rejected = RejectedFiles();
     ASSERT_EQ(rejected.size(), 1u);
     EXPECT_NE(ReadFileText(rejected[0]).find("12/11/2022"), std::string::npos) << ReadFileText(rejected[0]);
+  }
+}
+
+TEST_P(TargetLoadTest, EachDateCellLoadsTheDateItHoldsWhateverItsNeighboursShow) {
+  // One column's date cells shown day first, year first, month first and as
+  // Excel's built-in short date; a date-time column whose cells show their
+  // time to the minute, to the second or not at all; and a column all day
+  // first whose field has the date format dd/mm/yyyy (which is for texts).
+  // Each cell loads the date it holds, under any running settings, from
+  // LibreOffice's xlsx, xls and ods and from openpyxl's xlsx.
+  const TDacTarget& t = GetParam();
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, mixed " + t.Date + ", stamp " + t.DateTime +
+       ", uniform " + t.Date + ")");
+  const std::vector<std::string> expected = {"1|2024-03-05|2024-03-05 10:11:12|2024-03-05",
+                                             "2|2024-04-06|2024-04-06 23:59:58|2024-04-06",
+                                             "3|2024-07-08|2024-07-08 00:00:01|2024-07-08"};
+  auto loaded = [&] {
+    std::vector<std::string> rows;
+    TDacQuery q(&FDb->Connection);
+    q.SetSQL("SELECT id, mixed, stamp, uniform FROM " + FTable + " ORDER BY id");
+    q.Open();
+    for (; !q.Eof(); q.Next())
+      rows.push_back(q.Fields(0).AsString() + "|" + FormatDateTime("yyyy-mm-dd", q.Fields(1).AsDateTime()) + "|" +
+                     FormatDateTime("yyyy-mm-dd hh:nn:ss", q.Fields(2).AsDateTime()) + "|" +
+                     FormatDateTime("yyyy-mm-dd", q.Fields(3).AsDateTime()));
+    return rows;
+  };
+  TempDir locales("tallowin-locales");
+  WriteFileText(locales.File("lsan.supp"), "leak:__argz_add_sep\n");
+  auto under = [&](const std::string& locale) -> std::vector<std::string> {
+    if (locale == "C") return {"LC_ALL=C"};
+    EXPECT_TRUE(BuildTestLocale(locale, locales.Path())) << "no " << locale << " locale can be built here";
+    return {"LOCPATH=" + locales.Path(), "LC_ALL=" + locale + ".UTF-8",
+            "LSAN_OPTIONS=print_suppressions=0:suppressions=" + locales.File("lsan.supp")};
+  };
+  const std::pair<const char*, const char*> runs[] = {
+      {"datemixed.xlsx", "C"},       {"datemixed.xlsx", "en_US"},   {"datemixed.xlsx", "en_GB"},
+      {"datemixed.xlsx", "de_DE"},   {"datemixed14.xlsx", "en_US"}, {"datemixed14.xlsx", "de_DE"},
+      {"datemixed.xls", "C"},        {"datemixed.ods", "de_DE"}};
+  for (const auto& [file, locale] : runs) {
+    SCOPED_TRACE(std::string(file) + " under " + locale);
+    Exec("DELETE FROM " + FTable);
+    for (const std::string& rejected : RejectedFiles()) std::filesystem::remove(rejected);
+    TRunResult r = Run(Session("SourceFile=" + Data(file) + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=Append\r\n"
+                               "DestFields=id***|mixed***|stamp***|uniform**dd/mm/yyyy*\r\n"),
+                       under(locale));
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(loaded(), expected);
+    EXPECT_EQ(RejectedFiles(), std::vector<std::string>{});
   }
 }
 
