@@ -51,7 +51,8 @@ TEST(RunReport, ItemFailuresReachStderrAlsoWithoutALogFile) {
     // No logfile= at all: stderr is all the user sees.
     TRunResult r = RunTallowin({"session=" + run.Session("load.xlf", c.keys)}, run.Home);
     EXPECT_EQ(r.ExitStatus, 1) << r.Err;
-    EXPECT_NE(r.Err.find("tallowin: Convert Failed\n"), std::string::npos) << r.Err;
+    // The failure's own sentence leads, with no caller's label before it.
+    EXPECT_EQ(r.Err.find("Convert Failed"), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("tallowin: Failed: " + BadRowsItem() + ", rows committed before the failure: 0\n"),
               std::string::npos)
