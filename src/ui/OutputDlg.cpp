@@ -15,6 +15,7 @@
 #include "engine/ConvertStatus.h"
 #include "engine/ConvertTypeOptions.h"
 #include "engine/ProgressConvertOutputer.h"
+#include "db/TableDestOptions.h"
 #include "engine/SessionManager.h"
 #include "ui/ExceptionStat.h"
 #include "ui/FailureMessage.h"
@@ -123,7 +124,14 @@ void TOutputDlg::AskStart() {
     FPrompting = false;
     FArmed = false;
   });
-  if (Prompter().Confirm("Start Converting?")) StartRun();
+  if (ReplacesRows() ? Prompter().ConfirmDestructive("Start Converting?") : Prompter().Confirm("Start Converting?"))
+    StartRun();
+}
+
+// A Replace load into the database empties the table first: Enter does not start it.
+bool TOutputDlg::ReplacesRows() const {
+  auto* table = Session ? dynamic_cast<TTableDestOptions*>(Session->CurrentDestOptions()) : nullptr;
+  return table && table->GetLoadType() == "Replace" && !table->IsSaveToSqlFile();
 }
 
 void TOutputDlg::SetRunningButtons(bool running) {
@@ -180,6 +188,11 @@ void TOutputDlg::ViewClick() {
 
 void TOutputDlg::SaveConfigClick() {
   if (TSessionManager* manager = GetSessionManager()) manager->SaveSessionAs(*Session);
+}
+
+// While a load runs Close is not offered (until Stop), and neither is this.
+void TOutputDlg::CloseRequested() {
+  if (btnClose->isEnabled()) CloseClick();
 }
 
 void TOutputDlg::CloseClick() {
