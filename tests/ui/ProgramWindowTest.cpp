@@ -1093,7 +1093,7 @@ private:
 TEST_F(ProgramWindow, ADatabaseFileAnotherProgramHoldsKeepsTheWindowPaintedAndIsNamedAsTheCause) {
   TFileLock lock(Database);
   ASSERT_TRUE(lock.Held());
-  bool paintedWhileWaiting = false, insertedAfterRelease = false;
+  bool paintedWhileWaiting = false, insertedAfterRelease = false, ran = false;
   std::string loadBox, dropBox, memo;
   LogOn(Database);
   StartOneFileWizard(User);
@@ -1130,7 +1130,6 @@ TEST_F(ProgramWindow, ADatabaseFileAnotherProgramHoldsKeepsTheWindowPaintedAndIs
     form->Editor()->SetText("insert into customers (id, code) values (7, 'C7')");
     // Posted now, run while the statement waits for the lock: the window
     // handles its events meanwhile. The other program then lets go.
-    bool ran = false;
     QTimer::singleShot(0, &window, [&] {
       paintedWhileWaiting = !ran;
       lock.Release();
