@@ -9,13 +9,13 @@
 #include <QVBoxLayout>
 
 #include "app/ScopeExit.h"
+#include "db/TableDestOptions.h"
 #include "engine/ConvertSession.h"
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/ConvertSessionObjectFactory.h"
 #include "engine/ConvertStatus.h"
 #include "engine/ConvertTypeOptions.h"
 #include "engine/ProgressConvertOutputer.h"
-#include "db/TableDestOptions.h"
 #include "engine/SessionManager.h"
 #include "ui/ExceptionStat.h"
 #include "ui/FailureMessage.h"

@@ -231,13 +231,13 @@ std::string TSqlForm::TabCaption() const {
 }
 
 bool TSqlForm::ConfirmClose() {
-  enum { Keep = 0, Discard = 1, Cancel = 2 };
+  enum { PostOrSave = 0, Discard = 1, Cancel = 2 };
   if (HasUnpostedEdits()) {
     int choice = Prompter().Choose("The grid of \"" + TabCaption() +
                                        "\" holds changed rows not posted to the database yet. Post them now?",
                                    {"&Post", "&Discard", "Cancel"});
     if (choice == Cancel) return false;
-    if (choice == Keep) {
+    if (choice == PostOrSave) {
       ApplyUpdates();
       // Refused: the message is in the window, the rows still there to correct.
       if (FQuery.UpdatesPending()) return false;
@@ -250,7 +250,7 @@ bool TSqlForm::ConfirmClose() {
     int choice = Prompter().Choose("The statements typed in \"" + TabCaption() + "\" are not saved. Save them now?",
                                    {"&Save", "&Discard", "Cancel"});
     if (choice == Cancel) return false;
-    if (choice == Keep && !SaveSql()) return false;
+    if (choice == PostOrSave && !SaveSql()) return false;
     FEditor->document()->setModified(false);
   }
   return true;
