@@ -711,7 +711,9 @@ TEST_F(ProgramWindow, ASessionGoesOnlyIntoASessionFileAndNoFileOfTheUsersIsWritt
   const std::string victim = Work.File("victim.xlsx"), csv = Work.File("data.csv"), other = Work.File("other.xlf");
   std::filesystem::copy_file(Workbook, victim);
   WriteFileText(csv, "id;name\n1;Ann\n");
-  const std::string otherText = "[Load]\r\nConvertType=ExcelToTable\r\nDestTable=payments\r\n";
+  // The session there holds the logon of its command-line runs, which stays.
+  const std::string otherText =
+      "[Load]\r\nConvertType=ExcelToTable\r\nDestTable=payments\r\n[TargetDB]\r\nDatabase=/data/orders.db\r\n";
   WriteFileText(other, otherText);
   const std::string workbookBytes = ReadFileText(victim);
   const std::string sqlFile = Work.File("out.sql");
@@ -797,6 +799,9 @@ TEST_F(ProgramWindow, ASessionGoesOnlyIntoASessionFileAndNoFileOfTheUsersIsWritt
   std::string saved = ReadFileText(other);
   EXPECT_NE(saved.find("SourceFile=" + Workbook), std::string::npos) << saved;
   EXPECT_NE(saved.find("DestTable=customers"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("DestTable=payments"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("[TargetDB]"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Database=/data/orders.db"), std::string::npos) << saved;
   EXPECT_EQ(ReadFileText(other + ".bak"), otherText);
   EXPECT_TRUE(std::filesystem::exists(sqlFile));
   std::string recent = ReadFileText(GetConfigFolder() + "saved_tasks.txt");
@@ -920,6 +925,37 @@ TEST_F(ProgramWindow, EditsNotPostedAndStatementsNotSavedAreAskedAboutBeforeATab
   EXPECT_EQ(tabsAtEnd, 0);
   EXPECT_TRUE(loggedOffAtEnd);
   EXPECT_EQ(afterDiscard, (std::vector<std::string>{"Changed", "Bo"}));
+}
+
+TEST_F(ProgramWindow, ExitAsksAboutStatementsNotSavedAndCancelKeepsTheProgramOpen) {
+  std::vector<std::string> questions;
+  bool openAfterCancel = false;
+  std::string kept;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    window.actQuery->trigger();
+    auto* form = window.pgcChild->currentWidget()->findChild<TSqlForm*>();
+    if (!form) throw std::runtime_error("no SQL window");
+    QTest::keyClicks(form->Editor(), "select count(*) from customers");
+    window.actExit->trigger();  // Cancel
+    openAfterCancel = window.isVisible() && window.pgcChild->count() == 1;
+    kept = form->Editor()->toPlainText().toStdString();
+    window.actExit->trigger();  // Discard: the program ends
+  }));
+  User.OnModal([&](QWidget& box) {
+    questions.push_back(dynamic_cast<QMessageBox&>(box).text().toStdString());
+    Press(box, "Cancel");
+  });
+  User.OnModal([&](QWidget& box) { Press(box, "Discard"); });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(questions, (std::vector<std::string>{"The statements typed in \"Query\" are not saved. Save them now?"}));
+  EXPECT_TRUE(openAfterCancel);
+  EXPECT_EQ(kept, "select count(*) from customers");
+  EXPECT_EQ(User.Seen.size(), 4u) << ::testing::PrintToString(User.Seen);
 }
 
 TEST_F(ProgramWindow, EnterAtADestructiveQuestionKeepsTheTableAndTheRecord) {
