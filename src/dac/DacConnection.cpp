@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 
+#include "app/ScopeExit.h"
 #include "app/SysUtils.h"
 #include "dac/DacError.h"
 #include "dac/DacProvider.h"
@@ -189,3 +190,22 @@ void CancelLongDacCalls(std::chrono::steady_clock::time_point signalAt, std::chr
   // seconds, while the runs' threads connect and disconnect.
   for (TCancel& cancel : cancels) cancel.Request->Send(cancel.StillRunning);
 }
+
+namespace {
+std::function<void()>& LockWaitHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+thread_local bool InLockWaitHook = false;
+}  // namespace
+
+void SetDacLockWaitHook(std::function<void()> hook) { LockWaitHook() = std::move(hook); }
+
+void RunDacLockWaitHook() {
+  if (!LockWaitHook() || InLockWaitHook) return;
+  InLockWaitHook = true;
+  TScopeExit reset([] { InLockWaitHook = false; });
+  LockWaitHook()();
+}
+
+bool InDacLockWait() { return InLockWaitHook; }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,3 +160,16 @@ private:
 // connections' own threads take.
 void CancelLongDacCalls(std::chrono::steady_clock::time_point signalAt, std::chrono::milliseconds minimum,
                         std::chrono::milliseconds ending);
+
+// Run again and again, on the waiting thread, while a statement waits for a
+// lock that another connection holds on the database file (SQLite's wait):
+// the window repaints there instead of standing still. It must not use the
+// database (the waiting connection is inside its call). Null: the wait only
+// sleeps.
+void SetDacLockWaitHook(std::function<void()> hook);
+// Runs the hook, when one is set and is not running already (the providers'
+// wait loops call it).
+void RunDacLockWaitHook();
+// True while the hook runs: whatever would read from a database then waits
+// (a grid reads its next rows later).
+bool InDacLockWait();

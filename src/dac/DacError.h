@@ -25,3 +25,11 @@ private:
 // PostgreSQL's own error for a text holding a NUL character (what COPY
 // raises), for the roads that would otherwise cut the text there.
 inline EDacError PgNulTextError() { return EDacError("invalid byte sequence for encoding \"UTF8\": 0x00", "22021"); }
+
+// What the SQLite provider adds to "database is locked" when another
+// connection (another program) holds the database file past the wait; the
+// windows tell the cause by it.
+inline constexpr const char* DacFileInUseText = "another program is using the database file";
+inline bool IsDacFileInUseMessage(const std::string& message) {
+  return message.find(DacFileInUseText) != std::string::npos;
+}

@@ -14,8 +14,17 @@
 
 namespace {
 
+// SQLite's "database is locked" after the wait says nothing of the cause:
+// another connection, most likely another program, holds the file.
 [[noreturn]] void Fail(sqlite3* db) {
-  throw EDacError(sqlite3_errmsg(db), std::string(), sqlite3_extended_errcode(db));
+  int code = sqlite3_extended_errcode(db);
+  std::string message = sqlite3_errmsg(db);
+  if ((code & 0xff) == SQLITE_BUSY) {
+    const char* file = sqlite3_db_filename(db, "main");
+    message += std::string(": ") + DacFileInUseText + (file && *file ? std::string(" ") + file : std::string()) +
+               "; close it or wait, then run again.";
+  }
+  throw EDacError(message, std::string(), code);
 }
 
 // "VARCHAR(40)" -> name "VARCHAR", args {40}.
@@ -263,6 +272,18 @@ public:
     }
     sqlite3_extended_result_codes(FDb, 1);
     sqlite3_busy_handler(FDb, &TSQLiteSession::Busy, this);
+    // Any file opens; one that is no database fails only at the first read.
+    // It is refused here, before anything is shown of it.
+    int read = sqlite3_exec(FDb, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (read == SQLITE_OK) return;
+    try {
+      if ((read & 0xff) == SQLITE_NOTADB)
+        throw EDacError(c.Database() + " is not an SQLite database", std::string(), read);
+      Fail(FDb);
+    } catch (...) {
+      sqlite3_close_v2(FDb);
+      throw;
+    }
   }
   ~TSQLiteSession() override { sqlite3_close_v2(FDb); }
 
@@ -378,7 +399,8 @@ public:
 
 private:
   // Waits up to 5 s for another connection's lock, in short sleeps so that a
-  // Cancel ends the wait at once.
+  // Cancel ends the wait at once; between them the wait hook runs (the
+  // window repaints).
   static int Busy(void* self, int count) {
     auto& s = *static_cast<TSQLiteSession*>(self);
     const auto now = std::chrono::steady_clock::now();
@@ -388,6 +410,7 @@ private:
     }
     if (s.FCancels->load() != s.FWaitCancels || now - s.FWaitSince >= std::chrono::seconds(5)) return 0;
     sqlite3_sleep(count < 10 ? count + 1 : 10);
+    RunDacLockWaitHook();
     return 1;
   }
 

@@ -5,6 +5,7 @@
 
 #include "app/FileUtils.h"
 #include "app/SysUtils.h"
+#include "engine/OutputFileKinds.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +31,11 @@ bool TBatchOptions::Check() {
   if (BatchFile.empty()) {
     ErrorText = "Please enter batch file name.";
     return false;
+  }
+  // The logons are written into the session file: it must be one.
+  if (Kind == "session") {
+    ErrorText = SessionFileRefusal(SessionFile);
+    if (!ErrorText.empty()) return false;
   }
   return true;
 }

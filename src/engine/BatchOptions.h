@@ -22,7 +22,8 @@ public:
   // The message of the last failed Check.
   std::string ErrorText;
 
-  // False with ErrorText set when a file name is missing.
+  // False with ErrorText set when a file name is missing, or when a session
+  // file that is there holds no session.
   virtual bool Check();
   // Writes the script (an existing file is replaced) and makes it
   // executable; EInOutError when it cannot be written.

@@ -4,6 +4,8 @@
 
 #include "app/Log.h"
 #include "app/MRUListFileStore.h"
+#include "app/SysUtils.h"
+#include "engine/OutputFileKinds.h"
 
 void TTaskSession::SetFileSetting(const TSessionFileSetting& setting) {
   Filter = setting.Filter;
@@ -16,6 +18,9 @@ void TTaskSession::AddToRecentList(const std::string& fileName) {
 }
 
 void TTaskSession::SaveToFile(const std::string& fileName) {
+  // Keys merged into a workbook or a CSV would spoil it: a session goes only
+  // into a session file (or a new one), and a refused file is not remembered.
+  if (std::string refusal = SessionFileRefusal(fileName); !refusal.empty()) throw Exception(refusal);
   FileName = fileName;
   std::error_code ec;
   if (std::filesystem::exists(fileName, ec))

@@ -31,7 +31,8 @@ public:
   void SetRecentList(TMRUListFileStore* list) { RecentList = list; }
 
   // Remembers the name, keeps a ".bak" copy of an existing file and adds the
-  // name to the recent list; subclasses then write their content.
+  // name to the recent list; subclasses then write their content. A file
+  // that is there but holds no session is refused (Exception), untouched.
   virtual void SaveToFile(const std::string& fileName);
   // Remembers the name; subclasses then read, and add the name to the recent
   // list once the whole file was read: a file that fails to open is not

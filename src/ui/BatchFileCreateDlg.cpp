@@ -4,6 +4,7 @@
 
 #include "app/SysUtils.h"
 #include "ui/FileNameEdit.h"
+#include "ui/OutputFileCheck.h"
 #include "ui/Prompter.h"
 
 TBatchFileCreateDlg::TBatchFileCreateDlg() = default;
@@ -38,6 +39,12 @@ bool TBatchFileCreateDlg::Apply() {
     Prompter().ShowMessage(FOptions->ErrorText);
     return false;
   }
+  // The names follow the session's unless chosen: a file of the user's own
+  // of that name is written over (or, the log, added to) only when asked.
+  if (!MayWriteFile(FOptions->BatchFile, TOutputFileKind::BatchFile,
+                    FOptions->BatchFile == FBatchEdit->ConfirmedName()) ||
+      !MayWriteFile(FOptions->LogFile, TOutputFileKind::Log))
+    return false;
   FOptions->Write();
   return true;
 }

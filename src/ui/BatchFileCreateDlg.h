@@ -32,7 +32,8 @@ public:
 
 protected:
   // The edits' names into the options, their check and, when it passes,
-  // the write; a failed check shows its text and answers false.
+  // the write; a failed check shows its text and answers false, and so does
+  // a batch or log file of another kind that the user does not want written.
   bool Apply();
   // The log and batch edits get the names made from the session edit's
   // file (when it holds one); then PrepareDialog.

@@ -33,15 +33,20 @@ TWizardDialog::TWizardDialog(TConvertWizard* wizard)
   layout->addWidget(FStack, 1);
 }
 
-// Escape, Cancel and the window's close button all end the wizard, unless a
-// load is running.
-void TWizardDialog::reject() { FWizard->Close(); }
+// Escape and the window's close button (Alt+F4) do what the page's own
+// closing button does: Cancel ends the wizard, the run page's Close first
+// offers to save a changed session; nothing while a load is running.
+void TWizardDialog::reject() {
+  if (FWizard->IsClosed()) return;
+  if (TWizardPage* page = FWizard->CurrentPage())
+    page->CloseRequested();
+  else
+    FWizard->Close();
+}
 
 void TWizardDialog::closeEvent(QCloseEvent* event) {
-  if (FWizard->IsClosed() || FWizard->Close())
-    event->accept();
-  else
-    event->ignore();
+  if (!FWizard->IsClosed()) reject();
+  event->setAccepted(FWizard->IsClosed());
 }
 
 TConvertWizard::TConvertWizard(std::unique_ptr<TConvertTypeOptions> options)

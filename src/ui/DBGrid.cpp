@@ -119,7 +119,7 @@ void TDBGrid::SelectRow(int row) {
 void TDBGrid::DeleteCurrentRecord() {
   int row = CurrentRow();
   if (row < 0 || !FModel->CanModify()) return;
-  if (!Prompter().Confirm("Delete record?")) return;
+  if (!Prompter().ConfirmDestructive("Delete record?")) return;
   FModel->removeRows(row, 1);
 }
 

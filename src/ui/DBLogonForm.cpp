@@ -168,10 +168,10 @@ void TDBLogonForm::ConnectClick() {
   repaint();
   TWaitCursor wait;
   AfterConnecting();
-  // A host key not seen before is the user's question.
+  // A host key not seen before is the user's question; Enter trusts no key.
   TSSHConnection& ssh = *FLogon->SSHConnection();
   auto previous = ssh.OnConfirmHostKey;
-  ssh.OnConfirmHostKey = [](const std::string& question) { return Prompter().Confirm(question); };
+  ssh.OnConfirmHostKey = [](const std::string& question) { return Prompter().ConfirmDestructive(question); };
   TScopeExit restore([&] { ssh.OnConfirmHostKey = previous; });
   try {
     ControlsToOption(*LogonOption());

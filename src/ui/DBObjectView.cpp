@@ -217,7 +217,7 @@ std::string TDBObjectView::SelectedTableOrSay() const {
 void TDBObjectView::DropTable() {
   std::string table = SelectedTableOrSay();
   if (table.empty()) return;
-  if (!Prompter().Confirm("Drop table " + table + "?")) return;
+  if (!Prompter().ConfirmDestructive("Drop table " + table + "?")) return;
   SqlExecutor->Execute(Dictionary->GetDropTableSql(GetSchemaName(), table));
   Refresh();
 }

@@ -4,6 +4,7 @@
 
 #include "app/DBTypes.h"
 #include "app/SysUtils.h"
+#include "dac/DacConnection.h"
 #include "dac/DacDataSet.h"
 #include "dac/DacQuery.h"
 #include "ui/Prompter.h"
@@ -162,6 +163,9 @@ bool TDataSetModel::removeRows(int row, int count, const QModelIndex& parent) {
 }
 
 bool TDataSetModel::canFetchMore(const QModelIndex& parent) const {
+  // While a statement of the connection waits for a lock, the view repaints
+  // but reads no rows: the connection is inside its call.
+  if (InDacLockWait()) return false;
   return !parent.isValid() && Active() && !FDataSet->UniDirectional() && !FDataSet->AllFetched();
 }
 

@@ -60,8 +60,11 @@ std::string LoggedMessages(const std::string& logged) {
 std::string UserFailureMessage(const std::exception& error) {
   std::string what = Lines(error.what());
   if (auto* logon = dynamic_cast<const ELogonError*>(&error)) return what + "\n\n" + logon->Advice();
-  if (dynamic_cast<const EDacError*>(&error))
+  if (dynamic_cast<const EDacError*>(&error)) {
+    // The message names the file, the other program and what to do.
+    if (IsDacFileInUseMessage(what)) return what;
     return what + "\n\nThe database refused this. Check the table, the statement or the connection, then try again.";
+  }
   if (dynamic_cast<const EDownloadError*>(&error))
     return what + "\n\nCheck the address and the network, then try again.";
   if (dynamic_cast<const EInOutError*>(&error) || dynamic_cast<const ESpreadsheetError*>(&error))
@@ -89,6 +92,10 @@ std::string LoadFailureMessage(const std::string& firstError, int rejected, cons
   }
   text += "\n\nThe output on the run page lists every error";
   if (rejected > 0) text += ", and the rejected rows are kept in the Bad File it names";
-  text += ". Correct the workbook, the column map or the table, then load again.";
+  // Nothing in the workbook or the map to correct when the file was in use.
+  if (IsDacFileInUseMessage(firstError) || IsDacFileInUseMessage(logged))
+    text += ". Another program is using the database file: close it or wait, then load again.";
+  else
+    text += ". Correct the workbook, the column map or the table, then load again.";
   return text;
 }

@@ -54,5 +54,7 @@ void TFileNameEdit::Browse() {
   TFileDialogRequest request{"", FFilter, FInitialDir, FileName(), FDefaultExt};
   std::string chosen =
       FKind == TDialogKind::Open ? Prompter().OpenFileName(request) : Prompter().SaveFileName(request);
-  if (!chosen.empty()) SetFileName(chosen);
+  if (chosen.empty()) return;
+  if (FKind == TDialogKind::Save) FConfirmed = chosen;
+  SetFileName(chosen);
 }

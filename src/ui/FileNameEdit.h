@@ -35,6 +35,9 @@ public:
   QToolButton* BrowseButton() const { return FBrowse; }
   // Runs the dialog and takes its answer.
   void Browse();
+  // The name the save dialog last gave: that dialog asked before choosing a
+  // file that is there ("" before any).
+  const std::string& ConfirmedName() const { return FConfirmed; }
 
 signals:
   // Every change of the text, keystroke by keystroke.
@@ -50,5 +53,6 @@ private:
   std::string FDefaultExt;
   std::string FInitialDir;
   std::string FCommitted;
+  std::string FConfirmed;
   bool FReadOnly = false;
 };

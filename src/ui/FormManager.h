@@ -7,5 +7,7 @@ public:
   virtual ~TFormManager() = default;
   virtual void ActivateChild(int index) = 0;
   virtual int ChildCount() const = 0;
-  virtual void CloseAllChildren() = 0;
+  // Closes every child; false, with every child kept, when one of them
+  // stays (its user chose to keep what it holds).
+  virtual bool CloseAllChildren() = 0;
 };

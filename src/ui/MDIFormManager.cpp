@@ -13,4 +13,6 @@ void TMDIFormManager::ActivateChild(int index) { FPager->SelectPage(index); }
 
 int TMDIFormManager::ChildCount() const { return FPageControl->count(); }
 
-void TMDIFormManager::CloseAllChildren() { FPager->CloseAll(); }
+bool TMDIFormManager::CloseAllChildren() { return FPager->CloseAll(); }
+
+bool TMDIFormManager::ConfirmCloseAllChildren() { return FPager->ConfirmCloseAll(); }

@@ -14,8 +14,10 @@ public:
 
   void ActivateChild(int index) override;
   int ChildCount() const override;
-  // Frees the tabs from the last to the first.
-  void CloseAllChildren() override;
+  // Asks each tab's child, then frees the tabs from the last to the first.
+  bool CloseAllChildren() override;
+  // Asks each tab's child whether it may go; closes nothing.
+  bool ConfirmCloseAllChildren();
 
   TMDIPager* Pager() const { return FPager.get(); }
   QWidget* Owner() const { return FOwner; }

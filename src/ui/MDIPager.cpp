@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
@@ -73,12 +74,37 @@ QWidget* TMDIPager::NewChild(const TChildMaker& make, const std::string& caption
 
 void TMDIPager::SelectPage(int index) { FPageControl->setCurrentIndex(index); }
 
-void TMDIPager::CloseAll() {
-  for (int i = FPageControl->count() - 1; i >= 0; --i) CloseTab(i);
+bool TMDIPager::ConfirmClose(int index) {
+  if (index < 0 || index >= FPageControl->count()) return true;
+  QWidget* tab = FPageControl->widget(index);
+  QLayoutItem* item = tab && tab->layout() ? tab->layout()->itemAt(0) : nullptr;
+  auto* child = item ? dynamic_cast<TCloseQueryChild*>(item->widget()) : nullptr;
+  if (!child || !child->HasUnsavedWork()) return true;
+  // The question is about the tab the user sees.
+  FPageControl->setCurrentIndex(index);
+  return child->ConfirmClose();
 }
 
-void TMDIPager::CloseTab(int index) {
-  if (index < 0 || index >= FPageControl->count()) return;
+bool TMDIPager::ConfirmCloseAll() {
+  for (int i = FPageControl->count() - 1; i >= 0; --i)
+    if (!ConfirmClose(i)) return false;
+  return true;
+}
+
+bool TMDIPager::CloseAll() {
+  if (!ConfirmCloseAll()) return false;
+  for (int i = FPageControl->count() - 1; i >= 0; --i) FreeTab(i);
+  return true;
+}
+
+bool TMDIPager::CloseTab(int index) {
+  if (index < 0 || index >= FPageControl->count()) return true;
+  if (!ConfirmClose(index)) return false;
+  FreeTab(index);
+  return true;
+}
+
+void TMDIPager::FreeTab(int index) {
   QWidget* tab = FPageControl->widget(index);
   FPageControl->removeTab(index);
   delete tab;

@@ -15,6 +15,18 @@ class QTabWidget;
 class QWidget;
 class TTabRenameDlg;
 
+// A child window that holds what would be lost with it asks before its tab
+// goes (the SQL window's edits not posted and statements not saved).
+class TCloseQueryChild {
+public:
+  virtual ~TCloseQueryChild() = default;
+  // Whether the window holds anything closing would lose.
+  virtual bool HasUnsavedWork() = 0;
+  // Asks about it; false keeps the window (the user chose Cancel, or a post
+  // or save did not happen).
+  virtual bool ConfirmClose() = 0;
+};
+
 class TMDIPager : public QObject {
   Q_OBJECT
 public:
@@ -28,10 +40,17 @@ public:
   // A failure is reported as one message and gives null; the window goes on.
   QWidget* NewChild(const TChildMaker& make, const std::string& caption);
   void SelectPage(int index);
-  // Frees the tabs from the last to the first.
-  void CloseAll();
-  // Frees the tab (and its child).
-  void CloseTab(int index);
+  // Asks the child of the tab whether it may go (the tab shown first); true
+  // for a child with nothing to lose.
+  bool ConfirmClose(int index);
+  // Asks every child, from the last tab to the first; false at the first
+  // that stays (no tab is closed here).
+  bool ConfirmCloseAll();
+  // Asks every child, then frees the tabs from the last to the first; false,
+  // with every tab kept, when one of them stays.
+  bool CloseAll();
+  // Asks the child, then frees the tab (and its child); false when it stays.
+  bool CloseTab(int index);
   // Asks for a new caption of the tab; kept as typed unless blank.
   void RenameTab(int index);
 
@@ -56,5 +75,6 @@ private:
   QAction* FClose;
   QAction* FRename;
   std::unique_ptr<TTabRenameDlg> FRenameDlg;
+  void FreeTab(int index);
   int FPopupIndex = -1;
 };

@@ -1,6 +1,7 @@
 #include "ui/MainForm.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -20,7 +22,9 @@
 
 #include "app/AppGlobals.h"
 #include "app/ProcessRunner.h"
+#include "app/ScopeExit.h"
 #include "app/SysUtils.h"
+#include "dac/DacConnection.h"
 #include "db/DBDictionary.h"
 #include "db/DBObjectFactory.h"
 #include "engine/BatchFileCreator.h"
@@ -325,6 +329,15 @@ void TMainForm::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] { RunHandler([this] { FormActivate(); }); });
 }
 
+void TMainForm::closeEvent(QCloseEvent* event) {
+  // The program's end closes the SQL windows too: what they hold is asked about first.
+  if (!FFormManager->ConfirmCloseAllChildren()) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
 void TMainForm::FormActivate() {
   if (FActivated) return;
   FActivated = true;
@@ -374,6 +387,10 @@ void TMainForm::actLogonExecute() {
 }
 
 void TMainForm::actLogoffExecute() {
+  // Edits of the SQL windows not yet posted (and statements not saved) are
+  // asked about while the connection is there to post them; Cancel keeps
+  // the logon and every window.
+  if (!FFormManager->ConfirmCloseAllChildren()) return;
   if (!FFacade.Logoff()) return;
   SetLoggedOn(false);
   if (FObjectView) FObjectView->Clear();
@@ -508,6 +525,14 @@ int RunMainWindow(TMainForm::THooks hooks, std::function<void(const std::excepti
   // that does not end with it ("Tallowin -- Not Logged On — Tallowin").
   QApplication::setApplicationName(QString::fromStdString(AppProductName()));
   SetUnhandledExceptionHandler(report);
+  // A statement waiting for another program's lock on the database file
+  // runs on this thread: the window keeps painting meanwhile, and what the
+  // user does is taken once the statement is done.
+  SetDacLockWaitHook([] {
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  });
+  TScopeExit noHook([] { SetDacLockWaitHook(nullptr); });
   int status = 0;
   {
     // The wizards' pages, the data viewer and the session questions are the

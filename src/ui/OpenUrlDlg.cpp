@@ -135,7 +135,17 @@ void TOpenUrlDlg::SaveFileClick() {
   // The proposed file lies in the per-user folder, which may not exist yet.
   std::error_code ec;
   std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
-  if (!folder.empty() && folder.string() + "/" == GetConfigFolder()) std::filesystem::create_directories(folder, ec);
+  bool ownFolder = !folder.empty() && folder.string() + "/" == GetConfigFolder();
+  if (ownFolder) std::filesystem::create_directories(folder, ec);
+  // A file of the user's own there is replaced only when the user says so
+  // (here, or in the save dialog that chose it); the per-user folder holds
+  // the program's earlier downloads.
+  if (!ownFolder && fileName != edtSaveToFileName->ConfirmedName() &&
+      std::filesystem::exists(std::filesystem::symlink_status(fileName, ec)) &&
+      !Prompter().ConfirmDestructive("\"" + fileName + "\" is there already. Replace it with the download?")) {
+    FocusIfPossible(edtSaveToFileName);
+    return;
+  }
   FDownloading = true;
   btnSaveFile->setEnabled(false);
   btnStopSave->setEnabled(true);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/ScopeExit.h"
+#include "db/TableDestOptions.h"
 #include "engine/ConvertSession.h"
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/ConvertSessionObjectFactory.h"
@@ -123,7 +124,14 @@ void TOutputDlg::AskStart() {
     FPrompting = false;
     FArmed = false;
   });
-  if (Prompter().Confirm("Start Converting?")) StartRun();
+  if (ReplacesRows() ? Prompter().ConfirmDestructive("Start Converting?") : Prompter().Confirm("Start Converting?"))
+    StartRun();
+}
+
+// A Replace load into the database empties the table first: Enter does not start it.
+bool TOutputDlg::ReplacesRows() const {
+  auto* table = Session ? dynamic_cast<TTableDestOptions*>(Session->CurrentDestOptions()) : nullptr;
+  return table && table->GetLoadType() == "Replace" && !table->IsSaveToSqlFile();
 }
 
 void TOutputDlg::SetRunningButtons(bool running) {
@@ -180,6 +188,11 @@ void TOutputDlg::ViewClick() {
 
 void TOutputDlg::SaveConfigClick() {
   if (TSessionManager* manager = GetSessionManager()) manager->SaveSessionAs(*Session);
+}
+
+// While a load runs Close is not offered (until Stop), and neither is this.
+void TOutputDlg::CloseRequested() {
+  if (btnClose->isEnabled()) CloseClick();
 }
 
 void TOutputDlg::CloseClick() {

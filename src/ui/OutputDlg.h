@@ -28,6 +28,8 @@ public:
   void SaveToSession() override {}
   void Activated() override;
   bool CanClose() const override { return !FRunning; }
+  // As Close: a changed session is offered for saving first.
+  void CloseRequested() override;
 
   // Runs the load now (no question); nothing while one runs.
   void StartRun();
@@ -47,6 +49,7 @@ public:
 
 private:
   void AskStart();
+  bool ReplacesRows() const;
   void StopClick();
   void ViewClick();
   void SaveConfigClick();

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/StringList.h"
 #include "app/Utils.h"
@@ -51,6 +52,29 @@ bool TDialogPrompter::Confirm(const std::string& text) {
   return Ask(QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
 }
 
+bool TDialogPrompter::ConfirmDestructive(const std::string& text) {
+  return Ask(QMessageBox::Warning, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==
+         QMessageBox::Ok;
+}
+
+int TDialogPrompter::Choose(const std::string& text, const std::vector<std::string>& buttons) {
+  QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), Q(text), QMessageBox::NoButton,
+                  ActiveWindow());
+  box.setTextFormat(Qt::PlainText);
+  std::vector<QPushButton*> pushed;
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    bool last = i + 1 == buttons.size();
+    pushed.push_back(box.addButton(Q(buttons[i]), last ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+  }
+  if (pushed.empty()) return -1;
+  box.setDefaultButton(pushed.back());
+  box.setEscapeButton(pushed.back());
+  box.exec();
+  for (size_t i = 0; i < pushed.size(); ++i)
+    if (box.clickedButton() == pushed[i]) return static_cast<int>(i);
+  return static_cast<int>(pushed.size()) - 1;
+}
+
 bool TDialogPrompter::AskYesNo(const std::string& text) {
   return Ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
@@ -94,8 +118,9 @@ std::vector<std::string> TScriptedPrompter::Messages() const {
   return texts;
 }
 
-std::string TScriptedPrompter::Answer(const std::string& kind, const std::string& text, const std::string& fallback) {
-  FQuestions.push_back({kind, text});
+std::string TScriptedPrompter::Answer(const std::string& kind, const std::string& text, const std::string& fallback,
+                                      bool cancelIsDefault) {
+  FQuestions.push_back({kind, text, cancelIsDefault});
   if (FAnswers.empty()) return fallback;
   TAnswer answer = std::move(FAnswers.front());
   FAnswers.pop_front();
@@ -106,6 +131,22 @@ std::string TScriptedPrompter::Answer(const std::string& kind, const std::string
 void TScriptedPrompter::ShowMessage(const std::string& text) { FQuestions.push_back({"message", text}); }
 
 bool TScriptedPrompter::Confirm(const std::string& text) { return Answer("confirm", text, "1") == "1"; }
+
+bool TScriptedPrompter::ConfirmDestructive(const std::string& text) {
+  return Answer("confirm", text, "1", true) == "1";
+}
+
+int TScriptedPrompter::Choose(const std::string& text, const std::vector<std::string>& buttons) {
+  auto plain = [](std::string caption) {
+    std::erase(caption, '&');
+    return caption;
+  };
+  std::string fallback = buttons.empty() ? std::string() : plain(buttons.back());
+  std::string answer = Answer("choose", text, fallback, true);
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (plain(buttons[i]) == answer) return static_cast<int>(i);
+  return static_cast<int>(buttons.size()) - 1;
+}
 
 bool TScriptedPrompter::AskYesNo(const std::string& text) { return Answer("yesno", text, "1") == "1"; }
 

@@ -25,6 +25,14 @@ public:
   virtual void ShowMessage(const std::string& text) = 0;
   // OK and Cancel; true for OK.
   virtual bool Confirm(const std::string& text) = 0;
+  // OK and Cancel where OK destroys something (a table dropped, a record
+  // deleted, a file replaced): Cancel is the default button, so that Enter
+  // keeps things as they are. True for OK.
+  virtual bool ConfirmDestructive(const std::string& text) = 0;
+  // A question with buttons of its own ("&Post", "&Discard", "Cancel"): the
+  // last one is the default button and Escape's. The index of the button
+  // pressed; the last one's when the box is closed.
+  virtual int Choose(const std::string& text, const std::vector<std::string>& buttons) = 0;
   // Yes and No; true for Yes.
   virtual bool AskYesNo(const std::string& text) = 0;
   // A line of text; false when cancelled.
@@ -40,6 +48,8 @@ class TDialogPrompter : public TPrompter {
 public:
   void ShowMessage(const std::string& text) override;
   bool Confirm(const std::string& text) override;
+  bool ConfirmDestructive(const std::string& text) override;
+  int Choose(const std::string& text, const std::vector<std::string>& buttons) override;
   bool AskYesNo(const std::string& text) override;
   bool InputText(const std::string& caption, const std::string& prompt, std::string& value) override;
   std::string OpenFileName(const TFileDialogRequest& request) override;
@@ -48,15 +58,20 @@ public:
 };
 
 // Answers from a queue and records every question. A question with no
-// answer left takes the default: OK/Yes, empty input, no file.
+// answer left takes the answer that goes on: OK/Yes (also where Cancel is
+// the dialog's default), empty input, no file; a choice takes its last
+// button (the dialog's default).
 class TScriptedPrompter : public TPrompter {
 public:
   struct TQuestion {
-    std::string Kind;  // "message", "confirm", "yesno", "input", "open", "save", "folder"
+    std::string Kind;  // "message", "confirm", "yesno", "choose", "input", "open", "save", "folder"
     std::string Text;
+    // The dialog's default button is Cancel (a destructive confirmation, a choice).
+    bool CancelIsDefault = false;
   };
   // Each answer is given the question; a text answer for input and files,
-  // "1"/"0" for confirmations. A callback may act before answering.
+  // "1"/"0" for confirmations, a button's caption without its "&" for a
+  // choice. A callback may act before answering.
   using TAnswer = std::function<std::string(const TQuestion&)>;
 
   void Push(std::string answer);
@@ -68,6 +83,8 @@ public:
 
   void ShowMessage(const std::string& text) override;
   bool Confirm(const std::string& text) override;
+  bool ConfirmDestructive(const std::string& text) override;
+  int Choose(const std::string& text, const std::vector<std::string>& buttons) override;
   bool AskYesNo(const std::string& text) override;
   bool InputText(const std::string& caption, const std::string& prompt, std::string& value) override;
   std::string OpenFileName(const TFileDialogRequest& request) override;
@@ -75,7 +92,8 @@ public:
   std::string FolderName(const std::string& caption, const std::string& initialDir) override;
 
 private:
-  std::string Answer(const std::string& kind, const std::string& text, const std::string& fallback);
+  std::string Answer(const std::string& kind, const std::string& text, const std::string& fallback,
+                     bool cancelIsDefault = false);
   std::deque<TAnswer> FAnswers;
   std::vector<TQuestion> FQuestions;
 };

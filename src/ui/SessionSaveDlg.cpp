@@ -11,6 +11,7 @@
 #include "app/FileUtils.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
+#include "engine/OutputFileKinds.h"
 #include "ui/FileNameEdit.h"
 #include "ui/FormHelpers.h"
 #include "ui/Prompter.h"
@@ -72,14 +73,42 @@ bool TSessionSaveDlg::CheckFile() {
   }
   if (ExtractFileExt(name).empty()) name += "." + edtSessionFile->DefaultExt();
   edtSessionFile->SetFileName(name);
+  // A session goes only into a session file; another session is replaced
+  // only when the user says so (here, or in the file dialog that chose it).
   std::error_code ec;
-  if (!fs::exists(name, ec)) {
-    std::string error = TryCreateFile(name);
-    if (!error.empty())
-      return fail("Can not create Session file \"" + name + "\": " + error + ", please select another file.");
-    FCreatedFile = name;
+  bool exists = fs::exists(fs::symlink_status(name, ec));
+  if (std::string refusal = exists ? SessionFileRefusal(name) : ""; !refusal.empty()) return fail(refusal);
+  if (!HasSessionExt(name))
+    return fail("A session file ends with " + SessionExtText() + ", and \"" + name +
+                "\" does not. Please choose another name.");
+  if (exists) {
+    bool asked = name == edtSessionFile->ConfirmedName();
+    bool own = !FOwnFile.empty() && SameFilePath(name, FOwnFile);
+    if (!asked && !own &&
+        !Prompter().ConfirmDestructive("\"" + name + "\" already holds a session. Replace it with this one?")) {
+      FocusIfPossible(edtSessionFile);
+      return false;
+    }
+    return true;
   }
+  std::string error = TryCreateFile(name);
+  if (!error.empty())
+    return fail("Can not create Session file \"" + name + "\": " + error + ", please select another file.");
+  FCreatedFile = name;
   return true;
+}
+
+// The session's own extension; either of this product's two when it has none.
+bool TSessionSaveDlg::HasSessionExt(const std::string& name) const {
+  std::string ext = LowerCase(ExtractFileExt(name));
+  std::string own = LowerCase(edtSessionFile->DefaultExt());
+  if (!own.empty()) return ext == "." + own;
+  return ext == ".xlf" || ext == ".xln";
+}
+
+std::string TSessionSaveDlg::SessionExtText() const {
+  std::string own = edtSessionFile->DefaultExt();
+  return own.empty() ? std::string(".xlf or .xln") : "." + own;
 }
 
 void TSessionSaveDlg::BtnSaveClick() {

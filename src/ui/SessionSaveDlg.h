@@ -3,7 +3,10 @@
 // (which also asks for a batch file afterwards) and Cancel. The file is
 // checked and completed on the way out: a bare name goes into the per-user
 // folder with blanks as "_", a missing extension is added, and a new file is
-// created at once so that an unusable name is refused here.
+// created at once so that an unusable name is refused here. A session is
+// written only into a session file: a name with another extension, or a
+// file there that holds no session, is refused; another session there is
+// replaced only once the user agreed.
 #include <QDialog>
 
 #include <string>
@@ -30,6 +33,9 @@ public:
   // save removes it again.
   const std::string& CreatedFile() const { return FCreatedFile; }
 
+  // The file the session was loaded from or last saved to: saving there
+  // again asks nothing.
+  void SetOwnFile(const std::string& fileName) { FOwnFile = fileName; }
   // The file check; rewrites the edit's name; a failure shows its message.
   bool CheckFile();
   void BtnSaveClick();
@@ -37,6 +43,9 @@ public:
   void BtnCancelClick();
 
 private:
+  bool HasSessionExt(const std::string& name) const;
+  std::string SessionExtText() const;
+  std::string FOwnFile;
   bool FSaved = false;
   bool FMakeBatchFile = false;
   std::string FCreatedFile;

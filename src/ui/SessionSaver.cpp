@@ -20,6 +20,7 @@ void TSessionSaver::ShowSaveDialog() {
   FMakeBatchFile = false;
   TSessionSaveDlg dialog;
   dialog.edtSessionFile->SetFileName(FSession.FileName);
+  dialog.SetOwnFile(FSession.FileName);
   dialog.edtSessionFile->SetFilter(FSession.Filter);
   dialog.edtSessionFile->SetDefaultExt(FSession.DefaultExt);
   dialog.LblSessionDesc->setText(

@@ -18,10 +18,12 @@
 #include "engine/ConvertSession.h"
 #include "engine/DateFormatMatcher.h"
 #include "engine/SourceOptions.h"
+#include "engine/TimeTexts.h"
 #include "ui/FieldMap.h"
 #include "ui/DestTableCreator.h"
 #include "ui/FileNameEdit.h"
 #include "ui/FormHelpers.h"
+#include "ui/OutputFileCheck.h"
 #include "ui/Prompter.h"
 #include "ui/StringGrid.h"
 
@@ -445,7 +447,18 @@ bool TSetTableDlg::CheckPage() {
         return Fail("field #" + IntToStr(b) + " should not same as field #" + IntToStr(a) + " please change it.",
                     grdFieldMap, b),
                false;
-  return true;
+  return MaySaveToSqlFile();
+}
+
+// A file named for the script that is there and is no SQL script is
+// replaced only when the user says so (asked last, of an otherwise right page).
+bool TSetTableDlg::MaySaveToSqlFile() {
+  if (!rbSqlFile->isChecked()) return true;
+  std::string typed = edtSqlFile->FileName();
+  if (MayWriteFile(ExpandDateTimeTemplate(typed), TOutputFileKind::SqlScript, typed == edtSqlFile->ConfirmedName()))
+    return true;
+  FocusIfPossible(edtSqlFile);
+  return false;
 }
 
 void TSetTableDlg::NextClick() {

@@ -80,6 +80,7 @@ private:
   // Creates the target table from the source and chooses it.
   void CreateNewTable();
   bool CheckPage();
+  bool MaySaveToSqlFile();
   void Fail(const std::string& message, QWidget* control, int row = 0);
   // Without schemas the table takes the schema's place, under the labels' column.
   void TableInFirstColumn();

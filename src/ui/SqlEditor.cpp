@@ -236,7 +236,10 @@ std::string TSqlEditor::SelectedText() const {
 
 std::string TSqlEditor::Text() const { return toPlainText().toStdString(); }
 
-void TSqlEditor::SetText(const std::string& text) { setPlainText(QString::fromStdString(text)); }
+void TSqlEditor::SetText(const std::string& text) {
+  setPlainText(QString::fromStdString(text));
+  document()->setModified(false);
+}
 
 void TSqlEditor::LoadFromFile(const std::string& fileName) {
   TStringList lines;
@@ -249,8 +252,11 @@ void TSqlEditor::LoadFromFile(const std::string& fileName) {
   SetText(text);
 }
 
-void TSqlEditor::SaveToFile(const std::string& fileName) const {
+void TSqlEditor::SaveToFile(const std::string& fileName) {
   TStringList lines;
   lines.SetText(Text());
   lines.SaveToFile(fileName);
+  document()->setModified(false);
 }
+
+bool TSqlEditor::HasUnsavedText() const { return document()->isModified() && !toPlainText().trimmed().isEmpty(); }

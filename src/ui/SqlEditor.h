@@ -34,11 +34,14 @@ public:
   // The selected text with line breaks as "\n", or "" without a selection.
   std::string SelectedText() const;
   std::string Text() const;
+  // Text put in by the program (a table's select, a file) counts as saved.
   void SetText(const std::string& text);
   // Loads a UTF-8 text file (EInOutError when it cannot be read) / saves the
   // text to one (EInOutError / EFCreateError when it cannot be written).
   void LoadFromFile(const std::string& fileName);
-  void SaveToFile(const std::string& fileName) const;
+  void SaveToFile(const std::string& fileName);
+  // Statements typed since the text was set, loaded or saved (blank text is none).
+  bool HasUnsavedText() const;
 
 protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -212,7 +213,54 @@ bool TSqlForm::CloseQuery() {
   return true;
 }
 
+bool TSqlForm::HasUnpostedEdits() {
+  FGrid->CommitEdit();
+  return FQuery.Active() && FQuery.UpdatesPending();
+}
+
+bool TSqlForm::HasUnsavedWork() { return HasUnpostedEdits() || FEditor->HasUnsavedText(); }
+
+std::string TSqlForm::TabCaption() const {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    auto* tabs = qobject_cast<QTabWidget*>(w);
+    if (!tabs) continue;
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->widget(i)->isAncestorOf(this)) return Trim(tabs->tabText(i).toStdString());
+  }
+  return windowTitle().toStdString();
+}
+
+bool TSqlForm::ConfirmClose() {
+  enum { PostOrSave = 0, Discard = 1, Cancel = 2 };
+  if (HasUnpostedEdits()) {
+    int choice = Prompter().Choose("The grid of \"" + TabCaption() +
+                                       "\" holds changed rows not posted to the database yet. Post them now?",
+                                   {"&Post", "&Discard", "Cancel"});
+    if (choice == Cancel) return false;
+    if (choice == PostOrSave) {
+      ApplyUpdates();
+      // Refused: the message is in the window, the rows still there to correct.
+      if (FQuery.UpdatesPending()) return false;
+    } else {
+      FQuery.CancelUpdates();
+      FGrid->Refresh();
+    }
+  }
+  if (FEditor->HasUnsavedText()) {
+    int choice = Prompter().Choose("The statements typed in \"" + TabCaption() + "\" are not saved. Save them now?",
+                                   {"&Save", "&Discard", "Cancel"});
+    if (choice == Cancel) return false;
+    if (choice == PostOrSave && !SaveSql()) return false;
+    FEditor->document()->setModified(false);
+  }
+  return true;
+}
+
 void TSqlForm::closeEvent(QCloseEvent* event) {
+  if (!ConfirmClose()) {
+    event->ignore();
+    return;
+  }
   CloseQuery();
   QWidget::closeEvent(event);
 }
@@ -398,14 +446,19 @@ void TSqlForm::tbLoadClick() {
 
 void TSqlForm::tbSaveClick() {
   if (FEditor->document()->isEmpty()) return;
+  SaveSql();
+}
+
+bool TSqlForm::SaveSql() {
   TFileDialogRequest request;
   request.Filter = "Sql file (*.sql)|*.sql";
   request.DefaultExt = "sql";
   std::string fileName = Prompter().SaveFileName(request);
-  if (fileName.empty()) return;
+  if (fileName.empty()) return false;
   FEditor->SaveToFile(fileName);
   FMruList->Add(fileName);
   Prompter().ShowMessage("Sql File \"" + fileName + "\" Saved");
+  return true;
 }
 
 void TSqlForm::Font1Click() {

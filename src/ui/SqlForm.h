@@ -17,6 +17,7 @@
 #include "dac/DacDataSource.h"
 #include "dac/DacQuery.h"
 #include "dac/DacScript.h"
+#include "ui/MDIPager.h"
 
 class QAction;
 class QMenu;
@@ -35,7 +36,7 @@ class TFieldEditor;
 class TStringEditor;
 class TDBNavigator;
 
-class TSqlForm : public QWidget {
+class TSqlForm : public QWidget, public TCloseQueryChild {
 public:
   explicit TSqlForm(QWidget* parent = nullptr);
   ~TSqlForm() override;
@@ -52,14 +53,25 @@ public:
   // loses them when it needs none).
   void SetTableSql(const std::string& sql);
   void Run() { actRunSqlExecute(); }
-  // The main window asks before closing the window: the query is closed and true answered.
+  // Closes the query (its result set would hold the table); true.
   bool CloseQuery();
+  // Edits of the grid not yet posted (a cell still being typed in counts) or
+  // statements typed and not saved.
+  bool HasUnsavedWork() override;
+  // Before the window goes (its tab closed, logoff, the program's end): edits
+  // not posted ask "Post", "Discard" or "Cancel", statements not saved
+  // "Save", "Discard" or "Cancel" (Cancel is the default). False keeps the
+  // window: Cancel, a post the database refused (its message shown), a save
+  // dialog closed. Afterwards the window holds nothing to ask about.
+  bool ConfirmClose() override;
 
   // Event handlers.
   void actRunSqlExecute();
   void actClearExecute();
   void tbLoadClick();
   void tbSaveClick();
+  // The save dialog and the save; false when no file was chosen.
+  bool SaveSql();
   void Font1Click();
   // The navigator's Post: applies the query's cached updates.
   void PostClick();
@@ -109,6 +121,9 @@ private:
   // Applies the cached updates; a refusal is shown and leaves them pending.
   void ApplyUpdates();
   void EditField(TFieldEditor& editor, const TDacField& field, bool applyAfter);
+  bool HasUnpostedEdits();
+  // The caption of the tab that holds the window (the window's own title outside a tab).
+  std::string TabCaption() const;
 
   TDBObjectFactory* FFactory = nullptr;
   TDacQuery FQuery;

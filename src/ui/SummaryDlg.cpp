@@ -23,6 +23,7 @@
 #include "ui/FieldMap.h"
 #include "ui/FileNameEdit.h"
 #include "ui/FormHelpers.h"
+#include "ui/OutputFileCheck.h"
 #include "ui/Prompter.h"
 #include "ui/StringGrid.h"
 
@@ -123,6 +124,14 @@ void TSummaryDlg::SaveToSession() {
   FMisc->LogFile = edtLogFile->FileName();
 }
 
+void TSummaryDlg::NextClick() {
+  if (!MayWriteFile(edtLogFile->FileName(), TOutputFileKind::Log)) {
+    FocusIfPossible(edtLogFile);
+    return;
+  }
+  Next();
+}
+
 TSimpleSummaryDlg::TSimpleSummaryDlg() : TSummaryDlg("SimpleSummaryDlg", false) {}
 
 TPreviewSummaryDlg::TPreviewSummaryDlg() : TSummaryDlg("PreviewSummaryDlg", true) {}
@@ -185,5 +194,5 @@ void TPreviewSummaryDlg::NextClick() {
     FocusIfPossible(edtLogFile);
     return;
   }
-  Next();
+  TSummaryDlg::NextClick();
 }

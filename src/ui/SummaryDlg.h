@@ -2,7 +2,8 @@
 // The "Summary" step: the session's summary, the rows to load and skip,
 // the errors to allow and the log file. The preview page (table targets)
 // adds the first rows under their table field names and refuses a log file
-// that is the source workbook or the SQL file being written.
+// that is the source workbook or the SQL file being written. A log file
+// that is there and is no log is written to only when the user says so.
 #include "ui/WizardDlg.h"
 
 class QComboBox;
@@ -33,6 +34,9 @@ public:
   static std::string DefaultLogFile();
 
 protected:
+  // The log lines go to the end of the log file: another kind of file there
+  // is the user's question.
+  void NextClick() override;
   TConvertRowsSelectOptions* FRows = nullptr;
   TConvertMiscOptions* FMisc = nullptr;
 };

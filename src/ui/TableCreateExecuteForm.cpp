@@ -2,19 +2,43 @@
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "db/TableCreator.h"
 #include "ui/FormHelpers.h"
 
+namespace {
+// Tab and Shift+Tab move the focus out of a dialog's SQL editor, as in every
+// other field; Ctrl+Tab types a tab where one is wanted.
+class TDialogSqlEditor : public QPlainTextEdit {
+public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && !isReadOnly()) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+        insertPlainText(QStringLiteral("\t"));
+        return true;
+      }
+    }
+    return QPlainTextEdit::event(event);
+  }
+};
+}  // namespace
+
 QPlainTextEdit* NewTableSqlEditor(QWidget* parent, const char* name, bool readOnly) {
-  auto* editor = new QPlainTextEdit(parent);
+  auto* editor = new TDialogSqlEditor(parent);
   editor->setObjectName(name);
   editor->setReadOnly(readOnly);
   editor->setLineWrapMode(QPlainTextEdit::NoWrap);
   editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  editor->setTabChangesFocus(true);
   return editor;
 }
 
@@ -24,10 +48,17 @@ TTableCreateExecuteForm::TTableCreateExecuteForm(QWidget* parent) : QDialog(pare
   setModal(true);
   resize(560, 360);
   edtSql = NewTableSqlEditor(this, "edtSql", false);
-  BitBtn1 = new QPushButton("Execute", this);
+  // Alt+E presses it, and Ctrl+Enter from anywhere in the window (Enter
+  // itself breaks a line of the statement).
+  BitBtn1 = new QPushButton("&Execute", this);
   BitBtn1->setObjectName("BitBtn1");
   BitBtn1->setDefault(true);
-  BitBtn2 = new QPushButton("Cancel", this);
+  BitBtn1->setToolTip("Execute (Ctrl+Enter)");
+  for (QKeySequence keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, BitBtn1, &QPushButton::click);
+  }
+  BitBtn2 = new QPushButton("&Cancel", this);
   BitBtn2->setObjectName("BitBtn2");
   BitBtn2->setAutoDefault(false);
   auto* buttons = new QHBoxLayout;

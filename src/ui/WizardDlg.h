@@ -51,6 +51,9 @@ public:
   virtual void ShowLoadProblem(const std::string& problem);
   // False while the page may not be closed (a run in progress).
   virtual bool CanClose() const { return true; }
+  // Escape or the window's close button on this page: what its closing
+  // button does (Cancel here).
+  virtual void CloseRequested() { Cancel(); }
 
   // SaveToSession, then OnNext; the default cursor comes back however it ends.
   void Next();

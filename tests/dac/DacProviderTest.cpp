@@ -932,4 +932,29 @@ TEST(DacConnections, ClientsOutliveTheirConnection) {
   EXPECT_THROW(q.Open(), EDacError);
 }
 
+TEST(DacSQLite, AFileThatIsNoDatabaseIsRefusedAtConnectAndLeftAsItIs) {
+  TempDir folder;
+  const std::string workbook = folder.File("book.xlsx");
+  const std::string bytes = std::string("PK\x03\x04", 4) + std::string(2000, 'x');
+  WriteFileText(workbook, bytes);
+  TDacConnection c;
+  c.SetProviderName("SQLite");
+  c.SetDatabase(workbook);
+  try {
+    c.Connect();
+    ADD_FAILURE() << "connected to a workbook";
+  } catch (const EDacError& e) {
+    EXPECT_EQ(std::string(e.what()), workbook + " is not an SQLite database");
+  }
+  EXPECT_FALSE(c.Connected());
+  EXPECT_EQ(ReadFileText(workbook), bytes);
+  // A missing or empty file is a new database.
+  for (const std::string& name : {folder.File("new.db"), folder.File("empty.db")}) {
+    if (name.ends_with("empty.db")) WriteFileText(name, "");
+    c.SetDatabase(name);
+    EXPECT_NO_THROW(c.Connect()) << name;
+    c.Disconnect();
+  }
+}
+
 }  // namespace

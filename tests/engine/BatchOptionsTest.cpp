@@ -135,3 +135,25 @@ TEST(BatchOptions, AScriptInAMissingFolderFails) {
   options.BatchFile = dir.File("missing/s.sh");
   EXPECT_THROW(options.Write(), EInOutError);
 }
+
+TEST(BatchOptions, ASessionFileThatHoldsNoSessionIsRefusedForTheLogonsWrittenIntoIt) {
+  TempDir dir("tallowin-batch");
+  const std::string workbook = dir.File("orders.xlsx"), session = dir.File("orders.xlf");
+  WriteFileText(workbook, std::string("PK\x03\x04", 4) + std::string(40, '\0'));
+  WriteFileText(session, "[Load]\r\nConvertType=ExcelToTable\r\n");
+  TBatchOptions options;
+  options.LogFile = dir.File("orders.log");
+  options.BatchFile = dir.File("orders.sh");
+  options.SessionFile = workbook;
+  EXPECT_FALSE(options.Check());
+  EXPECT_EQ(options.ErrorText, "\"" + workbook + "\" is not a session file, so the session is not saved into it; the "
+                               "file stays as it is. Please choose another file.");
+  // A task file is no session: its own kind is not checked here.
+  options.Kind = "task";
+  EXPECT_TRUE(options.Check());
+  options.Kind = "session";
+  for (const std::string& fine : {session, dir.File("new.xlf")}) {
+    options.SessionFile = fine;
+    EXPECT_TRUE(options.Check()) << fine << ": " << options.ErrorText;
+  }
+}

@@ -377,3 +377,31 @@ TEST_F(ConvertSessionTest, ARunKeepsTheSavedSelectionApartFromItsOwn) {
     EXPECT_EQ(selection(), saved);
   }
 }
+
+TEST_F(ConvertSessionTest, ASessionIsNotSavedIntoAFileThatHoldsNoSession) {
+  auto session = FilledSession();
+  const std::string workbook = std::string("PK\x03\x04", 4) + std::string(40, '\0');
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"book.xlsx", workbook},
+      {"data.csv", "id;name\n1;Ann\n"},
+      {"settings.xlf", "[DBImport]\nTargetDBType=SQLite\n"},
+      {"a.xlf", "[Load]\nConvertType=ExcelToTable\nnot a key\n"},
+  };
+  for (const auto& [name, text] : files) {
+    std::string file = Path(name);
+    WriteFileText(file, text);
+    EXPECT_THROW(session->SaveToFile(file), Exception) << name;
+    EXPECT_EQ(ReadFileText(file), text) << name;
+    EXPECT_FALSE(std::filesystem::exists(file + ".bak")) << name;
+    EXPECT_FALSE(Manager->RecentTasks().Contains(file)) << name;
+    EXPECT_TRUE(session->FileName.empty()) << name;
+  }
+  // A session of another section, an empty file, a file with comments: sessions.
+  for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+           {"old.xlf", "; saved by hand\n[Unload]\nDestType=Txt\n"}, {"empty.xlf", ""}, {"blank.xlf", "\n \n"}}) {
+    std::string file = Path(name);
+    WriteFileText(file, text);
+    EXPECT_NO_THROW(session->SaveToFile(file)) << name;
+    EXPECT_TRUE(Manager->RecentTasks().Contains(file)) << name;
+  }
+}

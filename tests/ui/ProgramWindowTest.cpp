@@ -5,16 +5,21 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -29,6 +34,7 @@
 #include "app/AppSettings.h"
 #include "app/IniFile.h"
 #include "app/SysUtils.h"
+#include "app/Utils.h"
 #include "ui/ClickLabel.h"
 #include "ui/DBGrid.h"
 #include "ui/DataSetModel.h"
@@ -42,6 +48,7 @@
 #include "ui/OutputDlg.h"
 #include "ui/ServerLogonForm.h"
 #include "ui/SetTableDlg.h"
+#include "ui/SqlEditor.h"
 #include "ui/SqlForm.h"
 #include "ui/StringGrid.h"
 #include "ui/SummaryDlg.h"
@@ -639,4 +646,548 @@ TEST_F(ProgramWindowFolder, AFolderOfCsvFilesLoadsEveryFileAndItsSavedSessionDoe
                                home.Path());
   EXPECT_EQ(run.ExitStatus, 0) << run.Err << ReadFileText(Work.File("cli.log"));
   EXPECT_EQ(Rows(Database, select), all) << ReadFileText(Work.File("cli.log"));
+}
+
+namespace {
+// Presses Enter where the keyboard is in a question box; the caption of the
+// button that did it ("" when none).
+std::string PressEnter(QWidget& box) {
+  QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Return);
+  auto* message = qobject_cast<QMessageBox*>(&box);
+  return message && message->clickedButton() ? message->clickedButton()->text().remove('&').toStdString() : "";
+}
+
+// Presses the button of that caption ("&" left out) in a question box.
+void Press(QWidget& box, const std::string& caption) {
+  auto* message = qobject_cast<QMessageBox*>(&box);
+  if (!message) throw std::runtime_error("not a question box: " + box.windowTitle().toStdString());
+  for (QAbstractButton* button : message->buttons())
+    if (button->text().remove('&').toStdString() == caption) return button->click();
+  throw std::runtime_error("no button " + caption + " in: " + message->text().toStdString());
+}
+
+// Types the name into the file dialog on screen and accepts it.
+void ChooseInFileDialog(QWidget& dialog, const std::string& file) {
+  auto& files = dynamic_cast<QFileDialog&>(dialog);
+  ChildOf<QLineEdit>(files, "fileNameEdit").setText(QString::fromStdString(file));
+  static_cast<QDialog&>(files).accept();
+}
+
+// The texts of the files in the folder that remember things (the logs,
+// which tell what happened, left out).
+std::string RememberedText(const std::string& folder) {
+  std::string all;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
+    if (entry.is_regular_file() && entry.path().extension() != ".log") all += ReadFileText(entry.path().string()) + "\n";
+  return all;
+}
+
+bool Has(const std::vector<std::string>& seen, const std::string& text) {
+  return std::find(seen.begin(), seen.end(), text) != seen.end();
+}
+
+// The start task's "import a file" and the convert type's Next: the wizard
+// is the user's next window.
+void StartOneFileWizard(TProgramUser& user) {
+  user.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked(); });
+  user.OnModal([](QWidget& type) { ChildOf<QPushButton>(type, "btnNext").click(); });
+}
+
+// From the workbook page to the target page, with the table chosen there.
+TSetTableDlg& ChooseSourceAndTable(QWidget& wizard, const std::string& workbook, const std::string& table) {
+  auto& source = PageOf<TOpenExcelDlg>(wizard);
+  source.edtDataFile->SetFileName(workbook);
+  source.NextButton()->click();
+  auto& target = PageOf<TSetTableDlg>(wizard);
+  target.cbbDestTable->setCurrentText(QString::fromStdString(table));
+  return target;
+}
+}  // namespace
+
+TEST_F(ProgramWindow, ASessionGoesOnlyIntoASessionFileAndNoFileOfTheUsersIsWrittenOverUnasked) {
+  // Files of the user's own beside the session: a workbook, a CSV, and a
+  // session saved before.
+  const std::string victim = Work.File("victim.xlsx"), csv = Work.File("data.csv"), other = Work.File("other.xlf");
+  std::filesystem::copy_file(Workbook, victim);
+  WriteFileText(csv, "id;name\n1;Ann\n");
+  // The session there holds the logon of its command-line runs, which stays.
+  const std::string otherText =
+      "[Load]\r\nConvertType=ExcelToTable\r\nDestTable=payments\r\n[TargetDB]\r\nDatabase=/data/orders.db\r\n";
+  WriteFileText(other, otherText);
+  const std::string workbookBytes = ReadFileText(victim);
+  const std::string sqlFile = Work.File("out.sql");
+  bool sqlQuestionKept = false, logQuestionKept = false, replaceKept = false;
+  std::vector<std::string> enter;  // the button Enter pressed in each question
+  auto refused = [](const std::string& file) {
+    return "Tallowin: \"" + file + "\" is not a session file, so the session is not saved into it; the file stays "
+           "as it is. Please choose another file.";
+  };
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& target = ChooseSourceAndTable(wizard, Workbook, "customers");
+    target.rbSqlFile->setChecked(true);
+    target.edtSqlFile->SetFileName(csv);
+    target.NextButton()->click();  // the question is the user's next step
+    sqlQuestionKept = &PageOf<TSetTableDlg>(wizard) == &target;
+    target.edtSqlFile->SetFileName(sqlFile);
+    target.NextButton()->click();
+    auto& summary = PageOf<TSummaryDlg>(wizard);
+    summary.edtLogFile->SetFileName(victim);
+    summary.NextButton()->click();  // the question
+    logQuestionKept = &PageOf<TSummaryDlg>(wizard) == &summary;
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+    output.btnSaveConfig->click();  // the save dialog
+    output.btnClose->click();       // "Save changed session now?"
+  }));
+  User.OnModal([&](QWidget& question) { enter.push_back(PressEnter(question)); });
+  User.OnModal([&](QWidget& question) { enter.push_back(PressEnter(question)); });
+  AnswerStart();
+  // Save Session: the workbook chosen with "...", whose dialog asks to
+  // replace it; the CSV typed; the other session typed, and Enter at the
+  // question; then Cancel.
+  User.OnModal(Step([&](QWidget& save) {
+    auto& file = ChildOf<TFileNameEdit>(save, "edtSessionFile");
+    file.BrowseButton()->click();
+    if (file.FileName() != victim) throw std::runtime_error("the file dialog gave " + file.FileName());
+    ChildOf<QPushButton>(save, "BtnSave").click();
+    file.SetFileName(csv);
+    ChildOf<QPushButton>(save, "BtnSave").click();
+    file.SetFileName(other);
+    ChildOf<QPushButton>(save, "BtnSave").click();
+    replaceKept = save.isVisible();
+    ChildOf<QPushButton>(save, "BtnCancel").click();
+  }));
+  User.OnModal([&](QWidget& dialog) { ChooseInFileDialog(dialog, victim); });
+  User.OnModal([](QWidget& replace) { Answer(replace, QMessageBox::Yes); });  // the file dialog's own question
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });
+  User.OnModal([&](QWidget& question) { enter.push_back(PressEnter(question)); });
+  // Close: the session was never saved, so it is offered; the workbook is
+  // refused there too, and the other session replaced once agreed.
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::Yes); });
+  User.OnModal(Step([&](QWidget& save) {
+    auto& file = ChildOf<TFileNameEdit>(save, "edtSessionFile");
+    file.SetFileName(victim);
+    ChildOf<QPushButton>(save, "BtnSave").click();
+    file.SetFileName(other);
+    ChildOf<QPushButton>(save, "BtnSave").click();
+  }));
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });
+  User.OnModal([](QWidget& question) { Press(question, "OK"); });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_TRUE(sqlQuestionKept);
+  EXPECT_TRUE(logQuestionKept);
+  EXPECT_TRUE(replaceKept);
+  EXPECT_EQ(enter, (std::vector<std::string>{"Cancel", "Cancel", "Cancel"}));
+  EXPECT_TRUE(Has(User.Seen, "Tallowin: \"" + csv + "\" is not an SQL script. Replace it with the statements of the "
+                             "load? The file as it is now is kept as \"" + csv + ".bak\"."))
+      << ::testing::PrintToString(User.Seen);
+  EXPECT_TRUE(Has(User.Seen, "Tallowin: \"" + victim + "\" is not a log file. Add the log lines to its end?"));
+  EXPECT_EQ(std::count(User.Seen.begin(), User.Seen.end(), refused(victim)), 2) << ::testing::PrintToString(User.Seen);
+  EXPECT_TRUE(Has(User.Seen, refused(csv)));
+  EXPECT_EQ(std::count(User.Seen.begin(), User.Seen.end(),
+                       "Tallowin: \"" + other + "\" already holds a session. Replace it with this one?"),
+            2);
+  // The user's files are as they were; the session went where agreed.
+  EXPECT_EQ(ReadFileText(victim), workbookBytes);
+  EXPECT_EQ(ReadFileText(csv), "id;name\n1;Ann\n");
+  EXPECT_FALSE(std::filesystem::exists(csv + ".bak"));
+  std::string saved = ReadFileText(other);
+  EXPECT_NE(saved.find("SourceFile=" + Workbook), std::string::npos) << saved;
+  EXPECT_NE(saved.find("DestTable=customers"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("DestTable=payments"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("[TargetDB]"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Database=/data/orders.db"), std::string::npos) << saved;
+  EXPECT_EQ(ReadFileText(other + ".bak"), otherText);
+  EXPECT_TRUE(std::filesystem::exists(sqlFile));
+  std::string recent = ReadFileText(GetConfigFolder() + "saved_tasks.txt");
+  EXPECT_NE(recent.find(other), std::string::npos) << recent;
+  EXPECT_EQ(recent.find(victim), std::string::npos) << recent;
+  EXPECT_EQ(recent.find(csv), std::string::npos) << recent;
+}
+
+TEST_F(ProgramWindow, TheBatchFileDialogWritesNoLogonIntoAWorkbookAndAsksBeforeReplacingAScriptOfTheUsers) {
+  const std::string victim = Work.File("victim.xlsx"), session = Work.File("orders.xlf");
+  const std::string script = Work.File("orders.sh");
+  std::filesystem::copy_file(Workbook, victim);
+  const std::string workbookBytes = ReadFileText(victim);
+  WriteFileText(session, "[Load]\nConvertType=ExcelToTable\nSourceType=Excel\nDestType=Table\n");
+  WriteFileText(script, "#!/bin/bash\necho the user's own\n");
+  bool keptAfterCancel = false;
+  std::string enter;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain([](QWidget& main) { AsMain(main).actCreateBatchFile->trigger(); });
+  User.OnModal(Step([&](QWidget& dialog) {
+    ChildOf<TFileNameEdit>(dialog, "edtSessionFile").BrowseButton()->click();  // the workbook
+    ChildOf<QPushButton>(dialog, "BtnOK").click();                               // refused
+    ChildOf<TFileNameEdit>(dialog, "edtSessionFile").BrowseButton()->click();  // the session
+    ChildOf<QPushButton>(dialog, "BtnOK").click();                               // orders.sh: Enter
+    keptAfterCancel = dialog.isVisible() && ReadFileText(script) == "#!/bin/bash\necho the user's own\n";
+    ChildOf<QPushButton>(dialog, "BtnOK").click();  // orders.sh: OK
+  }));
+  User.OnModal([&](QWidget& files) { ChooseInFileDialog(files, victim); });
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });
+  User.OnModal([&](QWidget& files) { ChooseInFileDialog(files, session); });
+  User.OnModal([&](QWidget& question) { enter = PressEnter(question); });
+  User.OnModal([](QWidget& question) { Press(question, "OK"); });
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // "File ... Created."
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_TRUE(Has(User.Seen, "Tallowin: \"" + victim + "\" is not a session file, so the session is not saved into "
+                             "it; the file stays as it is. Please choose another file."))
+      << ::testing::PrintToString(User.Seen);
+  EXPECT_TRUE(Has(User.Seen, "Tallowin: \"" + script + "\" is not a batch file made by this program. Replace it?"));
+  EXPECT_EQ(enter, "Cancel");
+  EXPECT_TRUE(keptAfterCancel);
+  EXPECT_EQ(ReadFileText(victim), workbookBytes);
+  EXPECT_FALSE(std::filesystem::exists(Work.File("victim.sh")));
+  EXPECT_NE(ReadFileText(session).find("[TargetDB]"), std::string::npos);
+  EXPECT_NE(ReadFileText(script).find("session="), std::string::npos);
+}
+
+TEST_F(ProgramWindow, EditsNotPostedAndStatementsNotSavedAreAskedAboutBeforeATabOrTheLogonGoes) {
+  Exec(Database, "INSERT INTO customers VALUES (1, 'C1', 'Ann', 'Oslo', 1, '2000-01-01'), "
+                 "(2, 'C2', 'Bo', 'Rome', 2, '2000-01-02');");
+  const std::string select = "select id, name from customers order by id";
+  std::vector<std::string> questions;
+  int tabsAfterCancel = -1, tabsAfterPost = -1, tabsAfterLogoffCancel = -1, tabsAtEnd = -1;
+  bool pendingAfterCancel = false, loggedOnAfterCancel = false, loggedOffAtEnd = false;
+  std::vector<std::string> afterPost, afterDiscard;
+  auto queryTab = [&](TMainForm& window, const std::string& name) -> TSqlForm& {
+    window.actQuery->trigger();
+    auto* form = window.pgcChild->currentWidget()->findChild<TSqlForm*>();
+    if (!form) throw std::runtime_error("no SQL window");
+    // Typed, as a user does.
+    QTest::keyClicks(form->Editor(), QString::fromStdString(select));
+    form->Run();
+    TDataSetModel& model = *form->Grid()->Model();
+    if (!model.setData(model.index(0, 1), QString::fromStdString(name))) throw std::runtime_error("no edit");
+    return *form;
+  };
+  auto closeButton = [](TMainForm& window) {
+    QTabBar* bar = window.pgcChild->tabBar();
+    QWidget* side = bar->tabButton(bar->currentIndex(), QTabBar::RightSide);
+    auto* button = qobject_cast<QAbstractButton*>(side ? side : bar->tabButton(bar->currentIndex(), QTabBar::LeftSide));
+    if (!button) throw std::runtime_error("the tab has no close button");
+    return button;
+  };
+  auto note = [&](QWidget& box) { questions.push_back(dynamic_cast<QMessageBox&>(box).text().toStdString()); };
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    TSqlForm& form = queryTab(window, "Changed");
+    closeButton(window)->click();  // Post / Discard / Cancel: Enter
+    tabsAfterCancel = window.pgcChild->count();
+    pendingAfterCancel = form.Query().UpdatesPending();
+    closeButton(window)->click();  // Post, then the statements: Discard
+    tabsAfterPost = window.pgcChild->count();
+    afterPost = Rows(Database, "SELECT name FROM customers ORDER BY id");
+    queryTab(window, "Dropped");
+    window.actLogoff->trigger();  // Discard, then the statements: Cancel
+    tabsAfterLogoffCancel = window.pgcChild->count();
+    loggedOnAfterCancel = window.actLogoff->isEnabled();
+    window.actLogoff->trigger();  // the statements: Discard
+    tabsAtEnd = window.pgcChild->count();
+    loggedOffAtEnd = window.actLogon->isEnabled();
+    afterDiscard = Rows(Database, "SELECT name FROM customers ORDER BY id");
+  }));
+  User.OnModal([&](QWidget& box) {
+    note(box);
+    questions.push_back(PressEnter(box));
+  });
+  User.OnModal([&](QWidget& box) { Press(box, "Post"); });
+  User.OnModal([&](QWidget& box) {
+    note(box);
+    Press(box, "Discard");
+  });
+  User.OnModal([&](QWidget& box) { Press(box, "Discard"); });
+  User.OnModal([&](QWidget& box) { Press(box, "Cancel"); });
+  User.OnModal([&](QWidget& box) { Press(box, "Discard"); });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(questions, (std::vector<std::string>{
+                           "The grid of \"Query\" holds changed rows not posted to the database yet. Post them now?",
+                           "Cancel", "The statements typed in \"Query\" are not saved. Save them now?"}));
+  EXPECT_EQ(tabsAfterCancel, 1);
+  EXPECT_TRUE(pendingAfterCancel);
+  EXPECT_EQ(tabsAfterPost, 0);
+  EXPECT_EQ(afterPost, (std::vector<std::string>{"Changed", "Bo"}));
+  EXPECT_EQ(tabsAfterLogoffCancel, 1);
+  EXPECT_TRUE(loggedOnAfterCancel);
+  EXPECT_EQ(tabsAtEnd, 0);
+  EXPECT_TRUE(loggedOffAtEnd);
+  EXPECT_EQ(afterDiscard, (std::vector<std::string>{"Changed", "Bo"}));
+}
+
+TEST_F(ProgramWindow, ExitAsksAboutStatementsNotSavedAndCancelKeepsTheProgramOpen) {
+  std::vector<std::string> questions;
+  bool openAfterCancel = false;
+  std::string kept;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    window.actQuery->trigger();
+    auto* form = window.pgcChild->currentWidget()->findChild<TSqlForm*>();
+    if (!form) throw std::runtime_error("no SQL window");
+    QTest::keyClicks(form->Editor(), "select count(*) from customers");
+    window.actExit->trigger();  // Cancel
+    openAfterCancel = window.isVisible() && window.pgcChild->count() == 1;
+    kept = form->Editor()->toPlainText().toStdString();
+    window.actExit->trigger();  // Discard: the program ends
+  }));
+  User.OnModal([&](QWidget& box) {
+    questions.push_back(dynamic_cast<QMessageBox&>(box).text().toStdString());
+    Press(box, "Cancel");
+  });
+  User.OnModal([&](QWidget& box) { Press(box, "Discard"); });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(questions, (std::vector<std::string>{"The statements typed in \"Query\" are not saved. Save them now?"}));
+  EXPECT_TRUE(openAfterCancel);
+  EXPECT_EQ(kept, "select count(*) from customers");
+  EXPECT_EQ(User.Seen.size(), 4u) << ::testing::PrintToString(User.Seen);
+}
+
+TEST_F(ProgramWindow, EnterAtADestructiveQuestionKeepsTheTableAndTheRecord) {
+  Exec(Database, "INSERT INTO payments VALUES (1, 'P1', 'Ann', 'Oslo', 1, '2000-01-01');");
+  std::vector<std::string> enter;
+  bool recordKept = false;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    auto found = window.tvDB->findItems("payments", Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.size() != 1) throw std::runtime_error("payments is not in the tree");
+    window.tvDB->setCurrentItem(found.front());
+    ChildOf<QAction>(window, "mniDropTable").trigger();  // "Drop table payments?": Enter
+    window.actViewTableDataExecute();
+    auto* form = window.pgcChild->currentWidget()->findChild<TSqlForm*>();
+    if (!form) throw std::runtime_error("no table data");
+    form->Grid()->setCurrentIndex(form->Grid()->Model()->index(0, 0));
+    QTest::keyClick(form->Grid(), Qt::Key_Delete, Qt::ControlModifier);  // "Delete record?": Enter
+    recordKept = form->Grid()->Model()->rowCount() == 1 && !form->Query().UpdatesPending();
+  }));
+  User.OnModal([&](QWidget& box) { enter.push_back(PressEnter(box)); });
+  User.OnModal([&](QWidget& box) { enter.push_back(PressEnter(box)); });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(User.Seen, (std::vector<std::string>{"Logon - Tallowin", "Start a task - Tallowin",
+                                                 "Tallowin: Drop table payments?", "Tallowin: Delete record?"}));
+  EXPECT_EQ(enter, (std::vector<std::string>{"Cancel", "Cancel"}));
+  EXPECT_TRUE(recordKept);
+  EXPECT_EQ(Rows(Database, "SELECT count(*) FROM payments"), (std::vector<std::string>{"1"}));
+}
+
+TEST_F(ProgramWindow, TheExecuteSqlWindowOfCreateTableLetsTheKeyboardOutAndRunsWithCtrlEnter) {
+  std::string focusAfterTab, focusAfterBackTab, typedTab, caption;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain([](QWidget& main) { ChildOf<QAction>(main, "mniCreateTable").trigger(); });
+  User.OnModal(Step([](QWidget& dialog) {
+    ChildOf<QLineEdit>(dialog, "edtTableName").setText("made");
+    ChildOf<QToolButton>(dialog, "btnInsertColumn").click();
+    auto& columns = ChildOf<TStringGrid>(dialog, "grdColumns");
+    columns.SetCell(1, 1, "a");
+    columns.SetCell(2, 1, "integer");
+    ChildOf<QPushButton>(dialog, "OKBtn").click();
+  }));
+  User.OnModal(Step([&](QWidget& execute) {
+    auto& editor = ChildOf<QPlainTextEdit>(execute, "edtSql");
+    const QString sql = editor.toPlainText();
+    editor.setFocus();
+    QTest::keyClick(&editor, Qt::Key_Tab);
+    focusAfterTab = FocusedIn(execute);
+    QTest::keyClick(execute.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    focusAfterBackTab = FocusedIn(execute);
+    editor.moveCursor(QTextCursor::End);
+    QTest::keyClick(&editor, Qt::Key_Tab, Qt::ControlModifier);
+    typedTab = editor.toPlainText().mid(sql.size()).toStdString();
+    editor.setPlainText(sql);
+    caption = ChildOf<QPushButton>(execute, "BitBtn1").text().toStdString();
+    QTest::keyClick(&editor, Qt::Key_Return, Qt::ControlModifier);
+  }));
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(focusAfterTab, "BitBtn1");
+  EXPECT_EQ(focusAfterBackTab, "edtSql");
+  EXPECT_EQ(typedTab, "\t");
+  EXPECT_EQ(caption, "&Execute");
+  EXPECT_TRUE(Has(User.Seen, "Tallowin: Table made created.")) << ::testing::PrintToString(User.Seen);
+  EXPECT_EQ(Rows(Database, "SELECT count(*) FROM sqlite_master WHERE name = 'made'"), (std::vector<std::string>{"1"}));
+}
+
+TEST_F(ProgramWindow, EscapeAndTheWindowsCloseButtonAfterARunAskToSaveTheSessionAsCloseDoes) {
+  std::vector<std::string> asked;
+  auto runToTheEnd = [this](QWidget& wizard) {
+    auto& target = ChooseSourceAndTable(wizard, Workbook, "customers");
+    target.rbSqlFile->setChecked(true);
+    target.edtSqlFile->SetFileName(Work.File("out.sql"));
+    target.NextButton()->click();
+    return &RunFromSummary(wizard, Work.File("run.log"));
+  };
+  auto noteAndSayNo = [&](QWidget& question) {
+    asked.push_back(dynamic_cast<QMessageBox&>(question).text().toStdString());
+    Answer(question, QMessageBox::No);
+  };
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    runToTheEnd(wizard);
+    QTest::keyClick(wizard.focusWidget() ? wizard.focusWidget() : &wizard, Qt::Key_Escape);
+  }));
+  AnswerStart();
+  User.OnModal(noteAndSayNo);
+  User.OnMain([](QWidget& main) { AsMain(main).act1To1->trigger(); });
+  User.OnModal([](QWidget& type) { ChildOf<QPushButton>(type, "btnNext").click(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    runToTheEnd(wizard);
+    wizard.close();  // what the window's close button and Alt+F4 do
+  }));
+  AnswerStart();
+  User.OnModal(noteAndSayNo);
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  ASSERT_EQ(asked.size(), 2u) << ::testing::PrintToString(User.Seen);
+  for (const std::string& question : asked) EXPECT_EQ(question.rfind("Save changed session now?\n", 0), 0u) << question;
+  // Both wizards ended there.
+  EXPECT_EQ(User.Seen.back().rfind("Tallowin: Save changed session now?", 0), 0u) << User.Seen.back();
+}
+
+TEST_F(ProgramWindow, AFileThatIsNoDatabaseIsRefusedAtLogonAndNotRemembered) {
+  const std::string notADatabase = Work.File("notadb.xlsx");
+  std::filesystem::copy_file(Workbook, notADatabase);
+  QPointer<QWidget> form;
+  bool stayedOpen = false;
+  User.OnModal([&](QWidget& logon) {
+    form = &logon;
+    ChildOf<TFileNameEdit>(logon, "edtDatabaseFile").SetFileName(notADatabase);
+    ChildOf<QPushButton>(logon, "btnConnect").click();
+  });
+  User.OnModal([&](QWidget& message) {
+    Answer(message, QMessageBox::Ok);
+    QTimer::singleShot(0, form, [&] {
+      stayedOpen = form && form->isVisible();
+      ChildOf<TFileNameEdit>(*form, "edtDatabaseFile").SetFileName(Database);
+      ChildOf<QPushButton>(*form, "btnConnect").click();
+    });
+  });
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  std::string title;
+  User.OnMain([&](QWidget& main) { title = main.windowTitle().toStdString(); });
+
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(User.Seen.size(), 3u) << ::testing::PrintToString(User.Seen);
+  EXPECT_EQ(User.Seen[1].rfind("Tallowin: " + notADatabase + " is not an SQLite database", 0), 0u) << User.Seen[1];
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(title, "Tallowin");
+  EXPECT_EQ(RememberedText(GetConfigFolder()).find("notadb"), std::string::npos);
+  // Nothing was written into it either.
+  EXPECT_EQ(ReadFileText(notADatabase), ReadFileText(Workbook));
+}
+
+// Another program holds a write lock on the database file: the test's own
+// connection, with a transaction open, until the test lets go.
+class TFileLock {
+public:
+  explicit TFileLock(const std::string& database) {
+    sqlite3_open(database.c_str(), &FDb);
+    Take();
+  }
+  ~TFileLock() {
+    Release();
+    sqlite3_close(FDb);
+  }
+  void Take() {
+    if (!FHeld) FHeld = sqlite3_exec(FDb, "BEGIN IMMEDIATE; INSERT INTO payments (id, code) VALUES (99, 'x');", nullptr,
+                                     nullptr, nullptr) == SQLITE_OK;
+  }
+  void Release() {
+    if (FHeld) sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    FHeld = false;
+  }
+  bool Held() const { return FHeld; }
+
+private:
+  sqlite3* FDb = nullptr;
+  bool FHeld = false;
+};
+
+TEST_F(ProgramWindow, ADatabaseFileAnotherProgramHoldsKeepsTheWindowPaintedAndIsNamedAsTheCause) {
+  TFileLock lock(Database);
+  ASSERT_TRUE(lock.Held());
+  bool paintedWhileWaiting = false, insertedAfterRelease = false, ran = false;
+  std::string loadBox, dropBox, memo;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& target = ChooseSourceAndTable(wizard, Workbook, "customers");
+    target.NextButton()->click();
+    RunFromSummary(wizard, Work.File("run.log")).btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([&](QWidget& message) {
+    loadBox = dynamic_cast<QMessageBox&>(message).text().toStdString();
+    Answer(message, QMessageBox::Ok);
+  });
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the session?
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    auto found = window.tvDB->findItems("payments", Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.size() != 1) throw std::runtime_error("payments is not in the tree");
+    window.tvDB->setCurrentItem(found.front());
+    ChildOf<QAction>(window, "mniDropTable").trigger();
+  }));
+  User.OnModal([](QWidget& question) { Press(question, "OK"); });
+  User.OnModal([&](QWidget& message) {
+    dropBox = dynamic_cast<QMessageBox&>(message).text().toStdString();
+    Answer(message, QMessageBox::Ok);
+  });
+  User.OnMain(Step([&](QWidget& main) {
+    // The user waits with the window for the statement.
+    User.Pause(true);
+    TMainForm& window = AsMain(main);
+    window.actQuery->trigger();
+    auto* form = window.pgcChild->currentWidget()->findChild<TSqlForm*>();
+    if (!form) throw std::runtime_error("no SQL window");
+    form->Editor()->SetText("insert into customers (id, code) values (7, 'C7')");
+    // Posted now, run while the statement waits for the lock: the window
+    // handles its events meanwhile. The other program then lets go.
+    QTimer::singleShot(0, &window, [&] {
+      paintedWhileWaiting = !ran;
+      lock.Release();
+    });
+    form->Run();
+    ran = true;
+    memo = form->InfoText();
+    insertedAfterRelease = Rows(Database, "SELECT code FROM customers WHERE id = 7") == std::vector<std::string>{"C7"};
+    User.Pause(false);
+  }));
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  const std::string cause = "another program is using the database file " + Database + "; close it or wait, then run again.";
+  EXPECT_NE(loadBox.find(cause), std::string::npos) << loadBox;
+  EXPECT_NE(loadBox.find("Another program is using the database file: close it or wait, then load again."),
+            std::string::npos)
+      << loadBox;
+  EXPECT_EQ(loadBox.find("Correct the workbook"), std::string::npos) << loadBox;
+  EXPECT_EQ(dropBox, "database is locked: " + cause);
+  EXPECT_TRUE(paintedWhileWaiting);
+  EXPECT_TRUE(insertedAfterRelease) << memo;
+  EXPECT_EQ(Rows(Database, "SELECT count(*) FROM customers"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(Rows(Database, "SELECT count(*) FROM payments"), (std::vector<std::string>{"0"}));
 }

@@ -83,11 +83,22 @@ TEST_F(SessionSave, TheFileCheckCompletesOrRefusesTheName) {
     std::string Name;     // the edit's name afterwards
   };
   std::string missing = Env.Folder.File("no such folder/s.xlf");
+  // Files there before: a CSV, one of another extension, a session (replaced
+  // once agreed: the scripted user agrees).
+  std::string csv = Env.Folder.File("data.csv"), notes = Env.Folder.File("notes.xlf"), other = Env.Folder.File("other.xlf");
+  WriteFileText(csv, "id;name\n1;Ann\n");
+  WriteFileText(notes, "to do: load the orders\n");
+  WriteFileText(other, "[Load]\r\nConvertType=ExcelToTable\r\n");
   const std::vector<TCase> cases = {
       {"   ", "Please choose/enter Sessoin file.", "   "},
       {"my load", "", GetConfigFolder() + "my_load.xlf"},
       {Env.Folder.File("orders"), "", Env.Folder.File("orders.xlf")},
-      {Env.Folder.File("orders.session"), "", Env.Folder.File("orders.session")},
+      {Env.Folder.File("orders.session"),
+       "A session file ends with .xlf, and \"" + Env.Folder.File("orders.session") + "\" does not.",
+       Env.Folder.File("orders.session")},
+      {csv, "\"" + csv + "\" is not a session file, so the session is not saved into it", csv},
+      {notes, "\"" + notes + "\" is not a session file", notes},
+      {other, "", other},
       {missing, "Can not create Session file \"" + missing + "\": ", missing},
   };
   for (const TCase& c : cases) {
@@ -101,6 +112,10 @@ TEST_F(SessionSave, TheFileCheckCompletesOrRefusesTheName) {
     if (c.Message.empty()) {
       EXPECT_TRUE(Env.Prompter.Messages().empty()) << c.Typed;
       EXPECT_TRUE(fs::exists(c.Name)) << c.Typed;
+      // Another session there is the user's question, with Cancel as its default.
+      bool asked = !Env.Prompter.Questions().empty() && Env.Prompter.Questions()[0].CancelIsDefault &&
+                   Env.Prompter.Questions()[0].Text == "\"" + other + "\" already holds a session. Replace it with this one?";
+      EXPECT_EQ(asked, c.Typed == other) << c.Typed;
       continue;
     }
     ASSERT_EQ(Env.Prompter.Messages().size(), 1u) << c.Typed;
@@ -112,6 +127,10 @@ TEST_F(SessionSave, TheFileCheckCompletesOrRefusesTheName) {
       EXPECT_GT(shown.size(), c.Message.size() + std::string(", please select another file.").size()) << shown;
     }
   }
+  // What was refused is as it was, and no file was made for it.
+  EXPECT_EQ(ReadFileText(csv), "id;name\n1;Ann\n");
+  EXPECT_EQ(ReadFileText(notes), "to do: load the orders\n");
+  EXPECT_FALSE(fs::exists(Env.Folder.File("orders.session")));
 }
 
 TEST_F(SessionSave, ABareNameIsSavedInTheConfigFolder) {

@@ -323,6 +323,34 @@ TEST(Wizard, StopEndsTheRunAndOnlyStopWorksWhileItRuns) {
   EXPECT_TRUE(walk.Wizard->Close());
 }
 
+TEST(Wizard, OnlyALoadThatEmptiesTheTableFirstHasCancelAsTheDefaultOfStartConverting) {
+  TUiEnvironment env(DacTargetNamed("SQLite"));
+  TWalk walk(env, "Orders_Sheet");
+  walk.StartAndGoTo(1);
+  struct TCase {
+    const char* LoadType;
+    bool SqlFile;
+    bool CancelIsDefault;
+  };
+  for (const TCase& c : {TCase{"Append", false, false}, TCase{"Replace", false, true}, TCase{"Replace", true, false}}) {
+    walk.Target()->cbbLoadType->setCurrentText(c.LoadType);
+    (c.SqlFile ? walk.Target()->rbSqlFile : walk.Target()->rbDatabaseTable)->setChecked(true);
+    walk.Target()->edtSqlFile->SetFileName(env.Folder.File("out.sql"));
+    walk.Target()->NextButton()->click();
+    walk.SetLogFile();
+    env.Prompter.Push("0");  // nothing runs
+    walk.Summary()->NextButton()->click();
+    walk.WaitForRun();
+    ASSERT_FALSE(env.Prompter.Questions().empty());
+    EXPECT_EQ(env.Prompter.Questions().back().Text, "Start Converting?") << c.LoadType;
+    EXPECT_EQ(env.Prompter.Questions().back().CancelIsDefault, c.CancelIsDefault) << c.LoadType << c.SqlFile;
+    walk.Output()->BackButton()->click();
+    walk.Summary()->BackButton()->click();
+  }
+  EXPECT_TRUE(walk.Rows().empty());
+  walk.Wizard->Close();
+}
+
 TEST(Wizard, CloseRightAfterStopEndsTheWizardOnceTheRunHasEnded) {
   TUiEnvironment env(DacTargetNamed("SQLite"));
   TWalk walk(env, "Orders_Sheet");
