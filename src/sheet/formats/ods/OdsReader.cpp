@@ -252,6 +252,14 @@ void TsSpreadOpenDocReader::ApplyStyleToCell(TCell* cell, int styleIndex) {
 
 double TsSpreadOpenDocReader::DateOffset() const { return FNullDate; }
 
+// An elapsed format, also one of several sections ('[h]:mm;-[h]:mm', whose
+// kind is no time interval): its durations count from 0, never from the
+// null date.
+bool TsSpreadOpenDocReader::IsElapsedFormat(const TsCellFormat& format) const {
+  return format.NumberFormat == nfTimeInterval ||
+         IsTimeIntervalFormat(FWorkbook.NumberFormatAt(format.NumberFormatIndex));
+}
+
 // --- the package ---
 
 void TsSpreadOpenDocReader::ReadFile(const std::string& fileName, std::string_view password,
@@ -912,7 +920,7 @@ void TsSpreadOpenDocReader::StoreCell(uint32_t row, uint32_t col, int style, con
     cell = FSheet->ObtainCell(row, col);
     ApplyStyleToCell(cell, style);
     const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
-    const bool interval = fmt->NumberFormat == nfTimeInterval;
+    const bool interval = IsElapsedFormat(*fmt);
     double v = 0;
     if (!ReadDateTimeValue(a, interval, v))
       StoreUnreadableDateTime(cell, a, content);
@@ -1007,15 +1015,17 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
     double v = 0;
     if (!TryNumberValue(a.Value, v)) {
       StoreUnreadableValue(cell, a.Value, "is no number", content);
-    } else if (IsDateTimeKind(fmt->NumberFormat)) {
-      if (fmt->NumberFormat != nfTimeInterval && v >= 1.0) v += DateOffset();
+    } else if (IsDateTimeKind(fmt->NumberFormat) ||
+               IsDateOrTimeFormat(FWorkbook.NumberFormatAt(fmt->NumberFormatIndex))) {
+      // As a value cell's: a date format of several sections too ('yyyy-mm-dd;@').
+      if (!IsElapsedFormat(*fmt) && v >= 1.0) v += DateOffset();
       FSheet->SetCellDateTime(cell, v);
     } else {
       FSheet->SetCellNumber(cell, v);
     }
   } else if (type == "date" || type == "time") {
     double v = 0;
-    if (ReadDateTimeValue(a, fmt->NumberFormat == nfTimeInterval, v)) FSheet->SetCellDateTime(cell, v);
+    if (ReadDateTimeValue(a, IsElapsedFormat(*fmt), v)) FSheet->SetCellDateTime(cell, v);
     else StoreUnreadableDateTime(cell, a, content);
   } else if (type == "string" && a.CalcValueType != "error") {
     // The result as the file states it, else as its paragraphs show it

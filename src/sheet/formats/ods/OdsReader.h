@@ -168,6 +168,7 @@ private:
   void StoreUnreadableValue(TCell* cell, std::string_view written, std::string_view problem,
                             const TCellContent& content);
   double DateOffset() const;
+  bool IsElapsedFormat(const TsCellFormat& format) const;
   void ApplyColWidths();
   void ApplyTableStyle(std::string_view styleName);
   void ReadSettings(pugi::xml_node settings);

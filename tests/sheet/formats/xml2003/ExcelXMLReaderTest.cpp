@@ -52,10 +52,11 @@ const TKnownDifference KnownDifferences[] = {
     // as "0".
     {"excel-values-Formats.csv", 1, 2, "-1234.5678"},
     // LibreOffice's import drops the time of every DateTime value and
-    // cannot read a date without a time; the file's values are these.
+    // cannot read a date without a time; the file's values are these (13:45:30.5
+    // rounded at the seconds the format shows).
     {"excel-values-Formats.csv", 19, 1, "2024-03-05 13:45:30"},
     {"excel-values-Formats.csv", 20, 1, "2024-03-05 13:45:30"},
-    {"excel-values-Formats.csv", 21, 1, "2024-03-05 13:45:30"},
+    {"excel-values-Formats.csv", 21, 1, "2024-03-05 13:45:31"},
     {"excel-values-Formats.csv", 22, 1, "2024-03-05 13:45:00"},
     {"excel-values-Formats.csv", 23, 1, "2024-03-05 00:00:00"},
     // LibreOffice cannot read back the formulas it wrote in its own
