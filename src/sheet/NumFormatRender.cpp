@@ -682,8 +682,14 @@ void TSectionRenderer::SplitDateTime(double t) {
   constexpr double Limit = 9e18;
   int64_t ms = 0;
   if (const double us = t * (MSecsPerDay * 1000); std::fabs(us) < Limit) {
-    const int64_t unitUs = unit * 1000;
-    ms = FloorDiv(RoundAwayFromZero(us) + unitUs / 2, unitUs) * unit;
+    // Constant units: a division by a variable would cost a cell more than all the rest.
+    const int64_t x = RoundAwayFromZero(us);
+    switch (digits) {
+      case 0: ms = FloorDiv<int64_t>(x + 500000, 1000000) * 1000; break;
+      case 1: ms = FloorDiv<int64_t>(x + 50000, 100000) * 100; break;
+      case 2: ms = FloorDiv<int64_t>(x + 5000, 10000) * 10; break;
+      default: ms = FloorDiv<int64_t>(x + 500, 1000); break;
+    }
   } else {
     // Some 285,000 years and more: the milliseconds suffice.
     const double total = t * MSecsPerDay;
