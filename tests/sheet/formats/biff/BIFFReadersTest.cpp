@@ -461,12 +461,19 @@ TEST(BIFF2ReaderTest, EveryCellKindShowsItsText) {
   for (const auto& c : cases) EXPECT_EQ(Text(s, c.Row, c.Col), c.Shown) << c.Row << "," << c.Col;
 }
 
+// Dates of NUMBER and INTEGER records count from 1904-01-01; elapsed times,
+// also of two sections, from 0.
 TEST(BIFF2ReaderTest, DateSystemOf1904IsHonoured) {
-  const std::string file = BOF2() + Record(0x0022, LE16(1)) + Format2("yyyy-mm-dd") + XF2(0) +
-                           Record(0x0003, Cell2(0, 0, 0) + LEDouble(1)) + EOFRecord();
+  const std::string file = BOF2() + Record(0x0022, LE16(1)) + Format2("yyyy-mm-dd") + Format2("[h]:mm;-[h]:mm") +
+                           XF2(0) + XF2(1) + Record(0x0003, Cell2(0, 0, 0) + LEDouble(1)) +
+                           Record(0x0002, Cell2(0, 1, 0) + LE16(2)) + Record(0x0003, Cell2(0, 2, 1) + LEDouble(2.75)) +
+                           Record(0x0002, Cell2(0, 3, 1) + LE16(2)) + EOFRecord();
   TsWorkbook workbook;
   ReadBytesWith<TsSpreadBIFF2Reader>(workbook, file);
   EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 0), "1904-01-02");
+  EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 1), "1904-01-03");
+  EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 2), "66:00");
+  EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 3), "48:00");
 }
 
 // A ROW record without cell attributes is 13 bytes long; as the last record
