@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "biff/BIFFTestSupport.h"
+#include "sheet/formats/biff/BIFF5Reader.h"
 #include "sheet/formats/biff/BIFF8Reader.h"
 #include "sheet/formats/ods/OdsReader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
@@ -21,13 +22,20 @@ namespace {
 const std::string Dir = TALLOWIN_TEST_DATA "/numformat-files/";
 using TTable = std::vector<std::vector<std::string>>;
 
-// Reads a fixture with the reader its extension names; the sheets' texts.
+// The fixture <stem>.<ext>; the container "95" is the Excel 95 file <stem>-95.xls.
+std::string FixtureFile(const std::string& stem, const std::string& ext) {
+  return ext == "95" ? stem + "-95.xls" : stem + "." + ext;
+}
+
+// Reads a fixture with the reader its extension names (Excel 95 for a name
+// ending in -95.xls); the sheets' texts.
 std::vector<TTable> ShownSheets(const std::string& file) {
   TsWorkbook workbook;
   workbook.FormatSettings() = TFormatSettings::Iso();
   const std::string bytes = ReadFileText(Dir + file);
   const std::string ext = file.substr(file.rfind('.') + 1);
-  if (ext == "xlsx") ReadBytesWith<TsSpreadOOXMLReader>(workbook, bytes);
+  if (file.ends_with("-95.xls")) ReadBytesWith<TsSpreadBIFF5Reader>(workbook, bytes);
+  else if (ext == "xlsx") ReadBytesWith<TsSpreadOOXMLReader>(workbook, bytes);
   else if (ext == "xls") ReadBytesWith<TsSpreadBIFF8Reader>(workbook, bytes);
   else if (ext == "ods") ReadBytesWith<TsSpreadOpenDocReader>(workbook, bytes);
   else ReadBytesWith<TsSpreadExcelXMLReader>(workbook, bytes);
@@ -60,7 +68,7 @@ void ExpectSheetAsExported(const std::string& stem, std::initializer_list<const 
                            const std::string& sheet) {
   for (const std::string ext : exts) {
     SCOPED_TRACE(ext);
-    const std::vector<TTable> sheets = ShownSheets(stem + "." + ext);
+    const std::vector<TTable> sheets = ShownSheets(FixtureFile(stem, ext));
     ASSERT_EQ(sheets.size(), 1u);
     ExpectTables(sheets[0], Exported(stem + "-" + ext + "-" + sheet + ".csv"));
   }
@@ -85,23 +93,24 @@ const TCellAt RoundedWhereLibreOfficeCuts[] = {
 }  // namespace
 
 // '[ss].000', '[s].00' and '[ss].0' show the elapsed seconds and their
-// decimals, also of negative values, in xlsx, xls and Excel 2003 XML.
-// LibreOffice cannot read these formats, so the texts are Gnumeric's.
+// decimals, also of negative values, in xlsx, xls, Excel 95 and Excel 2003
+// XML. LibreOffice cannot read these formats, so the texts are Gnumeric's.
 TEST(TimeFormatFixturesTest, ElapsedSecondsWithDecimals) {
-  ExpectSheetAsExported("seconds", {"xlsx", "xls", "xml"}, "Seconds");
+  ExpectSheetAsExported("seconds", {"xlsx", "xls", "95", "xml"}, "Seconds");
 }
 
 // Negative elapsed times keep their minus, negative serials count back from
 // the base date, values round at the smallest unit of seconds shown, an
 // AM/PM marker before the hour makes a 12-hour clock, and exponents with '#'
-// and '?' digits are scientific: in xlsx, xls, ods and Excel 2003 XML. The
-// Excel 2003 XML file holds the workbook of times.xlsx and shows its texts.
+// and '?' digits are scientific: in xlsx, xls, Excel 95, ods and Excel 2003
+// XML. The Excel 2003 XML file holds the workbook of times.xlsx and shows its
+// texts.
 TEST(TimeFormatFixturesTest, TimesDatesAndExponentsShowAsProduced) {
   const TTable gnumericTimes = Exported("times-gnumeric-Times.csv");
-  for (const char* ext : {"xlsx", "xls", "ods", "xml"}) {
+  for (const std::string ext : {"xlsx", "xls", "95", "ods", "xml"}) {
     SCOPED_TRACE(ext);
-    const std::string shownAs = std::string("times-") + (std::string(ext) == "xml" ? "xlsx" : ext);
-    const std::vector<TTable> sheets = ShownSheets(std::string("times.") + ext);
+    const std::string shownAs = "times-" + (ext == "xml" ? "xlsx" : ext);
+    const std::vector<TTable> sheets = ShownSheets(FixtureFile("times", ext));
     ASSERT_EQ(sheets.size(), 2u);
     TTable times = Exported(shownAs + "-Times.csv");
     for (const TCellAt& at : RoundedWhereLibreOfficeCuts) {
@@ -114,8 +123,9 @@ TEST(TimeFormatFixturesTest, TimesDatesAndExponentsShowAsProduced) {
 }
 
 // In a 1904 workbook an elapsed format of two sections ('[h]:mm;-[h]:mm',
-// '[h]:mm;@') counts from 0 as the one-section form does, in xlsx, xls and
-// ods; dates of both forms count from 1904-01-01, negative ones backwards.
+// '[h]:mm;@') counts from 0 as the one-section form does, in xlsx, xls,
+// Excel 95 and ods; dates of both forms count from 1904-01-01, negative ones
+// backwards.
 TEST(TimeFormatFixturesTest, ElapsedFormatsOfTwoSectionsInA1904Workbook) {
-  ExpectSheetAsExported("elapsed1904", {"xlsx", "xls", "ods"}, "Elapsed");
+  ExpectSheetAsExported("elapsed1904", {"xlsx", "xls", "95", "ods"}, "Elapsed");
 }

@@ -6,26 +6,30 @@ their producers show for them.
   '[s].00', '[ss].0') beside the forms with minutes and hours, also of
   negative values. LibreOffice cannot read these formats (it shows the
   number), so Gnumeric shows them and writes seconds.xls (Excel 97-2003);
-  seconds.xml is the same sheet in the form Excel writes Excel 2003 XML.
+  seconds.xml is the same sheet in the form Excel writes Excel 2003 XML,
+  seconds-95.xls Gnumeric's Excel 95 file of it.
 - times.xlsx (openpyxl): negative elapsed times, negative serials under date
   and clock formats, date-times near the next second, minute and day under
   formats with and without seconds, AM/PM markers before the hour (sheet
   "Times"), and exponents written with '#' and '?' digits (sheet
-  "Exponents"). LibreOffice turns it into times.xls and times.ods; times.xml
+  "Exponents"). LibreOffice turns it into times.xls and times.ods, Gnumeric
+  into times-95.xls (Excel 95, which LibreOffice no longer writes); times.xml
   is the same workbook in the form Excel writes Excel 2003 XML (LibreOffice's
   own Excel 2003 XML export writes these formats as "Short Time" and the
   like, so it cannot serve).
 - elapsed1904.xlsx (openpyxl): a workbook of the 1904 date system with
   elapsed formats of one and of two sections ('[h]:mm;-[h]:mm', '[h]:mm;@')
   and a date format, of positive, negative and small values; LibreOffice
-  turns it into elapsed1904.xls and elapsed1904.ods.
+  turns it into elapsed1904.xls and elapsed1904.ods, Gnumeric into
+  elapsed1904-95.xls.
 
 The expected texts: LibreOffice exports each .xlsx, .xls and .ods "as shown"
-as CSV (<file>-<ext>-<sheet>.csv); times.xml holds the workbook of
-times.xlsx and shows its texts (LibreOffice's Excel 2003 XML import loses
-custom formats). Gnumeric exports seconds.* as shown
-(seconds-<ext>-Seconds.csv) and, as a second opinion, times.xlsx
-(times-gnumeric-<sheet>.csv). Gnumeric writes its minus signs as U+2212.
+as CSV (<file>-<ext>-<sheet>.csv; <file>-95-<sheet>.csv of the Excel 95
+files); times.xml holds the workbook of times.xlsx and shows its texts
+(LibreOffice's Excel 2003 XML import loses custom formats). Gnumeric exports
+seconds.* as shown (seconds-<ext>-Seconds.csv, seconds-95-Seconds.csv) and,
+as a second opinion, times.xlsx (times-gnumeric-<sheet>.csv). Gnumeric
+writes its minus signs as U+2212.
 
 Needs openpyxl, LibreOffice and Gnumeric (Debian: python3-openpyxl
 libreoffice-calc-nogui gnumeric), which only the machine that makes the
@@ -209,6 +213,8 @@ def main():
         gnumeric_csv(path("seconds.xlsx"), ["Seconds"], "seconds-xlsx", env)
         gnumeric_csv(path("seconds.xls"), ["Seconds"], "seconds-xls", env)
         gnumeric_csv(path("seconds.xml"), ["Seconds"], "seconds-xml", env, "Gnumeric_Excel:excel_xml")
+        run(["ssconvert", "-T", "Gnumeric_Excel:excel_biff7", path("seconds.xlsx"), path("seconds-95.xls")], env)
+        gnumeric_csv(path("seconds-95.xls"), ["Seconds"], "seconds-95", env)
 
         sheets = [("Times", TIMES), ("Exponents", EXPONENTS)]
         names = [s for s, _ in sheets]
@@ -216,15 +222,20 @@ def main():
         lo_convert(path("times.xlsx"), "xls:MS Excel 97", "xls", work, env)
         lo_convert(path("times.xlsx"), "ods", "ods", work, env)
         write_excel_xml(path("times.xml"), sheets, ["Times"])
+        run(["ssconvert", "-T", "Gnumeric_Excel:excel_biff7", path("times.xlsx"), path("times-95.xls")], env)
         for ext in ("xlsx", "xls", "ods"):
             lo_csv(path("times." + ext), names, "times-" + ext, work, env)
+        lo_csv(path("times-95.xls"), names, "times-95", work, env)
         gnumeric_csv(path("times.xlsx"), names, "times-gnumeric", env)
 
         write_xlsx(path("elapsed1904.xlsx"), [("Elapsed", ELAPSED_1904)], CALENDAR_MAC_1904)
         lo_convert(path("elapsed1904.xlsx"), "xls:MS Excel 97", "xls", work, env)
         lo_convert(path("elapsed1904.xlsx"), "ods", "ods", work, env)
+        run(["ssconvert", "-T", "Gnumeric_Excel:excel_biff7", path("elapsed1904.xlsx"), path("elapsed1904-95.xls")],
+            env)
         for ext in ("xlsx", "xls", "ods"):
             lo_csv(path("elapsed1904." + ext), ["Elapsed"], "elapsed1904-" + ext, work, env)
+        lo_csv(path("elapsed1904-95.xls"), ["Elapsed"], "elapsed1904-95", work, env)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
