@@ -1,5 +1,6 @@
 #include "sheet/SpreadReader.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -152,6 +153,32 @@ void TsCustomSpreadReader::StoreNumberAsText(TsWorksheet& sheet, TCell* cell, do
   char buf[GeneralNumberBufSize];
   const size_t n = FormatGeneralNumberTo(buf, value, FWorkbook.FormatSettings().DecimalSeparator);
   sheet.SetCellText(cell, std::string_view(buf, n));
+}
+
+namespace {
+
+// The text is a finite number and nothing else.
+bool IsFiniteNumberText(std::string_view text, double& number) {
+  const char* end = text.data() + text.size();
+  const auto [p, ec] = std::from_chars(text.data(), end, number);
+  return !text.empty() && ec == std::errc() && p == end && std::isfinite(number);
+}
+
+}  // namespace
+
+void TsCustomSpreadReader::StoreBooleanText(TsWorksheet& sheet, TCell* cell, std::string_view text, bool anyNumber) {
+  double number = 0;
+  if (text == "1" || SameText(text, "true")) {
+    sheet.SetCellBoolean(cell, true);
+  } else if (text == "0" || SameText(text, "false")) {
+    sheet.SetCellBoolean(cell, false);
+  } else if (anyNumber && IsFiniteNumberText(text, number)) {
+    sheet.SetCellBoolean(cell, number != 0);
+  } else {
+    FWorkbook.LogErrorFormatted("Error reading cell %s!%s: \"%s\" is no boolean value; the cell is left empty.",
+                                sheet.Name(), FormatCellAddress(cell->Row, cell->Col, rfAllRel), text);
+    sheet.SetCellBlank(cell);
+  }
 }
 
 void TsCustomSpreadReader::NormalizeColumns(TsWorksheet& sheet) {

@@ -111,6 +111,11 @@ public:
   // General number (15 significant digits, the workbook's decimal
   // separator), whatever text the file writes beside it.
   void StoreNumberAsText(TsWorksheet& sheet, TCell* cell, double value);
+  // A boolean as a file writes it: "1" and "0", "true" and "false" in any
+  // letter case; with anyNumber, as Excel reads its files, every number
+  // other than 0 is TRUE. Any other text leaves the cell empty, and the log
+  // names it.
+  void StoreBooleanText(TsWorksheet& sheet, TCell* cell, std::string_view text, bool anyNumber);
 
   bool IsVirtualMode() const { return FIsVirtualMode; }
   // Caps on package members and XML parts (from DefaultReadLimits).

@@ -146,7 +146,13 @@ public:
   // Each writer does nothing for no cell; the "At" variants obtain the cell
   // first. Writing a value removes the cell's formula unless the workbook
   // holds formulas (HoldFormulas), as readers do around a cached result.
+  // A NUL character of the text is left out, and the log names the cell:
+  // it ends a text in C and in the databases' clients (SQLite keeps such a
+  // text as a blob, PostgreSQL refuses the row).
   void SetCellText(TCell* cell, std::string_view text, const TsRichTextParams& runs = {});
+  // Logs that characters of the cell's text that no database keeps (NUL,
+  // half a UTF-16 pair) were left out.
+  void LogDroppedCharacters(const TCell& cell, bool nul, bool surrogate);
   TCell* SetCellTextAt(uint32_t row, uint32_t col, std::string_view text, const TsRichTextParams& runs = {});
   void SetCellNumber(TCell* cell, double value);
   TCell* SetCellNumberAt(uint32_t row, uint32_t col, double value);

@@ -2,6 +2,7 @@
 // display text every cell reaches a database as, and typed entry of a text.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/DateUtils.h"
 #include "app/FormatSettings.h"
@@ -90,8 +91,38 @@ void TsWorksheet::ClearNumberFormat(TCell& cell, bool setKind) {
 
 // --- values ---
 
+void TsWorksheet::LogDroppedCharacters(const TCell& cell, bool nul, bool surrogate) {
+  if (!nul && !surrogate) return;
+  FWorkbook->LogErrorFormatted("Error reading cell %s!%s: its text holds %s, which %s left out.", Name(),
+                               FormatCellAddress(cell.Row, cell.Col, rfAllRel),
+                               nul && surrogate ? "a NUL character and half of a UTF-16 surrogate pair"
+                               : nul            ? "a NUL character"
+                                                : "half of a UTF-16 surrogate pair",
+                               nul && surrogate ? "are" : "is");
+}
+
 void TsWorksheet::SetCellText(TCell* cell, std::string_view text, const TsRichTextParams& runs) {
   if (!cell) return;
+  if (text.find('\0') != std::string_view::npos) {
+    // Rare: the text without its NULs, and the runs moved back by the NULs
+    // before them (runs count characters from 1).
+    std::string kept;
+    kept.reserve(text.size());
+    std::vector<int32_t> nulAt;  // character positions of the NULs
+    int32_t chars = 0;
+    for (const char ch : text) {
+      if (ch == '\0') nulAt.push_back(chars);
+      else kept += ch;
+      if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++chars;
+    }
+    TsRichTextParams moved = runs;
+    for (TsRichTextParam& run : moved)
+      run.FirstIndex -= static_cast<int32_t>(
+          std::lower_bound(nulAt.begin(), nulAt.end(), run.FirstIndex - 1) - nulAt.begin());
+    LogDroppedCharacters(*cell, true, false);
+    SetCellText(cell, kept, moved);
+    return;
+  }
   std::string linkText;
   if (text.empty() && cell->Flags.Contains(flHyperlink)) {
     if (const TsHyperlink* h = FHyperlinks.FindItem(cell->Row, cell->Col)) {

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr TsTextRef NoRef = 0xFFFFFFFF;
+constexpr TsTextRef NulRef = 0xFFFFFFFE;  // a shared string holding a NUL
 
 constexpr unsigned char URLMonikerId[16] = {0xE0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,
                                             0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B};
@@ -265,11 +266,17 @@ void TsSpreadBIFF8Reader::ReadLabelSST() {
         Format("Index %d in SST out of range (0-%d).", index, static_cast<int64_t>(FSST.size()) - 1));
   TCell* cell = AddCell(row, col);
   const TsBIFFSharedString& entry = FSST[index];
+  TsTextRef* ref = nullptr;
   if (entry.Runs.empty() && !entry.Text.empty() && cell->ContentKind == ckEmpty && cell->Flags.Empty()) {
-    // Each shared string is stored once in the workbook's text table.
-    TsTextRef& ref = FSSTRefs[index];
-    if (ref == NoRef) ref = FWorkbook.SharedStrings().Add(entry.Text);
-    FWorksheet->StoreCellTextRef(*cell, ref);
+    // Each shared string is stored once in the workbook's text table; one
+    // with a NUL goes the way of every text, which leaves the NUL out and
+    // names the cell.
+    ref = &FSSTRefs[index];
+    if (*ref == NoRef)
+      *ref = entry.Text.find('\0') == std::string::npos ? FWorkbook.SharedStrings().Add(entry.Text) : NulRef;
+  }
+  if (ref && *ref != NulRef) {
+    FWorksheet->StoreCellTextRef(*cell, *ref);
   } else {
     FWorksheet->SetCellText(cell, entry.Text, MapRuns(entry.Runs));
   }

@@ -1,6 +1,7 @@
 #include "sheet/formats/ods/OdsReader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -126,6 +127,56 @@ bool TryIsoDateTime(std::string_view t, double& v, int64_t& year) {
           86400.0;
   year = y;
   return true;
+}
+
+// An ISO 8601 duration as LibreOffice and others write a time cell:
+// "[-]P[nD][T[nH][nM][n[.n]S]]" ("PT36H30M00S", "-PT24H00M00S", "P1DT2H").
+// Gives the days it stands for; false for any other text (years and
+// months, whose length varies, among them).
+bool TryIsoDuration(std::string_view t, double& days) {
+  const bool minus = t.starts_with('-');
+  if (minus) t.remove_prefix(1);
+  if (!t.starts_with('P')) return false;
+  t.remove_prefix(1);
+  static constexpr std::pair<char, double> units[] = {{'D', 86400}, {'H', 3600}, {'M', 60}, {'S', 1}};
+  size_t next = 0;  // the first unit that may still follow
+  bool time = false, any = false;
+  double seconds = 0;
+  while (!t.empty()) {
+    if (t[0] == 'T' && !time) {
+      time = true;
+      next = std::max<size_t>(next, 1);
+      t.remove_prefix(1);
+      continue;
+    }
+    size_t digits = 0;
+    while (digits < t.size() && t[digits] >= '0' && t[digits] <= '9') ++digits;
+    size_t end = digits;
+    if (end < t.size() && (t[end] == '.' || t[end] == ',')) {
+      ++end;
+      while (end < t.size() && t[end] >= '0' && t[end] <= '9') ++end;
+    }
+    if (digits == 0 || end >= t.size()) return false;
+    size_t k = next;
+    while (k < std::size(units) && units[k].first != t[end]) ++k;
+    // Days stand before "T", hours, minutes and seconds after it; only
+    // seconds have a fraction.
+    if (k == std::size(units) || (k == 0) == time || (end > digits && units[k].first != 'S')) return false;
+    // A decimal comma read as a point, in a copy on the stack.
+    char number[64];
+    if (end > sizeof number) return false;
+    std::copy_n(t.data(), end, number);
+    std::replace(number, number + end, ',', '.');
+    double v = 0;
+    const auto [p, ec] = std::from_chars(number, number + end, v);
+    if (ec != std::errc() || p != number + end) return false;
+    seconds += v * units[k].second;
+    next = k + 1;
+    any = true;
+    t.remove_prefix(end + 1);
+  }
+  days = (minus ? -seconds : seconds) / 86400.0;
+  return any && std::isfinite(days);
 }
 
 }  // namespace
@@ -258,6 +309,14 @@ double TsSpreadOpenDocReader::DateOffset() const { return FNullDate; }
 bool TsSpreadOpenDocReader::IsElapsedFormat(const TsCellFormat& format) const {
   return format.NumberFormat == nfTimeInterval ||
          IsTimeIntervalFormat(FWorkbook.NumberFormatAt(format.NumberFormatIndex));
+}
+
+// Days from the null date as the serial a date or time format shows: a
+// value from 0 to below one day is a time of day; any other, negative ones
+// too (1903-12-31 22:30 is -0.0625 in a 1904 workbook), a day from the null
+// date.
+double TsSpreadOpenDocReader::SerialOfDays(double days) const {
+  return days >= 0 && days < 1 ? days : days + DateOffset();
 }
 
 // --- the package ---
@@ -813,7 +872,8 @@ void TsSpreadOpenDocReader::ReadTextContent(TXmlScanner& x, std::string& out) {
       } else if (name == "text:line-break") {
         out += '\n';
         x.SkipElement();
-      } else if (name == "office:annotation" || name == "draw:frame") {
+      } else if (name == "office:annotation" || name == "draw:frame" || name == "text:ruby-text") {
+        // A ruby's annotation (furigana) is no part of the text; its base is.
         x.SkipElement();
       }
     }
@@ -849,6 +909,10 @@ void TsSpreadOpenDocReader::ReadCellContent(TXmlScanner& x, TCellContent& conten
           const std::string_view child = x.Name();
           if (child == "text:a") {
             content.Link = x.AttributeValue("xlink:href");
+            ReadTextContent(x, content.Text);
+          } else if (child == "text:ruby") {
+            if (!content.Spans.empty())
+              content.Spans.push_back({static_cast<int32_t>(Utf8Length(content.Text) + 1), CellFontMarker});
             ReadTextContent(x, content.Text);
           } else if (child == "text:span") {
             const std::string_view spanStyle = x.AttributeValue("text:style-name");
@@ -932,8 +996,8 @@ void TsSpreadOpenDocReader::StoreCell(uint32_t row, uint32_t col, int style, con
       FSheet->SetCellDateTimeWithFormat(cell, v, fmt->NumberFormat, fmt->NumberFormatStr);
   } else if (type == "boolean") {
     cell = FSheet->ObtainCell(row, col);
-    FSheet->SetCellBoolean(cell, LowerCase(a.BooleanValue) == "true");
     ApplyStyleToCell(cell, style);
+    StoreBooleanText(*FSheet, cell, a.BooleanValue, false);
   }
   if (content.HasComment) FSheet->SetCellCommentAt(row, col, content.Comment);
   if (content.HasImages)
@@ -964,7 +1028,7 @@ void TsSpreadOpenDocReader::StoreNumber(TCell* cell, const TCellAttrs& a, const 
   const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
   const TsNumFormatParams* params = FWorkbook.NumberFormatAt(fmt->NumberFormatIndex);
   if (IsDateOrTimeFormat(params)) {
-    if (!IsTimeIntervalFormat(params) && v >= 1.0) v += DateOffset();
+    if (!IsTimeIntervalFormat(params)) v = SerialOfDays(v);
     FSheet->SetCellDateTime(cell, v);
   } else if (IsTextFormat(params)) {
     // Not the paragraph's text: Gnumeric writes its minus signs there as
@@ -1018,7 +1082,7 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
     } else if (IsDateTimeKind(fmt->NumberFormat) ||
                IsDateOrTimeFormat(FWorkbook.NumberFormatAt(fmt->NumberFormatIndex))) {
       // As a value cell's: a date format of several sections too ('yyyy-mm-dd;@').
-      if (!IsElapsedFormat(*fmt) && v >= 1.0) v += DateOffset();
+      if (!IsElapsedFormat(*fmt)) v = SerialOfDays(v);
       FSheet->SetCellDateTime(cell, v);
     } else {
       FSheet->SetCellNumber(cell, v);
@@ -1033,7 +1097,7 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
     const std::string& text = a.HasStringValue ? a.StringValue : content.Text;
     if (!text.empty()) FSheet->SetCellText(cell, text);
   } else if (type == "boolean") {
-    FSheet->SetCellBoolean(cell, LowerCase(a.BooleanValue) == "true");
+    StoreBooleanText(*FSheet, cell, a.BooleanValue, false);
   } else if (a.CalcValueType == "error") {
     std::string_view f = a.Formula;
     if (f.starts_with("of:")) f.remove_prefix(3);
@@ -1055,34 +1119,22 @@ bool TsSpreadOpenDocReader::ReadDateTimeValue(const TCellAttrs& a, bool interval
     int64_t year = 0;
     if (!TryPlainIsoDate(a.DateValue, v) && (!TryIsoDateTime(a.DateValue, v, year) || year < 1 || year > 9999))
       return false;
-    // A time on the null date itself is a time of day; dates before the
-    // null date keep their serial number, as they are shown.
-    if (v - DateOffset() >= 0 && v - DateOffset() < 1) v -= DateOffset();
+    // The cell states its date, also on the null date of the file
+    // (1904-01-01T06:00 of a 1904 workbook is that morning, not a time of
+    // day). An elapsed format shows the time since the null date, the
+    // value the producer holds.
+    if (interval) v -= DateOffset();
     return true;
   }
-  std::string_view t = a.TimeValue;
-  if (!t.starts_with("PT")) return true;
-  t.remove_prefix(2);
-  int64_t h = 0, m = 0;
-  double s = 0;
-  size_t pos = t.find('H');
-  if (pos != std::string_view::npos) {
-    if (!TryStrToInt64(t.substr(0, pos), h)) return false;
-    t.remove_prefix(pos + 1);
-  }
-  pos = t.find('M');
-  if (pos != std::string_view::npos) {
-    if (!TryStrToInt64(t.substr(0, pos), m)) return false;
-    t.remove_prefix(pos + 1);
-  }
-  pos = t.find('S');
-  if (pos != std::string_view::npos && !TryStrToFloat(t.substr(0, pos), s, FPointSettings)) return false;
-  const int64_t d = h / 24;
-  h %= 24;
-  v = ((s / 60 + static_cast<double>(m)) / 60 + static_cast<double>(h)) / 24 + static_cast<double>(d);
-  if (!std::isfinite(v)) return false;
-  if (!interval && d != 0) v += DateOffset();
-  return true;
+  if (a.TimeValue.empty()) return true;
+  if (!TryIsoDuration(a.TimeValue, v)) return false;
+  if (interval) return true;
+  // Under a date or time format a duration counts from the null date, as
+  // a number does.
+  v = SerialOfDays(v);
+  static const double first = static_cast<double>(DaysFromCivil(1, 1, 1) - DaysFromCivil(1899, 12, 30));
+  static const double end = static_cast<double>(DaysFromCivil(10000, 1, 1) - DaysFromCivil(1899, 12, 30));
+  return v >= first && v < end;
 }
 
 // A date or time the model cannot hold (a year beyond 9999, a text that is

@@ -169,6 +169,7 @@ private:
                             const TCellContent& content);
   double DateOffset() const;
   bool IsElapsedFormat(const TsCellFormat& format) const;
+  double SerialOfDays(double days) const;
   void ApplyColWidths();
   void ApplyTableStyle(std::string_view styleName);
   void ReadSettings(pugi::xml_node settings);

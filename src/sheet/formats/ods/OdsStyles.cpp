@@ -34,7 +34,7 @@ std::string ChildTexts(pugi::xml_node node) {
   return s;
 }
 
-std::string QuotedLiteral(std::string_view text);
+std::string QuotedLiteral(std::string_view text, bool percent = false);
 
 // Integer part "#" or n zeros; grouped it is padded with "#" to four places
 // and gets its separator; then the decimals, of which those beyond the
@@ -48,23 +48,25 @@ std::string IntegerPart(int intDigits, bool grouping) {
   return s;
 }
 
-std::string DecimalPart(int decimals, int minDecimals = -1) {
+// Optional decimals show nothing ("#"), or a blank each ("?") when the
+// style replaces them by blanks.
+std::string DecimalPart(int decimals, int minDecimals = -1, char optional = '#') {
   decimals = std::clamp(decimals, 0, 30);
   if (decimals == 0) return {};
-  const int zeros = minDecimals < 0 ? decimals : std::min(minDecimals, decimals);
-  return '.' + std::string(static_cast<size_t>(zeros), '0') + std::string(static_cast<size_t>(decimals - zeros), '#');
-}
-
-std::string FixedPart(int intDigits, int decimals, bool grouping) {
-  return IntegerPart(intDigits, grouping) + DecimalPart(decimals);
+  const int zeros = minDecimals < 0 ? decimals : std::clamp(minDecimals, 0, decimals);
+  return '.' + std::string(static_cast<size_t>(zeros), '0') +
+         std::string(static_cast<size_t>(decimals - zeros), optional);
 }
 
 // Inserts a literal text into an integer part, `position` digits from its
-// right end; the part gets optional digits when it has fewer.
+// right end. A digit always stands left of the text, so that the digits of
+// a longer number go before it ("4-5001" of `###-####`): the part gets
+// optional digits up to one beyond the position.
 void EmbedText(std::string& integer, int position, std::string_view text) {
   int digits = 0;
   for (char ch : integer) digits += ch == '0' || ch == '#';
-  if (position > digits) integer.insert(0, static_cast<size_t>(std::min(position, 30) - digits), '#');
+  position = std::min(position, 30);
+  if (position >= digits) integer.insert(0, static_cast<size_t>(position + 1 - digits), '#');
   size_t at = integer.size();
   for (int k = 0; k < position && at > 0;) {
     --at;
@@ -73,13 +75,14 @@ void EmbedText(std::string& integer, int position, std::string_view text) {
   integer.insert(at, QuotedLiteral(text));
 }
 
-// Literal text of a number style in quotes, so that letters and digits stay
-// text; a percent sign stays the format's percent.
-std::string QuotedLiteral(std::string_view text) {
+// Literal text of a number style in quotes, so that letters, digits and
+// signs stay text; only a percentage style's percent sign is the format's
+// percent, which scales the value.
+std::string QuotedLiteral(std::string_view text, bool percent) {
   std::string s;
   bool open = false;
   for (char ch : text) {
-    if (ch == '%' || ch == '"') {
+    if ((percent && ch == '%') || ch == '"') {
       if (open) s += '"', open = false;
       s += ch == '"' ? "\\\"" : "%";
       continue;
@@ -149,7 +152,11 @@ void TsSpreadOpenDocReader::ReadNumberStyle(pugi::xml_node node, std::string_vie
       for (const auto& [position, text] : embedded)
         if (position >= 0 && !text.empty()) EmbedText(integer, position, text);
       const std::string_view minDec = Attr(c, "number:min-decimal-places");
-      f += integer + DecimalPart(dec.empty() ? 0 : StrToInt(dec), minDec.empty() ? -1 : StrToInt(minDec));
+      // LibreOffice writes the blanks of "0.???" as a replacement of blanks.
+      const std::string_view replacement = Attr(c, "number:decimal-replacement");
+      const bool blanks = !replacement.empty() && replacement.find_first_not_of(' ') == std::string_view::npos;
+      f += integer + DecimalPart(dec.empty() ? 0 : StrToInt(dec), minDec.empty() ? -1 : StrToInt(minDec),
+                                 blanks ? '?' : '#');
       const std::string_view factorText = Attr(c, "number:display-factor");
       if (!factorText.empty()) {
         double factor = StrToFloat(factorText, FPointSettings);
@@ -166,18 +173,30 @@ void TsSpreadOpenDocReader::ReadNumberStyle(pugi::xml_node node, std::string_vie
       const int num = std::max(IntAttr(c, "number:min-numerator-digits", 0), 1);
       int den = std::max(IntAttr(c, "number:min-denominator-digits", 0), 1);
       if (HasAttr(c, "number:denominator-value")) den = -IntAttr(c, "number:denominator-value", 0);
-      f += MakeFractionFormatString(whole >= 0, num, den);
+      // The whole number is an integer part like any other: its zero
+      // ("0 ?/?") and its grouping ("#,##0 ?/?") show.
+      if (whole >= 0) f += IntegerPart(whole, Attr(c, "number:grouping") == "true") + ' ';
+      f += MakeFractionFormatString(false, num, den);
     } else if (Is(c, "number:scientific-number")) {
       const int i = IntAttr(c, "number:min-integer-digits", 0);
       const int d = IntAttr(c, "number:decimal-places", 0);
       const int e = IntAttr(c, "number:min-exponent-digits", 1);
-      f += FixedPart(i, d, false) + "E+" + std::string(static_cast<size_t>(std::clamp(e, 0, 30)), '0');
+      // An exponent interval (3 for the engineering form "##0.0E+0") is the
+      // number of integer places, of which the optional ones are "#".
+      const int interval = std::clamp(IntAttr(c, "number:exponent-interval", 1), 1, 30);
+      std::string integer = IntegerPart(i, false);
+      if (interval > 1 && static_cast<int>(integer.size()) < interval)
+        integer.insert(0, static_cast<size_t>(interval) - integer.size(), '#');
+      const std::string_view minDec = Attr(c, "number:min-decimal-places");
+      const bool sign = Attr(c, "number:forced-exponent-sign") != "false";
+      f += integer + DecimalPart(d, minDec.empty() ? -1 : StrToInt(minDec)) + (sign ? "E+" : "E-") +
+           std::string(static_cast<size_t>(std::clamp(e, 0, 30)), '0');
     } else if (Is(c, "number:currency-symbol")) {
       // Without a symbol of its own the style shows the locale's.
       const std::string symbol = ChildTexts(c);
       f += '"' + (symbol.empty() ? FWorkbook.FormatSettings().CurrencyString : symbol) + '"';
     } else if (Is(c, "number:text")) {
-      f += QuotedLiteral(ChildTexts(c));
+      f += QuotedLiteral(ChildTexts(c), Is(node, "number:percentage-style"));
     } else if (Is(c, "style:text-properties")) {
       const std::string_view color = Attr(c, "fo:color");
       if (!color.empty()) f.insert(0, NamedColorCode(ColorTextToColor(color)));

@@ -81,6 +81,72 @@ std::string OoxResolvePath(std::string_view baseDir, std::string_view target) {
   return out;
 }
 
+namespace {
+
+// The value of the four hexadecimal digits at p; -1 when one is none.
+int32_t Hex4(const char* p) {
+  int32_t v = 0;
+  for (int i = 0; i < 4; ++i) {
+    const char c = p[i];
+    const int d = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                         : -1;
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+// The code point of an escape "_xHHHH_" at text[at]; -1 when none stands
+// there.
+int32_t EscapeAt(std::string_view text, size_t at) {
+  if (at + 7 > text.size() || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_') return -1;
+  return Hex4(text.data() + at + 2);
+}
+
+}  // namespace
+
+void OoxAppendXString(std::string& out, std::string_view text, TOoxDropped& dropped) {
+  size_t at = text.find("_x");
+  const bool nul = text.find('\0') != std::string_view::npos;
+  if (at == std::string_view::npos && !nul) {
+    out.append(text);
+    return;
+  }
+  const size_t start = out.size();
+  size_t from = 0;
+  while (at != std::string_view::npos) {
+    int32_t cp = EscapeAt(text, at);
+    if (cp < 0) {
+      at = text.find("_x", at + 1);
+      continue;
+    }
+    out.append(text.substr(from, at - from));
+    size_t end = at + 7;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      // A high surrogate makes a character with the low one after it.
+      const int32_t low = EscapeAt(text, end);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        end += 7;
+      }
+    }
+    if (cp == 0) dropped.Nul = true;
+    else if (cp >= 0xD800 && cp <= 0xDFFF) dropped.Surrogate = true;
+    else AppendUtf8(out, static_cast<uint32_t>(cp));
+    from = end;
+    at = text.find("_x", end);
+  }
+  out.append(text.substr(from));
+  if (nul) {
+    // A raw NUL is no XML character at all, but it is what the part holds.
+    const auto kept = std::remove(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '\0');
+    dropped.Nul = dropped.Nul || kept != out.end();
+    out.erase(kept, out.end());
+  }
+}
+
 void OoxForChildren(TXmlScanner& x, const std::function<void()>& onChild) {
   if (x.IsEmptyElement()) {
     x.Next();
@@ -268,6 +334,7 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
   const bool share = in->Info().Size > shareAbove;
   std::string& text = FValueText;
   TsRichTextParams runs;
+  TOoxDropped dropped;
   for (;;) {
     t = x.Next();
     if (t == TXmlToken::EndElement || t == TXmlToken::EndDocument) break;  // </sst>
@@ -278,6 +345,7 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
     }
     text.clear();
     runs.clear();
+    dropped = {};
     if (x.IsEmptyElement()) {
       x.Next();
     } else {
@@ -287,14 +355,15 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
         if (t != TXmlToken::StartElement) continue;
         const std::string_view n = x.Name();
         if (OoxIsName(n, "t")) {
-          text.assign(x.ElementText());
+          text.clear();
+          OoxAppendXString(text, x.ElementText(), dropped);
         } else if (OoxIsName(n, "r") && !x.IsEmptyElement()) {
           for (;;) {
             t = x.Next();
             if (t == TXmlToken::EndElement || t == TXmlToken::EndDocument) break;  // </r>
             if (t != TXmlToken::StartElement) continue;
             if (OoxIsName(x.Name(), "t")) {
-              text += x.ElementText();
+              OoxAppendXString(text, x.ElementText(), dropped);
             } else if (OoxIsName(x.Name(), "rPr")) {
               const int readerFont = ReadFont(x);
               const TsFont& f = FFonts[static_cast<size_t>(readerFont)];
@@ -317,6 +386,8 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
     const uint32_t n = static_cast<uint32_t>(FSharedStrings.size());
     FSharedStrings.push_back(share ? table.Intern(text) : table.Add(text));
     if (!runs.empty()) FSharedRuns.emplace(n, runs);
+    if (dropped.Nul || dropped.Surrogate)
+      FDroppedStrings.push_back({n, static_cast<uint8_t>((dropped.Nul ? 1 : 0) | (dropped.Surrogate ? 2 : 0))});
   }
   // Read to the part's end, where its length and checksum are checked.
   while (t != TXmlToken::EndDocument) t = x.Next();

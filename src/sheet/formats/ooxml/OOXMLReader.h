@@ -196,6 +196,9 @@ private:
   std::vector<TXfData> FXfs;
   std::vector<TsTextRef> FSharedStrings;
   std::unordered_map<uint32_t, TsRichTextParams> FSharedRuns;
+  // Shared strings that lost characters no database keeps, by index (in
+  // order): 1 a NUL, 2 half of a surrogate pair. The cells using them say so.
+  std::vector<std::pair<uint32_t, uint8_t>> FDroppedStrings;
   std::vector<TSheetData> FSheetList;
   std::vector<TFillListData> FFillList;
   std::vector<TBorderListData> FBorderList;

@@ -2,6 +2,7 @@
 // elements arrive in the order the format prescribes (properties, dimension,
 // views, columns, cells, protection, merged ranges, links, page setup), and
 // each is handled as it passes.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -482,6 +483,9 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
   if (xf < 0) kind = DefaultValueKind();
   // --- value text ---
   FValueText.clear();
+  // Texts have their escapes decoded; numbers, indexes and codes have none.
+  TOoxDropped dropped;
+  const bool textResult = type == "str";
   if (!x.IsEmptyElement()) {
     for (;;) {
       const TXmlToken t = x.Next();
@@ -489,15 +493,17 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
       if (t != TXmlToken::StartElement) continue;
       const std::string_view n = x.Name();
       if (OoxIsName(n, "v")) {
-        FValueText.assign(x.ElementText());
+        FValueText.clear();
+        if (textResult) OoxAppendXString(FValueText, x.ElementText(), dropped);
+        else FValueText.assign(x.ElementText());
       } else if (OoxIsName(n, "is")) {
         // Inline strings keep their text, in runs too.
         OoxForChildren(x, [&] {
           if (OoxIsName(x.Name(), "t")) {
-            FValueText += x.ElementText();
+            OoxAppendXString(FValueText, x.ElementText(), dropped);
           } else if (OoxIsName(x.Name(), "r")) {
             OoxForChildren(x, [&] {
-              if (OoxIsName(x.Name(), "t")) FValueText += x.ElementText();
+              if (OoxIsName(x.Name(), "t")) OoxAppendXString(FValueText, x.ElementText(), dropped);
               else x.SkipElement();
             });
           } else {
@@ -539,7 +545,7 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
   } else if (type == "s") {
     uint32_t index = 0;
     if (!ParseUInt(v, index)) {
-      FWorkbook.LogErrorFormatted("Error readind cell %s: Failure to extract SST index from value \"%s\"",
+      FWorkbook.LogErrorFormatted("Error reading cell %s: Failure to extract SST index from value \"%s\"",
                                   FormatCellAddress(cell->Row, cell->Col, rfAllRel), v);
       return;
     }
@@ -558,10 +564,15 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
     } else {
       sheet.SetCellText(cell, FWorkbook.SharedStrings().Get(FSharedStrings[index]), runs->second);
     }
+    if (!FDroppedStrings.empty()) {
+      const auto d = std::lower_bound(FDroppedStrings.begin(), FDroppedStrings.end(), std::pair<uint32_t, uint8_t>(index, 0));
+      if (d != FDroppedStrings.end() && d->first == index) sheet.LogDroppedCharacters(*cell, d->second & 1, d->second & 2);
+    }
   } else if (type == "str" || type == "inlineStr") {
     sheet.SetCellText(cell, v);
+    sheet.LogDroppedCharacters(*cell, dropped.Nul, dropped.Surrogate);
   } else if (type == "b") {
-    sheet.SetCellBoolean(cell, v == "1");
+    StoreBooleanText(sheet, cell, v, true);
   } else if (type == "e") {
     if (v.empty()) {
       sheet.SetCellBlank(cell, false);

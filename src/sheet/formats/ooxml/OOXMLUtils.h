@@ -22,6 +22,18 @@ bool OoxIsFalse(std::string_view value);
 std::string OoxResolvePath(std::string_view baseDir, std::string_view target);
 // A number of the package ("." decimal point, never the user's locale).
 bool OoxTryNumber(std::string_view text, double& value);
+// What decoding a text left out: a NUL character, half of a UTF-16
+// surrogate pair.
+struct TOoxDropped {
+  bool Nul = false;
+  bool Surrogate = false;
+};
+// Appends a string of the package (shared and inline strings, text
+// results) with its escapes "_xHHHH_" decoded: Excel writes control
+// characters so ("al_x000D__x000A_pha") and a literal "_x" as "_x005F_x".
+// NUL characters, escaped or not, and lone surrogates are left out and
+// noted in dropped. A text without "_x" or a NUL is copied as it is.
+void OoxAppendXString(std::string& out, std::string_view text, TOoxDropped& dropped);
 // Calls onChild at the start tag of each child of the current element and
 // leaves the scanner at the element's end tag.
 void OoxForChildren(TXmlScanner& x, const std::function<void()>& onChild);

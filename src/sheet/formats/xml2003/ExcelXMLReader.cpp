@@ -491,9 +491,15 @@ void TsSpreadExcelXMLReader::WriteData(TsWorksheet& sheet, TCell* cell, std::str
     }
     sheet.SetCellDateTime(cell, value);
   } else if (type == "Boolean") {
-    if (text == "1" || text == "0") sheet.SetCellBoolean(cell, text == "1");
+    StoreBooleanText(sheet, cell, text, true);
   } else if (type == "Error") {
     TsErrorValue err;
     if (TryTextToErrorValue(text, err)) sheet.SetCellError(cell, err);
+  } else {
+    // A type this reader does not know is the cell's problem: the cell
+    // shows its value as written, and the log says so.
+    FWorkbook.LogErrorFormatted("Error reading cell %s!%s: Unknown data type \"%s\"; the cell holds the text \"%s\".",
+                                sheet.Name(), FormatCellAddress(cell->Row, cell->Col, rfAllRel), type, text);
+    if (!text.empty()) sheet.SetCellText(cell, text);
   }
 }

@@ -435,6 +435,42 @@ TEST(BIFF5ReaderTest, BuiltInNamesReadTheirSheetReferences) {
   EXPECT_NE(workbook.ErrorMsg().IndexOf("External links are not supported."), -1);
 }
 
+// A NUL character of a text is left out, and the log names the cell, in
+// every version: a shared string (at each cell that uses it) and a label.
+TEST(BIFFReadersTest, NulCharactersAreLeftOutAndTheCellNamed) {
+  {
+    const std::string sst = SSTRecords({std::u16string(u"al\0pha", 6), u"plain"});
+    const std::string sheet = Record(0x00FD, Cell(0, 0, 0) + LE32(0)) + Record(0x00FD, Cell(0, 1, 0) + LE32(1)) +
+                              Record(0x00FD, Cell(1, 0, 0) + LE32(0)) + Label8(1, 1, std::string("la\0bel", 6));
+    TsWorkbook workbook;
+    ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(XF8(0) + sst, {sheet})));
+    TsWorksheet* s = workbook.WorksheetAt(0);
+    EXPECT_EQ(Text(s, 0, 0), "alpha");
+    EXPECT_EQ(Text(s, 0, 1), "plain");
+    EXPECT_EQ(Text(s, 1, 0), "alpha");
+    EXPECT_EQ(Text(s, 1, 1), "label");
+    ASSERT_EQ(workbook.ErrorMsg().Count(), 3);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(workbook.ErrorMsg()[i], std::string("Error reading cell Sheet1!") + (i == 0 ? "A1" : i == 1 ? "A2" : "B2") +
+                                            ": its text holds a NUL character, which is left out.");
+  }
+  {
+    TsWorkbook workbook;
+    ReadBytesWith<TsSpreadBIFF5Reader>(workbook, Container(Book5("", "Data", Label5(0, 0, std::string("nu\0l", 4))), "Book"));
+    EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 0), "nul");
+    ASSERT_EQ(workbook.ErrorMsg().Count(), 1);
+    EXPECT_EQ(workbook.ErrorMsg()[0], "Error reading cell Data!A1: its text holds a NUL character, which is left out.");
+  }
+  {
+    TsWorkbook workbook;
+    ReadBytesWith<TsSpreadBIFF2Reader>(
+        workbook, BOF2() + XF2(0) + Record(0x0004, Cell2(0, 1, 0) + Bytes({4}) + std::string("a\0bc", 4)) + EOFRecord());
+    EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 1), "abc");
+    ASSERT_EQ(workbook.ErrorMsg().Count(), 1);
+    EXPECT_EQ(workbook.ErrorMsg()[0], "Error reading cell Sheet!B1: its text holds a NUL character, which is left out.");
+  }
+}
+
 // --- Excel 2.1 ---
 
 TEST(BIFF2ReaderTest, EveryCellKindShowsItsText) {

@@ -263,6 +263,16 @@ TEST(HtmlReader, NoTableGivesDummySheetAndLogsIt) {
   EXPECT_EQ(wb.ErrorMsg()[0], "Requested table not found, or no tables in html file");
 }
 
+// A NUL character is left out of the text, and the log names the cell.
+TEST(HtmlReader, NulCharactersAreLeftOutAndTheCellNamed) {
+  TsWorkbook wb;
+  ReadHtml(wb, Table(std::string("<tr><td>1</td><td>al\0pha</td></tr>", 34)));
+  TsWorksheet* sheet = wb.WorksheetAt(0);
+  EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 1)), "alpha");
+  ASSERT_EQ(wb.ErrorMsg().Count(), 1);
+  EXPECT_EQ(wb.ErrorMsg()[0], "Error reading cell " + sheet->Name() + "!B1: its text holds a NUL character, which is left out.");
+}
+
 TEST(HtmlReader, SpanThatIsNoNumberEndsTheRead) {
   TsWorkbook wb;
   EXPECT_THROW(ReadHtml(wb, Table("<tr><td colspan=\"two\">a</td></tr>")), EConvertError);

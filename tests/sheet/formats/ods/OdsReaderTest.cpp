@@ -20,6 +20,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 const std::string Dir = TALLOWIN_TEST_DATA "/ods/";
 
 using TTable = std::vector<std::vector<std::string>>;
@@ -134,6 +136,9 @@ const TKnownDifference KnownDifferences[] = {
     {"office-gnumeric", "Texts", 2, 1, "a\nb\nc"},
     // General numbers in exponent form (as above).
     {"office-text-gnumeric", "Text", 3, 1, "1E-7"},
+    // LibreOffice leaves out a ruby inside a span, its base too; the base is
+    // the text.
+    {"ruby", "Ruby", 2, 1, "inRspan"},
 };
 
 // The export's texts of a sheet, with the known differences in place.
@@ -244,6 +249,40 @@ TEST(OdsFixtures, NumberStylesOfOfficePrograms) {
   for (const char* file : {"office", "office-gnumeric"})
     ExpectRowsAsExported(file, "Styles", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
 }
+
+// Number styles LibreOffice writes for Excel's formats: a quoted " %"
+// (literal text, no percentage), text embedded between the digits, the
+// engineering form, fractions grouped and with a whole zero, decimals padded
+// with blanks.
+TEST(OdsFixtures, NumberStylesOfLibreOfficeAndGnumeric) {
+  for (const char* file : {"numbers", "numbers-gnumeric"}) ExpectSheetsMatchExports(file, {"Numbers"});
+}
+
+// Negative durations ("-PT24H00M00S") and, in a 1904 workbook, date-times
+// on the null date, which state their date.
+TEST(OdsFixtures, DurationsAndTheNullDateOfA1904Workbook) {
+  for (const char* file : {"durations-1904", "durations-1904-gnumeric"}) {
+    ExpectRowsAsExported(file, "Times", {1, 4, 5, 6});
+    // Negative elapsed times: their values, whatever the renderer shows.
+    TsWorkbook workbook;
+    ReadOds(workbook, ReadFileText(Dir + file + ".ods"));
+    TsWorksheet* sheet = workbook.WorksheetNamed("Times");
+    ASSERT_NE(sheet, nullptr);
+    const struct {
+      uint32_t Row, Col;
+      double Value;
+    } values[] = {{1, 1, -1}, {1, 2, -0.5}, {1, 3, 1.25}, {2, 1, -0.5}, {2, 2, 0.75}, {2, 3, 2.5}};
+    for (const auto& v : values) {
+      const TCell* cell = sheet->LookupCell(v.Row, v.Col);
+      ASSERT_NE(cell, nullptr) << file << " " << v.Row << "," << v.Col;
+      EXPECT_NEAR(cell->NumberValue, v.Value, 1e-9) << file << " " << v.Row << "," << v.Col;
+    }
+  }
+}
+
+// Ruby text (furigana) loads its base, never the annotation, also inside a
+// span; a hand-built package, as Calc writes no ruby.
+TEST(OdsFixtures, RubyTextLoadsItsBase) { ExpectSheetsMatchExports("ruby", {"Ruby"}); }
 
 // --- hand-built packages ---
 
@@ -479,6 +518,9 @@ TEST(OdsReader, ValueTypes) {
       {R"(<table:table-cell office:value-type="currency" office:currency="EUR" office:value="3.5"/>)", "3.5"},
       {R"(<table:table-cell office:value-type="boolean" office:boolean-value="TRUE"/>)", "TRUE"},
       {R"(<table:table-cell office:value-type="boolean" office:boolean-value="false"/>)", "FALSE"},
+      {R"(<table:table-cell office:value-type="boolean" office:boolean-value="1"/>)", "TRUE"},
+      {R"(<table:table-cell office:value-type="boolean" office:boolean-value="maybe"/>)", ""},
+      {R"(<table:table-cell table:formula="of:=1" office:value-type="boolean" office:boolean-value="2"/>)", ""},
       {R"(<table:table-cell office:value-type="void"/>)", "(none)"},
       {R"(<table:table-cell table:formula="of:=1/0" office:value-type="string" office:string-value="" calcext:value-type="error"><text:p>#DIV/0!</text:p></table:table-cell>)",
        "#DIV/0!"},
@@ -503,7 +545,16 @@ TEST(OdsReader, ValueTypes) {
   for (const TCase& c : cases) {
     const auto l = Load(Content(Sheet(std::string("<table:table-row>") + c.Cell + "</table:table-row>")));
     EXPECT_EQ(l->Text(0, 0), c.Text) << c.Cell;
+    // A boolean that is none is the cell's problem, named in the log.
+    if (std::string_view(c.Cell).find("boolean") != std::string_view::npos)
+      EXPECT_EQ(l->Workbook.ErrorMsg().Count(), c.Text[0] ? 0 : 1) << c.Cell;
   }
+  const auto maybe = Load(Content(Sheet(
+      R"(<table:table-row><table:table-cell office:value-type="boolean" office:boolean-value="maybe"/>)" + Cell("5") +
+      "</table:table-row>")));
+  EXPECT_EQ(maybe->Workbook.ErrorMsg().Text(),
+            "Error reading cell S!A1: \"maybe\" is no boolean value; the cell is left empty.\r\n");
+  EXPECT_EQ(maybe->Text(0, 1), "5");
   const auto inf = Load(Content(Sheet("<table:table-row>" + Cell("1.#inf") + "</table:table-row>")));
   EXPECT_TRUE(std::isinf(inf->Sheet->LookupCell(0, 0)->NumberValue));
 }
@@ -530,7 +581,12 @@ TEST(OdsReader, DatesTimesAndNullDates) {
       {"1899-12-30",
        R"(office:value-type="date" office:date-value="2023-03-15T13:34:39.1234567899Z" table:style-name="ce1")",
        45000 + (13 * 3600 + 34 * 60 + 39.123456789) / 86400},
-      {"1900-01-01", R"(office:value-type="date" office:date-value="1900-01-01T06:00:00" table:style-name="ce1")", 0.25},
+      // A date-time on the null date states its date; an elapsed format
+      // shows the time since the null date.
+      {"1900-01-01", R"(office:value-type="date" office:date-value="1900-01-01T06:00:00" table:style-name="ce1")", 2.25},
+      {"1904-01-01", R"(office:value-type="date" office:date-value="1904-01-01T06:00:00" table:style-name="ce1")",
+       1462.25},
+      {"1904-01-01", R"(office:value-type="date" office:date-value="1904-01-02T06:00:00" table:style-name="ce2")", 1.25},
       {"1900-01-01", R"(office:value-type="float" office:value="45000" table:style-name="ce1")", 45002},
       {"1899-12-30", R"(office:value-type="time" office:time-value="PT36H30M00S" table:style-name="ce3")",
        1.5208333333333333},
@@ -539,14 +595,28 @@ TEST(OdsReader, DatesTimesAndNullDates) {
       {"1904-01-01", R"(office:value-type="time" office:time-value="PT36H30M00S" table:style-name="ce2")",
        1.5208333333333333},
       {"1899-12-30", R"(office:value-type="time" office:time-value="PT30M" table:style-name="ce3")", 0.0208333333333333},
+      // Durations keep their sign and their day part.
+      {"1899-12-30", R"(office:value-type="time" office:time-value="-PT24H00M00S" table:style-name="ce2")", -1},
+      {"1899-12-30", R"(office:value-type="time" office:time-value="-PT12H00M00S" table:style-name="ce3")", -0.5},
+      {"1899-12-30", R"(office:value-type="time" office:time-value="P1DT2H" table:style-name="ce2")", 26.0 / 24},
+      {"1899-12-30", R"(office:value-type="time" office:time-value="P2D" table:style-name="ce2")", 2},
+      {"1899-12-30", R"(office:value-type="time" office:time-value="PT1.5S" table:style-name="ce2")", 1.5 / 86400},
+      {"1904-01-01", R"(office:value-type="time" office:time-value="-P1DT2H" table:style-name="ce3")",
+       1462 - 26.0 / 24},
+      {"1904-01-01", R"(office:value-type="time" office:time-value="-PT1H30M" table:style-name="ce3")",
+       1462 - 1.5 / 24},
+      {"1904-01-01", R"(office:value-type="time" office:time-value="-PT1H30M" table:style-name="ce2")", -1.5 / 24},
+      // A negative number counts back from the null date as well.
+      {"1904-01-01", R"(office:value-type="float" office:value="-0.0625" table:style-name="ce3")", 1462 - 1.5 / 24},
+      {"1904-01-01", R"(office:value-type="float" office:value="-0.0625" table:style-name="ce2")", -1.5 / 24},
       // Dates alone.
       {"1899-12-30", R"(office:value-type="date" office:date-value="2024-03-01" table:style-name="ce1")", 45352},
-      {"1904-01-01", R"(office:value-type="date" office:date-value="1904-01-01" table:style-name="ce1")", 0},
+      {"1904-01-01", R"(office:value-type="date" office:date-value="1904-01-01" table:style-name="ce1")", 1462},
       {"1904-01-01", R"(office:value-type="date" office:date-value="1900-03-01" table:style-name="ce1")", 61},
       {"1899-12-30", R"(office:value-type="date" office:date-value="2024-02-29" table:style-name="ce1")", 45351},
       // A null date in any spelling of a date.
       {"1904-1-1", R"(office:value-type="float" office:value="45000" table:style-name="ce1")", 46462},
-      {"1904-1-1", R"(office:value-type="date" office:date-value="1904-01-01T06:00:00" table:style-name="ce1")", 0.25},
+      {"1904-1-1", R"(office:value-type="date" office:date-value="1904-01-01T06:00:00" table:style-name="ce1")", 1462.25},
       {"1899-12-30T00:00:00", R"(office:value-type="float" office:value="45000" table:style-name="ce1")", 45000},
       {"1800-01-01", R"(office:value-type="float" office:value="2" table:style-name="ce1")", -36520},
       {"1899-12-30", R"(office:value-type="date" office:date-value="2024-3-1T7:05" table:style-name="ce1")",
@@ -581,6 +651,14 @@ TEST(OdsReader, DatesTheModelCannotHoldLoadAsTheirText) {
       {R"x(table:formula="of:=X()" office:value-type="date" office:date-value="99999-12-31"><text:p>99999-12-31</text:p>)x",
        "99999-12-31"},
       {R"(office:value-type="time" office:time-value="PT1xH">)", "PT1xH"},
+      // Durations of months or years, and others no duration is.
+      {R"(office:value-type="time" office:time-value="P1Y2M">)", "P1Y2M"},
+      {R"(office:value-type="time" office:time-value="PT">)", "PT"},
+      {R"(office:value-type="time" office:time-value="PT2H1H">)", "PT2H1H"},
+      {R"(office:value-type="time" office:time-value="PT1.5H">)", "PT1.5H"},
+      {R"(office:value-type="time" office:time-value="P1H">)", "P1H"},
+      // Beyond the last date a date or time format shows.
+      {R"(office:value-type="time" office:time-value="PT99999999H">)", "PT99999999H"},
   };
   for (const TCase& c : cases) {
     const auto l = Load(Content(Sheet("<table:table-row><table:table-cell " + std::string(c.Cell) +
@@ -622,6 +700,27 @@ TEST(OdsReader, NumbersThatAreNoneLoadAsTheirText) {
     ASSERT_EQ(l->Workbook.ErrorMsg().Count(), 1) << c.Cell;
     EXPECT_EQ(l->Workbook.ErrorMsg()[0], c.Logged);
   }
+}
+
+// A NUL character (no XML character, but bytes a damaged file holds) is
+// left out of the text, and the log names the cell; so are the rich text
+// runs after it moved.
+TEST(OdsReader, NulCharactersAreLeftOutAndTheCellNamed) {
+  const std::string styles =
+      R"(<style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style>)";
+  const auto l = Load(Content(
+      Sheet("<table:table-row>" + TextCell("<text:p>al\0pha</text:p>"s) +
+            TextCell("<text:p>a\0\0b<text:span text:style-name=\"T1\">c</text:span></text:p>"s) +
+            Cell("5") + "</table:table-row>"),
+      styles));
+  EXPECT_EQ(l->Text(0, 0), "alpha");
+  EXPECT_EQ(l->Text(0, 1), "abc");
+  ASSERT_EQ(l->Sheet->CellRichTextParams(*l->Sheet->LookupCell(0, 1)).size(), 1u);
+  EXPECT_EQ(l->Sheet->CellRichTextParams(*l->Sheet->LookupCell(0, 1))[0].FirstIndex, 3);
+  EXPECT_EQ(l->Text(0, 2), "5");
+  ASSERT_EQ(l->Workbook.ErrorMsg().Count(), 2);
+  EXPECT_EQ(l->Workbook.ErrorMsg()[0], "Error reading cell S!A1: its text holds a NUL character, which is left out.");
+  EXPECT_EQ(l->Workbook.ErrorMsg()[1], "Error reading cell S!B1: its text holds a NUL character, which is left out.");
 }
 
 TEST(OdsReader, PercentageAndCurrencyFormulaResultsAreShownByTheirFormat) {
@@ -702,7 +801,38 @@ TEST(OdsReader, NumberStylesBecomeFormatStrings) {
       {R"(<number:number-style style:name="A"><number:number number:decimal-places="0" number:min-integer-digits="9"><number:embedded-text number:position="4">-</number:embedded-text></number:number></number:number-style>)",
        "00000\"-\"0000"},
       {R"(<number:number-style style:name="A"><number:number number:decimal-places="0" number:min-integer-digits="1"><number:embedded-text number:position="3">)</number:embedded-text><number:embedded-text number:position="6">(</number:embedded-text></number:number></number:number-style>)",
-       "\"(\"###\")\"##0"},
+       "#\"(\"###\")\"##0"},
+      // A digit stands left of each embedded text, so that a longer number's
+      // digits go before it ("4-5001" of ###-####); a blank is text too.
+      {R"(<number:number-style style:name="A"><number:number number:decimal-places="0" number:min-decimal-places="0" number:min-integer-digits="0"><number:embedded-text number:position="4">-</number:embedded-text></number:number></number:number-style>)",
+       "#\"-\"####"},
+      {R"(<number:number-style style:name="A"><number:text>(</number:text><number:number number:decimal-places="0" number:min-decimal-places="0" number:min-integer-digits="0"><number:embedded-text number:position="7">) </number:embedded-text><number:embedded-text number:position="4">-</number:embedded-text></number:number></number:number-style>)",
+       "\"(\"#\") \"###\"-\"####"},
+      {R"(<number:number-style style:name="A"><number:number number:decimal-places="2" number:min-decimal-places="2" number:min-integer-digits="1"><number:embedded-text number:position="3"> </number:embedded-text></number:number></number:number-style>)",
+       "#\" \"##0.00"},
+      // The text of a number style is literal, a percent sign too; only a
+      // percentage style's percent scales the value.
+      {R"(<number:number-style style:name="A"><number:number number:decimal-places="2" number:min-decimal-places="2" number:min-integer-digits="1"/><number:text> %</number:text></number:number-style>)",
+       "0.00\" %\""},
+      {R"(<number:currency-style style:name="A"><number:number number:decimal-places="0" number:min-integer-digits="1"/><number:text>%</number:text></number:currency-style>)",
+       "0\"%\""},
+      {R"(<number:text-style style:name="A"><number:text-content/><number:text> 100%</number:text></number:text-style>)",
+       "@\" 100%\""},
+      // The engineering form: the exponent interval is the integer places.
+      {R"(<number:number-style style:name="A"><number:scientific-number number:decimal-places="1" number:min-decimal-places="1" number:min-integer-digits="1" number:min-exponent-digits="1" number:exponent-interval="3" number:forced-exponent-sign="true"/></number:number-style>)",
+       "##0.0E+0"},
+      {R"(<number:number-style style:name="A"><number:scientific-number number:decimal-places="2" number:min-integer-digits="1" number:min-exponent-digits="2" number:forced-exponent-sign="false"/></number:number-style>)",
+       "0.00E-00"},
+      // Fractions: the whole number's zero and grouping; decimals padded with
+      // blanks.
+      {R"(<number:number-style style:name="A"><number:fraction number:min-integer-digits="1" number:grouping="true" number:min-numerator-digits="1" loext:max-numerator-digits="1" number:min-denominator-digits="1" number:max-denominator-value="9"/></number:number-style>)",
+       "#,##0 ?/?"},
+      {R"(<number:number-style style:name="A"><number:fraction number:min-integer-digits="1" number:min-numerator-digits="1" loext:max-numerator-digits="1" number:min-denominator-digits="1" number:max-denominator-value="9"/></number:number-style>)",
+       "0 ?/?"},
+      {R"(<number:number-style style:name="A"><number:number number:decimal-places="3" number:min-decimal-places="0" number:min-integer-digits="1" number:decimal-replacement=" "/></number:number-style>)",
+       "0.???"},
+      {R"(<number:number-style style:name="A"><number:number number:decimal-places="3" number:min-decimal-places="1" number:min-integer-digits="1" number:decimal-replacement="  "/></number:number-style>)",
+       "0.0??"},
       {R"(<number:number-style style:name="A"><number:number number:decimal-places="2" number:min-decimal-places="0" number:min-integer-digits="0"/></number:number-style>)",
        "#.##"},
       {R"(<number:number-style style:name="A"><number:number number:decimal-places="2" number:min-decimal-places="1" number:min-integer-digits="1"/></number:number-style>)",
@@ -720,8 +850,9 @@ TEST(OdsReader, NumberStylesBecomeFormatStrings) {
     TsSpreadOpenDocReader reader(workbook);
     reader.RegisterStandardNumberFormats();
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string((std::string("<r xmlns:number=\"n\" xmlns:style=\"s\" xmlns:fo=\"f\">") + c.Style +
-                                 "</r>").c_str()));
+    // Blank texts kept, as the reader loads its parts.
+    ASSERT_TRUE(doc.load_string((std::string("<r xmlns:number=\"n\" xmlns:style=\"s\" xmlns:fo=\"f\" xmlns:loext=\"l\">") + c.Style +
+                                 "</r>").c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
     reader.ReadNumFormats(doc.first_child());
     EXPECT_EQ(reader.NumFormatEntries().back(), std::string("A:") + c.Format) << c.Style;
   }

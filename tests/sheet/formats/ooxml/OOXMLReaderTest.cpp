@@ -22,6 +22,8 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 const std::string DataDir = std::string(TALLOWIN_TEST_DATA) + "/xlsx/";
 
 std::string ReadAll(const std::string& path) {
@@ -116,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFixtureSheet{"book-gnumeric.xlsx", "Values", "book-gnumeric-Values.csv"},
                       TFixtureSheet{"book-gnumeric.xlsx", "Formats", "book-gnumeric-Formats.csv"},
                       TFixtureSheet{"book-gnumeric.xlsx", "Merged", "book-gnumeric-Merged.csv"},
+                      TFixtureSheet{"escapes-openpyxl.xlsx", "Inline", "escapes-openpyxl-Inline.csv"},
                       TFixtureSheet{"date1904.xlsx", "Dates", "date1904-Dates.csv"},
                       TFixtureSheet{"date1904-gnumeric.xlsx", "Dates", "date1904-gnumeric-Dates.csv"},
                       TFixtureSheet{"wide.xlsx", "Wide", "wide-Wide.csv"},
@@ -255,10 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(<c r="B1" t="inlineStr"><is><r><t>x</t></r><r><rPr><i/></rPr><t>y</t></r></is></c></row>)",
                   "",
                   {{"A1", "abcd"}, {"B1", "xy"}}},
-        TCellCase{"booleans: only 1 is true",
+        TCellCase{"booleans: the words read as they say",
                   R"(<row r="1"><c r="A1" t="b"><v>1</v></c><c r="B1" t="b"><v>true</v></c><c r="C1" t="b"><v>0</v></c></row>)",
                   "",
-                  {{"A1", "TRUE"}, {"B1", "FALSE"}, {"C1", "FALSE"}}},
+                  {{"A1", "TRUE"}, {"B1", "TRUE"}, {"C1", "FALSE"}}},
         TCellCase{"errors, the newer texts too",
                   R"(<row r="1"><c r="A1" t="e"><v>#N/A</v></c><c r="B1" t="e"><v>#DIV/0!</v></c>)"
                   R"(<c r="C1" t="e"><v>#SPILL!</v></c><c r="D1" t="e"><v>#CALC!</v></c></row>)",
@@ -279,6 +282,27 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(<row r="1"><c r="A1" t="n"/><c r="B1"/><c r="C1"><v>-1.5E-3</v></c></row>)", "",
                   {{"A1", ""}, {"B1", ""}, {"C1", "-0.0015"}}}));
 
+// LibreOffice writes a control character of a text result as "_x0001_"
+// and a literal "_x" of a shared string as "_x005F_x". It shows its own
+// text results with the escapes as written; the format, and Excel, decode
+// them.
+TEST(XlsxFixtures, EscapedTextsOfLibreOffice) {
+  RegisterOOXMLFormat();
+  TsWorkbook wb;
+  wb.LoadFromFileAutoDetect(DataDir + "escapes.xlsx");
+  TsWorksheet* sheet = wb.WorksheetNamed("Escapes");
+  ASSERT_NE(sheet, nullptr);
+  auto rows = ReadCsv(DataDir + "escapes-Escapes.csv");
+  ASSERT_EQ(rows.size(), 6u);
+  rows[1][1] = "a\x01" "b";
+  rows[2][1] = "\x02x\x1F";
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < rows[r].size(); ++c)
+      EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(static_cast<uint32_t>(r), static_cast<uint32_t>(c))), rows[r][c])
+          << FormatCellAddress(static_cast<uint32_t>(r), static_cast<uint32_t>(c), rfAllRel);
+  EXPECT_EQ(wb.ErrorMsg().Count(), 0);
+}
+
 TEST(XlsxCells, DateCellsLoadAsDates) {
   TsWorkbook wb;
   LoadXlsx(wb, OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" t="d"><v>2024-03-05T12:00:00</v></c></row></sheetData>)"));
@@ -295,8 +319,97 @@ TEST(XlsxCells, UnconvertibleValuesAreLoggedAndReadingGoesOn) {
                    "", "<si><t>a</t></si>"));
   ASSERT_EQ(wb.ErrorMsg().Count(), 2);
   EXPECT_EQ(wb.ErrorMsg()[0], "Error reading cell A1: Failure to convert \"\" to number.");
-  EXPECT_EQ(wb.ErrorMsg()[1], "Error readind cell B1: Failure to extract SST index from value \"x\"");
+  EXPECT_EQ(wb.ErrorMsg()[1], "Error reading cell B1: Failure to extract SST index from value \"x\"");
   EXPECT_EQ(wb.WorksheetAt(0)->GetDisplayText(wb.WorksheetAt(0)->LookupCell(0, 2)), "5");
+}
+
+// Texts of the package escape characters as "_xHHHH_", shared strings
+// (in runs too), inline strings and text results alike; "_x005F_" is a
+// literal underscore. A NUL or half of a surrogate pair is left out, and
+// the log names each cell that had one.
+TEST(XlsxCells, EscapedCharactersAreDecoded) {
+  struct TCase {
+    std::string_view Cell;  // the value of B1, of type t="inlineStr" unless given
+    const char* Text;
+    const char* Logged;  // empty: nothing
+  } cases[] = {
+      {R"(<is><t>al_x000D__x000A_pha</t></is>)", "al\r\npha", ""},
+      {R"(<is><t>under_x005F_x0041_score</t></is>)", "under_x0041_score", ""},
+      {R"(<is><t>_x00e9_t_x00E9_ _x20AC_</t></is>)", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", ""},
+      {R"(<is><t>smile _xD83D__xDE00_</t></is>)", "smile \xF0\x9F\x98\x80", ""},
+      // Not escapes: too short, no closing underscore, a letter that is no
+      // hexadecimal digit.
+      {R"(<is><t>_x12_ _x0041 _x00G1_ x_y_x</t></is>)", "_x12_ _x0041 _x00G1_ x_y_x", ""},
+      {R"(<is><r><t>a_x0009_</t></r><r><t>b</t></r></is>)", "a\tb", ""},
+      {R"(<is><t>al_x0000_pha</t></is>)", "alpha",
+       "Error reading cell S!B1: its text holds a NUL character, which is left out."},
+      {R"(<is><t>lone _xD800_ and _xDC00_</t></is>)", "lone  and ",
+       "Error reading cell S!B1: its text holds half of a UTF-16 surrogate pair, which is left out."},
+      {R"(<is><t>_xD800__x0000_</t></is>)", "",
+       "Error reading cell S!B1: its text holds a NUL character and half of a UTF-16 surrogate pair, which are "
+       "left out."},
+      {"<is><t>raw\x01" "\0" "nul</t></is>"sv, "raw\x01nul",
+       "Error reading cell S!B1: its text holds a NUL character, which is left out."},
+      {R"(<f>1</f><v>a_x0001_b</v>)", "a\x01" "b", ""},
+  };
+  for (const TCase& c : cases) {
+    const std::string cell(c.Cell);
+    const std::string type = cell.starts_with("<f>") ? "str" : "inlineStr";
+    TsWorkbook wb;
+    LoadXlsx(wb, OneSheetPackage(R"(<sheetData><row r="1"><c r="A1"><v>1</v></c><c r="B1" t=")" + type + "\">" +
+                                 cell + R"(</c><c r="C1"><v>2</v></c></row></sheetData>)"));
+    TsWorksheet* sheet = wb.WorksheetAt(0);
+    EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 1)), c.Text) << c.Cell;
+    EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 2)), "2") << c.Cell;
+    EXPECT_EQ(wb.ErrorMsg().Text(), c.Logged[0] ? std::string(c.Logged) + "\r\n" : std::string()) << c.Cell;
+  }
+
+  // Shared strings: decoded once, each cell using a damaged one named.
+  TsWorkbook wb;
+  LoadXlsx(wb, OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)"
+                               R"(<c r="C1" t="s"><v>2</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c>)"
+                               R"(<c r="B2" t="s"><v>3</v></c></row></sheetData>)",
+                               "",
+                               "<si><t>a_x000A_b</t></si><si><t>x_x0000_y</t></si>"
+                               "<si><r><t>bo_x005F_</t></r><r><rPr><b/></rPr><t>ld_xDFFF_</t></r></si>"
+                               "<si><t>plain</t></si>"));
+  TsWorksheet* sheet = wb.WorksheetAt(0);
+  EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 0)), "a\nb");
+  EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 1)), "xy");
+  EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 2)), "bo_ld");
+  ASSERT_EQ(sheet->CellRichTextParams(*sheet->LookupCell(0, 2)).size(), 1u);
+  EXPECT_EQ(sheet->CellRichTextParams(*sheet->LookupCell(0, 2))[0].FirstIndex, 4);
+  EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(1, 0)), "xy");
+  EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(1, 1)), "plain");
+  ASSERT_EQ(wb.ErrorMsg().Count(), 3);
+  EXPECT_EQ(wb.ErrorMsg()[0], "Error reading cell S!B1: its text holds a NUL character, which is left out.");
+  EXPECT_EQ(wb.ErrorMsg()[1],
+            "Error reading cell S!C1: its text holds half of a UTF-16 surrogate pair, which is left out.");
+  EXPECT_EQ(wb.ErrorMsg()[2], "Error reading cell S!A2: its text holds a NUL character, which is left out.");
+}
+
+// Booleans as Excel reads them: any number other than 0 is TRUE; the words
+// true and false read as they say. Anything else leaves the cell empty, and
+// the log names it.
+TEST(XlsxCells, BooleansOfEveryWriting) {
+  struct TCase {
+    const char* Value;
+    const char* Text;
+  } cases[] = {{"1", "TRUE"},  {"0", "FALSE"},    {"2", "TRUE"},      {"-1", "TRUE"}, {"0.0", "FALSE"},
+               {"true", "TRUE"}, {"FALSE", "FALSE"}, {"maybe", ""}, {"", ""},     {"1e999", ""}};
+  for (const TCase& c : cases) {
+    TsWorkbook wb;
+    LoadXlsx(wb, OneSheetPackage(std::string(R"(<sheetData><row r="1"><c r="A1" t="b"><v>)") + c.Value +
+                                 R"(</v></c><c r="B1"><v>5</v></c></row></sheetData>)"));
+    TsWorksheet* sheet = wb.WorksheetAt(0);
+    EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 0)), c.Text) << c.Value;
+    EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 1)), "5") << c.Value;
+    EXPECT_EQ(wb.ErrorMsg().Text(),
+              c.Text[0] ? std::string()
+                        : "Error reading cell S!A1: \"" + std::string(c.Value) +
+                              "\" is no boolean value; the cell is left empty.\r\n")
+        << c.Value;
+  }
 }
 
 TEST(XlsxCells, CellsOfAnUnknownTypeAreLoggedAndShowTheirValueAsWritten) {
@@ -395,13 +508,16 @@ TEST(XlsxCells, ValuesThatAreNoNumbersAreLoggedWithTheirAddress) {
   TsWorkbook wb;
   LoadXlsx(wb, OneSheetPackage(R"(<sheetData><row r="1"><c r="A1"><v>1e999999</v></c><c r="B1"><v>nan</v></c>)"
                                R"(<c r="C1" t="n"><v>-inf</v></c><c r="D1" s="1" t="d"><v>10004-01-01T23:59:59</v></c>)"
-                               R"(<c r="E1"><v>1e-999999</v></c></row></sheetData>)"));
+                               R"(<c r="E1"><v>1e-999999</v></c><c r="F1" t="d"><v>2024-02-30T25:61:00</v></c>)"
+                               R"(<c r="G1" t="d"><v>2024-02-29T23:61:00</v></c></row></sheetData>)"));
   TsWorksheet* sheet = wb.WorksheetAt(0);
   const std::vector<std::string> expected = {
       "Error reading cell A1: Failure to convert \"1e999999\" to number.",
       "Error reading cell B1: Failure to convert \"nan\" to number.",
       "Error reading cell C1: Failure to convert \"-inf\" to number.",
-      "Error reading cell D1: Failure to convert \"10004-01-01T23:59:59\" to number."};
+      "Error reading cell D1: Failure to convert \"10004-01-01T23:59:59\" to number.",
+      "Error reading cell F1: Failure to convert \"2024-02-30T25:61:00\" to number.",
+      "Error reading cell G1: Failure to convert \"2024-02-29T23:61:00\" to number."};
   ASSERT_EQ(wb.ErrorMsg().Count(), static_cast<int>(expected.size()));
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(wb.ErrorMsg()[static_cast<int>(i)], expected[i]);
   for (uint32_t col = 0; col < 4; ++col) EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, col)), "") << col;

@@ -254,14 +254,49 @@ TEST_F(ExcelXMLReader, DataTypes) {
       {"Number", " 7 ", "7"},
       {"Boolean", "1", "TRUE"},
       {"Boolean", "0", "FALSE"},
-      {"Boolean", "TRUE", ""},
+      // Booleans as Excel reads them: any number but 0 is TRUE, the words
+      // read as they say.
+      {"Boolean", "TRUE", "TRUE"},
+      {"Boolean", "2", "TRUE"},
+      {"Boolean", "-0.0", "FALSE"},
       {"Error", "#REF!", "#REF!"},
       {"Error", "#WHAT?", ""},
-      {"Unknown", "5", ""},
   };
   for (const TCase& c : cases) {
     const auto l = Load(Doc(Sheet(Row(Cell(c.Type, c.Value)))));
     EXPECT_EQ(l->Text(0, 0), c.Text) << c.Type << " " << c.Value;
+    EXPECT_EQ(l->Workbook.ErrorMsg().Count(), 0) << c.Type << " " << c.Value;
+  }
+}
+
+// A NUL character (bytes a damaged file holds) is left out, and the log
+// names the cell.
+TEST_F(ExcelXMLReader, NulCharactersAreLeftOutAndTheCellNamed) {
+  const auto l = Load(Doc(Sheet(Row(Cell("String", std::string("al\0pha", 6)) + Cell("Number", "3")))));
+  EXPECT_EQ(l->Text(0, 0), "alpha");
+  EXPECT_EQ(l->Text(0, 1), "3");
+  EXPECT_EQ(l->Workbook.ErrorMsg().Text(), "Error reading cell S!A1: its text holds a NUL character, which is left out.\r\n");
+}
+
+// A value of no known kind is that cell's problem: it loads empty, or as
+// its text for a type this reader does not know, and the log names it.
+TEST_F(ExcelXMLReader, DamagedValuesAreLoggedWithTheirCell) {
+  struct TCase {
+    const char* Type;
+    const char* Value;
+    const char* Text;
+    const char* Logged;
+  } cases[] = {
+      {"Boolean", "maybe", "", "Error reading cell S!B1: \"maybe\" is no boolean value; the cell is left empty."},
+      {"Boolean", "", "", "Error reading cell S!B1: \"\" is no boolean value; the cell is left empty."},
+      {"Bogus", "5", "5", "Error reading cell S!B1: Unknown data type \"Bogus\"; the cell holds the text \"5\"."},
+      {"Number", "1e999", "", "Error reading cell S!B1: Failure to convert \"1e999\" to number."},
+  };
+  for (const TCase& c : cases) {
+    const auto l = Load(Doc(Sheet(Row(Cell("Number", "1") + Cell(c.Type, c.Value) + Cell("Number", "3")))));
+    EXPECT_EQ(l->Text(0, 1), c.Text) << c.Type << " " << c.Value;
+    EXPECT_EQ(l->Text(0, 2), "3") << c.Type << " " << c.Value;
+    EXPECT_EQ(l->Workbook.ErrorMsg().Text(), std::string(c.Logged) + "\r\n") << c.Type << " " << c.Value;
   }
 }
 
