@@ -23,6 +23,14 @@ void TsNumFormatParser::ClassifySection(int index) {
     return;
   }
   auto clampByte = [](int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+  // An AM/PM marker anywhere in the section, also before the hour
+  // ('am/pm h:mm'), puts its hours on the 12-hour clock; elapsed hours stay.
+  for (const auto& e : section.Elements) {
+    if (e.Kind != feAmPm) continue;
+    for (auto& h : section.Elements)
+      if (h.Kind == feHour && h.IntValue > 0) h.TextValue = "AM";
+    break;
+  }
   int32_t lastIntDigits = 0;
   bool monthOrMinute = false;
   for (auto& e : section.Elements) {

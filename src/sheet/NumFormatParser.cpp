@@ -85,7 +85,13 @@ void TsNumFormatParser::ScanFormat() {
     switch (FToken) {
       case ' ': AddElement(feSpace, 0, " "); break;
       case '"': ScanQuotedText(); break;
-      case '#': case ',': case '-': case '.': case '0': case '?': ScanNumber(); break;
+      case '.':
+        // The decimals of elapsed seconds ('[ss].000'): the bracket has
+        // ended the date/time run, but the point still belongs to it.
+        if (AfterSeconds()) ScanMilliseconds();
+        else ScanNumber();
+        break;
+      case '#': case ',': case '-': case '0': case '?': ScanNumber(); break;
       case '%': AddElement(fePercent, 0, "%"); break;
       case '(': case ')': AddElement(feSignBracket, 0, std::string(1, FToken)); break;
       case '*':
@@ -149,14 +155,26 @@ void TsNumFormatParser::ScanAmPm() {
   }
   PrevChar();
   AddElement(feAmPm, 0, std::move(text));
-  // A marker after the hour makes it a 12-hour hour.
-  auto& elements = FSections[static_cast<size_t>(FCurrSection)].Elements;
-  for (size_t i = elements.size() - 1; i-- > 0;) {
-    if (elements[i].Kind == feHour) {
-      elements[i].TextValue = "AM";
-      break;
-    }
-  }
+}
+
+// A '.' followed by '0', 'Z' or 'z': the decimals of the seconds.
+bool TsNumFormatParser::StartsMilliseconds() const {
+  return FCurrent + 1 < FEnd && (FCurrent[1] == '0' || FCurrent[1] == 'Z' || FCurrent[1] == 'z');
+}
+
+// The current '.' follows the section's seconds and starts their decimals.
+bool TsNumFormatParser::AfterSeconds() const {
+  const auto& elements = FSections[static_cast<size_t>(FCurrSection)].Elements;
+  return !elements.empty() && elements.back().Kind == feSecond && StartsMilliseconds();
+}
+
+// The decimal point and the digits of the seconds' decimals.
+void TsNumFormatParser::ScanMilliseconds() {
+  AddElement(feDecimalSep, 0, ".");
+  char digit = NextChar();
+  int n = CountRun(digit);
+  PrevChar();
+  AddElement(feMilliseconds, n);
 }
 
 void TsNumFormatParser::ScanDateTime() {
@@ -165,15 +183,8 @@ void TsNumFormatParser::ScanDateTime() {
     switch (c) {
       case ',': case '-': AddElement(feText, 0, std::string(1, c)); break;
       case '.':
-        if (FCurrent + 1 < FEnd && (FCurrent[1] == '0' || FCurrent[1] == 'Z' || FCurrent[1] == 'z')) {
-          AddElement(feDecimalSep, 0, ".");
-          char digit = NextChar();
-          int n = CountRun(digit);
-          PrevChar();
-          AddElement(feMilliseconds, n);
-        } else {
-          AddElement(feDateTimeSep, 0, ".");
-        }
+        if (StartsMilliseconds()) ScanMilliseconds();
+        else AddElement(feDateTimeSep, 0, ".");
         break;
       case '/': case ':': AddElement(feDateTimeSep, 0, std::string(1, c)); break;
       case 'A': case 'a': ScanAmPm(); break;
@@ -313,10 +324,14 @@ void TsNumFormatParser::ScanNumber() {
           AddElement(feExpSign, 0, std::string(1, s));
           NextChar();
         }
-        if (FToken == '0' && FCurrent < FEnd) {
-          int n = CountRun('0');
-          AddElement(feExpDigits, n);
+        // '#' and '?' give the exponent's digits as '0' does ('#.##E+##' is
+        // scientific, its exponent of at least two digits).
+        int n = 0;
+        while (FCurrent < FEnd && (FToken == '0' || FToken == '#' || FToken == '?')) {
+          ++n;
+          NextChar();
         }
+        if (n > 0) AddElement(feExpDigits, n);
         PrevChar();
         break;
       }

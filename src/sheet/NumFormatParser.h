@@ -64,6 +64,9 @@ protected:
   void ScanGeneral();
   void ScanAmPm();
   void ScanDateTime();
+  bool StartsMilliseconds() const;
+  bool AfterSeconds() const;
+  void ScanMilliseconds();
   void ScanNumber();
   void ScanBracket();
   void ScanColorWord(const std::string& word);

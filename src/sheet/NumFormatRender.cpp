@@ -18,8 +18,14 @@ int64_t RoundAwayFromZero(double x) {
 namespace {
 
 constexpr double MaxInt64AsDouble = 9.223372036854776e18;
-// 32767-12-31: later days show as their plain serial number.
+// 0001-01-01 and 32767-12-31: days outside show as their plain serial number.
+constexpr int64_t FirstDayShownAsDate = -693593;
 constexpr int64_t LastDayShownAsDate = 11274306;
+
+template <typename T>
+T FloorDiv(T a, T b) {
+  return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
 
 // The decimal digits of a positive finite double rounded to 15 significant
 // digits, as spreadsheet programs keep numbers: value = 0.D1D2..Dn x 10^(Exp+1),
@@ -292,6 +298,7 @@ private:
   double V = 0;
   // Parts of a date/time value.
   int64_t Days = 0;
+  int64_t RoundedMSecs = 0;  // the value as rounded for the format, in milliseconds
   int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, MSec = 0;
   bool PM = false;
 
@@ -306,7 +313,8 @@ private:
   std::string FractionRun(size_t& i, int denominator, bool& zero);
   std::string FitKeepingZero(std::string t, size_t& i, TGroup group) const;
   std::string Denominator(std::string t, size_t& i) const;
-  void SplitDateTime();
+  void SplitDateTime(double t);
+  bool ShowsDate() const { return Days >= FirstDayShownAsDate && Days <= LastDayShownAsDate; }
   void AppendDateTimeElement(std::string& out, const TsNumFormatElement& e) const;
 };
 
@@ -464,8 +472,6 @@ bool TSectionRenderer::StartsExponentRun(size_t i) const {
   while (j < El.size() && IsDecDigit(El[j].Kind)) ++j;
   return expAt(j);
 }
-
-int FloorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
 // Scientific notation as spreadsheet programs show it: n integer
 // placeholders make the exponent a multiple of n ('##0.0E+0' is the
@@ -656,38 +662,51 @@ std::string TSectionRenderer::Denominator(std::string t, size_t& i) const {
   return t;
 }
 
-void TSectionRenderer::SplitDateTime() {
-  // Milliseconds shown with fewer than three digits are rounded to those
-  // digits before the parts are taken, so a carry reaches the seconds (and
-  // on up to the date) instead of showing ".10".
-  int msDigits = 3;
-  bool hasMs = false;
-  for (const auto& e : El) {
-    if (e.Kind == feMilliseconds) {
-      msDigits = std::min(msDigits, std::clamp(e.IntValue, 1, 3));
-      hasMs = true;
+// One rule rounds every date and time format, elapsed ones too. The value
+// is first taken to the microsecond (below anything a format shows; it drops
+// the noise of binary fractions), then rounded half up at the smallest unit of
+// seconds the format shows: the last decimal of its seconds, else the whole
+// second, also where no seconds show ('hh:mm' of 23:59:59.6 is 00:00 of the
+// next day, 'yyyy-mm-dd' of it the next day). The carry runs through the
+// seconds, minutes and hours into the date; the parts are then cut, never
+// rounded again. Dates and clock times of negative values count back from
+// day 0 (-0.25 is 1899-12-29 18:00); elapsed times take the magnitude, and
+// their minus is shown by the caller.
+void TSectionRenderer::SplitDateTime(double t) {
+  static constexpr int64_t MSecsOfUnit[] = {1000, 100, 10, 1};
+  static constexpr int64_t DayMSecs = 86400000;
+  int digits = 0;
+  for (const auto& e : El)
+    if (e.Kind == feMilliseconds) digits = std::max(digits, std::clamp(e.IntValue, 1, 3));
+  const int64_t unit = MSecsOfUnit[digits];
+  constexpr double Limit = 9e18;
+  int64_t ms = 0;
+  if (const double us = t * (MSecsPerDay * 1000); std::fabs(us) < Limit) {
+    // Constant units: a division by a variable would cost a cell more than all the rest.
+    const int64_t x = RoundAwayFromZero(us);
+    switch (digits) {
+      case 0: ms = FloorDiv<int64_t>(x + 500000, 1000000) * 1000; break;
+      case 1: ms = FloorDiv<int64_t>(x + 50000, 100000) * 100; break;
+      case 2: ms = FloorDiv<int64_t>(x + 5000, 10000) * 10; break;
+      default: ms = FloorDiv<int64_t>(x + 500, 1000); break;
     }
+  } else {
+    // Some 285,000 years and more: the milliseconds suffice.
+    const double total = t * MSecsPerDay;
+    ms = std::fabs(total) < Limit ? RoundAwayFromZero(total) : static_cast<int64_t>(total < 0 ? -Limit : Limit);
+    ms = FloorDiv(ms + unit / 2, unit) * unit;
   }
-  double total = V * MSecsPerDay;
-  int64_t ms = total < 9e18 ? RoundAwayFromZero(total) : static_cast<int64_t>(9e18);
-  if (hasMs && msDigits < 3) {
-    int64_t unit = msDigits == 1 ? 100 : 10;
-    ms = (ms + unit / 2) / unit * unit;
-  } else if (!hasMs && S.Kinds.Contains(skTimeInterval) && total < 9e18) {
-    // Elapsed times round to the second ('[h]:mm:ss' of 0.9999999 is
-    // 24:00:00); clock times show the second they are in.
-    ms = RoundAwayFromZero(V * 86400) * 1000;
-  }
-  Days = ms / 86400000;
-  int64_t t = ms % 86400000;
-  Hour = static_cast<int>(t / 3600000);
-  Minute = static_cast<int>(t / 60000 % 60);
-  Second = static_cast<int>(t / 1000 % 60);
-  MSec = static_cast<int>(t % 1000);
-  PM = t >= 43200000;
+  RoundedMSecs = ms;
+  Days = FloorDiv(ms, DayMSecs);
+  const int64_t rest = ms - Days * DayMSecs;
+  Hour = static_cast<int>(rest / 3600000);
+  Minute = static_cast<int>(rest / 60000 % 60);
+  Second = static_cast<int>(rest / 1000 % 60);
+  MSec = static_cast<int>(rest % 1000);
+  PM = rest >= 43200000;
   // Days after 9999-12-31 have five-digit years ('10004-01-01'), as
   // spreadsheet programs show them up to the year 32767.
-  if (S.Kinds.Contains(skDate) && Days <= LastDayShownAsDate) DecodeDayNumber(Days, Year, Month, Day);
+  if (S.Kinds.Contains(skDate) && ShowsDate()) DecodeDayNumber(Days, Year, Month, Day);
 }
 
 void AppendPadded(std::string& out, int64_t n, int width) {
@@ -702,7 +721,7 @@ void TSectionRenderer::AppendDateTimeElement(std::string& out, const TsNumFormat
   switch (e.Kind) {
     case feYear:
       if (run == 1 || run == 2) AppendPadded(out, Year % 100, 2);
-      else if (run == 4) AppendPadded(out, Year, 1);
+      else if (run == 4) AppendPadded(out, Year, 4);
       break;
     case feMonth:
       if (Month < 1 || Month > 12) break;
@@ -720,7 +739,7 @@ void TSectionRenderer::AppendDateTimeElement(std::string& out, const TsNumFormat
         AppendPadded(out, Day, run);
       } else if (run == 3 || run == 4) {
         // Day 0, 1899-12-30, was a Saturday.
-        const auto dow = static_cast<size_t>((Days + 6) % 7);
+        const auto dow = static_cast<size_t>(((Days + 6) % 7 + 7) % 7);
         out += run == 3 ? FS.ShortDayNames[dow] : FS.LongDayNames[dow];
       }
       break;
@@ -746,6 +765,8 @@ void TSectionRenderer::AppendDateTimeElement(std::string& out, const TsNumFormat
     case feAmPm: {
       size_t slash = e.TextValue.find('/');
       if (SameText(e.TextValue, "ampm")) out += PM ? FS.TimePMString : FS.TimeAMString;
+      // 'am/pm' in any letter case shows AM and PM; 'a/p' its own letters.
+      else if (SameText(e.TextValue, "am/pm")) out += PM ? "PM" : "AM";
       else if (slash != std::string::npos) out += PM ? e.TextValue.substr(slash + 1) : e.TextValue.substr(0, slash);
       else out += PM ? "PM" : "AM";
       break;
@@ -766,16 +787,24 @@ void TSectionRenderer::Render(double v, bool negative, std::string& out) {
   V = v;
   if (S.Kinds.Contains(skPercent)) V *= 100;
   if (S.Kinds.Contains(skScale)) V *= S.Factor;
-  if (S.Kinds.Contains(skTime) || S.Kinds.Contains(skDate)) SplitDateTime();
+  const bool dateTime = S.Kinds.Contains(skTime) || S.Kinds.Contains(skDate);
+  const bool elapsed = S.Kinds.Contains(skTimeInterval);
+  if (dateTime) SplitDateTime(negative && !elapsed ? -V : V);
 
   out.clear();
-  if (S.Kinds.Contains(skDate) && Days > LastDayShownAsDate) {
+  if (S.Kinds.Contains(skDate) && !ShowsDate()) {
     // No calendar reaches that far: the serial shows, not a made-up date.
     if (negative) out += '-';
     out += FormatGeneralNumber(V, FS);
     return;
   }
   bool minusDone = !negative;
+  if (dateTime && negative) {
+    // An elapsed time shows its minus unless it rounds to nothing; a date or
+    // clock time has counted back instead.
+    minusDone = true;
+    if (elapsed && RoundedMSecs != 0) out += '-';
+  }
   // The minus of a negative value leads the whole text ('-$5.00').
   auto minus = [&](const std::string& runText, bool unlessZeros) {
     if (minusDone) return;

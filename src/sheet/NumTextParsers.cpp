@@ -508,7 +508,9 @@ private:
         return true;
       }
     }
-    for (const auto& [am, pm, token] : {std::tuple{"AM", "PM", "AM/PM"}, std::tuple{"am", "pm", "am/pm"}}) {
+    // 'am/pm' shows AM and PM in capitals as 'AM/PM' does: the small
+    // letters are 'a/p' and a literal 'm'.
+    for (const auto& [am, pm, token] : {std::tuple{"AM", "PM", "AM/PM"}, std::tuple{"am", "pm", "a/p\\m"}}) {
       if (rest.starts_with(am) || rest.starts_with(pm)) {
         FPos += 2;
         FFormat += token;

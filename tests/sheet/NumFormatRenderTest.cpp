@@ -82,8 +82,12 @@ const TDifference Differences[] = {
     {"General", 1E15, "1E15"},
     {"General", 0.000001, "1E-6"},
     {"General", -2.5E-7, "-2.5E-7"},
-    // Shown milliseconds are rounded and carry into the seconds (LibreOffice cuts clock times).
+    // Clock times round at the smallest unit of seconds they show and carry
+    // into the seconds, minutes and date (LibreOffice cuts them; Excel and
+    // Gnumeric round).
     {"hh:mm:ss.0", 0.5000109953703704, "12:00:01.0"},
+    {"hh:mm:ss", 0.9999999, "00:00:00"},
+    {"h:mm:ss", 0.5000069444, "12:00:01"},
     // An 'A/P' marker shows its own letters.
     {"hh:mm A/P", 0.6, "02:24 P"},
     // '[$-F400]' asks for the program's own long time format: the format as written holds here.
@@ -272,10 +276,13 @@ TEST(NumFormatRender, DatesAndTimes) {
       {0.5 + 5.25 / 86400, "ss.0", "05.3"},
       {0, "h:mm AM/PM", "12:00 AM"},
       {0.5, "h:mm AM/PM", "12:00 PM"},
-      {0.75, "h:mm am/pm", "6:00 pm"},
+      {0.75, "h:mm am/pm", "6:00 PM"},  // 'am/pm' in any letter case shows AM and PM
       {0.75, "h:mm A/P", "6:00 P"},
-      {0.25, "AM/PM h", "AM 6"},          // a marker before the hour leaves it at 24 hours
-      {0.75, "AM/PM h", "PM 18"},
+      {0.25, "AM/PM h", "AM 6"},  // a marker before the hour makes a 12-hour clock too
+      {0.75, "AM/PM h", "PM 6"},
+      {0.9993, "am/pm h:mm", "PM 11:59"},
+      {0.5, "am/pm hh:mm:ss", "PM 12:00:00"},
+      {0.75, "[h] AM/PM", "18 PM"},  // elapsed hours stay elapsed
       {1.5, "[h]:mm:ss", "36:00:00"},
       {0.0625, "[mm]:ss", "90:00"},
       {0.0625, "[ss]", "5400"},
@@ -284,12 +291,50 @@ TEST(NumFormatRender, DatesAndTimes) {
       {45000.75, "yyyy-mm-dd hh:mm:ss", "2023-03-15 18:00:00"},
       {45000, "yyyy\\-mm", "2023-03"},
       {45000, "dd.mm.yyyy", "15.03.2023"},
+      // Elapsed seconds with decimals.
+      {45000.5205, "[ss].000", "3888044971.200"},
+      {2.75, "[ss].000", "237600.000"},
+      {0.5 / 86400, "[ss].000", "00.500"},
+      {1.2345 / 86400, "[s].00", "1.23"},
+      {0.96 / 86400, "[ss].0", "01.0"},
+      {1, "[s].000", "86400.000"},
+      // Negative elapsed times show their minus, unless they round to nothing.
+      {-1, "[h]:mm:ss", "-24:00:00"},
+      {-0.5, "[h]:mm:ss", "-12:00:00"},
+      {-1, "[mm]:ss.00", "-1440:00.00"},
+      {-1.5 / 86400, "[mm]:ss.00", "-00:01.50"},
+      {-1, "[ss]", "-86400"},
+      {-0.2, "[ss]", "-17280"},
+      {-2.75, "[ss].000", "-237600.000"},
+      {-1.5, "[h]:mm;@", "-36:00"},
+      {-0.864 / 86400, "[h]:mm", "-0:00"},  // -1 second
+      {-0.25 / 86400, "[h]:mm:ss", "0:00:00"},
+      {-0.04 / 86400, "[ss].0", "00.0"},
+      {-0.25, "[h]:mm;-[h]:mm", "-6:00"},  // the second section writes its own
+      // Negative dates and clock times count back from day 0, 1899-12-30.
+      {-45000.25, "yyyy-mm-dd hh:mm", "1776-10-14 18:00"},
+      {-1, "yyyy-mm-dd hh:mm", "1899-12-29 00:00"},
+      {-0.5, "yyyy-mm-dd hh:mm", "1899-12-29 12:00"},
+      {-1, "ddd yyyy-mm-dd", "Fri 1899-12-29"},
+      {-7, "dddd", "Saturday"},
+      {-0.5, "hh:mm:ss", "12:00:00"},
+      {-1.25, "hh:mm:ss", "18:00:00"},
+      {-0.25, "h:mm AM/PM", "6:00 PM"},
+      {-0.00001, "yyyy-mm-dd", "1899-12-29"},  // 1 second before day 0
+      {-0.000001, "yyyy-mm-dd", "1899-12-30"},  // rounds to day 0
+      {-693593, "yyyy-mm-dd", "0001-01-01"},
+      {-693594, "yyyy-mm-dd", "-693594"},  // before the year 1: the serial
+      // A section for negative values shows their magnitude.
+      {-1, "yyyy-mm-dd;-yyyy-mm-dd", "-1899-12-31"},
+      {-0.25, "hh:mm;-hh:mm", "-06:00"},
   };
   ExpectRendered(cases, fs);
 }
 
-// Rounding shown milliseconds carries into the seconds and up to the date,
-// instead of showing a two-digit tenth ("10").
+// A date or time rounds at the smallest unit of seconds its format shows
+// (whole seconds when it shows none), and the carry reaches the seconds,
+// minutes, hours and the date, instead of showing a two-digit tenth ("10"),
+// a 60th second or the day before.
 TEST(NumFormatRender, MillisecondRoundingCarries) {
   const TFormatSettings fs = EnglishSettings();
   const double noon = 0.5;
@@ -302,8 +347,22 @@ TEST(NumFormatRender, MillisecondRoundingCarries) {
       {45000 + 86399.97 / 86400, "yyyy-mm-dd hh:mm:ss.0", "2023-03-16 00:00:00.0"},
       {1 + 86399.97 / 86400, "[h]:mm:ss.0", "48:00:00.0"},
       {noon + 0.95 / 86400, "ss.0", "01.0"},
-      // Without shown milliseconds the seconds are not rounded up.
-      {noon + 0.95 / 86400, "hh:mm:ss", "12:00:00"},
+      {noon + 0.95 / 86400, "hh:mm:ss", "12:00:01"},
+      {noon + 0.4 / 86400, "hh:mm:ss", "12:00:00"},
+      {45000 + 86399.914 / 86400, "yyyy-mm-dd hh:mm:ss", "2023-03-16 00:00:00"},
+      {45000 + 59.6 / 86400, "yyyy-mm-dd hh:mm:ss", "2023-03-15 00:01:00"},
+      {45000 + 86399.914 / 86400, "hh:mm", "00:00"},
+      {noon + 59.6 / 86400, "hh:mm", "12:01"},
+      {noon + 29.4 / 86400, "h:mm", "12:00"},
+      {45000.999995, "yyyy-mm-dd", "2023-03-16"},
+      {45000.99999, "yyyy-mm-dd", "2023-03-15"},
+      {noon + 59.996 / 86400, "ss.00", "00.00"},
+      {noon + 1.2351 / 86400, "ss.00", "01.24"},
+      {1 + 59.6 / 86400, "[h]:mm", "24:01"},
+      {0.99999, "[h]:mm", "23:59"},
+      {0.9999999, "[h]:mm:ss", "24:00:00"},
+      {0.999999, "[mm]:ss", "1440:00"},
+      {0.9993, "h:mm AM/PM", "11:59 PM"},
   };
   ExpectRendered(cases, fs);
 }
@@ -325,6 +384,15 @@ TEST(NumFormatRender, NumberFormats) {
       {0.000123, "0.00E-00", "1.23E-04"},
       {3456, "00E+0", "35E+2"},
       {3456, "0.0#E+00", "3.46E+03"},
+      // Exponents written with '#' or '?' digits are scientific too.
+      {1234.5678, "#.##E+##", "1.23E+03"},
+      {0.0625, "#.##E+##", "6.25E-02"},
+      {0.000123, "#.##E+##", "1.23E-04"},
+      {0, "#.##E+##", "0E+00"},
+      {0.0625, "0.0E+##", "6.3E-02"},
+      {0.000132626, "##0.0E+#", "132.6E-6"},
+      {1e100, "0.00E+??", "1.00E+100"},
+      {1234.5678, "#E+#", "1E+3"},
       {1.25, "# ?/?", "1 1/4"},
       {2, "# ?/?", "2    "},
       {0.3, "# ?/8", " 2/8"},

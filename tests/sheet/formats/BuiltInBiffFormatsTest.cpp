@@ -39,6 +39,14 @@ const TKnownDifference ShortDateTime = {
     {"22", "m/d/yy h:mm", "1903/05/18 12:00", "1899/12/30 10:22", "1899/12/30 00:00", "1899/12/30 06:00",
      "2023/03/15 15:42"}};
 
+// 15:42:11.52 rounds to the whole second (as Excel and Gnumeric show it, and
+// LibreOffice its elapsed '[h]:mm:ss'); LibreOffice cuts its clock times.
+const TKnownDifference RoundedSeconds[] = {
+    {"19", {"19", "h:mm:ss AM/PM", "12:00:00 PM", "10:22:13 AM", "12:00:00 AM", "6:00:00 AM", "3:42:12 PM"}},
+    {"21", {"21", "h:mm:ss", "12:00:00", "10:22:13", "0:00:00", "6:00:00", "15:42:12"}},
+    {"45", {"45", "mm:ss", "00:00", "22:13", "00:00", "00:00", "42:12"}},
+};
+
 template <class T>
 TTable Shown(const std::string& file) {
   TsWorkbook workbook;
@@ -73,13 +81,13 @@ TEST(BuiltInBiffFormatsTest, XlsxShowsWhatLibreOfficeShows) {
         "0.25", "45,000.65"}},
   };
   ExpectMatches(Shown<TsSpreadOOXMLReader>("builtin.xlsx"), "builtin-Builtin.csv",
-                {ShortDate, ShortDateTime, accounting[0], accounting[1], accounting[2],
-                 accounting[3]});
+                {ShortDate, ShortDateTime, accounting[0], accounting[1], accounting[2], accounting[3],
+                 RoundedSeconds[0], RoundedSeconds[1], RoundedSeconds[2]});
 }
 
 TEST(BuiltInBiffFormatsTest, Excel95ShowsWhatLibreOfficeShows) {
   ExpectMatches(Shown<TsSpreadBIFF5Reader>("builtin-95.xls"), "builtin-95-Builtin.csv",
-                {ShortDate});
+                {ShortDate, RoundedSeconds[0], RoundedSeconds[1], RoundedSeconds[2]});
 }
 
 // Conditions with negative values, scientific formats and fractions, in an

@@ -101,7 +101,8 @@ void TsSpreadBIFF2Reader::ReadInteger() {
   ReadRowColXF(row, col, xf);
   const uint16_t value = FStream->ReadWord();
   TCell* cell = AddCell(row, col);
-  FWorksheet->SetCellNumber(cell, value);
+  // A whole day under a date format is a date as a NUMBER record's is (of the 1904 system too).
+  StoreNumber(cell, xf, value);
   ApplyCellFormatting(cell, xf);
 }
 

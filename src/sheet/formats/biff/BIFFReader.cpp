@@ -259,18 +259,18 @@ int8_t TsSpreadBIFFReader::NumberKindOfXF(uint32_t xf, const TCell& cell) {
   ResolveXF(xf, cell.Row, cell.Col);
   const TsCellFormat& format = FXFList[xf];
   const TsNumberFormat nf = format.NumberFormat;
-  if (nf >= nfShortDateTime && nf <= nfLongTimeAM) {
-    kind = 1;
-  } else if (nf == nfTimeInterval) {
+  // The kind names one-section formats only: an elapsed format with a second
+  // section ('[h]:mm;-[h]:mm') is told by its first section, as for xlsx.
+  const TsNumFormatParams* params =
+      format.NumberFormatStr.empty() ? nullptr : FWorkbook.NumberFormatAt(format.NumberFormatIndex);
+  if (nf == nfTimeInterval || IsTimeIntervalFormat(params)) {
     kind = 2;
+  } else if (nf >= nfShortDateTime && nf <= nfLongTimeAM) {
+    kind = 1;
   } else if (nf == nfText) {
     kind = 3;
   } else {
-    kind = 0;
-    if (!format.NumberFormatStr.empty()) {
-      const TsNumFormatParams* params = FWorkbook.NumberFormatAt(format.NumberFormatIndex);
-      if (IsDateOrTimeFormat(params)) kind = 1;
-    }
+    kind = IsDateOrTimeFormat(params) ? 1 : 0;
   }
   return kind;
 }

@@ -309,6 +309,14 @@ void TsSpreadOpenDocReader::ApplyStyleToCell(TCell* cell, int styleIndex) {
 
 double TsSpreadOpenDocReader::DateOffset() const { return FNullDate; }
 
+// An elapsed format, also one of several sections ('[h]:mm;-[h]:mm', whose
+// kind is no time interval): its durations count from 0, never from the
+// null date.
+bool TsSpreadOpenDocReader::IsElapsedFormat(const TsCellFormat& format) const {
+  return format.NumberFormat == nfTimeInterval ||
+         IsTimeIntervalFormat(FWorkbook.NumberFormatAt(format.NumberFormatIndex));
+}
+
 // Days from the null date as the serial a date or time format shows: a
 // value from 0 to below one day is a time of day; any other, negative ones
 // too (1903-12-31 22:30 is -0.0625 in a 1904 workbook), a day from the null
@@ -1029,7 +1037,7 @@ void TsSpreadOpenDocReader::StoreCell(uint32_t row, uint32_t col, int style, con
     cell = FSheet->ObtainCell(row, col);
     ApplyStyleToCell(cell, style);
     const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
-    const bool interval = fmt->NumberFormat == nfTimeInterval;
+    const bool interval = IsElapsedFormat(*fmt);
     double v = 0;
     if (!ReadDateTimeValue(a, interval, v))
       StoreUnreadableDateTime(cell, a, content);
@@ -1124,15 +1132,17 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
     double v = 0;
     if (!TryNumberValue(a.Value, v)) {
       StoreUnreadableValue(cell, a.Value, "is no number", content);
-    } else if (IsDateTimeKind(fmt->NumberFormat)) {
-      if (fmt->NumberFormat != nfTimeInterval) v = SerialOfDays(v);
+    } else if (IsDateTimeKind(fmt->NumberFormat) ||
+               IsDateOrTimeFormat(FWorkbook.NumberFormatAt(fmt->NumberFormatIndex))) {
+      // As a value cell's: a date format of several sections too ('yyyy-mm-dd;@').
+      if (!IsElapsedFormat(*fmt)) v = SerialOfDays(v);
       FSheet->SetCellDateTime(cell, v);
     } else {
       FSheet->SetCellNumber(cell, v);
     }
   } else if (type == "date" || type == "time") {
     double v = 0;
-    if (ReadDateTimeValue(a, fmt->NumberFormat == nfTimeInterval, v)) FSheet->SetCellDateTime(cell, v);
+    if (ReadDateTimeValue(a, IsElapsedFormat(*fmt), v)) FSheet->SetCellDateTime(cell, v);
     else StoreUnreadableDateTime(cell, a, content);
   } else if (type == "string" && a.CalcValueType != "error") {
     // The result as the file states it, else as its paragraphs show it

@@ -173,6 +173,7 @@ private:
   void StoreUnreadableValue(TCell* cell, std::string_view written, std::string_view problem,
                             const TCellContent& content);
   double DateOffset() const;
+  bool IsElapsedFormat(const TsCellFormat& format) const;
   double SerialOfDays(double days) const;
   void ApplyColWidths();
   void ApplyTableStyle(std::string_view styleName);

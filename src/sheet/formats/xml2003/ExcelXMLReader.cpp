@@ -488,6 +488,10 @@ void TsSpreadExcelXMLReader::WriteData(TsWorksheet& sheet, TCell* cell, std::str
           fmt->UsedFormattingFields.Contains(uffNumberFormat) ? FWorkbook.NumberFormatAt(fmt->NumberFormatIndex)
                                                               : nullptr;
       if (!IsTimeIntervalFormat(params)) value = ConvertExcelDateTimeToDateTime(value, FDateMode);
+      // An elapsed time is Excel's serial, written as a date from Excel's
+      // day 0, 1899-12-31 ("1899-12-31T06:00:00.000" is 6:00, not 30:00),
+      // up to its 1900-02-29; from 1900-03-01 on the days agree.
+      else if (value >= 1 && value < 61) value -= 1;
     }
     sheet.SetCellDateTime(cell, value);
   } else if (type == "Boolean") {

@@ -536,12 +536,52 @@ TEST(BIFF2ReaderTest, EveryCellKindShowsItsText) {
   for (const auto& c : cases) EXPECT_EQ(Text(s, c.Row, c.Col), c.Shown) << c.Row << "," << c.Col;
 }
 
+// Excel 2.1 formats show times, dates and exponents as those of the other
+// containers do (the texts are those Gnumeric and LibreOffice show for the
+// same values and formats in numformat-files/times.xlsx and seconds.xlsx).
+TEST(BIFF2ReaderTest, TimesDatesAndExponentsShowAsInTheOtherContainers) {
+  const struct {
+    const char* Format;
+    double Value;
+    const char* Shown;
+  } cases[] = {
+      {"[ss].000", 2.75, "237600.000"},
+      {"[h]:mm:ss", -1, "-24:00:00"},
+      {"[mm]:ss.00", -1.5 / 86400, "-00:01.50"},
+      {"yyyy-mm-dd hh:mm", -45000.25, "1776-10-14 18:00"},
+      {"yyyy-mm-dd hh:mm:ss", 45000 + 86399.914 / 86400, "2023-03-16 00:00:00"},
+      {"am/pm h:mm", 0.9993, "PM 11:59"},
+      {"h:mm am/pm", 0.25, "6:00 AM"},
+      {"#.##E+##", 1234.5678, "1.23E+03"},
+      {"0.0E+##", 0.0625, "6.3E-02"},
+  };
+  std::string formats, xfs, cells;
+  uint16_t col = 0;
+  for (const auto& c : cases) {
+    formats += Format2(c.Format);
+    xfs += XF2(col);
+    cells += Record(0x0003, Cell2(0, col, col) + LEDouble(c.Value));
+    ++col;
+  }
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF2Reader>(workbook, BOF2() + formats + xfs + cells + EOFRecord());
+  col = 0;
+  for (const auto& c : cases) EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, col++), c.Shown) << c.Format;
+}
+
+// Dates of NUMBER and INTEGER records count from 1904-01-01; elapsed times,
+// also of two sections, from 0.
 TEST(BIFF2ReaderTest, DateSystemOf1904IsHonoured) {
-  const std::string file = BOF2() + Record(0x0022, LE16(1)) + Format2("yyyy-mm-dd") + XF2(0) +
-                           Record(0x0003, Cell2(0, 0, 0) + LEDouble(1)) + EOFRecord();
+  const std::string file = BOF2() + Record(0x0022, LE16(1)) + Format2("yyyy-mm-dd") + Format2("[h]:mm;-[h]:mm") +
+                           XF2(0) + XF2(1) + Record(0x0003, Cell2(0, 0, 0) + LEDouble(1)) +
+                           Record(0x0002, Cell2(0, 1, 0) + LE16(2)) + Record(0x0003, Cell2(0, 2, 1) + LEDouble(2.75)) +
+                           Record(0x0002, Cell2(0, 3, 1) + LE16(2)) + EOFRecord();
   TsWorkbook workbook;
   ReadBytesWith<TsSpreadBIFF2Reader>(workbook, file);
   EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 0), "1904-01-02");
+  EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 1), "1904-01-03");
+  EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 2), "66:00");
+  EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 3), "48:00");
 }
 
 // A ROW record without cell attributes is 13 bytes long; as the last record

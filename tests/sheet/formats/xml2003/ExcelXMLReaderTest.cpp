@@ -52,10 +52,11 @@ const TKnownDifference KnownDifferences[] = {
     // as "0".
     {"excel-values-Formats.csv", 1, 2, "-1234.5678"},
     // LibreOffice's import drops the time of every DateTime value and
-    // cannot read a date without a time; the file's values are these.
+    // cannot read a date without a time; the file's values are these (13:45:30.5
+    // rounded at the seconds the format shows).
     {"excel-values-Formats.csv", 19, 1, "2024-03-05 13:45:30"},
     {"excel-values-Formats.csv", 20, 1, "2024-03-05 13:45:30"},
-    {"excel-values-Formats.csv", 21, 1, "2024-03-05 13:45:30"},
+    {"excel-values-Formats.csv", 21, 1, "2024-03-05 13:45:31"},
     {"excel-values-Formats.csv", 22, 1, "2024-03-05 13:45:00"},
     {"excel-values-Formats.csv", 23, 1, "2024-03-05 00:00:00"},
     // LibreOffice cannot read back the formulas it wrote in its own
@@ -377,6 +378,34 @@ TEST_F(ExcelXMLReader, NamedFormatsBecomeTheFormatsTheyName) {
   EXPECT_EQ(own->Format(0, 0).NumberFormat, nfGeneral);
   EXPECT_EQ(own->Format(0, 0).NumberFormatStr, "0.0\" kg\"");
   EXPECT_EQ(own->Text(0, 0), "1.0 kg");
+}
+
+// Excel writes the serial of an elapsed time as a DateTime counted from its
+// day 0, 1899-12-31, which holds its 1900-02-29 too: 1899-12-31T06:00 is
+// 6:00, 1900-01-02T18:00 66:00, and from 1900-03-01 the days agree. The
+// date system changes no elapsed time, whatever its sections.
+TEST_F(ExcelXMLReader, ElapsedTimesCountFromExcelsDayZero) {
+  const struct {
+    const char* Value;
+    const char* Shown;
+  } cases[] = {
+      {"1899-12-31T06:00:00.000", "6:00"},
+      {"1900-01-02T18:00:00.000", "66:00"},
+      {"1900-02-28T00:00:00.000", "1416:00"},
+      {"1900-03-01T00:00:00.000", "1464:00"},
+  };
+  for (const bool date1904 : {false, true}) {
+    for (const char* format : {"[h]:mm", "[h]:mm;\\-[h]:mm", "[h]:mm;@"}) {
+      for (const auto& c : cases) {
+        const auto l = Load(Doc(Sheet(Row(Cell("DateTime", c.Value, " ss:StyleID=\"s\""))),
+                                std::string("<Style ss:ID=\"s\"><NumberFormat ss:Format=\"") + format + "\"/></Style>",
+                                date1904 ? "<ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\"><Date1904/>"
+                                           "</ExcelWorkbook>"
+                                         : ""));
+        EXPECT_EQ(l->Text(0, 0), c.Shown) << format << " of " << c.Value << (date1904 ? " (1904)" : "");
+      }
+    }
+  }
 }
 
 TEST_F(ExcelXMLReader, FormulasKeepTheirValueAndBadOnesAreLogged) {
