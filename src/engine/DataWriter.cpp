@@ -19,6 +19,7 @@ void TDataWriter::CancelWork() { AfterWork(); }
 bool TDataWriter::TargetLost() { return false; }
 int64_t TDataWriter::GetCommittedRows() { return -1; }
 TDataWriter::TReplaceOutcome TDataWriter::GetReplaceOutcome() { return TReplaceOutcome::None; }
+std::vector<std::string> TDataWriter::TakeWarnings() { return {}; }
 std::string TDataWriter::GetDesc() { return ""; }
 bool TDataWriter::NeedInitBySourceTableStruct() { return true; }
 void TDataWriter::InitBySourceTableStruct(TTableStruct* /*sourceStruct*/) {}

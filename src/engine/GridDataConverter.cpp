@@ -107,6 +107,7 @@ void TGridDataConverter::StartConvert() {
     FWriter->BeforeWork();
     FOpenWriter = FWriter;
     FBeganWork = true;
+    ReportWriterWarnings();
   }
   FJoinedWork = true;
   FNeedFlush = true;
@@ -375,6 +376,18 @@ void TGridDataConverter::ReportWriteError(const std::exception& error) {
         column >= 0 && column < static_cast<int>(row.Values.size()) ? row.Values[static_cast<size_t>(column)] : "";
     ReportRejectedRow(PostedPlace(row.RowNumber), column, value, row.Reason, true);
   }
+}
+
+void TGridDataConverter::ReportWriterWarnings() {
+  // Told where the user looks, also on the command line's stderr.
+  for (const std::string& warning : FWriter->TakeWarnings()) {
+    FStatus.Message = "Warning: " + warning;
+    TLog::GetGlobalLogger()->Log(LogLevelWarn, FStatus.Message);
+    FStatus.MessageIsWarning = true;
+    FStatus.FireMessage();
+    FStatus.MessageIsWarning = false;
+  }
+  FStatus.Message.clear();
 }
 
 void TGridDataConverter::ReportReadProblems() {

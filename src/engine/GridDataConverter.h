@@ -77,6 +77,9 @@ private:
   void ReportReadError(const std::exception& error);
   void ReportSetValueError(int column, const std::string& value, const std::exception& error);
   void ReportWriteError(const std::exception& error);
+  // What the writer warns of when its work begins (rows of other tables a
+  // Replace's clearing removed).
+  void ReportWriterWarnings();
   // One row the target refused: its place in the source, the column and
   // value the target's reason names (column -1: none), the reason, and the
   // rejected-rows file it went to; byDatabase: a database refused it.

@@ -425,6 +425,44 @@ TEST_P(ReplaceTest, AReplaceStoppedPartWayKeepsTheOldRowsWhereTheServerCanUndoTh
   }
 }
 
+// Clearing the table for a Replace removes the rows of the tables that refer
+// to it with ON DELETE CASCADE (SQLite's only where its connection checks
+// keys): the writer names them and the rows removed, once the clearing is done.
+TEST_P(ReplaceTest, TheClearingTellsTheRowsOfOtherTablesItRemoved) {
+  const std::string child = Name + "_c";
+  Db->DropTable(child);
+  TDropTable dropChild{*Db, child};
+  for (const bool keysChecked : {false, true}) {
+    SCOPED_TRACE(keysChecked ? "keys checked" : "keys not checked");
+    if (GetParam().Name == "SQLite") Db->Exec(keysChecked ? "PRAGMA foreign_keys = ON" : "PRAGMA foreign_keys = OFF");
+    else if (!keysChecked) continue;
+    Db->DropTable(child);
+    Db->DropTable(Name);
+    Db->Exec("create table " + Name + " (id integer primary key, name varchar(20))");
+    Db->Exec("create table " + child + " (pid integer, foreign key (pid) references " + Name +
+             " (id) on delete cascade)");
+    Db->Exec("insert into " + Name + " values (1, 'old'), (2, 'old')");
+    Db->Exec("insert into " + child + " values (1), (1), (2)");
+    auto writer = Writer("Replace");
+    TWriteResult r = WriteRows(*writer, {{"1", "new"}});
+    EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
+    const std::vector<std::string> warnings = writer->TakeWarnings();
+    EXPECT_EQ(Db->Count(child), keysChecked ? 0 : 3);
+    if (!keysChecked) {
+      EXPECT_EQ(warnings, std::vector<std::string>{});
+      continue;
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("for the Replace also removed rows of the tables that refer to it with ON DELETE "
+                               "CASCADE: "),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find(child), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(" (3 rows)."), std::string::npos) << warnings[0];
+  }
+  if (GetParam().Name == "SQLite") Db->Exec("PRAGMA foreign_keys = OFF");
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, ReplaceTest, ::testing::ValuesIn(Targets({"SQLite", "PostgreSQL", "MySQL"})),
                          [](const auto& info) { return info.param.Name; });
 

@@ -288,6 +288,53 @@ TEST_P(TargetLoadTest, AFolderOfThreeWorkbooksIntoOneTable) {
   EXPECT_NE(Log().find("Succeeded 3 files"), std::string::npos) << Log();
 }
 
+TEST_P(TargetLoadTest, AReplaceTellsTheRowsOfOtherTablesItsClearingRemoved) {
+  // Two tables refer to the loaded one with ON DELETE CASCADE, one through
+  // the other, and a third refers to it without: clearing the table for the
+  // Replace removes the rows of the first two, which a warning names with
+  // their counts, in the log and on stderr. (This program's SQLite
+  // connections check no keys: there nothing else is removed.)
+  const bool sqlite = GetParam().Name == "SQLite";
+  const std::string child = FTable + "_c", grandchild = FTable + "_g", other = FTable + "_o";
+  struct TDrop {
+    TDacTestDb& Db;
+    std::vector<std::string> Tables;
+    ~TDrop() {
+      for (const std::string& t : Tables) Db.DropTable(t);
+    }
+  } drop{*FDb, {grandchild, child, other}};
+  for (const std::string& t : drop.Tables) FDb->DropTable(t);
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, name " + GetParam().VarChar + ")");
+  Exec("CREATE TABLE " + child + " (id integer PRIMARY KEY, pid integer, FOREIGN KEY (pid) REFERENCES " + FTable +
+       " (id) ON DELETE CASCADE)");
+  Exec("CREATE TABLE " + grandchild + " (cid integer, FOREIGN KEY (cid) REFERENCES " + child +
+       " (id) ON DELETE CASCADE)");
+  Exec("CREATE TABLE " + other + " (pid integer, FOREIGN KEY (pid) REFERENCES " + FTable + " (id) ON DELETE SET NULL)");
+  Exec("INSERT INTO " + FTable + " VALUES (1, 'old'), (2, 'old')");
+  Exec("INSERT INTO " + child + " VALUES (10, 1), (11, 1), (12, 2)");
+  Exec("INSERT INTO " + grandchild + " VALUES (10), (12)");
+  Exec("INSERT INTO " + other + " VALUES (1)");
+  WriteFileText(FDir.File("new.csv"), "id;name\n1;new\n3;new\n");
+  TRunResult r = Run(Session("SourceFile=" + FDir.File("new.csv") +
+                             "\r\nSheet=new\r\nHeader=1\r\nLoadType=1\r\nDestFields=id***|name***\r\n"));
+  const std::string log = Log();
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << log;
+  EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), (TRows{{"1", "new"}, {"3", "new"}}));
+  EXPECT_EQ(Query("SELECT count(*) FROM " + child), (TRows{{sqlite ? "3" : "0"}}));
+  EXPECT_EQ(Query("SELECT count(*) FROM " + grandchild), (TRows{{sqlite ? "2" : "0"}}));
+  const std::string q = GetParam().Name == "MySQL" ? "`" : "\"";
+  const std::string warning = "Warning: Clearing table " + q + FTable + q +
+                              " for the Replace also removed rows of the tables that refer to it with ON DELETE "
+                              "CASCADE: " + q + child + q + " (3 rows), " + q + grandchild + q + " (2 rows).";
+  if (sqlite) {
+    EXPECT_EQ(log.find("ON DELETE CASCADE"), std::string::npos) << log;
+    EXPECT_EQ(r.Err, "");
+    return;
+  }
+  EXPECT_NE(log.find("] " + warning + "\r\n"), std::string::npos) << warning << "\n" << log;
+  EXPECT_EQ(r.Err, "tallowin: " + warning + "\n");
+}
+
 TEST_P(TargetLoadTest, ADateTextIsReadOneWayOrRefusedWithItsRow) {
   // Under the C locale of a server no two-digit first field is a year and no
   // order of day and month is guessed: such a date is refused by the
