@@ -150,7 +150,8 @@ TEST_P(DeferredCheckTest, RowsNamingALaterRowOfTheirTransactionAreNotRejected) {
 // into it flushes its rows) to the end of the work, whose commit the server
 // refuses: every row is written again and only the bad one is rejected, told
 // by its place among the rows before the last flush, however many flushes
-// came between. Rows of different flushes never share a place.
+// came between. Rows of different flushes never share a place. A Replace of
+// more rows than memory holds keeps the rest in a temporary file to the end.
 TEST_P(DeferredCheckTest, AReplaceRefusedAtItsEndRejectsOnlyItsBadRowOfAnEarlierFlush) {
   if (GetParam().Name == "SQLite") GTEST_SKIP() << "SQLite checks no key of this program's connections";
   if (GetParam().Name != "PostgreSQL") GTEST_SKIP() << "a Replace through ODBC clears the table before its rows";
@@ -159,42 +160,49 @@ TEST_P(DeferredCheckTest, AReplaceRefusedAtItsEndRejectsOnlyItsBadRowOfAnEarlier
   TDropTable dropParent{*Db, parent};
   Db->Exec("create table " + parent + " (id integer primary key)");
   Db->Exec("insert into " + parent + " (id) values (1), (2)");
-  constexpr int Parts = 2;
-  constexpr int PartRows = 10;
-  constexpr int Bad = 3;
-  for (const char* mode : {"batch_operate", "one_by_one"}) {
-    SCOPED_TRACE(mode);
-    Db->DropTable(Name);
-    Db->Exec("create table " + Name + " (id integer primary key, pid integer references " + parent +
-             "(id) deferrable initially deferred, name varchar(20))");
-    Db->Exec("insert into " + Name + " (id, pid, name) values (9999, 1, 'old')");
-    auto writer = Writer("Replace");
-    writer->SetWriteMode(mode);
-    writer->BeforeWork();
-    for (int part = 0; part < Parts; ++part) {
-      for (int i = 0; i < PartRows; ++i) {
-        const int id = part * PartRows + i;
-        writer->BeginRow();
-        writer->SetValue(0, IntToStr(id));
-        writer->SetValue(1, id == Bad ? "999" : "2");
-        writer->SetValue(2, "n" + IntToStr(id));
-        writer->Write();
+  struct Case {
+    int Parts;
+    int PartRows;
+    int Bad;
+  };
+  const Case cases[] = {{2, 10, 3}, {1, 20500, 1500}};
+  for (const Case& c : cases) {
+    for (const char* mode : {"batch_operate", "one_by_one"}) {
+      SCOPED_TRACE(std::string(mode) + " " + IntToStr(c.Parts * c.PartRows) + " rows");
+      Db->DropTable(Name);
+      Db->Exec("create table " + Name + " (id integer primary key, pid integer references " + parent +
+               "(id) deferrable initially deferred, name varchar(20))");
+      Db->Exec("insert into " + Name + " (id, pid, name) values (-1, 1, 'old')");
+      auto writer = Writer("Replace");
+      writer->SetWriteMode(mode);
+      writer->BeforeWork();
+      for (int part = 0; part < c.Parts; ++part) {
+        for (int i = 0; i < c.PartRows; ++i) {
+          const int id = part * c.PartRows + i;
+          writer->BeginRow();
+          writer->SetValue(0, IntToStr(id));
+          writer->SetValue(1, id == c.Bad ? "999" : "2");
+          writer->SetValue(2, "n" + IntToStr(id));
+          writer->Write();
+        }
+        writer->FlushBatch();
       }
-      writer->FlushBatch();
+      EXPECT_THROW(writer->AfterWork(), std::exception);
+      const int rows = c.Parts * c.PartRows;
+      EXPECT_EQ(writer->GetErrorCount(), 1);
+      const std::vector<TRejectedRow> rejected = writer->GetRejectedRows();
+      ASSERT_EQ(rejected.size(), 1u);
+      EXPECT_EQ(rejected[0].RowNumber, c.Bad - rows);
+      EXPECT_EQ(rejected[0].Values, (std::vector<std::string>{IntToStr(c.Bad), "999", "n" + IntToStr(c.Bad)}));
+      EXPECT_NE(rejected[0].Reason.find("foreign key"), std::string::npos) << rejected[0].Reason;
+      EXPECT_EQ(writer->GetBadRowsText(), "\"" + IntToStr(c.Bad) + "\",\"999\",\"n" + IntToStr(c.Bad) + "\"\r\n");
+      EXPECT_FALSE(writer->TargetLost());
+      EXPECT_EQ(writer->GetReplaceOutcome(), TDataWriter::TReplaceOutcome::Replaced);
+      EXPECT_EQ(writer->GetCommittedRows(), rows - 1);
+      EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = 2"),
+                std::vector<std::string>{IntToStr(rows - 1)});
+      EXPECT_EQ(Db->Count(Name), rows - 1);
     }
-    EXPECT_THROW(writer->AfterWork(), std::exception);
-    EXPECT_EQ(writer->GetErrorCount(), 1);
-    const std::vector<TRejectedRow> rejected = writer->GetRejectedRows();
-    ASSERT_EQ(rejected.size(), 1u);
-    EXPECT_EQ(rejected[0].RowNumber, Bad - Parts * PartRows);
-    EXPECT_EQ(rejected[0].Values, (std::vector<std::string>{IntToStr(Bad), "999", "n" + IntToStr(Bad)}));
-    EXPECT_NE(rejected[0].Reason.find("foreign key"), std::string::npos) << rejected[0].Reason;
-    EXPECT_EQ(writer->GetBadRowsText(), "\"3\",\"999\",\"n3\"\r\n");
-    EXPECT_FALSE(writer->TargetLost());
-    EXPECT_EQ(writer->GetCommittedRows(), Parts * PartRows - 1);
-    EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = 2"),
-              std::vector<std::string>{IntToStr(Parts * PartRows - 1)});
-    EXPECT_EQ(Db->Count(Name), Parts * PartRows - 1);
   }
 }
 

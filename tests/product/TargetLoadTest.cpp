@@ -288,6 +288,48 @@ TEST_P(TargetLoadTest, AFolderOfThreeWorkbooksIntoOneTable) {
   EXPECT_NE(Log().find("Succeeded 3 files"), std::string::npos) << Log();
 }
 
+TEST_P(TargetLoadTest, AReplaceEndedByItsErrorsToAllowFailsAndIsUndoneWhereTheServerCan) {
+  // 3,000 new rows for a table of 3 old ones; rows 2,500-2,509 are no
+  // integers, and 5 errors are allowed: the Replace stops at the sixth. It
+  // fails (status 1, said on stderr) and is undone, or, on a MyISAM table
+  // emptied before the load, says what the table now holds.
+  std::string csv = "id;name\n";
+  for (int i = 1; i <= 3000; ++i) csv += (i >= 2500 && i < 2510 ? "x" : std::to_string(i)) + ";n\n";
+  WriteFileText(FDir.File("many.csv"), csv);
+  const std::string item = FDir.File("many.csv") + " sheet: many";
+  for (const char* engine : {"", " ENGINE=MyISAM"}) {
+    if (*engine && GetParam().Name != "MySQL") continue;
+    SCOPED_TRACE(*engine ? "MyISAM" : "");
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer, name " + GetParam().VarChar + ")" + engine);
+    Exec("INSERT INTO " + FTable + " VALUES (-1, 'old'), (-2, 'old'), (-3, 'old')");
+    std::filesystem::remove(FDir.File("run.log"));
+    TRunResult r = Run(Session("SourceFile=" + FDir.File("many.csv") + "\r\nSheet=many\r\nHeader=1\r\nLoadType=1\r\n"
+                               "ErrorsToAllow=5\r\nDestFields=id***|name***\r\n"));
+    const std::string log = Log();
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
+    EXPECT_NE(r.Err.find("tallowin: Maxinum error count (5) exceeded.\n"), std::string::npos) << r.Err;
+    const TRows count = Query("SELECT count(*) FROM " + FTable);
+    const std::string rows = count.at(0).at(0);
+    const std::string line = *engine ? " were deleted before the load; it now holds " + rows + " new rows.\r\n"
+                                     : " keeps its previous rows: the Replace was undone.\r\n";
+    if (*engine) {
+      EXPECT_EQ(Query("SELECT count(*) FROM " + FTable + " WHERE id < 0"), (TRows{{"0"}}));
+      EXPECT_GT(std::stoi(rows), 0);
+    } else {
+      EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id DESC"),
+                (TRows{{"-1", "old"}, {"-2", "old"}, {"-3", "old"}}));
+    }
+    for (const std::string& text : {log, ReplaceAll(r.Err, "\n", "\r\n")}) {
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+      EXPECT_NE(text.find("Failed: " + item + ", rows committed before the failure: " + (*engine ? rows : "0") +
+                          "\r\n"),
+                std::string::npos)
+          << text;
+    }
+  }
+}
+
 TEST_P(TargetLoadTest, AReplaceTellsTheRowsOfOtherTablesItsClearingRemoved) {
   // Two tables refer to the loaded one with ON DELETE CASCADE, one through
   // the other, and a third refers to it without: clearing the table for the
