@@ -15,14 +15,6 @@ int64_t DaysFromCivil(int64_t y, int m, int d) {
   return era * 146097 + doe - 719468;
 }
 
-namespace {
-constexpr int64_t MSecsPerDayI = 86400000;
-// 0001-01-01 and 9999-12-31 as day numbers since 1899-12-30.
-constexpr int64_t MinDay = -DateDelta + 1;
-constexpr int64_t MaxDay = 2958465;
-// Day number of 1970-01-01 counted from 1899-12-30.
-constexpr int64_t UnixDay = 25569;
-
 void CivilFromDays(int64_t z, int& y, int& m, int& d) {
   z += 719468;
   const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
@@ -34,6 +26,14 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
   m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
+
+namespace {
+constexpr int64_t MSecsPerDayI = 86400000;
+// 0001-01-01 and 9999-12-31 as day numbers since 1899-12-30.
+constexpr int64_t MinDay = -DateDelta + 1;
+constexpr int64_t MaxDay = 2958465;
+// Day number of 1970-01-01 counted from 1899-12-30.
+constexpr int64_t UnixDay = 25569;
 
 // A date-time split into its calendar day (days since 1899-12-30) and the
 // time of day in whole milliseconds. The integer part is the day whatever the

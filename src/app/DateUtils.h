@@ -18,6 +18,8 @@ int DaysInAMonth(int year, int month);
 bool TryEncodeDate(int year, int month, int day, TDateTime& out);
 // Days since 1970-01-01 of a date of the proleptic Gregorian calendar, any year.
 int64_t DaysFromCivil(int64_t y, int m, int d);
+// The date of a day count from 1970-01-01 (arithmetic only: safe in a signal handler).
+void CivilFromDays(int64_t z, int& y, int& m, int& d);
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& out);
 TDateTime EncodeDate(int year, int month, int day);  // EConvertError on a bad date
 TDateTime EncodeTime(int hour, int min, int sec, int msec);

@@ -111,7 +111,7 @@ void TDacConnection::StartTransaction() {
 }
 
 void TDacConnection::Commit() {
-  TCall call(*this);
+  TCall call(*this, true);
   if (InTransaction())
     FSession->Commit();
   else if (Lost())
@@ -139,10 +139,11 @@ void TDacConnection::RemoveClient(TDacConnectionClient* client) {
   FClients.erase(std::remove(FClients.begin(), FClients.end(), client), FClients.end());
 }
 
-TDacConnection::TCall::TCall(TDacConnection& connection) : FConnection(connection) {
+TDacConnection::TCall::TCall(TDacConnection& connection, bool commit) : FConnection(connection) {
   if (FConnection.FCallDepth++ == 0) {
     // The number first: a reader that sees this start sees this call's number.
     FConnection.FCalls->Number.fetch_add(1);
+    FConnection.FCalls->Commit.store(commit);
     FConnection.FCalls->Start.store(Ticks());
   }
 }
@@ -170,6 +171,7 @@ void CancelLongDacCalls(std::chrono::steady_clock::time_point signalAt, std::chr
       const std::shared_ptr<TDacConnection::TCalls>& calls = c->FCalls;
       const uint64_t call = calls->Number.load();
       const int64_t start = calls->Start.load();
+      const bool commit = calls->Commit.load();
       if (start == 0 || calls->Number.load() != call) continue;
       if (start <= signal ? now - signal < least : now - start < least) continue;
       // A cancel that came before the server saw the statement (or that the
@@ -177,8 +179,9 @@ void CancelLongDacCalls(std::chrono::steady_clock::time_point signalAt, std::chr
       if (call == c->FCancelledCall && now - c->FCancelledAt < again) continue;
       std::unique_ptr<TDacCancelRequest> request = c->FSession->CancelRequest();
       if (!request) continue;
-      // Ending work that does more than wait is not cut short before its grace.
-      if (start > signal && !request->EndsOnlyWaits() && now - start < grace) continue;
+      // Ending work that does more than wait is not cut short before its
+      // grace: a commit's, begun before the signal, counts from the signal.
+      if ((start > signal || commit) && !request->EndsOnlyWaits() && now - std::max(start, signal) < grace) continue;
       c->FCancelledCall = call;
       c->FCancelledAt = now;
       // Still this call: one runs, and no other began since.

@@ -115,7 +115,8 @@ public:
   // it count as part of it. On the connection's own thread.
   class TCall {
   public:
-    explicit TCall(TDacConnection& connection);
+    // commit: the call commits (the grace of ending work, whenever it began).
+    explicit TCall(TDacConnection& connection, bool commit = false);
     ~TCall();
     TCall(const TCall&) = delete;
     TCall& operator=(const TCall&) = delete;
@@ -140,6 +141,7 @@ private:
   struct TCalls {
     std::atomic<int64_t> Start{0};
     std::atomic<uint64_t> Number{0};
+    std::atomic<bool> Commit{false};  // the call running commits
   };
   std::shared_ptr<TCalls> FCalls = std::make_shared<TCalls>();
   // Of that thread alone (under the list's lock): the call last cancelled and when.
@@ -156,8 +158,9 @@ private:
 // rows written before it, which may take a while to check): they are
 // cancelled only once they have run for ending, when they too wait on
 // something that does not come (at minimum where the cancel ends only lock
-// waits, never work under way). The cancel is sent outside any lock the
-// connections' own threads take.
+// waits, never work under way). A commit is ending work also when it began
+// before the signal: its grace counts from the signal. The cancel is sent
+// outside any lock the connections' own threads take.
 void CancelLongDacCalls(std::chrono::steady_clock::time_point signalAt, std::chrono::milliseconds minimum,
                         std::chrono::milliseconds ending);
 

@@ -1,5 +1,6 @@
 #include "db/BatchOperateExecutor.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/DBTypes.h"
@@ -34,12 +35,19 @@ void TBatchOperateExecutor::CommitShared() {
   FSharedOpen = false;
   TDacConnection* connection = FQuery->Connection();
   try {
+    TCommitUnderWay underWay(FUncommittedRows);
     connection->Commit();
   } catch (const std::exception& e) {
     RecoverShared(e, ClassifyFailure(e, connection, true, true), nullptr, true);
     return;
   }
-  FCommittedRows += std::exchange(FUncommittedRows, 0);
+  CountCommitted(std::exchange(FUncommittedRows, 0));
+  FHeld.Clear();
+}
+
+void TBatchOperateExecutor::ForgetOpenRows() {
+  FSharedOpen = false;
+  FUncommittedRows = 0;
   FHeld.Clear();
 }
 
@@ -48,20 +56,43 @@ void TBatchOperateExecutor::WithReplay(F&& work) {
   const int64_t before = FReplayExecutor.GetCommittedRows();
   // The replay tells its rejected rows by the same numbers as this executor.
   FReplayExecutor.SetRowsBeforeFlush(RowsBeforeFlush());
+  // The replay tells the process's count of its commits itself.
   try {
     work();
   } catch (...) {
     FCommittedRows += FReplayExecutor.GetCommittedRows() - before;
     TakeRejections(FReplayExecutor);
-    if (FReplayExecutor.WorkFailed()) FWorkFailed = true;
+    // The rows it could not write again are lost with their transaction,
+    // and no later row may be written before them.
+    FWorkFailed = true;
+    RollbackQuietly();
+    ForgetOpenRows();
     throw;
   }
   FCommittedRows += FReplayExecutor.GetCommittedRows() - before;
   TakeRejections(FReplayExecutor);
+  // A signal stopped it before its last rows: no later row is written, so
+  // that the rows committed are the first ones, less the rejected.
+  if (FReplayExecutor.StoppedEarly()) FStopped = true;
 }
 
 void TBatchOperateExecutor::RecoverShared(const std::exception& error, TWriteFailure kind,
                                           const TRecordList* failedBatch, bool commit) {
+  try {
+    WriteSharedAgain(error, kind, failedBatch, commit);
+  } catch (...) {
+    // Rows that could not be written again are lost with their transaction.
+    if (!FWorkFailed) {
+      FWorkFailed = true;
+      RollbackQuietly();
+      ForgetOpenRows();
+    }
+    throw;
+  }
+}
+
+void TBatchOperateExecutor::WriteSharedAgain(const std::exception& error, TWriteFailure kind,
+                                             const TRecordList* failedBatch, bool commit) {
   RollbackQuietly();
   FSharedOpen = false;
   const std::string what = "The rows written since the last commit were rolled back";
@@ -89,6 +120,7 @@ void TBatchOperateExecutor::RecoverShared(const std::exception& error, TWriteFai
     WithReplay([&] { FReplayExecutor.WriteAlone(FHeld, true, atOnce); });
     if (!commit) break;
     try {
+      TCommitUnderWay underWay(FHeld.Count());
       connection->Commit();
       break;
     } catch (const std::exception& e) {
@@ -104,23 +136,30 @@ void TBatchOperateExecutor::RecoverShared(const std::exception& error, TWriteFai
     }
   }
   // The rejected rows are not the transaction's.
+  const std::vector<char> rejected = RejectedAmong(FHeld);
+  if (commit) {
+    FUncommittedRows = 0;
+    CountCommitted(static_cast<int64_t>(std::count(rejected.begin(), rejected.end(), 0)));
+    FHeld.Clear();
+    return;
+  }
   TRecordList kept;
   kept.SetFieldCount(FHeld.FieldCount());
-  const std::vector<char> rejected = RejectedAmong(FHeld);
   for (int j = 0; j < FHeld.Count(); ++j) {
     if (rejected[static_cast<size_t>(j)]) continue;
     kept.NewRecord(FHeld.RowNumber(j));
     for (int c = 0; c < kept.FieldCount(); ++c) kept.SetValue(c, FHeld.GetValue(j, c));
+    if (kept.MemoryCount() >= HeldRowsLimit || kept.TextSize() >= HeldTextLimit) kept.Spill();
   }
-  FHeld.Clear();
-  FHeld.Append(kept);
+  FHeld = std::move(kept);
   FUncommittedRows = FHeld.Count();
-  if (commit) {
-    FCommittedRows += std::exchange(FUncommittedRows, 0);
-    FHeld.Clear();
-  } else {
-    FSharedOpen = true;
-  }
+  FSharedOpen = true;
+}
+
+void TBatchOperateExecutor::SpillHeld() {
+  if (SpillReplaceRows(FHeld)) return;
+  FHeldOverflow = true;
+  FHeld.Clear();
 }
 
 void TBatchOperateExecutor::Finish() {
@@ -166,6 +205,7 @@ void TBatchOperateExecutor::Prepare() {
   FHeld.Clear();
   FHeldOverflow = !HoldsSharedRows();
   FWorkFailed = false;
+  FStopped = false;
   FSent = TSentBatch();
   FSent.Records.SetFieldCount(fieldCount);
   FOwnQuery.SetConnection(connection);
@@ -252,8 +292,9 @@ void TBatchOperateExecutor::Flush() {
     FRecordList.DropRecord();
     FRowOpen = false;
   }
-  // After a failure of the work nothing more is written.
-  if (FWorkFailed) {
+  // After a failure of the work, or a stop that left rows unwritten,
+  // nothing more is written.
+  if (FWorkFailed || FStopped) {
     FRecordList.Clear();
     FPending = 0;
     FNextSlot = 0;
@@ -327,6 +368,12 @@ std::exception_ptr TBatchOperateExecutor::SendNext(int n) {
   } catch (const std::exception&) {
     earlier = std::current_exception();
   }
+  // The work failed, or a signal stopped the rows before these: they are
+  // not written.
+  if (FWorkFailed || FStopped) {
+    FRecordList.Clear();
+    return earlier;
+  }
   SendBatch(n, staged, stageError);
   return earlier;
 }
@@ -380,20 +427,22 @@ void TBatchOperateExecutor::CompleteSent() {
   }
   TRecordList& records = FSent.Records;
   if (!FSent.Error) {
+    // Written in a transaction the failure of the work undoes.
+    if (FWorkFailed) {
+      records.Clear();
+      return;
+    }
     if (!FSharedOpen) {
       // Its own transaction (committed when sent) or none: the rows are in.
       records.Clear();
-      FCommittedRows += FSent.Count;
+      CountCommitted(FSent.Count);
       return;
     }
     FUncommittedRows += FSent.Count;
     if (!FHeldOverflow) FHeld.Append(records);
     records.Clear();
     if (SingleTransaction()) {
-      if (!FHeldOverflow && HeldFull()) {
-        FHeldOverflow = true;
-        FHeld.Clear();
-      }
+      if (!FHeldOverflow && HeldFull()) SpillHeld();
     } else if (HoldsSharedRows() ? HeldFull() : FUncommittedRows >= UnheldCommitRows) {
       CommitShared();
       EndRetry();
@@ -412,8 +461,12 @@ void TBatchOperateExecutor::CompleteSent() {
   } catch (const std::exception& e) {
     kind = ClassifyFailure(e, FQuery->Connection(), false, FSharedOpen);
     // Cancelled for a signal: the batch's rows are not loaded, not replayed
-    // and not blamed; the batches before it stay in the open transaction.
-    if (StoppedBySignal(FSharedOpen)) return;
+    // and not blamed, nor any row after them; the batches before it stay
+    // in the open transaction.
+    if (StoppedBySignal(FSharedOpen)) {
+      FStopped = true;
+      return;
+    }
     // The transaction the batches share is gone: all its rows go again.
     if (kind != TWriteFailure::Row && FSharedOpen) {
       RecoverShared(e, kind, &records, false);
@@ -442,6 +495,7 @@ void TBatchOperateExecutor::ReplayBatch(const TRecordList& records) {
       FHeld.NewRecord(records.RowNumber(j));
       for (int c = 0; c < records.FieldCount(); ++c) FHeld.SetValue(c, records.GetValue(j, c));
     }
+    if (!FHeldOverflow && HeldFull()) SpillHeld();
   }
   EndRetry();
 }

@@ -8,8 +8,10 @@
 // when the commit fails or the server undoes the transaction, they are
 // written again one by one (rows failing alone rejected), or, when that
 // cannot be, the work fails with the rows committed before. A Replace
-// clears the table and writes every row in one transaction. Once a signal
-// asked the run to end, no row is written again.
+// clears the table and writes every row in one transaction, holding all its
+// rows (past the memory limits in a temporary file). Once a signal asked
+// the run to end, no row is written again, nor any row after one it left
+// unwritten.
 #include <exception>
 #include <memory>
 #include <string>
@@ -63,6 +65,7 @@ private:
   // failed batch when given, are written again; commit: as the end of a
   // Replace's one transaction.
   void RecoverShared(const std::exception& error, TWriteFailure kind, const TRecordList* failedBatch, bool commit);
+  void WriteSharedAgain(const std::exception& error, TWriteFailure kind, const TRecordList* failedBatch, bool commit);
   // Runs the replay executor; its failure of the work is this one's.
   template <typename F>
   void WithReplay(F&& work);
@@ -73,9 +76,12 @@ private:
   // savepoints; Oracle and SQL Server commit every batch).
   bool SharesTransaction() const;
   void CommitShared();
-  // Rows held since the last commit beyond the limits: a Replace's rows are
-  // no longer held (its failed commit fails the work); other loads commit.
-  bool HeldFull() const { return FHeld.Count() >= HeldRowsLimit || FHeld.TextSize() >= HeldTextLimit; }
+  // Rows held in memory since the last commit beyond the limits: a
+  // Replace's rows move to the held rows' file; other loads commit.
+  bool HeldFull() const { return FHeld.MemoryCount() >= HeldRowsLimit || FHeld.TextSize() >= HeldTextLimit; }
+  // A Replace's rows held in memory go to their file; where none takes
+  // them they are no longer held (a failed commit then fails the work).
+  void SpillHeld();
   // Whether the shared transaction's rows are held to be written again. Not
   // on SQLite: nothing there refuses a commit for the rows' sake (this
   // program's connections check no foreign keys) nor undoes a transaction
@@ -83,6 +89,7 @@ private:
   // batches share a transaction of up to UnheldCommitRows rows (each commit
   // costs a sync of the file).
   bool HoldsSharedRows() const { return FProvider != "SQLite"; }
+  void ForgetOpenRows() override;
   static constexpr int UnheldCommitRows = 100000;
 
   std::vector<TFieldType> FColumnTypes;
@@ -107,4 +114,7 @@ private:
   bool FSharedOpen = false;  // the shared transaction was started here
   TRecordList FHeld;  // rows of the shared transaction's completed batches
   bool FHeldOverflow = false;
+  // A signal stopped a batch or a replay before all its rows were written:
+  // no later row is written (those before stay for the end of the work).
+  bool FStopped = false;
 };

@@ -132,8 +132,18 @@ void TDBWriteExecutor::RollbackQuietly() {
 void TDBWriteExecutor::FailWork(const std::string& message) {
   FWorkFailed = true;
   RollbackQuietly();
+  ForgetOpenRows();
   throw Exception(message);
 }
+
+void TDBWriteExecutor::CountCommitted(int64_t rows) {
+  FCommittedRows += rows;
+  AddCommittedRows(rows);
+}
+
+TDBWriteExecutor::TCommitUnderWay::TCommitUnderWay(int64_t rows) { SetRowsBeingCommitted(rows); }
+
+TDBWriteExecutor::TCommitUnderWay::~TCommitUnderWay() { SetRowsBeingCommitted(0); }
 
 namespace {
 bool DefersConstraints(TDacConnection* connection) {
@@ -160,6 +170,18 @@ std::vector<std::string> TDBWriteExecutor::ValuesOf(const TRecordList& rows, int
   values.reserve(static_cast<size_t>(rows.FieldCount()));
   for (int c = 0; c < rows.FieldCount(); ++c) values.emplace_back(rows.GetValue(record, c));
   return values;
+}
+
+bool TDBWriteExecutor::SpillReplaceRows(TRecordList& held) {
+  try {
+    held.Spill();
+    return true;
+  } catch (const EInOutError& e) {
+    TLog::GetGlobalLogger()->Log(LogLevelWarn, std::string(e.what()) +
+                                                   ": the Replace's rows are no longer held, and a refused commit of "
+                                                   "its one transaction fails it whole.");
+    return false;
+  }
 }
 
 void TDBWriteExecutor::EndRetry() {

@@ -102,6 +102,20 @@ protected:
   // Ends the work for good: the open transaction is rolled back and the
   // error raised names what happened; no row is written after it.
   [[noreturn]] void FailWork(const std::string& message);
+  // The open transaction is gone: the rows it held are neither kept nor
+  // counted (called by FailWork after the rollback).
+  virtual void ForgetOpenRows() {}
+  // Rows that reached the table for good: counted for the run, and for the
+  // process's last words should a second signal end it.
+  void CountCommitted(int64_t rows);
+  // A commit of these rows runs while it lives (told by a second signal).
+  class TCommitUnderWay {
+  public:
+    explicit TCommitUnderWay(int64_t rows);
+    ~TCommitUnderWay();
+    TCommitUnderWay(const TCommitUnderWay&) = delete;
+    TCommitUnderWay& operator=(const TCommitUnderWay&) = delete;
+  };
   // A signal asked the run to end and the statement that failed (cancelled
   // while it waited on a lock) left the open transaction as it was: the run
   // stops at its rows, which are neither bad nor written again, and the rows
@@ -118,13 +132,18 @@ protected:
   bool CheckConstraintsAtOnce();
   // A held row's values, in field order.
   static std::vector<std::string> ValuesOf(const TRecordList& rows, int record);
-  // Rows a transaction holds until it commits (where they could be written
-  // again): at most these many, or this much text. Past them a Replace's
-  // one transaction stops holding its rows; other loads commit.
+  // Moves a Replace's rows held in memory to their file; false (told in the
+  // log) when none takes them, which are then no longer to be held.
+  static bool SpillReplaceRows(TRecordList& held);
+  // Rows a transaction holds in memory until it commits (where they could
+  // be written again): at most these many, or this much text. Past them a
+  // Replace's one transaction keeps its rows in a temporary file; other
+  // loads commit.
   static constexpr int HeldRowsLimit = 20000;
   static constexpr size_t HeldTextLimit = size_t(16) << 20;
   // Held rows, the batch being filled and the batch sent before are what a
-  // writer may still reject: its caller knows where each of them came from.
+  // writer may still reject: its caller knows where each of them came from
+  // (a Replace's rows before them it names by their order).
   static_assert(HeldRowsLimit + 4 * 1000 <= TDataWriter::MaxRowsHandedBack);
 
   // The books of rows that failed when tried alone after their batch failed:

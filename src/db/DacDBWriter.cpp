@@ -1,7 +1,9 @@
 #include "db/DacDBWriter.h"
 
+#include <set>
 #include <utility>
 
+#include "app/Log.h"
 #include "app/SysUtils.h"
 #include "db/BatchOperateExecutor.h"
 #include "db/DBHelper.h"
@@ -56,6 +58,7 @@ void TDacDBWriter::BeforeWork() {
   FEndRejectedRows.clear();
   FWorkFailed = false;
   FReplaceOutcome = TReplaceOutcome::None;
+  FWarnings.clear();
   FFieldNames = GetFieldNames();
   if (FFieldNames.Empty()) throw Exception("FieldNames is not init.");
   CheckColumnTypes();
@@ -69,9 +72,11 @@ void TDacDBWriter::BeforeWork() {
   FExecutor->SetFieldNames(&FFieldNames);
   FExecutor->SetQuery(&FQuery);
   std::string clearSql;
+  std::vector<TCascaded> cascaded;
   if (IsReplace()) {
     CheckFieldsBeforeClearing();
     clearSql = ClearInTransactionSql();
+    cascaded = CascadedTables();
   }
   // A Replace clears the table in the executor's one transaction where the
   // server can undo that with the rows; else here once the load can start.
@@ -83,7 +88,122 @@ void TDacDBWriter::BeforeWork() {
     ClearTableForReplace();
     FReplaceOutcome = TReplaceOutcome::OldRowsDeleted;
   }
+  if (!cascaded.empty()) WarnOfCascades(cascaded);
 }
+
+namespace {
+int64_t CountRows(TDacConnection* connection, const std::string& table) {
+  TDacQuery query(connection);
+  query.SetParamCheck(false);
+  query.SetSQL("SELECT count(*) FROM " + table);
+  query.Open();
+  const int64_t rows = query.Fields(0).AsLargeInt();
+  query.Close();
+  return rows;
+}
+}  // namespace
+
+std::vector<TDacDBWriter::TCascaded> TDacDBWriter::CascadedTables() {
+  std::vector<TCascaded> found;
+  TDacConnection* connection = FQuery.Connection();
+  TDBHelper* helper = SqlCreator()->GetDBHelper();
+  TTableStruct* st = SqlCreator()->GetTableStruct();
+  if (!connection || !helper || !st) return found;
+  const std::string provider = connection->ProviderName();
+  // Each referring table once: (schema, table, whether in the target's schema).
+  std::set<std::pair<std::string, std::string>> seen;
+  auto add = [&](const std::string& schema, const std::string& table, bool here) {
+    if (!seen.insert({LowerCase(schema), LowerCase(table)}).second) return false;
+    found.push_back({helper->QualifiedName(schema, table), here ? helper->QuoteName(table)
+                                                               : helper->QualifiedName(schema, table), 0});
+    return true;
+  };
+  try {
+    TDacQuery query(connection);
+    if (provider == "PostgreSQL") {
+      query.SetSQL(
+          "WITH RECURSIVE refs(id) AS (SELECT conrelid FROM pg_constraint WHERE contype = 'f' AND confdeltype = 'c' "
+          "AND confrelid = to_regclass(:t) UNION SELECT c.conrelid FROM pg_constraint c JOIN refs ON c.confrelid = "
+          "refs.id WHERE c.contype = 'f' AND c.confdeltype = 'c') SELECT n.nspname, c.relname, n.nspname = "
+          "current_schema() FROM refs JOIN pg_class c ON c.oid = refs.id JOIN pg_namespace n ON n.oid = "
+          "c.relnamespace WHERE refs.id <> to_regclass(:t) ORDER BY 1, 2");
+      query.ParamByName("t").SetAsString(SqlCreator()->GetQualifiedTableName());
+      query.Open();
+      for (; !query.Eof(); query.Next())
+        add(query.Fields(0).AsString(), query.Fields(1).AsString(), query.Fields(2).AsBoolean());
+      query.Close();
+    } else if (provider == "MySQL" || provider == "SQLite") {
+      const bool sqlite = provider == "SQLite";
+      // SQLite removes nothing of another table unless its connection checks keys.
+      if (sqlite) {
+        query.SetSQL("PRAGMA foreign_keys");
+        query.Open();
+        const bool checked = !query.Eof() && query.Fields(0).AsInteger() == 1;
+        query.Close();
+        if (!checked) return found;
+      }
+      query.SetSQL(sqlite ? "SELECT '', m.name, 1 FROM sqlite_master m, pragma_foreign_key_list(m.name) f WHERE "
+                            "m.type = 'table' AND f.\"table\" = :t COLLATE NOCASE AND upper(f.on_delete) = 'CASCADE' "
+                            "ORDER BY 2"
+                          : "SELECT CONSTRAINT_SCHEMA, TABLE_NAME, CONSTRAINT_SCHEMA = DATABASE() FROM "
+                            "information_schema.REFERENTIAL_CONSTRAINTS WHERE UNIQUE_CONSTRAINT_SCHEMA = "
+                            "COALESCE(NULLIF(:s, ''), DATABASE()) AND REFERENCED_TABLE_NAME = :t AND DELETE_RULE = "
+                            "'CASCADE' ORDER BY 1, 2");
+      // The tables that refer to the table, then to those, and so on.
+      std::vector<std::pair<std::string, std::string>> next{{st->SchemaName, st->TableName}};
+      seen.insert({LowerCase(st->SchemaName), LowerCase(st->TableName)});
+      while (!next.empty()) {
+        const auto [schema, table] = next.back();
+        next.pop_back();
+        if (!sqlite) query.ParamByName("s").SetAsString(schema);
+        query.ParamByName("t").SetAsString(table);
+        query.Open();
+        for (; !query.Eof(); query.Next()) {
+          const std::string referring = query.Fields(1).AsString();
+          const std::string referringSchema = sqlite ? std::string() : query.Fields(0).AsString();
+          if (add(referringSchema, referring, query.Fields(2).AsInteger() != 0))
+            next.push_back({referringSchema, referring});
+        }
+        query.Close();
+      }
+    }
+  } catch (const std::exception& e) {
+    // Without the server's own account nothing is told; the load goes on.
+    TLog::GetGlobalLogger()->Debug("TDacDBWriter.CascadedTables: " + std::string(e.what()));
+    return {};
+  }
+  // Their rows before the clearing; a table this session may not read is left out.
+  std::vector<TCascaded> counted;
+  for (TCascaded& table : found) {
+    try {
+      table.Rows = CountRows(connection, table.Name);
+      counted.push_back(table);
+    } catch (const std::exception& e) {
+      TLog::GetGlobalLogger()->Debug("TDacDBWriter.CascadedTables: " + std::string(e.what()));
+    }
+  }
+  return counted;
+}
+
+void TDacDBWriter::WarnOfCascades(const std::vector<TCascaded>& tables) {
+  std::string removed;
+  for (const TCascaded& table : tables) {
+    int64_t after = table.Rows;
+    try {
+      after = CountRows(FQuery.Connection(), table.Name);
+    } catch (const std::exception& e) {
+      TLog::GetGlobalLogger()->Debug("TDacDBWriter.WarnOfCascades: " + std::string(e.what()));
+    }
+    if (after >= table.Rows) continue;
+    removed += (removed.empty() ? "" : ", ") + table.Shown + " (" + IntToStr(table.Rows - after) + " rows)";
+  }
+  if (removed.empty()) return;
+  FWarnings.push_back("Clearing table " + SqlCreator()->GetQualifiedTableName() +
+                      " for the Replace also removed rows of the tables that refer to it with ON DELETE CASCADE: " +
+                      removed + ".");
+}
+
+std::vector<std::string> TDacDBWriter::TakeWarnings() { return std::exchange(FWarnings, {}); }
 
 void TDacDBWriter::CheckFieldsBeforeClearing() {
   // Not every server checks a statement when it is prepared: the table and

@@ -36,6 +36,7 @@ public:
   int64_t GetCommittedRows() override;
   int64_t GetUnmatchedRows() override;
   TReplaceOutcome GetReplaceOutcome() override;
+  std::vector<std::string> TakeWarnings() override;
   // Ends a work that failed or was stopped: a Replace's one transaction is
   // undone (the table keeps its previous rows); other loads end as AfterWork.
   void CancelWork() override;
@@ -68,6 +69,19 @@ protected:
   // (TRUNCATE that commits, tables without transactions).
   std::string ClearInTransactionSql();
   bool IsReplace();
+  // The tables whose rows the clearing of a Replace removes with the
+  // table's (ON DELETE CASCADE, also through further tables), each with its
+  // rows before the clearing; none where the kind keeps no such keys (or
+  // SQLite checks none).
+  struct TCascaded {
+    std::string Name;   // quoted, with its schema
+    std::string Shown;  // as the warning names it
+    int64_t Rows = 0;
+  };
+  std::vector<TCascaded> CascadedTables();
+  // After the clearing: a warning that names the tables whose rows it
+  // removed, and how many.
+  void WarnOfCascades(const std::vector<TCascaded>& tables);
   // After the executor's end: whether a Replace's one transaction committed.
   // One it left open is undone, so that the table keeps its previous rows as told.
   void SettleReplace(bool workFailed);
@@ -88,4 +102,5 @@ protected:
   std::string FWriteMode = "one_by_one";
   std::string FChosenWriteMode;
   TStringList FFieldNames;  // the executor's field names during a run
+  std::vector<std::string> FWarnings;
 };

@@ -129,7 +129,7 @@ void TLoaderExecutor::LoadHeldRows() {
   try {
     ++FLoadCount;
     FLoader.LoadFromDataSet(FTable);
-    FCommittedRows += static_cast<int64_t>(FHeldRows.size());
+    CountCommitted(static_cast<int64_t>(FHeldRows.size()));
   } catch (const std::exception&) {
     failed = true;
   }
@@ -159,7 +159,7 @@ void TLoaderExecutor::LoadRowsAlone() {
     FOneRow.Post();
     try {
       FLoader.LoadFromDataSet(FOneRow);
-      ++FCommittedRows;
+      CountCommitted(1);
     } catch (const std::exception& e) {
       RejectRow(FHeldRows[j], values, e);
     }

@@ -274,15 +274,17 @@ void TOneByOneExecutor::WriteRow(int loadRow) {
   FDateValues.clear();
   if (FLastUnmatched) ++FUnmatchedRows;
   if (!UseTransaction()) {
-    ++FCommittedRows;
+    CountCommitted(1);
     return;
   }
   if (FInCallerTransaction) return;
   ++FUncommitted;
   if (FLastUnmatched) ++FUnmatchedUncommitted;
   if (SingleTransaction()) {
-    // A Replace holds its rows up to a limit: past it, a failed commit fails the work.
-    if (!FHeldOverflow && (FHeld.Count() > HeldRowsLimit || FHeld.TextSize() > HeldTextLimit)) {
+    // A Replace holds all its rows, past the memory limits in their file;
+    // where none takes them, a failed commit fails the work.
+    if (!FHeldOverflow && (FHeld.MemoryCount() > HeldRowsLimit || FHeld.TextSize() > HeldTextLimit) &&
+        !SpillReplaceRows(FHeld)) {
       FHeldOverflow = true;
       FHeld.Clear();
     }
@@ -296,8 +298,11 @@ void TOneByOneExecutor::WriteRow(int loadRow) {
 void TOneByOneExecutor::CommitHeld(bool last) {
   TDacConnection* connection = FQuery->Connection();
   try {
-    connection->Commit();
-    FCommittedRows += std::exchange(FUncommitted, 0);
+    {
+      TCommitUnderWay underWay(FUncommitted);
+      connection->Commit();
+    }
+    CountCommitted(std::exchange(FUncommitted, 0));
     FUnmatchedUncommitted = 0;
     FHeld.Clear();
     // Rows that waited for rows written after them may go in now.
@@ -328,6 +333,11 @@ class ERetryWork : public Exception {
 public:
   using Exception::Exception;
 };
+// A signal asked the run to end while the rows were written again.
+class EStoppedAgain : public Exception {
+public:
+  using Exception::Exception;
+};
 constexpr int MaxWriteAttempts = 5;
 // Rounds in which rows that broke a constraint checked at once are tried again.
 constexpr int MaxWaitingRounds = 3;
@@ -338,6 +348,25 @@ void TOneByOneExecutor::FailWith(const std::string& what, const std::string& mes
   FUncommitted = 0;
   FUnmatchedRows -= std::exchange(FUnmatchedUncommitted, 0);
   FailWork(what + ": " + message);
+}
+
+void TOneByOneExecutor::ForgetOpenRows() {
+  FHeld.Clear();
+  FUncommitted = 0;
+}
+
+void TOneByOneExecutor::NoteFailure(int record, const std::string& reason, const std::string& statement) {
+  FFoundBad.push_back({record, reason, statement});
+}
+
+void TOneByOneExecutor::RejectFoundBad() {
+  // The last reason each row failed for; rows settled since are not told.
+  for (auto r = FFoundBad.rbegin(); r != FFoundBad.rend(); ++r) {
+    if (FSettled[static_cast<size_t>(r->Record)]) continue;
+    FSettled[static_cast<size_t>(r->Record)] = 1;
+    RejectRow(FHeld.RowNumber(r->Record), ValuesOf(FHeld, r->Record), r->Reason, r->Statement);
+  }
+  FFoundBad.clear();
 }
 
 void TOneByOneExecutor::RecoverHeld(const std::exception& error, TWriteFailure kind, bool last) {
@@ -371,6 +400,7 @@ void TOneByOneExecutor::WriteHeldAgain(TWriteFailure kind, bool last) {
   // Which rows found none is known again as they are written again.
   FUnmatchedRows -= std::exchange(FUnmatchedUncommitted, 0);
   FHeldUnmatched.assign(static_cast<size_t>(FHeld.Count()), 0);
+  FFoundBad.clear();
   for (int attempt = 1;; ++attempt) {
     if (kind == TWriteFailure::Retry) {
       // Apart in time from the session it met, so that this one can end first.
@@ -385,11 +415,17 @@ void TOneByOneExecutor::WriteHeldAgain(TWriteFailure kind, bool last) {
       if (attempt >= MaxWriteAttempts)
         FailWith(what, std::string(e.what()) + " (" + IntToStr(attempt) + " attempts)");
       kind = TWriteFailure::Retry;
+    } catch (const EStoppedAgain& e) {
+      // The rows that failed by themselves so far are told, with the
+      // database's reason: none of them can be tried again.
+      RejectFoundBad();
+      FailWith(what, e.what());
     }
   }
   FHeld.Clear();
   FSettled.clear();
   FLate.clear();
+  FFoundBad.clear();
   FUncommitted = 0;
   FDateValues.clear();
 }
@@ -422,7 +458,7 @@ bool TOneByOneExecutor::TryHeldRows(const std::vector<int>& records, bool atOnce
     // rows of the undone transaction are not loaded.
     if (InterruptRequested()) {
       RollbackQuietly();
-      FailWith(what, InterruptText());
+      throw EStoppedAgain(InterruptText());
     }
     try {
       SetHeldValues(j);
@@ -435,10 +471,13 @@ bool TOneByOneExecutor::TryHeldRows(const std::vector<int>& records, bool atOnce
         const bool constraint = atOnce && dac && StartsStr("23", dac->SqlState());
         // A row naming one not there yet may go in once that one is written.
         (constraint ? late : rejected).push_back({j, ErrorReason(e), FRunning->SQL(), constraint && dac->SqlState() == "23503"});
+        NoteFailure(j, ErrorReason(e), FRunning->SQL());
         return;
       }
       RollbackQuietly();
       if (kind == TWriteFailure::Retry) throw ERetryWork(ErrorReason(e));
+      // Cancelled for a signal, most likely.
+      if (InterruptRequested()) throw EStoppedAgain(InterruptText());
       FailWith(what, ErrorReason(e));
     }
   };
@@ -456,11 +495,13 @@ bool TOneByOneExecutor::TryHeldRows(const std::vector<int>& records, bool atOnce
     late.clear();
   }
   try {
+    TCommitUnderWay underWay(static_cast<int64_t>(records.size() - rejected.size() - late.size()));
     connection->Commit();
   } catch (const std::exception& e) {
     const TWriteFailure kind = ClassifyFailure(e, connection, true, true);
     RollbackQuietly();
     if (kind == TWriteFailure::Retry) throw ERetryWork(ErrorReason(e));
+    if (InterruptRequested()) throw EStoppedAgain(InterruptText());
     // A Replace's rows go in one transaction or not at all.
     if (kind == TWriteFailure::Stop || SingleTransaction()) FailWith(what, ErrorReason(e));
     refusal = ErrorReason(e);
@@ -480,7 +521,7 @@ void TOneByOneExecutor::SettleCommitted(const std::vector<int>& records, const s
   for (int j : records) {
     if (FSettled[static_cast<size_t>(j)] || IsLate(j)) continue;
     FSettled[static_cast<size_t>(j)] = 1;
-    ++FCommittedRows;
+    CountCommitted(1);
     if (FHeldUnmatched[static_cast<size_t>(j)]) ++FUnmatchedRows;
   }
 }
@@ -500,6 +541,7 @@ void TOneByOneExecutor::WriteHeldAlone(int lo, int hi) {
   // single row it refuses, which may still go in after the rows it needs.
   if (records.size() == 1) {
     FLate.push_back({records[0], refusal, std::string(), true});
+    NoteFailure(records[0], refusal, std::string());
     return;
   }
   const int mid = lo + (hi - lo) / 2;
@@ -523,10 +565,12 @@ void TOneByOneExecutor::WriteLateRows(bool keepWaiting) {
     for (auto r = rows.rbegin(); r != rows.rend(); ++r) {
       std::vector<THeldFailure> rejected, late;
       std::string refusal;
-      if (TryHeldRows({r->Record}, true, rejected, late, refusal))
+      if (TryHeldRows({r->Record}, true, rejected, late, refusal)) {
         SettleCommitted({r->Record}, rejected, late);
-      else
+      } else {
         FLate.push_back({r->Record, refusal, std::string(), true});
+        NoteFailure(r->Record, refusal, std::string());
+      }
     }
     if (FLate.size() == before) break;
   }
@@ -594,15 +638,26 @@ void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction, 
   } reset{FInCallerTransaction};
   Prepare();
   StartRetry();
+  FStoppedEarly = false;
   // With constraints checked at once, a row may fail only for coming before
-  // the row it needs: such rows are tried again after the others.
-  std::vector<int> waiting;
+  // the row it needs: such rows are tried again after the others. The rows
+  // of a round not tried yet are its rest.
+  std::vector<THeldFailure> waiting, round;
+  size_t roundAt = 0;
   // Once a signal asked the run to end no row is written again (the batch
   // may have failed only because it was cancelled): the rows not written are
-  // not loaded, and none of them is bad. The caller's one transaction is not
-  // committed without them.
+  // not loaded, and none of them is bad, but those that failed by themselves
+  // so far are told with the database's reason. The caller's one
+  // transaction is not committed without them.
   bool stopped = false;
   auto stop = [&] {
+    for (size_t k = roundAt; k < round.size(); ++k)
+      RejectRow(rows.RowNumber(round[k].Record), ValuesOf(rows, round[k].Record), round[k].Reason, round[k].Statement);
+    for (const THeldFailure& r : waiting)
+      RejectRow(rows.RowNumber(r.Record), ValuesOf(rows, r.Record), r.Reason, r.Statement);
+    round.clear();
+    waiting.clear();
+    FStoppedEarly = true;
     if (inTransaction) FailWith("The rows written since the last commit were rolled back", InterruptText());
     stopped = true;
   };
@@ -625,27 +680,32 @@ void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction, 
         return;
       }
       if (mayWait && StartsStr("23", FLastRowState)) {
-        waiting.push_back(j);
+        const auto* rejected = dynamic_cast<const ERowRejected*>(&e);
+        waiting.push_back({j, ErrorReason(e), rejected ? rejected->Statement() : std::string()});
         return;
       }
       RejectRow(row, ValuesOf(rows, j), e);
     }
   };
+  // Each row of the round in turn; at a stop the rest of it is told.
+  auto tryRound = [&](bool mayWait) {
+    for (roundAt = 0; roundAt < round.size(); ++roundAt) write(round[roundAt].Record, mayWait);
+    round.clear();
+  };
   for (int j = 0; j < rows.Count(); ++j) write(j, constraintsAtOnce);
-  std::vector<int> again;
-  for (int round = 0; round < MaxWaitingRounds && !waiting.empty(); ++round) {
+  for (int r = 0; r < MaxWaitingRounds && !waiting.empty(); ++r) {
     const size_t before = waiting.size();
-    again.swap(waiting);
+    round.assign(waiting.rbegin(), waiting.rend());
     waiting.clear();
-    for (auto j = again.rbegin(); j != again.rend(); ++j) write(*j, true);
+    tryRound(true);
     if (waiting.size() == before) break;
   }
   // The rest are rejected: the caller's one transaction (a Replace) cannot
   // be narrowed down by commits, so rows that need each other in a circle
   // go with the rows that break a constraint.
-  again.swap(waiting);
+  round.swap(waiting);
   waiting.clear();
-  for (int j : again) write(j, false);
+  tryRound(false);
   if (FRowOpen) {
     FHeld.DropRecord();
     FRowOpen = false;

@@ -51,6 +51,8 @@ public:
   // each statement: a row breaking one is tried again after the others.
   // The rows' numbers are their places in the work (see LoadRow).
   void WriteAlone(const TRecordList& rows, bool inTransaction, bool constraintsAtOnce = false);
+  // A signal stopped the last WriteAlone before all its rows were written.
+  bool StoppedEarly() const { return FStoppedEarly; }
 
 private:
   void SetParamValue(int columnIndex, const std::string& value);
@@ -105,6 +107,11 @@ private:
   void WriteLateRows(bool keepWaiting);
   void SetHeldValues(int record);
   [[noreturn]] void FailWith(const std::string& what, const std::string& message);
+  void ForgetOpenRows() override;
+  // A held row failed by itself while written again (it may still go in
+  // later); at a stop the rows not settled since are rejected for it.
+  void NoteFailure(int record, const std::string& reason, const std::string& statement);
+  void RejectFoundBad();
 
   std::string FDateValues;
   std::string FProvider;  // lower case
@@ -124,6 +131,8 @@ private:
   // Rows refused only for naming rows not written yet (a key checked at
   // commit, a parent in a later block): tried again after the next commit.
   TRecordList FWaiting;
+  std::vector<THeldFailure> FFoundBad;  // every failure of a held row while they are written again
+  bool FStoppedEarly = false;  // see StoppedEarly
   std::string FValue;  // a held value handed to the parameters
   std::string FLastRowState;  // SQLSTATE of the last row's own failure
   std::string FWorkFailure;  // why the work failed after its last commit, raised at the next row

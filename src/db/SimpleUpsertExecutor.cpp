@@ -38,7 +38,7 @@ void TSimpleUpsertExecutor::EndRow(int rowIndex) {
       FQuery->Execute();
     }
     // Each statement commits on its own.
-    ++FCommittedRows;
+    CountCommitted(1);
   } catch (const std::exception& e) {
     throw ERowRejected(ErrorReason(e), FQuery->SQL());
   }

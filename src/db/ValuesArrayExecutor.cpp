@@ -86,11 +86,11 @@ void TValuesArrayExecutor::RunBatchSql() {
         failed = true;
       } else {
         connection->Commit();
-        FCommittedRows += static_cast<int64_t>(FRows.size());
+        CountCommitted(static_cast<int64_t>(FRows.size()));
       }
     } else {
       FQuery->Execute();
-      FCommittedRows += static_cast<int64_t>(FRows.size());
+      CountCommitted(static_cast<int64_t>(FRows.size()));
     }
   } catch (const std::exception& e) {
     if (IgnoresBadRows() && connection->InTransaction()) connection->Rollback();
@@ -116,7 +116,7 @@ void TValuesArrayExecutor::RetryRows() {
       FOwnQuery.Execute();
       if (IgnoresBadRows() && FOwnQuery.RowsAffected() == 0)
         throw Exception("The database dropped the row without an error (a duplicate key or a value it cannot take).");
-      ++FCommittedRows;
+      CountCommitted(1);
     } catch (const std::exception& e) {
       RejectRow(row.Index, ValuesOf(FValues, static_cast<int>(j)), e, statement);
     }

@@ -54,6 +54,8 @@ bool TCmdLineProcessor::PrepareCommandLine() {
   if (FArgs.empty()) return false;
   for (const std::string& arg : FArgs) FParams.Add(arg);
   FLogFileName = ParamValue("logfile");
+  // A second signal's last words go to the same log.
+  SetInterruptLogFile(FLogFileName);
   FAppender = std::make_unique<TFileLogAppender>(FLogFileName);
   FAppender->SetLevelInfo();
   FLogger->AddAppender(FAppender.get());

@@ -251,6 +251,7 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
       FItemResults.back().Written = FConverter->GetStatus().Converted;
       NoteReplacedTable();
       NoteWriterWork(std::current_exception());
+      EndFailedReplace(index);
       return;
     }
   }
@@ -260,11 +261,17 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
     TLog::GetGlobalLogger()->Debug("ConvertSession.AfterConvertOne(" + IntToStr(index) + "): " + e.what());
   }
   TConvertStatus& status = FConverter->GetStatus();
+  const bool failedReplace = converted && FConverter->FailsAtErrorLimit();
   if (converted && FConverter->IsStopped() && InterruptRequested()) {
     // Stopped from outside: the rows so far are committed as after any
     // failure, and the item is failed, not done in part.
     FStopped = true;
     ReportFailure(Exception(InterruptText()), "GridDataConverter.Execute", true);
+    AddItemResult(itemName, ItemResultFailed);
+  } else if (failedReplace) {
+    // A Replace whose errors ended its rows early did not load its rows:
+    // a failure, not rows rejected in part.
+    ReportFailure(Exception(FConverter->ErrorLimitText()), "GridDataConverter.Execute", true);
     AddItemResult(itemName, ItemResultFailed);
   } else if (converted && (FConverter->IsStopped() || status.Errors > 0)) {
     AddItemResult(itemName, ItemResultPartly, status.Converted);
@@ -277,7 +284,19 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
   FItemResults.back().Committed = FItemResults.back().Rows;
   if (converted) NoteReplacedTable();
   if (converted) NoteWriterWork(nullptr);
+  if (failedReplace) EndFailedReplace(index);
   if (FItemResults.back().Result != ItemResultFailed) NotifyItemEnd(FItemResults.back().Result);
+}
+
+void TConvertSessionExecutor::EndFailedReplace(int index) {
+  TDataWriter* writer = FConverter->GetOpenWriter();
+  if (!writer || writer->GetReplaceOutcome() == TDataWriter::TReplaceOutcome::None) return;
+  // The items written into one Replace load its rows together: one that
+  // failed leaves the Replace without them, so it is undone where the
+  // server can, and the items after it are not loaded.
+  EndOpenWork();
+  if (index + 1 < FItemCount) WriteFailure("The Replace failed: the remaining items are not converted.");
+  FStopped = true;
 }
 
 std::string TConvertSessionExecutor::FailedItemText(int index) {

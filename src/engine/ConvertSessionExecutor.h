@@ -85,6 +85,9 @@ private:
   void SettleWriterWork(const std::exception_ptr& itemError);
   // Ends the writer's work left open by a run that ended early.
   void EndOpenWork();
+  // After item index failed: a Replace's work that it was to join is undone
+  // (where the server can) and the run stops.
+  void EndFailedReplace(int index);
   // The same on the way out of a run that raised; failures only logged.
   void AbandonOpenWork();
   // The failure's lines for the outputer and the log, its reason in plain

@@ -31,6 +31,8 @@ public:
   double StartTime = 0;    // tick milliseconds
   double EndTime = 0;
   std::string Message;     // the last stop or limit message
+  // The message is a warning that a run without a window shows on stderr too.
+  bool MessageIsWarning = false;
   std::string ErrorText;   // the last error report
   std::string ReaderDesc;
   std::string WriterDesc;

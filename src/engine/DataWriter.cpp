@@ -25,6 +25,7 @@ int64_t TDataWriter::GetCommittedRows() { return -1; }
 
 int64_t TDataWriter::GetUnmatchedRows() { return 0; }
 TDataWriter::TReplaceOutcome TDataWriter::GetReplaceOutcome() { return TReplaceOutcome::None; }
+std::vector<std::string> TDataWriter::TakeWarnings() { return {}; }
 std::string TDataWriter::GetDesc() { return ""; }
 bool TDataWriter::NeedInitBySourceTableStruct() { return true; }
 void TDataWriter::InitBySourceTableStruct(TTableStruct* /*sourceStruct*/) {}

@@ -94,6 +94,9 @@ public:
     Replaced         // cleared in the load's transaction, which committed with the new rows
   };
   virtual TReplaceOutcome GetReplaceOutcome();
+  // What the writer warns of since it was last asked (BeforeWork's
+  // clearing of a Replace that removed rows of other tables), handed out once.
+  virtual std::vector<std::string> TakeWarnings();
   virtual std::string GetDesc();
   virtual bool NeedInitBySourceTableStruct();  // true
   virtual void InitBySourceTableStruct(TTableStruct* sourceStruct);

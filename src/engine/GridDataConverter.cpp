@@ -107,6 +107,7 @@ void TGridDataConverter::StartConvert() {
     FWriter->BeforeWork();
     FOpenWriter = FWriter;
     FBeganWork = true;
+    ReportWriterWarnings();
   }
   FJoinedWork = true;
   FNeedFlush = true;
@@ -164,12 +165,17 @@ void TGridDataConverter::ConvertOneRecord() {
   try {
     FWriter->Write();
   } catch (const std::exception& e) {
-    // Every later row would fail the same way: the item fails, it does not reject rows.
-    if (FWriter->TargetLost()) throw;
+    // Every later row would fail the same way: the item fails, it does not
+    // reject rows (but those the writer found bad before are told).
+    if (FWriter->TargetLost()) {
+      ReportRejectedBeforeFailure(e);
+      throw;
+    }
     // The run was asked to end and its statement cancelled: the row is not
     // bad, it is one of those the run does not load; the loop stops next.
     if (InterruptRequested()) {
       LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.Write ended by the interrupt: " + std::string(e.what()));
+      ReportRejectedBeforeFailure(e);
       return;
     }
     if (FStatus.Errors < DebugWriteErrorCount) {
@@ -192,6 +198,7 @@ void TGridDataConverter::FlushBatch() {
     FWriter->FlushBatch();
   } catch (const std::exception& e) {
     if (FWriter->TargetLost()) {
+      ReportRejectedBeforeFailure(e);
       FFlushedRows = FPostedRows;
       throw;
     }
@@ -205,12 +212,20 @@ void TGridDataConverter::FlushPending() {
   DoAfterConvertSome(true);
 }
 
+bool TGridDataConverter::FailsAtErrorLimit() const {
+  return FErrorLimitReached && FWriter && FWriter->GetReplaceOutcome() != TDataWriter::TReplaceOutcome::None;
+}
+
 void TGridDataConverter::EndItemWork() {
   try {
-    // A stopped item of a load that is all or nothing leaves nothing.
-    EndOpenWork(IsStopped());
+    // A stopped item of a load that is all or nothing leaves nothing; so
+    // does a Replace that its errors ended before its last row.
+    EndOpenWork(IsStopped() || FailsAtErrorLimit());
   } catch (const std::exception& e) {
-    if (FWriter->TargetLost() || FWriter->GetErrorCount() == 0) throw;
+    if (FWriter->TargetLost() || FWriter->GetErrorCount() == 0) {
+      ReportRejectedBeforeFailure(e);
+      throw;
+    }
     // The work ended: only rows were refused by its last commit.
     FEndWorkError = nullptr;
     ReportWriteError(e);
@@ -302,9 +317,12 @@ std::string TGridDataConverter::PostedPlace(int rowNumber) {
   // earlier item of the load wrote, is named by its order.
   if (posted < 0)
     return "A row of an earlier source loaded in the same transaction as " + FReader->GetDesc();
-  if (posted >= FPostedRows || FPostedRows - posted > PostedKeyCount)
+  if (posted >= FPostedRows)
     return "Row " + IntToStr(static_cast<int64_t>(rowNumber) + 1) + " of those written since the last batch of " +
            FReader->GetDesc();
+  // Held longer than the places kept (a Replace's rows to its end).
+  if (FPostedRows - posted > PostedKeyCount)
+    return "Row " + IntToStr(posted + 1) + " of those written from " + FReader->GetDesc();
   return Capitalized(FReader->PositionTextOf(FPostedKeys[static_cast<size_t>(posted % PostedKeyCount)]));
 }
 
@@ -385,6 +403,23 @@ void TGridDataConverter::ReportWriteError(const std::exception& error) {
         column >= 0 && column < static_cast<int>(row.Values.size()) ? row.Values[static_cast<size_t>(column)] : "";
     ReportRejectedRow(PostedPlace(row.RowNumber), column, value, row.Reason, true);
   }
+}
+
+void TGridDataConverter::ReportRejectedBeforeFailure(const std::exception& error) {
+  // Only rows the writer tells apart: the failure itself is the item's.
+  if (FWriter->GetErrorCount() > 0 && !FWriter->GetRejectedRows().empty()) ReportWriteError(error);
+}
+
+void TGridDataConverter::ReportWriterWarnings() {
+  // Told where the user looks, also on the command line's stderr.
+  for (const std::string& warning : FWriter->TakeWarnings()) {
+    FStatus.Message = "Warning: " + warning;
+    TLog::GetGlobalLogger()->Log(LogLevelWarn, FStatus.Message);
+    FStatus.MessageIsWarning = true;
+    FStatus.FireMessage();
+    FStatus.MessageIsWarning = false;
+  }
+  FStatus.Message.clear();
 }
 
 void TGridDataConverter::ReportReadProblems() {

@@ -55,6 +55,9 @@ public:
   // and how that end left a table whose rows it replaces.
   int64_t GetEndedWorkCommitted() const { return FEndedWorkCommitted; }
   TDataWriter::TReplaceOutcome GetEndedWorkReplace() const { return FEndedWorkReplace; }
+  // The item's errors ended its rows early in a load that replaces a
+  // table's rows: the item fails, and its work is undone where it can be.
+  bool FailsAtErrorLimit() const;
 
   static constexpr int DetailedErrorCount = 5;
   // Lines of one kind of read problem written in full; the rest are counted.
@@ -77,6 +80,12 @@ private:
   void ReportReadError(const std::exception& error);
   void ReportSetValueError(int column, const std::string& value, const std::exception& error);
   void ReportWriteError(const std::exception& error);
+  // The writer's work failed, or a signal stopped it: the rows it rejected
+  // before (failing alone) are told and reach the rejected-rows file.
+  void ReportRejectedBeforeFailure(const std::exception& error);
+  // What the writer warns of when its work begins (rows of other tables a
+  // Replace's clearing removed).
+  void ReportWriterWarnings();
   // One row the target refused: its place in the source, the column and
   // value the target's reason names (column -1: none), the reason, and the
   // rejected-rows file it went to; byDatabase: a database refused it.

@@ -14,6 +14,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "app/DateUtils.h"
+
 namespace {
 // Set by the handler, read by the run and the watcher thread: a lock-free
 // atomic is safe in both places.
@@ -53,14 +55,108 @@ constexpr std::chrono::milliseconds CancelAfter{250};
 // a lock (SQLite's reader) would keep the run from ending.
 constexpr std::chrono::milliseconds EndingWorkCancelAfter{2000};
 
-void Say(const char* text) {
-  for (size_t left = std::strlen(text); left > 0;) {
-    ssize_t n = ::write(STDERR_FILENO, text, left);
+void WriteAll(int fd, const char* text, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, text, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     text += n;
-    left -= static_cast<size_t>(n);
+    size -= static_cast<size_t>(n);
   }
+}
+
+// What the last words of a second signal tell, kept where its handler may read them.
+std::atomic<int64_t> Committed{0};
+std::atomic<int64_t> BeingCommitted{0};
+static_assert(std::atomic<int64_t>::is_always_lock_free);
+// The log's name in one buffer while the other may be rewritten; -1: no log.
+char LogFiles[2][4096];
+std::atomic<int> LogFileAt{-1};
+// The local time's offset from UTC when the log was named: the handler may
+// not ask for it.
+std::atomic<long> UtcOffset{0};
+static_assert(std::atomic<long>::is_always_lock_free);
+
+// A line built in a handler: no allocation, no locale.
+struct TSignalText {
+  char Text[512];
+  size_t Size = 0;
+  void Add(const char* s) {
+    for (; *s && Size < sizeof Text; ++s) Text[Size++] = *s;
+  }
+  void AddNumber(int64_t n, int width = 0) {
+    char digits[24];
+    int count = 0;
+    const bool negative = n < 0;
+    uint64_t u = negative ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    do {
+      digits[count++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u > 0);
+    while (count < width) digits[count++] = '0';
+    if (negative) Add("-");
+    while (count > 0 && Size < sizeof Text) Text[Size++] = digits[--count];
+  }
+};
+
+// "[yyyy-mm-dd hh.nn.ss.zzz] " of the local time now, as the log writes its lines.
+void AddLogStamp(TSignalText& line) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t seconds = static_cast<int64_t>(now.tv_sec) + UtcOffset.load();
+  int64_t days = seconds / 86400;
+  int64_t rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  int year = 0, month = 0, day = 0;
+  CivilFromDays(days, year, month, day);
+  line.Add("[");
+  line.AddNumber(year, 4);
+  line.Add("-");
+  line.AddNumber(month, 2);
+  line.Add("-");
+  line.AddNumber(day, 2);
+  line.Add(" ");
+  line.AddNumber(rest / 3600, 2);
+  line.Add(".");
+  line.AddNumber(rest / 60 % 60, 2);
+  line.Add(".");
+  line.AddNumber(rest % 60, 2);
+  line.Add(".");
+  line.AddNumber(now.tv_nsec / 1000000, 3);
+  line.Add("] ");
+}
+
+// The last words of a second signal: on stderr and at the end of the log.
+// Only async-signal-safe calls.
+void SayEnding(int signal) {
+  TSignalText message;
+  message.Add(signal == SIGINT ? "Interrupted again by SIGINT" : "Interrupted again by SIGTERM");
+  message.Add(": the program ends at once; the rows written since the last commit are not kept. Rows committed: ");
+  message.AddNumber(Committed.load());
+  message.Add(".");
+  if (const int64_t pending = BeingCommitted.load(); pending > 0) {
+    message.Add(" The commit of ");
+    message.AddNumber(pending);
+    message.Add(" more rows was under way: they may be kept as well.");
+  }
+  TSignalText err;
+  err.Add("tallowin: ");
+  WriteAll(STDERR_FILENO, err.Text, err.Size);
+  WriteAll(STDERR_FILENO, message.Text, message.Size);
+  WriteAll(STDERR_FILENO, "\n", 1);
+  const int at = LogFileAt.load();
+  if (at < 0) return;
+  const int fd = ::open(LogFiles[at], O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return;
+  TSignalText stamp;
+  AddLogStamp(stamp);
+  WriteAll(fd, stamp.Text, stamp.Size);
+  WriteAll(fd, message.Text, message.Size);
+  WriteAll(fd, "\r\n", 2);
+  ::close(fd);
 }
 
 void OnSignal(int signal) {
@@ -77,12 +173,8 @@ void OnSignal(int signal) {
     return;
   }
   // A second signal (of either kind) ends the process at once: the servers
-  // undo the open transactions, what was committed stays. Only
-  // async-signal-safe calls here.
-  Say(signal == SIGINT ? "tallowin: Interrupted again by SIGINT: the program ends at once; the rows written since "
-                         "the last commit are not kept.\n"
-                       : "tallowin: Interrupted again by SIGTERM: the program ends at once; the rows written since "
-                         "the last commit are not kept.\n");
+  // undo the open transactions, what was committed stays, and is told.
+  SayEnding(signal);
   struct sigaction dfl;
   std::memset(&dfl, 0, sizeof dfl);
   dfl.sa_handler = SIG_DFL;
@@ -156,6 +248,25 @@ TInterruptGuard::~TInterruptGuard() {
 }
 
 void SetInterruptCanceller(TInterruptCanceller cancel) { Canceller.store(cancel); }
+
+void SetInterruptLogFile(const std::string& fileName) {
+  if (fileName.empty() || fileName.size() >= sizeof LogFiles[0]) {
+    LogFileAt.store(-1);
+    return;
+  }
+  const int next = LogFileAt.load() == 0 ? 1 : 0;
+  std::memcpy(LogFiles[next], fileName.c_str(), fileName.size() + 1);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (::localtime_r(&now, &local)) UtcOffset.store(local.tm_gmtoff);
+  LogFileAt.store(next);
+}
+
+void AddCommittedRows(int64_t rows) { Committed.fetch_add(rows); }
+
+void SetRowsBeingCommitted(int64_t rows) { BeingCommitted.store(rows); }
+
+int64_t CommittedRowsSoFar() { return Committed.load(); }
 
 bool InterruptRequested() { return Requested != 0; }
 

@@ -5,8 +5,9 @@
 // was kept. A database call that keeps the run from that boundary (a
 // statement waiting on another session's lock) is cancelled on the server
 // by a watcher thread. A second signal ends the process at once, saying so
-// on stderr.
+// on stderr and in the run's log, with the rows committed by then.
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,7 +27,8 @@ private:
 // What the watcher does, every so often after the first signal, to free a
 // run that waits: cancel the calls into a database that began before the
 // signal arrived and still run the minimum after it, and those begun after
-// it (the run's own ending work) that have run for ending. The database
+// it (the run's own ending work) and the commits whenever begun, once they
+// have run for ending since the signal or their start. The database
 // side registers it at start-up; none: nothing is cancelled.
 using TInterruptCanceller = void (*)(std::chrono::steady_clock::time_point signalAt,
                                      std::chrono::milliseconds minimum, std::chrono::milliseconds ending);
@@ -34,5 +36,12 @@ void SetInterruptCanceller(TInterruptCanceller cancel);
 
 // A signal asked the run to end.
 bool InterruptRequested();
+// The log a second signal writes its last line to (empty: none).
+void SetInterruptLogFile(const std::string& fileName);
+// The rows this process committed to its targets so far, and those of a
+// commit under way (0: none), for the last words of a second signal.
+void AddCommittedRows(int64_t rows);
+void SetRowsBeingCommitted(int64_t rows);
+int64_t CommittedRowsSoFar();
 // "Interrupted by SIGTERM." for the signal that asked.
 std::string InterruptText();

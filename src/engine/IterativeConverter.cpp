@@ -36,6 +36,7 @@ bool TIterativeConverter::Execute() {
   // An item that is skipped never reaches StartConvert: nothing of the
   // previous item (counts, a stop) may be taken for its own.
   FStopped = false;
+  FErrorLimitReached = false;
   FStatus.ResetCounts();
   try {
     Init();
@@ -81,12 +82,17 @@ bool TIterativeConverter::StopTest() {
   if (InterruptRequested()) FStopped = true;
   if (FStopped) return true;
   if (FErrorsToAllow > 0 && FStatus.Errors > FErrorsToAllow) {
-    FStatus.Message = "Maxinum error count (" + IntToStr(FErrorsToAllow) + ") exceeded. ";
+    FErrorLimitReached = true;
+    FStatus.Message = ErrorLimitText() + " ";
     TLog::GetGlobalLogger()->Info(FStatus.Message);
     FStatus.FireMessage();
     return true;
   }
   return !TotalIsUncertain() && FRecordCount >= FStatus.Total;
+}
+
+std::string TIterativeConverter::ErrorLimitText() const {
+  return "Maxinum error count (" + IntToStr(FErrorsToAllow) + ") exceeded.";
 }
 
 void TIterativeConverter::DoAfterConvertSome(bool afterFlush) {

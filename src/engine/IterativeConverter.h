@@ -38,6 +38,9 @@ public:
   // May be called at any time while the loop lets events through.
   void Stop() { FStopped = true; }
   bool IsStopped() const { return FStopped; }
+  // The item's rows ended at the errors to allow, with this text.
+  bool ErrorLimitReached() const { return FErrorLimitReached; }
+  std::string ErrorLimitText() const;
   // Converted count, progress event, and at most once per second the event pump.
   void DoAfterConvertSome(bool afterFlush);
 
@@ -61,6 +64,7 @@ protected:
 
   double FLastMessageTime = 0;
   bool FStopped = false;
+  bool FErrorLimitReached = false;
   int FErrorsToAllow = 0;  // 0 = no limit
   TConvertStatus FStatus;
   int FLoggedErrors = 0;

@@ -39,7 +39,10 @@ void TLogConvertOutputer::WriteFailure(const std::string& text) {
 
 void TLogConvertOutputer::OnErrorText(TConvertStatus& status) { WriteMessage(status.ErrorText); }
 
-void TLogConvertOutputer::OnMessage(TConvertStatus& status) { WriteMessage(status.Message); }
+void TLogConvertOutputer::OnMessage(TConvertStatus& status) {
+  WriteMessage(status.Message);
+  if (status.MessageIsWarning && !FLogFailed) WriteToStderr(status.Message);
+}
 
 void TLogConvertOutputer::OnItemEnd(TConvertStatus& status) {
   std::string text =

@@ -180,6 +180,81 @@ TEST_P(DacCancel, AStatementBegunAfterTheSignalHasItsGraceBeforeItIsCancelled) {
 INSTANTIATE_TEST_SUITE_P(Targets, DacCancel, ::testing::ValuesIn(DacTargets()),
                          [](const auto& info) { return info.param.Name; });
 
+TEST(DacCancelCommit, ACommitRunningWhenTheSignalComesHasTheGraceOfEndingWork) {
+  // The commit of the rows written before the signal may already run when
+  // the signal comes (a key checked at commit waits for a parent row that
+  // another session holds): it is the run's ending work all the same, with
+  // its grace counted from the signal, and cancelled once that is over.
+  // (Through ODBC a commit is no statement that SQLCancel reaches.)
+  const TDacTarget target = DacTargetNamed("PostgreSQL");
+  TDacTestDb db(target);
+  const std::string parent = "cancel_commit_p", child = "cancel_commit_c";
+  db.DropTable(child);
+  db.DropTable(parent);
+  struct TDrop {
+    TDacTestDb& Db;
+    std::string Child, Parent;
+    ~TDrop() {
+      Db.DropTable(Child);
+      Db.DropTable(Parent);
+    }
+  } drop{db, child, parent};
+  db.Connection.ExecSQL("CREATE TABLE " + parent + " (id integer primary key)");
+  db.Connection.ExecSQL("INSERT INTO " + parent + " VALUES (1)");
+  db.Connection.ExecSQL("CREATE TABLE " + child + " (pid integer REFERENCES " + parent +
+                        " (id) DEFERRABLE INITIALLY DEFERRED)");
+  TDacConnection holder;
+  target.Setup(holder, db.Folder.Path());
+  holder.Connect();
+  TDacConnection load;
+  target.Setup(load, db.Folder.Path());
+  load.Connect();
+  TDacQuery waiting(&db.Connection);
+  waiting.SetSQL("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid <> pg_backend_pid() "
+                 "AND upper(query) LIKE 'COMMIT%'");
+  for (const bool graceOver : {false, true}) {
+    SCOPED_TRACE(graceOver ? "grace over" : "within its grace");
+    holder.StartTransaction();
+    holder.ExecSQL("SELECT * FROM " + parent + " WHERE id = 1 FOR UPDATE");
+    load.StartTransaction();
+    load.ExecSQL("INSERT INTO " + child + " VALUES (1)");
+    std::string error;
+    std::atomic<bool> done{false};
+    std::thread commit([&] {
+      try {
+        load.Commit();
+      } catch (const EDacError& e) {
+        error = e.what();
+      }
+      done = true;
+    });
+    const bool waits = WaitFor([&] {
+      waiting.Open();
+      const bool seen = waiting.Fields(0).AsLargeInt() > 0;
+      waiting.Close();
+      return seen || done;
+    });
+    // The signal comes now, long after the commit began.
+    const auto signalAt = steady_clock::now();
+    const milliseconds grace = graceOver ? milliseconds(0) : std::chrono::hours(1);
+    if (waits && !done) CancelLongDacCalls(signalAt, milliseconds(0), grace);
+    // Cancelled, it ends while the parent row is still held.
+    if (graceOver) {
+      EXPECT_TRUE(WaitFor([&] { return done.load(); })) << "the commit was not cancelled within 5 s";
+    }
+    holder.Rollback();
+    commit.join();
+    EXPECT_TRUE(waits) << "the commit did not wait for the parent row within 5 s";
+    if (graceOver) {
+      EXPECT_NE(error, "") << "the commit still running after its grace was not cancelled";
+      if (load.InTransaction()) load.Rollback();
+    } else {
+      EXPECT_EQ(error, "");
+    }
+    EXPECT_EQ(db.Count(child), 1);
+  }
+}
+
 // A TCP relay on loopback in front of a server: each connection it takes is
 // relayed both ways. While it holds, connections it takes are parked, their
 // clients waiting for the server's first words, until it lets go.

@@ -2,6 +2,7 @@
 // object factories' makers, and the batch executor's record list and sizes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/AppSettings.h"
@@ -300,6 +301,61 @@ TEST(RecordList, HoldsRowsWithTheirNumbersAndGivesBackTheTextsOfRowsGivenUp) {
   copy.Clear();
   EXPECT_EQ(copy.Count(), 0);
   EXPECT_EQ(copy.TextSize(), 0u);
+}
+
+// Rows held past what memory should keep move to the list's temporary
+// file a block at a time: read back by their index as before, among the
+// rows still in memory; copied, emptied and filled again. Where no file
+// can be made the rows stay in memory and the owner hears why.
+TEST(RecordList, RowsSpilledToTheirFileAreReadBackByTheirIndex) {
+  TRecordList list;
+  list.SetFieldCount(2);
+  auto add = [&](int r) {
+    list.NewRecord(1000 + r);
+    list.SetValue(0, "k" + std::to_string(r));
+    list.SetValue(1, std::string(static_cast<size_t>(r % 7), char('a' + r % 26)));
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (int r = 0; r < 250; ++r) {
+      add(r);
+      if (r % 100 == 99) list.Spill();
+    }
+    ASSERT_EQ(list.Count(), 250);
+    EXPECT_EQ(list.MemoryCount(), 50);
+    EXPECT_EQ(list.TextSize(), 351u);  // "k200".."k249" and their second texts
+    // Out of order, across the blocks and memory.
+    for (int r : {249, 0, 150, 99, 100, 200, 199, 1}) {
+      EXPECT_EQ(list.RowNumber(r), 1000 + r);
+      EXPECT_EQ(list.GetValue(r, 0), "k" + std::to_string(r));
+      EXPECT_EQ(list.GetValue(r, 1), std::string(static_cast<size_t>(r % 7), char('a' + r % 26)));
+    }
+    list.SetRowNumber(249, 7);
+    EXPECT_EQ(list.RowNumber(249), 7);
+    EXPECT_THROW(list.SetRowNumber(10, 7), EListError);
+    TRecordList copy;
+    copy.SetFieldCount(2);
+    copy.Append(list);
+    ASSERT_EQ(copy.Count(), 250);
+    EXPECT_EQ(copy.GetValue(123, 0), "k123");
+    EXPECT_EQ(copy.RowNumber(249), 7);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_THROW(list.GetValue(0, 0), EListError);
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string saved = tmp ? tmp : "";
+  ::setenv("TMPDIR", "/nonexistent-tallowin-folder", 1);
+  TRecordList other;
+  other.SetFieldCount(1);
+  other.NewRecord(1);
+  other.SetValue(0, "kept");
+  EXPECT_THROW(other.Spill(), EInOutError);
+  if (tmp)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  ASSERT_EQ(other.Count(), 1);
+  EXPECT_EQ(other.GetValue(0, 0), "kept");
 }
 
 TEST(RecordList, KeepsRecordsForReuseAndChecksIndexes) {

@@ -175,7 +175,8 @@ TEST_P(DeferredCheckTest, AnUpsertRowNamingARowOfTheNextBlockGoesInWithIt) {
 // into it flushes its rows) to the end of the work, whose commit the server
 // refuses: every row is written again and only the bad one is rejected, told
 // by its place among the rows before the last flush, however many flushes
-// came between. Rows of different flushes never share a place.
+// came between. Rows of different flushes never share a place. A Replace of
+// more rows than memory holds keeps the rest in a temporary file to the end.
 TEST_P(DeferredCheckTest, AReplaceRefusedAtItsEndRejectsOnlyItsBadRowOfAnEarlierFlush) {
   if (GetParam().Name == "SQLite") GTEST_SKIP() << "SQLite checks no key of this program's connections";
   if (GetParam().Name != "PostgreSQL") GTEST_SKIP() << "a Replace through ODBC clears the table before its rows";
@@ -184,42 +185,49 @@ TEST_P(DeferredCheckTest, AReplaceRefusedAtItsEndRejectsOnlyItsBadRowOfAnEarlier
   TDropTable dropParent{*Db, parent};
   Db->Exec("create table " + parent + " (id integer primary key)");
   Db->Exec("insert into " + parent + " (id) values (1), (2)");
-  constexpr int Parts = 2;
-  constexpr int PartRows = 10;
-  constexpr int Bad = 3;
-  for (const char* mode : {"batch_operate", "one_by_one"}) {
-    SCOPED_TRACE(mode);
-    Db->DropTable(Name);
-    Db->Exec("create table " + Name + " (id integer primary key, pid integer references " + parent +
-             "(id) deferrable initially deferred, name varchar(20))");
-    Db->Exec("insert into " + Name + " (id, pid, name) values (9999, 1, 'old')");
-    auto writer = Writer("Replace");
-    writer->SetWriteMode(mode);
-    writer->BeforeWork();
-    for (int part = 0; part < Parts; ++part) {
-      for (int i = 0; i < PartRows; ++i) {
-        const int id = part * PartRows + i;
-        writer->BeginRow();
-        writer->SetValue(0, IntToStr(id));
-        writer->SetValue(1, id == Bad ? "999" : "2");
-        writer->SetValue(2, "n" + IntToStr(id));
-        writer->Write();
+  struct Case {
+    int Parts;
+    int PartRows;
+    int Bad;
+  };
+  const Case cases[] = {{2, 10, 3}, {1, 20500, 1500}};
+  for (const Case& c : cases) {
+    for (const char* mode : {"batch_operate", "one_by_one"}) {
+      SCOPED_TRACE(std::string(mode) + " " + IntToStr(c.Parts * c.PartRows) + " rows");
+      Db->DropTable(Name);
+      Db->Exec("create table " + Name + " (id integer primary key, pid integer references " + parent +
+               "(id) deferrable initially deferred, name varchar(20))");
+      Db->Exec("insert into " + Name + " (id, pid, name) values (-1, 1, 'old')");
+      auto writer = Writer("Replace");
+      writer->SetWriteMode(mode);
+      writer->BeforeWork();
+      for (int part = 0; part < c.Parts; ++part) {
+        for (int i = 0; i < c.PartRows; ++i) {
+          const int id = part * c.PartRows + i;
+          writer->BeginRow();
+          writer->SetValue(0, IntToStr(id));
+          writer->SetValue(1, id == c.Bad ? "999" : "2");
+          writer->SetValue(2, "n" + IntToStr(id));
+          writer->Write();
+        }
+        writer->FlushBatch();
       }
-      writer->FlushBatch();
+      EXPECT_THROW(writer->AfterWork(), std::exception);
+      const int rows = c.Parts * c.PartRows;
+      EXPECT_EQ(writer->GetErrorCount(), 1);
+      const std::vector<TRejectedRow> rejected = writer->GetRejectedRows();
+      ASSERT_EQ(rejected.size(), 1u);
+      EXPECT_EQ(rejected[0].RowNumber, c.Bad - rows);
+      EXPECT_EQ(rejected[0].Values, (std::vector<std::string>{IntToStr(c.Bad), "999", "n" + IntToStr(c.Bad)}));
+      EXPECT_NE(rejected[0].Reason.find("foreign key"), std::string::npos) << rejected[0].Reason;
+      EXPECT_EQ(writer->GetBadRowsText(), "\"" + IntToStr(c.Bad) + "\",\"999\",\"n" + IntToStr(c.Bad) + "\"\r\n");
+      EXPECT_FALSE(writer->TargetLost());
+      EXPECT_EQ(writer->GetReplaceOutcome(), TDataWriter::TReplaceOutcome::Replaced);
+      EXPECT_EQ(writer->GetCommittedRows(), rows - 1);
+      EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = 2"),
+                std::vector<std::string>{IntToStr(rows - 1)});
+      EXPECT_EQ(Db->Count(Name), rows - 1);
     }
-    EXPECT_THROW(writer->AfterWork(), std::exception);
-    EXPECT_EQ(writer->GetErrorCount(), 1);
-    const std::vector<TRejectedRow> rejected = writer->GetRejectedRows();
-    ASSERT_EQ(rejected.size(), 1u);
-    EXPECT_EQ(rejected[0].RowNumber, Bad - Parts * PartRows);
-    EXPECT_EQ(rejected[0].Values, (std::vector<std::string>{IntToStr(Bad), "999", "n" + IntToStr(Bad)}));
-    EXPECT_NE(rejected[0].Reason.find("foreign key"), std::string::npos) << rejected[0].Reason;
-    EXPECT_EQ(writer->GetBadRowsText(), "\"3\",\"999\",\"n3\"\r\n");
-    EXPECT_FALSE(writer->TargetLost());
-    EXPECT_EQ(writer->GetCommittedRows(), Parts * PartRows - 1);
-    EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = 2"),
-              std::vector<std::string>{IntToStr(Parts * PartRows - 1)});
-    EXPECT_EQ(Db->Count(Name), Parts * PartRows - 1);
   }
 }
 
@@ -448,6 +456,44 @@ TEST_P(ReplaceTest, AReplaceStoppedPartWayKeepsTheOldRowsWhereTheServerCanUndoTh
     EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
     EXPECT_EQ(Db->Count(Name), 2500);
   }
+}
+
+// Clearing the table for a Replace removes the rows of the tables that refer
+// to it with ON DELETE CASCADE (SQLite's only where its connection checks
+// keys): the writer names them and the rows removed, once the clearing is done.
+TEST_P(ReplaceTest, TheClearingTellsTheRowsOfOtherTablesItRemoved) {
+  const std::string child = Name + "_c";
+  Db->DropTable(child);
+  TDropTable dropChild{*Db, child};
+  for (const bool keysChecked : {false, true}) {
+    SCOPED_TRACE(keysChecked ? "keys checked" : "keys not checked");
+    if (GetParam().Name == "SQLite") Db->Exec(keysChecked ? "PRAGMA foreign_keys = ON" : "PRAGMA foreign_keys = OFF");
+    else if (!keysChecked) continue;
+    Db->DropTable(child);
+    Db->DropTable(Name);
+    Db->Exec("create table " + Name + " (id integer primary key, name varchar(20))");
+    Db->Exec("create table " + child + " (pid integer, foreign key (pid) references " + Name +
+             " (id) on delete cascade)");
+    Db->Exec("insert into " + Name + " values (1, 'old'), (2, 'old')");
+    Db->Exec("insert into " + child + " values (1), (1), (2)");
+    auto writer = Writer("Replace");
+    TWriteResult r = WriteRows(*writer, {{"1", "new"}});
+    EXPECT_TRUE(r.Errors.empty()) << r.Errors[0];
+    const std::vector<std::string> warnings = writer->TakeWarnings();
+    EXPECT_EQ(Db->Count(child), keysChecked ? 0 : 3);
+    if (!keysChecked) {
+      EXPECT_EQ(warnings, std::vector<std::string>{});
+      continue;
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("for the Replace also removed rows of the tables that refer to it with ON DELETE "
+                               "CASCADE: "),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find(child), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(" (3 rows)."), std::string::npos) << warnings[0];
+  }
+  if (GetParam().Name == "SQLite") Db->Exec("PRAGMA foreign_keys = OFF");
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, ReplaceTest, ::testing::ValuesIn(Targets({"SQLite", "PostgreSQL", "MySQL"})),

@@ -52,10 +52,17 @@ TEST(CommitFailure, ARowBreakingAKeyCheckedAtCommitIsTheOnlyOneRejected) {
   const std::string parent = table + "_p";
   TempDir dir("tallowin-commit-failure");
   const std::string home = dir.File("home");
-  WriteFileText(dir.File("rows.csv"), Csv(2500, 1500));
-  // Append, Upsert, and Replace (whose one transaction commits at the end of the work).
-  for (const char* loadType : {"LoadType=0", "LoadType=3\r\nUpdateKey=id", "LoadType=1"}) {
-    SCOPED_TRACE(loadType);
+  // Append, Upsert, and Replace (whose one transaction commits at the end of
+  // the work; of more rows than memory holds, the rest wait in a file).
+  struct Case {
+    const char* loadType;
+    int rows;
+  };
+  const Case cases[] = {
+      {"LoadType=0", 2500}, {"LoadType=3\r\nUpdateKey=id", 2500}, {"LoadType=1", 2500}, {"LoadType=1", 20500}};
+  for (const auto& [loadType, rows] : cases) {
+    SCOPED_TRACE(std::string(loadType) + ", " + std::to_string(rows) + " rows");
+    WriteFileText(dir.File("rows.csv"), Csv(rows, 1500));
     db.DropTable(table);
     db.DropTable(parent);
     db.Connection.ExecSQL("CREATE TABLE " + parent + " (id integer PRIMARY KEY)");
@@ -76,17 +83,17 @@ TEST(CommitFailure, ARowBreakingAKeyCheckedAtCommitIsTheOnlyOneRejected) {
                       EncryptPassword(PgSetting("password")) + "\r\n");
     std::filesystem::remove(dir.File("run.log"));
     TRunResult r = RunWithin(StartTallowin({"session=" + session, "logfile=" + dir.File("run.log")}, home, {}),
-                             std::chrono::seconds(60));
+                             std::chrono::seconds(180));
     const std::string log = ReadFileText(dir.File("run.log"));
     EXPECT_EQ(r.ExitStatus, 2) << r.Err << log;
-    EXPECT_NE(log.find("2499 records    Elapsed: "), std::string::npos) << log;
+    EXPECT_NE(log.find(std::to_string(rows - 1) + " records    Elapsed: "), std::string::npos) << log;
     EXPECT_NE(log.find(".  1 rows can not convert."), std::string::npos) << log;
     TDacQuery q(&db.Connection);
     q.SetSQL("SELECT count(*), count(CASE WHEN id = 1500 THEN 1 END) FROM " + table);
     // (The old row stays unless the load replaces it.)
     q.Open();
     const bool replace = std::string(loadType) == "LoadType=1";
-    EXPECT_EQ(q.Fields(0).AsLargeInt(), replace ? 2499 : 2500);
+    EXPECT_EQ(q.Fields(0).AsLargeInt(), replace ? rows - 1 : rows);
     EXPECT_EQ(q.Fields(1).AsLargeInt(), 0);
     q.Close();
     // The rejected row is the bad one, and only it, once.

@@ -7,7 +7,16 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/PasswordCipher.h"
+#include "dac/DacTestSupport.h"
+
 std::string ProductData(const std::string& name) { return std::string(TALLOWIN_TEST_DATA) + "/" + name; }
+
+std::string PgTargetSection() {
+  return "[TargetDB]\r\nDBType=PostgreSQL\r\nServer=" + PgSetting("host") + "\r\nPort=" + PgSetting("port") +
+         "\r\nDatabase=" + PgSetting("dbname") + "\r\nUsername=" + PgSetting("user") +
+         "\r\nSavePassword=1\r\nPasswordEncrypted=1\r\nPassword=" + EncryptPassword(PgSetting("password")) + "\r\n";
+}
 
 TLoadRun::TLoadRun() {
   std::filesystem::create_directory(Home);

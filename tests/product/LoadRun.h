@@ -12,6 +12,9 @@ using TRows = std::vector<std::vector<std::string>>;
 
 // A fixture file of the product tests.
 std::string ProductData(const std::string& name);
+// The [TargetDB] section of a saved session for the tests' PostgreSQL
+// server, its password saved.
+std::string PgTargetSection();
 
 struct TLoadRun {
   TempDir Dir{"tallowin-load"};

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,32 +124,48 @@ TEST(RunReport, ARejectedRowsFileThatCannotBeWrittenFailsTheItemAndSaysWhatWasKe
   EXPECT_NE(r.Err.find("badrows_bad.csv"), std::string::npos) << r.Err;
 }
 
-TEST(RunReport, AFolderReplaceWhoseMiddleFileFailsSaysTheTableWasReplaced) {
-  // The second file's one row repeats a key of the first: the row is
-  // refused, and its rejected-rows file cannot be made (a folder stands in
-  // its place), so the file fails. The Replace's one transaction goes on
-  // with the third file and commits: the run says the table was replaced
-  // and holds the rows of the whole work, and the third file is no failure.
-  TLoadRun run;
-  run.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, code TEXT); INSERT INTO t VALUES (-1, 'old');");
-  const std::string folder =
-      run.Folder({{"f1.csv", "id;code\n1;a\n2;b\n"}, {"f2.csv", "id;code\n1;again\n"}, {"f3.csv", "id;code\n3;c\n"}});
-  std::filesystem::create_directory(run.Home + "/f2_bad.txt");
-  TRunResult r = run.Run({"session=" + run.FolderSession("folder.xln", folder,
-                                                         "Filter=*.csv\r\nHeader=1\r\nDestTable=t\r\nLoadType=1\r\n"
-                                                         "DestFields=id***|code***")});
-  const std::string log = run.Log();
-  EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
-  EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"1", "a"}, {"2", "b"}, {"3", "c"}}));
-  for (const std::string& text : {log, AsLogLines(r.Err)}) {
-    EXPECT_NE(text.find("Failed: " + folder + "/f2.csv, rows committed before the failure: 0\r\n"), std::string::npos)
-        << text;
-    EXPECT_EQ(text.find("Failed: " + folder + "/f3.csv"), std::string::npos) << text;
-    EXPECT_NE(text.find("The previous rows of table [t] were replaced; it now holds 3 new rows.\r\n"),
-              std::string::npos)
-        << text;
-    EXPECT_EQ(text.find("keeps its previous rows"), std::string::npos) << text;
-    EXPECT_NE(text.find("Rows committed in total: 3\r\n"), std::string::npos) << text;
+TEST(RunReport, AFolderReplaceWhoseMiddleFileFailsIsUndoneAndLoadsNoFurtherFile) {
+  // The folder's files replace the table's rows together: when the second
+  // fails (its one row repeats a key of the first and its rejected-rows
+  // file cannot be made, a folder standing in its place; or it lacks a
+  // column), the Replace cannot be whole. It is undone, the table keeps its
+  // old row, the third file is not loaded, and the run says so.
+  struct Case {
+    const char* what;
+    const char* second;
+  };
+  const Case cases[] = {{"a rejected-rows file that cannot be made", "id;code\n1;again\n"},
+                        {"a column the file lacks", "id\n3\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLoadRun run;
+    run.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, code TEXT); INSERT INTO t VALUES (-1, 'old');");
+    const std::string folder =
+        run.Folder({{"f1.csv", "id;code\n1;a\n2;b\n"}, {"f2.csv", c.second}, {"f3.csv", "id;code\n3;c\n"}});
+    std::filesystem::create_directory(run.Home + "/f2_bad.txt");
+    TRunResult r = run.Run({"session=" + run.FolderSession("folder.xln", folder,
+                                                           "Filter=*.csv\r\nHeader=1\r\nDestTable=t\r\nLoadType=1\r\n"
+                                                           "DestFields=id***|code***")});
+    const std::string log = run.Log();
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
+    EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"-1", "old"}}));
+    EXPECT_EQ(log.find("/f3.csv Sheet"), std::string::npos) << "the third file was loaded\n" << log;
+    for (const std::string& text : {log, AsLogLines(r.Err)}) {
+      for (const char* file : {"f1.csv", "f2.csv"}) {
+        EXPECT_NE(text.find("Failed: " + folder + "/" + file + ", rows committed before the failure: 0\r\n"),
+                  std::string::npos)
+            << text;
+      }
+      EXPECT_EQ(text.find("Failed: " + folder + "/f3.csv"), std::string::npos) << text;
+      EXPECT_NE(text.find("The Replace failed: the remaining items are not converted.\r\n"), std::string::npos)
+          << text;
+      const std::string kept = "Table [t] keeps its previous rows: the Replace was undone.\r\n";
+      const size_t at = text.find(kept);
+      EXPECT_NE(at, std::string::npos) << text;
+      EXPECT_EQ(text.find(kept, at + 1), std::string::npos) << "told once\n" << text;
+      EXPECT_EQ(text.find("were replaced"), std::string::npos) << text;
+      EXPECT_NE(text.find("Rows committed in total: 0\r\n"), std::string::npos) << text;
+    }
   }
 }
 
@@ -211,6 +228,20 @@ TEST(RunReportSignal, SigintOrSigtermEndsTheLoadAtARowBoundaryWithWhatWasKept) {
       EXPECT_NE(r.Err.find("tallowin: Interrupted again by " + second + ": the program ends at once"),
                 std::string::npos)
           << r.Err;
+      // The rows committed by then are told on stderr and at the end of the
+      // log; a commit under way may have gone through as well.
+      std::smatch told;
+      const std::regex words("Interrupted again by " + second + ": the program ends at once; the rows written since "
+                             "the last commit are not kept\\. Rows committed: ([0-9]+)\\.(?: The commit of ([0-9]+) "
+                             "more rows was under way: they may be kept as well\\.)?\r?\n");
+      ASSERT_TRUE(std::regex_search(r.Err, told, words)) << r.Err;
+      const int64_t committed = std::stoll(told[1].str());
+      const int64_t underWay = told[2].matched ? std::stoll(told[2].str()) : 0;
+      EXPECT_TRUE(after == committed || after == committed + underWay) << after << "\n" << r.Err;
+      std::smatch logged;
+      ASSERT_TRUE(std::regex_search(log, logged, words)) << log;
+      EXPECT_EQ(logged.str(0), told.str(0).substr(0, told.str(0).size() - 1) + "\r\n");
+      EXPECT_EQ(log.substr(log.size() - logged.str(0).size()), logged.str(0)) << "the log's last line\n" << log;
       continue;
     }
     EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;

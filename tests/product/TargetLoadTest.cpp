@@ -344,6 +344,95 @@ TEST_P(TargetLoadTest, AnUpsertUpdatesTheKeysThatAreThereAndRejectsOnlyTheRowsTh
   }
 }
 
+TEST_P(TargetLoadTest, AReplaceEndedByItsErrorsToAllowFailsAndIsUndoneWhereTheServerCan) {
+  // 3,000 new rows for a table of 3 old ones; rows 2,500-2,509 are no
+  // integers, and 5 errors are allowed: the Replace stops at the sixth. It
+  // fails (status 1, said on stderr) and is undone, or, on a MyISAM table
+  // emptied before the load, says what the table now holds.
+  std::string csv = "id;name\n";
+  for (int i = 1; i <= 3000; ++i) csv += (i >= 2500 && i < 2510 ? "x" : std::to_string(i)) + ";n\n";
+  WriteFileText(FDir.File("many.csv"), csv);
+  const std::string item = FDir.File("many.csv") + " sheet: many";
+  for (const char* engine : {"", " ENGINE=MyISAM"}) {
+    if (*engine && GetParam().Name != "MySQL") continue;
+    SCOPED_TRACE(*engine ? "MyISAM" : "");
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer, name " + GetParam().VarChar + ")" + engine);
+    Exec("INSERT INTO " + FTable + " VALUES (-1, 'old'), (-2, 'old'), (-3, 'old')");
+    std::filesystem::remove(FDir.File("run.log"));
+    TRunResult r = Run(Session("SourceFile=" + FDir.File("many.csv") + "\r\nSheet=many\r\nHeader=1\r\nLoadType=1\r\n"
+                               "ErrorsToAllow=5\r\nDestFields=id***|name***\r\n"));
+    const std::string log = Log();
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
+    EXPECT_NE(r.Err.find("tallowin: Maxinum error count (5) exceeded.\n"), std::string::npos) << r.Err;
+    const TRows count = Query("SELECT count(*) FROM " + FTable);
+    const std::string rows = count.at(0).at(0);
+    const std::string line = *engine ? " were deleted before the load; it now holds " + rows + " new rows.\r\n"
+                                     : " keeps its previous rows: the Replace was undone.\r\n";
+    if (*engine) {
+      EXPECT_EQ(Query("SELECT count(*) FROM " + FTable + " WHERE id < 0"), (TRows{{"0"}}));
+      EXPECT_GT(std::stoi(rows), 0);
+    } else {
+      EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id DESC"),
+                (TRows{{"-1", "old"}, {"-2", "old"}, {"-3", "old"}}));
+    }
+    for (const std::string& text : {log, ReplaceAll(r.Err, "\n", "\r\n")}) {
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+      EXPECT_NE(text.find("Failed: " + item + ", rows committed before the failure: " + (*engine ? rows : "0") +
+                          "\r\n"),
+                std::string::npos)
+          << text;
+    }
+  }
+}
+
+TEST_P(TargetLoadTest, AReplaceTellsTheRowsOfOtherTablesItsClearingRemoved) {
+  // Two tables refer to the loaded one with ON DELETE CASCADE, one through
+  // the other, and a third refers to it without: clearing the table for the
+  // Replace removes the rows of the first two, which a warning names with
+  // their counts, in the log and on stderr. (This program's SQLite
+  // connections check no keys: there nothing else is removed.)
+  const bool sqlite = GetParam().Name == "SQLite";
+  const std::string child = FTable + "_c", grandchild = FTable + "_g", other = FTable + "_o";
+  struct TDrop {
+    TDacTestDb& Db;
+    std::vector<std::string> Tables;
+    ~TDrop() {
+      for (const std::string& t : Tables) Db.DropTable(t);
+    }
+  } drop{*FDb, {grandchild, child, other}};
+  for (const std::string& t : drop.Tables) FDb->DropTable(t);
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, name " + GetParam().VarChar + ")");
+  Exec("CREATE TABLE " + child + " (id integer PRIMARY KEY, pid integer, FOREIGN KEY (pid) REFERENCES " + FTable +
+       " (id) ON DELETE CASCADE)");
+  Exec("CREATE TABLE " + grandchild + " (cid integer, FOREIGN KEY (cid) REFERENCES " + child +
+       " (id) ON DELETE CASCADE)");
+  Exec("CREATE TABLE " + other + " (pid integer, FOREIGN KEY (pid) REFERENCES " + FTable + " (id) ON DELETE SET NULL)");
+  Exec("INSERT INTO " + FTable + " VALUES (1, 'old'), (2, 'old')");
+  Exec("INSERT INTO " + child + " VALUES (10, 1), (11, 1), (12, 2)");
+  Exec("INSERT INTO " + grandchild + " VALUES (10), (12)");
+  Exec("INSERT INTO " + other + " VALUES (1)");
+  WriteFileText(FDir.File("new.csv"), "id;name\n1;new\n3;new\n");
+  TRunResult r = Run(Session("SourceFile=" + FDir.File("new.csv") +
+                             "\r\nSheet=new\r\nHeader=1\r\nLoadType=1\r\nDestFields=id***|name***\r\n"));
+  const std::string log = Log();
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << log;
+  EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), (TRows{{"1", "new"}, {"3", "new"}}));
+  EXPECT_EQ(Query("SELECT count(*) FROM " + child), (TRows{{sqlite ? "3" : "0"}}));
+  EXPECT_EQ(Query("SELECT count(*) FROM " + grandchild), (TRows{{sqlite ? "2" : "0"}}));
+  const std::string q = GetParam().Name == "MySQL" ? "`" : "\"";
+  const std::string warning = "Warning: Clearing table " + q + FTable + q +
+                              " for the Replace also removed rows of the tables that refer to it with ON DELETE "
+                              "CASCADE: " + q + child + q + " (3 rows), " + q + grandchild + q + " (2 rows).";
+  if (sqlite) {
+    EXPECT_EQ(log.find("ON DELETE CASCADE"), std::string::npos) << log;
+    EXPECT_EQ(r.Err, "");
+    return;
+  }
+  EXPECT_NE(log.find("] " + warning + "\r\n"), std::string::npos) << warning << "\n" << log;
+  EXPECT_EQ(r.Err, "tallowin: " + warning + "\n");
+}
+
 TEST_P(TargetLoadTest, ADateTextIsReadOneWayOrRefusedWithItsRow) {
   // Under the C locale of a server no two-digit first field is a year and no
   // order of day and month is guessed: such a date is refused by the
