@@ -267,6 +267,7 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
   constexpr uint64_t shareAbove = uint64_t{256} << 20;
   const bool share = in->Info().Size > shareAbove;
   std::string& text = FValueText;
+  size_t textLength = 0;  // characters of text, counted as it grows: a run starts at the next one
   TsRichTextParams runs;
   for (;;) {
     t = x.Next();
@@ -277,6 +278,7 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
       continue;
     }
     text.clear();
+    textLength = 0;
     runs.clear();
     if (x.IsEmptyElement()) {
       x.Next();
@@ -288,21 +290,20 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
         const std::string_view n = x.Name();
         if (OoxIsName(n, "t")) {
           text.assign(x.ElementText());
+          textLength = Utf8Length(text);
         } else if (OoxIsName(n, "r") && !x.IsEmptyElement()) {
           for (;;) {
             t = x.Next();
             if (t == TXmlToken::EndElement || t == TXmlToken::EndDocument) break;  // </r>
             if (t != TXmlToken::StartElement) continue;
             if (OoxIsName(x.Name(), "t")) {
-              text += x.ElementText();
+              const std::string_view piece = x.ElementText();
+              text += piece;
+              textLength += Utf8Length(piece);
             } else if (OoxIsName(x.Name(), "rPr")) {
-              const int readerFont = ReadFont(x);
-              const TsFont& f = FFonts[static_cast<size_t>(readerFont)];
-              int index = FWorkbook.IndexOfFont(f.FontName, f.Size, f.Style, f.Color, f.Position);
-              if (index < 0) index = FWorkbook.AppendFont(f.FontName, f.Size, f.Style, f.Color, f.Position);
               TsRichTextParam p;
-              p.FirstIndex = static_cast<int32_t>(Utf8Length(text)) + 1;
-              p.FontIndex = index;
+              p.FirstIndex = static_cast<int32_t>(textLength) + 1;
+              p.FontIndex = RunFontIndex(x);
               p.HyperlinkIndex = -1;
               runs.push_back(p);
             } else {

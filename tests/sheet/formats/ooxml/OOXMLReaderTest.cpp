@@ -608,6 +608,35 @@ TEST(XlsxPackage, PackageCapsApply) {
   EXPECT_NE(error, "(no error)");
 }
 
+// Runs of a shared string start at their character (counted in code
+// points); runs of one font share one workbook font.
+TEST(XlsxPackage, RunsOfASharedStringStartAtTheirCharacter) {
+  TsWorkbook wb;
+  LoadXlsx(wb, OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)"
+                               R"(</row></sheetData>)", "",
+                               R"(<si><r><t>été</t></r><r><rPr><b/></rPr><t>€</t></r>)"
+                               R"(<r><rPr><i/></rPr><t>x</t></r><r><rPr><b/></rPr><t>yz</t></r></si>)"
+                               R"(<si><r><rPr><sz val="20"/><rFont val="Courier"/></rPr><t>a</t></r>)"
+                               R"(<t>über</t><r><rPr><b/></rPr><t>c</t></r></si>)"));
+  TsWorksheet* sheet = wb.WorksheetAt(0);
+  const TsRichTextParams& a = sheet->CellRichTextParams(*sheet->LookupCell(0, 0));
+  EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 0)), "été€xyz");
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(std::vector<int32_t>({a[0].FirstIndex, a[1].FirstIndex, a[2].FirstIndex}), std::vector<int32_t>({4, 5, 6}));
+  EXPECT_TRUE(wb.FontAt(a[0].FontIndex)->Style.Contains(fssBold));
+  EXPECT_TRUE(wb.FontAt(a[1].FontIndex)->Style.Contains(fssItalic));
+  EXPECT_EQ(a[2].FontIndex, a[0].FontIndex);
+  // A text of the string itself after runs replaces theirs.
+  const TsRichTextParams& b = sheet->CellRichTextParams(*sheet->LookupCell(0, 1));
+  EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 1)), "überc");
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(b[0].FirstIndex, 1);
+  EXPECT_EQ(wb.FontAt(b[0].FontIndex)->FontName, "Courier");
+  EXPECT_EQ(wb.FontAt(b[0].FontIndex)->Size, 20.0f);
+  EXPECT_EQ(b[1].FirstIndex, 5);
+  EXPECT_EQ(b[1].FontIndex, a[0].FontIndex);
+}
+
 TEST(XlsxPackage, LinksCommentsViewsAndPageSetup) {
   const std::string sheet = SheetXml(
       R"(<sheetPr><tabColor rgb="FF00B050"/></sheetPr><sheetViews><sheetView zoomScale="150" tabSelected="1">)"
