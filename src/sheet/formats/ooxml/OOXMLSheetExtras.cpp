@@ -255,23 +255,25 @@ void TsSpreadOOXMLReader::ReadSheetRelations(std::string_view relsMember, std::s
                                              TsWorksheet& sheet, std::string& commentsMember) {
   pugi::xml_document doc;
   if (!LoadXmlMember(doc, FZip, relsMember)) return;
+  // A relationship gives its target to the sheet's first link of its id,
+  // found through a map: a sheet of a million links reads in linear time.
+  std::unordered_map<std::string_view, THyperlinkListData*> linkOfId;
+  for (THyperlinkListData& d : FHyperlinkList)
+    if (d.Worksheet == &sheet && !d.ID.empty()) linkOfId.try_emplace(d.ID, &d);
   for (pugi::xml_node r = doc.document_element().first_child(); r; r = r.next_sibling()) {
     if (r.type() != pugi::node_element || !OoxIsName(r.name(), "Relationship")) continue;
     const std::string_view type = XmlAttributeValue(r, "Type");
     if (type == RelComments && commentsMember.empty()) {
       commentsMember = OoxResolvePath(sheetDir, XmlAttributeValue(r, "Target"));
     } else if (type == RelHyperlink) {
-      const std::string_view id = XmlAttributeValue(r, "Id");
-      if (id.empty()) continue;
-      for (THyperlinkListData& d : FHyperlinkList) {
-        if (d.Worksheet != &sheet || d.ID != id) continue;
-        const std::string_view target = XmlAttributeValue(r, "Target");
-        if (!target.empty()) d.Target = target;
-        if (XmlAttributeValue(r, "TargetMode") != "External") {
-          d.Target.clear();
-          d.TextMark.clear();
-        }
-        break;
+      const auto link = linkOfId.find(XmlAttributeValue(r, "Id"));
+      if (link == linkOfId.end()) continue;
+      THyperlinkListData& d = *link->second;
+      const std::string_view target = XmlAttributeValue(r, "Target");
+      if (!target.empty()) d.Target = target;
+      if (XmlAttributeValue(r, "TargetMode") != "External") {
+        d.Target.clear();
+        d.TextMark.clear();
       }
     }
   }
@@ -348,6 +350,8 @@ void TsSpreadOOXMLReader::ApplyHyperlinks(TsWorksheet& sheet) {
     for (uint32_t r = r1; r <= r2; ++r)
       for (uint32_t c = c1; c <= c2; ++c) sheet.SetCellHyperlinkAt(r, c, target, d.Tooltip);
   }
+  // The next sheet's links are its own.
+  FHyperlinkList.clear();
 }
 
 void TsSpreadOOXMLReader::ReadDefinedNames(pugi::xml_node root) {
