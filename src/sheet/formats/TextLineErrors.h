@@ -27,6 +27,14 @@ inline std::string SheetCellTooLongError(std::string_view sheet, uint32_t row, u
                 FormatCellAddress(row, col, rfAllRel), std::string(sheet), limit);
 }
 
+// A shared string of a package part beyond the same limit, by its index:
+// "The shared string 0 of the part "xl/sharedStrings.xml" holds more than
+// 33554432 bytes, the read limit."
+inline std::string SharedStringTooLongError(std::string_view part, uint32_t index, uint64_t limit) {
+  return Format("The shared string %d of the part \"%s\" holds more than %d bytes, the read limit.", index,
+                std::string(part), limit);
+}
+
 inline std::string LineTooLongError(const std::string& fileName, int64_t line, uint64_t limit) {
   return TextLineError(fileName, line, Format("is longer than %d bytes, the read limit", limit));
 }

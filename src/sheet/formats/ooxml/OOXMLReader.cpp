@@ -11,6 +11,7 @@
 #include "sheet/XmlScanner.h"
 #include "sheet/XmlUtils.h"
 #include "sheet/formats/BuiltInBiffFormats.h"
+#include "sheet/formats/TextLineErrors.h"
 #include "sheet/formats/ooxml/OOXMLUtils.h"
 
 TsSpreadFormatID sfidOOXML = sfidUnknown;
@@ -280,6 +281,15 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
     text.clear();
     textLength = 0;
     runs.clear();
+    // A string is held to the cell limit of the other readers as its runs
+    // are joined: each run's text is a token of its own.
+    const auto append = [&](std::string_view piece) {
+      if (text.size() + piece.size() > ReadLimits.MaxTextCellSize)
+        throw ESpreadsheetReadLimitError(SharedStringTooLongError(
+            member, static_cast<uint32_t>(FSharedStrings.size()), ReadLimits.MaxTextCellSize));
+      text += piece;
+      textLength += Utf8Length(piece);
+    };
     if (x.IsEmptyElement()) {
       x.Next();
     } else {
@@ -289,17 +299,16 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
         if (t != TXmlToken::StartElement) continue;
         const std::string_view n = x.Name();
         if (OoxIsName(n, "t")) {
-          text.assign(x.ElementText());
-          textLength = Utf8Length(text);
+          text.clear();
+          textLength = 0;
+          append(x.ElementText());
         } else if (OoxIsName(n, "r") && !x.IsEmptyElement()) {
           for (;;) {
             t = x.Next();
             if (t == TXmlToken::EndElement || t == TXmlToken::EndDocument) break;  // </r>
             if (t != TXmlToken::StartElement) continue;
             if (OoxIsName(x.Name(), "t")) {
-              const std::string_view piece = x.ElementText();
-              text += piece;
-              textLength += Utf8Length(piece);
+              append(x.ElementText());
             } else if (OoxIsName(x.Name(), "rPr")) {
               TsRichTextParam p;
               p.FirstIndex = static_cast<int32_t>(textLength) + 1;

@@ -11,6 +11,7 @@
 #include "sheet/Workbook.h"
 #include "sheet/XmlScanner.h"
 #include "sheet/formats/ExcelDateTime.h"
+#include "sheet/formats/TextLineErrors.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
 #include "sheet/formats/ooxml/OOXMLUtils.h"
 
@@ -482,6 +483,14 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
   if (xf < 0) kind = DefaultValueKind();
   // --- value text ---
   FValueText.clear();
+  // Held to the cell limit of the other readers as an inline string's runs
+  // are joined: each run's text is a token of its own.
+  const auto append = [&](std::string_view piece) {
+    if (FValueText.size() + piece.size() > ReadLimits.MaxTextCellSize)
+      throw ESpreadsheetReadLimitError(
+          SheetCellTooLongError(sheet.Name(), cell->Row, cell->Col, ReadLimits.MaxTextCellSize));
+    FValueText += piece;
+  };
   if (!x.IsEmptyElement()) {
     for (;;) {
       const TXmlToken t = x.Next();
@@ -489,15 +498,16 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
       if (t != TXmlToken::StartElement) continue;
       const std::string_view n = x.Name();
       if (OoxIsName(n, "v")) {
-        FValueText.assign(x.ElementText());
+        FValueText.clear();
+        append(x.ElementText());
       } else if (OoxIsName(n, "is")) {
         // Inline strings keep their text, in runs too.
         OoxForChildren(x, [&] {
           if (OoxIsName(x.Name(), "t")) {
-            FValueText += x.ElementText();
+            append(x.ElementText());
           } else if (OoxIsName(x.Name(), "r")) {
             OoxForChildren(x, [&] {
-              if (OoxIsName(x.Name(), "t")) FValueText += x.ElementText();
+              if (OoxIsName(x.Name(), "t")) append(x.ElementText());
               else x.SkipElement();
             });
           } else {

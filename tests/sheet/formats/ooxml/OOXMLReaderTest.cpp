@@ -608,6 +608,43 @@ TEST(XlsxPackage, PackageCapsApply) {
   EXPECT_NE(error, "(no error)");
 }
 
+// A shared string and a cell's inline string are held to the cell limit of
+// the text readers as their runs are joined, naming the string or the cell.
+TEST(XlsxPackage, StringsAreHeldToTheCellLimitAsTheirRunsAreJoined) {
+  const std::string shared = "The shared string 1 of the part \"xl/sharedStrings.xml\" holds more than 10 bytes, "
+                             "the read limit.";
+  const std::string inCell = "The cell B1 of sheet \"S\" holds more than 10 bytes, the read limit.";
+  const std::string sharedCells = R"(<c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)";
+  const struct {
+    std::string Cells;
+    std::string SharedStrings;
+    std::string Message;
+  } cases[] = {
+      {sharedCells, "<si><t>a</t></si><si><r><t>01234</t></r><r><rPr><b/></rPr><t>56789</t></r></si>", "(no error)"},
+      {sharedCells, "<si><t>a</t></si><si><r><t>01234</t></r><r><rPr><b/></rPr><t>567890</t></r></si>", shared},
+      {sharedCells, "<si><t>a</t></si><si><t>01234567890</t></si>", shared},
+      {R"(<c r="A1"><v>1</v></c><c r="B1" t="inlineStr"><is><r><t>01234</t></r><r><t>56789</t></r></is></c>)", "",
+       "(no error)"},
+      {R"(<c r="A1"><v>1</v></c><c r="B1" t="inlineStr"><is><r><t>01234</t></r><r><t>567890</t></r></is></c>)", "",
+       inCell},
+      {R"(<c r="A1"><v>1</v></c><c r="B1" t="str"><f>A1</f><v>01234567890</v></c>)", "", inCell},
+  };
+  const TsReadLimits saved = DefaultReadLimits();
+  TsReadLimits limits = saved;
+  limits.MaxTextCellSize = 10;
+  SetDefaultReadLimits(limits);
+  for (const auto& c : cases) {
+    TsWorkbook wb;
+    EXPECT_EQ(ErrorOf([&] {
+                LoadXlsx(wb, OneSheetPackage("<sheetData><row r=\"1\">" + c.Cells + "</row></sheetData>", "",
+                                             c.SharedStrings));
+              }),
+              c.Message)
+        << c.Cells << c.SharedStrings;
+  }
+  SetDefaultReadLimits(saved);
+}
+
 // Runs of a shared string start at their character (counted in code
 // points); runs of one font share one workbook font.
 TEST(XlsxPackage, RunsOfASharedStringStartAtTheirCharacter) {
