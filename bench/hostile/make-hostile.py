@@ -49,7 +49,8 @@ Shapes, by the kind of fault:
            fonts of their own
   links    1,000,000 xlsx hyperlinks through relationships
   cellsize .ods cells and comments of 10,000 and 100,000 spaces elements
-           of 65,535 each, Excel 2003 XML cells of 100 and 150 MB
+           of 65,535 each, Excel 2003 XML cells of 100 and 150 MB, xlsx
+           shared and inline strings of 40 runs of 1 MB
   blanklines a CSV of 52,000,000 empty lines between two rows
 """
 import os
@@ -777,6 +778,13 @@ def cellsize():
         ODS_CELL % ('<table:table-cell office:value-type="string"><office:annotation><text:p>' +
                     '<text:s text:c="65535"/>' * 10000 + '</text:p></office:annotation><text:p>a</text:p>'
                     '</table:table-cell>'))
+    # An xlsx shared string and an inline string of 40 runs of 1 MB each.
+    # A random letter every 200 bytes keeps the parts well below the
+    # package's ratio limit.
+    run = '<r><t>' + b"".join(compressible(1000000, b"abcdefgx", 200)).decode()[:1000000] + '</t></r>'
+    xlsx("cellsize-xlsx-sst-runs-40MB.xlsx", SST_CELL, extra={"xl/sharedStrings.xml": SST_HEAD + '<si>' + run * 40 +
+                                                              '</si></sst>'})
+    xlsx("cellsize-xlsx-inline-runs-40MB.xlsx", '<row r="3"><c r="A3" t="inlineStr"><is>' + run * 40 + '</is></c></row>')
     # An Excel 2003 XML cell of 100 MB and of 150 MB.
     for mb in (100, 150):
         write_text("cellsize-xml2003-data-%dMB.xml" % mb,
