@@ -5,9 +5,9 @@
 // HTML cell), xlsx hyperlinks through relationships, and empty lines of a
 // CSV file between two rows. Each file is made here on the first run (kept
 // beside the program) and read through the read path in a process of its
-// own; printed are its time, its peak memory and the time per unit against
-// the smallest size's, which stays near 1 when the cost is linear. Arguments
-// name the shapes to run.
+// own; printed are its wall and processor time, its peak memory and the
+// processor time per unit against the smallest size's, which stays near 1
+// when the cost is linear. Arguments name the shapes to run.
 #include <sys/resource.h>
 #include <zip.h>
 
@@ -196,6 +196,7 @@ const std::vector<TShape>& Shapes() {
 
 struct TResult {
   double Seconds = 0;
+  double CpuSeconds = 0;  // user and system: a busy machine stretches the wall time, not this
   double PeakMiB = 0;
   char Outcome[160] = {};
 };
@@ -208,6 +209,8 @@ int ReadOne(const std::string& path, TResult& r) {
   RegisterHTMLFormat();
   RegisterCSVFormat();
   const auto t0 = std::chrono::steady_clock::now();
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
   std::string outcome;
   try {
     TsWorkbook wb;
@@ -222,6 +225,8 @@ int ReadOne(const std::string& path, TResult& r) {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   r.PeakMiB = static_cast<double>(u.ru_maxrss) / 1024.0;
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  r.CpuSeconds = seconds(u.ru_utime) + seconds(u.ru_stime) - seconds(before.ru_utime) - seconds(before.ru_stime);
   std::snprintf(r.Outcome, sizeof r.Outcome, "%s", outcome.c_str());
   return 0;
 }
@@ -244,10 +249,11 @@ int main(int argc, char** argv) {
         std::printf("%-26s n=%-8zu ended abnormally\n", shape.Name, n);
         continue;
       }
-      const double perUnit = r.Seconds / static_cast<double>(n);
+      const double perUnit = r.CpuSeconds / static_cast<double>(n);
       if (factor == 1) first = perUnit;
-      std::printf("%-26s n=%-8zu %7.3f s  %8.2f us/%s (%.2fx of n)  peak %7.1f MB  %s\n", shape.Name, n, r.Seconds,
-                  perUnit * 1e6, shape.Unit, first > 0 ? perUnit / first : 0.0, r.PeakMiB, r.Outcome);
+      std::printf("%-26s n=%-8zu %7.3f s wall %7.3f s cpu  %8.2f us/%s (%.2fx of n)  peak %7.1f MB  %s\n", shape.Name,
+                  n, r.Seconds, r.CpuSeconds, perUnit * 1e6, shape.Unit, first > 0 ? perUnit / first : 0.0, r.PeakMiB,
+                  r.Outcome);
     }
   }
   return 0;
