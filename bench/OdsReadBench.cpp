@@ -6,14 +6,13 @@
 // 200,000 rows by 10 columns:
 //   OdsReadBench big.ods big.xlsx
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "ChildRun.h"
 #include "sheet/Workbook.h"
 #include "sheet/Worksheet.h"
 #include "sheet/formats/ods/OdsReader.h"
@@ -27,10 +26,9 @@ struct TResult {
   double PeakBytes = 0;
 };
 
-// Runs in the child: reads the file and writes the result to the pipe.
-int ReadOne(const char* file, int out) {
+// Runs in the child: reads the file into the result.
+int ReadOne(const char* file, TResult& r) {
   const auto start = std::chrono::steady_clock::now();
-  TResult r;
   try {
     TsWorkbook workbook;
     workbook.LoadFromFileAutoDetect(file);
@@ -44,24 +42,11 @@ int ReadOne(const char* file, int out) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   r.PeakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
-  return write(out, &r, sizeof r) == static_cast<ssize_t>(sizeof r) ? 0 : 1;
+  return 0;
 }
 
 bool Measure(const char* file, TResult& r) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    close(fds[0]);
-    _exit(ReadOne(file, fds[1]));
-  }
-  close(fds[1]);
-  const bool got = read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return RunInChild([file](TResult& filled) { return ReadOne(file, filled); }, r);
 }
 
 }  // namespace

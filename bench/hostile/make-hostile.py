@@ -42,6 +42,16 @@ Shapes, by the kind of fault:
   zipnames an .xlsx and an .ods holding a part twice
   reasons  .xls and .xlsx files naming formats and shared strings they do
            not define, and a FORMAT record after its XF
+  attrs    1,000,000 attributes on one xlsx cell and cell format, .ods
+           cell, Excel 2003 XML cell and HTML cell
+  runs     one cell of 1,000,000 formatting runs (xlsx shared and inline
+           strings, .ods spans, HTML, Excel 2003 XML), 100,000 runs in
+           fonts of their own
+  links    1,000,000 xlsx hyperlinks through relationships
+  cellsize .ods cells and comments of 10,000 and 100,000 spaces elements
+           of 65,535 each, Excel 2003 XML cells of 100 and 150 MB, xlsx
+           shared and inline strings of 40 runs of 1 MB
+  blanklines a CSV of 52,000,000 empty lines between two rows
 """
 import os
 import random
@@ -122,7 +132,7 @@ def xlsx(name, rows="", extra=None, sheet=None, target="worksheets/sheet1.xml", 
             zip_member_stream(z, *streamed)
 
 
-def ods(name, content_body, pictures=None):
+def ods(name, content_body, pictures=None, automatic_styles=""):
     """An .ods package; pictures: (member name, writer function) whose data
     is written in chunks."""
     if not wanted(name):
@@ -130,7 +140,7 @@ def ods(name, content_body, pictures=None):
     content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content '
                'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
                'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
-               'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2">'
+               'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2">' + automatic_styles +
                '<office:body><office:spreadsheet>' + content_body + '</office:spreadsheet></office:body>'
                '</office:document-content>')
     manifest = ('<?xml version="1.0" encoding="UTF-8"?><manifest:manifest '
@@ -903,6 +913,115 @@ def sessions():
 
 SHAPES.update(encodings=encodings, layout=layout, encrypted=encrypted, zipform=zipform, xlsreason=xlsreason,
               sessions=sessions)
+
+
+# --- quadratic and runaway reads: many attributes on one element, runs of
+# formatting in one cell, hyperlinks, cells that grow while they are built,
+# empty lines ---
+
+SST_HEAD = '<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+SST_CELL = '<row r="3"><c r="A3" t="s"><v>0</v></c></row>'
+ODS_CELL = '<table:table table:name="Data"><table:table-row>%s</table:table-row></table:table>'
+HTML_CELL = HTML_HEAD + '<tr><td>id</td><td>name</td></tr>\n<tr><td>1</td><td>%s</td></tr>\n' + HTML_TAIL
+
+
+def many_attrs(count, prefix="a"):
+    return "".join(' %s%d="1"' % (prefix, i) for i in range(count))
+
+
+def attrs():
+    # 1,000,000 distinct attributes on one element of each XML reader's
+    # cells and styles, and the same on an HTML cell.
+    n = 1000000
+    xlsx("attrs-xlsx-cell-1M.xlsx", '<row r="3"><c r="A3"%s><v>7</v></c></row>' % many_attrs(n))
+    xlsx("attrs-xlsx-xf-1M.xlsx", '<row r="3"><c r="A3" s="1"><v>45000</v></c></row>',
+         styles=STYLES.replace('<xf numFmtId="164"', '<xf numFmtId="164"' + many_attrs(n)))
+    ods("attrs-ods-cell-1M.ods", ODS_CELL % ('<table:table-cell office:value-type="float" office:value="7"%s>'
+                                             '<text:p>7</text:p></table:table-cell>' % many_attrs(n)))
+    write_text("attrs-xml2003-cell-1M.xml", [XML2003_HEAD + xml_row(("String", "id")) +
+                                             '<Row><Cell%s><Data ss:Type="Number">7</Data></Cell></Row>\n' %
+                                             many_attrs(n) + XML2003_TAIL])
+    write_text("attrs-html-cell-1M.html", [HTML_CELL.replace("<td>1</td>", "<td%s>1</td>" % many_attrs(n))])
+    # One attribute twice after 100,000 others: refused naming it.
+    xlsx("attrs-xlsx-cell-twice.xlsx", '<row r="3"><c r="A3"%s a7="2"><v>7</v></c></row>' % many_attrs(100000))
+
+
+def runs():
+    # One cell of 1,000,000 bold runs (xlsx shared string and inline string,
+    # .ods spans, HTML, Excel 2003 XML rich text).
+    n = 1000000
+    xlsx("runs-xlsx-sst-1M.xlsx", SST_CELL, extra={"xl/sharedStrings.xml": SST_HEAD + '<si>' +
+                                                   '<r><rPr><b/></rPr><t>a</t></r>' * n + '</si></sst>'})
+    xlsx("runs-xlsx-inline-1M.xlsx", '<row r="3"><c r="A3" t="inlineStr"><is>' +
+         '<r><rPr><b/></rPr><t>a</t></r>' * n + '</is></c></row>')
+    # 100,000 runs each in a font of its own size.
+    xlsx("runs-xlsx-sst-100k-fonts.xlsx", SST_CELL, extra={"xl/sharedStrings.xml": SST_HEAD + '<si>' + "".join(
+        '<r><rPr><sz val="%d.%03d"/><rFont val="Arial"/></rPr><t>a</t></r>' % (1 + i // 1000, i % 1000)
+        for i in range(100000)) + '</si></sst>'})
+    ods("runs-ods-spans-1M.ods",
+        ODS_CELL % ('<table:table-cell office:value-type="string"><text:p>' +
+                    '<text:span text:style-name="T1">a</text:span>b' * n + '</text:p></table:table-cell>'),
+        automatic_styles='<office:automatic-styles><style:style style:name="T1" style:family="text" '
+        'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+        'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0">'
+        '<style:text-properties fo:font-weight="bold"/></style:style></office:automatic-styles>')
+    write_text("runs-html-td-1M.html", [HTML_CELL % ('<b>a</b>b' * n)])
+    write_text("runs-xml2003-data-1M.xml", [XML2003_HEAD.replace('xmlns:ss=', 'xmlns:html="http://www.w3.org/TR/REC-html40" '
+                                                                 'xmlns:ss=') + xml_row(("String", "id")) +
+                                            '<Row><Cell><ss:Data ss:Type="String">' + '<html:B>a</html:B>b' * n +
+                                            '</ss:Data></Cell></Row>\n' + XML2003_TAIL])
+
+
+def links():
+    # 1,000,000 cells each with a hyperlink through a relationship of its own.
+    n = 1000000
+    name = "links-xlsx-1M.xlsx"
+    if wanted(name):
+        cells = "".join('<row r="%d"><c r="A%d"><v>%d</v></c></row>' % (i + 1, i + 1, i) for i in range(n))
+        sheet = sheet_xml(cells).replace('</worksheet>', '<hyperlinks>' + "".join(
+            '<hyperlink ref="A%d" r:id="rId%d"/>' % (i + 1, i + 10) for i in range(n)) + '</hyperlinks></worksheet>')
+        sheet = sheet.replace('<worksheet ', '<worksheet xmlns:r="http://schemas.openxmlformats.org/officeDocument/'
+                              '2006/relationships" ', 1)
+        rels = ('<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/'
+                'relationships">' + "".join(
+                    '<Relationship Id="rId%d" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+                    'relationships/hyperlink" Target="http://x.example/%d" TargetMode="External"/>' % (i + 10, i)
+                    for i in range(n)) + '</Relationships>')
+        xlsx(name, sheet=sheet, extra={"xl/worksheets/_rels/sheet1.xml.rels": rels})
+
+
+def cellsize():
+    # An .ods cell of 10,000 and 100,000 space elements of 65,535 spaces
+    # each (655 MB and 6.5 GB of text), and the same in a cell's comment.
+    for count, label in ((10000, "10k"), (100000, "100k")):
+        ods("cellsize-ods-spaces-%s.ods" % label,
+            ODS_CELL % ('<table:table-cell office:value-type="string"><text:p>a' + '<text:s text:c="65535"/>' * count +
+                        '</text:p></table:table-cell>'))
+    ods("cellsize-ods-comment-spaces-10k.ods",
+        ODS_CELL % ('<table:table-cell office:value-type="string"><office:annotation><text:p>' +
+                    '<text:s text:c="65535"/>' * 10000 + '</text:p></office:annotation><text:p>a</text:p>'
+                    '</table:table-cell>'))
+    # An xlsx shared string and an inline string of 40 runs of 1 MB each.
+    # A random letter every 200 bytes keeps the parts well below the
+    # package's ratio limit.
+    run = '<r><t>' + b"".join(compressible(1000000, b"abcdefgx", 200)).decode()[:1000000] + '</t></r>'
+    xlsx("cellsize-xlsx-sst-runs-40MB.xlsx", SST_CELL, extra={"xl/sharedStrings.xml": SST_HEAD + '<si>' + run * 40 +
+                                                              '</si></sst>'})
+    xlsx("cellsize-xlsx-inline-runs-40MB.xlsx", '<row r="3"><c r="A3" t="inlineStr"><is>' + run * 40 + '</is></c></row>')
+    # An Excel 2003 XML cell of 100 MB and of 150 MB.
+    for mb in (100, 150):
+        write_text("cellsize-xml2003-data-%dMB.xml" % mb,
+                   [XML2003_HEAD + xml_row(("String", "id")) + '<Row><Cell><Data ss:Type="String">'] +
+                   list(compressible(mb * 1000 * 1000, b"abcdefgx", 1000 ** 3)) + ['</Data></Cell></Row>\n' +
+                                                                                    XML2003_TAIL])
+
+
+def blanklines():
+    # 52,000,000 empty lines between two rows of a CSV file.
+    write_text("blanklines-csv-52M.csv", [b"id;name\n1;Ann\n"] + [b"\n" * 1000000] * 52 + [b"2;Bob\n"])
+
+
+SHAPES.update(attrs=attrs, runs=runs, links=links, cellsize=cellsize, blanklines=blanklines)
 
 if __name__ == "__main__":
     for shape, fn in SHAPES.items():

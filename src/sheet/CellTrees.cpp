@@ -1,5 +1,8 @@
 #include "sheet/CellTrees.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/SysUtils.h"
 #include "sheet/SheetUtils.h"
 
@@ -148,4 +151,56 @@ int LocateFontInList(const std::vector<std::unique_ptr<TsFont>>& list, std::stri
   for (size_t i = 0; i < list.size(); ++i)
     if (SameFont(list[i].get(), name, size, style, color, position)) return static_cast<int>(i);
   return -1;
+}
+
+namespace {
+
+// A font's size in thousandths of a point, rounded down: sizes that count as
+// equal (within 0.001) lie at most one step apart, two with the rounding of
+// the product.
+int64_t FontSizeStep(double size) {
+  constexpr double bound = 1e15;
+  return static_cast<int64_t>(std::floor(std::clamp(size * 1000.0, -bound, bound)));
+}
+
+uint64_t FontKey(std::string_view name, int64_t sizeStep, TsFontStyles style, TsColor color, int32_t position) {
+  uint64_t h = 0xcbf29ce484222325u;  // FNV-1a over the name as compared: ASCII letter case ignored
+  for (const char c : name) h = (h ^ static_cast<unsigned char>(UpCase(c))) * 0x100000001b3u;
+  for (const uint64_t v : {static_cast<uint64_t>(sizeStep), uint64_t{style.ToBits()}, uint64_t{color},
+                           uint64_t{static_cast<uint32_t>(position)}})
+    h ^= v + 0x9e3779b97f4a7c15u + (h << 6) + (h >> 2);
+  return h;
+}
+
+}  // namespace
+
+int TsFontFinder::Find(const std::vector<std::unique_ptr<TsFont>>& list, size_t changeable, std::string_view name,
+                       double size, TsFontStyles style, TsColor color, int32_t position) {
+  changeable = std::min(changeable, list.size());
+  for (size_t i = 0; i < changeable; ++i)
+    if (SameFont(list[i].get(), name, size, style, color, position)) return static_cast<int>(i);
+  // A size that is no number equals no font.
+  if (!std::isfinite(size)) return -1;
+  for (size_t i = std::max(FIndexed, changeable); i < list.size(); ++i) {
+    const TsFont& f = *list[i];
+    if (std::isfinite(f.Size))
+      FIndex.emplace(FontKey(f.FontName, FontSizeStep(f.Size), f.Style, f.Color, f.Position), static_cast<int>(i));
+  }
+  FIndexed = std::max(list.size(), changeable);
+  // The first equal font of the list, as a walk through it finds it.
+  int found = -1;
+  const int64_t step = FontSizeStep(size);
+  for (int64_t near = step - 2; near <= step + 2; ++near) {
+    const auto [first, last] = FIndex.equal_range(FontKey(name, near, style, color, position));
+    for (auto it = first; it != last; ++it)
+      if ((found < 0 || it->second < found) && static_cast<size_t>(it->second) < list.size() &&
+          SameFont(list[static_cast<size_t>(it->second)].get(), name, size, style, color, position))
+        found = it->second;
+  }
+  return found;
+}
+
+void TsFontFinder::Clear() {
+  FIndex.clear();
+  FIndexed = 0;
 }

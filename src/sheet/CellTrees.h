@@ -2,7 +2,7 @@
 // The worksheet's ordered stores keyed by (row, column): cells, comments,
 // hyperlinks, merged ranges and formulas; the enumerator that walks a
 // rectangle of one of them in key order; the workbook's list of distinct cell
-// formats; a small integer stack; the font lookup in a font list.
+// formats; a small integer stack; the font lookups in a font list.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -414,3 +414,19 @@ private:
 // size within 0.001, style, colour and position exact), -1 when none.
 int LocateFontInList(const std::vector<std::unique_ptr<TsFont>>& list, std::string_view name, double size,
                      TsFontStyles style, TsColor color, int32_t position);
+
+// The same lookup through a table of the fonts' keys, so that it costs the
+// same however long the list is (rich text of a million runs, each in a font
+// of its own). Fonts appended to the list are taken in at the next lookup;
+// the first `changeable` fonts, which their owner may change in place, are
+// compared one by one. A list that loses fonts needs Clear.
+class TsFontFinder {
+public:
+  int Find(const std::vector<std::unique_ptr<TsFont>>& list, size_t changeable, std::string_view name, double size,
+           TsFontStyles style, TsColor color, int32_t position);
+  void Clear();
+
+private:
+  std::unordered_multimap<uint64_t, int> FIndex;
+  size_t FIndexed = 0;  // fonts of the list in FIndex, from the start
+};

@@ -578,7 +578,7 @@ void THtmlRichTextBuilder::FoundTag(std::string_view upperTag, std::string_view 
 }
 
 void THtmlRichTextBuilder::AddRun() {
-  const int first = static_cast<int>(Utf8Length(FPlainText)) + 1;
+  const int first = static_cast<int>(FPlainLength.CountOf(FPlainText)) + 1;
   const int font = CurrentFontIndex();
   if (!FRuns.empty() && FRuns.back().FirstIndex == first) {
     FRuns.back().FontIndex = font;

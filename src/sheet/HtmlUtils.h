@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Utf8Counter.h"
+
 struct TsHTMLEntity {
   std::string_view Name;  // "amp", "euro"; "" for a numeric reference
   uint32_t CodePoint = 0;
@@ -160,6 +162,7 @@ private:
   void AddRun();
 
   std::string FPlainText;
+  TUtf8Counter FPlainLength;
   std::vector<THtmlTextRun> FRuns;
   std::vector<int> FFontStack;
   TsHTMLAttrList FAttrs;

@@ -160,7 +160,8 @@ int TsWorkbook::AppendFont(std::string_view name, float size, TsFontStyles style
 
 int TsWorkbook::IndexOfFont(std::string_view name, float size, TsFontStyles style, TsColor color,
                             int32_t position) const {
-  return LocateFontInList(FFontList, name, size, style, color, position);
+  return FFontFinder.Find(FFontList, static_cast<size_t>(std::max(FBuiltinFontCount, 0)), name, size, style, color,
+                          position);
 }
 
 void TsWorkbook::OverwriteFont(int index, std::string_view name, float size, TsFontStyles style, TsColor color,
@@ -293,6 +294,7 @@ void TsWorkbook::PrepareBeforeReading() {
   const std::string name = f ? f->FontName : std::string("Arial");
   const float size = f ? f->Size : 10.0f;
   FFontList.clear();
+  FFontFinder.Clear();
   FBuiltinFontCount = 0;
   AddBuiltinFonts(name, size);
   RemoveAllWorksheets();

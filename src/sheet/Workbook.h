@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "app/FormatSettings.h"
@@ -184,6 +183,9 @@ private:
   std::unordered_map<std::u16string, int> FSheetNameCounts;
   void CountSheetName(std::string_view name, int delta);
   int FBuiltinFontCount = 0;
+  // IndexOfFont's table: the built-in fonts, which OverwriteFont and
+  // ChangeDefaultFont change in place, are compared one by one.
+  mutable TsFontFinder FFontFinder;
   TsReadWriteState FReadWriteFlag = rwsNormal;
   int FCalculationLock = 0;
   int FFormulaHold = 0;

@@ -56,6 +56,11 @@ inline bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Attributes of one tag up to which each name is compared with those before
+// it; a tag of more has its names sorted once to find one given twice, so
+// that a tag of a million attributes costs about what its bytes do.
+constexpr size_t kComparedAttributes = 16;
+
 constexpr uint64_t kEveryByte = 0x0101010101010101u;
 
 // Whether one of the eight bytes of w is c.
@@ -394,6 +399,7 @@ inline bool TXmlScanner::ScanStartTagFast() {
   const std::string_view name(n0, static_cast<size_t>(p - n0));
   FAttrs.clear();
   bool empty = false;
+  bool many = false;  // more attributes than are compared one by one
   uint64_t seen = 0;  // a bit per attribute name's length and ends: most tags need no comparing of names
   for (;;) {
     const char* s = p;
@@ -435,9 +441,13 @@ inline bool TXmlScanner::ScanStartTagFast() {
       return false;
     }
     if (seen & bit) {
-      for (const TXmlAttribute& a : FAttrs) {
-        if (SameName(a.Name, attr)) {
-          return false;
+      if (FAttrs.size() >= kComparedAttributes) {
+        many = true;
+      } else {
+        for (const TXmlAttribute& a : FAttrs) {
+          if (SameName(a.Name, attr)) {
+            return false;
+          }
         }
       }
     }
@@ -445,8 +455,29 @@ inline bool TXmlScanner::ScanStartTagFast() {
     FAttrs.push_back({attr, std::string_view(v0, static_cast<size_t>(p - v0))});
     ++p;
   }
+  if (many && RepeatedAttribute() != nullptr) [[unlikely]] {
+    return false;
+  }
   FinishStartTag(name, empty, p);
   return true;
+}
+
+// The first attribute of the tag whose name an attribute before it has,
+// found by sorting the names; nullptr when every name is its own.
+const TXmlAttribute* TXmlScanner::RepeatedAttribute() {
+  FSortedAttrs.clear();
+  for (size_t i = 0; i < FAttrs.size(); ++i) {
+    FSortedAttrs.emplace_back(FAttrs[i].Name, static_cast<uint32_t>(i));
+  }
+  std::sort(FSortedAttrs.begin(), FSortedAttrs.end());
+  size_t first = FAttrs.size();
+  for (size_t i = 1; i < FSortedAttrs.size(); ++i) {
+    // Equal names lie side by side in the order they were written.
+    if (FSortedAttrs[i].first == FSortedAttrs[i - 1].first) {
+      first = std::min<size_t>(first, FSortedAttrs[i].second);
+    }
+  }
+  return first < FAttrs.size() ? &FAttrs[first] : nullptr;
 }
 
 TXmlScanner::TScan TXmlScanner::ScanStartTag() {
@@ -534,9 +565,11 @@ TXmlScanner::TScan TXmlScanner::ScanStartTag() {
     if (p == e) {
       return TScan::More;
     }
-    for (const TXmlAttribute& a : FAttrs) {
-      if (SameName(a.Name, attr)) {
-        Fail(Format("the attribute %s appears twice in <%s>", attr, name));
+    if (FAttrs.size() < kComparedAttributes) {
+      for (const TXmlAttribute& a : FAttrs) {
+        if (SameName(a.Name, attr)) {
+          Fail(Format("the attribute %s appears twice in <%s>", attr, name));
+        }
       }
     }
     if (special) {
@@ -548,6 +581,11 @@ TXmlScanner::TScan TXmlScanner::ScanStartTag() {
       FAttrs.push_back({attr, std::string_view(v0, static_cast<size_t>(p - v0))});
     }
     ++p;
+  }
+  if (FAttrs.size() > kComparedAttributes) {
+    if (const TXmlAttribute* twice = RepeatedAttribute()) {
+      Fail(Format("the attribute %s appears twice in <%s>", twice->Name, name));
+    }
   }
   for (auto [index, offset] : FFixups) {
     FAttrs[index].Value = std::string_view(FScratch.data() + offset, FAttrs[index].Value.size());

@@ -89,6 +89,7 @@ private:
   TScan ScanStartTag();
   [[gnu::always_inline]] bool ScanStartTagFast();
   void FinishStartTag(std::string_view name, bool empty, const char* end);
+  [[gnu::noinline]] const TXmlAttribute* RepeatedAttribute();
   TScan ScanEndTag();
   [[gnu::always_inline]] bool ScanEndTagFast();
   void FindGuard();
@@ -129,6 +130,7 @@ private:
   std::string_view FText;
   std::vector<TXmlAttribute> FAttrs;
   std::vector<std::pair<size_t, size_t>> FFixups;  // attribute index, offset of its decoded value in FScratch
+  std::vector<std::pair<std::string_view, uint32_t>> FSortedAttrs;  // names of a tag of many attributes, sorted
   std::string FScratch;                             // decoded texts of the current token
   std::string FElementText;
   std::vector<char> FNames;                         // names of the open elements, one after another

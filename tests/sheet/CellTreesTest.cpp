@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
 #include <set>
@@ -376,4 +377,35 @@ TEST(SmallContainers, IntegerStackAndFontLookup) {
   EXPECT_EQ(LocateFontInList(fonts, "Calibri", 11, {fssBold}, scBlue, fpSuperscript), -1);
   EXPECT_EQ(LocateFontInList(fonts, "Calibri", 11, {fssBold}, scRed, fpNormal), -1);
   EXPECT_EQ(LocateFontInList(fonts, "ARIAL", 10, {}, scBlack, fpNormal), 0);
+}
+
+// The finder's table answers as the walk through the list does: names in
+// any letter case, sizes a hair apart on either side of a step, equal fonts
+// twice, fonts appended between lookups and a first part changed in place.
+TEST(SmallContainers, FontFinderFindsWhatTheWalkFinds) {
+  std::mt19937 random(7);
+  const char* const names[] = {"Arial", "ARIAL", "arial", "Calibri", "Courier New", ""};
+  const double sizes[] = {10, 10.0004, 10.0009, 10.001, 10.0011, 9.9995, 11, 1e300, -3, 0};
+  const TsColor colors[] = {scBlack, scRed, scBlue};
+  const auto any = [&](auto& values) -> auto& { return values[random() % std::size(values)]; };
+  const auto style = [&] { return TsFontStyles::FromBits(static_cast<uint8_t>(random() % 4)); };
+  std::vector<std::unique_ptr<TsFont>> fonts;
+  TsFontFinder finder;
+  constexpr size_t changeable = 3;
+  for (int round = 0; round < 400; ++round) {
+    if (round % 3 == 0)
+      fonts.push_back(std::make_unique<TsFont>(any(names), static_cast<float>(any(sizes)), style(), any(colors),
+                                               static_cast<int32_t>(random() % 2)));
+    if (round % 50 == 0 && fonts.size() > changeable)
+      *fonts[random() % changeable] = TsFont(any(names), static_cast<float>(any(sizes)), style(), any(colors));
+    const std::string name = any(names);
+    const double size = any(sizes);
+    const TsFontStyles st = style();
+    const TsColor color = any(colors);
+    const auto position = static_cast<int32_t>(random() % 2);
+    EXPECT_EQ(finder.Find(fonts, changeable, name, size, st, color, position),
+              LocateFontInList(fonts, name, size, st, color, position))
+        << round << " " << name << " " << size;
+  }
+  EXPECT_EQ(finder.Find(fonts, changeable, "Arial", std::nan(""), {}, scBlack, 0), -1);
 }

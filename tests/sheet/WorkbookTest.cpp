@@ -248,7 +248,10 @@ TEST(Workbook, FontsOverwriteAndDefaultChange) {
   book.OverwriteFont(2, "Times", 8, {fssBold}, scRed);
   EXPECT_EQ(book.FontAt(2)->FontName, "Times");
   EXPECT_EQ(book.FontAt(2)->Color, scRed);
+  EXPECT_EQ(book.IndexOfFont("Times", 8, {fssBold}, scRed), 2);
   book.ChangeDefaultFont("Liberation Sans", 11);
+  EXPECT_EQ(book.IndexOfFont("liberation sans", 11, {}, scBlack), 0);
+  EXPECT_EQ(book.IndexOfFont("Courier", 12, {fssBold, fssItalic}, scRed, fpSubscript), 4);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(book.FontAt(i)->FontName, "Liberation Sans");
     EXPECT_FLOAT_EQ(book.FontAt(i)->Size, 11);
@@ -261,6 +264,7 @@ TEST(Workbook, PrepareBeforeReadingStartsFromAnEmptyWorkbook) {
   TsWorkbook book;
   book.ChangeDefaultFont("Calibri", 11);
   book.AppendFont("Extra", 9, {}, scBlack);
+  EXPECT_EQ(book.IndexOfFont("Extra", 9, {}, scBlack), 4);
   TsWorksheet* s = book.AppendWorksheet("Old");
   s->StoreCellText(*s->ObtainCell(0, 0), "old");
   TsCellFormat f;
@@ -280,6 +284,7 @@ TEST(Workbook, PrepareBeforeReadingStartsFromAnEmptyWorkbook) {
     EXPECT_EQ(book.CellFormatCount(), 1);
     EXPECT_EQ(book.NumFormatList().Count(), 0);
     ASSERT_EQ(book.FontCount(), 4);
+    EXPECT_EQ(book.IndexOfFont("Extra", 9, {}, scBlack), -1);
     EXPECT_EQ(book.FontAt(0)->FontName, "Calibri");  // the default name and size stay
     EXPECT_FLOAT_EQ(book.FontAt(3)->Size, 11);
     EXPECT_TRUE(book.FontAt(3)->Style.Contains(fssItalic));

@@ -163,6 +163,37 @@ TEST(XmlScanner, PartsThatAreNotWellFormedFailWithTheirReason) {
   }
 }
 
+// A tag of many attributes: every name is checked against all the others,
+// in tags of the common shape and in those the full scan reads (a value to
+// decode), however far apart the two are.
+TEST(XmlScanner, ATagOfManyAttributesHoldsEachNameOnce) {
+  const auto tag = [](size_t count, std::string_view value, std::string_view tail) {
+    std::string doc = "<a";
+    for (size_t i = 0; i < count; ++i) doc += " n" + std::to_string(i) + "=\"" + std::string(value) + "\"";
+    return doc + std::string(tail) + "/>";
+  };
+  for (const char* value : {"1", "&amp;"}) {
+    SCOPED_TRACE(value);
+    const std::string many = TraceEveryWay(tag(40, value, ""));
+    EXPECT_TRUE(many.starts_with("<a n0=")) << many;
+    EXPECT_NE(many.find(" n39="), std::string::npos) << many;
+    const struct {
+      std::string Doc;
+      const char* Message;
+    } cases[] = {
+        {tag(40, value, " n2=\"x\""), "the attribute n2 appears twice in <a>."},
+        {tag(40, value, " n38=\"x\" n1=\"y\""), "the attribute n38 appears twice in <a>."},
+        {tag(15, value, " n3=\"x\""), "the attribute n3 appears twice in <a>."},
+        {tag(200, value, " n199=\"x\""), "the attribute n199 appears twice in <a>."},
+        {"<a n0=\"1\" n0=\"2\"" + tag(40, value, "").substr(2), "the attribute n0 appears twice in <a>."},
+    };
+    for (const auto& c : cases) {
+      const std::string message = ErrorEveryWay(c.Doc);
+      EXPECT_NE(message.find(c.Message), std::string::npos) << c.Doc.substr(0, 80) << " gave " << message;
+    }
+  }
+}
+
 TEST(XmlScanner, NestingAndSizeLimits) {
   TsReadLimits limits;
   limits.MaxXmlDepth = 3;

@@ -76,7 +76,7 @@ bool HeadingFont(std::string_view tag, float& size, TsFontStyles& style) {
 }  // namespace
 
 int TsHTMLReader::FindOrAddFont(const TsFont& font) {
-  const int i = LocateFontInList(FFontList, font.FontName, font.Size, font.Style, font.Color, font.Position);
+  const int i = FFontFinder.Find(FFontList, 0, font.FontName, font.Size, font.Style, font.Color, font.Position);
   if (i >= 0) return i;
   FFontList.push_back(std::make_unique<TsFont>(font));
   return static_cast<int>(FFontList.size()) - 1;
@@ -93,7 +93,7 @@ void TsHTMLReader::PopFont() {
 
 void TsHTMLReader::AddRun(const TsFont& font) {
   TsRichTextParams& runs = FState.RichTextParams;
-  const auto first = static_cast<int32_t>(Utf8Length(FState.CellText)) + 1;
+  const auto first = static_cast<int32_t>(FState.CellTextLength.CountOf(FState.CellText)) + 1;
   const int index = FindOrAddFont(font);
   if (!runs.empty() && runs.back().FirstIndex == first) {
     runs.back().FontIndex = index;

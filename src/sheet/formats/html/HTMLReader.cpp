@@ -460,6 +460,7 @@ void TsHTMLReader::StartCell(bool header) {
   s.CurrRow = std::max(s.CurrRow, 0);
   ++s.CurrCol;
   s.CellText.clear();
+  s.CellTextLength.Reset();
   s.HRef.clear();
   PushFont();
   ResetCellFormat(s.CellFormat);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/FormatSettings.h"
+#include "app/Utf8Counter.h"
 #include "sheet/CellTrees.h"
 #include "sheet/HtmlUtils.h"
 #include "sheet/SheetTypes.h"
@@ -62,6 +63,7 @@ private:
     int32_t ColSpan = 0;
     int32_t RowSpan = 0;
     std::string CellText;
+    TUtf8Counter CellTextLength;
     std::string HRef;
     TsCellFormat CellFormat;
     TsFont CellFont;
@@ -157,6 +159,7 @@ private:
   TsFont FCurrFont;
   TsIntegerStack FFontStack;
   std::vector<std::unique_ptr<TsFont>> FFontList;  // every font met; fontStack and runs index it
+  TsFontFinder FFontFinder;                         // over FFontList
   std::string FConverted;  // reused for each text run
   std::string FFolded;
   std::string_view FHtml;  // the document being read

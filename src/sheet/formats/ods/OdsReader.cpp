@@ -8,6 +8,7 @@
 
 #include "app/DateUtils.h"
 #include "app/SysUtils.h"
+#include "app/Utf8Counter.h"
 #include "sheet/EmbeddedObj.h"
 #include "sheet/HashAlgorithm.h"
 #include "sheet/MemoryStream.h"
@@ -20,6 +21,7 @@
 #include "sheet/XmlScanner.h"
 #include "sheet/XmlUtils.h"
 #include "sheet/ZipArchive.h"
+#include "sheet/formats/TextLineErrors.h"
 
 TsSpreadFormatID sfidOpenDocument = sfidUnknown;
 
@@ -51,11 +53,6 @@ uint32_t CountAttr(std::string_view text, uint32_t cap) {
 // what follows it beyond the grid.
 uint64_t FileCountAttr(std::string_view text) { return CountAttr(text, UINT32_MAX); }
 
-
-// Appends the spaces of a space element, as many as it stands for (capped).
-void AppendSpaces(std::string& out, std::string_view count) {
-  out.append(CountAttr(count, TsSpreadOpenDocReader::MaxCellTextLength), ' ');
-}
 
 constexpr int CellFontMarker = -2;  // a run in the cell's own font
 
@@ -223,6 +220,7 @@ struct TsSpreadOpenDocReader::TCellContent {
     int32_t Style;  // text style in the style list, CellFontMarker for plain text after a span
   };
   std::string Text;
+  TUtf8Counter TextLength;
   std::vector<TSpan> Spans;
   std::string Link;
   std::string FirstParaText;  // the first text node of the first paragraph
@@ -232,8 +230,12 @@ struct TsSpreadOpenDocReader::TCellContent {
   pugi::xml_document Images;  // the cell's image elements, copied
   bool HasImages = false;
 
+  // The character after the end of Text, from 1, where a run starts.
+  int32_t NextCharacter() { return static_cast<int32_t>(TextLength.CountOf(Text) + 1); }
+
   void Clear() {
     Text.clear(), Spans.clear(), Link.clear(), FirstParaText.clear(), Comment.clear();
+    TextLength.Reset();
     HasFirstPara = HasComment = false;
     if (HasImages) Images.reset();
     HasImages = false;
@@ -267,20 +269,24 @@ void TsSpreadOpenDocReader::RegisterStandardNumberFormats() {
   FNumFormats.emplace_back("N0:");
 }
 
+int TsSpreadOpenDocReader::StyleIndexOfName(std::string_view name) const {
+  if (name == FLastStyleName) return FLastStyleIndex;
+  auto it = FStyleIndexByName.find(name);
+  int idx;
+  if (it != FStyleIndexByName.end()) {
+    idx = it->second;
+  } else {
+    idx = FCellStyles.IndexOfFormatName(name);
+    FStyleIndexByName.emplace(std::string(name), idx);
+  }
+  FLastStyleName = name;
+  FLastStyleIndex = idx;
+  return idx;
+}
+
 int TsSpreadOpenDocReader::FindCellStyleIndex(std::string_view name, uint32_t col) const {
   if (!name.empty()) {
-    if (name == FLastStyleName) return FLastStyleIndex;
-    auto it = FStyleIndexByName.find(name);
-    int idx;
-    if (it != FStyleIndexByName.end()) {
-      idx = it->second;
-    } else {
-      idx = FCellStyles.IndexOfFormatName(name);
-      FStyleIndexByName.emplace(std::string(name), idx);
-    }
-    FLastStyleName = name;
-    FLastStyleIndex = idx;
-    if (idx >= 0) return idx;
+    if (const int idx = StyleIndexOfName(name); idx >= 0) return idx;
   }
   if (col < FColumnDefaultStyle.size() && FColumnDefaultStyle[col] != -1) return FColumnDefaultStyle[col];
   return 0;
@@ -747,6 +753,8 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
           if (HoldsContentOutsideGrid(x, *FAttrs)) RefuseOutsideGrid(*FSheet, r64, static_cast<int64_t>(c), LastRow + 1);
         } else {
           FContent->Clear();
+          FCellRow = r;
+          FCellCol = cc;
           if (!x.IsEmptyElement()) ReadCellContent(x, *FContent);
           else x.SkipElement();
           if (HoldsContent(a, *FContent)) {
@@ -904,6 +912,22 @@ void TsSpreadOpenDocReader::CountRepeatedCells(uint64_t count) {
 
 // --- cells ---
 
+// A cell's text and comment are held to the read's cell limit as they grow:
+// a space element stands for up to 65,535 spaces, so that a few kilobytes of
+// them would otherwise make gigabytes.
+void TsSpreadOpenDocReader::AppendCellText(std::string& out, std::string_view piece, size_t spaces) {
+  const uint64_t limit = ReadLimits.MaxTextCellSize;
+  if (out.size() + piece.size() + spaces > limit)
+    throw ESpreadsheetReadLimitError(SheetCellTooLongError(FSheet->Name(), FCellRow, FCellCol, limit));
+  out += piece;
+  out.append(spaces, ' ');
+}
+
+// The spaces of a space element, as many as it stands for.
+void TsSpreadOpenDocReader::AppendSpaces(std::string& out, std::string_view count) {
+  AppendCellText(out, {}, CountAttr(count, MaxCellTextLength));
+}
+
 void TsSpreadOpenDocReader::ReadTextContent(TXmlScanner& x, std::string& out) {
   if (x.IsEmptyElement()) {
     x.SkipElement();
@@ -913,17 +937,17 @@ void TsSpreadOpenDocReader::ReadTextContent(TXmlScanner& x, std::string& out) {
   while (x.Next() != TXmlToken::EndDocument) {
     if (x.Token() == TXmlToken::EndElement && x.Depth() < depth) return;
     if (x.Token() == TXmlToken::Text) {
-      out += x.Text();
+      AppendCellText(out, x.Text());
     } else if (x.Token() == TXmlToken::StartElement) {
       const std::string_view name = x.Name();
       if (name == "text:s") {
         AppendSpaces(out, x.AttributeValue("text:c"));
         x.SkipElement();
       } else if (name == "text:tab") {
-        out += '\t';
+        AppendCellText(out, "\t");
         x.SkipElement();
       } else if (name == "text:line-break") {
-        out += '\n';
+        AppendCellText(out, "\n");
         x.SkipElement();
       } else if (name == "office:annotation" || name == "draw:frame" || name == "text:ruby-text") {
         // A ruby's annotation (furigana) is no part of the text; its base is.
@@ -944,7 +968,7 @@ void TsSpreadOpenDocReader::ReadCellContent(TXmlScanner& x, TCellContent& conten
       const bool first = paragraphs++ == 0;
       if (first) content.HasFirstPara = true;
       // Paragraphs are the lines of the text.
-      if (!content.Text.empty()) content.Text += '\n';
+      if (!content.Text.empty()) AppendCellText(content.Text, "\n");
       if (x.IsEmptyElement()) {
         x.SkipElement();
         continue;
@@ -955,9 +979,8 @@ void TsSpreadOpenDocReader::ReadCellContent(TXmlScanner& x, TCellContent& conten
         if (x.Token() == TXmlToken::EndElement && x.Depth() < pDepth) break;
         if (x.Token() == TXmlToken::Text) {
           if (first && firstChild) content.FirstParaText = x.Text();
-          if (!content.Spans.empty())
-            content.Spans.push_back({static_cast<int32_t>(Utf8Length(content.Text) + 1), CellFontMarker});
-          content.Text += x.Text();
+          if (!content.Spans.empty()) content.Spans.push_back({content.NextCharacter(), CellFontMarker});
+          AppendCellText(content.Text, x.Text());
         } else if (x.Token() == TXmlToken::StartElement) {
           const std::string_view child = x.Name();
           if (child == "text:a") {
@@ -969,18 +992,18 @@ void TsSpreadOpenDocReader::ReadCellContent(TXmlScanner& x, TCellContent& conten
             ReadTextContent(x, content.Text);
           } else if (child == "text:span") {
             const std::string_view spanStyle = x.AttributeValue("text:style-name");
-            const int style = spanStyle.empty() ? -1 : FCellStyles.IndexOfFormatName(spanStyle);
-            const int32_t at = static_cast<int32_t>(Utf8Length(content.Text) + 1);
+            const int style = spanStyle.empty() ? -1 : StyleIndexOfName(spanStyle);
+            const int32_t at = content.NextCharacter();
             ReadTextContent(x, content.Text);
             content.Spans.push_back({at, style});
           } else if (child == "text:line-break") {
-            content.Text += '\n';
+            AppendCellText(content.Text, "\n");
             x.SkipElement();
           } else if (child == "text:s") {
             AppendSpaces(content.Text, x.AttributeValue("text:c"));
             x.SkipElement();
           } else if (child == "text:tab") {
-            content.Text += '\t';
+            AppendCellText(content.Text, "\t");
             x.SkipElement();
           } else {
             x.SkipElement();
@@ -999,7 +1022,7 @@ void TsSpreadOpenDocReader::ReadCellContent(TXmlScanner& x, TCellContent& conten
         if (x.Token() == TXmlToken::EndElement && x.Depth() < aDepth) break;
         if (x.Token() != TXmlToken::StartElement) continue;
         if (x.Name() == "text:p") {
-          if (anyPara) content.Comment += "\r\n";
+          if (anyPara) AppendCellText(content.Comment, "\r\n");
           anyPara = true;
           const size_t before = content.Comment.size();
           ReadTextContent(x, content.Comment);

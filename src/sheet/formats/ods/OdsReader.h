@@ -80,6 +80,8 @@ public:
   const std::vector<std::string>& NumFormatEntries() const { return FNumFormats; }
   int FindNumFormatByName(std::string_view name) const;
   int FindCellStyleIndex(std::string_view name, uint32_t col) const;
+  // The style of that name in the style list, -1 when none.
+  int StyleIndexOfName(std::string_view name) const;
   void ApplyStyleToCell(TCell* cell, int styleIndex);
   const TsCellFormatList& CellStyles() const { return FCellStyles; }
 
@@ -159,6 +161,8 @@ private:
   void StoreMerge(uint32_t row, uint32_t col, const TCellAttrs& a);
   void ReadCellContent(TXmlScanner& x, TCellContent& content);
   void ReadTextContent(TXmlScanner& x, std::string& out);
+  void AppendCellText(std::string& out, std::string_view piece, size_t spaces = 0);
+  void AppendSpaces(std::string& out, std::string_view count);
   void StoreCell(uint32_t row, uint32_t col, int style, const TCellAttrs& a, const TCellContent& content);
   void StoreNumber(TCell* cell, const TCellAttrs& a, const TCellContent& content);
   // The number of an "office:value"; false when the text is none.
@@ -210,5 +214,6 @@ private:
   uint64_t FRepeatedCells = 0;  // cells the current table's repetitions made
   std::vector<std::pair<const TCell*, bool>> FRowCells;  // a repeated row's cells, and whether each is plain
   std::unique_ptr<TCellAttrs> FAttrs;
+  uint32_t FCellRow = 0, FCellCol = 0;  // of the cell whose content is read
   std::unique_ptr<TCellContent> FContent;
 };

@@ -13,6 +13,7 @@
 #include "sheet/XmlUtils.h"
 #include "sheet/formats/BuiltInBiffFormats.h"
 #include "sheet/formats/ole/OLEStorage.h"
+#include "sheet/formats/TextLineErrors.h"
 #include "sheet/formats/ooxml/OOXMLUtils.h"
 
 TsSpreadFormatID sfidOOXML = sfidUnknown;
@@ -363,6 +364,7 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
   constexpr uint64_t shareAbove = uint64_t{256} << 20;
   const bool share = in->Info().Size > shareAbove;
   std::string& text = FValueText;
+  size_t textLength = 0;  // characters of text, counted as it grows: a run starts at the next one
   TsRichTextParams runs;
   TOoxDropped dropped;
   for (;;) {
@@ -374,8 +376,19 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
       continue;
     }
     text.clear();
+    textLength = 0;
     runs.clear();
     dropped = {};
+    // A string is held to the cell limit of the other readers as its runs
+    // are joined: each run's text is a token of its own.
+    const auto append = [&](std::string_view piece) {
+      const size_t before = text.size();
+      OoxAppendXString(text, piece, dropped);
+      if (text.size() > ReadLimits.MaxTextCellSize)
+        throw ESpreadsheetReadLimitError(SharedStringTooLongError(
+            member, static_cast<uint32_t>(FSharedStrings.size()), ReadLimits.MaxTextCellSize));
+      textLength += Utf8Length(std::string_view(text).substr(before));
+    };
     if (x.IsEmptyElement()) {
       x.Next();
     } else {
@@ -386,22 +399,19 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
         const std::string_view n = x.Name();
         if (OoxIsName(n, "t")) {
           text.clear();
-          OoxAppendXString(text, x.ElementText(), dropped);
+          textLength = 0;
+          append(x.ElementText());
         } else if (OoxIsName(n, "r") && !x.IsEmptyElement()) {
           for (;;) {
             t = x.Next();
             if (t == TXmlToken::EndElement || t == TXmlToken::EndDocument) break;  // </r>
             if (t != TXmlToken::StartElement) continue;
             if (OoxIsName(x.Name(), "t")) {
-              OoxAppendXString(text, x.ElementText(), dropped);
+              append(x.ElementText());
             } else if (OoxIsName(x.Name(), "rPr")) {
-              const int readerFont = ReadFont(x);
-              const TsFont& f = FFonts[static_cast<size_t>(readerFont)];
-              int index = FWorkbook.IndexOfFont(f.FontName, f.Size, f.Style, f.Color, f.Position);
-              if (index < 0) index = FWorkbook.AppendFont(f.FontName, f.Size, f.Style, f.Color, f.Position);
               TsRichTextParam p;
-              p.FirstIndex = static_cast<int32_t>(Utf8Length(text)) + 1;
-              p.FontIndex = index;
+              p.FirstIndex = static_cast<int32_t>(textLength) + 1;
+              p.FontIndex = RunFontIndex(x);
               p.HyperlinkIndex = -1;
               runs.push_back(p);
             } else {

@@ -132,7 +132,13 @@ private:
   std::unique_ptr<TZipMemberReader> OpenStylesPart() const;
   void CountStyleRecord();
   void ReadPalette(TXmlScanner& x);
+  // A font element's font; runFont: it names its face as a run's properties do.
+  TsFont ParseFont(TXmlScanner& x, bool& runFont) const;
   int ReadFont(TXmlScanner& x);
+  // The workbook font of a run of rich text (its rPr element), found or
+  // added there; the reader's own fonts are the styles part's alone, so that
+  // a string of a million runs costs no font each.
+  int RunFontIndex(TXmlScanner& x);
   void ReadFonts(TXmlScanner& x);
   void ReadFills(TXmlScanner& x);
   void ReadBorders(TXmlScanner& x);

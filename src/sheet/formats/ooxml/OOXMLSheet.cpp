@@ -12,6 +12,7 @@
 #include "sheet/Workbook.h"
 #include "sheet/XmlScanner.h"
 #include "sheet/formats/ExcelDateTime.h"
+#include "sheet/formats/TextLineErrors.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
 #include "sheet/formats/ooxml/OOXMLUtils.h"
 
@@ -456,6 +457,17 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
   // Texts have their escapes decoded; numbers, indexes and codes have none.
   TOoxDropped dropped;
   const bool textResult = type == "str";
+  // Held to the cell limit of the other readers as an inline string's runs
+  // are joined: each run's text is a token of its own.
+  const auto append = [&](std::string_view piece, bool decode) {
+    if (decode)
+      OoxAppendXString(FValueText, piece, dropped);
+    else
+      FValueText += piece;
+    if (FValueText.size() > ReadLimits.MaxTextCellSize)
+      throw ESpreadsheetReadLimitError(
+          SheetCellTooLongError(sheet.Name(), cell->Row, cell->Col, ReadLimits.MaxTextCellSize));
+  };
   if (!x.IsEmptyElement()) {
     for (;;) {
       const TXmlToken t = x.Next();
@@ -464,16 +476,15 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
       const std::string_view n = x.Name();
       if (OoxIsName(n, "v")) {
         FValueText.clear();
-        if (textResult) OoxAppendXString(FValueText, x.ElementText(), dropped);
-        else FValueText.assign(x.ElementText());
+        append(x.ElementText(), textResult);
       } else if (OoxIsName(n, "is")) {
         // Inline strings keep their text, in runs too.
         OoxForChildren(x, [&] {
           if (OoxIsName(x.Name(), "t")) {
-            OoxAppendXString(FValueText, x.ElementText(), dropped);
+            append(x.ElementText(), true);
           } else if (OoxIsName(x.Name(), "r")) {
             OoxForChildren(x, [&] {
-              if (OoxIsName(x.Name(), "t")) OoxAppendXString(FValueText, x.ElementText(), dropped);
+              if (OoxIsName(x.Name(), "t")) append(x.ElementText(), true);
               else x.SkipElement();
             });
           } else {

@@ -253,25 +253,32 @@ void TsSpreadOOXMLReader::ReadHeaderFooter(TXmlScanner& x, TsWorksheet& sheet) {
 
 void TsSpreadOOXMLReader::ReadSheetRelations(std::string_view relsMember, std::string_view sheetDir,
                                              TsWorksheet& sheet, std::string& commentsMember) {
-  pugi::xml_document doc;
-  if (!LoadXmlMember(doc, FZip, relsMember)) return;
-  for (pugi::xml_node r = doc.document_element().first_child(); r; r = r.next_sibling()) {
-    if (r.type() != pugi::node_element || !OoxIsName(r.name(), "Relationship")) continue;
-    const std::string_view type = XmlAttributeValue(r, "Type");
+  // Streamed, as a sheet's links may number a million: a document tree of
+  // their relationships would cost several times the part's text.
+  std::unique_ptr<TZipMemberReader> in = FZip.OpenMember(relsMember);
+  if (!in) return;
+  TXmlScanner x(*in, std::string(relsMember), ReadLimits);
+  // A relationship gives its target to the sheet's first link of its id,
+  // found through a map: a sheet of a million links reads in linear time.
+  std::unordered_map<std::string_view, THyperlinkListData*> linkOfId;
+  for (THyperlinkListData& d : FHyperlinkList)
+    if (d.Worksheet == &sheet && !d.ID.empty()) linkOfId.try_emplace(d.ID, &d);
+  for (TXmlToken t = x.Next(); t != TXmlToken::EndDocument; t = x.Next()) {
+    // The root's children alone.
+    if (t != TXmlToken::StartElement || x.Depth() != 2) continue;
+    if (!OoxIsName(x.Name(), "Relationship")) continue;
+    const std::string_view type = x.AttributeValue("Type");
     if (type == RelComments && commentsMember.empty()) {
-      commentsMember = OoxResolvePath(sheetDir, XmlAttributeValue(r, "Target"));
+      commentsMember = OoxResolvePath(sheetDir, x.AttributeValue("Target"));
     } else if (type == RelHyperlink) {
-      const std::string_view id = XmlAttributeValue(r, "Id");
-      if (id.empty()) continue;
-      for (THyperlinkListData& d : FHyperlinkList) {
-        if (d.Worksheet != &sheet || d.ID != id) continue;
-        const std::string_view target = XmlAttributeValue(r, "Target");
-        if (!target.empty()) d.Target = target;
-        if (XmlAttributeValue(r, "TargetMode") != "External") {
-          d.Target.clear();
-          d.TextMark.clear();
-        }
-        break;
+      const auto link = linkOfId.find(x.AttributeValue("Id"));
+      if (link == linkOfId.end()) continue;
+      THyperlinkListData& d = *link->second;
+      const std::string_view target = x.AttributeValue("Target");
+      if (!target.empty()) d.Target = target;
+      if (x.AttributeValue("TargetMode") != "External") {
+        d.Target.clear();
+        d.TextMark.clear();
       }
     }
   }
@@ -348,6 +355,8 @@ void TsSpreadOOXMLReader::ApplyHyperlinks(TsWorksheet& sheet) {
     for (uint32_t r = r1; r <= r2; ++r)
       for (uint32_t c = c1; c <= c2; ++c) sheet.SetCellHyperlinkAt(r, c, target, d.Tooltip);
   }
+  // The next sheet's links are its own.
+  FHyperlinkList.clear();
 }
 
 void TsSpreadOOXMLReader::ReadDefinedNames(pugi::xml_node root) {

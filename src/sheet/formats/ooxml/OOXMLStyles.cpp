@@ -232,61 +232,66 @@ void TsSpreadOOXMLReader::ReadPalette(TXmlScanner& x) {
   });
 }
 
-int TsSpreadOOXMLReader::ReadFont(TXmlScanner& x) {
-  std::string name = "Arial";
-  float size = 10;
-  TsFontStyles style;
-  TsColor color = 0;
-  int32_t position = fpNormal;
-  if (const TsFont* def = FWorkbook.DefaultFontObject()) {
-    name = def->FontName;
-    size = def->Size;
-    style = def->Style;
-    color = def->Color;
-    position = def->Position;
-  }
-  const bool listWasEmpty = FFonts.empty();
-  bool runFont = false;
+TsFont TsSpreadOOXMLReader::ParseFont(TXmlScanner& x, bool& runFont) const {
+  TsFont font("Arial", 10, {}, 0, fpNormal);
+  if (const TsFont* def = FWorkbook.DefaultFontObject()) font = *def;
+  runFont = false;
   OoxForChildren(x, [&] {
     const std::string_view n = x.Name();
     std::string_view val;
     const bool hasVal = x.FindAttribute("val", val);
     if (OoxIsName(n, "name") || OoxIsName(n, "rFont")) {
-      if (!val.empty()) name = val;
+      if (!val.empty()) font.FontName = val;
       if (OoxIsName(n, "rFont")) runFont = true;
     } else if (OoxIsName(n, "sz")) {
       if (hasVal) {
         double v = 0;
         if (!OoxTryNumber(val, v)) throw EConvertError(Format("\"%s\" is not a valid floating point value", val));
-        size = static_cast<float>(v);
+        font.Size = static_cast<float>(v);
       }
     } else if (OoxIsName(n, "b")) {
-      if (!hasVal || OoxIsTrue(val)) style.Include(fssBold);
+      if (!hasVal || OoxIsTrue(val)) font.Style.Include(fssBold);
     } else if (OoxIsName(n, "i")) {
-      if (!hasVal || OoxIsTrue(val)) style.Include(fssItalic);
+      if (!hasVal || OoxIsTrue(val)) font.Style.Include(fssItalic);
     } else if (OoxIsName(n, "u")) {
-      if (!hasVal || !OoxIsFalse(val)) style.Include(fssUnderline);
+      if (!hasVal || !OoxIsFalse(val)) font.Style.Include(fssUnderline);
     } else if (OoxIsName(n, "strike")) {
-      if (!hasVal || !OoxIsFalse(val)) style.Include(fssStrikeOut);
+      if (!hasVal || !OoxIsFalse(val)) font.Style.Include(fssStrikeOut);
     } else if (OoxIsName(n, "vertAlign")) {
-      position = val == "superscript" ? fpSuperscript : val == "subscript" ? fpSubscript : fpNormal;
+      font.Position = val == "superscript" ? fpSuperscript : val == "subscript" ? fpSubscript : fpNormal;
     } else if (OoxIsName(n, "color")) {
-      color = ReadColor(n, TXmlAttrs(x));
+      font.Color = ReadColor(n, TXmlAttrs(x));
     }
     x.SkipElement();
   });
+  return font;
+}
+
+int TsSpreadOOXMLReader::ReadFont(TXmlScanner& x) {
+  const bool listWasEmpty = FFonts.empty();
+  bool runFont = false;
+  TsFont font = ParseFont(x, runFont);
   if (runFont) {
     for (size_t i = 0; i < FFonts.size(); ++i) {
       const TsFont& f = FFonts[i];
-      if (SameText(f.FontName, name) && f.Size == size && f.Style == style && f.Color == color &&
-          f.Position == position)
+      if (SameText(f.FontName, font.FontName) && f.Size == font.Size && f.Style == font.Style &&
+          f.Color == font.Color && f.Position == font.Position)
         return static_cast<int>(i);
     }
   }
   CountStyleRecord();
-  FFonts.emplace_back(name, size, style, color, position);
-  if (listWasEmpty) FWorkbook.ChangeDefaultFont(name, size);
+  FFonts.push_back(std::move(font));
+  if (listWasEmpty) FWorkbook.ChangeDefaultFont(FFonts.back().FontName, FFonts.back().Size);
   return static_cast<int>(FFonts.size()) - 1;
+}
+
+int TsSpreadOOXMLReader::RunFontIndex(TXmlScanner& x) {
+  // The first font of a package without a styles part sets the workbook's
+  // default font, as a styles part's first font does.
+  bool runFont = false;
+  const TsFont font = FFonts.empty() ? FFonts[static_cast<size_t>(ReadFont(x))] : ParseFont(x, runFont);
+  const int index = FWorkbook.IndexOfFont(font.FontName, font.Size, font.Style, font.Color, font.Position);
+  return index >= 0 ? index : FWorkbook.AppendFont(font.FontName, font.Size, font.Style, font.Color, font.Position);
 }
 
 void TsSpreadOOXMLReader::ReadFonts(TXmlScanner& x) {

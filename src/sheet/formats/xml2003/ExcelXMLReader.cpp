@@ -18,6 +18,7 @@
 #include "sheet/XmlScanner.h"
 #include "sheet/formats/BuiltInBiffFormats.h"
 #include "sheet/formats/ExcelDateTime.h"
+#include "sheet/formats/TextLineErrors.h"
 #include "sheet/formats/xml2003/ExcelXMLShared.h"
 #include "sheet/formula/FormulaErrors.h"
 
@@ -100,16 +101,20 @@ bool XmlIsElement(std::string_view name, std::string_view local) {
   return false;
 }
 
-void XmlAppendAllText(TXmlScanner& x, std::string& out) {
+bool XmlAppendAllText(TXmlScanner& x, std::string& out, uint64_t limit) {
   if (x.IsEmptyElement()) {
     x.Next();
-    return;
+    return true;
   }
   const int depth = x.Depth();
   for (;;) {
     const TXmlToken t = x.Next();
-    if (t == TXmlToken::Text) out += x.Text();
-    else if ((t == TXmlToken::EndElement && x.Depth() < depth) || t == TXmlToken::EndDocument) return;
+    if (t == TXmlToken::Text) {
+      if (out.size() + x.Text().size() > limit) return false;
+      out += x.Text();
+    } else if ((t == TXmlToken::EndElement && x.Depth() < depth) || t == TXmlToken::EndDocument) {
+      return true;
+    }
   }
 }
 
@@ -390,6 +395,12 @@ void TsSpreadExcelXMLReader::ReadCellChildren(TXmlScanner& x, TsWorksheet& sheet
   FWorkbook.HoldFormulas();
   TScopeExit release([this] { FWorkbook.ReleaseFormulas(); });
   TCellData& d = *FCell;
+  // A cell's text and comment are held to the cell limit of the text
+  // readers: the document is in memory already, each copy of a cell is not.
+  const uint64_t limit = ReadLimits.MaxTextCellSize;
+  const auto tooLong = [&] {
+    return ESpreadsheetReadLimitError(SheetCellTooLongError(sheet.Name(), cell->Row, cell->Col, limit));
+  };
   bool anyChild = false;
   for (;;) {
     const TXmlToken t = x.Next();
@@ -402,7 +413,7 @@ void TsSpreadExcelXMLReader::ReadCellChildren(TXmlScanner& x, TsWorksheet& sheet
       const std::string type(x.AttributeValue("ss:Type"));
       d.Text.clear();
       if (!rich) {
-        XmlAppendAllText(x, d.Text);
+        if (!XmlAppendAllText(x, d.Text, limit)) throw tooLong();
         WriteData(sheet, cell, type, d.Text);
         continue;
       }
@@ -415,6 +426,7 @@ void TsSpreadExcelXMLReader::ReadCellChildren(TXmlScanner& x, TsWorksheet& sheet
         for (;;) {
           const TXmlToken u = x.Next();
           if (u == TXmlToken::Text) {
+            if (d.Text.size() + x.Text().size() > limit) throw tooLong();
             d.Text += x.Text();
             d.Html += x.Text();
           } else if (u == TXmlToken::StartElement) {
@@ -451,7 +463,7 @@ void TsSpreadExcelXMLReader::ReadCellChildren(TXmlScanner& x, TsWorksheet& sheet
       if (cell->ContentKind == ckText) sheet.SetCellText(cell, d.Text, runs);
     } else if (XmlIsElement(name, "Comment")) {
       d.Text.clear();
-      XmlAppendAllText(x, d.Text);
+      if (!XmlAppendAllText(x, d.Text, limit)) throw tooLong();
       sheet.SetCellComment(cell, d.Text);
     } else {
       x.SkipElement();

@@ -1,5 +1,6 @@
 #pragma once
 // Walking helpers of the Excel 2003 XML reader's units over the XML scanner.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,9 @@ bool XmlTryNumber(std::string_view text, double& value, const TFormatSettings& s
 bool XmlTryFloatAttr(std::string_view text, float& value, const TFormatSettings& settings);
 
 // After a StartElement: appends the text of all its descendants, tags left
-// out, and moves to its EndElement.
-void XmlAppendAllText(TXmlScanner& x, std::string& out);
+// out, and moves to its EndElement; false, the scanner left inside the
+// element, when out would grow beyond limit bytes.
+bool XmlAppendAllText(TXmlScanner& x, std::string& out, uint64_t limit);
 
 // After a StartElement: calls onChild at the start of each child element;
 // onChild leaves the scanner at that child's EndElement (SkipElement when it

@@ -405,6 +405,53 @@ TEST(OdsReader, SpacesTabsAndLineBreaksKeepTheirText) {
   }
 }
 
+// A span starts at its character, counted in code points, and the text after
+// it in the cell's font; spans of one style share one workbook font.
+TEST(OdsReader, SpansStartAtTheirCharacter) {
+  const auto l = Load(Content(
+      Sheet("<table:table-row>" +
+            TextCell(R"(<text:p>é<text:span text:style-name="T1">ü€</text:span>x</text:p>)"
+                     R"(<text:p><text:span text:style-name="T1">y</text:span></text:p>)") +
+            "</table:table-row>"),
+      R"(<style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold"/>)"
+      R"(</style:style>)"));
+  TsWorksheet& s = *l->Sheet;
+  EXPECT_EQ(l->Text(0, 0), "éü€x\ny");
+  const TsRichTextParams& runs = s.CellRichTextParams(*s.LookupCell(0, 0));
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(std::vector<int32_t>({runs[0].FirstIndex, runs[1].FirstIndex, runs[2].FirstIndex}),
+            std::vector<int32_t>({2, 4, 6}));
+  EXPECT_TRUE(l->Workbook.FontAt(runs[0].FontIndex)->Style.Contains(fssBold));
+  EXPECT_FALSE(l->Workbook.FontAt(runs[1].FontIndex)->Style.Contains(fssBold));
+  EXPECT_EQ(runs[2].FontIndex, runs[0].FontIndex);
+}
+
+// A cell's text and its comment are held to the read's cell limit as they
+// are read: a space element stands for up to 65,535 spaces, so that a few
+// kilobytes of them would make gigabytes.
+TEST(OdsReader, ACellsTextIsHeldToTheCellLimitAsItIsRead) {
+  const char* const beyond = "The cell B1 of sheet \"S\" holds more than 10 bytes, the read limit.";
+  struct TCase {
+    const char* Content;
+    const char* Message;
+  } cases[] = {
+      {"<text:p>x<text:s text:c=\"9\"/></text:p>", "(no error)"},
+      {"<text:p>x<text:s text:c=\"65535\"/></text:p>", beyond},
+      {"<text:p>12345</text:p><text:p>67890</text:p>", beyond},
+      {"<text:p><text:span text:style-name=\"T1\">12345<text:s text:c=\"9\"/></text:span></text:p>", beyond},
+      {"<text:p><text:a xlink:href=\"x\">12345678901</text:a></text:p>", beyond},
+      {"<office:annotation><text:p>a<text:s text:c=\"65535\"/></text:p></office:annotation><text:p>a</text:p>",
+       beyond},
+  };
+  for (const TCase& c : cases) {
+    TsReadLimits limits;
+    limits.MaxTextCellSize = 10;
+    TsWorkbook workbook;
+    const std::string content = Content(Sheet("<table:table-row>" + Cell("1") + TextCell(c.Content) + "</table:table-row>"));
+    EXPECT_EQ(ErrorOf([&] { ReadOds(workbook, Package(content), limits); }), c.Message) << c.Content;
+  }
+}
+
 TEST(OdsReader, RepeatCountsAreHeldToTheSheetLimits) {
   // The million empty rows and the thousand empty cells office programs
   // write to the sheet's edges, and counts far beyond them.

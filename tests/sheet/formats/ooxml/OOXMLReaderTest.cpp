@@ -735,6 +735,72 @@ TEST(XlsxPackage, PackageCapsApply) {
   EXPECT_NE(error, "(no error)");
 }
 
+// A shared string and a cell's inline string are held to the cell limit of
+// the text readers as their runs are joined, naming the string or the cell.
+TEST(XlsxPackage, StringsAreHeldToTheCellLimitAsTheirRunsAreJoined) {
+  const std::string shared = "The shared string 1 of the part \"xl/sharedStrings.xml\" holds more than 10 bytes, "
+                             "the read limit.";
+  const std::string inCell = "The cell B1 of sheet \"S\" holds more than 10 bytes, the read limit.";
+  const std::string sharedCells = R"(<c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)";
+  const struct {
+    std::string Cells;
+    std::string SharedStrings;
+    std::string Message;
+  } cases[] = {
+      {sharedCells, "<si><t>a</t></si><si><r><t>01234</t></r><r><rPr><b/></rPr><t>56789</t></r></si>", "(no error)"},
+      {sharedCells, "<si><t>a</t></si><si><r><t>01234</t></r><r><rPr><b/></rPr><t>567890</t></r></si>", shared},
+      {sharedCells, "<si><t>a</t></si><si><t>01234567890</t></si>", shared},
+      {R"(<c r="A1"><v>1</v></c><c r="B1" t="inlineStr"><is><r><t>01234</t></r><r><t>56789</t></r></is></c>)", "",
+       "(no error)"},
+      {R"(<c r="A1"><v>1</v></c><c r="B1" t="inlineStr"><is><r><t>01234</t></r><r><t>567890</t></r></is></c>)", "",
+       inCell},
+      {R"(<c r="A1"><v>1</v></c><c r="B1" t="str"><f>A1</f><v>01234567890</v></c>)", "", inCell},
+  };
+  const TsReadLimits saved = DefaultReadLimits();
+  TsReadLimits limits = saved;
+  limits.MaxTextCellSize = 10;
+  SetDefaultReadLimits(limits);
+  for (const auto& c : cases) {
+    TsWorkbook wb;
+    EXPECT_EQ(ErrorOf([&] {
+                LoadXlsx(wb, OneSheetPackage("<sheetData><row r=\"1\">" + c.Cells + "</row></sheetData>", "",
+                                             c.SharedStrings));
+              }),
+              c.Message)
+        << c.Cells << c.SharedStrings;
+  }
+  SetDefaultReadLimits(saved);
+}
+
+// Runs of a shared string start at their character (counted in code
+// points); runs of one font share one workbook font.
+TEST(XlsxPackage, RunsOfASharedStringStartAtTheirCharacter) {
+  TsWorkbook wb;
+  LoadXlsx(wb, OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)"
+                               R"(</row></sheetData>)", "",
+                               R"(<si><r><t>été</t></r><r><rPr><b/></rPr><t>€</t></r>)"
+                               R"(<r><rPr><i/></rPr><t>x</t></r><r><rPr><b/></rPr><t>yz</t></r></si>)"
+                               R"(<si><r><rPr><sz val="20"/><rFont val="Courier"/></rPr><t>a</t></r>)"
+                               R"(<t>über</t><r><rPr><b/></rPr><t>c</t></r></si>)"));
+  TsWorksheet* sheet = wb.WorksheetAt(0);
+  const TsRichTextParams& a = sheet->CellRichTextParams(*sheet->LookupCell(0, 0));
+  EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 0)), "été€xyz");
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(std::vector<int32_t>({a[0].FirstIndex, a[1].FirstIndex, a[2].FirstIndex}), std::vector<int32_t>({4, 5, 6}));
+  EXPECT_TRUE(wb.FontAt(a[0].FontIndex)->Style.Contains(fssBold));
+  EXPECT_TRUE(wb.FontAt(a[1].FontIndex)->Style.Contains(fssItalic));
+  EXPECT_EQ(a[2].FontIndex, a[0].FontIndex);
+  // A text of the string itself after runs replaces theirs.
+  const TsRichTextParams& b = sheet->CellRichTextParams(*sheet->LookupCell(0, 1));
+  EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 1)), "überc");
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(b[0].FirstIndex, 1);
+  EXPECT_EQ(wb.FontAt(b[0].FontIndex)->FontName, "Courier");
+  EXPECT_EQ(wb.FontAt(b[0].FontIndex)->Size, 20.0f);
+  EXPECT_EQ(b[1].FirstIndex, 5);
+  EXPECT_EQ(b[1].FontIndex, a[0].FontIndex);
+}
+
 TEST(XlsxPackage, LinksCommentsViewsAndPageSetup) {
   const std::string sheet = SheetXml(
       R"(<sheetPr><tabColor rgb="FF00B050"/></sheetPr><sheetViews><sheetView zoomScale="150" tabSelected="1">)"

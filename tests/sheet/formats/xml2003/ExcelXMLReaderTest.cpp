@@ -497,6 +497,29 @@ TEST_F(ExcelXMLReader, PlacesAndSpansAreHeldToTheSheet) {
             "Rows, columns and cells beyond 1048576 rows and 16384 columns are not read (sheet \"S\").");
 }
 
+// A cell's data, plain or rich, and its comment are held to the cell limit
+// of the text readers.
+TEST_F(ExcelXMLReader, ACellIsHeldToTheCellLimit) {
+  const std::string beyond = "The cell B2 of sheet \"S\" holds more than 10 bytes, the read limit.";
+  const struct {
+    std::string Cell;
+    std::string Message;
+  } cases[] = {
+      {Cell("String", "0123456789"), "(no error)"},
+      {Cell("String", "01234567890"), beyond},
+      {Cell("String", "01234<![CDATA[567890]]>"), beyond},
+      {"<Cell><ss:Data ss:Type=\"String\"><html:B>01234</html:B>567890</ss:Data></Cell>", beyond},
+      {"<Cell><Comment><ss:Data>01234<html:B>567890</html:B></ss:Data></Comment></Cell>", beyond},
+  };
+  const TsReadLimits saved = DefaultReadLimits();
+  TsReadLimits limits = saved;
+  limits.MaxTextCellSize = 10;
+  SetDefaultReadLimits(limits);
+  for (const auto& c : cases)
+    EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("Number", "1")) + Row(Cell("Number", "2") + c.Cell)))), c.Message) << c.Cell;
+  SetDefaultReadLimits(saved);
+}
+
 TEST_F(ExcelXMLReader, StylesFollowTheirParentAndTheirElements) {
   const std::string styles =
       "<Style ss:ID=\"base\"><Alignment ss:Horizontal=\"Center\" ss:Vertical=\"Top\" ss:WrapText=\"1\"/></Style>"
