@@ -388,25 +388,14 @@ TEST_P(WriteValuesTest, UpsertWaitsForARowAnotherLoadAddsAndThenUpdatesIt) {
   if (t.Name == "SQLite") GTEST_SKIP() << "SQLite writes one transaction at a time";
   Db->Exec("create table " + Name + " (code " + t.VarChar + " not null primary key, name " + t.VarChar + ")");
   std::unique_ptr<TDacConnection> other = Db->OtherConnection();
+  const int64_t otherId = SessionIdOf(*other), loadId = SessionIdOf(Db->Connection());
   other->StartTransaction();
   other->ExecSQL("insert into " + Name + " values ('B', 'other load')");
   auto writer = TableWriter(*Db, Struct, Name, "Upsert");
   Struct->FieldNames = {"code", "name"};
   Struct->Key = "code";
   auto load = std::async(std::launch::async, [&] { return WriteRows(*writer, {{"A", "one"}, {"B", "two"}}); });
-  const std::string waiting =
-      t.Name == "PostgreSQL"
-          ? "select count(*) from pg_stat_activity where wait_event_type = 'Lock' and datname = current_database()"
-          : "select count(*) from information_schema.PROCESSLIST where ID <> connection_id() and DB = database() "
-            "and COMMAND in ('Query', 'Execute') and TIME_MS > 100";
-  TDacQuery q(other.get());
-  q.SetSQL(waiting);
-  bool waited = WaitFor([&] {
-    q.Open();
-    bool locked = q.Fields(0).AsLargeInt() > 0;
-    q.Close();
-    return locked;
-  });
+  const bool waited = WaitFor([&] { return WaitsForLock(*other, loadId, otherId); }, std::chrono::seconds(30));
   EXPECT_TRUE(waited) << "the upsert of key B did not wait for the other load's row";
   other->Commit();
   ASSERT_EQ(load.wait_for(WaitDeadline), std::future_status::ready)

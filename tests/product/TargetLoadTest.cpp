@@ -540,7 +540,8 @@ TEST(TargetLoadBreak, TheFirstSignalCancelsAStatementWaitingOnALockAndTheRunEnds
   // the row of key 1500 (SELECT ... FOR UPDATE), which the Upsert reaches
   // after committing 1000 rows, or the whole table, which the Append's first
   // batch waits for; on SQLite a report reading the file (a read
-  // transaction), which holds up the load's next commit. The first SIGTERM
+  // transaction), which holds up the load's next commit. The signal comes
+  // once the server shows the load waiting for the lock. The first SIGTERM
   // cancels the waiting statement: the run ends at once with status 1 and
   // reports the rows it committed, which the table holds; no row is blamed.
   // The commit of the rows written before the signal is the run's own: it is
@@ -595,26 +596,11 @@ TEST(TargetLoadBreak, TheFirstSignalCancelsAStatementWaitingOnALockAndTheRunEnds
       holder.StartTransaction();
       holder.ExecSQL(Format(c.hold, load.Table));
     }
-    const std::string appName = "tallowin_locked_" + std::to_string(::getpid());
-    auto run = StartTallowin({"session=" + session, "logfile=" + load.Dir.File("run.log")}, load.Home,
-                             {"PGAPPNAME=" + appName});
+    const int64_t holderId = server ? SessionIdOf(holder) : 0;
+    auto run = StartTallowin({"session=" + session, "logfile=" + load.Dir.File("run.log")}, load.Home);
     if (server) {
-      const std::string waiting =
-          target.Name == "PostgreSQL"
-              ? "SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + appName +
-                    "' AND wait_event_type = 'Lock'"
-              : "SELECT count(*) FROM information_schema.PROCESSLIST WHERE ID <> connection_id() AND COMMAND IN "
-                "('Query', 'Execute') AND TIME_MS > 100 AND INFO LIKE '%" + load.Table + "%'";
-      TDacQuery q(&load.Db.Connection);
-      q.SetSQL(waiting);
-      ASSERT_TRUE(WaitFor(
-          [&] {
-            q.Open();
-            const bool locked = q.Fields(0).AsLargeInt() > 0;
-            q.Close();
-            return locked || run->Ended();
-          },
-          std::chrono::seconds(60)))
+      ASSERT_TRUE(WaitFor([&] { return LockWaitOnTable(load.Db.Connection, load.Table, holderId) || run->Ended(); },
+                          std::chrono::seconds(60)))
           << "the load did not reach the locked row within 60 s";
     } else {
       ASSERT_TRUE(WaitFor([&] { return run->Ended() || load.Count() > 0; }, std::chrono::seconds(60)))
