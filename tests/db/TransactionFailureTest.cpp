@@ -156,6 +156,10 @@ TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
   Db->Exec("insert into " + parent + " (id) values (1), (2)");
   constexpr int Rows = 2500;
   constexpr int Bad = 1500;
+  // A row given up for a text in its integer column, written in the same
+  // transaction as the bad row: it is no row of that transaction when its
+  // commit is refused and its rows are written again.
+  constexpr int GivenUp = 1200;
   // An Upsert into a table without a unique key on the key column writes
   // each row again as an update by key and, when it found no row, an insert.
   // A Replace goes row by row with binary columns.
@@ -182,7 +186,8 @@ TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
     if (update) Db->Exec("insert into " + Name + " (id, pid, name) values " + old);
     if (std::string(loadType) == "Replace") Db->Exec("insert into " + Name + " (id, pid, name) values (9999, 1, 'old')");
     std::vector<TRow> rows;
-    for (int i = 0; i < Rows; ++i) rows.push_back({IntToStr(i), i == Bad ? "999" : "2", "n" + IntToStr(i)});
+    for (int i = 0; i < Rows; ++i)
+      rows.push_back({IntToStr(i), i == Bad ? "999" : i == GivenUp ? "x" : "2", "n" + IntToStr(i)});
     auto writer = Writer(loadType);
     writer->SetWriteMode(c.Mode);
     TWriteResult r = WriteRows(*writer, rows);
@@ -197,17 +202,19 @@ TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
                 std::string(loadType) == "Replace" ? std::vector<std::string>{"9999|old"} : std::vector<std::string>{});
       continue;
     }
-    EXPECT_EQ(r.FailedRows, 1) << (r.Errors.empty() ? "" : r.Errors[0]);
+    // The row given up and the row the commit refused.
+    EXPECT_EQ(r.FailedRows, 2) << (r.Errors.empty() ? "" : r.Errors.back());
     EXPECT_EQ(r.BadRows, "\"1500\",\"999\",\"n1500\"\r\n");
     // Told by its place among the rows written, also when its transaction
     // was committed only after the flush (a Replace's batches).
-    EXPECT_EQ(r.Rejected, std::vector<int>{Bad});
+    EXPECT_EQ(r.Rejected, std::vector<int>{Bad - 1});
     EXPECT_FALSE(writer->TargetLost());
-    EXPECT_EQ(writer->GetCommittedRows(), Rows - 1);
-    EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = 2"), std::vector<std::string>{"2499"});
-    EXPECT_EQ(Db->Count(Name), update ? Rows : Rows - 1);
+    EXPECT_EQ(writer->GetCommittedRows(), Rows - 2);
+    EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = 2"), std::vector<std::string>{"2498"});
+    EXPECT_EQ(Db->Count(Name), update ? Rows : Rows - 2);
     if (update) {
-      EXPECT_EQ(Db->Rows("select name from " + Name + " where id = 1500"), std::vector<std::string>{"old"});
+      EXPECT_EQ(Db->Rows("select name from " + Name + " where id in (1200, 1500)"),
+                (std::vector<std::string>{"old", "old"}));
     }
   }
 }
@@ -295,6 +302,93 @@ TEST_P(DeferredCheckTest, AReplaceRefusedAtItsEndRejectsOnlyItsBadRowOfAnEarlier
   }
 }
 
+// A Replace refused at its end is written again in one transaction. A
+// deadlock at that transaction's commit undoes it, and it is written again
+// once more: only the bad row is rejected and every other row is committed.
+// The deadlock: a check of the table's own, deferred to the commit (a
+// trigger sees to it that it stays deferred while the rows are written
+// again), waits first for a row a third session holds; meanwhile the other
+// session waits for a parent row the load's rows named; then the check asks
+// for a row the other session holds.
+TEST_P(DeferredCheckTest, AReplaceWrittenAgainAfterADeadlockAtItsCommitKeepsOnlyItsBadRowOut) {
+  if (GetParam().Name != "PostgreSQL") GTEST_SKIP() << "a check deferred to the commit that waits for a lock";
+  const std::string parent = Name + "_p", gates = Name + "_g";
+  for (const std::string& table : {parent, gates}) Db->DropTable(table);
+  TDropTable dropParent{*Db, parent}, dropGates{*Db, gates};
+  struct TDropFunctions {
+    TWriteDb& Db;
+    std::string Name;
+    ~TDropFunctions() {
+      for (const char* f : {"_check", "_defer"}) {
+        try {
+          Db.Exec("drop function if exists " + Name + f + "() cascade");
+        } catch (const std::exception&) {
+        }
+      }
+    }
+  } dropFunctions{*Db, Name};
+  Db->Exec("create table " + parent + " (id integer primary key)");
+  Db->Exec("insert into " + parent + " (id) values (1), (2)");
+  Db->Exec("create table " + gates + " (id integer primary key)");
+  Db->Exec("insert into " + gates + " (id) values (1), (2)");
+  constexpr int Rows = 20;
+  constexpr int Bad = 3;
+  // Once the rows hold no bad one (written again, the bad row rejected at
+  // once), the check of the last row locks the gate rows 1 and 2.
+  Db->Exec("create function " + Name + "_check() returns trigger as $$ begin if new.id = " + IntToStr(Rows - 1) +
+           " and not exists (select 1 from " + Name + " where pid = 999) then perform 1 from " + gates +
+           " where id = 1 for update; perform 1 from " + gates +
+           " where id = 2 for update; end if; return null; end $$ language plpgsql");
+  Db->Exec("create function " + Name + "_defer() returns trigger as $$ begin set constraints " + Name +
+           "_check deferred; return new; end $$ language plpgsql");
+  for (const char* mode : {"batch_operate", "one_by_one"}) {
+    SCOPED_TRACE(mode);
+    Db->DropTable(Name);
+    Db->Exec("create table " + Name + " (id integer primary key, pid integer references " + parent +
+             "(id) deferrable initially deferred, name varchar(20))");
+    Db->Exec("create constraint trigger " + Name + "_check after insert on " + Name +
+             " deferrable initially deferred for each row execute function " + Name + "_check()");
+    Db->Exec("create trigger " + Name + "_defer before insert on " + Name + " for each row execute function " + Name +
+             "_defer()");
+    Db->Exec("insert into " + Name + " (id, pid, name) values (9999, 1, 'old')");
+    std::vector<TRow> rows;
+    for (int i = 0; i < Rows; ++i) rows.push_back({IntToStr(i), i == Bad ? "999" : "2", "n" + IntToStr(i)});
+    const int64_t load = SessionIdOf(Db->Connection());
+    auto writer = Writer("Replace");
+    writer->SetWriteMode(mode);
+    TRowFeeder feeder(*writer);
+    feeder.Write(rows);
+    auto gate = Db->OtherConnection();
+    const int64_t gateId = SessionIdOf(*gate);
+    gate->StartTransaction();
+    gate->ExecSQL("select id from " + gates + " where id = 1 for update");
+    TOtherSession other(*Db, "");
+    other.Take("select id from " + gates + " where id = 2 for update");
+    std::vector<std::string> missed;
+    std::thread arranger([&] {
+      try {
+        auto watcher = Db->OtherConnection();
+        AwaitLockWait(*watcher, load, gateId, "the commit of the rows written again waiting at the gate", missed);
+        other.AskThenCommit("select id from " + parent + " where id = 2 for update");
+        AwaitLockWait(*watcher, other.Id, load, "the other session waiting for the load's parent row", missed);
+      } catch (const std::exception& e) {
+        missed.push_back(e.what());
+      }
+      gate->Rollback();
+    });
+    TWriteResult r = feeder.End();
+    arranger.join();
+    EXPECT_EQ(missed, std::vector<std::string>{});
+    EXPECT_EQ(other.Asked(), "") << "the other session was undone";
+    EXPECT_EQ(r.FailedRows, 1) << (r.Errors.empty() ? "" : r.Errors[0]);
+    EXPECT_EQ(r.BadRows, "\"3\",\"999\",\"n3\"\r\n");
+    EXPECT_FALSE(writer->TargetLost());
+    EXPECT_EQ(writer->GetCommittedRows(), Rows - 1);
+    EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = 2"), std::vector<std::string>{IntToStr(Rows - 1)});
+    EXPECT_EQ(Db->Count(Name), Rows - 1);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, DeferredCheckTest,
                          ::testing::ValuesIn(Targets({"SQLite", "PostgreSQL", "OdbcPostgreSQL"})),
                          [](const auto& info) { return info.param.Name; });
@@ -337,6 +431,53 @@ TEST_P(SqliteReaderTest, ACommitRefusedForAReaderFailsTheWorkAndLeavesNothingOpe
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, SqliteReaderTest, ::testing::ValuesIn(Targets({"SQLite"})),
+                         [](const auto& info) { return info.param.Name; });
+
+// A statement error that ends the whole transaction (a key declared ON
+// CONFLICT ROLLBACK, a trigger's RAISE(ROLLBACK)) is no row's own failure:
+// the rows written before it in the transaction are gone with it. The work
+// fails, row by row and in batches alike; no row after it is written, and
+// the rows counted as committed are those the table holds.
+using StatementRollbackTest = TransactionFailureTest;
+
+TEST_P(StatementRollbackTest, AStatementErrorThatUndoesTheTransactionFailsTheWork) {
+  constexpr int Rows = 2500;
+  constexpr int Bad = 1500;
+  struct Case {
+    const char* What;
+    const char* Key;      // after the id column
+    const char* Trigger;  // made after the table ("": none)
+    const char* BadRow;   // the values of row Bad
+  };
+  const Case cases[] = {
+      {"a key on conflict rollback", " primary key on conflict rollback", "", "1|dup"},
+      {"a trigger raising rollback", " primary key",
+       "create trigger %s_t before insert on %s when new.name = 'bad' begin select raise(rollback, 'refused'); end",
+       "1500|bad"},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"one_by_one", "batch_operate"}) {
+      SCOPED_TRACE(std::string(c.What) + " " + mode);
+      Db->DropTable(Name);
+      Db->Exec("create table " + Name + " (id integer" + c.Key + ", name varchar(20))");
+      if (*c.Trigger) Db->Exec(Format(c.Trigger, Name, Name));
+      std::vector<TRow> rows = NamedRows(1, Rows);
+      const std::vector<std::string> bad = SplitString(c.BadRow, "|");
+      rows[Bad - 1] = {bad[0], bad[1]};
+      auto writer = Writer("Append");
+      writer->SetWriteMode(mode);
+      TWriteResult r = WriteRows(*writer, rows);
+      EXPECT_FALSE(r.Errors.empty());
+      EXPECT_TRUE(writer->TargetLost());
+      EXPECT_EQ(writer->GetCommittedRows(), Db->Count(Name));
+      EXPECT_LT(Db->Count(Name), Bad - 1) << "the rows of the undone transaction are gone";
+      EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where id >= " + IntToStr(Bad)),
+                std::vector<std::string>{"0"});
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, StatementRollbackTest, ::testing::ValuesIn(Targets({"SQLite"})),
                          [](const auto& info) { return info.param.Name; });
 
 // Two sessions lock the same rows in opposite orders: the server undoes the
