@@ -237,16 +237,25 @@ TEST_P(DeferredCheckTest, RowsNamingALaterRowOfTheirTransactionAreNotRejected) {
       for (int i = 0; i < Rows; ++i) old += (old.empty() ? "" : ",") + std::string("(") + IntToStr(i) + ",null,'old')";
       Db->Exec("insert into " + Name + " (id, pid, name) values " + old);
     }
-    // Each even row names the odd row after it; row 1500 names none there is.
+    // Each even row names the odd row after it, and rows 10 and 11 name each
+    // other (neither goes in without the other), as do rows 1510 and 1511,
+    // of the same transaction as row 1500, which names none there is.
     std::vector<TRow> rows;
     for (int i = 0; i < Rows; ++i)
-      rows.push_back({IntToStr(i), i == 1500 ? "99999" : i % 2 ? "null" : IntToStr(i + 1), "n" + IntToStr(i)});
+      rows.push_back({IntToStr(i),
+                      i == 1500                ? "99999"
+                      : i == 11 || i == 1511   ? IntToStr(i - 1)
+                      : i % 2                  ? "null"
+                                               : IntToStr(i + 1),
+                      "n" + IntToStr(i)});
     auto writer = Writer(loadType);
     TWriteResult r = WriteRows(*writer, rows);
     EXPECT_EQ(r.FailedRows, 1) << (r.Errors.empty() ? "" : r.Errors[0]);
     EXPECT_EQ(r.BadRows, "\"1500\",\"99999\",\"n1500\"\r\n");
     EXPECT_EQ(writer->GetCommittedRows(), Rows - 1);
     EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = id + 1"), std::vector<std::string>{"1249"});
+    EXPECT_EQ(Db->Rows("select id, pid, name from " + Name + " where id in (10, 11, 1510, 1511) order by id"),
+              (std::vector<std::string>{"10|11|n10", "11|10|n11", "1510|1511|n1510", "1511|1510|n1511"}));
   }
 }
 
