@@ -177,6 +177,7 @@ void TBatchOperateExecutor::Prepare() {
   FRowOpen = false;
   FUncommittedRows = 0;
   FSharedOpen = false;
+  FSignalStopped = false;
   if (SingleTransaction()) {
     // A Replace clears the table in the transaction of its rows.
     if (connection->InTransaction()) connection->Rollback();
@@ -332,6 +333,10 @@ std::exception_ptr TBatchOperateExecutor::SendNext(int n) {
 }
 
 void TBatchOperateExecutor::SendBatch(int n, bool staged, std::exception_ptr stageError) {
+  if (FSignalStopped) {
+    FRecordList.Clear();
+    return;
+  }
   std::swap(FSent.Records, FRecordList);
   FRecordList.Clear();
   FSent.Active = true;
@@ -412,8 +417,12 @@ void TBatchOperateExecutor::CompleteSent() {
   } catch (const std::exception& e) {
     kind = ClassifyFailure(e, FQuery->Connection(), false, FSharedOpen);
     // Cancelled for a signal: the batch's rows are not loaded, not replayed
-    // and not blamed; the batches before it stay in the open transaction.
-    if (StoppedBySignal(FSharedOpen)) return;
+    // and not blamed; the batches before it stay in the open transaction,
+    // and those after it are not sent.
+    if (StoppedBySignal(FSharedOpen)) {
+      FSignalStopped = true;
+      return;
+    }
     // The transaction the batches share is gone: all its rows go again.
     if (kind != TWriteFailure::Row && FSharedOpen) {
       RecoverShared(e, kind, &records, false);

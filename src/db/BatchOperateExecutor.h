@@ -105,6 +105,9 @@ private:
   bool FRowOpen = false;  // a row was begun and not ended
   int FUncommittedRows = 0;
   bool FSharedOpen = false;  // the shared transaction was started here
+  // A batch was cancelled for a signal: no later batch is sent, so that the
+  // rows loaded are those before it.
+  bool FSignalStopped = false;
   TRecordList FHeld;  // rows of the shared transaction's completed batches
   bool FHeldOverflow = false;
 };

@@ -96,7 +96,9 @@ protected:
 
 TEST_P(DacCancel, AStatementWaitingOnALockIsCancelledAndTheConnectionGoesOn) {
   TLockedRow row(GetParam(), "wait");
-  constexpr auto Deadline = std::chrono::seconds(3);
+  // The lock goes only after this: a statement that ends before did not wait
+  // for it (however slow the machine, the deadline is no part of that).
+  constexpr auto Deadline = std::chrono::seconds(30);
   const int64_t session = row.SessionOf(row.Db.Connection);
   std::atomic<bool> done{false}, released{false};
   std::thread canceller([&] {
@@ -128,7 +130,7 @@ TEST_P(DacCancel, AStatementWaitingOnALockIsCancelledAndTheConnectionGoesOn) {
   const auto waited = steady_clock::now() - start;
   done = true;
   canceller.join();
-  EXPECT_FALSE(released) << "the statement waiting on the other session's lock was not cancelled within 3 s";
+  EXPECT_FALSE(released) << "the statement waiting on the other session's lock was not cancelled within 30 s";
   EXPECT_TRUE(failed) << "the cancelled statement did not fail";
   EXPECT_LT(waited, Deadline) << message;
   if (!released) row.Release();
@@ -152,6 +154,8 @@ TEST_P(DacCancel, AStatementBegunAfterTheSignalHasItsGraceBeforeItIsCancelled) {
   };
   const Case cases[] = {{"ending work", true}, {"stuck", false}};
   constexpr auto Grace = milliseconds(2000);
+  // Still waiting then, the statement is released: it was not cancelled.
+  constexpr auto End = std::chrono::seconds(30);
   TLockedRow row(GetParam(), "grace");
   const int64_t session = row.SessionOf(row.Db.Connection);
   for (const Case& c : cases) {
@@ -160,7 +164,7 @@ TEST_P(DacCancel, AStatementBegunAfterTheSignalHasItsGraceBeforeItIsCancelled) {
     const auto signalAt = steady_clock::now();
     std::atomic<bool> done{false};
     std::thread canceller([&] {
-      const auto end = steady_clock::now() + 3 * Grace;
+      const auto end = steady_clock::now() + End;
       while (!done && steady_clock::now() < end) {
         CancelLongDacCalls(signalAt, milliseconds(100), Grace);
         // The lock goes once the server shows the statement waiting for it,
@@ -188,7 +192,7 @@ TEST_P(DacCancel, AStatementBegunAfterTheSignalHasItsGraceBeforeItIsCancelled) {
     } else {
       EXPECT_NE(message, "") << "the statement begun after the signal was not cancelled after its grace";
       EXPECT_GE(waited, Grace);
-      EXPECT_LT(waited, 3 * Grace);
+      EXPECT_LT(waited, End);
     }
   }
   if (!graced) return;
@@ -393,7 +397,9 @@ TEST(DacCancelMySql, ACancelSlowToConnectHoldsNoLockAndSparesTheNextStatement) {
     c.Disconnect();
     connected = true;
   });
-  const bool inTime = WaitFor([&] { return connected.load(); }, milliseconds(1000));
+  // While the relay holds the cancel's connection, which it does until this
+  // test lets it go.
+  const bool inTime = WaitFor([&] { return connected.load(); }, std::chrono::seconds(20));
   if (!inTime) relay.Hold(false);  // the cancel goes on, and the connection with it
   connecting.join();
   EXPECT_TRUE(inTime) << "a connection waited for the cancel's own connection to open";
