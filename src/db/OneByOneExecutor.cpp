@@ -1,5 +1,6 @@
 #include "db/OneByOneExecutor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -489,6 +490,29 @@ bool TOneByOneExecutor::TryHeldRows(const std::vector<int>& records, bool atOnce
     for (auto r = again.rbegin(); r != again.rend(); ++r) write(r->Record);
     if (late.size() == before) break;
   }
+  if (late.size() > 1) {
+    std::vector<int> waiting;
+    for (const THeldFailure& r : late) waiting.push_back(r.Record);
+    std::vector<int> in;
+    try {
+      in = WriteTogether(waiting, [&](int j) {
+        try {
+          SetHeldValues(j);
+          ExecuteRow();
+          FHeldUnmatched[static_cast<size_t>(j)] = FLastUnmatched;
+          return true;
+        } catch (const std::exception& e) {
+          if (ClassifyFailure(e, connection, false, true) == TWriteFailure::Row) return false;
+          throw;
+        }
+      });
+    } catch (const std::exception& e) {
+      RollbackQuietly();
+      if (ClassifyFailure(e, connection, false, true) == TWriteFailure::Retry) throw ERetryWork(ErrorReason(e));
+      FailWith(what, ErrorReason(e));
+    }
+    std::erase_if(late, [&](const THeldFailure& r) { return std::find(in.begin(), in.end(), r.Record) != in.end(); });
+  }
   // A Replace's one transaction cannot leave rows for later.
   if (SingleTransaction()) {
     rejected.insert(rejected.end(), late.begin(), late.end());
@@ -553,6 +577,41 @@ bool TOneByOneExecutor::IsLate(int record) const {
   for (const THeldFailure& r : FLate)
     if (r.Record == record) return true;
   return false;
+}
+
+std::vector<int> TOneByOneExecutor::WriteTogether(const std::vector<int>& rows,
+                                                  const std::function<bool(int)>& write) {
+  TDacConnection* connection = FQuery->Connection();
+  // All the rows, or all but the one at skip; nothing when the check fails.
+  auto attempt = [&](size_t skip, std::vector<int>& in) {
+    in.clear();
+    connection->ExecSQL("SAVEPOINT tallowin_rows_together");
+    try {
+      connection->ExecSQL("SET CONSTRAINTS ALL DEFERRED");
+      for (size_t k = 0; k < rows.size(); ++k)
+        if (k != skip && write(rows[k])) in.push_back(rows[k]);
+      // Checks the rows' deferred constraints now.
+      connection->ExecSQL("SET CONSTRAINTS ALL IMMEDIATE");
+    } catch (const std::exception& e) {
+      if (ClassifyFailure(e, connection, true, true) != TWriteFailure::Data) throw;
+      // Undoes the rows and the deferral.
+      connection->ExecSQL("ROLLBACK TO SAVEPOINT tallowin_rows_together");
+      connection->ExecSQL("RELEASE SAVEPOINT tallowin_rows_together");
+      in.clear();
+      return false;
+    }
+    connection->ExecSQL("RELEASE SAVEPOINT tallowin_rows_together");
+    return true;
+  };
+  std::vector<int> in;
+  if (attempt(rows.size(), in)) return in;
+  // One bad row among a few: each left out in turn (each try writes the
+  // others again, so only for a few rows).
+  constexpr size_t MaxRowsLeftOutInTurn = 16;
+  if (rows.size() <= MaxRowsLeftOutInTurn)
+    for (size_t skip = 0; skip < rows.size(); ++skip)
+      if (attempt(skip, in)) return in;
+  return {};
 }
 
 void TOneByOneExecutor::WriteLateRows(bool keepWaiting) {
@@ -661,18 +720,23 @@ void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction, 
     if (inTransaction) FailWith("The rows written since the last commit were rolled back", InterruptText());
     stopped = true;
   };
+  // The row j, its values set and the row written; a failure is raised.
+  auto writeRecord = [&](int j) {
+    const int row = rows.RowNumber(j);
+    BeginRow();
+    for (int c = 0; c < rows.FieldCount(); ++c) {
+      FValue.assign(rows.GetValue(j, c));
+      SetValue(row, c, FValue);
+    }
+    WriteRow(row);
+  };
   auto write = [&](int j, bool mayWait) {
     if (!stopped && InterruptRequested()) stop();
     if (stopped) return;
     const int row = rows.RowNumber(j);
     FLastRowState.clear();
     try {
-      BeginRow();
-      for (int c = 0; c < rows.FieldCount(); ++c) {
-        FValue.assign(rows.GetValue(j, c));
-        SetValue(row, c, FValue);
-      }
-      WriteRow(row);
+      writeRecord(j);
     } catch (const std::exception& e) {
       if (FWorkFailed) throw;
       if (InterruptRequested()) {
@@ -700,9 +764,28 @@ void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction, 
     tryRound(true);
     if (waiting.size() == before) break;
   }
-  // The rest are rejected: the caller's one transaction (a Replace) cannot
-  // be narrowed down by commits, so rows that need each other in a circle
-  // go with the rows that break a constraint.
+  // Rows that need each other in a circle go in together; the rest are
+  // rejected.
+  if (waiting.size() > 1 && !stopped) {
+    std::vector<int> records;
+    for (const THeldFailure& r : waiting) records.push_back(r.Record);
+    std::vector<int> in;
+    try {
+      in = WriteTogether(records, [&](int j) {
+        try {
+          writeRecord(j);
+          return true;
+        } catch (const std::exception&) {
+          if (FWorkFailed) throw;
+          return false;
+        }
+      });
+    } catch (const std::exception& e) {
+      if (FWorkFailed) throw;
+      FailWith("The rows written since the last commit were rolled back", ErrorReason(e));
+    }
+    std::erase_if(waiting, [&](const THeldFailure& r) { return std::find(in.begin(), in.end(), r.Record) != in.end(); });
+  }
   round.swap(waiting);
   waiting.clear();
   tryRound(false);

@@ -17,6 +17,7 @@
 // asked the run to end no row is written again: a statement cancelled for it
 // stops the run at its row, and the rows before it are committed at the end
 // of the work where the server kept their transaction.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +49,8 @@ public:
   // inTransaction the rows go into the caller's open transaction, each
   // undone alone when it fails, and nothing is committed. With
   // constraintsAtOnce the caller made deferred constraints be checked at
-  // each statement: a row breaking one is tried again after the others.
+  // each statement: a row breaking one is tried again after the others, and
+  // rows that need each other go in together.
   // The rows' numbers are their places in the work (see LoadRow).
   void WriteAlone(const TRecordList& rows, bool inTransaction, bool constraintsAtOnce = false);
   // A signal stopped the last WriteAlone before all its rows were written.
@@ -105,6 +107,14 @@ private:
   // again, then together; what still fails is rejected, or, with
   // keepWaiting, waits when it may need a row not written yet.
   void WriteLateRows(bool keepWaiting);
+  // Rows of the open transaction that broke a constraint checked at once
+  // (they may need each other, in a circle, beside a row that is bad):
+  // written together with the checks deferred to a savepoint's end, and
+  // undone to it when the check fails; then, for a few rows, without each
+  // one in turn, so that one bad row does not keep the others out. write
+  // writes one row and says whether its statement went through. Gives the
+  // rows that went in; a failure of the work is raised.
+  std::vector<int> WriteTogether(const std::vector<int>& rows, const std::function<bool(int)>& write);
   void SetHeldValues(int record);
   [[noreturn]] void FailWith(const std::string& what, const std::string& message);
   void ForgetOpenRows() override;

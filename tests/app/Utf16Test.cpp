@@ -12,4 +12,6 @@ TEST(Utf16, RoundTripsBmpAndSupplementaryCharacters) {
 TEST(Utf16, BrokenInputBecomesReplacementCharacters) {
   EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), (std::u16string{u'a', u'\uFFFD', u'b'}));
   EXPECT_EQ(Utf16ToUtf8(std::u16string{char16_t(0xD800), u'x'}), "\xEF\xBF\xBDx");
+  // Two trail surrogates are no pair: each is a character of its own.
+  EXPECT_EQ(Utf16ToUtf8(std::u16string{char16_t(0xDC00), char16_t(0xDC00)}), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }

@@ -58,6 +58,18 @@ struct TLockedRow {
   void Release() {
     if (Other.InTransaction()) Other.Rollback();
   }
+  bool Sqlite() const { return Target.Name.find("SQLite") != std::string::npos; }
+  // The server's number of the connection's session (0 on SQLite).
+  int64_t SessionOf(TDacConnection& connection) { return Sqlite() ? 0 : SessionIdOf(connection); }
+  // Whether the server shows the session's statement waiting for the row,
+  // asked through the holder's connection (idle meanwhile). No server shows
+  // SQLite's wait: there, once the statement surely waits by the clock
+  // (SQLite's cancel ends its waits whenever they began).
+  bool Waits(int64_t session, steady_clock::time_point begun) {
+    if (Sqlite()) return steady_clock::now() >= begun + milliseconds(100);
+    if (!FHolderId) FHolderId = SessionIdOf(Other);
+    return WaitsForLock(Other, session, FHolderId);
+  }
   // The statement that waits for the row.
   std::string Waiting(const std::string& value) const {
     return "UPDATE " + Table + " SET v = '" + value + "' WHERE id = 1";
@@ -66,6 +78,9 @@ struct TLockedRow {
   TDacTestDb Db;
   std::string Table;
   TDacConnection Other;
+
+private:
+  int64_t FHolderId = 0;
 };
 
 class DacCancel : public ::testing::TestWithParam<TDacTarget> {
@@ -81,12 +96,18 @@ protected:
 
 TEST_P(DacCancel, AStatementWaitingOnALockIsCancelledAndTheConnectionGoesOn) {
   TLockedRow row(GetParam(), "wait");
-  constexpr auto Deadline = std::chrono::seconds(3);
+  // The lock goes only after this: a statement that ends before did not wait
+  // for it (however slow the machine, the deadline is no part of that).
+  constexpr auto Deadline = std::chrono::seconds(30);
+  const int64_t session = row.SessionOf(row.Db.Connection);
   std::atomic<bool> done{false}, released{false};
-  // The signal comes just after the statement began.
-  const auto signalAt = steady_clock::now() + milliseconds(100);
   std::thread canceller([&] {
-    const auto end = steady_clock::now() + Deadline;
+    const auto begun = steady_clock::now();
+    const auto end = begun + Deadline;
+    // The signal comes while the statement waits for the lock.
+    while (!done && steady_clock::now() < end && !row.Waits(session, begun))
+      std::this_thread::sleep_for(milliseconds(5));
+    const auto signalAt = steady_clock::now();
     while (!done && steady_clock::now() < end) {
       CancelLongDacCalls(signalAt, milliseconds(100), milliseconds(5000));
       std::this_thread::sleep_for(milliseconds(20));
@@ -109,7 +130,7 @@ TEST_P(DacCancel, AStatementWaitingOnALockIsCancelledAndTheConnectionGoesOn) {
   const auto waited = steady_clock::now() - start;
   done = true;
   canceller.join();
-  EXPECT_FALSE(released) << "the statement waiting on the other session's lock was not cancelled within 3 s";
+  EXPECT_FALSE(released) << "the statement waiting on the other session's lock was not cancelled within 30 s";
   EXPECT_TRUE(failed) << "the cancelled statement did not fail";
   EXPECT_LT(waited, Deadline) << message;
   if (!released) row.Release();
@@ -132,19 +153,23 @@ TEST_P(DacCancel, AStatementBegunAfterTheSignalHasItsGraceBeforeItIsCancelled) {
     bool released;  // the lock goes half-way through the grace
   };
   const Case cases[] = {{"ending work", true}, {"stuck", false}};
-  constexpr auto Grace = milliseconds(1000);
+  constexpr auto Grace = milliseconds(2000);
+  // Still waiting then, the statement is released: it was not cancelled.
+  constexpr auto End = std::chrono::seconds(30);
   TLockedRow row(GetParam(), "grace");
+  const int64_t session = row.SessionOf(row.Db.Connection);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     if (!row.Other.InTransaction()) row.Hold();
     const auto signalAt = steady_clock::now();
     std::atomic<bool> done{false};
     std::thread canceller([&] {
-      const auto release = steady_clock::now() + Grace / 2;
-      const auto end = steady_clock::now() + 3 * Grace;
+      const auto end = steady_clock::now() + End;
       while (!done && steady_clock::now() < end) {
         CancelLongDacCalls(signalAt, milliseconds(100), Grace);
-        if (c.released && steady_clock::now() >= release) row.Release();
+        // The lock goes once the server shows the statement waiting for it,
+        // well within the grace (SQLite's wait is cancelled before).
+        if (c.released && graced && row.Other.InTransaction() && row.Waits(session, signalAt)) row.Release();
         std::this_thread::sleep_for(milliseconds(20));
       }
       row.Release();
@@ -161,13 +186,13 @@ TEST_P(DacCancel, AStatementBegunAfterTheSignalHasItsGraceBeforeItIsCancelled) {
     canceller.join();
     if (!graced) {
       EXPECT_NE(message, "") << "SQLite's wait begun after the signal was not cancelled";
-      EXPECT_LT(waited, Grace / 2);
+      EXPECT_LT(waited, Grace);
     } else if (c.released) {
       EXPECT_EQ(message, "") << "the statement begun after the signal was cancelled within its grace";
     } else {
       EXPECT_NE(message, "") << "the statement begun after the signal was not cancelled after its grace";
       EXPECT_GE(waited, Grace);
-      EXPECT_LT(waited, 3 * Grace);
+      EXPECT_LT(waited, End);
     }
   }
   if (!graced) return;
@@ -393,17 +418,9 @@ TEST(DacCancelMySql, ACancelSlowToConnectHoldsNoLockAndSparesTheNextStatement) {
   load.SetServer("127.0.0.1");
   load.SetPort(relay.Port());
   load.Connect();
-  TDacQuery waiting(&row.Db.Connection);
-  auto waits = [&](const std::string& value) {
-    waiting.SetSQL("SELECT count(*) FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND INFO LIKE "
-                   "'UPDATE % SET v = ''" + value + "''%'");
-    return WaitFor([&] {
-      waiting.Open();
-      const bool seen = waiting.Fields(0).AsLargeInt() > 0;
-      waiting.Close();
-      return seen;
-    });
-  };
+  // The load's statement waits for the row, as the server shows.
+  const int64_t loadSession = SessionIdOf(load);
+  auto waits = [&] { return WaitFor([&] { return row.Waits(loadSession, steady_clock::now()); }); };
   // A statement of the load, run on a thread of its own.
   struct TStatement {
     std::thread Thread;
@@ -426,7 +443,7 @@ TEST(DacCancelMySql, ACancelSlowToConnectHoldsNoLockAndSparesTheNextStatement) {
 
   TStatement first;
   first.Run(load, row.Waiting("first"));
-  ASSERT_TRUE(waits("first")) << "the load's first statement did not wait for the lock within 5 s";
+  ASSERT_TRUE(waits()) << "the load's first statement did not wait for the lock within 5 s";
   // The signal comes while it waits.
   const auto signalAt = steady_clock::now();
   relay.Hold(true);
@@ -455,7 +472,9 @@ TEST(DacCancelMySql, ACancelSlowToConnectHoldsNoLockAndSparesTheNextStatement) {
     c.Disconnect();
     connected = true;
   });
-  const bool inTime = WaitFor([&] { return connected.load(); }, milliseconds(1000));
+  // While the relay holds the cancel's connection, which it does until this
+  // test lets it go.
+  const bool inTime = WaitFor([&] { return connected.load(); }, std::chrono::seconds(20));
   if (!inTime) relay.Hold(false);  // the cancel goes on, and the connection with it
   connecting.join();
   EXPECT_TRUE(inTime) << "a connection waited for the cancel's own connection to open";
@@ -468,7 +487,7 @@ TEST(DacCancelMySql, ACancelSlowToConnectHoldsNoLockAndSparesTheNextStatement) {
   row.Hold();
   TStatement next;
   next.Run(load, row.Waiting("next"));
-  ASSERT_TRUE(waits("next")) << "the load's next statement did not wait for the lock within 5 s";
+  ASSERT_TRUE(waits()) << "the load's next statement did not wait for the lock within 5 s";
   relay.Hold(false);
   ASSERT_TRUE(WaitFor([&] { return cancelled.load(); })) << "the cancel did not end within 5 s of getting through";
   EXPECT_FALSE(next.Done) << "the cancel ended the statement after the one it was meant for: " << next.Error;

@@ -122,3 +122,50 @@ int64_t TDacTestDb::Count(const std::string& table) {
   q.Open();
   return q.Fields(0).AsLargeInt();
 }
+
+int64_t SessionIdOf(TDacConnection& connection) {
+  TDacQuery q(&connection);
+  q.SetSQL(connection.ProviderName() == "MySQL" ? "SELECT connection_id()" : "SELECT pg_backend_pid()");
+  q.Open();
+  return q.Fields(0).AsLargeInt();
+}
+
+namespace {
+// PostgreSQL: the sessions the holder blocks (waiter 0: any).
+bool PgBlocks(TDacConnection& watcher, int64_t holder, int64_t waiter) {
+  TDacQuery q(&watcher);
+  q.SetSQL("SELECT count(*) FROM pg_stat_activity WHERE " + IntToStr(holder) + " = ANY(pg_blocking_pids(pid))" +
+           (waiter ? " AND pid = " + IntToStr(waiter) : std::string()));
+  q.Open();
+  return q.Fields(0).AsLargeInt() > 0;
+}
+
+// MariaDB: whether a transaction InnoDB lists as waiting for a lock holds
+// the text in its entry (its session's "thread id N,", the table's name as
+// the lock names it). Its status is made afresh for each asking, unlike the
+// information_schema tables of InnoDB, whose cache is not renewed while
+// anyone reads it less than 0.1 s apart (as a test waiting for them does).
+bool InnoDbWaitHolds(TDacConnection& watcher, const std::string& text) {
+  TDacQuery q(&watcher);
+  q.SetSQL("SHOW ENGINE INNODB STATUS");
+  q.Open();
+  const std::string status = q.Fields(2).AsString();
+  for (size_t at = status.find("---TRANSACTION "); at != std::string::npos;) {
+    const size_t next = status.find("---TRANSACTION ", at + 1);
+    const std::string entry = status.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    if (entry.find("\nLOCK WAIT ") != std::string::npos && entry.find(text) != std::string::npos) return true;
+    at = next;
+  }
+  return false;
+}
+}  // namespace
+
+bool WaitsForLock(TDacConnection& watcher, int64_t waiter, int64_t holder) {
+  if (watcher.ProviderName() == "MySQL") return InnoDbWaitHolds(watcher, " thread id " + IntToStr(waiter) + ",");
+  return PgBlocks(watcher, holder, waiter);
+}
+
+bool LockWaitOnTable(TDacConnection& watcher, const std::string& table, int64_t holder) {
+  if (watcher.ProviderName() == "MySQL") return InnoDbWaitHolds(watcher, "`.`" + table + "` ");
+  return PgBlocks(watcher, holder, 0);
+}

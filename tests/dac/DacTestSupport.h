@@ -56,3 +56,17 @@ struct TDacTestDb {
   void DropTable(const std::string& name);
   int64_t Count(const std::string& table);
 };
+
+// The server's own number of the connection's session: the backend's
+// process id on PostgreSQL, the connection id on MariaDB.
+int64_t SessionIdOf(TDacConnection& connection);
+// Whether the server shows a statement waiting for a lock: the one sure sign
+// that it waits, rather than runs slowly on a busy machine. Asked through
+// watcher, a connection of its own to the same server. The session waiter
+// waits for a lock the session holder holds; MariaDB names no holder (InnoDB
+// lists the lock waited for): there the waiter waits for any lock.
+bool WaitsForLock(TDacConnection& watcher, int64_t waiter, int64_t holder);
+// Whether a session waits for a lock of the table: on PostgreSQL one that
+// the session holder holds (the locks it holds name the table), on MariaDB a
+// lock of a row or the whole of the table, as InnoDB lists it.
+bool LockWaitOnTable(TDacConnection& watcher, const std::string& table, int64_t holder);

@@ -5,14 +5,17 @@
 // rejected, or the work fails with the rows committed before it.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <thread>
 
+#include "app/Log.h"
 #include "app/SysUtils.h"
 #include "dac/DacQuery.h"
 #include "db/TestTableName.h"
 #include "db/WriteTestSupport.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -41,6 +44,100 @@ protected:
   std::unique_ptr<TDBTableStruct> Struct;
 };
 
+// Rows of id and name ("n" and the id) for the ids from to to.
+std::vector<TRow> NamedRows(int from, int to) {
+  std::vector<TRow> rows;
+  for (int i = from; i <= to; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i)});
+  return rows;
+}
+
+// A session of the test's own beside the load, on a connection of its own,
+// that meets the load in a deadlock the load loses. MariaDB undoes the
+// transaction of fewer rows: this one first writes many rows into a table
+// of its own. PostgreSQL undoes the session whose deadlock check, made once
+// deadlock_timeout after it began to wait, finds the circle: this session
+// waits for the load first, and checks long after the load does.
+class TOtherSession {
+public:
+  TOtherSession(TWriteDb& db, std::string side)
+      : FConnection(db.OtherConnection()), FSide(std::move(side)), Id(SessionIdOf(*FConnection)) {
+    if (!Mysql()) FConnection->ExecSQL("SET deadlock_timeout = '20s'");
+    // Whatever goes wrong, no wait of this session outlasts the test.
+    FConnection->ExecSQL(Mysql() ? "SET innodb_lock_wait_timeout = 60" : "SET lock_timeout = '60s'");
+  }
+  ~TOtherSession() {
+    if (FAsked.valid()) FAsked.wait();
+  }
+  // A transaction heavier than the load's (on MariaDB, of many rows in the
+  // table side) that takes what the statement takes.
+  void Take(const std::string& sql) {
+    FConnection->StartTransaction();
+    if (Mysql()) FConnection->ExecSQL("insert into " + FSide + " (id) select seq from seq_1_to_20000");
+    FConnection->ExecSQL(sql);
+  }
+  // The statement, on a thread of its own (it waits for the load); once it
+  // went through, the transaction commits.
+  void AskThenCommit(const std::string& sql) {
+    FAsked = std::async(std::launch::async, [this, sql]() -> std::string {
+      try {
+        FConnection->ExecSQL(sql);
+        FConnection->Commit();
+        return std::string();
+      } catch (const std::exception& e) {
+        try {
+          FConnection->Rollback();
+        } catch (const std::exception&) {
+        }
+        return e.what();
+      }
+    });
+  }
+  // How the statement asked for last ended: "" when it and the commit went
+  // through, else the error.
+  std::string Asked() {
+    if (!FAsked.valid()) return "nothing was asked";
+    if (FAsked.wait_for(std::chrono::seconds(90)) != std::future_status::ready)
+      return "the statement asked for did not end within 90 s";
+    return FAsked.get();
+  }
+
+private:
+  bool Mysql() const { return FConnection->ProviderName() == "MySQL"; }
+  std::unique_ptr<TDacConnection> FConnection;
+  std::string FSide;
+  std::future<std::string> FAsked;
+
+public:
+  const int64_t Id;
+};
+
+// Runs an action, once, in the thread that logs a line holding a text: the
+// load's own thread, at the point it logs that line.
+class TOnLogLine : public TLogAppender {
+public:
+  TOnLogLine(std::string part, std::function<void()> action) : FPart(std::move(part)), FAction(std::move(action)) {
+    TLog::GetGlobalLogger()->AddAppender(this);
+  }
+  void Append(const std::string& text) override {
+    if (Fired || text.find(FPart) == std::string::npos) return;
+    Fired = true;
+    FAction();
+  }
+  bool Fired = false;
+
+private:
+  std::string FPart;
+  std::function<void()> FAction;
+};
+
+// Waits, within a deadline, until the server shows the session waiter
+// waiting for a lock of holder; what is not seen is noted in missed.
+void AwaitLockWait(TDacConnection& watcher, int64_t waiter, int64_t holder, const std::string& what,
+                   std::vector<std::string>& missed) {
+  if (!WaitFor([&] { return WaitsForLock(watcher, waiter, holder); }, std::chrono::seconds(30)))
+    missed.push_back(what + " (not seen within 30 s)");
+}
+
 // A key checked at commit (the default of several web frameworks): the
 // commit of the block that holds the row naming no parent fails and undoes
 // the block. Its rows are written again alone; the bad one is rejected and
@@ -59,6 +156,10 @@ TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
   Db->Exec("insert into " + parent + " (id) values (1), (2)");
   constexpr int Rows = 2500;
   constexpr int Bad = 1500;
+  // A row given up for a text in its integer column, written in the same
+  // transaction as the bad row: it is no row of that transaction when its
+  // commit is refused and its rows are written again.
+  constexpr int GivenUp = 1200;
   // An Upsert into a table without a unique key on the key column writes
   // each row again as an update by key and, when it found no row, an insert.
   // A Replace goes row by row with binary columns.
@@ -83,7 +184,8 @@ TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
     if (update) Db->Exec("insert into " + Name + " (id, pid, name) values " + old);
     if (std::string(loadType) == "Replace") Db->Exec("insert into " + Name + " (id, pid, name) values (9999, 1, 'old')");
     std::vector<TRow> rows;
-    for (int i = 0; i < Rows; ++i) rows.push_back({IntToStr(i), i == Bad ? "999" : "2", "n" + IntToStr(i)});
+    for (int i = 0; i < Rows; ++i)
+      rows.push_back({IntToStr(i), i == Bad ? "999" : i == GivenUp ? "x" : "2", "n" + IntToStr(i)});
     auto writer = Writer(loadType);
     writer->SetWriteMode(c.Mode);
     TWriteResult r = WriteRows(*writer, rows);
@@ -98,17 +200,19 @@ TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
                 std::string(loadType) == "Replace" ? std::vector<std::string>{"9999|old"} : std::vector<std::string>{});
       continue;
     }
-    EXPECT_EQ(r.FailedRows, 1) << (r.Errors.empty() ? "" : r.Errors[0]);
+    // The row given up and the row the commit refused.
+    EXPECT_EQ(r.FailedRows, 2) << (r.Errors.empty() ? "" : r.Errors.back());
     EXPECT_EQ(r.BadRows, "\"1500\",\"999\",\"n1500\"\r\n");
     // Told by its place among the rows written, also when its transaction
     // was committed only after the flush (a Replace's batches).
-    EXPECT_EQ(r.Rejected, std::vector<int>{Bad});
+    EXPECT_EQ(r.Rejected, std::vector<int>{Bad - 1});
     EXPECT_FALSE(writer->TargetLost());
-    EXPECT_EQ(writer->GetCommittedRows(), Rows - 1);
-    EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = 2"), std::vector<std::string>{"2499"});
-    EXPECT_EQ(Db->Count(Name), update ? Rows : Rows - 1);
+    EXPECT_EQ(writer->GetCommittedRows(), Rows - 2);
+    EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = 2"), std::vector<std::string>{"2498"});
+    EXPECT_EQ(Db->Count(Name), update ? Rows : Rows - 2);
     if (update) {
-      EXPECT_EQ(Db->Rows("select name from " + Name + " where id = 1500"), std::vector<std::string>{"old"});
+      EXPECT_EQ(Db->Rows("select name from " + Name + " where id in (1200, 1500)"),
+                (std::vector<std::string>{"old", "old"}));
     }
   }
 }
@@ -131,16 +235,25 @@ TEST_P(DeferredCheckTest, RowsNamingALaterRowOfTheirTransactionAreNotRejected) {
       for (int i = 0; i < Rows; ++i) old += (old.empty() ? "" : ",") + std::string("(") + IntToStr(i) + ",null,'old')";
       Db->Exec("insert into " + Name + " (id, pid, name) values " + old);
     }
-    // Each even row names the odd row after it; row 1500 names none there is.
+    // Each even row names the odd row after it, and rows 10 and 11 name each
+    // other (neither goes in without the other), as do rows 1510 and 1511,
+    // of the same transaction as row 1500, which names none there is.
     std::vector<TRow> rows;
     for (int i = 0; i < Rows; ++i)
-      rows.push_back({IntToStr(i), i == 1500 ? "99999" : i % 2 ? "null" : IntToStr(i + 1), "n" + IntToStr(i)});
+      rows.push_back({IntToStr(i),
+                      i == 1500                ? "99999"
+                      : i == 11 || i == 1511   ? IntToStr(i - 1)
+                      : i % 2                  ? "null"
+                                               : IntToStr(i + 1),
+                      "n" + IntToStr(i)});
     auto writer = Writer(loadType);
     TWriteResult r = WriteRows(*writer, rows);
     EXPECT_EQ(r.FailedRows, 1) << (r.Errors.empty() ? "" : r.Errors[0]);
     EXPECT_EQ(r.BadRows, "\"1500\",\"99999\",\"n1500\"\r\n");
     EXPECT_EQ(writer->GetCommittedRows(), Rows - 1);
     EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = id + 1"), std::vector<std::string>{"1249"});
+    EXPECT_EQ(Db->Rows("select id, pid, name from " + Name + " where id in (10, 11, 1510, 1511) order by id"),
+              (std::vector<std::string>{"10|11|n10", "11|10|n11", "1510|1511|n1510", "1511|1510|n1511"}));
   }
 }
 
@@ -231,6 +344,93 @@ TEST_P(DeferredCheckTest, AReplaceRefusedAtItsEndRejectsOnlyItsBadRowOfAnEarlier
   }
 }
 
+// A Replace refused at its end is written again in one transaction. A
+// deadlock at that transaction's commit undoes it, and it is written again
+// once more: only the bad row is rejected and every other row is committed.
+// The deadlock: a check of the table's own, deferred to the commit (a
+// trigger sees to it that it stays deferred while the rows are written
+// again), waits first for a row a third session holds; meanwhile the other
+// session waits for a parent row the load's rows named; then the check asks
+// for a row the other session holds.
+TEST_P(DeferredCheckTest, AReplaceWrittenAgainAfterADeadlockAtItsCommitKeepsOnlyItsBadRowOut) {
+  if (GetParam().Name != "PostgreSQL") GTEST_SKIP() << "a check deferred to the commit that waits for a lock";
+  const std::string parent = Name + "_p", gates = Name + "_g";
+  for (const std::string& table : {parent, gates}) Db->DropTable(table);
+  TDropTable dropParent{*Db, parent}, dropGates{*Db, gates};
+  struct TDropFunctions {
+    TWriteDb& Db;
+    std::string Name;
+    ~TDropFunctions() {
+      for (const char* f : {"_check", "_defer"}) {
+        try {
+          Db.Exec("drop function if exists " + Name + f + "() cascade");
+        } catch (const std::exception&) {
+        }
+      }
+    }
+  } dropFunctions{*Db, Name};
+  Db->Exec("create table " + parent + " (id integer primary key)");
+  Db->Exec("insert into " + parent + " (id) values (1), (2)");
+  Db->Exec("create table " + gates + " (id integer primary key)");
+  Db->Exec("insert into " + gates + " (id) values (1), (2)");
+  constexpr int Rows = 20;
+  constexpr int Bad = 3;
+  // Once the rows hold no bad one (written again, the bad row rejected at
+  // once), the check of the last row locks the gate rows 1 and 2.
+  Db->Exec("create function " + Name + "_check() returns trigger as $$ begin if new.id = " + IntToStr(Rows - 1) +
+           " and not exists (select 1 from " + Name + " where pid = 999) then perform 1 from " + gates +
+           " where id = 1 for update; perform 1 from " + gates +
+           " where id = 2 for update; end if; return null; end $$ language plpgsql");
+  Db->Exec("create function " + Name + "_defer() returns trigger as $$ begin set constraints " + Name +
+           "_check deferred; return new; end $$ language plpgsql");
+  for (const char* mode : {"batch_operate", "one_by_one"}) {
+    SCOPED_TRACE(mode);
+    Db->DropTable(Name);
+    Db->Exec("create table " + Name + " (id integer primary key, pid integer references " + parent +
+             "(id) deferrable initially deferred, name varchar(20))");
+    Db->Exec("create constraint trigger " + Name + "_check after insert on " + Name +
+             " deferrable initially deferred for each row execute function " + Name + "_check()");
+    Db->Exec("create trigger " + Name + "_defer before insert on " + Name + " for each row execute function " + Name +
+             "_defer()");
+    Db->Exec("insert into " + Name + " (id, pid, name) values (9999, 1, 'old')");
+    std::vector<TRow> rows;
+    for (int i = 0; i < Rows; ++i) rows.push_back({IntToStr(i), i == Bad ? "999" : "2", "n" + IntToStr(i)});
+    const int64_t load = SessionIdOf(Db->Connection());
+    auto writer = Writer("Replace");
+    writer->SetWriteMode(mode);
+    TRowFeeder feeder(*writer);
+    feeder.Write(rows);
+    auto gate = Db->OtherConnection();
+    const int64_t gateId = SessionIdOf(*gate);
+    gate->StartTransaction();
+    gate->ExecSQL("select id from " + gates + " where id = 1 for update");
+    TOtherSession other(*Db, "");
+    other.Take("select id from " + gates + " where id = 2 for update");
+    std::vector<std::string> missed;
+    std::thread arranger([&] {
+      try {
+        auto watcher = Db->OtherConnection();
+        AwaitLockWait(*watcher, load, gateId, "the commit of the rows written again waiting at the gate", missed);
+        other.AskThenCommit("select id from " + parent + " where id = 2 for update");
+        AwaitLockWait(*watcher, other.Id, load, "the other session waiting for the load's parent row", missed);
+      } catch (const std::exception& e) {
+        missed.push_back(e.what());
+      }
+      gate->Rollback();
+    });
+    TWriteResult r = feeder.End();
+    arranger.join();
+    EXPECT_EQ(missed, std::vector<std::string>{});
+    EXPECT_EQ(other.Asked(), "") << "the other session was undone";
+    EXPECT_EQ(r.FailedRows, 1) << (r.Errors.empty() ? "" : r.Errors[0]);
+    EXPECT_EQ(r.BadRows, "\"3\",\"999\",\"n3\"\r\n");
+    EXPECT_FALSE(writer->TargetLost());
+    EXPECT_EQ(writer->GetCommittedRows(), Rows - 1);
+    EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = 2"), std::vector<std::string>{IntToStr(Rows - 1)});
+    EXPECT_EQ(Db->Count(Name), Rows - 1);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, DeferredCheckTest,
                          ::testing::ValuesIn(Targets({"SQLite", "PostgreSQL", "OdbcPostgreSQL"})),
                          [](const auto& info) { return info.param.Name; });
@@ -275,28 +475,87 @@ TEST_P(SqliteReaderTest, ACommitRefusedForAReaderFailsTheWorkAndLeavesNothingOpe
 INSTANTIATE_TEST_SUITE_P(Targets, SqliteReaderTest, ::testing::ValuesIn(Targets({"SQLite"})),
                          [](const auto& info) { return info.param.Name; });
 
+// A statement error that ends the whole transaction (a key declared ON
+// CONFLICT ROLLBACK, a trigger's RAISE(ROLLBACK)) is no row's own failure:
+// the rows written before it in the transaction are gone with it. The work
+// fails, row by row and in batches alike; no row after it is written, and
+// the rows counted as committed are those the table holds.
+using StatementRollbackTest = TransactionFailureTest;
+
+TEST_P(StatementRollbackTest, AStatementErrorThatUndoesTheTransactionFailsTheWork) {
+  constexpr int Rows = 2500;
+  constexpr int Bad = 1500;
+  struct Case {
+    const char* What;
+    const char* Key;      // after the id column
+    const char* Trigger;  // made after the table ("": none)
+    const char* BadRow;   // the values of row Bad
+  };
+  const Case cases[] = {
+      {"a key on conflict rollback", " primary key on conflict rollback", "", "1|dup"},
+      {"a trigger raising rollback", " primary key",
+       "create trigger %s_t before insert on %s when new.name = 'bad' begin select raise(rollback, 'refused'); end",
+       "1500|bad"},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"one_by_one", "batch_operate"}) {
+      SCOPED_TRACE(std::string(c.What) + " " + mode);
+      Db->DropTable(Name);
+      Db->Exec("create table " + Name + " (id integer" + c.Key + ", name varchar(20))");
+      if (*c.Trigger) Db->Exec(Format(c.Trigger, Name, Name));
+      std::vector<TRow> rows = NamedRows(1, Rows);
+      const std::vector<std::string> bad = SplitString(c.BadRow, "|");
+      rows[Bad - 1] = {bad[0], bad[1]};
+      auto writer = Writer("Append");
+      writer->SetWriteMode(mode);
+      TWriteResult r = WriteRows(*writer, rows);
+      EXPECT_FALSE(r.Errors.empty());
+      EXPECT_TRUE(writer->TargetLost());
+      EXPECT_EQ(writer->GetCommittedRows(), Db->Count(Name));
+      EXPECT_LT(Db->Count(Name), Bad - 1) << "the rows of the undone transaction are gone";
+      EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where id >= " + IntToStr(Bad)),
+                std::vector<std::string>{"0"});
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, StatementRollbackTest, ::testing::ValuesIn(Targets({"SQLite"})),
+                         [](const auto& info) { return info.param.Name; });
+
 // Two sessions lock the same rows in opposite orders: the server undoes the
 // load's open transaction (MariaDB rolls back the whole transaction of the
 // victim; PostgreSQL fails the statement). The load writes the undone rows
-// again once the other session is through: none is lost, and only rows
-// that then fail by themselves are rejected.
+// again once the other session is through: none is lost, and only rows that
+// then fail by themselves are rejected. A second deadlock met while the rows
+// are written again is met the same way, and the rows after them go into a
+// transaction of their own again. Each step waits for the server to show the
+// lock wait it needs, and the load is always the session undone.
 using DeadlockTest = TransactionFailureTest;
 
 TEST_P(DeadlockTest, ALoadChosenAsADeadlockVictimWritesItsRowsAgain) {
-  const bool mysql = GetParam().Name == "MySQL";
   const std::string side = Name + "_w";
   TDropTable dropSide{*Db, side};
   // Upsert (row by row) meets rows the other session updates; Append meets
-  // keys the other session inserts, which it then keeps, in its second
-  // batch (the first, written in the same transaction, is undone with it).
+  // keys the other session inserts, which it then keeps, in its third
+  // batch (the batches before, written in the same transaction, are undone
+  // with it).
   struct Case {
     const char* LoadType;
-    const char* Other;  // the other session's statement for a key
+    const char* Other;  // a statement that takes the key %d
+    int Rows;
+    int First, Second;  // the load holds the first key, the other session the second
+    int Held;           // once these rows are written the load holds the first key (its batch completed)
+    int Replayed;       // the last row written again
+    // While the rows are written again they wait at this key, held by a
+    // third session, so that the other session can wait for the key before
+    // it; it holds the key after. No commit of the rows falls between them.
+    int Gate;
+    int Past;  // rows written before those after the replay are looked for from another session
     int Rejected;
   };
   const Case cases[] = {
-      {"Upsert", "update %s set name = 'other' where id = %d", 0},
-      {"Append", "insert into %s (id, name) values (%d, 'other')", 2},
+      {"Upsert", "update %s set name = 'other' where id = %d", 40, 5, 20, 5, 20, 10, 25, 0},
+      {"Append", "insert into %s (id, name) values (%d, 'other')", 6000, 990, 2990, 2000, 3000, 1026, 5000, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.LoadType);
@@ -305,80 +564,84 @@ TEST_P(DeadlockTest, ALoadChosenAsADeadlockVictimWritesItsRowsAgain) {
     Db->DropTable(side);
     Db->Exec("create table " + Name + " (id integer primary key, name varchar(20))");
     Db->Exec("create table " + side + " (id integer)");
-    const int count = upsert ? 40 : 1040;
-    const int first = count - 30, second = count - 10;  // keys the sessions meet at
-    std::string values;
-    for (int i = 1; i <= count; ++i) values += (values.empty() ? "" : ",") + std::string("(") + IntToStr(i) + ",'old')";
-    if (upsert) Db->Exec("insert into " + Name + " (id, name) values " + values);
-    auto otherSql = [&](int id) { return Format(c.Other, Name, id); };
-
-    // The other session: a transaction heavier than the load's rows (the
-    // victim MariaDB picks is the lighter one) takes the second key; once
-    // the load waits for it, it asks for the first, which the load holds.
-    auto other = Db->OtherConnection();
-    other->StartTransaction();
-    other->ExecSQL(mysql ? "insert into " + side + " (id) select seq from seq_1_to_5000"
-                         : "insert into " + side + " (id) select g from generate_series(1, 5000) as g");
-    other->ExecSQL(otherSql(second));
-    // The server's own count of deadlocks shows that one happened.
-    auto deadlocks = [&]() -> int64_t {
-      TDacQuery q(&Db->Connection());
-      q.SetSQL("SHOW GLOBAL STATUS LIKE 'Innodb_deadlocks'");
-      q.Open();
-      return q.Fields(1).AsLargeInt();
-    };
-    const int64_t deadlocksBefore = mysql ? deadlocks() : 0;
-    std::atomic<bool> loadWaited{false};
-    std::string otherError;
-    std::thread session([&] {
-      try {
-        // MariaDB lists the wait of a prepared statement in no lock table:
-        // the load's statement is seen executing twice in a row, 100 ms
-        // apart, where one row takes well under a millisecond.
-        auto watcher = Db->OtherConnection();
-        TDacQuery q(watcher.get());
-        q.SetSQL(mysql ? "select count(*) from information_schema.PROCESSLIST where command = 'Execute' and info "
-                         "like '%" + Name + "%'"
-                       : "select count(*) from pg_stat_activity where wait_event_type = 'Lock' and query like '%" +
-                             Name + "%'");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        int seen = 0;
-        while (std::chrono::steady_clock::now() < deadline && !loadWaited) {
-          q.Open();
-          seen = q.Fields(0).AsLargeInt() > 0 ? seen + 1 : 0;
-          q.Close();
-          loadWaited = seen >= (mysql ? 2 : 1);
-          if (!loadWaited) std::this_thread::sleep_for(std::chrono::milliseconds(mysql ? 100 : 20));
-        }
-        if (loadWaited) other->ExecSQL(otherSql(first));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        other->Commit();
-      } catch (const std::exception& e) {
-        otherError = e.what();
-        try {
-          other->Rollback();
-        } catch (const std::exception&) {
-        }
-      }
-    });
-    std::vector<TRow> rows;
-    for (int i = 1; i <= count; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i)});
-    auto writer = Writer(c.LoadType);
-    TWriteResult r = WriteRows(*writer, rows);
-    session.join();
-    ASSERT_TRUE(loadWaited) << "the load did not wait for the other session's lock within 5 seconds " << otherError;
-    EXPECT_EQ(otherError, "") << "the other session was not the one undone";
-    if (mysql) {
-      EXPECT_GT(deadlocks(), deadlocksBefore);
+    if (upsert) {
+      std::string values;
+      for (int i = 1; i <= c.Rows; ++i) values += (values.empty() ? "" : ",") + std::string("(") + IntToStr(i) + ",'old')";
+      Db->Exec("insert into " + Name + " (id, name) values " + values);
     }
+    auto key = [&](int id) { return Format(c.Other, Name, id); };
+    const int64_t load = SessionIdOf(Db->Connection());
+    auto watcher = Db->OtherConnection();
+    TOtherSession other(*Db, side);
+    auto gate = Db->OtherConnection();
+    const int64_t gateId = SessionIdOf(*gate);
+    std::vector<std::string> missed;   // steps not seen as arranged (the main thread's)
+    std::vector<std::string> missed2;  // the same of the second deadlock
+    std::string firstAsked = "(the rows were not written again)", secondAsked = "(no second deadlock was arranged)";
+    std::thread arranger;
+    // The second deadlock, once the load says it writes the rows again: a
+    // third session holds the gate; the other session takes the key after
+    // it and, once the rows wait at the gate, asks for the key before it.
+    TOnLogLine again("written again", [&] {
+      firstAsked = other.Asked();
+      try {
+        gate->StartTransaction();
+        gate->ExecSQL(key(c.Gate));
+        other.Take(key(c.Gate + 1));
+      } catch (const std::exception& e) {
+        missed2.push_back(std::string("the second deadlock could not be arranged: ") + e.what());
+        if (gate->InTransaction()) gate->Rollback();
+        return;
+      }
+      arranger = std::thread([&] {
+        try {
+          auto watcher2 = Db->OtherConnection();
+          AwaitLockWait(*watcher2, load, gateId, "the rows written again waiting at the gate", missed2);
+          other.AskThenCommit(key(c.Gate - 1));
+          AwaitLockWait(*watcher2, other.Id, load, "the other session waiting for the rows written again", missed2);
+        } catch (const std::exception& e) {
+          missed2.push_back(e.what());
+        }
+        gate->Rollback();
+      });
+    });
+
+    other.Take(key(c.Second));
+    auto writer = Writer(c.LoadType);
+    TRowFeeder feeder(*writer);
+    feeder.Write(NamedRows(1, c.Held));
+    other.AskThenCommit(key(c.First));
+    AwaitLockWait(*watcher, other.Id, load, "the other session waiting for the load's first key", missed);
+    feeder.Write(NamedRows(c.Held + 1, c.Past));
+    if (arranger.joinable()) {
+      arranger.join();
+      secondAsked = other.Asked();
+    }
+    // The rows after those written again are in a transaction of their own:
+    // another session does not see them before the writer commits.
+    TDacQuery q(watcher.get());
+    q.SetSQL("select count(*) from " + Name + " where id > " + IntToStr(c.Replayed) + " and name = concat('n', id)");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsLargeInt(), 0) << "rows after the replay were committed before the writer's commit";
+    q.Close();
+    feeder.Write(NamedRows(c.Past + 1, c.Rows));
+    TWriteResult r = feeder.End();
+    again.DetachFromLoggers();
+
+    EXPECT_EQ(missed, std::vector<std::string>{});
+    EXPECT_EQ(missed2, std::vector<std::string>{});
+    EXPECT_TRUE(again.Fired) << "the load did not write its rows again";
+    EXPECT_EQ(firstAsked, "") << "the other session was undone in the first deadlock";
+    EXPECT_EQ(secondAsked, "") << "the other session was undone in the second deadlock";
     EXPECT_EQ(r.FailedRows, c.Rejected) << (r.Errors.empty() ? "" : r.Errors[0]);
-    EXPECT_EQ(writer->GetCommittedRows(), count - c.Rejected);
+    EXPECT_EQ(writer->GetCommittedRows(), c.Rows - c.Rejected);
     EXPECT_FALSE(writer->TargetLost());
     const std::vector<std::string> others =
         upsert ? std::vector<std::string>{}
-               : std::vector<std::string>{IntToStr(first) + "|other", IntToStr(second) + "|other"};
+               : std::vector<std::string>{IntToStr(c.First) + "|other", IntToStr(c.Gate - 1) + "|other",
+                                          IntToStr(c.Gate + 1) + "|other", IntToStr(c.Second) + "|other"};
     EXPECT_EQ(Db->Rows("select id, name from " + Name + " where name <> concat('n', id) order by id"), others);
-    EXPECT_EQ(Db->Count(Name), count);
+    EXPECT_EQ(Db->Count(Name), c.Rows);
   }
 }
 

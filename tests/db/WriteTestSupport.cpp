@@ -67,61 +67,67 @@ std::unique_ptr<TDacConnection> TWriteDb::OtherConnection() {
   return c;
 }
 
-TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows) {
-  TWriteResult result;
-  // Rows given to Write, and those of them before the last flush: the
-  // writer numbers its rejected rows from the last flush.
-  int posted = 0;
-  int flushed = 0;
-  auto failed = [&](const std::exception& e) {
-    result.Errors.push_back(e.what());
-    // A row-by-row writer hands over rows too when a commit failed.
-    if (writer.IsBatchMode() || writer.GetErrorCount() > 0) {
-      result.FailedRows += writer.GetErrorCount();
-      result.BadRows += writer.GetBadRowsText();
-      result.ErrorText = writer.GetErrorText();
-      for (const TRejectedRow& row : writer.GetRejectedRows()) result.Rejected.push_back(flushed + row.RowNumber);
-    } else {
-      ++result.FailedRows;
-    }
-  };
-  writer.BeforeWork();
+TRowFeeder::TRowFeeder(TDacDBWriter& writer) : FWriter(writer) { FWriter.BeforeWork(); }
+
+void TRowFeeder::Failed(const std::exception& e) {
+  FResult.Errors.push_back(e.what());
+  // A row-by-row writer hands over rows too when a commit failed.
+  if (FWriter.IsBatchMode() || FWriter.GetErrorCount() > 0) {
+    FResult.FailedRows += FWriter.GetErrorCount();
+    FResult.BadRows += FWriter.GetBadRowsText();
+    FResult.ErrorText = FWriter.GetErrorText();
+    for (const TRejectedRow& row : FWriter.GetRejectedRows()) FResult.Rejected.push_back(FFlushed + row.RowNumber);
+  } else {
+    ++FResult.FailedRows;
+  }
+}
+
+void TRowFeeder::Write(const std::vector<TRow>& rows) {
   for (const auto& row : rows) {
-    writer.BeginRow();
+    FWriter.BeginRow();
     bool abandoned = false;
     for (size_t c = 0; c < row.size() && !abandoned; ++c) {
       try {
-        writer.SetValue(static_cast<int>(c), row[c]);
+        FWriter.SetValue(static_cast<int>(c), row[c]);
       } catch (const std::exception& e) {
-        result.Errors.push_back(e.what());
-        ++result.FailedRows;
+        FResult.Errors.push_back(e.what());
+        ++FResult.FailedRows;
         abandoned = true;
       }
     }
     if (abandoned) continue;
-    ++posted;
+    ++FPosted;
     try {
-      writer.Write();
+      FWriter.Write();
     } catch (const std::exception& e) {
-      failed(e);
+      Failed(e);
     }
   }
-  if (writer.IsBatchMode()) {
+}
+
+TWriteResult TRowFeeder::End() {
+  if (FWriter.IsBatchMode()) {
     try {
-      writer.FlushBatch();
+      FWriter.FlushBatch();
     } catch (const std::exception& e) {
-      failed(e);
+      Failed(e);
     }
-    flushed = posted;
+    FFlushed = FPosted;
   }
   // The end of the work commits what the flush left open (a Replace's one
   // transaction): its rejected rows are reported as the converter does.
   try {
-    writer.AfterWork();
+    FWriter.AfterWork();
   } catch (const std::exception& e) {
-    failed(e);
+    Failed(e);
   }
-  return result;
+  return FResult;
+}
+
+TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows) {
+  TRowFeeder feeder(writer);
+  feeder.Write(rows);
+  return feeder.End();
 }
 
 void WriteGoodRows(TDacDBWriter& writer, const std::vector<TRow>& rows) {

@@ -65,7 +65,23 @@ struct TWriteResult {
 // Drives the writer as the converter does: BeforeWork, per row BeginRow,
 // SetValue per column and Write, FlushBatch in batch mode, AfterWork.
 // SetValue failures abandon the row, as the converter does; failures of
-// Write, FlushBatch and AfterWork are collected.
+// Write, FlushBatch and AfterWork are collected. A test that acts between
+// rows gives them a part at a time.
+class TRowFeeder {
+public:
+  explicit TRowFeeder(TDacDBWriter& writer);  // BeforeWork
+  void Write(const std::vector<TRow>& rows);
+  TWriteResult End();  // the flush and AfterWork
+
+private:
+  void Failed(const std::exception& e);
+  TDacDBWriter& FWriter;
+  TWriteResult FResult;
+  // Rows given to Write, and those of them before the last flush: the
+  // writer numbers its rejected rows from the last flush.
+  int FPosted = 0;
+  int FFlushed = 0;
+};
 TWriteResult WriteRows(TDacDBWriter& writer, const std::vector<TRow>& rows);
 // BeforeWork, the rows (none may fail) and FlushBatch; the work stays open.
 void WriteGoodRows(TDacDBWriter& writer, const std::vector<TRow>& rows);

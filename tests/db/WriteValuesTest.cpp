@@ -349,22 +349,26 @@ TEST_P(WriteValuesTest, UpsertKeepsTheColumnsItDoesNotWrite) {
 
 // Upsert finds the row by the session's key whatever keys the table has: a
 // unique key on the key column, none at all, an index that allows
-// duplicates, or a primary key the key column is only part of. It updates
-// the row that is there and inserts the one that is not, as on every kind.
+// duplicates, a primary key the key column is only part of, or one checked
+// only at commit (PostgreSQL: no key an upsert can name). It updates the row
+// that is there and inserts the one that is not, as on every kind.
 TEST_P(WriteValuesTest, UpsertUpdatesByTheKeyWhateverKeysTheTableHas) {
   const TDacTarget& t = GetParam();
   struct TCase {
     const char* what;
     std::string keys;   // table constraints after the columns
     std::string index;  // made after the table
+    const char* only = nullptr;  // the one kind that has such a key
   };
   const TCase cases[] = {
       {"a unique key on the key column", ", unique (code)", ""},
       {"no key at all", "", ""},
       {"an index that allows duplicates", "", "create index " + Name + "_code on " + Name + " (code)"},
       {"a primary key of two columns", ", primary key (id, code)", ""},
+      {"a deferrable primary key on the key column", ", primary key (code) deferrable", "", "PostgreSQL"},
   };
   for (const TCase& c : cases) {
+    if (c.only && t.Name != c.only) continue;
     SCOPED_TRACE(c.what);
     Db->DropTable(Name);
     Db->Exec("create table " + Name + " (id integer not null, code " + t.VarChar + " not null, name " + t.VarChar +
@@ -427,25 +431,14 @@ TEST_P(WriteValuesTest, UpsertWaitsForARowAnotherLoadAddsAndThenUpdatesIt) {
   if (t.Name == "SQLite") GTEST_SKIP() << "SQLite writes one transaction at a time";
   Db->Exec("create table " + Name + " (code " + t.VarChar + " not null primary key, name " + t.VarChar + ")");
   std::unique_ptr<TDacConnection> other = Db->OtherConnection();
+  const int64_t otherId = SessionIdOf(*other), loadId = SessionIdOf(Db->Connection());
   other->StartTransaction();
   other->ExecSQL("insert into " + Name + " values ('B', 'other load')");
   auto writer = TableWriter(*Db, Struct, Name, "Upsert");
   Struct->FieldNames = {"code", "name"};
   Struct->Key = "code";
   auto load = std::async(std::launch::async, [&] { return WriteRows(*writer, {{"A", "one"}, {"B", "two"}}); });
-  const std::string waiting =
-      t.Name == "PostgreSQL"
-          ? "select count(*) from pg_stat_activity where wait_event_type = 'Lock' and datname = current_database()"
-          : "select count(*) from information_schema.PROCESSLIST where ID <> connection_id() and DB = database() "
-            "and COMMAND in ('Query', 'Execute') and TIME_MS > 100";
-  TDacQuery q(other.get());
-  q.SetSQL(waiting);
-  bool waited = WaitFor([&] {
-    q.Open();
-    bool locked = q.Fields(0).AsLargeInt() > 0;
-    q.Close();
-    return locked;
-  });
+  const bool waited = WaitFor([&] { return WaitsForLock(*other, loadId, otherId); }, std::chrono::seconds(30));
   EXPECT_TRUE(waited) << "the upsert of key B did not wait for the other load's row";
   other->Commit();
   ASSERT_EQ(load.wait_for(WaitDeadline), std::future_status::ready)
@@ -508,11 +501,12 @@ TEST_P(WriteValuesTest, DateTextsAreReadOneWayOrRefusedOnEveryTargetAndPath) {
                                              {"45352", nullptr}};
   const TLocaleCase locales[] = {
       {"C", {{"01/03/24", nullptr}, {"31/12/24", nullptr}, {"05/06/07", nullptr}, {"24/03/01", nullptr},
-             {"01.03.2024", nullptr}}},
+             {"05-06-07", nullptr}, {"24-03-01", nullptr}, {"05.06.07", nullptr}, {"01.03.2024", nullptr}}},
       {"en_US", {{"01/03/24", "2024-01-03"}, {"3/1/2024", "2024-03-01"}, {"31/12/24", nullptr},
                  {"01.03.2024", nullptr}}},
       {"en_GB", {{"01/03/24", "2024-03-01"}, {"31/12/24", "2024-12-31"}, {"12/31/24", nullptr}}},
-      {"de_DE", {{"01.03.2024", "2024-03-01"}, {"1. März 2024", "2024-03-01"}, {"01/03/24", nullptr}}},
+      {"de_DE", {{"01.03.2024", "2024-03-01"}, {"1. März 2024", "2024-03-01"}, {"5.3.7", "2007-03-05"},
+                 {"01/03/24", nullptr}}},
   };
   Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, d " + t.Date + ")");
   for (const TLocaleCase& l : locales) {

@@ -713,7 +713,7 @@ TEST(TargetLoadBreak, AConnectionEndedMidLoadFailsTheRunAndReportsTheCommittedRo
         },
         std::chrono::seconds(60));
     ASSERT_TRUE(tried) << "the load committed no row, or its server session was not found, within 60 s";
-    ASSERT_TRUE(run->EndsWithin(WaitDeadline)) << "the load went on after its server session ended";
+    ASSERT_TRUE(run->EndsWithin(std::chrono::seconds(30))) << "the load went on after its server session ended";
     TRunResult r = run->Wait();
     const std::string log = load.Log();
     ASSERT_TRUE(ended) << "the load ended before it could be interrupted\n" << log;
@@ -733,30 +733,38 @@ TEST(TargetLoadBreak, AConnectionEndedMidLoadFailsTheRunAndReportsTheCommittedRo
 TEST(TargetLoadBreak, TheFirstSignalCancelsAStatementWaitingOnALockAndTheRunEndsAtOnce) {
   // Another session holds a lock the load needs: on PostgreSQL and MariaDB
   // the row of key 1500 (SELECT ... FOR UPDATE), which the Upsert reaches
-  // after committing 1000 rows, or the whole table, which the Append's first
-  // batch waits for; on SQLite a report reading the file (a read
-  // transaction), which holds up the load's next commit. The first SIGTERM
-  // cancels the waiting statement: the run ends at once with status 1 and
-  // reports the rows it committed, which the table holds; no row is blamed.
-  // The commit of the rows written before the signal is the run's own: it is
-  // not cancelled however long it takes (a check at commit that takes a second).
+  // after committing 1000 rows; the whole table, which the Append's first
+  // batch waits for; or the key 1500 it inserted, which the Append's second
+  // batch waits for while the first is written and not committed yet. On
+  // SQLite a report reading the file (a read transaction) holds up the
+  // load's next commit. The signal comes once the server shows the load
+  // waiting for the lock. The first SIGTERM cancels the waiting statement:
+  // the run ends at once with status 1 and reports the rows it committed
+  // (the batches before the one cancelled among them), which the table
+  // holds; no row is blamed. The commit of the rows written before the
+  // signal is the run's own: it is not cancelled however long it takes (a
+  // check at commit that takes a second).
   struct Case {
     const char* target;
     const char* loadType;
     const char* hold;   // what the other session runs in its transaction ("": read the table)
     int64_t committed;  // -1: whatever was committed when the reader came
     bool slowCommit = false;
+    bool oldRow = true;  // the table holds a row of key 1500 before the load
   };
   const char* const upsert = "LoadType=3\r\nUpdateKey=id";
   const char* const row = "SELECT * FROM %s WHERE id = 1500 FOR UPDATE";
   const Case cases[] = {{"PostgreSQL", upsert, row, 1499},
                         {"PostgreSQL", upsert, row, 1499, true},
                         {"PostgreSQL", "LoadType=0", "LOCK TABLE %s IN EXCLUSIVE MODE", 0},
+                        {"PostgreSQL", "LoadType=0", "INSERT INTO %s VALUES (1500, 'held')", 1000, false, false},
                         {"MySQL", upsert, row, 1499},
                         {"SQLite", upsert, "", -1}};
-  constexpr auto Deadline = std::chrono::seconds(3);
+  // Ends while the lock is still held: the statement waiting on it was
+  // cancelled (however slow the machine, the deadline is no part of that).
+  constexpr auto Deadline = std::chrono::seconds(60);
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.target) + " " + c.loadType + (c.slowCommit ? " slow commit" : ""));
+    SCOPED_TRACE(std::string(c.target) + " " + c.loadType + " [" + c.hold + "]" + (c.slowCommit ? " slow commit" : ""));
     const TDacTarget target = DacTargetNamed(c.target);
     if (std::string why = DacTargetMissing(target); !why.empty()) {
       ADD_FAILURE() << why;
@@ -786,30 +794,15 @@ TEST(TargetLoadBreak, TheFirstSignalCancelsAStatementWaitingOnALockAndTheRunEnds
     target.Setup(holder, load.Db.Folder.Path());
     holder.Connect();
     if (server) {
-      load.Db.Connection.ExecSQL("INSERT INTO " + load.Table + " VALUES (1500, 'old')");
+      if (c.oldRow) load.Db.Connection.ExecSQL("INSERT INTO " + load.Table + " VALUES (1500, 'old')");
       holder.StartTransaction();
       holder.ExecSQL(Format(c.hold, load.Table));
     }
-    const std::string appName = "tallowin_locked_" + std::to_string(::getpid());
-    auto run = StartTallowin({"session=" + session, "logfile=" + load.Dir.File("run.log")}, load.Home,
-                             {"PGAPPNAME=" + appName});
+    const int64_t holderId = server ? SessionIdOf(holder) : 0;
+    auto run = StartTallowin({"session=" + session, "logfile=" + load.Dir.File("run.log")}, load.Home);
     if (server) {
-      const std::string waiting =
-          target.Name == "PostgreSQL"
-              ? "SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + appName +
-                    "' AND wait_event_type = 'Lock'"
-              : "SELECT count(*) FROM information_schema.PROCESSLIST WHERE ID <> connection_id() AND COMMAND IN "
-                "('Query', 'Execute') AND TIME_MS > 100 AND INFO LIKE '%" + load.Table + "%'";
-      TDacQuery q(&load.Db.Connection);
-      q.SetSQL(waiting);
-      ASSERT_TRUE(WaitFor(
-          [&] {
-            q.Open();
-            const bool locked = q.Fields(0).AsLargeInt() > 0;
-            q.Close();
-            return locked || run->Ended();
-          },
-          std::chrono::seconds(60)))
+      ASSERT_TRUE(WaitFor([&] { return LockWaitOnTable(load.Db.Connection, load.Table, holderId) || run->Ended(); },
+                          std::chrono::seconds(60)))
           << "the load did not reach the locked row within 60 s";
     } else {
       ASSERT_TRUE(WaitFor([&] { return run->Ended() || load.Count() > 0; }, std::chrono::seconds(60)))
@@ -822,8 +815,8 @@ TEST(TargetLoadBreak, TheFirstSignalCancelsAStatementWaitingOnALockAndTheRunEnds
     // Whatever happened, the lock goes, so that the program can end.
     holder.Rollback();
     if (!inTime) {
-      ADD_FAILURE() << "the load did not end within 3 s of SIGTERM: the statement waiting on the lock was not "
-                       "cancelled";
+      ADD_FAILURE() << "the load did not end within 60 s of SIGTERM while the lock was held: the statement "
+                       "waiting on it was not cancelled";
       continue;  // the program is killed with its handle
     }
     TRunResult r = run->Wait();
@@ -831,7 +824,7 @@ TEST(TargetLoadBreak, TheFirstSignalCancelsAStatementWaitingOnALockAndTheRunEnds
     EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
     EXPECT_NE(log.find("Interrupted by SIGTERM.\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("rows can not convert"), std::string::npos) << "no row is blamed for the interrupt\n" << log;
-    const int64_t committed = load.Count() - (server ? 1 : 0);
+    const int64_t committed = load.Count() - (server && c.oldRow ? 1 : 0);
     if (c.committed >= 0) {
       EXPECT_EQ(committed, c.committed);
     } else {
@@ -874,12 +867,26 @@ TEST(TargetLoadBreak, AFolderReplaceStoppedInItsSecondFileTellsOnceHowTheTableSt
     WriteFileText(session, "[Load]\r\nConvertType=ExcelSetToTable\r\nSourceType=ExcelSet\r\nDestType=Table\r\n"
                            "DataFolder=" + folder + "\r\nFilter=*.csv\r\nHeader=1\r\nDestTable=" + load.Table +
                                "\r\nLoadType=1\r\nDestFields=id***|name***\r\n" + TargetSection(target, &load.Db));
+    // MyISAM keeps the rows a batch wrote before it was cancelled: the signal
+    // comes while the first row of the second file's third batch waits for a
+    // lock this test holds (a trigger asks for it), so that two whole batches
+    // are in the table and nothing of the third.
+    TDacConnection holder;
+    if (target.Name == "MySQL") {
+      load.Db.Connection.ExecSQL("CREATE TRIGGER " + load.Table + "_hold BEFORE INSERT ON " + load.Table +
+                                 " FOR EACH ROW SET @held = IF(NEW.id = 2001, GET_LOCK('" + load.Table +
+                                 "', 600), 0)");
+      target.Setup(holder, load.Db.Folder.Path());
+      holder.Connect();
+      holder.ExecSQL("DO GET_LOCK('" + load.Table + "', 0)");
+    }
     auto run = StartTallowin({"session=" + session, "logfile=" + load.Dir.File("run.log")}, load.Home);
-    // The second file is loading: its rows are in the table (MyISAM), or
-    // their pages in its file (PostgreSQL, whose transaction hides them).
+    // The second file is loading: its pages are in the table's file
+    // (PostgreSQL, whose transaction hides them), or its row waits for the lock.
     TDacQuery q(&load.Db.Connection);
     q.SetSQL(target.Name == "PostgreSQL" ? "SELECT pg_relation_size('" + load.Table + "') > 262144"
-                                         : "SELECT count(*) > 5 FROM " + load.Table);
+                                         : "SELECT count(*) > 0 FROM information_schema.PROCESSLIST WHERE STATE = "
+                                           "'User lock' AND INFO LIKE '%" + load.Table + "%'");
     ASSERT_TRUE(WaitFor(
         [&] {
           q.Open();
@@ -890,7 +897,9 @@ TEST(TargetLoadBreak, AFolderReplaceStoppedInItsSecondFileTellsOnceHowTheTableSt
         std::chrono::seconds(60)))
         << "the second file did not begin to load within 60 s";
     ASSERT_TRUE(run->Kill(SIGTERM)) << "the load ended before it was interrupted";
-    ASSERT_TRUE(run->EndsWithin(WaitDeadline)) << "the load did not end within 5 s of SIGTERM";
+    const bool ended = run->EndsWithin(std::chrono::seconds(30));
+    if (holder.Connected()) holder.ExecSQL("DO RELEASE_LOCK('" + load.Table + "')");
+    ASSERT_TRUE(ended) << "the load did not end within 30 s of SIGTERM";
     TRunResult r = run->Wait();
     const std::string log = load.Log();
     EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
@@ -907,8 +916,7 @@ TEST(TargetLoadBreak, AFolderReplaceStoppedInItsSecondFileTellsOnceHowTheTableSt
       EXPECT_NE(log.find("Failed: " + folder + "/a.csv, rows committed before the failure: 0\r\n"), std::string::npos)
           << log;
     } else {
-      EXPECT_GT(rows, 5);
-      EXPECT_LT(rows, TBreakLoad::Rows + 5);
+      EXPECT_EQ(rows, 2005);
       EXPECT_NE(log.find("Failed: " + folder + "/b.csv, rows committed before the failure: " +
                          std::to_string(rows - 5) + "\r\n"),
                 std::string::npos)

@@ -183,6 +183,8 @@ TEST(CsvEncoding, DamagedUtf16FailsNamingTheLine) {
       {"the last line cut inside a character", Utf16("a;b\n1;2").substr(0, 15), "Line 2" + half},
       {"half a surrogate pair", Utf16("a\n") + std::string("\x3D\xD8" "b\0", 4), "Line 2 holds half of a UTF-16 surrogate pair."},
       {"a trail surrogate alone", Utf16("a\nb\n") + std::string("\x00\xDC", 2), "Line 3 holds half of a UTF-16 surrogate pair."},
+      {"two trail surrogates", Utf16("a\n") + std::string("\x00\xDC\x00\xDC", 4) + Utf16("\n").substr(2),
+       "Line 2 holds half of a UTF-16 surrogate pair."},
       {"a pair beyond the first plane", Utf16("x;") + std::string("\x3D\xD8\x00\xDE", 4) + Utf16("\n1").substr(2),
        "(no error)"},
   };

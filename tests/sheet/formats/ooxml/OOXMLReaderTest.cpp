@@ -723,16 +723,42 @@ TEST(XlsxPackage, AFailedReadGivesTheReasonOfTheReaderMatchingTheContent) {
 }
 
 TEST(XlsxPackage, PackageCapsApply) {
-  const TsReadLimits saved = DefaultReadLimits();
-  TsReadLimits small = saved;
-  small.MaxPartSize = 4096;
-  SetDefaultReadLimits(small);
   std::string rows;
   for (int i = 1; i <= 400; ++i) rows += "<row r=\"" + std::to_string(i) + "\"><c><v>1</v></c></row>";
-  TsWorkbook wb;
-  const std::string error = ErrorOf([&] { LoadXlsx(wb, OneSheetPackage("<sheetData>" + rows + "</sheetData>")); });
-  SetDefaultReadLimits(saved);
-  EXPECT_NE(error, "(no error)");
+  // Styles parts of a font, a fill, a cell format and, in the larger one, a border.
+  auto styles = [](bool border) {
+    return std::string(R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                       R"(<fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts>)"
+                       R"(<fills count="1"><fill><patternFill patternType="none"/></fill></fills>)") +
+           (border ? R"(<borders count="1"><border/></borders>)" : "") +
+           R"(<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0"/></cellXfs></styleSheet>)";
+  };
+  const std::string sheet = R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData>)";
+  const struct {
+    const char* Name;
+    void (*Cap)(TsReadLimits&);
+    std::string Package;
+    std::string Error;  // the start of the error, or "(no error)"
+  } cases[] = {
+      {"a part larger than a part may be", [](TsReadLimits& l) { l.MaxPartSize = 4096; },
+       OneSheetPackage("<sheetData>" + rows + "</sheetData>"), "The part \"xl/worksheets/sheet1.xml\""},
+      {"a styles part of more records than the cap", [](TsReadLimits& l) { l.MaxStyleRecords = 3; },
+       OneSheetPackage(sheet, "", "", styles(true)),
+       "The part \"xl/styles.xml\" holds more than 3 style records (fonts, fills, borders, colours, number and cell "
+       "formats), the limit of a read."},
+      {"a styles part of as many records as the cap", [](TsReadLimits& l) { l.MaxStyleRecords = 3; },
+       OneSheetPackage(sheet, "", "", styles(false)), "(no error)"},
+  };
+  const TsReadLimits saved = DefaultReadLimits();
+  for (const auto& c : cases) {
+    TsReadLimits small = saved;
+    c.Cap(small);
+    SetDefaultReadLimits(small);
+    TsWorkbook wb;
+    const std::string error = ErrorOf([&] { LoadXlsx(wb, c.Package); });
+    SetDefaultReadLimits(saved);
+    EXPECT_TRUE(error.starts_with(c.Error)) << c.Name << ": " << error;
+  }
 }
 
 // A shared string and a cell's inline string are held to the cell limit of
