@@ -76,6 +76,8 @@ TEST(SampleColumns, LongText) {
 TEST(SampleColumns, AColumnsDateLayoutIsTheOneItsValuesAgreeOn) {
   const TDateLayout none, dmy{TDateOrder::DayMonthYear, false}, dmyTime{TDateOrder::DayMonthYear, true};
   const TDateLayout mdy{TDateOrder::MonthDayYear, false};
+  // Date cells of two orders: no order, but known to be date cells.
+  const TDateLayout mixed{TDateOrder::Unknown, false, true};
   struct TCase {
     std::vector<TDateLayout> Values;
     TDateLayout Column;
@@ -84,8 +86,8 @@ TEST(SampleColumns, AColumnsDateLayoutIsTheOneItsValuesAgreeOn) {
       {{dmy, dmy}, dmy},
       {{none, dmyTime, none}, dmyTime},
       {{dmyTime, dmy}, dmy},          // a time only when every value has one
-      {{dmy, mdy}, none},             // two orders: none
-      {{dmy, mdy, dmy}, none},        // and none for good
+      {{dmy, mdy}, mixed},            // two orders: none
+      {{dmy, mdy, dmy}, mixed},       // and none for good
       {{none, none}, none},
   };
   for (const TCase& c : cases) {

@@ -366,17 +366,18 @@ TEST_F(ProgramWindow, DateCellsMapToTheFormatsOfTheirOwnLayoutsAndLoadSoAlsoFrom
   // day is above 12 (the load tests' workbook): the field map shows the
   // formats their number formats give (the times, which no format of the
   // detector writes as the cells show them here, "05-03-2024 10:11", read
-  // by the program in the cells' order), the run loads the dates they hold,
-  // and so does the command line from the session the window saved.
+  // by the program in the cells' order), the run loads the dates they hold
+  // to the second, also where their format shows no seconds, and so does the
+  // command line from the session the window saved.
   const std::string workbook =
       std::filesystem::path(TALLOWIN_TEST_DATA).parent_path().parent_path().string() + "/product/data/datecells.xlsx";
   const std::string session = Work.File("dates.xlf");
   Exec(Database, "CREATE TABLE dates (id INTEGER, dmy DATE, mdy DATE, dmyt TIMESTAMP, mdyt TIMESTAMP);");
   // The dates as SQLite reads them: a text it does not take for a date is NULL.
   const std::string select = "SELECT id, date(dmy), date(mdy), datetime(dmyt), datetime(mdyt) FROM dates ORDER BY id";
-  const std::vector<std::string> dates = {"1|2024-03-05|2024-03-05|2024-03-05 10:11:00|2024-03-05 10:11:12",
-                                          "2|2023-01-02|2023-01-02|2023-01-02 23:59:00|2023-01-02 23:59:58",
-                                          "3|2022-11-12|2022-11-12|2022-11-12 00:00:00|2022-11-12 00:00:01"};
+  const std::vector<std::string> dates = {"1|2024-03-05|2024-03-05|2024-03-05 10:11:12|2024-03-05 10:11:12",
+                                          "2|2023-01-02|2023-01-02|2023-01-02 23:59:58|2023-01-02 23:59:58",
+                                          "3|2022-11-12|2022-11-12|2022-11-12 00:00:01|2022-11-12 00:00:01"};
   std::vector<std::string> formats, loaded;
   std::string log;
   LogOn(Database);
