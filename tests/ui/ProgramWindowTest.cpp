@@ -7,7 +7,12 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyleOptionViewItem>
 #include <QProgressBar>
 #include <QLineEdit>
 #include <QPointer>
@@ -21,6 +26,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include <sqlite3.h>
@@ -33,9 +39,12 @@
 #include "ui/DBGrid.h"
 #include "ui/DataSetModel.h"
 #include "ui/ConvertWizard.h"
+#include "ui/DBInfoDlg.h"
+#include "ui/DBObjectView.h"
 #include "ui/FileNameEdit.h"
 #include "ui/FormHelpers.h"
 #include "ui/MainForm.h"
+#include "ui/MakerPages.h"
 #include "ui/OpenExcelDlg.h"
 #include "ui/OpenFolderDlg.h"
 #include "ui/OutputAllDlg.h"
@@ -45,6 +54,7 @@
 #include "ui/SqlForm.h"
 #include "ui/StringGrid.h"
 #include "ui/SummaryDlg.h"
+#include "ui/ViewDataForm.h"
 #include "support/TempDir.h"
 #include "ui/ProgramUser.h"
 #include "product/ProgramRun.h"
@@ -103,6 +113,55 @@ std::vector<std::string> Rows(const std::string& database, const std::string& sq
   sqlite3_finalize(statement);
   sqlite3_close(db);
   return rows;
+}
+
+// Whether the view's delegate paints the cell's text whole in the width its
+// column gives it (the column less the grid line, as the view paints it):
+// the cell then looks as it does in a far wider one, where nothing is cut,
+// aligned as the cell aligns its text.
+bool PaintsWhole(const QTableView& view, const QModelIndex& index) {
+  constexpr int extra = 600;
+  const int width = view.columnWidth(index.column()) - (view.showGrid() ? 1 : 0);
+  const int height = view.rowHeight(index.row());
+  auto paint = [&](int w) {
+    QImage image(w, height, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Selected);
+    option.widget = &view;
+    option.font = view.font();
+    option.fontMetrics = view.fontMetrics();
+    option.textElideMode = view.textElideMode();
+    option.rect = QRect(0, 0, w, height);
+    view.itemDelegateForIndex(index)->paint(&painter, option, index);
+    return image;
+  };
+  const bool right = index.data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight;
+  return paint(width) == paint(width + extra).copy(right ? extra : 0, 0, width, height);
+}
+
+// The cells of rows first..last as the grid paints them: those cut
+// ("row:column text"), and those whose tooltip disagrees (a cut cell
+// without one, a whole one with one). tip: the grid's tooltip of a cell.
+struct TPaintedCells {
+  std::vector<std::string> Cut, TipWrong;
+};
+TPaintedCells PaintedCells(const QTableView& view, int first, int last,
+                           const std::function<QString(const QModelIndex&)>& tip, int skipColumn = -1) {
+  TPaintedCells cells;
+  for (int r = first; r <= last; ++r)
+    for (int c = 0; c < view.model()->columnCount(); ++c) {
+      if (c == skipColumn || view.isColumnHidden(c)) continue;
+      const QModelIndex index = view.model()->index(r, c);
+      const std::string text = index.data().toString().toStdString();
+      const std::string place = std::to_string(r + 1) + ":" + std::to_string(c + 1) + " " + text.substr(0, 12);
+      const bool whole = PaintsWhole(view, index);
+      if (!whole) cells.Cut.push_back(place);
+      if (whole != tip(index).isEmpty()) cells.TipWrong.push_back(place);
+    }
+  return cells;
 }
 
 void Exec(const std::string& database, const std::string& sql) {
@@ -498,6 +557,7 @@ TEST_F(ProgramWindowFolder, AColumnTheSessionMapsButTheFilesLackIsRefusedUntilIt
   User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
   OpenSession(Session);
   std::vector<std::string> row;
+  std::string tip;
   bool stayed = false;
   User.OnModal(Step([&](QWidget& wizard) {
     PageOf<TOpenFolderDlg>(wizard).NextButton()->click();
@@ -505,6 +565,7 @@ TEST_F(ProgramWindowFolder, AColumnTheSessionMapsButTheFilesLackIsRefusedUntilIt
     auto& target = PageOf<TSetTableDlg>(wizard);
     TStringGrid& map = *target.grdFieldMap;
     for (int c = TSetTableDlg::ColInclude; c <= TSetTableDlg::ColField; ++c) row.push_back(map.Cell(c, map.RowCount()));
+    tip = map.CutCellText(TSetTableDlg::ColSource, map.RowCount()).toStdString();
     target.NextButton()->click();  // the message is the user's next step
     stayed = &PageOf<TSetTableDlg>(wizard) == &target;
     map.SetCell(TSetTableDlg::ColInclude, map.RowCount(), "0");
@@ -518,6 +579,8 @@ TEST_F(ProgramWindowFolder, AColumnTheSessionMapsButTheFilesLackIsRefusedUntilIt
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
   EXPECT_EQ(row, (std::vector<std::string>{"1", "FileName (not in the source)", "FileName"}));
+  // Wider than its column: the whole of it in the tooltip.
+  EXPECT_EQ(tip, "FileName (not in the source)");
   EXPECT_TRUE(stayed);
   const std::string refused = "Tallowin: The column \"FileName\" of the session's map is not in " + Folder +
                               "/a.xlsx sheet: Customers. The column \"FileName\" holds each file's name only when \"FileName As "
@@ -639,4 +702,137 @@ TEST_F(ProgramWindowFolder, AFolderOfCsvFilesLoadsEveryFileAndItsSavedSessionDoe
                                home.Path());
   EXPECT_EQ(run.ExitStatus, 0) << run.Err << ReadFileText(Work.File("cli.log"));
   EXPECT_EQ(Rows(Database, select), all) << ReadFileText(Work.File("cli.log"));
+}
+
+// A table of the values a grid must show whole: 3-digit ids (4-digit ones
+// on the last page), 10-character dates and 98765.4321; one long note.
+class ProgramWindowGrids : public ProgramWindow {
+protected:
+  void SetUp() override {
+    ProgramWindow::SetUp();
+    if (IsSkipped()) return;
+    std::string rows = "CREATE TABLE sized (id INTEGER, born DATE, amount NUMERIC, note TEXT);";
+    for (int id = 100; id < 1300; ++id)
+      rows += "INSERT INTO sized VALUES (" + std::to_string(id) + ", '1980-01-" + std::to_string(10 + id % 19) +
+              "', 98765.4321, '" + (id == 1290 ? std::string(400, 'W') : std::string("n")) + "');";
+    Exec(Database, rows);
+  }
+  // Every painted cell of the rows first..last of the grid.
+  static TPaintedCells Cells(const TDBGrid& grid, int first, int last) {
+    return PaintedCells(grid, first, last, [&grid](const QModelIndex& index) { return grid.CutCellText(index); });
+  }
+  // The width the grid's columns leave free in its view.
+  static int FreeWidth(const TDBGrid& grid) {
+    int free = grid.viewport()->width();
+    for (int c = 0; c < grid.Model()->columnCount(); ++c) free -= grid.columnWidth(c);
+    return free;
+  }
+  static TDBGrid& GridOfTab(TMainForm& window) {
+    auto* form = window.pgcChild->currentWidget() ? window.pgcChild->currentWidget()->findChild<TSqlForm*>() : nullptr;
+    if (!form) throw std::runtime_error("no SQL window on the current tab");
+    TDBGrid& grid = *form->Grid();
+    // Laid out in the tab, as the user sees it.
+    if (!QTest::qWaitFor([&] { return grid.isVisible() && grid.viewport()->width() > 400; }, 5000))
+      throw std::runtime_error("the grid was not laid out in its tab");
+    return grid;
+  }
+};
+
+TEST_F(ProgramWindowGrids, TheSqlWindowAndViewTableDataShowTheValuesTheirColumnsWereSizedForEvenOnTheLastPage) {
+  TPaintedCells typed, first, last;
+  int lastRows = 0, freeWidth = -1;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    // A statement typed in the SQL window.
+    window.actQuery->trigger();
+    auto* sql = window.pgcChild->currentWidget()->findChild<TSqlForm*>();
+    if (!sql) throw std::runtime_error("no SQL window");
+    sql->SetTableSql("select id, born, amount from sized where id < 150");
+    sql->Run();
+    TDBGrid& typedGrid = GridOfTab(window);
+    typed = Cells(typedGrid, 0, typedGrid.Model()->rowCount() - 1);
+    // The whole table, its first page and, read to its end, its last.
+    auto found = window.tvDB->findItems("sized", Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.size() != 1) throw std::runtime_error("no table sized in the tree");
+    window.tvDB->setCurrentItem(found.front());
+    window.actViewTableDataExecute();
+    TDBGrid& grid = GridOfTab(window);
+    first = Cells(grid, 0, grid.Model()->rowCount() - 1);
+    while (grid.Model()->canFetchMore()) grid.Model()->fetchMore();
+    lastRows = grid.Model()->rowCount();
+    grid.scrollToBottom();
+    last = Cells(grid, lastRows - 50, lastRows - 1);
+    freeWidth = FreeWidth(grid);
+  }));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(typed.Cut, std::vector<std::string>{});
+  EXPECT_EQ(typed.TipWrong, std::vector<std::string>{});
+  EXPECT_EQ(first.Cut, std::vector<std::string>{});
+  EXPECT_EQ(first.TipWrong, std::vector<std::string>{});
+  EXPECT_EQ(lastRows, 1200);
+  // Only the long note is cut, with its tooltip, and its column took what width the tab had free.
+  EXPECT_EQ(last.Cut, std::vector<std::string>{"1191:4 WWWWWWWWWWWW"});
+  EXPECT_EQ(last.TipWrong, std::vector<std::string>{});
+  EXPECT_LE(freeWidth, 0);  // no width left free while a value is cut
+}
+
+TEST_F(ProgramWindowGrids, TheWizardsPreviewMapAndViewShowTheValuesWholeAndACutMapRowHasItsTooltip) {
+  std::string csv = "id;born;amount;note\n";
+  for (int id = 101; id <= 160; ++id)
+    csv += std::to_string(id) + ";1980-01-" + std::to_string(10 + id % 19) + ";98765.4321;" +
+           (id == 158 ? std::string(400, 'W') : std::string("n")) + "\n";
+  const std::string source = Work.File("sized.csv");
+  WriteFileText(source, csv);
+  Exec(Database, "DELETE FROM sized;");
+  TPaintedCells preview, map, viewFirst, viewLast;
+  int viewRows = 0;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked(); });
+  User.OnModal([](QWidget& type) { ChildOf<QPushButton>(type, "btnNext").click(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& open = PageOf<TOpenExcelDlg>(wizard);
+    open.edtDataFile->SetFileName(source);
+    TStringGrid& sheet = *open.grdSheet;
+    preview = PaintedCells(sheet, 0, sheet.RowCount() - 1,
+                           [&](const QModelIndex& i) { return sheet.CutCellText(i.column() + 1, i.row() + 1); });
+    open.NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.cbbDestTable->setCurrentText("sized");
+    TStringGrid& fields = *target.grdFieldMap;
+    map = PaintedCells(
+        fields, 0, fields.RowCount() - 1,
+        [&](const QModelIndex& i) { return fields.CutCellText(i.column() + 1, i.row() + 1); },
+        TSetTableDlg::ColInclude - 1);
+    target.NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+    output.btnView->click();  // the View window is the user's next step
+    output.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal(Step([&](QWidget& window) {
+    auto& view = dynamic_cast<TViewDataForm&>(window);
+    TDBGrid& grid = *view.grdData;
+    viewFirst = PaintedCells(grid, 0, grid.Model()->rowCount() - 1,
+                             [&](const QModelIndex& i) { return grid.CutCellText(i); });
+    view.dbnvgr1->BtnClick(TNavigateBtn::nbLast);
+    viewRows = grid.Model()->rowCount();
+    viewLast = PaintedCells(grid, viewRows - 10, viewRows - 1,
+                            [&](const QModelIndex& i) { return grid.CutCellText(i); });
+    view.btnClose->click();
+  }));
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(preview.Cut, std::vector<std::string>{});
+  EXPECT_EQ(preview.TipWrong, std::vector<std::string>{});
+  EXPECT_EQ(map.Cut, std::vector<std::string>{});
+  EXPECT_EQ(map.TipWrong, std::vector<std::string>{});
+  EXPECT_EQ(viewRows, 60);
+  EXPECT_EQ(viewFirst.Cut, std::vector<std::string>{});
+  EXPECT_EQ(viewFirst.TipWrong, std::vector<std::string>{});
+  EXPECT_EQ(viewLast.Cut, std::vector<std::string>{"58:4 WWWWWWWWWWWW"});
+  EXPECT_EQ(viewLast.TipWrong, std::vector<std::string>{});
 }
