@@ -36,6 +36,7 @@
 #include "app/IniFile.h"
 #include "app/SysUtils.h"
 #include "ui/ClickLabel.h"
+#include "files/FolderScanner.h"
 #include "ui/DBGrid.h"
 #include "ui/DataSetModel.h"
 #include "ui/ConvertWizard.h"
@@ -593,9 +594,11 @@ TEST_F(ProgramWindowFolder, AColumnTheSessionMapsButTheFilesLackIsRefusedUntilIt
 }
 
 TEST_F(ProgramWindowFolder, AFileThatFailsIsCountedAndToldInPlainWordsAndTheOthersLoad) {
-  // The folder page finds every workbook kind by default; the second file
-  // is damaged.
+  // The folder page finds the workbook kinds by default (not the text files
+  // beside them); the second file is damaged.
   WriteFileText(Folder + "/b.xlsx", std::string("PK\x03\x04", 4) + std::string(200, '\0'));
+  WriteFileText(Folder + "/extra.csv", "id;code\n1;x\n");
+  WriteFileText(Folder + "/readme.txt", "These files are the orders of the north.\n");
   LogOn(Database);
   User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
   std::string mask;
@@ -627,9 +630,7 @@ TEST_F(ProgramWindowFolder, AFileThatFailsIsCountedAndToldInPlainWordsAndTheOthe
 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
-  EXPECT_NE(mask.find("*.xls,"), std::string::npos) << mask;
-  EXPECT_NE(mask.find(",*.xlsx,"), std::string::npos) << mask;
-  EXPECT_NE(mask.find(",*.ods,"), std::string::npos) << mask;
+  EXPECT_EQ(mask, "*.xls,*.xlsx,*.xlsm,*.ods");
   EXPECT_EQ(position, 2);
   EXPECT_EQ(maximum, 2);
   EXPECT_EQ(notice, "1 of 2 files failed; the output below says why.");
@@ -835,4 +836,24 @@ TEST_F(ProgramWindowGrids, TheWizardsPreviewMapAndViewShowTheValuesWholeAndACutM
   EXPECT_EQ(viewFirst.TipWrong, std::vector<std::string>{});
   EXPECT_EQ(viewLast.Cut, std::vector<std::string>{"58:4 WWWWWWWWWWWW"});
   EXPECT_EQ(viewLast.TipWrong, std::vector<std::string>{});
+}
+
+TEST_F(ProgramWindowFolder, WithEveryKindTakenTheSheetIsProposedFromTheFirstWorkbookNotFromATextFilesName) {
+  // "0extra.csv" comes first; its one sheet bears its own name, which no
+  // workbook of the folder has.
+  WriteFileText(Folder + "/0extra.csv", "id;code\n1;x\n");
+  std::string sheet;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& folder = PageOf<TOpenFolderDlg>(wizard);
+    folder.cbbFilter->setCurrentText(QString::fromStdString(ReadableFileMask()));
+    folder.edtDataFolder->SetFileName(Folder);
+    folder.NextButton()->click();
+    sheet = PageOf<TOpenExcelDlg>(wizard).cbbSheet->currentText().toStdString();
+    wizard.close();
+  }));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(sheet, "Customers");
 }
