@@ -463,7 +463,8 @@ bool TSetTableDlg::CheckPage() {
   std::string loadType = Trim(S(cbbLoadType->currentText()));
   if (loadType.empty()) return Fail("select load type", cbbLoadType), false;
   if ((loadType == "Update" || loadType == "Upsert") && S(cbbUpdateKey->currentText()).empty())
-    return Fail("select update key", cbbUpdateKey), false;
+    return Fail("Select the update key: pick the column that finds each row in the \"Update Key\" list.", cbbUpdateKey),
+           false;
   if (rbSqlFile->isChecked() && edtSqlFile->FileName().empty()) return Fail("enter SQL file name", edtSqlFile), false;
   for (const auto& [row, why] : FMissingRows)
     if (grdFieldMap->Cell(ColInclude, row) != "0") return Fail(why, grdFieldMap, row), false;
@@ -474,7 +475,10 @@ bool TSetTableDlg::CheckPage() {
       return Fail("please config field #" + IntToStr(r), grdFieldMap, r), false;
     rows.push_back(r);
   }
-  if (rows.empty()) return Fail("please select table fields.", grdFieldMap), false;
+  if (rows.empty())
+    return Fail("No column goes to the table: tick Include on the rows to load and pick a Table Field for each.",
+                grdFieldMap),
+           false;
   for (int a : rows)
     for (int b : rows)
       if (a != b && grdFieldMap->Cell(ColField, a) == grdFieldMap->Cell(ColField, b))

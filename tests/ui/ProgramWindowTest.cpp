@@ -838,6 +838,94 @@ TEST_F(ProgramWindowGrids, TheWizardsPreviewMapAndViewShowTheValuesWholeAndACutM
   EXPECT_EQ(viewLast.TipWrong, std::vector<std::string>{});
 }
 
+TEST_F(ProgramWindow, DatesWhoseDayAndMonthReadBothWaysGetNoFormatUntilTheUserChoosesOneAndStartWaitsOnThePage) {
+  // Neither value has a day above 12, and the running settings (C) give no
+  // order: no format is proposed, the page says which column needs one.
+  // Declining "Start Converting?" leaves a Start button and idle bars.
+  const std::string source = Work.File("dated.csv");
+  WriteFileText(source, "id;born\n1;05/03/2024\n2;01/02/2024\n");
+  Exec(Database, "CREATE TABLE dated (id INTEGER, born DATE);");
+  std::string proposed, notice, after;
+  bool noticeShown = false, noticeAfter = true, startShown = false, barIdle = false;
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked(); });
+  User.OnModal([](QWidget& type) { ChildOf<QPushButton>(type, "btnNext").click(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& open = PageOf<TOpenExcelDlg>(wizard);
+    open.edtDataFile->SetFileName(source);
+    open.NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.cbbDestTable->setCurrentText("dated");
+    TStringGrid& map = *target.grdFieldMap;
+    proposed = map.Cell(TSetTableDlg::ColField, 2) + " [" + map.Cell(TSetTableDlg::ColDateFormat, 2) + "]";
+    noticeShown = target.lblDateOrder->isVisibleTo(&wizard);
+    notice = target.lblDateOrder->text().toStdString();
+    map.ChooseCell(TSetTableDlg::ColDateFormat, 2, "dd/mm/yyyy");
+    noticeAfter = target.lblDateOrder->isVisibleTo(&wizard);
+    after = map.Cell(TSetTableDlg::ColDateFormat, 2);
+    target.NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));  // answered Cancel
+    startShown = output.btnStart->isVisible();
+    barIdle = output.pbConvert->maximum() > 0 && output.pbConvert->value() <= 0;
+    output.btnStart->click();
+    if (!QTest::qWaitFor([&] { return !output.IsRunning(); }, 30000))
+      throw std::runtime_error("the load did not end within 30 seconds");
+    loaded = Rows(Database, "SELECT id, date(born) FROM dated ORDER BY id");
+    output.btnClose->click();
+  }));
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::Cancel); });  // Start Converting?
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });      // save the new session?
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(proposed, "born []");
+  EXPECT_TRUE(noticeShown);
+  EXPECT_EQ(notice, "Choose the Date Format of \"born\": the order of day and month in its dates (such as 01/02/2024) "
+                    "cannot be told from them.");
+  EXPECT_EQ(after, "dd/mm/yyyy");
+  EXPECT_FALSE(noticeAfter);
+  EXPECT_TRUE(startShown);
+  EXPECT_TRUE(barIdle);
+  EXPECT_EQ(loaded, (std::vector<std::string>{"1|2024-03-05", "2|2024-02-01"}));
+}
+
+TEST_F(ProgramWindow, TheTreeMenuHasALetterForEachItemViewsDataOfTablesOnlyAndTheInformationNamesTheFile) {
+  std::vector<std::string> letters, enabled;
+  std::string info;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    std::set<int> keys;
+    for (QAction* item : window.pmTree->actions()) {
+      if (item->isSeparator()) continue;
+      const QKeySequence key = QKeySequence::mnemonic(item->text());
+      if (key.isEmpty() || !keys.insert(key[0].toCombined()).second) letters.push_back(item->text().toStdString());
+    }
+    QAction* viewData = nullptr;
+    for (QAction* item : window.pmTree->actions())
+      if (item->objectName() == "mniViewTableData") viewData = item;
+    if (!viewData) throw std::runtime_error("no View Table Data in the tree menu");
+    for (const char* node : {"Tables", "customers", "Views"}) {
+      auto found = window.tvDB->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+      if (found.empty()) throw std::runtime_error(std::string("no node ") + node);
+      window.tvDB->setCurrentItem(found.front());
+      enabled.push_back(std::string(node) + (viewData->isEnabled() ? " on" : " off"));
+    }
+    // The information window is the user's next step.
+    QTimer::singleShot(0, &window, [&window] { ChildOf<QAction>(window, "DatabaseInformation1").trigger(); });
+  }));
+  User.OnModal([&](QWidget& dialog) {
+    for (QPlainTextEdit* memo : dialog.findChildren<QPlainTextEdit*>()) info += memo->toPlainText().toStdString();
+    dialog.close();
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(letters, std::vector<std::string>{});
+  EXPECT_EQ(enabled, (std::vector<std::string>{"Tables off", "customers on", "Views off"}));
+  EXPECT_NE(info.find(Database), std::string::npos) << info;
+}
+
 TEST_F(ProgramWindowFolder, WithEveryKindTakenTheSheetIsProposedFromTheFirstWorkbookNotFromATextFilesName) {
   // "0extra.csv" comes first; its one sheet bears its own name, which no
   // workbook of the folder has.
@@ -856,4 +944,52 @@ TEST_F(ProgramWindowFolder, WithEveryKindTakenTheSheetIsProposedFromTheFirstWork
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
   EXPECT_EQ(sheet, "Customers");
+}
+
+TEST_F(ProgramWindow, TheStartTasksFocusedLinkShowsItsFrameAsTheWindowOpens) {
+  // Where Enter goes is framed before any key was pressed.
+  std::string focused;
+  bool framed = false;
+  LogOn(Database);
+  User.OnModal(Step([&](QWidget& start) {
+    auto* link = qobject_cast<TClickLabel*>(start.focusWidget());
+    focused = link ? link->objectName().toStdString() : "no link";
+    if (link) {
+      const QImage withFocus = link->grab().toImage();
+      link->clearFocus();
+      framed = withFocus != link->grab().toImage();
+    }
+    ChildOf<QPushButton>(start, "btnClose").click();
+  }));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(focused, "lblWizardImportFile");
+  EXPECT_TRUE(framed);
+}
+
+TEST_F(ProgramWindow, HelpSaysSoWhenNoBrowserOrMailProgramStarts) {
+  // No program on the path opens an address, and none is named.
+  const std::string empty = Work.File("no-programs");
+  std::filesystem::create_directory(empty);
+  setenv("PATH", empty.c_str(), 1);
+  unsetenv("BROWSER");
+  unsetenv("DEFAULT_BROWSER");
+  std::vector<std::string> told;
+  auto tell = [&](QWidget& box) {
+    told.push_back(qobject_cast<QMessageBox*>(&box) ? qobject_cast<QMessageBox*>(&box)->text().toStdString() : "?");
+    Answer(box, QMessageBox::Ok);
+  };
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  for (const char* item : {"Content1", "Home1", "SupportEmail1"}) {
+    User.OnMain([item](QWidget& main) {
+      QTimer::singleShot(0, &main, [&main, item] { ChildOf<QAction>(main, item).trigger(); });
+    });
+    User.OnModal(tell);
+  }
+  EXPECT_EQ(Run(), 0);
+  const std::string browser = "No web browser could be started. Open " + HomePageAddress() + " in a browser yourself.";
+  EXPECT_EQ(told, (std::vector<std::string>{browser, browser,
+                                            "No mail program could be started. Write to " + SupportEmailAddress() +
+                                                " with the mail program you use."}));
 }

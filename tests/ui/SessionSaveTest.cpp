@@ -84,7 +84,7 @@ TEST_F(SessionSave, TheFileCheckCompletesOrRefusesTheName) {
   };
   std::string missing = Env.Folder.File("no such folder/s.xlf");
   const std::vector<TCase> cases = {
-      {"   ", "Please choose/enter Sessoin file.", "   "},
+      {"   ", "Please choose/enter Session file.", "   "},
       {"my load", "", GetConfigFolder() + "my_load.xlf"},
       {Env.Folder.File("orders"), "", Env.Folder.File("orders.xlf")},
       {Env.Folder.File("orders.session"), "", Env.Folder.File("orders.session")},
