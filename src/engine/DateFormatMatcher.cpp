@@ -14,9 +14,13 @@ bool TDateFormatMatcher::CanDetect() { return false; }
 bool TDateFormatMatcher::IsDateField(const std::string& /*fieldName*/) { return false; }
 
 std::string TDateFormatMatcher::MatchColumnFormat(const std::string& fieldName, int columnIndex,
-                                                  const TSampleRows& rows) {
-  if (CanDetect() && IsDateField(fieldName) && GetParser()) return DetectFormat(columnIndex, rows);
-  return "";
+                                                  const TSampleRows& rows, bool* orderOpen) {
+  if (orderOpen) *orderOpen = false;
+  if (!CanDetect() || !IsDateField(fieldName) || !GetParser()) return "";
+  bool open = false;
+  GetParser()->ProposeColumnFormat(rows, columnIndex, open);
+  if (orderOpen) *orderOpen = open;
+  return open ? std::string() : DetectFormat(columnIndex, rows);
 }
 
 TStringList TDateFormatMatcher::GetDateFormats() {

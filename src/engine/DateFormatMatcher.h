@@ -22,7 +22,11 @@ public:
   virtual bool IsDateField(const std::string& fieldName);  // false
 
   // DetectFormat for a date field when detection is possible; otherwise "".
-  std::string MatchColumnFormat(const std::string& fieldName, int columnIndex, const TSampleRows& rows);
+  // Also "" where the column's dates leave the order of day and month open
+  // (the parser's ProposeColumnFormat): no format that reads none of them
+  // is proposed; orderOpen, when given, tells that case.
+  std::string MatchColumnFormat(const std::string& fieldName, int columnIndex, const TSampleRows& rows,
+                                bool* orderOpen = nullptr);
   // The parser's offered formats; an empty list without a parser.
   TStringList GetDateFormats();
 

@@ -185,6 +185,17 @@ std::string TDateFormatParser::DetectValueFormat(const std::string& value) {
 }
 
 std::string TDateFormatParser::DetectColumnDatabaseFormat(const TSampleRows& rows, int column) {
+  bool orderOpen = false;
+  return ColumnDatabaseFormat(rows, column, orderOpen);
+}
+
+std::string TDateFormatParser::ProposeColumnFormat(const TSampleRows& rows, int column, bool& orderOpen) {
+  orderOpen = false;
+  std::string format = ColumnDatabaseFormat(rows, column, orderOpen);
+  return orderOpen ? std::string() : format;
+}
+
+std::string TDateFormatParser::ColumnDatabaseFormat(const TSampleRows& rows, int column, bool& orderOpen) {
   const std::string fallback = TranslateFormat(DefaultDateFormat);
   std::string result = fallback;
   if (!SampleColumnExists(rows, column)) return result;
@@ -199,7 +210,7 @@ std::string TDateFormatParser::DetectColumnDatabaseFormat(const TSampleRows& row
   const TDateLayout layout = SampleDateLayout(rows, column);
   if (SameText(result, CannotDetectColumn)) result = fallback;
   else if (layout.Order != TDateOrder::Unknown) result = FormatOfLayout(rows, column, result, layout);
-  else result = SettleDayMonthOrder(rows, column, result);
+  else result = SettleDayMonthOrder(rows, column, result, orderOpen);
   if (result != fallback) result = TranslateFormat(result);
   return result;
 }
@@ -235,9 +246,13 @@ bool FirstTwoNumbers(std::string_view text, int& first, int& second) {
 }
 }  // namespace
 
-std::string TDateFormatParser::SettleDayMonthOrder(const TSampleRows& rows, int column, const std::string& format) {
+std::string TDateFormatParser::SettleDayMonthOrder(const TSampleRows& rows, int column, const std::string& format,
+                                                   bool& orderOpen) {
   for (const char* yearFirst : TwoDigitYearFirst)
-    if (format == yearFirst) return DefaultDateFormat;
+    if (format == yearFirst) {
+      orderOpen = true;
+      return DefaultDateFormat;
+    }
   const std::pair<const char*, const char*>* pair = nullptr;
   for (const auto& p : DayMonthPairs)
     if (format == p.first || format == p.second) pair = &p;
@@ -263,6 +278,7 @@ std::string TDateFormatParser::SettleDayMonthOrder(const TSampleRows& rows, int 
   ShortDateOrder(DefaultFormatSettings().ShortDateFormat, order);
   if (order[0] == TShortDatePart::Day) return pair->first;
   if (order[0] == TShortDatePart::Month) return pair->second;
+  orderOpen = true;
   return DefaultDateFormat;
 }
 

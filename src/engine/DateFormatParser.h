@@ -65,6 +65,12 @@ public:
   // year, gives the default format (the program then reads each value
   // itself, PrepareDateValue).
   std::string DetectColumnDatabaseFormat(const TSampleRows& rows, int column);
+  // The format a column is offered with: DetectColumnDatabaseFormat, but
+  // empty where the samples leave the order of their day and month open
+  // (neither they nor the running settings settle it, or a two-digit first
+  // field could be the year or the day): the default format would read
+  // none of them. orderOpen tells that case.
+  std::string ProposeColumnFormat(const TSampleRows& rows, int column, bool& orderOpen);
   // The raw format name of the column's last non-empty sample, "Cannot Detect",
   // or "CANNOT DETECT" when there is nothing to detect; where the source
   // knows the layout of the column's dates, the format that layout gives
@@ -159,9 +165,13 @@ protected:
   std::string FValueText;        // the value being normalised
 
 private:
+  // DetectColumnDatabaseFormat; orderOpen set where its default format
+  // stands for an order of day and month that nothing settled.
+  std::string ColumnDatabaseFormat(const TSampleRows& rows, int column, bool& orderOpen);
   // The detected layout of a column, with the order of day and month
-  // settled (DetectColumnDatabaseFormat); the default format when open.
-  std::string SettleDayMonthOrder(const TSampleRows& rows, int column, const std::string& format);
+  // settled (DetectColumnDatabaseFormat); the default format, with
+  // orderOpen set, when open.
+  std::string SettleDayMonthOrder(const TSampleRows& rows, int column, const std::string& format, bool& orderOpen);
   // The format name a column's dates have by the layout the source knows:
   // the detected format, else the first of the detector's, that puts day,
   // month and year in the layout's order (any order where the month is

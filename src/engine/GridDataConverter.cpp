@@ -434,7 +434,8 @@ void TGridDataConverter::ReportReadProblems() {
 }
 
 void TGridDataConverter::ReportRecordNotice(const std::string& notice) {
-  FStatus.ErrorText = "On record index " + IntToStr(FRecordCount) + ", " + notice;
+  // Said once the rows are through: no row of its own.
+  FStatus.ErrorText = notice;
   FStatus.FireErrorText();
   TLog::GetGlobalLogger()->Error(notice);
 }

@@ -1,9 +1,15 @@
 #include "files/ExcelReader.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "app/SysUtils.h"
 #include "app/UnicodeCase.h"
+#include "files/FolderScanner.h"
 #include "sheet/SpreadFormatRegistry.h"
 #include "sheet/Workbook.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 // A sheet named in any letter case, of any script ("übersicht": "Übersicht").
@@ -16,6 +22,21 @@ int IndexOfText(const TStringList& list, const std::string& name) {
   return -1;
 }
 }  // namespace
+
+std::string TExcelReader::SheetOriginHint(const std::string& name) const {
+  if (!FFolderMember) return {};
+  // A text file's one sheet bears the file's name: a folder's session that
+  // took its sheet from such a file names no sheet of the workbooks.
+  std::error_code ec;
+  for (fs::directory_iterator it(fs::path(FFileName).parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& file = it->path();
+    if (file.stem().string() != name || HasNamedSheets(file.string())) continue;
+    const std::vector<TsSpreadFormatID> kinds = FormatsForFileName(faRead, file.string());
+    if (std::find(kinds.begin(), kinds.end(), sfCSV) == kinds.end()) continue;
+    return ": the sheet name came from " + file.filename().string() + ": choose the sheet or narrow the filter";
+  }
+  return {};
+}
 
 TExcelReader::TExcelReader() : FExcel(std::make_unique<TWorkbookExcelObject>()) {}
 
@@ -63,7 +84,7 @@ void TExcelReader::OpenSheet(const std::string& name) {
       std::string other = dollar != std::string::npos ? std::string(name).erase(dollar, 1) : name + "$";
       index = IndexOfText(names, other);
     }
-    if (index < 0) throw Exception("No Sheet \"" + name + "\" in " + FFileName);
+    if (index < 0) throw Exception("No Sheet \"" + name + "\" in " + FFileName + SheetOriginHint(name));
   }
   SelectSheet(index);
 }

@@ -49,14 +49,22 @@ public:
   // sheet bears the file's own name rather than a name anyone chose.
   bool IsSheetNamedAfterFile();
   const TStringList& GetSheetNames() const { return FExcel->GetSheetNames(); }
-  // Chooses the sheet ("ALL": every sheet; "": the first).
+  // Chooses the sheet ("ALL": every sheet; "": the first). A sheet the
+  // workbook lacks fails naming it; for a file of a folder, when a text file
+  // beside it bears that name, the failure says the name came from there.
   void OpenSheet(const std::string& name);
+  // The reader reads one file of a folder, whose sheet name the session
+  // holds for every file.
+  void SetFolderMember(bool member) { FFolderMember = member; }
   bool GuessHeaderRow() const { return FExcel->GuessHeaderRow(); }
   bool IsAllSheets() const { return FAllSheets; }
   TWorkbookExcelObject& GetExcelObject() { return *FExcel; }
 
 private:
   void SelectSheet(int index);
+  // ": the sheet name came from <file>: ..." when a text file of the
+  // folder bears the missing sheet's name; "" otherwise.
+  std::string SheetOriginHint(const std::string& name) const;
   int HeaderRowsPassed() const;
   int ConsumedRows() const { return HeaderRowsPassed() + FRowIndex; }
   int CurrentSheetRow() const;
@@ -69,4 +77,5 @@ private:
   int FDataRowCount = 0;
   int FTotalRows = 0;
   int FSheetStart = 0;
+  bool FFolderMember = false;
 };

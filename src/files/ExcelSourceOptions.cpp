@@ -25,6 +25,7 @@ void TExcelSourceOptions::ConfigDataReader() {
   GetPlainDataReader();  // makes the reader on first use
   TExcelReader& reader = *FExcelReader;
   FReadsOwnSheet = false;
+  reader.SetFolderMember(SetType == SetTypeNTo1);
   reader.SetFileName(GetSourceFile());
   if (SetType == SetTypeNToN && !IsAllSheets(Sheet) && !reader.HasSheet(Sheet)) {
     reader.SelectFirstSheet();

@@ -66,13 +66,53 @@ void TFolderScanner::ScanFolder(const std::string& folder, const std::vector<std
   for (const std::string& name : folders) ScanFolder(folder + name + "/", extensions);
 }
 
-std::string WorkbookFileMasks() {
+namespace {
+// The kinds that name their sheets, so that the files of a folder share one,
+// in the order their masks are offered: Excel's first, the newest last.
+constexpr TsSpreadFormatID WorkbookKinds[] = {sfExcel8, sfExcel5, sfExcel2, sfOOXML, sfOpenDocument};
+
+bool NamesItsSheets(TsSpreadFormatID id) {
+  return std::find(std::begin(WorkbookKinds), std::end(WorkbookKinds), id) != std::end(WorkbookKinds);
+}
+
+// "*" + extension of every format read (only of those that name their
+// sheets when asked, in their own order; else in registry order), each once.
+std::vector<std::string> ReadMasks(bool namedSheetsOnly) {
   std::vector<std::string> masks;
-  for (TsSpreadFormatID id : FormatsByAccess(faRead))
+  std::vector<TsSpreadFormatID> ids = FormatsByAccess(faRead);
+  if (namedSheetsOnly) {
+    std::vector<TsSpreadFormatID> read = std::move(ids);
+    ids.clear();
+    for (TsSpreadFormatID id : WorkbookKinds)
+      if (std::find(read.begin(), read.end(), id) != read.end()) ids.push_back(id);
+  }
+  for (TsSpreadFormatID id : ids) {
     if (const TsSpreadFormatData* format = FormatEntryOfId(id))
       for (const std::string& extension : format->FileExtensions)
         if (std::find(masks.begin(), masks.end(), "*" + extension) == masks.end()) masks.push_back("*" + extension);
-  std::string list = masks.size() > 1 ? JoinStrings(masks, ",") + ";" : std::string();
-  for (const std::string& mask : masks) list += mask + ";";
-  return list + "*.*";
+  }
+  return masks;
+}
+}  // namespace
+
+std::string ReadableFileMask() { return JoinStrings(ReadMasks(false), ","); }
+
+std::string WorkbookKindsMask() { return JoinStrings(ReadMasks(true), ","); }
+
+bool HasNamedSheets(const std::string& fileName) {
+  for (TsSpreadFormatID id : FormatsForFileName(faRead, fileName))
+    if (NamesItsSheets(id)) return true;
+  return false;
+}
+
+std::string WorkbookFileMasks() {
+  std::vector<std::string> list;
+  auto add = [&list](const std::string& mask) {
+    if (!mask.empty() && std::find(list.begin(), list.end(), mask) == list.end()) list.push_back(mask);
+  };
+  add(WorkbookKindsMask());
+  add(ReadableFileMask());
+  for (const std::string& mask : ReadMasks(false)) add(mask);
+  add("*.*");
+  return JoinStrings(list, ";");
 }

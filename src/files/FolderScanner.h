@@ -34,7 +34,16 @@ private:
   TStringList FFiles;
 };
 
-// The masks the folder page offers, joined by ";": first one mask of every
-// workbook kind the program reads ("*.xls,*.xlsx,..."), then each kind's
-// own, then "*.*".
+// The masks the folder page offers, joined by ";", each once: first the
+// workbook kinds, those that name their sheets (WorkbookKindsMask: a
+// folder's files share the sheet the session names), then one mask of
+// every kind the program reads ("*.xls,*.xlsx,...,*.csv,..."), then each
+// kind's own, then "*.*".
 std::string WorkbookFileMasks();
+// One mask of every kind the program reads: "*.xls,*.xlsx,..." (extensions joined by ",").
+std::string ReadableFileMask();
+// One mask of the kinds read that name their sheets: "*.xls,*.xlsx,*.xlsm,*.ods".
+std::string WorkbookKindsMask();
+// Whether the file is, by its extension, of a kind that names its sheets
+// (not a text file, whose one sheet bears the file's own name).
+bool HasNamedSheets(const std::string& fileName);

@@ -46,6 +46,10 @@ void TClickLabel::paintEvent(QPaintEvent* event) {
   QStylePainter painter(this);
   QStyleOptionFocusRect option;
   option.initFrom(this);
+  // Styles draw the frame only after the focus moved by keyboard; a link
+  // focused as its window opens is where Enter goes too.
+  option.state |= QStyle::State_KeyboardFocusChange;
+  option.backgroundColor = palette().color(QPalette::Window);
   option.rect = contentsRect();
   painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }

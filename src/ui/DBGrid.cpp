@@ -4,13 +4,12 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QToolButton>
-#include <QToolTip>
 
 #include "dac/DacQuery.h"
+#include "ui/CellText.h"
 #include "ui/DataSetModel.h"
 #include "ui/Prompter.h"
 
@@ -35,61 +34,71 @@ void TDBGrid::SetDataSet(TDacDataSet* dataSet) { FModel->SetDataSet(dataSet); }
 void TDBGrid::Refresh() { FModel->Refresh(); }
 
 namespace {
-// A text longer than this is wider than any column is allowed to be.
-constexpr qsizetype kMeasuredChars = 400;
-// The most of a value a tooltip shows.
-constexpr qsizetype kTooltipChars = 10000;
+// A column needs no more than this to show what a cell can show on one line:
+// a column's texts are measured until one needs it.
+constexpr int kWidestNeed = 1600;
 }  // namespace
-
-int TDBGrid::TextCellWidth(const QString& text) const {
-  // The margins an item view leaves on either side of a cell's text.
-  int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
-  qsizetype end = text.indexOf('\n');
-  QString line = text.left(std::min(end < 0 ? text.size() : end, kMeasuredChars));
-  return fontMetrics().horizontalAdvance(line) + margin + (end < 0 ? 0 : fontMetrics().horizontalAdvance(" ..."));
-}
 
 void TDBGrid::FitColumns(int maxWidth) {
   FMaxColumnWidth = maxWidth;
-  FUserSized.assign(static_cast<size_t>(FModel->columnCount()), false);
+  const size_t columns = static_cast<size_t>(FModel->columnCount());
+  FUserSized.assign(columns, false);
+  FNeeded.assign(columns, 0);
   FFitting = true;
-  for (int c = 0; c < FModel->columnCount(); ++c)
-    setColumnWidth(c, std::min(maxWidth, horizontalHeader()->sectionSizeHint(c)));
+  for (int c = 0; c < FModel->columnCount(); ++c) {
+    FNeeded[static_cast<size_t>(c)] = horizontalHeader()->sectionSizeHint(c);
+    setColumnWidth(c, std::min(maxWidth, FNeeded[static_cast<size_t>(c)]));
+  }
   FFitting = false;
   if (FModel->rowCount() > 0) FitRows(0, FModel->rowCount() - 1);
+  else UseFreeWidth();
 }
 
 void TDBGrid::FitRows(int first, int last) {
   if (FMaxColumnWidth <= 0) return;
+  const TCellTextMeasure measure(*this);
   FFitting = true;
-  for (int c = 0; c < FModel->columnCount(); ++c) {
+  for (int c = 0; c < FModel->columnCount() && static_cast<size_t>(c) < FNeeded.size(); ++c) {
     if (static_cast<size_t>(c) < FUserSized.size() && FUserSized[static_cast<size_t>(c)]) continue;
-    int width = columnWidth(c);
-    for (int r = first; r <= last && width < FMaxColumnWidth; ++r)
-      width = std::max(width, TextCellWidth(FModel->data(FModel->index(r, c)).toString()));
-    width = std::min(width, FMaxColumnWidth);
+    int& need = FNeeded[static_cast<size_t>(c)];
+    for (int r = first; r <= last && need < kWidestNeed; ++r)
+      need = std::max(need, measure.Width(FModel->data(FModel->index(r, c)).toString()));
+    const int width = std::min(need, FMaxColumnWidth);
     if (width > columnWidth(c)) setColumnWidth(c, width);
+  }
+  FFitting = false;
+  UseFreeWidth();
+}
+
+void TDBGrid::UseFreeWidth() {
+  // A grid not on screen has no width of its own to spare.
+  if (FMaxColumnWidth <= 0 || !isVisible()) return;
+  int free = viewport()->width();
+  for (int c = 0; c < FModel->columnCount(); ++c)
+    if (!isColumnHidden(c)) free -= columnWidth(c);
+  FFitting = true;
+  // A column held to the most a fitted column takes widens, up to its
+  // widest text, into the width the view leaves free.
+  for (int c = 0; c < FModel->columnCount() && static_cast<size_t>(c) < FNeeded.size() && free > 0; ++c) {
+    if (isColumnHidden(c) || (static_cast<size_t>(c) < FUserSized.size() && FUserSized[static_cast<size_t>(c)]))
+      continue;
+    const int grow = std::min(free, FNeeded[static_cast<size_t>(c)] - columnWidth(c));
+    if (grow <= 0) continue;
+    setColumnWidth(c, columnWidth(c) + grow);
+    free -= grow;
   }
   FFitting = false;
 }
 
-QString TDBGrid::CutCellText(const QModelIndex& index) const {
-  if (!index.isValid()) return QString();
-  QString text = FModel->data(index).toString();
-  if (TextCellWidth(text) <= columnWidth(index.column()) && !text.contains('\n')) return QString();
-  return text.size() > kTooltipChars ? text.left(kTooltipChars) + QString::fromUtf8("\u2026") : text;
+void TDBGrid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  UseFreeWidth();
 }
 
+QString TDBGrid::CutCellText(const QModelIndex& index) const { return ::CutCellText(*this, index); }
+
 bool TDBGrid::viewportEvent(QEvent* event) {
-  if (event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
-  auto* help = static_cast<QHelpEvent*>(event);
-  QModelIndex index = indexAt(help->pos());
-  QString text = CutCellText(index);
-  if (text.isEmpty())
-    QToolTip::hideText();
-  else
-    QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
-  return true;
+  return ShowCutCellTip(*this, event) || QTableView::viewportEvent(event);
 }
 
 void TDBGrid::CommitEdit() {

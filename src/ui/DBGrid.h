@@ -21,8 +21,10 @@ public:
   void SetDataSet(TDacDataSet* dataSet);
   void Refresh();
   // Columns sized to the texts of every row read so far and of their
-  // titles, none wider than maxWidth pixels; rows read later widen them
-  // again (up to maxWidth), except a column the user has sized by hand.
+  // titles, as the cells' delegate measures them, none wider than maxWidth
+  // pixels; rows read later widen them again (up to maxWidth), except a
+  // column the user has sized by hand. A column held to maxWidth widens
+  // into the width the view leaves free.
   void FitColumns(int maxWidth);
   // The whole text of a cell that its column shows cut; "" when it fits.
   QString CutCellText(const QModelIndex& index) const;
@@ -40,16 +42,17 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
   // A cut cell shows its whole text as a tooltip.
   bool viewportEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   // Widens the columns to the texts of the rows first..last.
   void FitRows(int first, int last);
-  // The width a cell's text needs, its margins included.
-  int TextCellWidth(const QString& text) const;
+  void UseFreeWidth();
   TDataSetModel* FModel;
   int FMaxColumnWidth = 0;  // 0: columns are not fitted to rows read later
   bool FFitting = false;
   std::vector<bool> FUserSized;
+  std::vector<int> FNeeded;  // the width each fitted column's texts need
 };
 
 enum class TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel };

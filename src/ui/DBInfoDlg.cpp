@@ -9,8 +9,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/AppGlobals.h"
 #include "app/DBConvertApp.h"
 #include "app/SysUtils.h"
+#include "db/DBLogon.h"
+#include "db/DBObjectFactory.h"
 #include "ui/FormHelpers.h"
 
 namespace {
@@ -18,7 +21,13 @@ std::string AppDBInfo(bool source) {
   if (!TApp::HasInstance()) return {};
   auto* app = dynamic_cast<TDBConvertApp*>(TApp::Instance());
   if (!app) return {};
-  return source ? app->GetSourceDBInfo() : app->GetDestDBInfo();
+  std::string info = source ? app->GetSourceDBInfo() : app->GetDestDBInfo();
+  // Which database: the file of an SQLite one, the server and database of the others.
+  TDBObjectFactory* side = source ? SourceDBObjectFactory() : DestDBObjectFactory();
+  TDBLogon* logon = side ? side->GetLogon() : nullptr;
+  std::string database = logon ? logon->GetConnectionDescription() : std::string();
+  if (!info.empty() && !database.empty()) info += "\r\nDatabase: " + database;
+  return info;
 }
 
 QPlainTextEdit* NewMemo(QWidget* parent, const char* name) {

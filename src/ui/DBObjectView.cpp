@@ -85,9 +85,10 @@ void TDBObjectView::Load(TDBObjectFactory* factory) {
   BuildTree();
   Refresh();
   EnableMenu(true);
-  if (Dictionary->GetProviderName() == "ODBC")
-    for (QAction* item : {mniCreateTable, mniDropTable, mniViewTableStruct}) item->setEnabled(false);
+  SelectionChanged();
 }
+
+bool TDBObjectView::ShowsStructure() const { return Dictionary && Dictionary->GetProviderName() != "ODBC"; }
 
 void TDBObjectView::Clear() {
   {
@@ -138,11 +139,12 @@ void TDBObjectView::BuildTree() {
 
 void TDBObjectView::CreateMenu() {
   if (mniRefresh) return;
-  mniRefresh = NewMenuItem(this, "mniRefresh", "Refresh", "Refresh Object Tree");
-  mniCreateTable = NewMenuItem(this, "mniCreateTable", "Create Table", "Create New Table");
-  mniDropTable = NewMenuItem(this, "mniDropTable", "Drop Table", "Drop Table");
-  mniViewTableStruct = NewMenuItem(this, "mniViewTableStruct", "View Table Struct", "View Table Struct");
-  mniViewTableData = NewMenuItem(this, "mniViewTableData", "View Table Data", "View Table Data");
+  // Each with a letter of its own, beside the owner's items ("Import From &1 ...", "... &N ...").
+  mniRefresh = NewMenuItem(this, "mniRefresh", "&Refresh", "Refresh Object Tree");
+  mniCreateTable = NewMenuItem(this, "mniCreateTable", "&Create Table", "Create New Table");
+  mniDropTable = NewMenuItem(this, "mniDropTable", "&Drop Table", "Drop Table");
+  mniViewTableStruct = NewMenuItem(this, "mniViewTableStruct", "View Table &Struct", "View Table Struct");
+  mniViewTableData = NewMenuItem(this, "mniViewTableData", "&View Table Data", "View Table Data");
   // In front of the owner's own items, in this order.
   QAction* first = PopupMenu->actions().isEmpty() ? nullptr : PopupMenu->actions().first();
   for (QAction* item : {mniRefresh, mniCreateTable, mniDropTable, mniViewTableStruct, mniViewTableData})
@@ -195,8 +197,12 @@ void TDBObjectView::SchemaChanged() {
 void TDBObjectView::SelectionChanged() {
   std::string table = GetSelectedTableName();
   if (mniDropTable && TreeView->topLevelItemCount() > 0) {
-    mniDropTable->setEnabled(!table.empty());
-    mniViewTableStruct->setEnabled(!table.empty());
+    // An ODBC source's tables are neither made, dropped nor shown here.
+    mniCreateTable->setEnabled(ShowsStructure());
+    mniDropTable->setEnabled(!table.empty() && ShowsStructure());
+    mniViewTableStruct->setEnabled(!table.empty() && ShowsStructure());
+    // A table or a view has data; the folders above them have none.
+    mniViewTableData->setEnabled(!GetSelectedObjectName().empty());
   }
   if (Dictionary) Dictionary->Table = table;
 }

@@ -77,6 +77,8 @@ private:
   void BuildTree();
   void CreateMenu();
   void SelectionChanged();
+  // Whether the tables of this database can be made, dropped and shown here (not through ODBC).
+  bool ShowsStructure() const;
   QTreeWidgetItem* Root() const;
   void EnableMenu(bool enabled);
   // The selected table; "" after telling the user that none is selected.

@@ -294,7 +294,8 @@ TMainForm::TMainForm(THooks hooks) : FHooks(std::move(hooks)) {
     return FSqlChildren.back().get();
   });
   About1->setText(QString::fromStdString("&About " + AppProductName()));
-  setWindowTitle(QString::fromStdString(AppProductName()));
+  // Not logged on reads the same before the first logon as after Logoff.
+  setWindowTitle(QString::fromStdString(AppProductName() + NotLoggedOnCaption));
   FSelectSourceDlg = std::make_unique<TSelectSourceFileTypeDlg>();
   // The target's logon form until it connects or is closed.
   OnLogon = [this] {

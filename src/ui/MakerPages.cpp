@@ -6,6 +6,7 @@
 #include "app/AppSettings.h"
 #include "app/IniFile.h"
 #include "app/SysUtils.h"
+#include "ui/Prompter.h"
 
 namespace {
 const char* const MakerSite = "https://www.tallowin.example/";
@@ -58,7 +59,14 @@ void OpenUrl(const std::string& address) {
     Opener()(address);
     return;
   }
-  QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+  if (QDesktopServices::openUrl(QUrl(QString::fromStdString(address)))) return;
+  // Nothing opened it: the user would wait for a page that never comes.
+  const std::string mailPrefix = "mailto:";
+  if (StartsStr(mailPrefix, address))
+    Prompter().ShowMessage("No mail program could be started. Write to " + address.substr(mailPrefix.size()) +
+                           " with the mail program you use.");
+  else
+    Prompter().ShowMessage("No web browser could be started. Open " + address + " in a browser yourself.");
 }
 
 void SetUrlOpener(std::function<void(const std::string&)> opener) { Opener() = std::move(opener); }

@@ -24,7 +24,7 @@ std::string AddUrlQuery(const std::string& url, const std::vector<std::pair<std:
 // Opens the address in the default browser (http and https only).
 void OpenUrlInBrowser(const std::string& url);
 // Opens the address with the desktop's default program (a web page or a
-// "mailto:" address).
+// "mailto:" address); when none can be started, says so with the address.
 void OpenUrl(const std::string& address);
 // Replaces the opener (tests); an empty function returns to the desktop's.
 void SetUrlOpener(std::function<void(const std::string&)> opener);

@@ -39,7 +39,7 @@ TOpenExcelDlg::TOpenExcelDlg() : TWizardPage("OpenExcelDlg") {
   edtDataFile = new TFileNameEdit(top);
   edtDataFile->setObjectName("edtDataFile");
   // Every kind of workbook the program reads.
-  std::string kinds = SplitString(WorkbookFileMasks(), ";").front();
+  std::string kinds = ReadableFileMask();
   edtDataFile->SetFilter("Workbooks (" + kinds + ")|" + ReplaceAll(kinds, ",", ";") + "|All Files (*.*)|*.*");
   edtDataFile->SetInitialDir(GetLastOpenFolder());
   grid->addWidget(edtDataFile, 0, 1, 1, 3);

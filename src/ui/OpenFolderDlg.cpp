@@ -144,7 +144,17 @@ void TOpenFolderDlg::SaveToSession() {
   FChoice->AfterLoad();
   FFileOptions->FileNameColumn = FChoice->FileNameAsColumn;
   FFileOptions->WithoutExtension = FChoice->WithoutFileExt;
-  FFileOptions->SetSourceFile(FChoice->GetFirstItem());
+  FFileOptions->SetSourceFile(SampleFile());
+}
+
+std::string TOpenFolderDlg::SampleFile() const {
+  // The sheet the next page proposes holds for every file: it comes from the
+  // first workbook that names its sheets, not from a text file's own name.
+  for (const std::string& file : FChoice->Scanner.GetFiles()) {
+    std::error_code ec;
+    if (HasNamedSheets(file) && fs::file_size(file, ec) > 0 && !ec) return file;
+  }
+  return FChoice->GetFirstItem();
 }
 
 void TOpenFolderDlg::Scan() {

@@ -54,6 +54,9 @@ private:
   bool ScanIsCurrent() const;
   std::string DataFolder() const;
   std::string Mask() const;
+  // The file whose sheets the next page shows: the first of the folder that
+  // names its sheets, else the first file.
+  std::string SampleFile() const;
 
   std::unique_ptr<TFolderScanner> FScanner;
   TFolderChoiceOptions* FChoice = nullptr;

@@ -65,6 +65,9 @@ TOutputDlg::TOutputDlg() : TWizardPage("OutputDlg", true, false) {
   btnSaveConfig = AddBottomButton("btnSaveConfig", "&Save Session", true);
   btnView = AddBottomButton("btnView", "&View", true);
   btnView->setEnabled(false);
+  // Offered once "Start Converting?" was answered No: the run starts from here.
+  btnStart = AddBottomButton("btnStart", "St&art");
+  btnStart->hide();
   // The run page closes with Close; its Cancel button is not part of it.
   CancelButton()->hide();
 
@@ -103,6 +106,7 @@ TOutputDlg::TOutputDlg() : TWizardPage("OutputDlg", true, false) {
   FExecutor->SetProcessMessages([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
 
   connect(btnStop, &QPushButton::clicked, this, [this] { RunHandler([this] { StopClick(); }); });
+  connect(btnStart, &QPushButton::clicked, this, [this] { RunHandler([this] { StartRun(); }); });
   connect(btnView, &QPushButton::clicked, this, [this] { RunHandler([this] { ViewClick(); }); });
   connect(btnSaveConfig, &QPushButton::clicked, this, [this] { RunHandler([this] { SaveConfigClick(); }); });
   connect(btnClose, &QPushButton::clicked, this, [this] { RunHandler([this] { CloseClick(); }); });
@@ -110,7 +114,26 @@ TOutputDlg::TOutputDlg() : TWizardPage("OutputDlg", true, false) {
 
 TOutputDlg::~TOutputDlg() = default;
 
-void TOutputDlg::LoadFromSession() { FArmed = true; }
+void TOutputDlg::LoadFromSession() {
+  FArmed = true;
+  ShowStartButton(false);
+}
+
+void TOutputDlg::ShowStartButton(bool shown) {
+  btnStart->setVisible(shown);
+  btnStart->setDefault(shown);
+  // No run goes on: the bars stand empty instead of moving as a run's do
+  // before its counts are known.
+  for (QProgressBar* bar : findChildren<QProgressBar*>()) {
+    if (shown) {
+      bar->setRange(0, 1);
+      bar->setValue(0);
+    } else {
+      bar->setRange(0, 0);
+    }
+  }
+  if (shown) btnStart->setFocus(Qt::OtherFocusReason);
+}
 
 // The question comes once the page is on screen.
 void TOutputDlg::Activated() {
@@ -126,6 +149,8 @@ void TOutputDlg::AskStart() {
   });
   if (ReplacesRows() ? Prompter().ConfirmDestructive("Start Converting?") : Prompter().Confirm("Start Converting?"))
     StartRun();
+  else
+    ShowStartButton(true);
 }
 
 // A Replace load into the database empties the table first: Enter does not start it.
@@ -143,6 +168,7 @@ void TOutputDlg::StartRun() {
   if (FRunning) return;
   auto& outputer = static_cast<TPageOutputer&>(*FOutputer);
   std::string logged;
+  if (btnStart->isVisible()) ShowStartButton(false);
   {
     FRunning = true;
     SetRunningButtons(true);

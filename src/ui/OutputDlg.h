@@ -41,6 +41,7 @@ public:
   QPushButton* btnClose;
   QPushButton* btnSaveConfig;
   QPushButton* btnView;
+  QPushButton* btnStart;
   QLabel* lblNotify;
   QProgressBar* pbConvert;
   QLabel* lblPercent;
@@ -55,6 +56,8 @@ private:
   void SaveConfigClick();
   void CloseClick();
   void SetRunningButtons(bool running);
+  // After "Start Converting?" was declined: Start offered, the bars empty.
+  void ShowStartButton(bool shown);
   void ShowResults();
 
   std::unique_ptr<TConvertSessionExecutor> FExecutor;

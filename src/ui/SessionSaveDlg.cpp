@@ -64,7 +64,7 @@ bool TSessionSaveDlg::CheckFile() {
     return false;
   };
   std::string name = Trim(edtSessionFile->FileName());
-  if (name.empty()) return fail("Please choose/enter Sessoin file.");
+  if (name.empty()) return fail("Please choose/enter Session file.");
   if (name.find('/') == std::string::npos) {
     // A bare name goes into the per-user folder, which may not exist yet.
     name = GetConfigFolder() + ReplaceAll(name, " ", "_");

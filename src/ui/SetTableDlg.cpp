@@ -17,6 +17,7 @@
 #include "db/TableDestOptions.h"
 #include "engine/ConvertSession.h"
 #include "engine/DateFormatMatcher.h"
+#include "engine/SampleRows.h"
 #include "engine/SourceOptions.h"
 #include "engine/TimeTexts.h"
 #include "ui/FieldMap.h"
@@ -41,6 +42,13 @@ TFitComboBox* NewList(QWidget* parent, const char* name, std::initializer_list<c
 void SetItems(QComboBox* combo, const TStringList& items) {
   combo->clear();
   for (const auto& item : items) combo->addItem(Q(item));
+}
+
+// The column's last usable sample: a date the page names as an example.
+std::string LastSampleText(const TSampleRows& rows, int column) {
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+    if (IsUsableSampleText(SampleText(*row, column))) return SampleText(*row, column);
+  return std::string();
 }
 
 // Selects the entry of that text; with none, the combo box shows no entry.
@@ -126,9 +134,16 @@ TSetTableDlg::TSetTableDlg() : TWizardPage("SetTableDlg") {
   select->addWidget(btnSelectAll);
   select->addWidget(btnSelectNone);
   select->addStretch(1);
+  lblDateOrder = NewPlainLabel(WorkPanel(), "lblDateOrder", "");
+  lblDateOrder->setWordWrap(true);
+  QPalette red = lblDateOrder->palette();
+  red.setColor(QPalette::WindowText, Qt::red);
+  lblDateOrder->setPalette(red);
+  lblDateOrder->hide();
   auto* layout = new QVBoxLayout(WorkPanel());
   layout->addWidget(top);
   layout->addWidget(grdFieldMap, 1);
+  layout->addWidget(lblDateOrder);
   layout->addLayout(select);
 
   connect(cbbDestSchema, &QComboBox::activated, this, [this] {
@@ -141,6 +156,7 @@ TSetTableDlg::TSetTableDlg() : TWizardPage("SetTableDlg") {
   connect(btnRefreshTables, &QToolButton::clicked, this, [this] { RunHandler([this] { RefreshTables(); }); });
   connect(btnSelectAll, &QPushButton::clicked, this, [this] { SetCheckColumn(*grdFieldMap, ColInclude, true); });
   connect(btnSelectNone, &QPushButton::clicked, this, [this] { SetCheckColumn(*grdFieldMap, ColInclude, false); });
+  connect(grdFieldMap, &QTableWidget::itemChanged, this, [this] { ShowDateOrderNotice(); });
 
   TDBObjectFactory* target = DestDBObjectFactory();
   FDictionary = target ? target->GetDictionary() : nullptr;
@@ -241,8 +257,10 @@ void TSetTableDlg::LoadFromSession() {
     FSource->ResolveSelectedColumns();
   else if (FSource->Columns.Empty() && FDest->DestFieldCount() > 0)
     FSource->SelectAllColumns();
+  FOpenOrderRows.clear();
   FillGridFromOptions(*grdFieldMap, *FSource, *FDest, {ColSource, ColInclude, ColField, ColDateFormat, ColNullIf, 0});
   AddMissingMapRows();
+  ShowDateOrderNotice();
 }
 
 void TSetTableDlg::AddMissingMapRows() {
@@ -324,6 +342,7 @@ void TSetTableDlg::FillUpdateKeys() {
 
 void TSetTableDlg::AutoMap() {
   FMissingRows.clear();
+  FOpenOrderRows.clear();
   grdFieldMap->SetPickList(ColField, FFields);
   SetDateFormatPickList(*grdFieldMap, *FDest, ColDateFormat);
   int columns = FSource->OriginColumnCount();
@@ -343,8 +362,10 @@ void TSetTableDlg::AutoMap() {
       grdFieldMap->SetCell(ColInclude, row, "1");
       grdFieldMap->SetCell(ColField, row, FFields[k]);
       std::string format;
+      bool orderOpen = false;
       if (TDateFormatMatcher* matcher = FDest->GetDateFormatMatcher())
-        format = matcher->MatchColumnFormat(FFields[k], i, FSource->SampleRows);
+        format = matcher->MatchColumnFormat(FFields[k], i, FSource->SampleRows, &orderOpen);
+      if (orderOpen) FOpenOrderRows[row] = LastSampleText(FSource->SampleRows, i);
       grdFieldMap->SetCell(ColDateFormat, row, format);
     } else {
       grdFieldMap->SetCell(ColInclude, row, "0");
@@ -352,6 +373,21 @@ void TSetTableDlg::AutoMap() {
       grdFieldMap->SetCell(ColDateFormat, row, "");
     }
   }
+  ShowDateOrderNotice();
+}
+
+void TSetTableDlg::ShowDateOrderNotice() {
+  std::string text;
+  for (const auto& [row, sample] : FOpenOrderRows) {
+    if (row > grdFieldMap->RowCount() || grdFieldMap->Cell(ColInclude, row) == "0" ||
+        !grdFieldMap->Cell(ColDateFormat, row).empty())
+      continue;
+    if (!text.empty()) text += "\n";
+    text += "Choose the Date Format of \"" + grdFieldMap->Cell(ColSource, row) +
+            "\": the order of day and month in its dates (such as " + sample + ") cannot be told from them.";
+  }
+  lblDateOrder->setText(Q(text));
+  lblDateOrder->setVisible(!text.empty());
 }
 
 void TSetTableDlg::LoadTypeChanged() {
@@ -429,7 +465,8 @@ bool TSetTableDlg::CheckPage() {
   std::string loadType = Trim(S(cbbLoadType->currentText()));
   if (loadType.empty()) return Fail("select load type", cbbLoadType), false;
   if ((loadType == "Update" || loadType == "Upsert") && S(cbbUpdateKey->currentText()).empty())
-    return Fail("select update key", cbbUpdateKey), false;
+    return Fail("Select the update key: pick the column that finds each row in the \"Update Key\" list.", cbbUpdateKey),
+           false;
   if (rbSqlFile->isChecked() && edtSqlFile->FileName().empty()) return Fail("enter SQL file name", edtSqlFile), false;
   for (const auto& [row, why] : FMissingRows)
     if (grdFieldMap->Cell(ColInclude, row) != "0") return Fail(why, grdFieldMap, row), false;
@@ -440,7 +477,10 @@ bool TSetTableDlg::CheckPage() {
       return Fail("please config field #" + IntToStr(r), grdFieldMap, r), false;
     rows.push_back(r);
   }
-  if (rows.empty()) return Fail("please select table fields.", grdFieldMap), false;
+  if (rows.empty())
+    return Fail("No column goes to the table: tick Include on the rows to load and pick a Table Field for each.",
+                grdFieldMap),
+           false;
   for (int a : rows)
     for (int b : rows)
       if (a != b && grdFieldMap->Cell(ColField, a) == grdFieldMap->Cell(ColField, b))

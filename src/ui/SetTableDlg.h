@@ -50,6 +50,8 @@ public:
   QLabel* lblEncoding;
   TFitComboBox* cbbEncoding;
   TStringGrid* grdFieldMap;
+  // Names the date columns whose day/month order must be chosen.
+  QLabel* lblDateOrder;
   QPushButton* btnSelectAll;
   QPushButton* btnSelectNone;
 
@@ -70,6 +72,9 @@ private:
   void ReadTableFields();
   void FillUpdateKeys();
   void AutoMap();
+  // Tells, under the map, each included row whose dates leave the order of
+  // day and month open and that has no date format yet.
+  void ShowDateOrderNotice();
   // Rows for what a loaded session's map names but the source cannot give
   // (a column it lacks, a field beyond its columns): shown ticked, and Next
   // refuses them until they are unticked.
@@ -96,4 +101,5 @@ private:
   std::string FSchema;
   std::string FTable;
   std::map<int, std::string> FMissingRows;  // grid row -> why the source cannot give it
+  std::map<int, std::string> FOpenOrderRows;  // grid row -> a date of its column, day and month open
 };

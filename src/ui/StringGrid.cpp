@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolTip>
+
+#include "ui/CellText.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -117,11 +121,22 @@ void TStringGrid::SelectRow(int row) {
 
 int TStringGrid::CurrentRow() const { return currentRow() < 0 ? 0 : currentRow() + 1; }
 
-// A cell draws its text inside margins and a grid line: the width a text
-// needs includes them.
-int TStringGrid::TextWidth(const std::string& text) const {
-  int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-  return fontMetrics().horizontalAdvance(Q(text)) + 2 * margin + 4;
+int TStringGrid::TextWidth(const std::string& text) const { return TCellTextMeasure(*this).Width(Q(text)); }
+
+QString TStringGrid::CutCellText(int column, int row) const {
+  // A check box shows no text.
+  if (row < 1 || column < 1 || Kind(column) == TGridColumnKind::Check) return QString();
+  return ::CutCellText(*this, model()->index(row - 1, column - 1));
+}
+
+bool TStringGrid::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const QModelIndex index = indexAt(static_cast<QHelpEvent*>(event)->pos());
+    if (!index.isValid() || Kind(index.column() + 1) != TGridColumnKind::Check) return ShowCutCellTip(*this, event);
+    QToolTip::hideText();
+    return true;
+  }
+  return QTableWidget::viewportEvent(event);
 }
 
 void TStringGrid::ChooseCell(int column, int row, const std::string& text) {

@@ -47,8 +47,10 @@ public:
   void SelectRow(int row);
   // The selected data row, 0 when none.
   int CurrentRow() const;
-  // Width a cell needs for the text in the grid's font.
+  // The column width that shows the text whole, as the cells' delegate measures it.
   int TextWidth(const std::string& text) const;
+  // The whole text of a data cell its column cuts; "" when it shows whole.
+  QString CutCellText(int column, int row) const;
   // Sets a pick-list or button cell as the user would (tests and scripted walks).
   void ChooseCell(int column, int row, const std::string& text);
   void ClickButtonCell(int column, int row);
@@ -56,6 +58,10 @@ public:
 signals:
   void PickListSelected(int column, int row);
   void ButtonClicked(int column, int row);
+
+protected:
+  // A cut cell shows its whole text as a tooltip.
+  bool viewportEvent(QEvent* event) override;
 
 private:
   friend class TStringGridDelegate;

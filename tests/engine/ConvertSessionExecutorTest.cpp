@@ -117,7 +117,7 @@ TEST_F(ExecutorTest, OneItemWithRejectedRows) {
   ASSERT_GE(lines.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5), expected);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 6, lines.end()),
-            (std::vector<std::string>{"On record index 100, Please see the Bad File: a_bad.csv.",
+            (std::vector<std::string>{"Please see the Bad File: a_bad.csv.",
                                       "Memory file in/a.xls", "Memory table",
                                       "97 records    Elapsed: 00:00:01.000.  3 rows can not convert.",
                                       "Total Convert Records: 97", "End Convert"}));

@@ -224,6 +224,7 @@ TEST(DateTextReader, AutoDetectSettlesTheOrderOfDayAndMonthOrLeavesItOpen) {
   const char* open = "yyyy-mm-dd hh24:mi:ss";
   const TCase cases[] = {
       {{{"01/03/24"}, {"05/06/07"}}, open, "dd/mm/yy", "mm/dd/yy"},
+      {{{"05/03/2024"}, {"01/02/2024"}}, open, "dd/mm/yyyy", "mm/dd/yyyy"},
       {{{"31/12/24"}, {"01/03/24"}}, "dd/mm/yy", "dd/mm/yy", "dd/mm/yy"},   // a sample tells
       {{{"12/31/24"}, {"01/03/24"}}, "mm/dd/yy", "mm/dd/yy", "mm/dd/yy"},
       {{{"01-03-2024"}}, open, "dd-mm-yyyy", "mm-dd-yyyy"},
@@ -239,6 +240,13 @@ TEST(DateTextReader, AutoDetectSettlesTheOrderOfDayAndMonthOrLeavesItOpen) {
       TDateFormatParser parser;
       EXPECT_EQ(parser.DetectColumnDatabaseFormat(c.Rows, 0), expected)
           << c.Rows.front().front() << " under " << fs.ShortDateFormat;
+      // The wizard proposes no format where the order is open: the default
+      // would read none of the column's dates.
+      bool orderOpen = false;
+      const bool isOpen = std::string(expected) == open;
+      EXPECT_EQ(parser.ProposeColumnFormat(c.Rows, 0, orderOpen), isOpen ? "" : expected)
+          << c.Rows.front().front() << " under " << fs.ShortDateFormat;
+      EXPECT_EQ(orderOpen, isOpen) << c.Rows.front().front() << " under " << fs.ShortDateFormat;
     }
   }
 }

@@ -136,7 +136,7 @@ TEST_F(ConverterTest, ErrorReportTexts) {
   EXPECT_EQ(ErrorTexts[2],
             "Row 13 was rejected by the database, column \"B\", value \"r13c2\":\r\n"
             "Data too long for column 'B' at row 1\r\nThe row is in the rejected-rows file a_bad.csv.");
-  EXPECT_EQ(ErrorTexts[3], "On record index 14, Please see the Bad File: a_bad.csv.");
+  EXPECT_EQ(ErrorTexts[3], "Please see the Bad File: a_bad.csv.");
   TConvertStatus& status = Converter.GetStatus();
   EXPECT_EQ(status.Errors, 3);
   EXPECT_EQ(status.Converted, 11);
@@ -462,7 +462,7 @@ TEST_F(ConverterTest, RowsABatchRejectsAreNamedByTheirPlaceColumnAndValue) {
                 "Row 5 was rejected by the database, column \"B\", value \"r5c2\":\r\nERROR:  duplicate key value\n"
                 "DETAIL:  Key (b)=(r5c2) already exists." + file,
                 "Row 6 was rejected by the database:\r\nDuplicate entry 'r6c1' for key 'PRIMARY'" + file,
-                "On record index 6, Please see the Bad File: a_bad.csv."}));
+                "Please see the Bad File: a_bad.csv."}));
   EXPECT_EQ(BadFileRecord().AppendedText, "r2c1,r2c2\r\nr5c1,r5c2\r\nr6c1,r6c2\r\n");
 }
 
@@ -609,7 +609,7 @@ TEST_F(ConverterTest, AnItemThatFailsFlushesItsBatchBeforeTheWriterEndsItsWork) 
   EXPECT_EQ(Converter.GetStatus().Errors, 3);
   // The item that failed names the rejected-rows file its rows went to.
   EXPECT_EQ(ErrorTexts, (std::vector<std::string>{"3 rows failed in the batch\r\nBatch failed",
-                                                  "On record index 3, Please see the Bad File: a_bad.csv."}));
+                                                  "Please see the Bad File: a_bad.csv."}));
   EXPECT_EQ(BadFileRecord().AppendedText, "r1c1,r1c2\r\n");
 }
 

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "files/FolderScanner.h"
 #include "sheet/SpreadFormatRegistry.h"
@@ -51,17 +53,25 @@ TEST_F(FolderScannerTest, MaskTakesItsExtensionExactly) {
   EXPECT_EQ(Scan("*.csv, *.xlsx", true), (TStringList{"c.xlsx", "B/w.csv"}));
 }
 
-TEST(WorkbookFileMasks, AllKindsTheProgramReadsFirstThenEachThenEveryFile) {
-  // A registry of two formats, one reading two extensions, and one kind
+TEST(WorkbookFileMasks, WorkbookKindsFirstThenAllKindsTheProgramReadsThenEachThenEveryFile) {
+  // A registry of three formats, one reading two extensions, and one kind
   // that is only written.
   auto saved = ExchangeSpreadFormatRegistry(std::make_unique<TsSpreadFormatRegistry>());
   static const TsSpreadReaderClass reader{"TTestReader"};
   RegisterSpreadFormat(sfExcel8, &reader, false, "Excel 97-2003", "BIFF8", {".xls"});
   RegisterSpreadFormat(sfCSV, &reader, false, "CSV", "CSV", {".csv", ".txt"});
+  RegisterSpreadFormat(sfOpenDocument, &reader, false, "OpenDocument", "ODS", {".ods"});
   RegisterSpreadFormat(sfWikiTable_WikiMedia, nullptr, true, "WikiTable", "WikiMedia", {".wikitable_wikimedia"});
   std::string masks = WorkbookFileMasks();
+  // A text file's one sheet bears the file's own name; a workbook names its sheets.
+  std::vector<std::pair<std::string, bool>> named;
+  for (const char* file : {"/f/a.xls", "/f/a.ods", "/f/a.csv", "/f/a.txt", "/f/readme", "/f/a.wikitable_wikimedia"})
+    named.emplace_back(file, HasNamedSheets(file));
   ExchangeSpreadFormatRegistry(std::move(saved));
-  EXPECT_EQ(masks, "*.xls,*.csv,*.txt;*.xls;*.csv;*.txt;*.*");
+  EXPECT_EQ(masks, "*.xls,*.ods;*.xls,*.csv,*.txt,*.ods;*.xls;*.csv;*.txt;*.ods;*.*");
+  EXPECT_EQ(named, (std::vector<std::pair<std::string, bool>>{{"/f/a.xls", true}, {"/f/a.ods", true}, {"/f/a.csv", false},
+                                                              {"/f/a.txt", false}, {"/f/readme", false},
+                                                              {"/f/a.wikitable_wikimedia", false}}));
 }
 
 TEST_F(FolderScannerTest, RecursiveScanListsAFolderBeforeItsSubFolders) {

@@ -67,6 +67,10 @@ TEST(ExcelSourceOptions, InAFolderSetACsvFileReadsItsOwnSheetAndOtherKindsTheShe
       {"f2.html", "SetTypeNTo1", "Table #2", "No Sheet \"Table #2\" in " + dir.File("f2.html"),
        dir.File("f2.html") + " sheet: Table #2"},
       {"f2.html", "SetTypeNToN", "Table #2", "Table #1", dir.File("f2.html") + " sheet: Table #2"},
+      // A sheet name a CSV file of the folder gave: the failure says where it came from.
+      {"f2.html", "SetTypeNTo1", "f2",
+       "No Sheet \"f2\" in " + dir.File("f2.html") + ": the sheet name came from f2.csv: choose the sheet or narrow the filter",
+       dir.File("f2.html") + " sheet: f2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.setType + " " + c.sheet);

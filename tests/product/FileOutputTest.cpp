@@ -155,4 +155,19 @@ TEST(FileOutput, RejectedRowsReadBackAsTheyWereNamesAndLineBreaksIncluded) {
   records.erase(records.begin());
   std::sort(records.begin(), records.end());
   EXPECT_EQ(records, (TRows{{"1", "dup\r\nrow"}, {"two\r\n3", "plain"}}));
+
+  // The user corrects the two rows in the file, as it is, and loads it again.
+  std::string corrected = ReadFileText(run.Home + "/notes_bad.txt");
+  for (const auto& [wrong, right] : {std::pair<std::string, std::string>{"\"1\",\"dup", "\"2\",\"dup"},
+                                     std::pair<std::string, std::string>{"\"two\r\n3\"", "\"3\""}}) {
+    ASSERT_NE(corrected.find(wrong), std::string::npos) << corrected;
+    corrected.replace(corrected.find(wrong), wrong.size(), right);
+  }
+  WriteFileText(run.Dir.File("notes_bad.txt"), corrected);
+  r = run.Run({"session=" + run.Session("again.xlf", "SourceFile=" + run.Dir.File("notes_bad.txt") +
+                                                         "\r\nSheet=notes_bad\r\nHeader=1\r\nDestTable=t\r\n"
+                                                         "LoadType=0\r\nDestFields=id***|note***\r\n")});
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT id, note FROM t ORDER BY id"),
+            (TRows{{"1", "first line"}, {"2", "dup\r\nrow"}, {"3", "plain"}}));
 }

@@ -393,16 +393,19 @@ TEST_P(CreateTableOn, FromTheWorkbooksColumnsThenSeenViewedAndDroppedInTheTree) 
   }
   QList<QAction*> menu = panel.pmTree->actions();
   ASSERT_EQ(menu.size(), 5);
-  EXPECT_EQ(menu[0]->text(), "Refresh");
-  EXPECT_EQ(menu[3]->text(), "View Table Struct");
+  EXPECT_EQ(menu[0]->text(), "&Refresh");
+  EXPECT_EQ(menu[3]->text(), "View Table &Struct");
   EXPECT_EQ(menu[1]->toolTip(), "Create New Table");
   EXPECT_TRUE(Contains(Children(Group(*panel.tvDB, "Tables")), table));
   EXPECT_TRUE(Contains(Children(Group(*panel.tvDB, "Views")), table + "_v"));
 
   // The panel's own data action: the table in the "View Data" window.
   env.Exec("INSERT INTO " + table + " (" + quote("Id") + ", " + quote("Note") + ") VALUES (1, 'n')");
+  // The folder has no data of its own: the item is off there, and the
+  // action reached otherwise says what to select.
   panel.tvDB->setCurrentItem(Group(*panel.tvDB, "Tables"));
-  view.mniViewTableData->trigger();
+  EXPECT_FALSE(view.mniViewTableData->isEnabled());
+  view.ViewTableData();
   EXPECT_EQ(env.Prompter.Messages().back(), "Please select a table or view.");
   ASSERT_TRUE(Select(*panel.tvDB, "Tables", table));
   std::string caption, count;

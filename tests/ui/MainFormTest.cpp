@@ -201,7 +201,7 @@ TEST_P(MainFormLogon, LogonAndLogoffSetTheActionsCaptionTreeAndTabs) {
   TDacTarget target = DacTargetNamed(GetParam());
   if (std::string why = DacTargetMissing(target); !why.empty()) GTEST_SKIP() << why;
   TWindowFixture f(GetParam());
-  EXPECT_EQ(f.Caption(), "Tallowin");
+  EXPECT_EQ(f.Caption(), "Tallowin -- Not Logged On");
   EXPECT_EQ(f.EnabledControls(), LoggedOffControls);
   EXPECT_EQ(f.Window->About1->text().toStdString(), "&About Tallowin");
 

@@ -10,7 +10,12 @@
 #include <QPlainTextEdit>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyleOptionViewItem>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -26,6 +31,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include <sqlite3.h>
@@ -36,12 +42,16 @@
 #include "app/SysUtils.h"
 #include "app/Utils.h"
 #include "ui/ClickLabel.h"
+#include "files/FolderScanner.h"
 #include "ui/DBGrid.h"
 #include "ui/DataSetModel.h"
 #include "ui/ConvertWizard.h"
+#include "ui/DBInfoDlg.h"
+#include "ui/DBObjectView.h"
 #include "ui/FileNameEdit.h"
 #include "ui/FormHelpers.h"
 #include "ui/MainForm.h"
+#include "ui/MakerPages.h"
 #include "ui/OpenExcelDlg.h"
 #include "ui/OpenFolderDlg.h"
 #include "ui/OutputAllDlg.h"
@@ -52,6 +62,7 @@
 #include "ui/SqlForm.h"
 #include "ui/StringGrid.h"
 #include "ui/SummaryDlg.h"
+#include "ui/ViewDataForm.h"
 #include "support/TempDir.h"
 #include "ui/ProgramUser.h"
 #include "product/ProgramRun.h"
@@ -110,6 +121,55 @@ std::vector<std::string> Rows(const std::string& database, const std::string& sq
   sqlite3_finalize(statement);
   sqlite3_close(db);
   return rows;
+}
+
+// Whether the view's delegate paints the cell's text whole in the width its
+// column gives it (the column less the grid line, as the view paints it):
+// the cell then looks as it does in a far wider one, where nothing is cut,
+// aligned as the cell aligns its text.
+bool PaintsWhole(const QTableView& view, const QModelIndex& index) {
+  constexpr int extra = 600;
+  const int width = view.columnWidth(index.column()) - (view.showGrid() ? 1 : 0);
+  const int height = view.rowHeight(index.row());
+  auto paint = [&](int w) {
+    QImage image(w, height, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Selected);
+    option.widget = &view;
+    option.font = view.font();
+    option.fontMetrics = view.fontMetrics();
+    option.textElideMode = view.textElideMode();
+    option.rect = QRect(0, 0, w, height);
+    view.itemDelegateForIndex(index)->paint(&painter, option, index);
+    return image;
+  };
+  const bool right = index.data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight;
+  return paint(width) == paint(width + extra).copy(right ? extra : 0, 0, width, height);
+}
+
+// The cells of rows first..last as the grid paints them: those cut
+// ("row:column text"), and those whose tooltip disagrees (a cut cell
+// without one, a whole one with one). tip: the grid's tooltip of a cell.
+struct TPaintedCells {
+  std::vector<std::string> Cut, TipWrong;
+};
+TPaintedCells PaintedCells(const QTableView& view, int first, int last,
+                           const std::function<QString(const QModelIndex&)>& tip, int skipColumn = -1) {
+  TPaintedCells cells;
+  for (int r = first; r <= last; ++r)
+    for (int c = 0; c < view.model()->columnCount(); ++c) {
+      if (c == skipColumn || view.isColumnHidden(c)) continue;
+      const QModelIndex index = view.model()->index(r, c);
+      const std::string text = index.data().toString().toStdString();
+      const std::string place = std::to_string(r + 1) + ":" + std::to_string(c + 1) + " " + text.substr(0, 12);
+      const bool whole = PaintsWhole(view, index);
+      if (!whole) cells.Cut.push_back(place);
+      if (whole != tip(index).isEmpty()) cells.TipWrong.push_back(place);
+    }
+  return cells;
 }
 
 void Exec(const std::string& database, const std::string& sql) {
@@ -506,6 +566,7 @@ TEST_F(ProgramWindowFolder, AColumnTheSessionMapsButTheFilesLackIsRefusedUntilIt
   User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
   OpenSession(Session);
   std::vector<std::string> row;
+  std::string tip;
   bool stayed = false;
   User.OnModal(Step([&](QWidget& wizard) {
     PageOf<TOpenFolderDlg>(wizard).NextButton()->click();
@@ -513,6 +574,7 @@ TEST_F(ProgramWindowFolder, AColumnTheSessionMapsButTheFilesLackIsRefusedUntilIt
     auto& target = PageOf<TSetTableDlg>(wizard);
     TStringGrid& map = *target.grdFieldMap;
     for (int c = TSetTableDlg::ColInclude; c <= TSetTableDlg::ColField; ++c) row.push_back(map.Cell(c, map.RowCount()));
+    tip = map.CutCellText(TSetTableDlg::ColSource, map.RowCount()).toStdString();
     target.NextButton()->click();  // the message is the user's next step
     stayed = &PageOf<TSetTableDlg>(wizard) == &target;
     map.SetCell(TSetTableDlg::ColInclude, map.RowCount(), "0");
@@ -526,6 +588,8 @@ TEST_F(ProgramWindowFolder, AColumnTheSessionMapsButTheFilesLackIsRefusedUntilIt
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
   EXPECT_EQ(row, (std::vector<std::string>{"1", "FileName (not in the source)", "FileName"}));
+  // Wider than its column: the whole of it in the tooltip.
+  EXPECT_EQ(tip, "FileName (not in the source)");
   EXPECT_TRUE(stayed);
   const std::string refused = "Tallowin: The column \"FileName\" of the session's map is not in " + Folder +
                               "/a.xlsx sheet: Customers. The column \"FileName\" holds each file's name only when \"FileName As "
@@ -538,9 +602,11 @@ TEST_F(ProgramWindowFolder, AColumnTheSessionMapsButTheFilesLackIsRefusedUntilIt
 }
 
 TEST_F(ProgramWindowFolder, AFileThatFailsIsCountedAndToldInPlainWordsAndTheOthersLoad) {
-  // The folder page finds every workbook kind by default; the second file
-  // is damaged.
+  // The folder page finds the workbook kinds by default (not the text files
+  // beside them); the second file is damaged.
   WriteFileText(Folder + "/b.xlsx", std::string("PK\x03\x04", 4) + std::string(200, '\0'));
+  WriteFileText(Folder + "/extra.csv", "id;code\n1;x\n");
+  WriteFileText(Folder + "/readme.txt", "These files are the orders of the north.\n");
   LogOn(Database);
   User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
   std::string mask;
@@ -572,9 +638,7 @@ TEST_F(ProgramWindowFolder, AFileThatFailsIsCountedAndToldInPlainWordsAndTheOthe
 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
-  EXPECT_NE(mask.find("*.xls,"), std::string::npos) << mask;
-  EXPECT_NE(mask.find(",*.xlsx,"), std::string::npos) << mask;
-  EXPECT_NE(mask.find(",*.ods,"), std::string::npos) << mask;
+  EXPECT_EQ(mask, "*.xls,*.xlsx,*.xlsm,*.ods");
   EXPECT_EQ(position, 2);
   EXPECT_EQ(maximum, 2);
   EXPECT_EQ(notice, "1 of 2 files failed; the output below says why.");
@@ -1191,4 +1255,293 @@ TEST_F(ProgramWindow, ADatabaseFileAnotherProgramHoldsKeepsTheWindowPaintedAndIs
   EXPECT_TRUE(insertedAfterRelease) << memo;
   EXPECT_EQ(Rows(Database, "SELECT count(*) FROM customers"), (std::vector<std::string>{"1"}));
   EXPECT_EQ(Rows(Database, "SELECT count(*) FROM payments"), (std::vector<std::string>{"0"}));
+}
+
+// A table of the values a grid must show whole: 3-digit ids (4-digit ones
+// on the last page), 10-character dates and 98765.4321; one long note.
+class ProgramWindowGrids : public ProgramWindow {
+protected:
+  void SetUp() override {
+    ProgramWindow::SetUp();
+    if (IsSkipped()) return;
+    std::string rows = "CREATE TABLE sized (id INTEGER, born DATE, amount NUMERIC, note TEXT);";
+    for (int id = 100; id < 1300; ++id)
+      rows += "INSERT INTO sized VALUES (" + std::to_string(id) + ", '1980-01-" + std::to_string(10 + id % 19) +
+              "', 98765.4321, '" + (id == 1290 ? std::string(400, 'W') : std::string("n")) + "');";
+    Exec(Database, rows);
+  }
+  // Every painted cell of the rows first..last of the grid.
+  static TPaintedCells Cells(const TDBGrid& grid, int first, int last) {
+    return PaintedCells(grid, first, last, [&grid](const QModelIndex& index) { return grid.CutCellText(index); });
+  }
+  // The width the grid's columns leave free in its view.
+  static int FreeWidth(const TDBGrid& grid) {
+    int free = grid.viewport()->width();
+    for (int c = 0; c < grid.Model()->columnCount(); ++c) free -= grid.columnWidth(c);
+    return free;
+  }
+  static TDBGrid& GridOfTab(TMainForm& window) {
+    auto* form = window.pgcChild->currentWidget() ? window.pgcChild->currentWidget()->findChild<TSqlForm*>() : nullptr;
+    if (!form) throw std::runtime_error("no SQL window on the current tab");
+    TDBGrid& grid = *form->Grid();
+    // Laid out in the tab, as the user sees it.
+    if (!QTest::qWaitFor([&] { return grid.isVisible() && grid.viewport()->width() > 400; }, 5000))
+      throw std::runtime_error("the grid was not laid out in its tab");
+    return grid;
+  }
+};
+
+TEST_F(ProgramWindowGrids, TheSqlWindowAndViewTableDataShowTheValuesTheirColumnsWereSizedForEvenOnTheLastPage) {
+  TPaintedCells typed, first, last;
+  int lastRows = 0, freeWidth = -1;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    // A statement typed in the SQL window.
+    window.actQuery->trigger();
+    auto* sql = window.pgcChild->currentWidget()->findChild<TSqlForm*>();
+    if (!sql) throw std::runtime_error("no SQL window");
+    sql->SetTableSql("select id, born, amount from sized where id < 150");
+    sql->Run();
+    TDBGrid& typedGrid = GridOfTab(window);
+    typed = Cells(typedGrid, 0, typedGrid.Model()->rowCount() - 1);
+    // The whole table, its first page and, read to its end, its last.
+    auto found = window.tvDB->findItems("sized", Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.size() != 1) throw std::runtime_error("no table sized in the tree");
+    window.tvDB->setCurrentItem(found.front());
+    window.actViewTableDataExecute();
+    TDBGrid& grid = GridOfTab(window);
+    first = Cells(grid, 0, grid.Model()->rowCount() - 1);
+    while (grid.Model()->canFetchMore()) grid.Model()->fetchMore();
+    lastRows = grid.Model()->rowCount();
+    grid.scrollToBottom();
+    last = Cells(grid, lastRows - 50, lastRows - 1);
+    freeWidth = FreeWidth(grid);
+  }));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(typed.Cut, std::vector<std::string>{});
+  EXPECT_EQ(typed.TipWrong, std::vector<std::string>{});
+  EXPECT_EQ(first.Cut, std::vector<std::string>{});
+  EXPECT_EQ(first.TipWrong, std::vector<std::string>{});
+  EXPECT_EQ(lastRows, 1200);
+  // Only the long note is cut, with its tooltip, and its column took what width the tab had free.
+  EXPECT_EQ(last.Cut, std::vector<std::string>{"1191:4 WWWWWWWWWWWW"});
+  EXPECT_EQ(last.TipWrong, std::vector<std::string>{});
+  EXPECT_LE(freeWidth, 0);  // no width left free while a value is cut
+}
+
+TEST_F(ProgramWindowGrids, TheWizardsPreviewMapAndViewShowTheValuesWholeAndACutMapRowHasItsTooltip) {
+  std::string csv = "id;born;amount;note\n";
+  for (int id = 101; id <= 160; ++id)
+    csv += std::to_string(id) + ";1980-01-" + std::to_string(10 + id % 19) + ";98765.4321;" +
+           (id == 158 ? std::string(400, 'W') : std::string("n")) + "\n";
+  const std::string source = Work.File("sized.csv");
+  WriteFileText(source, csv);
+  Exec(Database, "DELETE FROM sized;");
+  TPaintedCells preview, map, viewFirst, viewLast;
+  int viewRows = 0;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked(); });
+  User.OnModal([](QWidget& type) { ChildOf<QPushButton>(type, "btnNext").click(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& open = PageOf<TOpenExcelDlg>(wizard);
+    open.edtDataFile->SetFileName(source);
+    TStringGrid& sheet = *open.grdSheet;
+    preview = PaintedCells(sheet, 0, sheet.RowCount() - 1,
+                           [&](const QModelIndex& i) { return sheet.CutCellText(i.column() + 1, i.row() + 1); });
+    open.NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.cbbDestTable->setCurrentText("sized");
+    TStringGrid& fields = *target.grdFieldMap;
+    map = PaintedCells(
+        fields, 0, fields.RowCount() - 1,
+        [&](const QModelIndex& i) { return fields.CutCellText(i.column() + 1, i.row() + 1); },
+        TSetTableDlg::ColInclude - 1);
+    target.NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+    output.btnView->click();  // the View window is the user's next step
+    output.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal(Step([&](QWidget& window) {
+    auto& view = dynamic_cast<TViewDataForm&>(window);
+    TDBGrid& grid = *view.grdData;
+    viewFirst = PaintedCells(grid, 0, grid.Model()->rowCount() - 1,
+                             [&](const QModelIndex& i) { return grid.CutCellText(i); });
+    view.dbnvgr1->BtnClick(TNavigateBtn::nbLast);
+    viewRows = grid.Model()->rowCount();
+    viewLast = PaintedCells(grid, viewRows - 10, viewRows - 1,
+                            [&](const QModelIndex& i) { return grid.CutCellText(i); });
+    view.btnClose->click();
+  }));
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(preview.Cut, std::vector<std::string>{});
+  EXPECT_EQ(preview.TipWrong, std::vector<std::string>{});
+  EXPECT_EQ(map.Cut, std::vector<std::string>{});
+  EXPECT_EQ(map.TipWrong, std::vector<std::string>{});
+  EXPECT_EQ(viewRows, 60);
+  EXPECT_EQ(viewFirst.Cut, std::vector<std::string>{});
+  EXPECT_EQ(viewFirst.TipWrong, std::vector<std::string>{});
+  EXPECT_EQ(viewLast.Cut, std::vector<std::string>{"58:4 WWWWWWWWWWWW"});
+  EXPECT_EQ(viewLast.TipWrong, std::vector<std::string>{});
+}
+
+TEST_F(ProgramWindow, DatesWhoseDayAndMonthReadBothWaysGetNoFormatUntilTheUserChoosesOneAndStartWaitsOnThePage) {
+  // Neither value has a day above 12, and the running settings (C) give no
+  // order: no format is proposed, the page says which column needs one.
+  // Declining "Start Converting?" leaves a Start button and idle bars.
+  const std::string source = Work.File("dated.csv");
+  WriteFileText(source, "id;born\n1;05/03/2024\n2;01/02/2024\n");
+  Exec(Database, "CREATE TABLE dated (id INTEGER, born DATE);");
+  std::string proposed, notice, after;
+  bool noticeShown = false, noticeAfter = true, startShown = false, barIdle = false;
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked(); });
+  User.OnModal([](QWidget& type) { ChildOf<QPushButton>(type, "btnNext").click(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& open = PageOf<TOpenExcelDlg>(wizard);
+    open.edtDataFile->SetFileName(source);
+    open.NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.cbbDestTable->setCurrentText("dated");
+    TStringGrid& map = *target.grdFieldMap;
+    proposed = map.Cell(TSetTableDlg::ColField, 2) + " [" + map.Cell(TSetTableDlg::ColDateFormat, 2) + "]";
+    noticeShown = target.lblDateOrder->isVisibleTo(&wizard);
+    notice = target.lblDateOrder->text().toStdString();
+    map.ChooseCell(TSetTableDlg::ColDateFormat, 2, "dd/mm/yyyy");
+    noticeAfter = target.lblDateOrder->isVisibleTo(&wizard);
+    after = map.Cell(TSetTableDlg::ColDateFormat, 2);
+    target.NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));  // answered Cancel
+    startShown = output.btnStart->isVisible();
+    barIdle = output.pbConvert->maximum() > 0 && output.pbConvert->value() <= 0;
+    output.btnStart->click();
+    if (!QTest::qWaitFor([&] { return !output.IsRunning(); }, 30000))
+      throw std::runtime_error("the load did not end within 30 seconds");
+    loaded = Rows(Database, "SELECT id, date(born) FROM dated ORDER BY id");
+    output.btnClose->click();
+  }));
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::Cancel); });  // Start Converting?
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });      // save the new session?
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(proposed, "born []");
+  EXPECT_TRUE(noticeShown);
+  EXPECT_EQ(notice, "Choose the Date Format of \"born\": the order of day and month in its dates (such as 01/02/2024) "
+                    "cannot be told from them.");
+  EXPECT_EQ(after, "dd/mm/yyyy");
+  EXPECT_FALSE(noticeAfter);
+  EXPECT_TRUE(startShown);
+  EXPECT_TRUE(barIdle);
+  EXPECT_EQ(loaded, (std::vector<std::string>{"1|2024-03-05", "2|2024-02-01"}));
+}
+
+TEST_F(ProgramWindow, TheTreeMenuHasALetterForEachItemViewsDataOfTablesOnlyAndTheInformationNamesTheFile) {
+  std::vector<std::string> letters, enabled;
+  std::string info;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    std::set<int> keys;
+    for (QAction* item : window.pmTree->actions()) {
+      if (item->isSeparator()) continue;
+      const QKeySequence key = QKeySequence::mnemonic(item->text());
+      if (key.isEmpty() || !keys.insert(key[0].toCombined()).second) letters.push_back(item->text().toStdString());
+    }
+    QAction* viewData = nullptr;
+    for (QAction* item : window.pmTree->actions())
+      if (item->objectName() == "mniViewTableData") viewData = item;
+    if (!viewData) throw std::runtime_error("no View Table Data in the tree menu");
+    for (const char* node : {"Tables", "customers", "Views"}) {
+      auto found = window.tvDB->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+      if (found.empty()) throw std::runtime_error(std::string("no node ") + node);
+      window.tvDB->setCurrentItem(found.front());
+      enabled.push_back(std::string(node) + (viewData->isEnabled() ? " on" : " off"));
+    }
+    // The information window is the user's next step.
+    QTimer::singleShot(0, &window, [&window] { ChildOf<QAction>(window, "DatabaseInformation1").trigger(); });
+  }));
+  User.OnModal([&](QWidget& dialog) {
+    for (QPlainTextEdit* memo : dialog.findChildren<QPlainTextEdit*>()) info += memo->toPlainText().toStdString();
+    dialog.close();
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(letters, std::vector<std::string>{});
+  EXPECT_EQ(enabled, (std::vector<std::string>{"Tables off", "customers on", "Views off"}));
+  EXPECT_NE(info.find(Database), std::string::npos) << info;
+}
+
+TEST_F(ProgramWindowFolder, WithEveryKindTakenTheSheetIsProposedFromTheFirstWorkbookNotFromATextFilesName) {
+  // "0extra.csv" comes first; its one sheet bears its own name, which no
+  // workbook of the folder has.
+  WriteFileText(Folder + "/0extra.csv", "id;code\n1;x\n");
+  std::string sheet;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& folder = PageOf<TOpenFolderDlg>(wizard);
+    folder.cbbFilter->setCurrentText(QString::fromStdString(ReadableFileMask()));
+    folder.edtDataFolder->SetFileName(Folder);
+    folder.NextButton()->click();
+    sheet = PageOf<TOpenExcelDlg>(wizard).cbbSheet->currentText().toStdString();
+    wizard.close();
+  }));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(sheet, "Customers");
+}
+
+TEST_F(ProgramWindow, TheStartTasksFocusedLinkShowsItsFrameAsTheWindowOpens) {
+  // Where Enter goes is framed before any key was pressed.
+  std::string focused;
+  bool framed = false;
+  LogOn(Database);
+  User.OnModal(Step([&](QWidget& start) {
+    auto* link = qobject_cast<TClickLabel*>(start.focusWidget());
+    focused = link ? link->objectName().toStdString() : "no link";
+    if (link) {
+      const QImage withFocus = link->grab().toImage();
+      link->clearFocus();
+      framed = withFocus != link->grab().toImage();
+    }
+    ChildOf<QPushButton>(start, "btnClose").click();
+  }));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(focused, "lblWizardImportFile");
+  EXPECT_TRUE(framed);
+}
+
+TEST_F(ProgramWindow, HelpSaysSoWhenNoBrowserOrMailProgramStarts) {
+  // No program on the path opens an address, and none is named.
+  const std::string empty = Work.File("no-programs");
+  std::filesystem::create_directory(empty);
+  setenv("PATH", empty.c_str(), 1);
+  unsetenv("BROWSER");
+  unsetenv("DEFAULT_BROWSER");
+  std::vector<std::string> told;
+  auto tell = [&](QWidget& box) {
+    told.push_back(qobject_cast<QMessageBox*>(&box) ? qobject_cast<QMessageBox*>(&box)->text().toStdString() : "?");
+    Answer(box, QMessageBox::Ok);
+  };
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  for (const char* item : {"Content1", "Home1", "SupportEmail1"}) {
+    User.OnMain([item](QWidget& main) {
+      QTimer::singleShot(0, &main, [&main, item] { ChildOf<QAction>(main, item).trigger(); });
+    });
+    User.OnModal(tell);
+  }
+  EXPECT_EQ(Run(), 0);
+  const std::string browser = "No web browser could be started. Open " + HomePageAddress() + " in a browser yourself.";
+  EXPECT_EQ(told, (std::vector<std::string>{browser, browser,
+                                            "No mail program could be started. Write to " + SupportEmailAddress() +
+                                                " with the mail program you use."}));
 }

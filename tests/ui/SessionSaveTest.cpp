@@ -90,7 +90,7 @@ TEST_F(SessionSave, TheFileCheckCompletesOrRefusesTheName) {
   WriteFileText(notes, "to do: load the orders\n");
   WriteFileText(other, "[Load]\r\nConvertType=ExcelToTable\r\n");
   const std::vector<TCase> cases = {
-      {"   ", "Please choose/enter Sessoin file.", "   "},
+      {"   ", "Please choose/enter Session file.", "   "},
       {"my load", "", GetConfigFolder() + "my_load.xlf"},
       {Env.Folder.File("orders"), "", Env.Folder.File("orders.xlf")},
       {Env.Folder.File("orders.session"),

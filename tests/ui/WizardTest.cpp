@@ -168,7 +168,8 @@ TEST_P(WizardLoad, EveryPageIntoTheTableAsTheCommandLineLoadsIt) {
   walk.Target()->cbbLoadType->setCurrentText("Upsert");
   EXPECT_TRUE(walk.Target()->cbbUpdateKey->isVisible());
   walk.Target()->NextButton()->click();
-  EXPECT_EQ(env.Prompter.Messages().back(), "select update key");
+  EXPECT_EQ(env.Prompter.Messages().back(),
+            "Select the update key: pick the column that finds each row in the \"Update Key\" list.");
   EXPECT_EQ(walk.Current(), walk.Target());
   walk.Target()->cbbLoadType->setCurrentText("Append");
   walk.Target()->NextButton()->click();
@@ -277,7 +278,8 @@ TEST(Wizard, BackKeepsThePageAndNextReloadsTheFollowingOne) {
   SetCheckColumn(*map, TSetTableDlg::ColInclude, false);
   walk.Target()->NextButton()->click();
   ASSERT_FALSE(env.Prompter.Messages().empty());
-  EXPECT_EQ(env.Prompter.Messages().back(), "please select table fields.");
+  EXPECT_EQ(env.Prompter.Messages().back(),
+            "No column goes to the table: tick Include on the rows to load and pick a Table Field for each.");
   map->SetCell(TSetTableDlg::ColInclude, 1, "1");
   map->SetCell(TSetTableDlg::ColInclude, 3, "1");
   map->SetCell(TSetTableDlg::ColField, 3, "id");

@@ -261,6 +261,34 @@ private:
   bool FEnabled = true;
 };
 
+// The layout the program writes its rejected-rows files in: every value in
+// double quotes (inner quotes doubled), values joined by commas. A first
+// line of two or more such values is read so; in a file of ";" it would be
+// one cell with stray quotes, so no such file is taken for one. A sample
+// that ends inside the line counts when a comma came before.
+bool HasQuotedCommaLayout(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  size_t pos = 0;
+  int commas = 0;
+  for (;;) {
+    if (pos >= text.size() || text[pos] != '"') return false;
+    ++pos;
+    for (;;) {
+      const size_t quote = text.find('"', pos);
+      if (quote == std::string_view::npos) return commas > 0;
+      pos = quote + 1;
+      if (pos < text.size() && text[pos] == '"') {
+        ++pos;
+        continue;
+      }
+      break;
+    }
+    if (pos >= text.size() || text[pos] == '\r' || text[pos] == '\n') return commas > 0;
+    if (text[pos] != ',') return false;
+    ++commas;
+    ++pos;
+  }
+}
 }  // namespace
 
 TsCSVParams& CSVParams() {
@@ -329,7 +357,10 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
   TsWorksheet* sheet = AppendSheetOfFile(FWorksheetName);
 
   TCSVParser parser;
-  parser.ChangeDelimiter(p.Delimiter);
+  // The program reads its own rejected-rows file back as it is written.
+  const bool ownRejectedRows = p.Delimiter == ';' && !SameText(encoding, "ucs2le") && !SameText(encoding, "ucs2be") &&
+                               HasQuotedCommaLayout(sample);
+  parser.ChangeDelimiter(ownRejectedRows ? ',' : p.Delimiter);
   parser.LineEnding = p.LineEnding == 1 ? "\r\n" : p.LineEnding == 2 ? "\r" : p.LineEnding == 3 ? "\n" : "";
   parser.ChangeQuoteChar(p.QuoteChar);
   parser.EqualColCountPerRow = false;

@@ -79,7 +79,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 0, "a\nb", ckText}, {0, 1, "c\r\nd", ckText}, {0, 2, "e\rf", ckText}, {0, 3, "\n\n", ckText},
                   {1, 0, "g", ckText}}},
         TCsvCase{"text after the closing quote", "\"abc\"def;x", 2, {{0, 0, "abcdef", ckText}, {0, 1, "x", ckText}}},
-        TCsvCase{"unterminated quote runs to the end", "a;\"b\nc", 2, {{0, 0, "a", ckText}, {0, 1, "b\nc", ckText}}}));
+        TCsvCase{"unterminated quote runs to the end", "a;\"b\nc", 2, {{0, 0, "a", ckText}, {0, 1, "b\nc", ckText}}},
+        // The program's own rejected-rows file: every value quoted, joined by commas.
+        TCsvCase{"a rejected-rows file is read with its commas",
+                 "\xEF\xBB\xBF\"id\",\"name\"\r\n\"7\",\"a;b, \"\"c\"\"\"\r\n\"8\",\"\"\r\n", 5,
+                 {{0, 0, "id", ckText}, {0, 1, "name", ckText}, {1, 0, "7", ckNumber}, {1, 1, "a;b, \"c\"", ckText},
+                  {2, 0, "8", ckNumber}}},
+        TCsvCase{"quoted values joined by ; stay cells of ;", "\"a\";\"b,c\"\n\"d\",\"e\"", 3,
+                 {{0, 0, "a", ckText}, {0, 1, "b,c", ckText}, {1, 0, "d,\"e\"", ckText}}},
+        TCsvCase{"one quoted value holding a comma is no rejected-rows line", "\"a,b\";c\n\"d\",\"e\"", 3,
+                 {{0, 0, "a,b", ckText}, {0, 1, "c", ckText}, {1, 0, "d,\"e\"", ckText}}},
+        TCsvCase{"an unquoted first value keeps ;", "a,\"b\";c", 2, {{0, 0, "a,\"b\"", ckText}, {0, 1, "c", ckText}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, CsvCases,
