@@ -1,5 +1,6 @@
 #include "db/DacDBWriter.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "db/SimpleUpsertExecutor.h"
 #include "db/ValuesArrayExecutor.h"
 #include "db/SqlCreator.h"
+#include "engine/Interrupt.h"
 #include "engine/TableStruct.h"
 
 TDacDBWriter::TDacDBWriter() : TDBWriter(std::make_unique<TSqlCreator>()) {}
@@ -58,6 +60,7 @@ void TDacDBWriter::BeforeWork() {
   FEndRejectedRows.clear();
   FWorkFailed = false;
   FReplaceOutcome = TReplaceOutcome::None;
+  FRowsBefore = -1;
   FWarnings.clear();
   FFieldNames = GetFieldNames();
   if (FFieldNames.Empty()) throw Exception("FieldNames is not init.");
@@ -89,10 +92,20 @@ void TDacDBWriter::BeforeWork() {
     FReplaceOutcome = TReplaceOutcome::OldRowsDeleted;
   }
   if (!cascaded.empty()) WarnOfCascades(cascaded);
+  // A table that keeps what a statement did before it was cut short (a
+  // cancelled or failed statement of many rows) is counted, so that the
+  // rows such a statement left can be known when the work ends.
+  if (!TableUndoesStatements()) {
+    try {
+      FRowsBefore = CountRows(FQuery.Connection(), SqlCreator()->GetQualifiedTableName());
+    } catch (const std::exception& e) {
+      TLog::GetGlobalLogger()->Debug("TDacDBWriter.BeforeWork: " + std::string(e.what()));
+      FRowsBefore = -2;
+    }
+  }
 }
 
-namespace {
-int64_t CountRows(TDacConnection* connection, const std::string& table) {
+int64_t TDacDBWriter::CountRows(TDacConnection* connection, const std::string& table) {
   TDacQuery query(connection);
   query.SetParamCheck(false);
   query.SetSQL("SELECT count(*) FROM " + table);
@@ -101,7 +114,44 @@ int64_t CountRows(TDacConnection* connection, const std::string& table) {
   query.Close();
   return rows;
 }
-}  // namespace
+
+bool TDacDBWriter::TableUndoesStatements() {
+  TDacConnection* connection = FQuery.Connection();
+  if (!connection || connection->ProviderName() != "MySQL") return true;
+  // MyISAM and the other engines without transactions keep what a
+  // statement wrote before it failed, and what a DELETE removed.
+  TTableStruct* st = SqlCreator()->GetTableStruct();
+  TDacQuery query(connection);
+  query.SetSQL("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = COALESCE(NULLIF(:s, ''), DATABASE()) "
+               "AND TABLE_NAME = :t");
+  query.ParamByName("s").SetAsString(st ? st->SchemaName : std::string());
+  query.ParamByName("t").SetAsString(st ? st->TableName : std::string());
+  query.Open();
+  const bool innodb = !query.Eof() && SameText(query.Fields(0).AsString(), "InnoDB");
+  query.Close();
+  return innodb;
+}
+
+void TDacDBWriter::CountCutRows(bool cut) {
+  if (FRowsBefore == -1 || !cut) return;
+  // A statement cut short may have left rows no commit counted: the table
+  // tells what the work added; unknown where it cannot be asked.
+  int64_t rows = -1;
+  if (FRowsBefore >= 0) {
+    try {
+      rows = CountRows(FQuery.Connection(), SqlCreator()->GetQualifiedTableName());
+    } catch (const std::exception& e) {
+      TLog::GetGlobalLogger()->Debug("TDacDBWriter.CountCutRows: " + std::string(e.what()));
+    }
+  }
+  if (rows < 0) {
+    FCommittedRows = -1;
+    return;
+  }
+  // Fewer than the work's own count: another session removed rows, and the
+  // work's count stands.
+  FCommittedRows = std::max(FCommittedRows, rows - FRowsBefore);
+}
 
 std::vector<TDacDBWriter::TCascaded> TDacDBWriter::CascadedTables() {
   std::vector<TCascaded> found;
@@ -227,17 +277,7 @@ std::string TDacDBWriter::ClearInTransactionSql() {
   // everywhere, and never refused for the keys that refer to the table.
   if (provider == "SQLite" || provider == "PostgreSQL" || provider == "Redshift") return SqlCreator()->BuildDeleteSql();
   if (provider != "MySQL") return std::string();
-  // MyISAM and the other engines without transactions keep what a DELETE removed.
-  TTableStruct* st = SqlCreator()->GetTableStruct();
-  TDacQuery query(connection);
-  query.SetSQL("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = COALESCE(NULLIF(:s, ''), DATABASE()) "
-               "AND TABLE_NAME = :t");
-  query.ParamByName("s").SetAsString(st ? st->SchemaName : std::string());
-  query.ParamByName("t").SetAsString(st ? st->TableName : std::string());
-  query.Open();
-  const bool innodb = !query.Eof() && SameText(query.Fields(0).AsString(), "InnoDB");
-  query.Close();
-  return innodb ? SqlCreator()->BuildDeleteSql() : std::string();
+  return TableUndoesStatements() ? SqlCreator()->BuildDeleteSql() : std::string();
 }
 
 void TDacDBWriter::ClearTableForReplace() {
@@ -287,12 +327,15 @@ void TDacDBWriter::AfterWork() {
     FWorkFailed = executor->WorkFailed();
     executor.reset();
     SettleReplace(FWorkFailed);
+    CountCutRows(true);
     AfterFreeExecutor();
     throw;
   }
   FWorkFailed = executor->WorkFailed();
   executor.reset();
   SettleReplace(FWorkFailed);
+  // A signal cancels the statement under way; a failed work may have cut one.
+  CountCutRows(FWorkFailed || InterruptRequested());
   AfterFreeExecutor();
 }
 

@@ -69,6 +69,15 @@ protected:
   // (TRUNCATE that commits, tables without transactions).
   std::string ClearInTransactionSql();
   bool IsReplace();
+  // False for a table that keeps what a statement did before it was cut
+  // short or failed (MySQL's MyISAM and the other engines without
+  // transactions): there rows no commit counted may be in the table.
+  bool TableUndoesStatements();
+  static int64_t CountRows(TDacConnection* connection, const std::string& table);
+  // After the work's end on a table that keeps what a cut statement did
+  // (cut: a statement may have been): the rows committed are those the
+  // table gained, or unknown when it cannot be counted.
+  void CountCutRows(bool cut);
   // The tables whose rows the clearing of a Replace removes with the
   // table's (ON DELETE CASCADE, also through further tables), each with its
   // rows before the clearing; none where the kind keeps no such keys (or
@@ -97,6 +106,9 @@ protected:
   std::string FEndErrorText, FEndBadRows;
   std::vector<TRejectedRow> FEndRejectedRows;
   bool FWorkFailed = false;
+  // The table's rows when the work began, on a table that keeps what a cut
+  // statement did; -1 elsewhere, -2 where they could not be counted.
+  int64_t FRowsBefore = -1;
   TReplaceOutcome FReplaceOutcome = TReplaceOutcome::None;
   bool FModeByLoadType = false;
   std::string FWriteMode = "one_by_one";

@@ -842,22 +842,54 @@ TEST(TargetLoadBreak, AFolderReplaceStoppedInItsSecondFileTellsOnceHowTheTableSt
   // transaction of both files is undone: the table keeps its old row, said
   // once for the work. A MyISAM table was cleared before the load and keeps
   // what was written: the run says it holds the rows of both files.
+  // A MyISAM table also keeps the rows a statement of many rows wrote before
+  // it was cancelled: a trigger makes the row of key 1500 (in the second
+  // batch of the large file) wait on a row this test holds locked, so that
+  // the signal surely cancels that batch part-way; the run counts its 499
+  // rows before it as the table does, for a Replace and for an Append.
   struct Case {
     const char* target;
     const char* engine;
+    const char* loadType = "LoadType=1";  // Replace
+    bool gate = false;                    // the row of key 1500 waits on this test's lock
   };
-  const Case cases[] = {{"PostgreSQL", ""}, {"MySQL", " ENGINE=MyISAM"}};
+  const Case cases[] = {{"PostgreSQL", ""},
+                        {"MySQL", " ENGINE=MyISAM"},
+                        {"MySQL", " ENGINE=MyISAM", "LoadType=1", true},
+                        {"MySQL", " ENGINE=MyISAM", "LoadType=0", true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.target);
+    SCOPED_TRACE(std::string(c.target) + c.engine + " " + c.loadType + (c.gate ? " gated" : ""));
     const TDacTarget target = DacTargetNamed(c.target);
     if (std::string why = DacTargetMissing(target); !why.empty()) {
       ADD_FAILURE() << why;
       continue;
     }
+    const bool replace = std::string(c.loadType) == "LoadType=1";
     TBreakLoad load(target);
     load.Db.DropTable(load.Table);
     load.Db.Connection.ExecSQL("CREATE TABLE " + load.Table + " (id integer, name varchar(100))" + c.engine);
     load.Db.Connection.ExecSQL("INSERT INTO " + load.Table + " VALUES (-1, 'old')");
+    const std::string gate = load.Table + "_gate";
+    struct TDropGate {
+      TBreakLoad& Load;
+      std::string Gate;
+      ~TDropGate() {
+        if (!Gate.empty()) Load.Db.DropTable(Gate);
+      }
+    } dropGate{load, c.gate ? gate : std::string()};
+    TDacConnection holder;
+    if (c.gate) {
+      load.Db.DropTable(gate);
+      load.Db.Connection.ExecSQL("CREATE TABLE " + gate + " (id integer PRIMARY KEY) ENGINE=InnoDB");
+      load.Db.Connection.ExecSQL("INSERT INTO " + gate + " VALUES (1)");
+      load.Db.Connection.ExecSQL("CREATE TRIGGER " + gate + " BEFORE INSERT ON " + load.Table +
+                                 " FOR EACH ROW BEGIN IF NEW.id = 1500 THEN SELECT id INTO @gate FROM " + gate +
+                                 " WHERE id = 1 FOR UPDATE; END IF; END");
+      target.Setup(holder, load.Db.Folder.Path());
+      holder.Connect();
+      holder.StartTransaction();
+      holder.ExecSQL("SELECT id FROM " + gate + " WHERE id = 1 FOR UPDATE");
+    }
     const std::string folder = load.Dir.File("in");
     std::filesystem::create_directory(folder);
     WriteFileText(folder + "/a.csv", "id;name\n0;first\n-2;first\n-3;first\n-4;first\n-5;first\n");
@@ -866,29 +898,18 @@ TEST(TargetLoadBreak, AFolderReplaceStoppedInItsSecondFileTellsOnceHowTheTableSt
     const std::string session = load.Dir.File("folder.xln");
     WriteFileText(session, "[Load]\r\nConvertType=ExcelSetToTable\r\nSourceType=ExcelSet\r\nDestType=Table\r\n"
                            "DataFolder=" + folder + "\r\nFilter=*.csv\r\nHeader=1\r\nDestTable=" + load.Table +
-                               "\r\nLoadType=1\r\nDestFields=id***|name***\r\n" + TargetSection(target, &load.Db));
-    // MyISAM keeps the rows a batch wrote before it was cancelled: the signal
-    // comes while the first row of the second file's third batch waits for a
-    // lock this test holds (a trigger asks for it), so that two whole batches
-    // are in the table and nothing of the third.
-    TDacConnection holder;
-    if (target.Name == "MySQL") {
-      load.Db.Connection.ExecSQL("CREATE TRIGGER " + load.Table + "_hold BEFORE INSERT ON " + load.Table +
-                                 " FOR EACH ROW SET @held = IF(NEW.id = 2001, GET_LOCK('" + load.Table +
-                                 "', 600), 0)");
-      target.Setup(holder, load.Db.Folder.Path());
-      holder.Connect();
-      holder.ExecSQL("DO GET_LOCK('" + load.Table + "', 0)");
-    }
+                               "\r\n" + c.loadType + "\r\nDestFields=id***|name***\r\n" +
+                               TargetSection(target, &load.Db));
     auto run = StartTallowin({"session=" + session, "logfile=" + load.Dir.File("run.log")}, load.Home);
-    // The second file is loading: its pages are in the table's file
-    // (PostgreSQL, whose transaction hides them), or its row waits for the lock.
+    // The second file is loading: its rows are in the table (MyISAM), or
+    // their pages in its file (PostgreSQL, whose transaction hides them);
+    // gated, the row of key 1500 waits on this test's lock.
     TDacQuery q(&load.Db.Connection);
     q.SetSQL(target.Name == "PostgreSQL" ? "SELECT pg_relation_size('" + load.Table + "') > 262144"
-                                         : "SELECT count(*) > 0 FROM information_schema.PROCESSLIST WHERE STATE = "
-                                           "'User lock' AND INFO LIKE '%" + load.Table + "%'");
+                                         : "SELECT count(*) > 6 FROM " + load.Table);
     ASSERT_TRUE(WaitFor(
         [&] {
+          if (c.gate) return LockWaitOnTable(load.Db.Connection, gate, 0) || run->Ended();
           q.Open();
           const bool loading = q.Fields(0).AsBoolean();
           q.Close();
@@ -897,33 +918,47 @@ TEST(TargetLoadBreak, AFolderReplaceStoppedInItsSecondFileTellsOnceHowTheTableSt
         std::chrono::seconds(60)))
         << "the second file did not begin to load within 60 s";
     ASSERT_TRUE(run->Kill(SIGTERM)) << "the load ended before it was interrupted";
-    const bool ended = run->EndsWithin(std::chrono::seconds(30));
-    if (holder.Connected()) holder.ExecSQL("DO RELEASE_LOCK('" + load.Table + "')");
-    ASSERT_TRUE(ended) << "the load did not end within 30 s of SIGTERM";
+    // A deadline for a busy machine, not a measure: the load ends at once.
+    const bool inTime = run->EndsWithin(std::chrono::seconds(30));
+    if (c.gate) holder.Rollback();
+    ASSERT_TRUE(inTime) << "the load did not end within 30 s of SIGTERM";
     TRunResult r = run->Wait();
     const std::string log = load.Log();
     EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
-    const int64_t rows = load.Count();
+    // The rows the load added (an Append keeps the old one).
+    const int64_t rows = load.Count() - (replace ? 0 : 1);
+    if (c.gate) {
+      EXPECT_EQ(rows, 5 + 1499);
+    }
     const std::string line =
         target.Name == "PostgreSQL"
             ? " keeps its previous rows: the Replace was undone.\r\n"
             : " were deleted before the load; it now holds " + std::to_string(rows) + " new rows.\r\n";
-    const size_t at = log.find(line);
-    EXPECT_NE(at, std::string::npos) << line << "\n" << log;
-    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "told once\n" << log;
-    if (target.Name == "PostgreSQL") {
-      EXPECT_EQ(rows, 1);
-      EXPECT_NE(log.find("Failed: " + folder + "/a.csv, rows committed before the failure: 0\r\n"), std::string::npos)
-          << log;
-    } else {
-      EXPECT_EQ(rows, 2005);
-      EXPECT_NE(log.find("Failed: " + folder + "/b.csv, rows committed before the failure: " +
-                         std::to_string(rows - 5) + "\r\n"),
-                std::string::npos)
-          << log;
+    for (const std::string& text : {log, ReplaceAll(r.Err, "\n", "\r\n")}) {
+      const size_t at = text.find(line);
+      if (replace) {
+        EXPECT_NE(at, std::string::npos) << line << "\n" << text;
+        EXPECT_EQ(text.find(line, at + 1), std::string::npos) << "told once\n" << text;
+      } else {
+        EXPECT_EQ(text.find(" new rows."), std::string::npos) << text;
+      }
+      if (target.Name == "PostgreSQL") {
+        EXPECT_EQ(rows, 1);
+        EXPECT_NE(text.find("Failed: " + folder + "/a.csv, rows committed before the failure: 0\r\n"),
+                  std::string::npos)
+            << text;
+      } else {
+        EXPECT_GT(rows, 5);
+        EXPECT_LT(rows, TBreakLoad::Rows + 5);
+        EXPECT_NE(text.find("Failed: " + folder + "/b.csv, rows committed before the failure: " +
+                            std::to_string(rows - 5) + "\r\n"),
+                  std::string::npos)
+            << text;
+      }
+      EXPECT_NE(
+          text.find("Rows committed in total: " + std::to_string(target.Name == "PostgreSQL" ? 0 : rows) + "\r\n"),
+          std::string::npos)
+          << text;
     }
-    EXPECT_NE(log.find("Rows committed in total: " + std::to_string(target.Name == "PostgreSQL" ? 0 : rows) + "\r\n"),
-              std::string::npos)
-        << log;
   }
 }
