@@ -55,6 +55,8 @@ void TOneByOneExecutor::Prepare() {
     FHeld.Clear();
     FWaiting.SetFieldCount(FFieldNames->Count());
     FWaiting.Clear();
+    FWaitingWhy.clear();
+    FCarriedBad.clear();
     if (FQuery->Prepared()) FQuery->UnPrepare();
     FInsert.reset();
     FInsertParams.clear();
@@ -362,11 +364,18 @@ void TOneByOneExecutor::NoteFailure(int record, const std::string& reason, const
 
 void TOneByOneExecutor::RejectFoundBad() {
   // The last reason each row failed for; rows settled since are not told.
+  std::vector<const THeldFailure*> told;
   for (auto r = FFoundBad.rbegin(); r != FFoundBad.rend(); ++r) {
     if (FSettled[static_cast<size_t>(r->Record)]) continue;
     FSettled[static_cast<size_t>(r->Record)] = 1;
-    RejectRow(FHeld.RowNumber(r->Record), ValuesOf(FHeld, r->Record), r->Reason, r->Statement);
+    told.push_back(&*r);
   }
+  // In the order of the rows (those back from waiting stand after the others).
+  std::stable_sort(told.begin(), told.end(), [&](const THeldFailure* a, const THeldFailure* b) {
+    return FHeld.RowNumber(a->Record) < FHeld.RowNumber(b->Record);
+  });
+  for (const THeldFailure* r : told)
+    RejectRow(FHeld.RowNumber(r->Record), ValuesOf(FHeld, r->Record), r->Reason, r->Statement);
   FFoundBad.clear();
 }
 
@@ -380,17 +389,26 @@ void TOneByOneExecutor::RecoverHeld(const std::exception& error, TWriteFailure k
     TLog::GetGlobalLogger()->Log(LogLevelWarn, "The database undid the open transaction (" + ErrorReason(error) +
                                                    "); its " + IntToStr(FHeld.Count()) + " rows are written again.");
   // Rows waiting from earlier blocks are written with these, which they may need.
-  FHeld.Append(FWaiting);
-  FWaiting.Clear();
+  HoldWaitingRows();
   WriteHeldAgain(kind, last);
+}
+
+void TOneByOneExecutor::HoldWaitingRows() {
+  const int base = FHeld.Count();
+  FHeld.Append(FWaiting);
+  for (THeldFailure& w : FWaitingWhy) {
+    w.Record += base;
+    FCarriedBad.push_back(std::move(w));
+  }
+  FWaiting.Clear();
+  FWaitingWhy.clear();
 }
 
 void TOneByOneExecutor::RetryWaiting(bool last) {
   if (FWaiting.Count() == 0) return;
   // No rows are held once they committed: the waiting rows take their place.
   FHeld.Clear();
-  FHeld.Append(FWaiting);
-  FWaiting.Clear();
+  HoldWaitingRows();
   FUncommitted = FHeld.Count();
   WriteHeldAgain(TWriteFailure::Data, last);
 }
@@ -401,7 +419,9 @@ void TOneByOneExecutor::WriteHeldAgain(TWriteFailure kind, bool last) {
   // Which rows found none is known again as they are written again.
   FUnmatchedRows -= std::exchange(FUnmatchedUncommitted, 0);
   FHeldUnmatched.assign(static_cast<size_t>(FHeld.Count()), 0);
-  FFoundBad.clear();
+  // Rows back from waiting have failed before: a stop tells them so.
+  FFoundBad.swap(FCarriedBad);
+  FCarriedBad.clear();
   for (int attempt = 1;; ++attempt) {
     if (kind == TWriteFailure::Retry) {
       // Apart in time from the session it met, so that this one can end first.
@@ -651,6 +671,7 @@ void TOneByOneExecutor::WriteLateRows(bool keepWaiting) {
     const int row = FHeld.RowNumber(r.Record);
     if (keepWaiting && r.MayWait && FRowIndex - row < HeldRowsLimit && FWaiting.Count() < HeldRowsLimit) {
       FWaiting.AppendRecord(FHeld, r.Record);
+      FWaitingWhy.push_back({FWaiting.Count() - 1, r.Reason, r.Statement, true});
       continue;
     }
     RejectRow(row, ValuesOf(FHeld, r.Record), r.Reason, r.Statement);

@@ -81,6 +81,9 @@ private:
   // The waiting rows, written again after a commit (last: the last one; what
   // still fails is rejected).
   void RetryWaiting(bool last);
+  // Moves the waiting rows to the end of the held rows, their failures so
+  // far with them: a stop before they are written again tells them.
+  void HoldWaitingRows();
   struct THeldFailure {
     int Record;  // in the held rows
     std::string Reason;     // the database's
@@ -141,6 +144,8 @@ private:
   // Rows refused only for naming rows not written yet (a key checked at
   // commit, a parent in a later block): tried again after the next commit.
   TRecordList FWaiting;
+  std::vector<THeldFailure> FWaitingWhy;  // the failure of each waiting row (Record: its index there)
+  std::vector<THeldFailure> FCarriedBad;  // those of the waiting rows just held, for FFoundBad
   std::vector<THeldFailure> FFoundBad;  // every failure of a held row while they are written again
   bool FStoppedEarly = false;  // see StoppedEarly
   std::string FValue;  // a held value handed to the parameters
