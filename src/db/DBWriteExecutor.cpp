@@ -5,6 +5,7 @@
 
 #include "app/DBTypes.h"
 #include "app/Log.h"
+#include "app/ReadableText.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
 #include "dac/DacError.h"
@@ -84,6 +85,9 @@ std::vector<char> TDBWriteExecutor::RejectedAmong(const TRecordList& rows) const
 TWriteFailure TDBWriteExecutor::ClassifyFailure(const std::exception& error, TDacConnection* connection,
                                                 bool atCommit, bool hadTransaction) {
   if (InterruptRequested() || (connection && connection->Lost())) return TWriteFailure::Stop;
+  // Memory run out, in the program or the database's: written again, the
+  // rows would meet the same, and none of them is at fault.
+  if (IsOutOfMemory(error)) return TWriteFailure::Stop;
   const auto* dac = dynamic_cast<const EDacError*>(&error);
   if (!dac) return atCommit ? TWriteFailure::Stop : TWriteFailure::Row;
   const std::string& state = dac->SqlState();
@@ -96,9 +100,13 @@ TWriteFailure TDBWriteExecutor::ClassifyFailure(const std::exception& error, TDa
   // A lock held past the wait (the client's busy timeout, the server's lock
   // timeout), a cancelled statement, a full disk: written again, the rows
   // would meet the same.
-  if ((mysql && (code == 1205 || code == 1317 || code == 1021 || code == 1114)) || state == "55P03" ||
-      state == "57014" || state == "HY008" || StartsStr("53", state) || StartsStr("58", state) ||
-      StartsStr("08", state))
+  // Out of memory: MySQL's ER_OUTOFMEMORY, ER_OUT_OF_SORTMEMORY,
+  // ER_OUT_OF_RESOURCES and the client's CR_OUT_OF_MEMORY, ODBC's HY001
+  // (PostgreSQL's 53200 is of class 53).
+  if ((mysql && (code == 1205 || code == 1317 || code == 1021 || code == 1114 || code == 1037 || code == 1038 ||
+                 code == 1041 || code == 2008)) ||
+      state == "55P03" || state == "57014" || state == "HY008" || state == "HY001" || StartsStr("53", state) ||
+      StartsStr("58", state) || StartsStr("08", state))
     return TWriteFailure::Stop;
   if (sqlite) {
     const int primary = code & 0xff;
@@ -204,7 +212,8 @@ void TDBWriteExecutor::AddError(int rowNumber, const std::string& message, const
     FRecordedErrorCount = MaxDetailedErrors + 1;
   }
   if (FRecordedErrorCount > MaxDetailedErrors) return;
-  std::string text = "At: " + IntToStr(rowNumber) + ", " + message;
+  // A database's message may quote a whole value: cut for the log.
+  std::string text = "At: " + IntToStr(rowNumber) + ", " + ReadableText(message, 1000);
   FErrors.Add(text);
   // The converter tells the user of the row, by its place in the source; the
   // statement, with its parameter names, helps only whoever reads the debug log.

@@ -65,6 +65,21 @@ std::string TTableDestOptions::GetDestText() {
   return "DB: " + logon + ", Table: " + table;
 }
 
+std::string TTableDestOptions::GetReplacedTable() {
+  if (!SameText(GetLoadType(), "Replace") || IsSaveToSqlFile()) return {};
+  // Named as the writer names it when it reports how a Replace left it.
+  if (auto* writer = dynamic_cast<TDBWriter*>(FDBWriter.get())) {
+    try {
+      if (writer->GetTableStruct() != &TableStruct) writer->SetTableStruct(&TableStruct);
+      const std::string desc = writer->GetDesc();
+      if (StartsStr("To Table: ", desc)) return desc.substr(10);
+    } catch (const std::exception&) {
+      // The name as the session gives it.
+    }
+  }
+  return Trim(GetTableName());
+}
+
 std::string TTableDestOptions::GetDestShortName() { return Trim(GetTableName()); }
 
 void TTableDestOptions::InitDestItemsFromFields() {

@@ -42,6 +42,7 @@ public:
   void FreeDataWriters() override;
   void ConfigDataWriter() override;
   bool NeedWriteData() override { return GetLoadType() != "Struct Only"; }
+  std::string GetReplacedTable() override;
   std::string GetDestText() override;
   std::string GetDestShortName() override;
   void InitDestItemsFromFields() override;

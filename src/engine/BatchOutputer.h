@@ -15,6 +15,8 @@ public:
   virtual void SetCurrentText(const std::string& text) = 0;
   virtual void StartBatch() = 0;
   virtual void SetItemTotal(int n) = 0;
-  virtual void FinishBatch(int totalRecords) = 0;
+  // notProcessed: items that loaded but could not be processed afterwards
+  // (files of a folder not moved).
+  virtual void FinishBatch(int totalRecords, int notProcessed) = 0;
   virtual void WriteMessage(const std::string& text) = 0;
 };

@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/FileUtils.h"
 #include "app/Log.h"
+#include "app/ReadableText.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
 #include "engine/BatchOutputer.h"
@@ -12,6 +13,7 @@
 #include "engine/ConvertMiscOptions.h"
 #include "engine/ConvertOutputer.h"
 #include "engine/CustomBadFileCreator.h"
+#include "engine/DestOptions.h"
 #include "engine/ConvertSession.h"
 #include "engine/ConvertTypeOptions.h"
 #include "engine/ExceptionCheck.h"
@@ -19,6 +21,25 @@
 #include "engine/Interrupt.h"
 #include "engine/SourceOptions.h"
 #include "engine/SourceSetOptions.h"
+
+namespace {
+// A failure's message may quote the user's data whole (a sheet's name, a
+// value): each of its lines is cut to a length one reads.
+std::string ReadableLines(const std::string& text) {
+  constexpr int LineLength = 1000;
+  if (text.size() <= static_cast<size_t>(LineLength)) return text;
+  std::string result;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    result += ReadableText(std::string_view(text).substr(start, end - start), LineLength);
+    if (end < text.size()) result += '\n';
+    start = end + 1;
+  }
+  return result;
+}
+}  // namespace
 
 TConvertSessionExecutor::TConvertSessionExecutor() : FConverter(std::make_unique<TGridDataConverter>()) {}
 
@@ -60,12 +81,12 @@ bool TConvertSessionExecutor::Run() {
     // An outputer that failed has said why already.
     if (FOutputer && FOutputer->Failure() != std::current_exception()) {
       try {
-        FOutputer->WriteFailure(ErrorReason(e));
+        FOutputer->WriteFailure(ReadableLines(ErrorReason(e)));
       } catch (const std::exception& writeError) {
         TLog::GetGlobalLogger()->Error("In TConvertSessionExecutor.Run, " + std::string(writeError.what()));
       }
     }
-    TLog::GetGlobalLogger()->Error("In TConvertSessionExecutor.Execute, " + ErrorReason(e));
+    TLog::GetGlobalLogger()->Error("In TConvertSessionExecutor.Execute, " + ReadableLines(ErrorReason(e)));
     // What the items that ran kept is said also when the run breaks off.
     try {
       ReportKeptRows();
@@ -117,6 +138,8 @@ void TConvertSessionExecutor::Execute() {
   FSession->ConvertItem()->ResetForRun();
   try {
     ReportMessage("Start Convert");
+    // A file the folder's scan left out is named, so that none goes missing unsaid.
+    for (const std::string& line : FSession->SourceSetOptions()->GetLeftOutItems()) ReportMessage(line);
     for (int i = 0; i < FItemCount; ++i) {
       if (InterruptRequested() && !FStopped) {
         // Asked between items: what follows is not converted.
@@ -171,9 +194,13 @@ void TConvertSessionExecutor::Execute() {
     }
   }
   ReportKeptRows();
-  if (FBatchOutputer) FBatchOutputer->FinishBatch(FTotalRecords);
   FUnprocessedItems = FSession->SourceSetOptions()->ProcessConvertedItems(succeededFiles);
   for (const std::string& line : FUnprocessedItems) WriteFailure(line);
+  // The run did not do all it was asked: its summary says so, as its exit status does.
+  if (!FUnprocessedItems.Empty())
+    WriteFailure(CountOfSetItems(FUnprocessedItems.Count(), GetSetItemsWord(FSession->ConvertTypeOptions()->SourceType)) +
+                 " not moved");
+  if (FBatchOutputer) FBatchOutputer->FinishBatch(FTotalRecords, FUnprocessedItems.Count());
 }
 
 void TConvertSessionExecutor::ReportKeptRows() {
@@ -229,6 +256,7 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
     // sheet): the source options point at it before they read it.
     if (itemName.empty()) itemName = FailedItemText(index);
     AddItemResult(itemName, ItemResultFailed);
+    EndFailedReplace(index);
     return;
   }
   bool converted = false;
@@ -289,12 +317,36 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
 }
 
 void TConvertSessionExecutor::EndFailedReplace(int index) {
-  TDataWriter* writer = FConverter->GetOpenWriter();
-  if (!writer || writer->GetReplaceOutcome() == TDataWriter::TReplaceOutcome::None) return;
   // The items written into one Replace load its rows together: one that
-  // failed leaves the Replace without them, so it is undone where the
-  // server can, and the items after it are not loaded.
-  EndOpenWork();
+  // failed, at whatever step, leaves the Replace without them, so it is
+  // undone where the server can, and the items after it are not loaded.
+  TDataWriter* writer = FConverter->GetOpenWriter();
+  if (writer && writer->GetReplaceOutcome() != TDataWriter::TReplaceOutcome::None) {
+    EndOpenWork();
+    // The item failed before it wrote into the work (it could not be
+    // opened): how the work left the table is told with its failure, also
+    // where the items before it kept their rows (a table emptied first).
+    if (FItemResults.back().Work < 0 && !FEndedWorks.empty())
+      FItemResults.back().Work = static_cast<int>(FEndedWorks.size()) - 1;
+  } else {
+    if (writer || !FSession->ConvertTypeOptions()->IsNTo1()) return;
+    std::string table;
+    try {
+      table = FSession->CurrentDestOptions()->GetReplacedTable();
+    } catch (const std::exception& e) {
+      TLog::GetGlobalLogger()->Debug("TConvertSessionExecutor.EndFailedReplace: " + std::string(e.what()));
+    }
+    if (table.empty()) return;
+    // No item began the Replace (the first failed before it wrote): the
+    // table was not touched, and keeps its rows as an undone Replace does.
+    if (FEndedWorks.empty()) {
+      TEndedWork work;
+      work.Table = table;
+      work.Replace = TDataWriter::TReplaceOutcome::OldRowsKept;
+      FItemResults.back().Work = static_cast<int>(FEndedWorks.size());
+      FEndedWorks.push_back(std::move(work));
+    }
+  }
   if (index + 1 < FItemCount) WriteFailure("The Replace failed: the remaining items are not converted.");
   FStopped = true;
 }
@@ -438,7 +490,7 @@ void TConvertSessionExecutor::AbandonOpenWork() {
 void TConvertSessionExecutor::ReportFailure(const std::exception& error, const std::string& context,
                                             bool notifyItemEnd) {
   // Whatever raised it, the user reads plain words.
-  const std::string message = ErrorReason(error);
+  const std::string message = ReadableLines(ErrorReason(error));
   // The log keeps where it failed; stderr gets the plain sentence alone.
   WriteMessage("Convert Failed");
   WriteMessage("ConvertSessionExecutor.Convert " + context + " Exception");

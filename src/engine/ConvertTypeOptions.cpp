@@ -31,6 +31,11 @@ std::string GetSetItemsWord(const std::string& type) {
   return "files";
 }
 
+std::string CountOfSetItems(int count, const std::string& word) {
+  // Every set word is a plural in "s".
+  return IntToStr(count) + " " + (count == 1 && EndsStr("s", word) ? word.substr(0, word.size() - 1) : word);
+}
+
 bool IsFileSetType(const std::string& type) { return GetSetItemsWord(type) == "files"; }
 
 std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::CreateByConvertType(const std::string& convertType) {

@@ -12,6 +12,8 @@ bool IsSetType(const std::string& type);
 std::string GetSetItemType(const std::string& type);
 // "tables" for "TableSet", "collections" for "MongoCollectionSet", else "files".
 std::string GetSetItemsWord(const std::string& type);
+// A count of a set's items in words: "1 file", "2 files" (word: GetSetItemsWord's).
+std::string CountOfSetItems(int count, const std::string& word);
 bool IsFileSetType(const std::string& type);
 
 class TConvertTypeOptions : public TDataConvertModel {

@@ -52,6 +52,9 @@ public:
   virtual void RefreshAfterNTo1First(const TStringList& originColumnNames);
   // False when the run creates the structure only and converts no rows.
   virtual bool NeedWriteData() { return true; }
+  // The table whose rows the load replaces, as the writer names it; "" when
+  // it replaces none (another load type, a script instead of the database).
+  virtual std::string GetReplacedTable() { return {}; }
   virtual std::string GetDestText() = 0;
   virtual std::string GetDestShortName() = 0;
   // Fills the items from the destination's field list.

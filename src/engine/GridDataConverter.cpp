@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/Log.h"
+#include "app/ReadableText.h"
 #include "app/SysUtils.h"
 #include "engine/CustomBadFileCreator.h"
 #include "engine/ConvertItem.h"
@@ -15,6 +16,11 @@
 
 namespace {
 void LogDebug(const std::string& text) { TLog::GetGlobalLogger()->Debug(text); }
+
+// A reason as the log and the run page show it: a database's message may
+// quote a whole value.
+constexpr int ReasonLength = 1000;
+std::string ReadableReason(const std::string& reason) { return ReadableText(reason, ReasonLength); }
 
 // A place text as the first words of a message ("row 3 of ..." as "Row 3 of ...").
 std::string Capitalized(std::string text) {
@@ -128,6 +134,8 @@ bool TGridDataConverter::Next() {
     FReader->Next();
     return true;
   } catch (const std::exception& e) {
+    // Memory run out is no fault of the row: the item fails.
+    if (IsOutOfMemory(e)) throw;
     ReportReadError(e);
     return false;
   }
@@ -143,6 +151,7 @@ void TGridDataConverter::ConvertOneRecord() {
       // cells, whose capacity stays, unless the reader put it there.
       if (view.data() != value.data() || view.size() != value.size()) value.assign(view);
     } catch (const std::exception& e) {
+      if (IsOutOfMemory(e)) throw;
       LogDebug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + IntToStr(i) + ")");
       ReportReadError(e);
       return;
@@ -154,6 +163,7 @@ void TGridDataConverter::ConvertOneRecord() {
       else
         FWriter->SetValue(i, value);
     } catch (const std::exception& e) {
+      if (IsOutOfMemory(e)) throw;
       LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + IntToStr(i) + ")");
       ReportSetValueError(i, value, e);
       return;
@@ -166,8 +176,9 @@ void TGridDataConverter::ConvertOneRecord() {
     FWriter->Write();
   } catch (const std::exception& e) {
     // Every later row would fail the same way: the item fails, it does not
-    // reject rows (but those the writer found bad before are told).
-    if (FWriter->TargetLost()) {
+    // reject rows (but those the writer found bad before are told). So it
+    // does when memory ran out.
+    if (FWriter->TargetLost() || IsOutOfMemory(e)) {
       ReportRejectedBeforeFailure(e);
       throw;
     }
@@ -180,7 +191,8 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     if (FStatus.Errors < DebugWriteErrorCount) {
       auto* rejected = dynamic_cast<const ERowRejected*>(&e);
-      LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FReader->GetPositionText() + ": " + e.what() +
+      LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FReader->GetPositionText() + ": " +
+               ReadableReason(e.what()) +
                (rejected ? "\r\n" + rejected->Statement() : std::string()));
     } else if (FStatus.Errors == DebugWriteErrorCount) {
       LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
@@ -197,7 +209,7 @@ void TGridDataConverter::FlushBatch() {
   try {
     FWriter->FlushBatch();
   } catch (const std::exception& e) {
-    if (FWriter->TargetLost()) {
+    if (FWriter->TargetLost() || IsOutOfMemory(e)) {
       ReportRejectedBeforeFailure(e);
       FFlushedRows = FPostedRows;
       throw;
@@ -222,7 +234,7 @@ void TGridDataConverter::EndItemWork() {
     // does a Replace that its errors ended before its last row.
     EndOpenWork(IsStopped() || FailsAtErrorLimit());
   } catch (const std::exception& e) {
-    if (FWriter->TargetLost() || FWriter->GetErrorCount() == 0) {
+    if (FWriter->TargetLost() || FWriter->GetErrorCount() == 0 || IsOutOfMemory(e)) {
       ReportRejectedBeforeFailure(e);
       throw;
     }
@@ -306,7 +318,7 @@ void TGridDataConverter::ReportError(const std::string& text) {
 }
 
 void TGridDataConverter::ReportError(const std::string& text, const std::exception& error) {
-  ReportError(text + "\r\n" + ErrorReason(error));
+  ReportError(text + "\r\n" + ReadableReason(ErrorReason(error)));
 }
 
 std::string TGridDataConverter::CurrentPlace() { return Capitalized(FReader->PositionTextOf(FReader->GetPositionKey())); }
@@ -351,9 +363,11 @@ int TGridDataConverter::ColumnNamedIn(const std::string& reason) const {
 
 void TGridDataConverter::ReportRejectedRow(const std::string& place, int column, const std::string& value,
                                            const std::string& reason, bool byDatabase) {
+  // The value and the reason are cut for the log; the rejected-rows file keeps the row whole.
   std::string text = place + (byDatabase ? " was rejected by the database" : " could not be written");
-  if (column >= 0) text += ", " + ColumnText(column) + ", value \"" + value + "\"";
-  text += ":\r\n" + reason + "\r\nThe row is in the rejected-rows file " + FBadFileCreator->GetFileName() + ".";
+  if (column >= 0) text += ", " + ColumnText(column) + ", value \"" + ReadableText(value) + "\"";
+  text += ":\r\n" + ReadableReason(reason) + "\r\nThe row is in the rejected-rows file " + FBadFileCreator->GetFileName() +
+          ".";
   ReportError(text);
 }
 
@@ -365,8 +379,9 @@ void TGridDataConverter::ReportReadError(const std::exception& error) {
 void TGridDataConverter::ReportSetValueError(int column, const std::string& value, const std::exception& error) {
   ++FStatus.Errors;
   AddBadRow();
-  ReportError(CurrentPlace() + " was not loaded, " + ColumnText(column) + ", value \"" + value + "\":\r\n" +
-              ErrorReason(error) + "\r\nThe row is in the rejected-rows file " + FBadFileCreator->GetFileName() + ".");
+  ReportError(CurrentPlace() + " was not loaded, " + ColumnText(column) + ", value \"" + ReadableText(value) +
+              "\":\r\n" + ReadableReason(ErrorReason(error)) + "\r\nThe row is in the rejected-rows file " +
+              FBadFileCreator->GetFileName() + ".");
 }
 
 void TGridDataConverter::ReportWriteError(const std::exception& error) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/SysUtils.h"
+#include "engine/ConvertTypeOptions.h"
 
 TProgressBatchOutputer::TProgressBatchOutputer() : FMonitor(std::make_unique<TGUIProgressMonitor>()) {}
 
@@ -62,14 +63,19 @@ void TProgressBatchOutputer::UpdateDisplay() {
   if (FItemsFailed > 0) FMonitor->AppendStatus("Failed: " + IntToStr(FItemsFailed));
 }
 
-void TProgressBatchOutputer::FinishBatch(int totalRecords) {
+void TProgressBatchOutputer::FinishBatch(int totalRecords, int notProcessed) {
   // The last count as it is, whatever the step.
   FMonitor->SetStep(1);
   UpdateDisplay();
+  if (notProcessed > 0) FMonitor->AppendStatus("Not moved: " + IntToStr(notProcessed));
   FMonitor->AppendStatus("Total Records: " + IntToStr(totalRecords));
+  std::string told;
   if (FItemsFailed > 0)
-    FMonitor->ShowMessage(IntToStr(FItemsFailed) + " of " + IntToStr(FItemsDone) + " " + FMonitor->GetUnitWord() +
-                          " failed; the output below says why.");
+    told = IntToStr(FItemsFailed) + " of " + IntToStr(FItemsDone) + " " + FMonitor->GetUnitWord() + " failed";
+  // A file loaded but left in the folder is loaded again by the next run.
+  if (notProcessed > 0)
+    told += (told.empty() ? "" : ", ") + CountOfSetItems(notProcessed, FMonitor->GetUnitWord()) + " not moved";
+  if (!told.empty()) FMonitor->ShowMessage(told + "; the output below says why.");
 }
 
 void TProgressBatchOutputer::WriteMessage(const std::string& text) { FMonitor->ShowMessage(text); }

@@ -21,8 +21,9 @@ public:
   void SetCurrentText(const std::string& text) override;
   void StartBatch() override;
   void SetItemTotal(int n) override;
-  // Appends "Total Records: <n>" to the status line; says how many failed.
-  void FinishBatch(int totalRecords) override;
+  // Appends "Total Records: <n>" to the status line; says how many failed
+  // and how many were not moved.
+  void FinishBatch(int totalRecords, int notProcessed) override;
   void WriteMessage(const std::string& text) override;
 
   TGUIProgressMonitor* GetMonitor() const { return FMonitor.get(); }

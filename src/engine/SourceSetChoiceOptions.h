@@ -30,6 +30,9 @@ public:
   // Finds the items again as they are now (the files of a folder as a run
   // starts); nothing by default.
   virtual void ScanItemsAgain() {}
+  // A line for each thing the last finding of items left out on purpose,
+  // saying why; none by default.
+  virtual TStringList GetLeftOutItems() { return {}; }
   // What to do with the items that converted without error (move files
   // ...); one line for each item that could not be processed, saying why.
   virtual TStringList ProcessConvertedItems(const TStringList&) { return {}; }

@@ -31,6 +31,9 @@ public:
   // Finds the set's items again, as they are when a run starts (the files
   // of a folder: a run before may have moved some, others may have come).
   virtual void ScanItemsAgain() {}
+  // A line for each thing the last finding of items left out on purpose
+  // (an office program's owner file beside the workbooks), saying why.
+  virtual TStringList GetLeftOutItems() { return {}; }
   virtual void SelectItem(int index) = 0;
   virtual int GetItemCount() = 0;
   virtual std::string GetSourceText() = 0;
@@ -73,6 +76,7 @@ public:
   std::string GetSourceText() override;
   TStringList ProcessConvertedItems(const TStringList& items) override;
   void ScanItemsAgain() override { FChoiceOptions->ScanItemsAgain(); }
+  TStringList GetLeftOutItems() override { return FChoiceOptions->GetLeftOutItems(); }
   // Points the source options at item `index` and reads its columns; in N To 1
   // the selection holds by its names for every item with a header row, and an
   // item without one whose first row differs from the previous loads all its

@@ -5,6 +5,7 @@
 
 #include "app/SysUtils.h"
 #include "app/UnicodeCase.h"
+#include "app/ReadableText.h"
 #include "files/FolderScanner.h"
 #include "sheet/SpreadFormatRegistry.h"
 #include "sheet/Workbook.h"
@@ -84,7 +85,7 @@ void TExcelReader::OpenSheet(const std::string& name) {
       std::string other = dollar != std::string::npos ? std::string(name).erase(dollar, 1) : name + "$";
       index = IndexOfText(names, other);
     }
-    if (index < 0) throw Exception("No Sheet \"" + name + "\" in " + FFileName + SheetOriginHint(name));
+    if (index < 0) throw Exception("No Sheet \"" + ReadableText(name) + "\" in " + FFileName + SheetOriginHint(name));
   }
   SelectSheet(index);
 }
@@ -150,7 +151,7 @@ void TExcelReader::Next() {
 
 int TExcelReader::GetRowCount() { return FDataRowCount; }
 
-std::string TExcelReader::GetDesc() { return "From File: " + FFileName + " Sheet " + FSheetName; }
+std::string TExcelReader::GetDesc() { return "From File: " + FFileName + " Sheet " + ReadableText(FSheetName); }
 
 std::vector<std::string> TExcelReader::GetReadProblems() {
   std::vector<std::string> lines;
@@ -162,7 +163,7 @@ std::string TExcelReader::GetPositionText() {
   std::string name = FExcel->GetCurrentSheetName();
   size_t dollar = name.find('$');
   if (dollar != std::string::npos) name.erase(dollar, 1);
-  return " Sheet " + name + " Row " + IntToStr(CurrentSheetRow());
+  return " Sheet " + ReadableText(name) + " Row " + IntToStr(CurrentSheetRow());
 }
 
 int64_t TExcelReader::GetPositionKey() {
@@ -175,7 +176,8 @@ std::string TExcelReader::PositionTextOf(int64_t key) {
   std::string name = sheet >= 0 && sheet < names.Count() ? names[sheet] : std::string();
   size_t dollar = name.find('$');
   if (dollar != std::string::npos) name.erase(dollar, 1);
-  return "row " + IntToStr(static_cast<int64_t>(static_cast<uint32_t>(key))) + " of sheet " + name + " in " + FFileName;
+  return "row " + IntToStr(static_cast<int64_t>(static_cast<uint32_t>(key))) + " of sheet " + ReadableText(name) +
+         " in " + FFileName;
 }
 
 std::string TExcelReader::GetCellText(int columnIndex) {

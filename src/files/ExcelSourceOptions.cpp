@@ -2,6 +2,7 @@
 
 #include "app/FileUtils.h"
 #include "app/IniFile.h"
+#include "app/ReadableText.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
 #include "engine/SessionKeys.h"
@@ -43,7 +44,8 @@ void TExcelSourceOptions::ConfigDataReader() {
 
 std::string TExcelSourceOptions::GetSourceText() const {
   if (!SourceUrl.empty()) return SourceUrl;
-  return Sheet.empty() || FReadsOwnSheet ? SourceFile : SourceFile + " sheet: " + Sheet;
+  // A sheet's name is the workbook's data: a long one is cut for the messages this names.
+  return Sheet.empty() || FReadsOwnSheet ? SourceFile : SourceFile + " sheet: " + ReadableText(Sheet);
 }
 
 void TExcelSourceOptions::SetSheetName(const std::string& name) {

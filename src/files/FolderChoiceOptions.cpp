@@ -104,6 +104,14 @@ void TFolderChoiceOptions::AfterLoad() {
   for (const std::string& path : Scanner.GetFiles()) Items.Add(ToItemName(path));
 }
 
+TStringList TFolderChoiceOptions::GetLeftOutItems() {
+  TStringList lines;
+  for (const std::string& path : Scanner.GetSkippedFiles())
+    lines.Add("File " + path + " was skipped: it is the owner file an office program keeps beside a workbook "
+              "it has open, not a workbook.");
+  return lines;
+}
+
 void TFolderChoiceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   TMemIniFile ini(fileName);
   ini.WriteString(section, "DataFolder", DataFolder);

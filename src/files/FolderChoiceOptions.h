@@ -38,6 +38,8 @@ public:
   // Scans the folder.
   void AfterLoad() override;
   void ScanItemsAgain() override { AfterLoad(); }
+  // The office owner files the scan left out.
+  TStringList GetLeftOutItems() override;
   void SaveToFile(const std::string& fileName, const std::string& section) override;
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
   bool IsEqual(const TDataConvertModel& other) const override;

@@ -19,6 +19,12 @@ void TFolderScanner::Clear() {
   FFileCount = 0;
   FFirstFile.clear();
   FFiles.Clear();
+  FSkippedFiles.Clear();
+}
+
+bool IsOfficeOwnerFile(const std::string& fileName) {
+  const std::string name = fs::path(fileName).filename().string();
+  return StartsStr("~$", name) || (StartsStr(".~lock.", name) && EndsStr("#", name));
 }
 
 void TFolderScanner::Scan() {
@@ -54,6 +60,10 @@ void TFolderScanner::ScanFolder(const std::string& folder, const std::vector<std
                      [&](const std::string& wanted) { return wanted == ".*" || wanted == extension; }))
       continue;
     std::string path = folder + name;
+    if (IsOfficeOwnerFile(name)) {
+      FSkippedFiles.Add(path);
+      continue;
+    }
     ++FFileCount;
     FFiles.Add(path);
     if (FFirstFile.empty()) {

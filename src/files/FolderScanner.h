@@ -2,7 +2,9 @@
 // The files a folder source covers: folder, mask ("*.*", "*.<ext>", or
 // several of these joined by commas) and recursion; their count, full paths
 // (a folder's own files before those of its sub-folders, names in byte
-// order) and the first non-empty file.
+// order) and the first non-empty file. An office program's owner file (the
+// lock file it keeps beside a workbook it has open) is no workbook: it is
+// left out and kept apart, for the run to name.
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ public:
   int GetFileCount() const { return FFileCount; }
   const std::string& GetFirstFile() const { return FFirstFile; }
   const TStringList& GetFiles() const { return FFiles; }
+  // The owner files the mask took and the scan left out, full paths.
+  const TStringList& GetSkippedFiles() const { return FSkippedFiles; }
   const std::string& GetFolder() const { return FFolder; }
 
 private:
@@ -32,7 +36,12 @@ private:
   int FFileCount = 0;
   std::string FFirstFile;
   TStringList FFiles;
+  TStringList FSkippedFiles;
 };
+
+// Whether a file of this name is the owner file an office program keeps
+// beside a workbook it has open ("~$b.xlsx"; LibreOffice's ".~lock.b.xlsx#").
+bool IsOfficeOwnerFile(const std::string& fileName);
 
 // The masks the folder page offers, joined by ";", each once: first the
 // workbook kinds, those that name their sheets (WorkbookKindsMask: a

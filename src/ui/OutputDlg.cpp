@@ -192,7 +192,8 @@ void TOutputDlg::StartRun() {
   }
 }
 
-// An item the end of the run failed (its commit) must not look loaded.
+// An item the end of the run failed (its commit) must not look loaded, nor
+// a run that left loaded files in the folder look clean.
 void TOutputDlg::ShowResults() {
   for (const TItemResult& item : FExecutor->GetItemResults()) {
     if (item.Result != ItemResultFailed) continue;
@@ -200,6 +201,10 @@ void TOutputDlg::ShowResults() {
                        QString::fromStdString(item.Result));
     return;
   }
+  if (const int notMoved = FExecutor->GetUnprocessedItems().Count(); notMoved > 0)
+    lblNotify->setText(QString::fromStdString(
+        "Warning, please see log.    " +
+        CountOfSetItems(notMoved, GetSetItemsWord(Session->ConvertTypeOptions()->SourceType)) + " not moved"));
 }
 
 void TOutputDlg::StopClick() {

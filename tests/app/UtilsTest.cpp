@@ -5,6 +5,7 @@
 
 #include "ScopedEnv.h"
 #include "app/Utils.h"
+#include "app/ReadableText.h"
 
 using Items = std::vector<std::string>;
 
@@ -94,6 +95,18 @@ TEST(Utils, AbbreviateText) {
   const std::string umlauts = "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC";  // äöüäöü
   EXPECT_EQ(AbbreviateText(umlauts, 6, 1, 1), umlauts);
   EXPECT_EQ(AbbreviateText(umlauts, 5, 1, 1), "\xC3\xA4   ......   \xC3\xBC");
+}
+
+TEST(Utils, ReadableTextKeepsAShortTextWholeAndCutsALongOneSayingItsLength) {
+  EXPECT_EQ(ReadableText("a cell"), "a cell");
+  EXPECT_EQ(ReadableText(std::string(200, 'x')), std::string(200, 'x'));
+  // 200 characters of 2 bytes each are not too long.
+  std::string twoBytes;
+  for (int i = 0; i < 200; ++i) twoBytes += "\xC3\xA4";
+  EXPECT_EQ(ReadableText(twoBytes), twoBytes);
+  EXPECT_EQ(ReadableText(twoBytes + "\xC3\xB6", 8), "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4   ......   \xC3\xB6   (201 characters)");
+  const std::string big = std::string(10 * 1024 * 1024, 'v') + "end";
+  EXPECT_EQ(ReadableText(big), std::string(150, 'v') + "   ......   " + std::string(22, 'v') + "end   (10485763 characters)");
 }
 
 TEST(Utils, SystemValues) {

@@ -8,11 +8,15 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "app/Log.h"
 #include "app/SysUtils.h"
+#include "dac/DacError.h"
 #include "dac/DacQuery.h"
+#include "db/DBWriteExecutor.h"
 #include "db/TestTableName.h"
 #include "db/WriteTestSupport.h"
 #include "support/WaitFor.h"
@@ -763,3 +767,55 @@ INSTANTIATE_TEST_SUITE_P(Targets, ReplaceTest, ::testing::ValuesIn(Targets({"SQL
                          [](const auto& info) { return info.param.Name; });
 
 }  // namespace
+
+TEST(WriteFailureKind, MemoryRunOutStopsTheWorkAndRejectsNoRow) {
+  // However it is reported (the C++ library's std::bad_alloc, a server's or
+  // driver's out-of-memory state), no row is at fault and none would go in
+  // written again: the work stops.
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+  };
+  const Case cases[] = {
+      {"std::bad_alloc", [] { throw std::bad_alloc(); }},
+      {"std::length_error", [] { throw std::length_error("basic_string::_M_create"); }},
+      {"PostgreSQL out_of_memory", [] { throw EDacError("out of memory", "53200"); }},
+      {"ODBC memory allocation error", [] { throw EDacError("[unixODBC]Memory allocation error", "HY001"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.raise();
+    } catch (const std::exception& e) {
+      for (bool atCommit : {false, true})
+        EXPECT_EQ(TDBWriteExecutor::ClassifyFailure(e, nullptr, atCommit, true), TWriteFailure::Stop);
+    }
+  }
+  // A row's own failure stays the row's.
+  try {
+    throw EDacError("value too long for type character varying(3)", "22001");
+  } catch (const std::exception& e) {
+    EXPECT_EQ(TDBWriteExecutor::ClassifyFailure(e, nullptr, false, true), TWriteFailure::Row);
+  }
+}
+
+TEST(WriteFailureKind, MariaDbOutOfMemoryStopsTheWork) {
+  // MariaDB's ER_OUTOFMEMORY, ER_OUT_OF_SORTMEMORY, ER_OUT_OF_RESOURCES and
+  // the client's CR_OUT_OF_MEMORY name no row either (told by the
+  // connection's provider; no server is asked).
+  TDacConnection connection;
+  connection.SetProviderName("MySQL");
+  for (int code : {1037, 1038, 1041, 2008}) {
+    SCOPED_TRACE(code);
+    try {
+      throw EDacError("Out of memory", "HY000", code);
+    } catch (const std::exception& e) {
+      EXPECT_EQ(TDBWriteExecutor::ClassifyFailure(e, &connection, false, false), TWriteFailure::Stop);
+    }
+  }
+  try {
+    throw EDacError("Data too long for column 'v' at row 1", "22001", 1406);
+  } catch (const std::exception& e) {
+    EXPECT_EQ(TDBWriteExecutor::ClassifyFailure(e, &connection, false, false), TWriteFailure::Row);
+  }
+}

@@ -33,7 +33,9 @@ public:
   void SetCurrentText(const std::string&) override {}
   void StartBatch() override {}
   void SetItemTotal(int) override {}
-  void FinishBatch(int totalRecords) override { Calls.push_back("FinishBatch " + IntToStr(totalRecords)); }
+  void FinishBatch(int totalRecords, int notProcessed) override {
+    Calls.push_back("FinishBatch " + IntToStr(totalRecords) + (notProcessed ? " not moved " + IntToStr(notProcessed) : ""));
+  }
   void WriteMessage(const std::string&) override {}
   std::vector<std::string> Calls;
 };
@@ -169,7 +171,10 @@ TEST_F(ExecutorTest, EachRunTakesTheFolderAsItIsAndSaysWhichFilesItCouldNotMove)
   ASSERT_TRUE(Run(*session));
   EXPECT_EQ(Executor.GetUnprocessedItems(), folder.NotProcessed);
   std::vector<std::string> lines = LogFileLines();
-  EXPECT_EQ(lines.back(), "File in/b.xls was not moved to out: a file of that name is there already.");
+  // The summary's last line says it apart from a clean run's.
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"File in/b.xls was not moved to out: a file of that name is there already.",
+                                      "1 file not moved"}));
 
   MemoryFiles().erase("in/a.xls");
   MemoryFiles()["in/d.xls"] = MakeTable(2, 2);

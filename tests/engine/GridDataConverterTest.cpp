@@ -584,6 +584,57 @@ TEST_F(ConverterTest, TheWriterEndsItsWorkWhenTheItemFails) {
   EXPECT_EQ(BadFileRecord().EndCount, 1);
 }
 
+TEST_F(ConverterTest, MemoryRunOutAtARowFailsTheItemAndRejectsNoRow) {
+  // No row is at fault when memory runs out, whether it is setting a value,
+  // writing the row or posting a batch: the item fails, nothing goes to the
+  // rejected-rows file, and the rows before it stay written.
+  struct Case {
+    const char* what;
+    bool batch;
+    std::function<void(TTestTableWriter&)> arrange;
+  };
+  const Case cases[] = {
+      {"writing the row", false,
+       [](TTestTableWriter& w) {
+         w.OnWrite = [](const TSampleRow& row) {
+           if (row[0] == "r4c1") throw std::bad_alloc();
+         };
+       }},
+      {"setting a value", false,
+       [](TTestTableWriter& w) {
+         w.OnWrite = nullptr;
+         w.FailSetValueOn = "r4c2";
+         w.FailSetValueOutOfMemory = true;
+       }},
+      {"posting a batch", true,
+       [](TTestTableWriter& w) {
+         w.OnWrite = [&w](const TSampleRow& row) {
+           if (row[0] == "r4c1") w.FailFlushOutOfMemory = true;
+         };
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BadFileRecord() = TBadFileRecord();
+    ErrorTexts.clear();
+    MemoryFiles()["in/a.xls"] = MakeTable(2, 6);
+    auto session = c.batch ? BatchSession() : Session();
+    DestOf(*session).PrepareConvert();
+    TTestTableWriter* writer = DestOf(*session).Writer();
+    c.arrange(*writer);
+    try {
+      Run(*session);
+      ADD_FAILURE() << "the item did not fail";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(ErrorReason(e), "Not enough memory is available.");
+    }
+    EXPECT_EQ(Converter.GetStatus().Errors, 0);
+    EXPECT_TRUE(ErrorTexts.empty()) << ErrorTexts.front();
+    EXPECT_TRUE(BadFileRecord().Rows.empty());
+    EXPECT_EQ(writer->Rows.size(), c.batch ? 0u : 3u);
+  }
+}
+
 TEST_F(ConverterTest, AnItemThatFailsFlushesItsBatchBeforeTheWriterEndsItsWork) {
   auto session = BatchSession();
   TTestTableWriter* writer = DestOf(*session).Writer();

@@ -191,10 +191,13 @@ TEST(ProgressBatchOutputer, CountsTheItemsDone) {
   batch.ItemDone("Success");
   batch.SetCurrentText("T");
   EXPECT_EQ(bar.Position, 4);
-  batch.FinishBatch(25);
+  batch.FinishBatch(25, 0);
   EXPECT_EQ(status.Caption,
             "4 files / 4 files    Elapsed: 00:00:00    Remaining: 00:00:00    Failed: 1    Total Records: 25");
   EXPECT_EQ(message.Caption, "1 of 4 files failed; the output below says why.");
+  // Files loaded but left in the folder (not moved) are told beside the failed ones.
+  batch.FinishBatch(25, 2);
+  EXPECT_EQ(message.Caption, "1 of 4 files failed, 2 files not moved; the output below says why.");
   batch.WriteMessage("done");
   EXPECT_EQ(message.Caption, "done");
 

@@ -135,7 +135,10 @@ void TTestTableWriter::BeginRow() {
 }
 
 void TTestTableWriter::SetValue(int columnIndex, const std::string& value) {
-  if (!FailSetValueOn.empty() && value == FailSetValueOn) throw EConvertError("Bad value " + value);
+  if (!FailSetValueOn.empty() && value == FailSetValueOn) {
+    if (FailSetValueOutOfMemory) throw std::bad_alloc();
+    throw EConvertError("Bad value " + value);
+  }
   FCurrent.at(static_cast<size_t>(columnIndex)) = value;
 }
 
@@ -161,6 +164,7 @@ void TTestTableWriter::FlushBatch() {
   ++FlushCount;
   TSampleRows batch;
   batch.swap(Pending);
+  if (FailFlushOutOfMemory) throw std::bad_alloc();
   if ((BatchErrorCount > 0 && !RejectAtEnd) || FailFlush) throw Exception("Batch failed");
   Rows.insert(Rows.end(), batch.begin(), batch.end());
 }

@@ -139,6 +139,7 @@ public:
   std::vector<TSampleRows> SamplesRead;  // every sample it was given
   int64_t CommittedRows = -1;  // what the writer says it committed (-1: it cannot tell)
   std::string FailSetValueOn;  // a value whose SetValue raises
+  bool FailSetValueOutOfMemory = false;  // ... std::bad_alloc, as memory run out
   bool FailAfterWork = false;
   bool FailAfterWorkInLibrary = false;  // AfterWork raises the C++ library's own error
   int FailBeginRowAt = -1;  // 1-based row whose BeginRow raises FailBeginRowMessage
@@ -148,6 +149,7 @@ public:
   // FlushBatch raises (and drops them) when BatchErrorCount > 0 or FailFlush.
   int BatchErrorCount = 0;
   bool FailFlush = false;
+  bool FailFlushOutOfMemory = false;  // FlushBatch raises std::bad_alloc
   TSampleRows Pending;
   std::string BatchErrorText;
   std::string BatchBadRows;

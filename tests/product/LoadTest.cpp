@@ -339,6 +339,34 @@ TEST(Load, CsvWithANulByteFailsNamingTheLine) {
   EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"0"}}));
 }
 
+TEST(Load, AFolderLoadSkipsTheOwnerFilesOfOfficeProgramsAndNamesThem) {
+  // Someone has b.xlsx open: Excel keeps "~$b.xlsx" beside it (LibreOffice
+  // ".~lock.b.xlsx#"), a small file that is no workbook. A folder Replace
+  // loads the workbooks, skips those files and names them in the log.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, code TEXT); INSERT INTO t VALUES ('old', 'old');");
+  const std::string workbook = ReadFileText(ProductData("badrows.xlsx"));
+  const std::string owner = std::string("\x05Alice") + std::string(48, ' ') + std::string(110, '\0');
+  const std::string in = run.Folder({{"a.xlsx", workbook}, {"b.xlsx", workbook}, {"~$b.xlsx", owner},
+                                     {".~lock.b.xlsx#", ",Alice,host,01.01.2026 10:00,file:///home/alice;\n"}});
+  for (const char* filter : {"*.xlsx", "*.*"}) {
+    SCOPED_TRACE(filter);
+    TRunResult r = run.Run({"session=" + run.FolderSession("owner.xln", in,
+                                                           std::string("Filter=") + filter +
+                                                               "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\n"
+                                                               "LoadType=Replace\r\nDestFields=id***|code***\r\n")});
+    const std::string log = run.Log();
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << log;
+    EXPECT_EQ(run.Query("SELECT count(*), count(DISTINCT code) FROM t"), (TRows{{"8", "4"}}));
+    EXPECT_NE(log.find("] File " + in + "/~$b.xlsx was skipped: it is the owner file an office program keeps "
+                       "beside a workbook it has open, not a workbook.\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(".~lock.b.xlsx# was skipped") == std::string::npos, std::string(filter) == "*.xlsx") << log;
+    EXPECT_NE(log.find("Succeeded 2 files"), std::string::npos) << log;
+  }
+}
+
 TEST(Load, AFolderFileThatCannotBeMovedStaysAndTheRunSaysWhy) {
   // After Converting, move successful files: a file whose name is taken in
   // the target folder stays, the run says so and ends as failed; the next
@@ -355,8 +383,9 @@ TEST(Load, AFolderFileThatCannotBeMovedStaysAndTheRunSaysWhy) {
   TRunResult r = run.Run({"session=" + session});
   const std::string notMoved = "File " + in + "/f2.csv was not moved to " + out + ": a file of that name is there already.";
   EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
-  EXPECT_NE(r.Err.find(notMoved), std::string::npos) << r.Err;
-  EXPECT_NE(run.Log().find(notMoved), std::string::npos) << run.Log();
+  EXPECT_NE(r.Err.find(notMoved + "\ntallowin: 1 file not moved\n"), std::string::npos) << r.Err;
+  EXPECT_NE(run.Log().find(notMoved + "\r\n"), std::string::npos) << run.Log();
+  EXPECT_NE(run.Log().find("] 1 file not moved\r\n"), std::string::npos) << run.Log();
   EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"1", "one"}, {"2", "two"}}));
   EXPECT_TRUE(std::filesystem::exists(out + "/f1.csv"));
   EXPECT_FALSE(std::filesystem::exists(in + "/f1.csv"));

@@ -125,36 +125,49 @@ TEST(RunReport, ARejectedRowsFileThatCannotBeWrittenFailsTheItemAndSaysWhatWasKe
 }
 
 TEST(RunReport, AFolderReplaceWhoseMiddleFileFailsIsUndoneAndLoadsNoFurtherFile) {
-  // The folder's files replace the table's rows together: when the second
-  // fails (its one row repeats a key of the first and its rejected-rows
-  // file cannot be made, a folder standing in its place; or it lacks a
-  // column), the Replace cannot be whole. It is undone, the table keeps its
-  // old row, the third file is not loaded, and the run says so.
+  // The folder's files replace the table's rows together: when one fails,
+  // at whatever step (its one row repeats a key of the first and its
+  // rejected-rows file cannot be made, a folder standing in its place; it
+  // lacks a column; it cannot be opened: a damaged or empty workbook, one
+  // without the session's sheet), the Replace cannot be whole. It is undone,
+  // the table keeps its old row, no file after it is loaded, and the run
+  // says so. So too when the first file fails before any row was written.
   struct Case {
     const char* what;
-    const char* second;
+    const char* name;     // the file that fails, between f1.csv and f3.csv or (e1) before them
+    std::string content;  // its content
+    std::vector<const char*> failed;  // the items told as failed
   };
-  const Case cases[] = {{"a rejected-rows file that cannot be made", "id;code\n1;again\n"},
-                        {"a column the file lacks", "id\n3\n"}};
+  const std::string damaged = std::string("PK\x03\x04", 4) + std::string(200, '\0');
+  const std::string otherSheet = ReadFileText(ProductData("badrows.xlsx"));  // its sheet is "Data"
+  const Case cases[] = {
+      {"a rejected-rows file that cannot be made", "f2.csv", "id;code\n1;again\n", {"f1.csv", "f2.csv"}},
+      {"a column the file lacks", "f2.csv", "id\n3\n", {"f1.csv", "f2.csv"}},
+      {"a damaged ZIP", "f2.xlsx", damaged, {"f1.csv", "f2.xlsx sheet: Other"}},
+      {"an empty workbook", "f2.xlsx", "", {"f1.csv", "f2.xlsx sheet: Other"}},
+      {"a workbook without the session's sheet", "f2.xlsx", otherSheet, {"f1.csv", "f2.xlsx sheet: Other"}},
+      {"the first file, damaged", "e1.xlsx", damaged, {"e1.xlsx sheet: Other"}},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TLoadRun run;
     run.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, code TEXT); INSERT INTO t VALUES (-1, 'old');");
     const std::string folder =
-        run.Folder({{"f1.csv", "id;code\n1;a\n2;b\n"}, {"f2.csv", c.second}, {"f3.csv", "id;code\n3;c\n"}});
+        run.Folder({{"f1.csv", "id;code\n1;a\n2;b\n"}, {c.name, c.content}, {"f3.csv", "id;code\n3;c\n"}});
     std::filesystem::create_directory(run.Home + "/f2_bad.txt");
+    // A CSV file reads its own sheet; a workbook the one the session names.
     TRunResult r = run.Run({"session=" + run.FolderSession("folder.xln", folder,
-                                                           "Filter=*.csv\r\nHeader=1\r\nDestTable=t\r\nLoadType=1\r\n"
-                                                           "DestFields=id***|code***")});
+                                                           "Filter=*.csv,*.xlsx\r\nSheet=Other\r\nHeader=1\r\n"
+                                                           "DestTable=t\r\nLoadType=1\r\nDestFields=id***|code***")});
     const std::string log = run.Log();
     EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
     EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"-1", "old"}}));
     EXPECT_EQ(log.find("/f3.csv Sheet"), std::string::npos) << "the third file was loaded\n" << log;
     for (const std::string& text : {log, AsLogLines(r.Err)}) {
-      for (const char* file : {"f1.csv", "f2.csv"}) {
-        EXPECT_NE(text.find("Failed: " + folder + "/" + file + ", rows committed before the failure: 0\r\n"),
+      for (const char* item : c.failed) {
+        EXPECT_NE(text.find("Failed: " + folder + "/" + item + ", rows committed before the failure: 0\r\n"),
                   std::string::npos)
-            << text;
+            << item << "\n" << text;
       }
       EXPECT_EQ(text.find("Failed: " + folder + "/f3.csv"), std::string::npos) << text;
       EXPECT_NE(text.find("The Replace failed: the remaining items are not converted.\r\n"), std::string::npos)
@@ -167,6 +180,44 @@ TEST(RunReport, AFolderReplaceWhoseMiddleFileFailsIsUndoneAndLoadsNoFurtherFile)
       EXPECT_NE(text.find("Rows committed in total: 0\r\n"), std::string::npos) << text;
     }
   }
+}
+
+TEST(RunReport, AValueOrSheetNameOfMegabytesIsCutInTheLogAndOnStderrAndKeptWholeInTheRejectedRowsFile) {
+  // A cell of 10 MB that the table refuses (its CHECK names the column),
+  // and a session naming a sheet of 10 MB that the workbook lacks: the
+  // messages show their head and tail and their length; the rejected-rows
+  // file keeps the row as it was.
+  const std::string big = std::string(10 * 1024 * 1024, 'v') + "end";
+  const std::string cut = std::string(150, 'v') + "   ......   " + std::string(22, 'v') + "end   (10485763 characters)";
+  struct Case {
+    const char* what;
+    std::string keys;
+    int status;
+    std::string told;
+  };
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, v TEXT CHECK (length(v) < 10));");
+  WriteFileText(run.Dir.File("big.csv"), "id;v\n1;short\n2;" + big + "\n");
+  const Case cases[] = {
+      {"a cell", "SourceFile=" + run.Dir.File("big.csv") + "\r\nSheet=big\r\nHeader=1\r\nDestTable=t\r\n"
+                 "LoadType=0\r\nDestFields=id***|v***\r\n",
+       2, "column \"v\", value \"" + cut + "\":"},
+      {"a sheet name", "SourceFile=" + ProductData("badrows.xlsx") + "\r\nSheet=" + big +
+                           "\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\nDestFields=id***|v***\r\n", 1,
+       "No Sheet \"" + cut + "\" in " + ProductData("badrows.xlsx")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(run.Dir.File("run.log"));
+    TRunResult r = run.Run({"session=" + run.Session("big.xlf", c.keys)});
+    const std::string log = run.Log();
+    EXPECT_EQ(r.ExitStatus, c.status) << r.Err.substr(0, 2000);
+    EXPECT_LT(log.size(), 64u * 1024) << log.substr(0, 2000);
+    EXPECT_LT(r.Err.size(), 16u * 1024) << r.Err.substr(0, 2000);
+    EXPECT_NE(log.find(c.told), std::string::npos) << log.substr(0, 4000);
+  }
+  // Compared whole, not printed: 10 MB.
+  EXPECT_TRUE(ReadFileText(run.Home + "/big_bad.txt") == "\xEF\xBB\xBF\"id\",\"v\"\r\n\"2\",\"" + big + "\"\r\n");
 }
 
 TEST(RunReportSignal, SigintOrSigtermEndsTheLoadAtARowBoundaryWithWhatWasKept) {

@@ -386,6 +386,44 @@ TEST_P(TargetLoadTest, AReplaceEndedByItsErrorsToAllowFailsAndIsUndoneWhereTheSe
   }
 }
 
+TEST_P(TargetLoadTest, AFolderReplaceWhoseFileCannotBeOpenedIsUndoneWhereTheServerCanAndLoadsNoFileAfterIt) {
+  // a.csv loads, b.xlsx is a damaged ZIP that fails as it is opened, c.csv
+  // would load: the Replace fails with b, is undone, and c is not loaded;
+  // a MyISAM table emptied before the load says what it now holds.
+  const std::string folder = FDir.File("in");
+  std::filesystem::create_directory(folder);
+  WriteFileText(folder + "/a.csv", "id;name\n1;a\n2;a\n");
+  WriteFileText(folder + "/b.xlsx", std::string("PK\x03\x04", 4) + std::string(200, '\0'));
+  WriteFileText(folder + "/c.csv", "id;name\n3;c\n");
+  const std::string session = FDir.File("folder.xln");
+  WriteFileText(session, "[Load]\r\nConvertType=ExcelSetToTable\r\nSourceType=ExcelSet\r\nDestType=Table\r\n"
+                         "DataFolder=" + folder + "\r\nFilter=*.csv,*.xlsx\r\nSheet=Data\r\nHeader=1\r\nDestTable=" +
+                             FTable + "\r\nLoadType=Replace\r\nDestFields=id***|name***\r\n" + Target());
+  for (const char* engine : {"", " ENGINE=MyISAM"}) {
+    if (*engine && GetParam().Name != "MySQL") continue;
+    SCOPED_TRACE(*engine ? "MyISAM" : "");
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer, name " + GetParam().VarChar + ")" + engine);
+    Exec("INSERT INTO " + FTable + " VALUES (-1, 'old')");
+    std::filesystem::remove(FDir.File("run.log"));
+    TRunResult r = Run(session);
+    const std::string log = Log();
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
+    EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"),
+              *engine ? (TRows{{"1", "a"}, {"2", "a"}}) : (TRows{{"-1", "old"}}));
+    const std::string line = *engine ? " were deleted before the load; it now holds 2 new rows.\r\n"
+                                     : " keeps its previous rows: the Replace was undone.\r\n";
+    for (const std::string& text : {log, ReplaceAll(r.Err, "\n", "\r\n")}) {
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+      EXPECT_NE(text.find("The Replace failed: the remaining items are not converted.\r\n"), std::string::npos) << text;
+      EXPECT_NE(text.find("Failed: " + folder + "/b.xlsx sheet: Data, rows committed before the failure: 0\r\n"),
+                std::string::npos)
+          << text;
+      EXPECT_EQ(text.find(folder + "/c.csv"), std::string::npos) << "the file after it was loaded\n" << text;
+    }
+  }
+}
+
 TEST_P(TargetLoadTest, AReplaceTellsTheRowsOfOtherTablesItsClearingRemoved) {
   // Two tables refer to the loaded one with ON DELETE CASCADE, one through
   // the other, and a third refers to it without: clearing the table for the

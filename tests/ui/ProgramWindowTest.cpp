@@ -652,6 +652,58 @@ TEST_F(ProgramWindowFolder, AFileThatFailsIsCountedAndToldInPlainWordsAndTheOthe
   EXPECT_EQ(Rows(Database, "SELECT count(*) FROM files"), (std::vector<std::string>{"300"}));
 }
 
+TEST_F(ProgramWindowFolder, AFileNotMovedIsToldInTheSummaryAndAnOfficeOwnerFileIsSkipped) {
+  // b.xlsx is open in an office program, which keeps its owner file
+  // "~$b.xlsx" beside it; the folder the loaded files move to has a b.xlsx
+  // already. Both workbooks load, the owner file is skipped and named, and
+  // the summary says that a file stayed, as a warning, not as a clean run.
+  WriteFileText(Folder + "/~$b.xlsx", std::string("\x05Alice") + std::string(159, '\0'));
+  const std::string done = Work.File("done");
+  std::filesystem::create_directory(done);
+  WriteFileText(done + "/b.xlsx", "an earlier file of that name\n");
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
+  std::string batchNotify, notify, batchStatus, memo;
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& folder = PageOf<TOpenFolderDlg>(wizard);
+    folder.edtDataFolder->SetFileName(Folder);
+    folder.chkMoveFiles->setChecked(true);
+    folder.edtMoveToFolder->SetFileName(done);
+    folder.NextButton()->click();
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.cbbDestTable->setCurrentText("files");
+    target.NextButton()->click();
+    auto& output = dynamic_cast<TOutputAllDlg&>(RunFromSummary(wizard, Work.File("run.log")));
+    batchNotify = output.lblBatchNotify->text().toStdString();
+    batchStatus = output.lblBatchMessage->text().toStdString();
+    notify = output.lblNotify->text().toStdString();
+    memo = output.memOutput->toPlainText().toStdString();
+    output.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(batchNotify, "1 file not moved; the output below says why.");
+  EXPECT_NE(batchStatus.find("Not moved: 1"), std::string::npos) << batchStatus;
+  EXPECT_EQ(notify, "Warning, please see log.    1 file not moved");
+  EXPECT_NE(memo.find("File " + Folder + "/~$b.xlsx was skipped: it is the owner file an office program keeps "
+                      "beside a workbook it has open, not a workbook.\n"),
+            std::string::npos)
+      << memo;
+  EXPECT_NE(memo.find("Succeeded 2 files\n"), std::string::npos) << memo;
+  EXPECT_NE(memo.find("File " + Folder + "/b.xlsx was not moved to " + done +
+                      ": a file of that name is there already.\n1 file not moved"),
+            std::string::npos)
+      << memo;
+  EXPECT_EQ(Rows(Database, "SELECT count(*) FROM files"), (std::vector<std::string>{"600"}));
+  EXPECT_TRUE(std::filesystem::exists(done + "/a.xlsx"));
+  EXPECT_TRUE(std::filesystem::exists(Folder + "/b.xlsx"));
+  EXPECT_TRUE(std::filesystem::exists(Folder + "/~$b.xlsx"));
+}
+
 TEST_F(ProgramWindowFolder, AFolderOfCsvFilesLoadsEveryFileAndItsSavedSessionDoesSoAgain) {
   // A CSV file's one sheet bears the file's own name; the source page
   // shows the first file's. Every file loads, in the window and from the
