@@ -259,7 +259,7 @@ TEST(OdsFixtures, NumberStylesOfLibreOfficeAndGnumeric) {
 }
 
 // Negative durations ("-PT24H00M00S") and, in a 1904 workbook, date-times
-// on the null date, which state their date.
+// on the null date, which state their date, and a time of 00:00.
 TEST(OdsFixtures, DurationsAndTheNullDateOfA1904Workbook) {
   for (const char* file : {"durations-1904", "durations-1904-gnumeric"}) {
     ExpectRowsAsExported(file, "Times", {1, 4, 5, 6});
