@@ -11,6 +11,8 @@ const char* const kDacMetaTables = "Tables";
 const char* const kDacMetaColumns = "Columns";
 const char* const kDacMetaIndexes = "Indexes";
 const char* const kDacMetaIndexColumns = "IndexColumns";
+const char* const kDacMySqlStrictSession =
+    "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')";
 
 bool TDacMemCursor::Fetch(std::vector<TDacValue>& row) {
   if (FRows.empty()) return false;

@@ -90,6 +90,11 @@ extern const char* const kDacMetaTables;        // "Tables"
 extern const char* const kDacMetaColumns;       // "Columns"
 extern const char* const kDacMetaIndexes;       // "Indexes"
 extern const char* const kDacMetaIndexColumns;  // "IndexColumns"
+// A MariaDB/MySQL session's statement that makes it strict, keeping the
+// server's other modes: a server whose default is not strict (older ones,
+// many hosted ones) stores a value a column cannot hold cut, rounded or
+// clipped, with a warning nobody reads; strict, it refuses it with its row.
+extern const char* const kDacMySqlStrictSession;
 // The columns of a metadata kind (EDacError for an unknown kind).
 std::vector<TDacFieldDef> DacMetaDataFields(const std::string& kind);
 

@@ -212,12 +212,10 @@ public:
       throw e;
     }
     FThreadId = mysql_thread_id(FConn);
-    // A server whose default is not strict (older ones, many hosted ones)
-    // stores a value a column cannot hold cut, rounded or clipped, with a
-    // warning nobody reads: this program's sessions refuse it with its row,
-    // as the other kinds do. The server's other modes stay.
+    // This program's sessions refuse a value a column cannot hold with its
+    // row, as the other kinds do, whatever the server's default.
     try {
-      ExecuteDirect("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')");
+      ExecuteDirect(kDacMySqlStrictSession);
     } catch (...) {
       mysql_close(FConn);
       throw;

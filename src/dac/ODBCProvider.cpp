@@ -514,6 +514,18 @@ public:
     FEscape = Info(SQL_SEARCH_PATTERN_ESCAPE);
     SQLUINTEGER usage = 0;
     if (SQL_SUCCEEDED(SQLGetInfoW(FDbc, SQL_SCHEMA_USAGE, &usage, sizeof usage, nullptr))) FSchemas = usage != 0;
+    // A MariaDB or MySQL server's session is made strict, as the native
+    // kind's sessions are.
+    if (ContainsText(FDbmsName, "mysql") || ContainsText(FDbmsName, "mariadb")) {
+      try {
+        ExecuteDirect(kDacMySqlStrictSession);
+      } catch (...) {
+        SQLDisconnect(FDbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, FDbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, FEnv);
+        throw;
+      }
+    }
   }
   ~TOdbcSession() override {
     if (InTransaction()) {

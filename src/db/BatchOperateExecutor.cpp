@@ -385,8 +385,16 @@ void TBatchOperateExecutor::SendBatch(int n, bool staged, std::exception_ptr sta
   FSent.Deferred = false;
   FSent.Count = n;
   FSent.Error = stageError;
+  FSent.TableRowsBefore = -1;
   if (stageError) return;
   TDacConnection* connection = FQuery->Connection();
+  if (FTableKeepsCutStatements && !SingleTransaction()) {
+    try {
+      FSent.TableRowsBefore = CountRows(connection, FSqlCreator->GetQualifiedTableName());
+    } catch (const std::exception& e) {
+      TLog::GetGlobalLogger()->Debug("TBatchOperateExecutor.SendBatch: " + std::string(e.what()));
+    }
+  }
   try {
     if (SharesTransaction() && !FSharedOpen && !connection->InTransaction()) {
       connection->StartTransaction();
@@ -479,7 +487,33 @@ void TBatchOperateExecutor::CompleteSent() {
     // The batches before this one are good: they stay, whatever the replay meets.
     CommitShared();
   }
+  // A table that keeps what the failed statement wrote (MyISAM) holds its
+  // first rows: they are in for good, and only the others are written again.
+  if (const int kept = RowsKeptOfFailedBatch(); kept > 0) {
+    CountCommitted(kept);
+    TRecordList rest;
+    rest.SetFieldCount(records.FieldCount());
+    for (int j = kept; j < records.Count(); ++j) rest.AppendRecord(records, j);
+    ReplayBatch(rest);
+    return;
+  }
   ReplayBatch(records);
+}
+
+int TBatchOperateExecutor::RowsKeptOfFailedBatch() {
+  if (FSent.TableRowsBefore < 0) return 0;
+  int64_t now = -1;
+  try {
+    now = CountRows(FQuery->Connection(), FSqlCreator->GetQualifiedTableName());
+  } catch (const std::exception& e) {
+    TLog::GetGlobalLogger()->Debug("TBatchOperateExecutor.RowsKeptOfFailedBatch: " + std::string(e.what()));
+    return 0;
+  }
+  const int64_t kept = now - FSent.TableRowsBefore;
+  // Not all of them, the row that failed being one: else another session
+  // wrote into the table meanwhile, and every row is written again.
+  if (kept <= 0 || kept >= FSent.Count) return 0;
+  return static_cast<int>(kept);
 }
 
 void TBatchOperateExecutor::ReplayBatch(const TRecordList& records) {

@@ -61,6 +61,9 @@ private:
   void CompleteSent();
   void LogBatchError(const std::exception& e) const;
   void ReplayBatch(const TRecordList& records);
+  // The first rows of the failed batch sent that a table keeping what a
+  // failed statement wrote holds (0: none, or not known).
+  int RowsKeptOfFailedBatch();
   // The shared transaction failed (kind): its held rows, and those of the
   // failed batch when given, are written again; commit: as the end of a
   // Replace's one transaction.
@@ -104,6 +107,9 @@ private:
     int Count = 0;
     std::exception_ptr Error;  // it failed
     TRecordList Records;
+    // The table's rows before it was sent, where the table keeps what a
+    // failed statement wrote (-1: not counted).
+    int64_t TableRowsBefore = -1;
   } FSent;
   TOneByOneExecutor FReplayExecutor;
   std::string FProvider;

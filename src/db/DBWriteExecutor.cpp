@@ -144,6 +144,16 @@ void TDBWriteExecutor::FailWork(const std::string& message) {
   throw Exception(message);
 }
 
+int64_t TDBWriteExecutor::CountRows(TDacConnection* connection, const std::string& table) {
+  TDacQuery query(connection);
+  query.SetParamCheck(false);
+  query.SetSQL("SELECT count(*) FROM " + table);
+  query.Open();
+  const int64_t rows = query.Fields(0).AsLargeInt();
+  query.Close();
+  return rows;
+}
+
 void TDBWriteExecutor::CountCommitted(int64_t rows) {
   FCommittedRows += rows;
   AddCommittedRows(rows);

@@ -75,6 +75,9 @@ public:
   // transaction with this statement (empty: the writer cleared it before).
   void SetClearSql(std::string sql) { FClearSql = std::move(sql); }
   bool SingleTransaction() const { return !FClearSql.empty(); }
+  // The table keeps what a statement wrote before it failed (MyISAM): a
+  // failed statement of many rows is not undone.
+  void SetTableKeepsCutStatements(bool keeps) { FTableKeepsCutStatements = keeps; }
   // For each of the rows, whether the books reject it (by its place in the
   // work, see LoadRow).
   std::vector<char> RejectedAmong(const TRecordList& rows) const;
@@ -97,6 +100,8 @@ public:
   // is most likely the statement cancelled for it, and none is retried.
   static TWriteFailure ClassifyFailure(const std::exception& error, TDacConnection* connection, bool atCommit,
                                        bool hadTransaction);
+  // The rows a table holds now (SELECT count(*)).
+  static int64_t CountRows(TDacConnection* connection, const std::string& table);
 
 protected:
   // Ends the work for good: the open transaction is rolled back and the
@@ -201,6 +206,7 @@ protected:
   int FBatchSize = 1000;
   int64_t FCommittedRows = 0;
   int64_t FUnmatchedRows = 0;
+  bool FTableKeepsCutStatements = false;
   TStringList FErrors;
   int FFailedRowCount = 0;
   int FRecordedErrorCount = 0;

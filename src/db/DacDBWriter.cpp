@@ -17,6 +17,20 @@
 #include "engine/Interrupt.h"
 #include "engine/TableStruct.h"
 
+namespace {
+// The kind of server behind a connection, as the native kinds are named: an
+// ODBC driver's by the product it names; another server's "ODBC".
+std::string ServerKindOf(TDacConnection& connection) {
+  const std::string provider = connection.ProviderName();
+  if (provider != "ODBC") return provider;
+  const std::string server = connection.ServerVersion();
+  if (StartsText("PostgreSQL", server)) return "PostgreSQL";
+  if (ContainsText(server, "MariaDB") || ContainsText(server, "MySQL")) return "MySQL";
+  if (StartsText("SQLite", server)) return "SQLite";
+  return provider;
+}
+}  // namespace
+
 TDacDBWriter::TDacDBWriter() : TDBWriter(std::make_unique<TSqlCreator>()) {}
 
 TDacDBWriter::~TDacDBWriter() = default;
@@ -94,8 +108,11 @@ void TDacDBWriter::BeforeWork() {
   if (!cascaded.empty()) WarnOfCascades(cascaded);
   // A table that keeps what a statement did before it was cut short (a
   // cancelled or failed statement of many rows) is counted, so that the
-  // rows such a statement left can be known when the work ends.
-  if (!TableUndoesStatements()) {
+  // rows such a statement left can be known when the work ends; a failed
+  // batch's rows that it holds are not written again.
+  const bool undoes = TableUndoesStatements();
+  FExecutor->SetTableKeepsCutStatements(!undoes);
+  if (!undoes) {
     try {
       FRowsBefore = CountRows(FQuery.Connection(), SqlCreator()->GetQualifiedTableName());
     } catch (const std::exception& e) {
@@ -106,18 +123,12 @@ void TDacDBWriter::BeforeWork() {
 }
 
 int64_t TDacDBWriter::CountRows(TDacConnection* connection, const std::string& table) {
-  TDacQuery query(connection);
-  query.SetParamCheck(false);
-  query.SetSQL("SELECT count(*) FROM " + table);
-  query.Open();
-  const int64_t rows = query.Fields(0).AsLargeInt();
-  query.Close();
-  return rows;
+  return TDBWriteExecutor::CountRows(connection, table);
 }
 
 bool TDacDBWriter::TableUndoesStatements() {
   TDacConnection* connection = FQuery.Connection();
-  if (!connection || connection->ProviderName() != "MySQL") return true;
+  if (!connection || ServerKindOf(*connection) != "MySQL") return true;
   // MyISAM and the other engines without transactions keep what a
   // statement wrote before it failed, and what a DELETE removed.
   TTableStruct* st = SqlCreator()->GetTableStruct();
@@ -159,7 +170,8 @@ std::vector<TDacDBWriter::TCascaded> TDacDBWriter::CascadedTables() {
   TDBHelper* helper = SqlCreator()->GetDBHelper();
   TTableStruct* st = SqlCreator()->GetTableStruct();
   if (!connection || !helper || !st) return found;
-  const std::string provider = connection->ProviderName();
+  // Through ODBC the server's own catalog is asked as on its native kind.
+  const std::string provider = ServerKindOf(*connection);
   // Each referring table once: (schema, table, whether in the target's schema).
   std::set<std::pair<std::string, std::string>> seen;
   auto add = [&](const std::string& schema, const std::string& table, bool here) {

@@ -422,10 +422,12 @@ bool ReadInOrder(std::string_view t, TDateOrder order, const TFormatSettings& fs
 bool ReadTimeAlone(std::string_view t, const TFormatSettings& fs, std::string& out, TDateTextValue* value) {
   size_t pos = 0;
   TTimeParts time;
-  if (!ReadTime(t, pos, fs, time) || !time.Zone.empty()) return false;
+  if (!ReadTime(t, pos, fs, time)) return false;
   out.clear();
   AppendClock(out, time.Hour, time.Minute, time.Second);
   if (!time.Fraction.empty()) (out += '.') += time.Fraction;
+  // As after a date: a column with a time zone keeps it, another refuses it.
+  out += time.Zone;
   if (value) {
     int msec = time.Fraction.empty() ? 0 : StrToInt((std::string(time.Fraction) + "00").substr(0, 3));
     TDateTime clock = 0;

@@ -35,10 +35,10 @@ struct TDateTextValue {
 // - a date whose month is named ("Mar 1, 2024", "1 March 2024",
 //   "01-Mar-24", "Fri, 01 Mar 2024 13:45:00"), in English or the settings'
 //   month names;
-// - a time alone (hh:mm[:ss[.fraction]], AM/PM words), only when timeAlone.
+// - a time alone (hh:mm[:ss[.fraction]], AM/PM words, a zone), only when timeAlone.
 // text: what a database reads one way, "yyyy-mm-dd", "yyyy-mm-dd
-// hh:nn:ss" with the fraction and zone as written, or "hh:nn:ss" for a
-// time alone. False for any other text (text is then left as it was).
+// hh:nn:ss" with the fraction and zone as written, or "hh:nn:ss" (with
+// them) for a time alone. False for any other text (text is then left as it was).
 bool ReadDateText(std::string_view text, const TFormatSettings& fs, bool timeAlone, std::string& out,
                   TDateTextValue* value = nullptr, TDateOrder order = TDateOrder::Unknown);
 

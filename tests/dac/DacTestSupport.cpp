@@ -53,7 +53,7 @@ std::string MySqlSetting(const std::string& name) {
 }
 
 std::string DacTargetMissing(const TDacTarget& target) {
-  if (target.Name != "MySQL") return std::string();
+  if (target.Name != "MySQL" && target.Name != "OdbcMySQL") return std::string();
   std::string file = std::string(TALLOWIN_MYSQL_STATE_DIR) + "/mysql.env";
   return std::filesystem::exists(file) ? std::string()
                                        : "no MariaDB test server (" + file + " is missing): MySQL is not tested";
@@ -98,7 +98,28 @@ std::vector<TDacTarget> DacTargets() {
   return {sqlite, pg, odbcSqlite, odbcPg, mysql};
 }
 
+namespace {
+// MariaDB through Debian's MariaDB Connector/ODBC: only for the tests that
+// name it, of what a server's ODBC target gets or lacks.
+TDacTarget OdbcMySqlTarget() {
+  TDacTarget t = DacTargetNamed("MySQL");
+  t.Name = "OdbcMySQL";
+  t.SavepointInTransaction = false;
+  t.SqlTextTransactions = false;
+  t.Setup = [](TDacConnection& c, const std::string&) {
+    UseTestOdbcConfig();
+    c.SetProviderName("ODBC");
+    c.SetServer("Driver={MariaDB Unicode};Server=" + MySqlSetting("host") + ";Port=" + MySqlSetting("port") +
+                ";Database=" + MySqlSetting("dbname"));
+    c.SetUsername(MySqlSetting("user"));
+    c.SetPassword(MySqlSetting("password"));
+  };
+  return t;
+}
+}  // namespace
+
 TDacTarget DacTargetNamed(const std::string& name) {
+  if (name == "OdbcMySQL") return OdbcMySqlTarget();
   for (auto& t : DacTargets())
     if (t.Name == name) return t;
   throw std::runtime_error("No data-access test target \"" + name + "\"");

@@ -520,50 +520,55 @@ TEST_P(DacDBWriterTest, AValueTheColumnCannotHoldIsRejectedUnderANonStrictServer
     ~TRestore() { Db.Exec("SET GLOBAL sql_mode = '" + Mode + "'"); }
   } restore{*Db, kept};
   Db->Exec("SET GLOBAL sql_mode = '" + loose + "'");
-  // A session made now, as the program makes it.
-  TWriteDb fresh(GetParam());
-  q.SetConnection(&fresh.Connection());
-  q.SetSQL("select @@GLOBAL.sql_mode, @@SESSION.sql_mode");
-  q.Open();
-  EXPECT_EQ(q.Fields(0).AsString().find("STRICT"), std::string::npos) << q.Fields(0).AsString();
-  EXPECT_NE(q.Fields(1).AsString().find("STRICT_ALL_TABLES"), std::string::npos) << q.Fields(1).AsString();
-  q.Close();
-  struct TCase {
-    const char* LoadType;
-    const char* Mode;
-  };
-  const TCase cases[] = {{"Append", "batch_operate"}, {"Append", "one_by_one"}, {"Replace", "batch_operate"},
-                         {"Replace", "one_by_one"},   {"Update", "one_by_one"}, {"Upsert", "one_by_one"}};
-  // The good row first: a batch that fails after it must not leave it twice.
-  const std::vector<TRow> rows = {{"4", "fine", "8", "9.99"},
-                                  {"1", "abcdefghijKLMNOP", "5", "1.5"},
-                                  {"2", "ok", "99999999999", "2.5"},
-                                  {"3", "ok", "7", "123456.789"}};
-  for (const char* engine : {"", " ENGINE=MyISAM"}) {
-    for (const TCase& c : cases) {
-      // A failed batch into MyISAM cannot be undone before its replay.
-      if (*engine && std::string(c.Mode) == "batch_operate") continue;
-      SCOPED_TRACE(std::string(c.LoadType) + " " + c.Mode + engine);
-      fresh.DropTable(Name);
-      fresh.Exec("create table " + Name + " (id integer primary key, name varchar(10), qty integer, amt decimal(5,2))" +
-                 engine);
-      const bool update = std::string(c.LoadType) == "Update" || std::string(c.LoadType) == "Upsert";
-      if (update)
-        fresh.Exec("insert into " + Name + " values (1, 'one', 1, 1.00), (2, 'two', 2, 2.00), (3, 'three', 3, 3.00), "
-                   "(4, 'four', 4, 4.00)");
-      auto writer = TableWriter(fresh, Struct, Name, c.LoadType);
-      writer->SetWriteMode(c.Mode);
-      TWriteResult r = WriteRows(*writer, rows);
-      std::string errors;
-      for (const std::string& e : r.Errors) errors += e + "\n";
-      EXPECT_EQ(r.FailedRows, 3) << errors;
-      const std::vector<std::string> expected =
-          update ? std::vector<std::string>{"1|one|1|1.00", "2|two|2|2.00", "3|three|3|3.00", "4|fine|8|9.99"}
-                 : std::vector<std::string>{"4|fine|8|9.99"};
-      EXPECT_EQ(fresh.Rows("select id, name, qty, amt from " + Name + " order by id"), expected) << errors;
+  // Through the native client and MariaDB's ODBC driver alike.
+  for (const TDacTarget& target : {GetParam(), DacTargetNamed("OdbcMySQL")}) {
+    SCOPED_TRACE(target.Name);
+    // A session made now, as the program makes it.
+    TWriteDb fresh(target);
+    TDacQuery mode(&fresh.Connection());
+    mode.SetSQL("select @@GLOBAL.sql_mode, @@SESSION.sql_mode");
+    mode.Open();
+    EXPECT_EQ(mode.Fields(0).AsString().find("STRICT"), std::string::npos) << mode.Fields(0).AsString();
+    EXPECT_NE(mode.Fields(1).AsString().find("STRICT_ALL_TABLES"), std::string::npos) << mode.Fields(1).AsString();
+    mode.Close();
+    struct TCase {
+      const char* LoadType;
+      const char* Mode;
+    };
+    const TCase cases[] = {{"Append", "batch_operate"}, {"Append", "one_by_one"}, {"Replace", "batch_operate"},
+                           {"Replace", "one_by_one"},   {"Update", "one_by_one"}, {"Upsert", "one_by_one"}};
+    // The good row first: a batch that fails after it must not leave it twice.
+    const std::vector<TRow> rows = {{"4", "fine", "8", "9.99"},
+                                    {"1", "abcdefghijKLMNOP", "5", "1.5"},
+                                    {"2", "ok", "99999999999", "2.5"},
+                                    {"3", "ok", "7", "123456.789"}};
+    // MyISAM keeps the rows a failed batch wrote before its bad row: only
+    // the rows after them are written again.
+    for (const char* engine : {"", " ENGINE=MyISAM"}) {
+      for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.LoadType) + " " + c.Mode + engine);
+        fresh.DropTable(Name);
+        fresh.Exec("create table " + Name +
+                   " (id integer primary key, name varchar(10), qty integer, amt decimal(5,2))" + engine);
+        const bool update = std::string(c.LoadType) == "Update" || std::string(c.LoadType) == "Upsert";
+        if (update)
+          fresh.Exec("insert into " + Name +
+                     " values (1, 'one', 1, 1.00), (2, 'two', 2, 2.00), (3, 'three', 3, 3.00), (4, 'four', 4, 4.00)");
+        auto writer = TableWriter(fresh, Struct, Name, c.LoadType);
+        writer->SetWriteMode(c.Mode);
+        TWriteResult r = WriteRows(*writer, rows);
+        std::string errors;
+        for (const std::string& e : r.Errors) errors += e + "\n";
+        EXPECT_EQ(r.FailedRows, 3) << errors;
+        const std::vector<std::string> expected =
+            update ? std::vector<std::string>{"1|one|1|1.00", "2|two|2|2.00", "3|three|3|3.00", "4|fine|8|9.99"}
+                   : std::vector<std::string>{"4|fine|8|9.99"};
+        EXPECT_EQ(fresh.Rows("select id, name, qty, amt from " + Name + " order by id"), expected) << errors;
+        EXPECT_EQ(writer->GetCommittedRows(), 1) << errors;
+      }
     }
+    fresh.DropTable(Name);
   }
-  fresh.DropTable(Name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, DacDBWriterTest, ::testing::ValuesIn(DacTargets()),

@@ -310,24 +310,26 @@ TEST(RecordList, HoldsRowsWithTheirNumbersAndGivesBackTheTextsOfRowsGivenUp) {
 TEST(RecordList, RowsSpilledToTheirFileAreReadBackByTheirIndex) {
   TRecordList list;
   list.SetFieldCount(2);
-  auto add = [&](int r) {
-    list.NewRecord(1000 + r);
-    list.SetValue(0, "k" + std::to_string(r));
-    list.SetValue(1, std::string(static_cast<size_t>(r % 7), char('a' + r % 26)));
-  };
+  // The second round's values differ from the first's, so that a block
+  // read before the list was emptied cannot pass for the new one.
+  auto first = [](int round) { return std::string(round ? "m" : "k"); };
+  auto second = [](int round, int r) { return std::string(static_cast<size_t>(r % 7), char('a' + (r + round) % 26)); };
   for (int round = 0; round < 2; ++round) {
     for (int r = 0; r < 250; ++r) {
-      add(r);
+      list.NewRecord(1000 + r);
+      list.SetValue(0, first(round) + std::to_string(r));
+      list.SetValue(1, second(round, r));
       if (r % 100 == 99) list.Spill();
     }
     ASSERT_EQ(list.Count(), 250);
     EXPECT_EQ(list.MemoryCount(), 50);
     EXPECT_EQ(list.TextSize(), 351u);  // "k200".."k249" and their second texts
-    // Out of order, across the blocks and memory.
-    for (int r : {249, 0, 150, 99, 100, 200, 199, 1}) {
+    // Out of order, across the blocks and memory; the first block read is
+    // the one the first round's copy read last.
+    for (int r : {249, 150, 0, 99, 100, 200, 199, 1}) {
       EXPECT_EQ(list.RowNumber(r), 1000 + r);
-      EXPECT_EQ(list.GetValue(r, 0), "k" + std::to_string(r));
-      EXPECT_EQ(list.GetValue(r, 1), std::string(static_cast<size_t>(r % 7), char('a' + r % 26)));
+      EXPECT_EQ(list.GetValue(r, 0), first(round) + std::to_string(r));
+      EXPECT_EQ(list.GetValue(r, 1), second(round, r));
     }
     list.SetRowNumber(249, 7);
     EXPECT_EQ(list.RowNumber(249), 7);
@@ -336,7 +338,7 @@ TEST(RecordList, RowsSpilledToTheirFileAreReadBackByTheirIndex) {
     copy.SetFieldCount(2);
     copy.Append(list);
     ASSERT_EQ(copy.Count(), 250);
-    EXPECT_EQ(copy.GetValue(123, 0), "k123");
+    EXPECT_EQ(copy.GetValue(123, 0), first(round) + "123");
     EXPECT_EQ(copy.RowNumber(249), 7);
     list.Clear();
     EXPECT_EQ(list.Count(), 0);

@@ -25,9 +25,7 @@ namespace {
 
 std::vector<TDacTarget> Targets(std::initializer_list<const char*> names) {
   std::vector<TDacTarget> targets;
-  for (const auto& t : DacTargets())
-    for (const char* name : names)
-      if (t.Name == name) targets.push_back(t);
+  for (const char* name : names) targets.push_back(DacTargetNamed(name));
   return targets;
 }
 
@@ -182,9 +180,15 @@ TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
     Db->Exec("create table " + Name + " (id integer" + c.Key + ", pid integer references " + parent +
              "(id) deferrable initially deferred, name varchar(20))");
     const bool update = std::string(loadType) == "Update";
-    // Update finds every row; Replace finds old rows it must remove.
+    // Update finds every row but those of the keys 1400 to 1409, of the
+    // block whose commit is refused: each is counted once as a row that
+    // found none, however often its block is written. Replace finds old rows
+    // it must remove.
+    constexpr int Unmatched = 10;
     std::string old;
-    for (int i = 0; i < Rows; ++i) old += (old.empty() ? "" : ",") + std::string("(") + IntToStr(i) + ",1,'old')";
+    for (int i = 0; i < Rows; ++i)
+      if (i < 1400 || i >= 1400 + Unmatched)
+        old += (old.empty() ? "" : ",") + std::string("(") + IntToStr(i) + ",1,'old')";
     if (update) Db->Exec("insert into " + Name + " (id, pid, name) values " + old);
     if (std::string(loadType) == "Replace") Db->Exec("insert into " + Name + " (id, pid, name) values (9999, 1, 'old')");
     std::vector<TRow> rows;
@@ -212,8 +216,10 @@ TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
     EXPECT_EQ(r.Rejected, std::vector<int>{Bad - 1});
     EXPECT_FALSE(writer->TargetLost());
     EXPECT_EQ(writer->GetCommittedRows(), Rows - 2);
-    EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = 2"), std::vector<std::string>{"2498"});
-    EXPECT_EQ(Db->Count(Name), update ? Rows : Rows - 2);
+    EXPECT_EQ(writer->GetUnmatchedRows(), update ? Unmatched : 0);
+    EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = 2"),
+              std::vector<std::string>{IntToStr(update ? 2498 - Unmatched : 2498)});
+    EXPECT_EQ(Db->Count(Name), update ? Rows - Unmatched : Rows - 2);
     if (update) {
       EXPECT_EQ(Db->Rows("select name from " + Name + " where id in (1200, 1500)"),
                 (std::vector<std::string>{"old", "old"}));
@@ -225,9 +231,10 @@ TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
 // same transaction (a table whose rows refer to each other). When a commit
 // fails and the rows are written again with the checks made at once, such a
 // row must still go in: only the row naming no parent at all is rejected.
+// An Upsert's rows are written again row by row, the others' in batches.
 TEST_P(DeferredCheckTest, RowsNamingALaterRowOfTheirTransactionAreNotRejected) {
   if (GetParam().Name == "SQLite") GTEST_SKIP() << "SQLite checks no key of this program's connections";
-  for (const char* loadType : {"Append", "Update", "Replace"}) {
+  for (const char* loadType : {"Append", "Update", "Replace", "Upsert"}) {
     SCOPED_TRACE(loadType);
     Db->DropTable(Name);
     Db->Exec("create table " + Name + " (id integer primary key, pid integer references " + Name +
@@ -727,20 +734,28 @@ TEST_P(ReplaceTest, AReplaceStoppedPartWayKeepsTheOldRowsWhereTheServerCanUndoTh
 
 // Clearing the table for a Replace removes the rows of the tables that refer
 // to it with ON DELETE CASCADE (SQLite's only where its connection checks
-// keys): the writer names them and the rows removed, once the clearing is done.
-TEST_P(ReplaceTest, TheClearingTellsTheRowsOfOtherTablesItRemoved) {
-  const std::string child = Name + "_c";
+// keys): the writer names them and the rows removed, once the clearing is
+// done; not a table that lost no row. Through ODBC as well, where the
+// driver names the server.
+using ReplaceCascadeTest = TransactionFailureTest;
+
+TEST_P(ReplaceCascadeTest, TheClearingTellsTheRowsOfOtherTablesItRemoved) {
+  const std::string child = Name + "_c", empty = Name + "_e";
   Db->DropTable(child);
-  TDropTable dropChild{*Db, child};
+  Db->DropTable(empty);
+  TDropTable dropChild{*Db, child}, dropEmpty{*Db, empty};
+  const bool sqlite = GetParam().Name == "SQLite";
   for (const bool keysChecked : {false, true}) {
     SCOPED_TRACE(keysChecked ? "keys checked" : "keys not checked");
-    if (GetParam().Name == "SQLite") Db->Exec(keysChecked ? "PRAGMA foreign_keys = ON" : "PRAGMA foreign_keys = OFF");
+    if (sqlite) Db->Exec(keysChecked ? "PRAGMA foreign_keys = ON" : "PRAGMA foreign_keys = OFF");
     else if (!keysChecked) continue;
     Db->DropTable(child);
+    Db->DropTable(empty);
     Db->DropTable(Name);
     Db->Exec("create table " + Name + " (id integer primary key, name varchar(20))");
-    Db->Exec("create table " + child + " (pid integer, foreign key (pid) references " + Name +
-             " (id) on delete cascade)");
+    for (const std::string& referring : {child, empty})
+      Db->Exec("create table " + referring + " (pid integer, foreign key (pid) references " + Name +
+               " (id) on delete cascade)");
     Db->Exec("insert into " + Name + " values (1, 'old'), (2, 'old')");
     Db->Exec("insert into " + child + " values (1), (1), (2)");
     auto writer = Writer("Replace");
@@ -759,11 +774,15 @@ TEST_P(ReplaceTest, TheClearingTellsTheRowsOfOtherTablesItRemoved) {
         << warnings[0];
     EXPECT_NE(warnings[0].find(child), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find(" (3 rows)."), std::string::npos) << warnings[0];
+    EXPECT_EQ(warnings[0].find(empty), std::string::npos) << warnings[0];
   }
-  if (GetParam().Name == "SQLite") Db->Exec("PRAGMA foreign_keys = OFF");
+  if (sqlite) Db->Exec("PRAGMA foreign_keys = OFF");
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, ReplaceTest, ::testing::ValuesIn(Targets({"SQLite", "PostgreSQL", "MySQL"})),
+                         [](const auto& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Targets, ReplaceCascadeTest,
+                         ::testing::ValuesIn(Targets({"SQLite", "PostgreSQL", "MySQL", "OdbcPostgreSQL", "OdbcMySQL"})),
                          [](const auto& info) { return info.param.Name; });
 
 }  // namespace

@@ -543,26 +543,61 @@ TEST_P(WriteValuesTest, DateTimeTextsWithAnOffsetOrManyDecimalsLoadAlikeOnEveryT
                           {"2024-03-05 14:30:00.125", "2024-03-05 14:30:00.125"},
                           {"2024-03-05 14:30:00.1239999", "2024-03-05 14:30:00.124"},
                           {"2024-12-31 23:59:59.9999996", "2025-01-01 00:00:00.000"},
+                          {"2024-12-31 23:59:59.9999995", "2025-01-01 00:00:00.000"},
                           {"2024-03-05 14:30:00+02:00", nullptr},
                           {"2024-03-05T14:30:00Z", nullptr},
                           {"2024-03-05 14:30:00.1234567-05:00", nullptr}},
                          "it is a time with a UTC offset");
-  if (t.Name != "PostgreSQL") return;
-  // A column that keeps the offset takes the time exactly.
+  // A time of day has no next day to carry into: it keeps its last
+  // microsecond. A column of times without a time zone refuses an offset.
   Db->DropTable(Name);
-  Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, ts timestamptz)");
-  for (const TWriteMode& mode : AllWriteModes) {
-    SCOPED_TRACE(mode.Mode);
-    std::string errors;
-    TWriteResult r = WriteInMode(mode, {{"1", "2024-03-05 14:30:00+02:00"}, {"2", "2024-03-05T14:30:00Z"}}, errors);
-    if (std::string(mode.Mode) == "loader") {
-      EXPECT_EQ(r.FailedRows, 2) << errors;  // its values are date-times without an offset
-      continue;
+  const std::string time = t.Name == "MySQL" ? "time(6)" : "time";
+  Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, tm " + time + ")");
+  ExpectDatesInEveryMode("tm", "hh:nn:ss.zzz", {{"23:59:59.9999996", "23:59:59.999"}, {"14:30:00+02:00", nullptr}},
+                         "it is a time with a UTC offset");
+  if (t.Name != "PostgreSQL") return;
+  // A column that keeps the offset takes the time exactly, whether the
+  // server names its type in full ("timestamp with time zone", natively) or
+  // short ("timestamptz", through ODBC).
+  std::unique_ptr<TWriteDb> native = std::move(Db);
+  struct TRestore {
+    std::unique_ptr<TWriteDb>& Db;
+    std::unique_ptr<TWriteDb>& Native;
+    ~TRestore() { Db = std::move(Native); }
+  } restore{Db, native};
+  const struct {
+    const char* Type;
+    std::vector<TRow> Rows;
+    const char* Where;
+  } zoned[] = {
+      {"timestamptz",
+       {{"1", "2024-03-05 14:30:00+02:00"}, {"2", "2024-03-05T14:30:00Z"}},
+       "ts = '2024-03-05 12:30:00+00' or ts = '2024-03-05 14:30:00+00'"},
+      {"timetz", {{"1", "14:30:00+02:00"}, {"2", "14:30:00Z"}}, "ts = '14:30:00+02' or ts = '14:30:00+00'"},
+  };
+  for (const char* target : {"PostgreSQL", "OdbcPostgreSQL"}) {
+    Db = target == t.Name ? std::move(native) : std::make_unique<TWriteDb>(DacTargetNamed(target));
+    for (const auto& z : zoned) {
+      Db->DropTable(Name);
+      Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, ts " + z.Type + ")");
+      for (const TWriteMode& mode : AllWriteModes) {
+        SCOPED_TRACE(std::string(target) + " " + z.Type + " " + mode.Mode);
+        std::string errors;
+        TWriteResult r = WriteInMode(mode, z.Rows, errors);
+        if (std::string(mode.Mode) == "loader") {
+          // Its values are date-times without an offset; psqlodbc reports a
+          // timetz column as text, which it passes on as written.
+          const bool text = std::string(target) == "OdbcPostgreSQL" && std::string(z.Type) == "timetz";
+          EXPECT_EQ(r.FailedRows, text ? 0 : 2) << errors;
+          continue;
+        }
+        EXPECT_EQ(r.FailedRows, 0) << errors;
+        EXPECT_EQ(Db->Rows("select id from " + Name + " where " + z.Where + " order by id"),
+                  (std::vector<std::string>{"1", "2"}))
+            << errors;
+      }
     }
-    EXPECT_EQ(r.FailedRows, 0) << errors;
-    EXPECT_EQ(Db->Rows("select id from " + Name + " where ts = '2024-03-05 12:30:00+00' or ts = '2024-03-05 "
-                       "14:30:00+00' order by id"),
-              (std::vector<std::string>{"1", "2"}));
+    if (!native) native = std::move(Db);
   }
 }
 

@@ -287,6 +287,9 @@ TEST(DateFormatParser, ADateValueIsWrittenSoThatTheColumnReadsThatVeryDateBack) 
       {day, "mm/dd/yyyy", false, "03/05/2024", "2024-03-05 00:00:00.000"},
       {stamp, "dd.mm.yyyy hh24:mi:ss", false, "05.03.2024 14:07:09", "2024-03-05 14:07:09.000"},
       {stamp, "mm/dd/yy hh:mi:ss AM", false, "03/05/24 02:07:09 PM", "2024-03-05 14:07:09.000"},
+      // The 12-hour clock's hour 12 stands for noon and for midnight.
+      {day + (12 * 60 + 30) / 1440.0, "mm/dd/yy hh:mi:ss AM", false, "03/05/24 12:30:00 PM", "2024-03-05 12:30:00.000"},
+      {day + 15 / 1440.0, "mm/dd/yy hh:mi:ss AM", false, "03/05/24 12:15:00 AM", "2024-03-05 00:15:00.000"},
       {stamp, "dd mon yyyy hh24:mi:ss:fff", false, "05 Mar 2024 14:07:09:250", "2024-03-05 14:07:09.250"},
       {stamp, "dy, dd mon yyyy", false, "Tue, 05 Mar 2024", "2024-03-05 00:00:00.000"},
       {stamp, "yyyy-mm-ddThh24:mi:ss.ffffff", false, "2024-03-05T14:07:09.250000", "2024-03-05 14:07:09.250"},

@@ -136,7 +136,8 @@ TEST(DateTextReader, TheSettingsLayoutFollowsTheSettingsOfEachCall) {
 TEST(DateTextReader, ATimeAloneIsAValueOfATimeColumnOnly) {
   const TFormatSettings& fs = TFormatSettings::Iso();
   const std::pair<const char*, const char*> times[] = {
-      {"13:45", "13:45:00"}, {"1:45:30 PM", "13:45:30"}, {"13:45:00.5", "13:45:00.5"}, {"12:00 AM", "00:00:00"}};
+      {"13:45", "13:45:00"}, {"1:45:30 PM", "13:45:30"}, {"13:45:00.5", "13:45:00.5"}, {"12:00 AM", "00:00:00"},
+      {"13:45:00+02:00", "13:45:00+02:00"}};
   for (const auto& [text, read] : times) {
     std::string out;
     TDateTextValue value;

@@ -39,6 +39,7 @@ TEST(OutputFileKinds, AFileIsOfTheKindWrittenThereOnlyWhenItLooksIt) {
       {"data.csv", "id;name\n", TOutputFileKind::SqlScript, false},
       {"s.sh", ourScript, TOutputFileKind::BatchFile, true},
       {"mine.sh", "#!/bin/bash\necho mine\n", TOutputFileKind::BatchFile, false},
+      {"own.sh", "#!/bin/sh\necho mine\n", TOutputFileKind::BatchFile, false},
       {"book.xlsx", Zip, TOutputFileKind::BatchFile, false},
   };
   int n = 0;

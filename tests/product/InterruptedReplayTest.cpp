@@ -1,10 +1,11 @@
 // A signal that comes while the server refuses a commit, or while the rows
-// of the refused transaction are written again one by one: the rows of that
-// transaction are never counted, no row after them is written, and the rows
-// the replay found bad so far are told in the log and in the rejected-rows
-// file. The moment is held by a lock the test's own session keeps on a
-// parent row or the table, which the program waits for (seen in
-// pg_stat_activity) until the signal's cancel ends the wait.
+// of the refused transaction or of a failed batch are written again one by
+// one: the rows of that transaction are never counted, no row after them is
+// written (nor any batch after a replay stopped in the middle of the load),
+// and the rows the replay found bad so far are told in the log and in the
+// rejected-rows file. The moment is held by a lock the test's own session
+// keeps on a parent row, a key or the table, which the program waits for
+// (seen in pg_stat_activity) until the signal's cancel ends the wait.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -50,14 +51,15 @@ struct TParentedTable {
     Db.Connection.ExecSQL("CREATE TABLE " + Table + " (id integer PRIMARY KEY, pid integer REFERENCES " + Parent +
                           " (id) DEFERRABLE INITIALLY DEFERRED, name varchar(20))");
   }
-  // An Append of rows 1..rows, each naming parent 2 unless told otherwise.
+  // An Append of rows 1..rows, each naming parent 2 unless told otherwise
+  // (parent 0: the name is too long for its column).
   std::string Session(int rows, const std::vector<std::pair<int, int>>& parents) {
     std::string csv = "id;pid;name\n";
     for (int i = 1; i <= rows; ++i) {
       int pid = 2;
       for (const auto& [row, parent] : parents)
         if (row == i) pid = parent;
-      csv += std::to_string(i) + ";" + std::to_string(pid) + ";n" + std::to_string(i) + "\n";
+      csv += std::to_string(i) + ";" + std::to_string(pid ? pid : 2) + ";" + Name(i, pid == 0) + "\n";
     }
     WriteFileText(Dir.File("rows.csv"), csv);
     const std::string session = Dir.File("load.xlf");
@@ -68,6 +70,7 @@ struct TParentedTable {
     std::filesystem::remove(Home + "/rows_bad.txt");
     return session;
   }
+  static std::string Name(int id, bool tooLong) { return "n" + std::to_string(id) + (tooLong ? std::string(30, 'x') : ""); }
   int64_t Count(const std::string& where = std::string()) {
     TDacQuery q(&Db.Connection);
     q.SetSQL("SELECT count(*) FROM " + Table + where);
@@ -93,11 +96,15 @@ TEST(InterruptedReplay, ASignalAtARefusedCommitOrItsReplayKeepsOnlyTheRowsCommit
   //    names no parent), and is written again a row at a time, checked at
   //    once: row 8,219 waits for parent 3 when the signal comes. Rows 1-8,000
   //    less row 10 are in, rows 10 and 8,218 rejected; nothing after them.
+  //  - The first batch fails (row 10's name is too long for its column) and
+  //    is written again row by row: row 500 waits for the key another
+  //    session inserted when the signal comes. Rows 1-499 less row 10 are
+  //    in, none of the batches after the first.
   struct Case {
     const char* what;
-    int lockedParent;
+    int lockedParent;                          // 0: the other session holds the key 500 instead
     bool tableTaken;                           // the other session takes the table once the commit is refused
-    std::vector<std::pair<int, int>> parents;  // rows naming another parent than 2
+    std::vector<std::pair<int, int>> parents;  // rows naming another parent than 2 (0: a name too long)
     const char* waitingQuery;                  // what the program waits in when the signal comes
     int64_t committed;
     std::vector<int> rejected;  // ids, in order
@@ -106,6 +113,7 @@ TEST(InterruptedReplay, ASignalAtARefusedCommitOrItsReplayKeepsOnlyTheRowsCommit
       {"the refused commit", 2, false, {{10, 999}}, "COMMIT", 0, {}},
       {"between the refused commit and its replay", 2, true, {{10, 999}}, "", 0, {}},
       {"the replay", 3, false, {{10, 999}, {8218, 999}, {8219, 3}}, "insert", 7999, {10, 8218}},
+      {"the replay of the first batch", 0, false, {{10, 0}}, "insert", 498, {10}},
   };
   TParentedTable t;
   const std::string appName = "tallowin_replay_" + std::to_string(::getpid());
@@ -119,7 +127,9 @@ TEST(InterruptedReplay, ASignalAtARefusedCommitOrItsReplayKeepsOnlyTheRowsCommit
       other->Connect();
     }
     holder.StartTransaction();
-    holder.ExecSQL("SELECT * FROM " + t.Parent + " WHERE id = " + std::to_string(c.lockedParent) + " FOR UPDATE");
+    holder.ExecSQL(c.lockedParent ? "SELECT * FROM " + t.Parent + " WHERE id = " + std::to_string(c.lockedParent) +
+                                        " FOR UPDATE"
+                                  : "INSERT INTO " + t.Table + " VALUES (500, 2, 'held')");
     auto run = StartTallowin({"session=" + session, "logfile=" + t.Dir.File("run.log")}, t.Home,
                              {"PGAPPNAME=" + appName});
     // What a session waits in, once it waits for a lock.
@@ -140,7 +150,7 @@ TEST(InterruptedReplay, ASignalAtARefusedCommitOrItsReplayKeepsOnlyTheRowsCommit
     };
     const std::string program = "application_name = '" + appName + "'";
     std::string waiting = waitingIn(program, "");
-    ASSERT_NE(waiting, "") << "the load did not wait for the parent row within 60 s";
+    ASSERT_NE(waiting, "") << "the load did not wait for the row held within 60 s";
     std::thread taking;
     struct TJoin {
       std::thread& Thread;
@@ -170,7 +180,8 @@ TEST(InterruptedReplay, ASignalAtARefusedCommitOrItsReplayKeepsOnlyTheRowsCommit
     const std::string log = ReadFileText(t.Dir.File("run.log"));
     EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
     EXPECT_EQ(t.Count(), c.committed) << log;
-    EXPECT_EQ(t.Count(" WHERE id > 8000"), 0) << "rows after those not written again were written";
+    EXPECT_EQ(t.Count(" WHERE id > " + std::to_string(c.lockedParent ? 8000 : 499)), 0)
+        << "rows after those not written again were written";
     const std::string item = t.Dir.File("rows.csv") + " sheet: rows";
     for (const std::string& text : {log, ReplaceAll(r.Err, "\n", "\r\n")}) {
       EXPECT_NE(text.find("Failed: " + item + ", rows committed before the failure: " + std::to_string(c.committed) +
@@ -183,11 +194,15 @@ TEST(InterruptedReplay, ASignalAtARefusedCommitOrItsReplayKeepsOnlyTheRowsCommit
     // The rows found bad, each by its row in the file (below the header).
     std::string bad = "\xEF\xBB\xBF\"id\",\"pid\",\"name\"\r\n";
     for (int id : c.rejected) {
+      const bool tooLong = !c.lockedParent;
+      const std::string name = TParentedTable::Name(id, tooLong);
+      // (PostgreSQL names no column of a value too long for it.)
+      const std::string column = tooLong ? "" : ", column \"pid\", value \"999\"";
       EXPECT_NE(log.find("Row " + std::to_string(id + 1) + " of sheet rows in " + t.Dir.File("rows.csv") +
-                         " was rejected by the database, column \"pid\", value \"999\":\r\n"),
+                         " was rejected by the database" + column + ":\r\n"),
                 std::string::npos)
           << id << "\n" << log;
-      bad += "\"" + std::to_string(id) + "\",\"999\",\"n" + std::to_string(id) + "\"\r\n";
+      bad += "\"" + std::to_string(id) + "\",\"" + (tooLong ? "2" : "999") + "\",\"" + name + "\"\r\n";
     }
     if (c.rejected.empty()) {
       EXPECT_FALSE(std::filesystem::exists(t.Home + "/rows_bad.txt"));

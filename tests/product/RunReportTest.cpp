@@ -259,8 +259,11 @@ TEST(RunReportSignal, SigintOrSigtermEndsTheLoadAtARowBoundaryWithWhatWasKept) {
                                EncryptPassword(PgSetting("password")) + "\r\n");
     std::filesystem::remove(files.Dir.File("run.log"));
     auto run = StartTallowin({"session=" + session, "logfile=" + files.Dir.File("run.log")}, files.Home);
-    ASSERT_TRUE(WaitFor([&] { return run->Ended() || count() > 0; }, std::chrono::seconds(60)))
-        << "the load wrote no row within 60 s";
+    // Two signals come after more than one commit (of 1,000 rows each): the
+    // rows they tell are all those committed, not the last commit's.
+    const int64_t before = c.endsAtOnce ? 1000 : 0;
+    ASSERT_TRUE(WaitFor([&] { return run->Ended() || count() > before; }, std::chrono::seconds(60)))
+        << "the load did not commit more than " << before << " rows within 60 s";
     for (int signal : c.signals) EXPECT_TRUE(run->Kill(signal)) << "the load ended before it could be interrupted";
     const std::string name = c.signals.back() == SIGINT ? "SIGINT" : "SIGTERM";
     ASSERT_TRUE(run->EndsWithin(WaitDeadline))
@@ -283,8 +286,8 @@ TEST(RunReportSignal, SigintOrSigtermEndsTheLoadAtARowBoundaryWithWhatWasKept) {
       // log; a commit under way may have gone through as well.
       std::smatch told;
       const std::regex words("Interrupted again by " + second + ": the program ends at once; the rows written since "
-                             "the last commit are not kept\\. Rows committed: ([0-9]+)\\.(?: The commit of ([0-9]+) "
-                             "more rows was under way: they may be kept as well\\.)?\r?\n");
+                             "the last commit are not kept\\. Rows committed: ([0-9]+)\\.(?: The commit of "
+                             "([1-9][0-9]*) more rows was under way: they may be kept as well\\.)?\r?\n");
       ASSERT_TRUE(std::regex_search(r.Err, told, words)) << r.Err;
       const int64_t committed = std::stoll(told[1].str());
       const int64_t underWay = told[2].matched ? std::stoll(told[2].str()) : 0;
@@ -293,6 +296,12 @@ TEST(RunReportSignal, SigintOrSigtermEndsTheLoadAtARowBoundaryWithWhatWasKept) {
       ASSERT_TRUE(std::regex_search(log, logged, words)) << log;
       EXPECT_EQ(logged.str(0), told.str(0).substr(0, told.str(0).size() - 1) + "\r\n");
       EXPECT_EQ(log.substr(log.size() - logged.str(0).size()), logged.str(0)) << "the log's last line\n" << log;
+      // Stamped as the log's other lines are, every field zero-padded.
+      const size_t lastLine = log.rfind("\r\n", log.size() - 3);
+      const std::string last = log.substr(lastLine == std::string::npos ? 0 : lastLine + 2);
+      EXPECT_TRUE(std::regex_search(last, std::regex("^\\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}\\.[0-9]{2}\\.[0-9]{2}\\."
+                                                     "[0-9]{3}\\] Interrupted again by ")))
+          << last;
       continue;
     }
     EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;

@@ -184,6 +184,7 @@ TEST(XmlScanner, ATagOfManyAttributesHoldsEachNameOnce) {
         {tag(40, value, " n2=\"x\""), "the attribute n2 appears twice in <a>."},
         {tag(40, value, " n38=\"x\" n1=\"y\""), "the attribute n38 appears twice in <a>."},
         {tag(15, value, " n3=\"x\""), "the attribute n3 appears twice in <a>."},
+        {tag(16, value, " n3=\"x\""), "the attribute n3 appears twice in <a>."},
         {tag(200, value, " n199=\"x\""), "the attribute n199 appears twice in <a>."},
         {"<a n0=\"1\" n0=\"2\"" + tag(40, value, "").substr(2), "the attribute n0 appears twice in <a>."},
     };

@@ -4,7 +4,7 @@ LibreOffice, which saves them as .ods with number styles and time values of
 its own: literal text beside the digits (a quoted " %"), text embedded
 between the digits, the engineering form, grouped and zero-led fractions,
 decimals padded with blanks, negative durations and, in a 1904 workbook,
-date-times on the null date.
+date-times on the null date and a time of 00:00.
 
   shown-sources.py OUT_DIR   writes OUT_DIR/numbers.xlsx and OUT_DIR/durations-1904.xlsx
 """
@@ -51,6 +51,6 @@ rows(ws, [
     ('hh:mm:ss', [-0.0625, 0.25, 1.75]),
     ('yyyy-mm-dd hh:mm', [datetime.datetime(1904, 1, 1, 6, 0), datetime.datetime(1904, 1, 2, 12, 0),
                           datetime.datetime(2024, 3, 5, 13, 45)]),
-    ('hh:mm', [datetime.time(6, 0), datetime.time(23, 30)]),
+    ('hh:mm', [datetime.time(6, 0), datetime.time(23, 30), datetime.time(0, 0)]),
 ])
 wb.save(out + '/durations-1904.xlsx')

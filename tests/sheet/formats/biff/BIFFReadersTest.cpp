@@ -708,7 +708,8 @@ TEST(BIFFFormatsTest, ReadPathFindsTheReaderOfEachVersion) {
 // every reader of such a file and whatever its name: the FILEPASS record of
 // an Excel record file (before any record is read as plain), the OLE
 // container of an encrypted Excel 2007+ package, the encrypted parts of an
-// OpenDocument package.
+// OpenDocument package (whichever entry of its manifest comes last); hand-made
+// and as LibreOffice saves them.
 TEST(BIFFFormatsTest, PasswordProtectedFilesAreRefusedSayingSo) {
   auto saved = ExchangeSpreadFormatRegistry(std::make_unique<TsSpreadFormatRegistry>());
   RegisterBIFFFormats();
@@ -744,6 +745,11 @@ TEST(BIFFFormatsTest, PasswordProtectedFilesAreRefusedSayingSo) {
       {"locked.xlsx", package, "an encrypted Excel 2007+ package"},
       {"locked-package.xls", package, "an encrypted Excel 2007+ package"},
       {"locked.ods", ods, "its parts are encrypted"},
+      {"locked-office.ods", ReadFileText(TALLOWIN_TEST_DATA "/ods/locked-office.ods"), "its parts are encrypted"},
+      {"locked-office-plain-last.ods", ReadFileText(TALLOWIN_TEST_DATA "/ods/locked-office-plain-last.ods"),
+       "its parts are encrypted"},
+      {"locked-office.xlsx", ReadFileText(TALLOWIN_TEST_DATA "/xlsx/locked-office.xlsx"),
+       "an encrypted Excel 2007+ package"},
   };
   TempDir dir;
   for (const auto& c : cases) {

@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 0, "a", ckText}, {0, 1, "b,c", ckText}, {1, 0, "d,\"e\"", ckText}}},
         TCsvCase{"one quoted value holding a comma is no rejected-rows line", "\"a,b\";c\n\"d\",\"e\"", 3,
                  {{0, 0, "a,b", ckText}, {0, 1, "c", ckText}, {1, 0, "d,\"e\"", ckText}}},
+        TCsvCase{"a first line of one quoted value is no rejected-rows line", "\"city\"\nOslo, Norway\n", 2,
+                 {{0, 0, "city", ckText}, {1, 0, "Oslo, Norway", ckText}}},
         TCsvCase{"an unquoted first value keeps ;", "a,\"b\";c", 2, {{0, 0, "a,\"b\"", ckText}, {0, 1, "c", ckText}}}));
 
 INSTANTIATE_TEST_SUITE_P(

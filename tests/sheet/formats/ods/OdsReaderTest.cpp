@@ -259,11 +259,12 @@ TEST(OdsFixtures, NumberStylesOfLibreOfficeAndGnumeric) {
 }
 
 // Negative durations ("-PT24H00M00S") and, in a 1904 workbook, date-times
-// on the null date, which state their date.
+// on the null date, which state their date, and a time of 00:00.
 TEST(OdsFixtures, DurationsAndTheNullDateOfA1904Workbook) {
   for (const char* file : {"durations-1904", "durations-1904-gnumeric"}) {
     ExpectRowsAsExported(file, "Times", {1, 4, 5, 6});
-    // Negative elapsed times: their values, whatever the renderer shows.
+    // Negative elapsed times, and a time of 00:00 (no date of the 1904
+    // system): their values, whatever the renderer shows.
     TsWorkbook workbook;
     ReadOds(workbook, ReadFileText(Dir + file + ".ods"));
     TsWorksheet* sheet = workbook.WorksheetNamed("Times");
@@ -271,7 +272,7 @@ TEST(OdsFixtures, DurationsAndTheNullDateOfA1904Workbook) {
     const struct {
       uint32_t Row, Col;
       double Value;
-    } values[] = {{1, 1, -1}, {1, 2, -0.5}, {1, 3, 1.25}, {2, 1, -0.5}, {2, 2, 0.75}, {2, 3, 2.5}};
+    } values[] = {{1, 1, -1}, {1, 2, -0.5}, {1, 3, 1.25}, {2, 1, -0.5}, {2, 2, 0.75}, {2, 3, 2.5}, {5, 3, 0}};
     for (const auto& v : values) {
       const TCell* cell = sheet->LookupCell(v.Row, v.Col);
       ASSERT_NE(cell, nullptr) << file << " " << v.Row << "," << v.Col;
