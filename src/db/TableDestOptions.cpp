@@ -137,8 +137,9 @@ void TTableDestOptions::LoadFromFile(const std::string& fileName, const std::str
   TableOptions.LoadFromFile(fileName, section);
   TableOptions.Schema = SchemaOptions.DestSchema;
   TMemIniFile ini(fileName);
-  std::string value = ini.ReadString(section, "DestFields", "");
-  if (value.empty()) value = ini.ReadString(section, "Fields", "");
+  std::string key = "DestFields";
+  std::string value = ini.ReadString(section, key, "");
+  if (value.empty()) value = ini.ReadString(section, key = "Fields", "");
   if (value.empty()) return;
   char separator = '*';
   if (value.find('*') == std::string::npos)
@@ -159,7 +160,7 @@ void TTableDestOptions::LoadFromFile(const std::string& fileName, const std::str
     if (!parts[0].empty()) {
       auto [at, fresh] = named.try_emplace(FoldCase(parts[0]), parts[0]);
       if (!fresh)
-        throw ESessionKeyError("The session key \"DestFields\" names the field \"" + at->second + "\" twice" +
+        throw ESessionKeyError("The session key \"" + key + "\" names the field \"" + at->second + "\" twice" +
                                (at->second == parts[0] ? std::string() : " (as \"" + parts[0] + "\")") +
                                ": each field of the table takes one column. Name it once.");
     }

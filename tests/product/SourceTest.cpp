@@ -449,3 +449,34 @@ TEST(Source, AnEmptySheetHoldsNoRow) {
     }
   }
 }
+
+TEST(Source, AFolderWithoutAMapWritesTheFieldsItsFirstFileFills) {
+  // The first file fits the fields of the whole load: its two columns go to
+  // id and name, qty and status keep their defaults or values in every
+  // file. A later file of fewer columns, or of more, fails in plain words;
+  // the others load. (With a header the files' columns go by their names.)
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT PRIMARY KEY, name TEXT, qty INTEGER DEFAULT 0, status TEXT DEFAULT 'new');"
+           "INSERT INTO t VALUES ('1', 'old', 5, 'active');");
+  const std::string folder = run.Folder(
+      {{"a.csv", "1;A\n"}, {"b.csv", "2;B\n"}, {"c.csv", "3\n"}, {"d.csv", "4;D;9\n"}, {"e.csv", "5;E\n"}});
+  TRunResult r = run.Run({"session=" + run.FolderSession("folder.xln", folder,
+                                                         "Filter=*.csv\r\nSheet=a\r\nHeader=0\r\nDestTable=t\r\n"
+                                                         "LoadType=Upsert\r\nUpdateKey=id")});
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT id, name, qty, status FROM t ORDER BY id"),
+            (TRows{{"1", "A", "5", "active"}, {"2", "B", "0", "new"}, {"5", "E", "0", "new"}}));
+  const std::string log = run.Log();
+  EXPECT_NE(log.find(folder + "/a.csv has 2 columns and table t has 4 fields: the fields qty, status get no column "
+                              "and are left out of the load"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("The table field \"name\" gets no column: " + folder +
+                     "/c.csv has 1 column, but the load writes 2 fields of table t, as its first source set them."),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(folder + "/d.csv has 3 columns; the load writes 2 fields of table t, as its first source set "
+                              "them."),
+            std::string::npos)
+      << log;
+}

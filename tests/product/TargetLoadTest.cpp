@@ -217,6 +217,7 @@ TEST_P(TargetLoadTest, ARejectedRowIsToldByItsPlaceColumnValueAndTheDatabasesRea
   };
   const std::string varchar = GetParam().VarChar;
   WriteFileText(FDir.File("codes.csv"), "id;code\n1;a\n2;null\n3;c\n");
+  WriteFileText(FDir.File("bare.csv"), "1;a\n2;null\n3;c\n");
   const TCase cases[] = {
       {"a batch", "(id integer PRIMARY KEY, code " + varchar + ")",
        "SourceFile=" + Data("badrows.xlsx") + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=0\r\nDestFields=id***|code***\r\n",
@@ -226,6 +227,12 @@ TEST_P(TargetLoadTest, ARejectedRowIsToldByItsPlaceColumnValueAndTheDatabasesRea
        "SourceFile=" + FDir.File("codes.csv") +
            "\r\nSheet=codes\r\nHeader=1\r\nLoadType=2\r\nUpdateKey=id\r\nDestFields=id***|code***\r\n",
        "Row 3 of sheet codes in " + FDir.File("codes.csv"), "column \"code\", value \"null\"",
+       "(1, 'x'), (2, 'y'), (3, 'z')"},
+      // Without a header the first row's texts name no column: its number does.
+      {"a row alone, no header", "(id integer PRIMARY KEY, code " + varchar + " NOT NULL)",
+       "SourceFile=" + FDir.File("bare.csv") +
+           "\r\nSheet=bare\r\nHeader=0\r\nLoadType=2\r\nUpdateKey=id\r\nDestFields=id***|code***\r\n",
+       "Row 2 of sheet bare in " + FDir.File("bare.csv"), "column 2 (field code), value \"null\"",
        "(1, 'x'), (2, 'y'), (3, 'z')"},
   };
   for (const TCase& c : cases) {
