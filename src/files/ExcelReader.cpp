@@ -107,6 +107,7 @@ void TExcelReader::SelectSheet(int index) {
     FHeaderRowsTo[static_cast<size_t>(k)] = headerRows;
   }
   FDataRowCount = FTotalRows - headerRows;
+  FHeaderRows = headerRows;
   FColumnCount = ColumnNamesSheet().Count();
 }
 
@@ -131,10 +132,11 @@ void TExcelReader::Open() {
 
 void TExcelReader::Close() { FExcel->CloseWorkbook(); }
 
+// Asked for every cell (through the current sheet row): one sheet's count is kept apart.
 int TExcelReader::HeaderRowsPassed() const {
-  if (!FHasHeader) return 0;
-  const int index = FAllSheets ? FExcel->GetCurrentSheetIndex() : FSheetIndex;
-  return index >= 0 && index < static_cast<int>(FHeaderRowsTo.size()) ? FHeaderRowsTo[static_cast<size_t>(index)] : 0;
+  if (!FAllSheets) return FHeaderRows;
+  const size_t index = static_cast<size_t>(FExcel->GetCurrentSheetIndex());
+  return index < FHeaderRowsTo.size() ? FHeaderRowsTo[index] : 0;
 }
 
 int TExcelReader::CurrentSheetRow() const { return FAllSheets ? ConsumedRows() - FSheetStart : ConsumedRows(); }

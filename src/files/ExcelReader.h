@@ -83,5 +83,6 @@ private:
   int FTotalRows = 0;
   int FSheetStart = 0;
   std::vector<int> FHeaderRowsTo;  // header rows of the sheets 0..k, by k
+  int FHeaderRows = 0;             // of the sheets read
   bool FFolderMember = false;
 };
