@@ -19,6 +19,9 @@
 
 namespace {
 void LogStep(const std::string& step) { TLog::GetGlobalLogger()->Debug(step); }
+
+// "1 field", "2 fields".
+std::string Counted(int count, const char* noun) { return Format("%d %s%s", count, noun, count == 1 ? "" : "s"); }
 }  // namespace
 
 TConvertItem::TConvertItem() : FBadFileCreator(NewBadFileCreator()) {}
@@ -126,11 +129,12 @@ void TConvertItem::CheckColumnCounts(int readCount) {
   if (writeCount < readCount) {
     std::string written;
     if (mapped > 0)
-      written = Format("the column map (DestFields) names %d fields of table %s", writeCount, table);
+      written = Format("the column map (DestFields) names %s of table %s", Counted(writeCount, "field"), table);
     else if (!FLeftOutFields.Empty())
-      written = Format("the load writes %d fields of table %s, as its first source set them", writeCount, table);
+      written = Format("the load writes %s of table %s, as its first source set them", Counted(writeCount, "field"),
+                       table);
     else
-      written = Format("table %s has %d fields", table, writeCount);
+      written = Format("table %s has %s", table, Counted(writeCount, "field"));
     throw Exception(ColumnCountText(readCount) + "; " + written + ".");
   }
   // A field of the session's own column map that no source column feeds
@@ -178,7 +182,7 @@ std::string TConvertItem::ColumnCountText(int columnCount) const {
   const int origin = SourceOptions->OriginColumnCount();
   const std::string place = SourceOptions->GetSourcePlaceText();
   if (columnCount < origin) return Format("%d of the %d columns of %s are selected", columnCount, origin, place);
-  return Format("%s has %d column%s", place, columnCount, columnCount == 1 ? "" : "s");
+  return place + " has " + Counted(columnCount, "column");
 }
 
 TConvertItem::TColumnNote TConvertItem::TakeColumnNote() { return std::exchange(FColumnNote, TColumnNote()); }

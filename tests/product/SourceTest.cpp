@@ -218,6 +218,8 @@ TEST(Source, AColumnOrFieldTheWorkbookCannotFillIsRefusedNotLoadedEmpty) {
        "code;city;note;more\nA;Oslo;x;y\n"},
       {"a map of fewer fields than columns", "DestFields=code***|city***\r\n", 1,
        "%s has 3 columns; the column map (DestFields) names 2 fields of table t.", {}, "code;city;note\nA;Oslo;x\n"},
+      {"no map, more columns than fields of a workbook", "", 1,
+       "sheet Data of %s has 2 columns; table t has 1 field.", {}, ""},
       {"no map, a CSV written with commas", "", 0,
        "Warning: %s has 1 column and table t has 3 fields: the fields city, note get no column and are left out of "
        "the load (a new row takes their defaults, an updated row keeps their values). Its first line holds \",\": it "
@@ -228,12 +230,17 @@ TEST(Source, AColumnOrFieldTheWorkbookCannotFillIsRefusedNotLoadedEmpty) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TLoadRun run;
-    run.Exec("CREATE TABLE t (code TEXT, city TEXT, note TEXT DEFAULT 'none');");
-    const std::string file = run.Dir.File("Data.csv");
-    WriteFileText(file, c.text);
+    std::string file = ProductData("badrows.xlsx");
+    if (c.text.empty()) {
+      run.Exec("CREATE TABLE t (code TEXT);");
+    } else {
+      run.Exec("CREATE TABLE t (code TEXT, city TEXT, note TEXT DEFAULT 'none');");
+      file = run.Dir.File("Data.csv");
+      WriteFileText(file, c.text);
+    }
     TRunResult r = RunDataSheet(run, file, c.keys);
     EXPECT_EQ(r.ExitStatus, c.status) << r.Err << run.Log();
-    EXPECT_EQ(run.Query("SELECT code, city, note FROM t ORDER BY code"), c.rows);
+    EXPECT_EQ(run.Query(c.text.empty() ? "SELECT code FROM t" : "SELECT code, city, note FROM t ORDER BY code"), c.rows);
     if (!c.message.empty()) {
       EXPECT_NE(run.Log().find(Format(c.message, file)), std::string::npos) << run.Log();
     }
