@@ -1,5 +1,7 @@
 #include "db/TableDestOptions.h"
 
+#include <unordered_map>
+
 #include "app/AppGlobals.h"
 #include "app/IniFile.h"
 #include "app/SysUtils.h"
@@ -13,6 +15,7 @@
 #include "db/SqlWriter.h"
 #include "db/TableDateFormatMatcher.h"
 #include "engine/DBWriter.h"
+#include "engine/SessionKeys.h"
 
 TTableDestOptions::TTableDestOptions() {
   EnsureDataWriters();
@@ -86,6 +89,20 @@ void TTableDestOptions::InitDestItemsFromFields() {
   for (const std::string& name : GetTargetFieldList()) AddDestItem(TDestItemInfo{name, AutoDetectDateFormat, "", false});
 }
 
+TStringList TTableDestOptions::LeaveOutFieldsFrom(int count) {
+  TStringList left;
+  TStringList& fields = TableStruct.FieldNames;
+  if (DestFieldCount() > 0 || count < 0 || fields.Count() <= count) return left;
+  for (int i = count; i < fields.Count(); ++i) left.Add(fields[i]);
+  fields.Items().resize(static_cast<size_t>(count));
+  // The writers keep what they were handed (the script writer a copy of the names).
+  if (GetDataWriter() == FSqlWriter.get())
+    FSqlWriter->SetTableStruct(&TableStruct);
+  else if (auto* writer = dynamic_cast<TDBWriter*>(GetDataWriter()))
+    writer->SetTableStruct(&TableStruct);
+  return left;
+}
+
 void TTableDestOptions::AfterLoad() {
   TableStruct.Clear();
   if (!Trim(GetTableName()).empty()) {
@@ -135,8 +152,9 @@ void TTableDestOptions::LoadFromFile(const std::string& fileName, const std::str
   TableOptions.LoadFromFile(fileName, section);
   TableOptions.Schema = SchemaOptions.DestSchema;
   TMemIniFile ini(fileName);
-  std::string value = ini.ReadString(section, "DestFields", "");
-  if (value.empty()) value = ini.ReadString(section, "Fields", "");
+  std::string key = "DestFields";
+  std::string value = ini.ReadString(section, key, "");
+  if (value.empty()) value = ini.ReadString(section, key = "Fields", "");
   if (value.empty()) return;
   char separator = '*';
   if (value.find('*') == std::string::npos)
@@ -147,9 +165,20 @@ void TTableDestOptions::LoadFromFile(const std::string& fileName, const std::str
       }
   TStringList entries, parts;
   SplitToStrings(value, '|', entries);
+  // A field named twice would take the later column's values over the
+  // earlier's: each name once, in any letter case of any script.
+  std::unordered_map<std::string, std::string> named;
+  named.reserve(entries.Items().size());
   for (const std::string& entry : entries) {
     SplitToStrings(entry, separator, parts);
     if (parts.Count() < 3) throw Exception("TTableDestOptions.LoadFromFile, Parse Fields Error.");
+    if (!parts[0].empty()) {
+      auto [at, fresh] = named.try_emplace(FoldCase(parts[0]), parts[0]);
+      if (!fresh)
+        throw ESessionKeyError("The session key \"" + key + "\" names the field \"" + at->second + "\" twice" +
+                               (at->second == parts[0] ? std::string() : " (as \"" + parts[0] + "\")") +
+                               ": each field of the table takes one column. Name it once.");
+    }
     TDestItemInfo item;
     item.FieldName = parts[0];
     if (parts.Count() == 3) {

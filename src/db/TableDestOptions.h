@@ -46,6 +46,8 @@ public:
   std::string GetDestText() override;
   std::string GetDestShortName() override;
   void InitDestItemsFromFields() override;
+  // Shortens the structure's field list and hands it to the chosen writer again.
+  TStringList LeaveOutFieldsFrom(int count) override;
 
   // Reads the table's columns and types from the target database.
   void AfterLoad() override;

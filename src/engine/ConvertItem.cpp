@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 #include "app/Log.h"
 #include "app/SysUtils.h"
@@ -18,6 +19,9 @@
 
 namespace {
 void LogStep(const std::string& step) { TLog::GetGlobalLogger()->Debug(step); }
+
+// "1 field", "2 fields".
+std::string Counted(int count, const char* noun) { return Format("%d %s%s", count, noun, count == 1 ? "" : "s"); }
 }  // namespace
 
 TConvertItem::TConvertItem() : FBadFileCreator(NewBadFileCreator()) {}
@@ -53,6 +57,7 @@ void TConvertItem::Prepare() {
     DestOptions->PrepareConvert();
     LogStep("DestOptions.DataWriter");
     FDataWriter = DestOptions->GetDataWriter();
+    FWriterFieldsSettled = false;
   } else if (DestOptions->NeedRefreshAfterNTo1First()) {
     LogStep("SourceOptions.SelectAllColumns");
     SourceOptions->SelectAllColumns();
@@ -60,8 +65,12 @@ void TConvertItem::Prepare() {
     DestOptions->RefreshAfterNTo1First(SourceOptions->OriginColumnNames);
     LogStep("DestOptions.DataWriter");
     FDataWriter = DestOptions->GetDataWriter();
+    FWriterFieldsSettled = false;
   }
   if (!FDataWriter) throw Exception("TConvertItem.Prepare: the destination options chose no data writer.");
+  // Before the writer hears the samples, which it reads by its fields.
+  FColumnNote = TColumnNote();
+  FitFieldsToColumns(SourceOptions->OriginColumnCount() == 0 ? 0 : SourceOptions->SelectedColumnCount());
 
   LogStep("ConfigDataReaderWithConvertRowsSelectOptions");
   ConfigDataReaderWithConvertRowsSelectOptions();
@@ -98,22 +107,85 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
 
 void TConvertItem::DoAfterDataReaderOpen() {
   FBadFileCreator->SetDataReader(FDataReader);
-  int readCount = FDataReader->GetColumnCount();
-  int writeCount = FDataWriter->GetFieldNames().Count();
-  if (writeCount < readCount)
-    throw Exception(Format(
-        "ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: %d, "
-        "SourceOptions.OriginColumnCount: %d. ",
-        readCount, writeCount, SourceOptions->SelectedColumnCount(), SourceOptions->OriginColumnCount()));
+  CheckColumnCounts(FDataReader->GetColumnCount());
+}
+
+void TConvertItem::FitFieldsToColumns(int columnCount) {
+  // The first source through a writer fits its fields; a source without
+  // columns (an empty sheet) gives no rows and leaves them as they are.
+  if (!FWriterFieldsSettled) {
+    FWriterFieldsSettled = true;
+    FLeftOutFields.Clear();
+    if (DestOptions->DestFieldCount() == 0 && columnCount > 0) LeaveOutFieldsPastColumns(columnCount);
+  }
+  CheckColumnCounts(columnCount);
+}
+
+void TConvertItem::CheckColumnCounts(int readCount) {
+  const int mapped = DestOptions->DestFieldCount();
+  const TStringList fields = FDataWriter->GetFieldNames();
+  const int writeCount = fields.Count();
+  const std::string table = DestOptions->GetDestShortName();
+  if (writeCount < readCount) {
+    std::string written;
+    if (mapped > 0)
+      written = Format("the column map (DestFields) names %s of table %s", Counted(writeCount, "field"), table);
+    else if (!FLeftOutFields.Empty())
+      written = Format("the load writes %s of table %s, as its first source set them", Counted(writeCount, "field"),
+                       table);
+    else
+      written = Format("table %s has %s", table, Counted(writeCount, "field"));
+    throw Exception(ColumnCountText(readCount) + "; " + written + ".");
+  }
   // A field of the session's own column map that no source column feeds
-  // would stay empty in every row without a word: the item is refused. A
-  // table's other fields (no map given) keep their defaults.
-  int mapped = DestOptions->DestFieldCount();
+  // would stay empty in every row without a word: the item is refused. So
+  // is a later source of a load whose fields its first source set.
   if (readCount > 0 && mapped > readCount)
     throw Exception(Format("The table field \"%s\" gets no column: the column map names %d fields, but the source has "
                            "only %d columns (%s).",
                            DestOptions->GetDestFieldName(readCount), mapped, readCount, SourceOptions->GetSourceText()));
+  if (readCount > 0 && mapped == 0 && writeCount > readCount)
+    throw Exception(Format("The table field \"%s\" gets no column: %s, but the load writes %d fields of table %s, as "
+                           "its first source set them.",
+                           fields[readCount], ColumnCountText(readCount), writeCount, table));
 }
+
+void TConvertItem::LeaveOutFieldsPastColumns(int columnCount) {
+  const int fieldCount = FDataWriter->GetFieldNames().Count();
+  FLeftOutFields = DestOptions->LeaveOutFieldsFrom(columnCount);
+  if (FLeftOutFields.Empty()) return;
+  // A long list is cut: the count says the rest.
+  constexpr int NamedFields = 20;
+  std::string names;
+  for (int i = 0; i < FLeftOutFields.Count() && i < NamedFields; ++i)
+    names += (i > 0 ? ", " : "") + FLeftOutFields[i];
+  if (FLeftOutFields.Count() > NamedFields) names += Format(" and %d more", FLeftOutFields.Count() - NamedFields);
+  const bool one = FLeftOutFields.Count() == 1;
+  FColumnNote.Text = Format("%s and table %s has %d fields: %s %s no column and %s left out of the load (a new row "
+                            "takes %s, an updated row keeps %s).",
+                            ColumnCountText(columnCount), DestOptions->GetDestShortName(), fieldCount,
+                            (one ? "the field " : "the fields ") + names, one ? "gets" : "get", one ? "is" : "are",
+                            one ? "its default" : "their defaults", one ? "its value" : "their values");
+  // One column whose first line holds commas: a CSV file written with ","
+  // most likely, read as one column.
+  if (columnCount != 1 || SourceOptions->Columns.Empty()) return;
+  const int origin = StrToIntDef(SourceOptions->Columns[0], -1);
+  if (origin < 0 || origin >= SourceOptions->OriginColumnCount() ||
+      SourceOptions->OriginColumnNames[origin].find(',') == std::string::npos)
+    return;
+  FColumnNote.Text += " Its first line holds \",\": it is most likely a CSV file written with \",\" between values, "
+                      "which reads as one column (CSV files are read with \";\" between values: save it so).";
+  FColumnNote.Warning = true;
+}
+
+std::string TConvertItem::ColumnCountText(int columnCount) const {
+  const int origin = SourceOptions->OriginColumnCount();
+  const std::string place = SourceOptions->GetSourcePlaceText();
+  if (columnCount < origin) return Format("%d of the %d columns of %s are selected", columnCount, origin, place);
+  return place + " has " + Counted(columnCount, "column");
+}
+
+TConvertItem::TColumnNote TConvertItem::TakeColumnNote() { return std::exchange(FColumnNote, TColumnNote()); }
 
 int TConvertItem::GetErrorsToAllow() const { return MiscOptions ? MiscOptions->ErrorsToAllow : 0; }
 

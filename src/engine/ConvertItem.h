@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "app/StringList.h"
+
 class TConvertTypeOptions;
 class TSourceOptions;
 class TDestOptions;
@@ -45,14 +47,38 @@ public:
   // Installs the row window of the rows-select options.
   void ConfigDataReaderWithConvertRowsSelectOptions();
   // After the converter opened the reader: the rejected-rows file takes the
-  // reader, then the column counts are checked.
+  // reader, then the column counts are checked (Prepare checked them by the
+  // source's settings already: without a column map the writer the item
+  // prepared leaves out the fields past the source's columns, and a later
+  // file of a folder load writes the same fields).
   void DoAfterDataReaderOpen();
+  // What the run's log should say of how the columns met the fields (the
+  // fields left out), once; empty when nothing. A warning where the source
+  // most likely is not what the user meant.
+  struct TColumnNote {
+    std::string Text;
+    bool Warning = false;
+  };
+  TColumnNote TakeColumnNote();
   int GetErrorsToAllow() const;
   // The source, destination, reader and writer descriptions, one debug line each.
   void LogDescriptions();
 
 private:
+  // The first source through the writer fits its fields to its columns;
+  // then the counts are checked.
+  void FitFieldsToColumns(int columnCount);
+  void LeaveOutFieldsPastColumns(int columnCount);
+  // More columns than fields, or a field no column feeds, fails the item.
+  void CheckColumnCounts(int readCount);
+  // "<place> has 3 columns" (or "... 3 of its 5 columns are selected").
+  std::string ColumnCountText(int columnCount) const;
+
   TDataReader* FDataReader = nullptr;
+  // The writer's fields are fixed once the first item through it opened its source.
+  bool FWriterFieldsSettled = false;
+  TStringList FLeftOutFields;  // of the writer's first source
+  TColumnNote FColumnNote;
   TDataWriter* FDataWriter = nullptr;
   // Lives until the next Prepare; it does not own the reader it wraps.
   std::unique_ptr<TPartRowDataReader> FRowWindow;

@@ -12,6 +12,8 @@ int64_t TDataReader::GetPositionKey() { return GetRowIndex(); }
 
 std::string TDataReader::PositionTextOf(int64_t key) { return "row " + IntToStr(key); }
 
+int TDataReader::SourceColumnNumber(int columnIndex) { return columnIndex + 1; }
+
 bool TDataReader::HasHeader() { return FHasHeader; }
 
 std::string TDataReader::Describe() { return "DataReader class " + ClassName() + "\r\n Desc: " + GetDesc(); }

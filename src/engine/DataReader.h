@@ -35,6 +35,10 @@ public:
   virtual bool HasNext() = 0;
   virtual void Next() = 0;
   virtual std::string GetColumnName(int columnIndex) = 0;
+  // The column's number in the source as the user counts it (from 1), for
+  // a message about a source without a header; 0 for a column the source
+  // has no number for. By default columnIndex + 1.
+  virtual int SourceColumnNumber(int columnIndex);
   virtual std::string GetValue(int columnIndex) = 0;  // raw text of a cell of the current row
   virtual std::string FilteredValue(int columnIndex);  // what the converter writes; GetValue
   // FilteredValue for the row loop, which must not make a string per cell:

@@ -18,6 +18,8 @@ void TDestOptions::FreeDataWriters() {
 
 void TDestOptions::RefreshAfterNTo1First(const TStringList&) {}
 
+TStringList TDestOptions::LeaveOutFieldsFrom(int) { return TStringList(); }
+
 void TDestOptions::EnsureDataWriters() {
   if (FWritersCreated) return;
   FWritersCreated = true;

@@ -59,6 +59,11 @@ public:
   virtual std::string GetDestShortName() = 0;
   // Fills the items from the destination's field list.
   virtual void InitDestItemsFromFields() = 0;
+  // Without items (no column map) the k-th column the source delivers
+  // feeds the k-th field of the destination's own list: the fields from
+  // `count` on get no column and are left out of every statement, so that
+  // they keep their defaults and values. The names left out (base: none).
+  virtual TStringList LeaveOutFieldsFrom(int count);
 
   void ClearDestItems();
   // Keeps the date format only when the matcher takes the field for a date field.

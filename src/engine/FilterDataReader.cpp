@@ -20,6 +20,8 @@ void TFilterDataReader::GotoIndex(int rowIndex) { FInnerReader->GotoIndex(rowInd
 bool TFilterDataReader::HasNext() { return FInnerReader->HasNext(); }
 void TFilterDataReader::Next() { FInnerReader->Next(); }
 std::string TFilterDataReader::GetColumnName(int columnIndex) { return FInnerReader->GetColumnName(columnIndex); }
+
+int TFilterDataReader::SourceColumnNumber(int columnIndex) { return FInnerReader->SourceColumnNumber(columnIndex); }
 std::string TFilterDataReader::GetValue(int columnIndex) { return FInnerReader->GetValue(columnIndex); }
 std::string TFilterDataReader::FilteredValue(int columnIndex) { return FInnerReader->FilteredValue(columnIndex); }
 int TFilterDataReader::GetRowCount() { return FInnerReader->GetRowCount(); }

@@ -21,6 +21,7 @@ public:
   bool HasNext() override;
   void Next() override;
   std::string GetColumnName(int columnIndex) override;
+  int SourceColumnNumber(int columnIndex) override;
   std::string GetValue(int columnIndex) override;
   std::string FilteredValue(int columnIndex) override;
   int GetRowCount() override;

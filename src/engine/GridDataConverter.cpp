@@ -78,6 +78,7 @@ void TGridDataConverter::Init() {
   ReportReadProblems();
   LogDebug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
   FConvertItem->DoAfterDataReaderOpen();
+  ReportColumnNote();
   LogDebug("TGridDataConverter.Init BadFileCreator.StartCreate");
   FBadFileCreator->StartCreate();
   FColumnCount = FReader->GetColumnCount();
@@ -339,13 +340,24 @@ std::string TGridDataConverter::PostedPlace(int rowNumber) {
 }
 
 std::string TGridDataConverter::ColumnText(int column) {
+  const std::string field = column < FFieldNames.Count() ? FFieldNames[column] : std::string();
+  // Without a header the first row holds data, not names: the column goes
+  // by its number.
+  if (!FReader->HasHeader()) {
+    int number = 0;
+    try {
+      number = FReader->SourceColumnNumber(column);
+    } catch (const std::exception&) {
+      // The field names it alone.
+    }
+    if (number > 0) return "column " + IntToStr(number) + (field.empty() ? "" : " (field " + field + ")");
+  }
   std::string name;
   try {
     name = FReader->GetColumnName(column);
   } catch (const std::exception&) {
     // The field names it alone.
   }
-  const std::string field = column < FFieldNames.Count() ? FFieldNames[column] : std::string();
   if (name.empty() || SameText(name, field)) return "column \"" + (name.empty() ? field : name) + "\"";
   if (field.empty()) return "column \"" + name + "\"";
   return "column \"" + name + "\" (field " + field + ")";
@@ -445,6 +457,17 @@ void TGridDataConverter::ReportReadProblems() {
     TLog::GetGlobalLogger()->Log(LogLevelWarn, FStatus.Message);
     FStatus.FireMessage();
   }
+  FStatus.Message.clear();
+}
+
+void TGridDataConverter::ReportColumnNote() {
+  const TConvertItem::TColumnNote note = FConvertItem->TakeColumnNote();
+  if (note.Text.empty()) return;
+  FStatus.Message = note.Warning ? "Warning: " + note.Text : note.Text;
+  TLog::GetGlobalLogger()->Log(note.Warning ? LogLevelWarn : LogLevelInfo, FStatus.Message);
+  FStatus.MessageIsWarning = note.Warning;
+  FStatus.FireMessage();
+  FStatus.MessageIsWarning = false;
   FStatus.Message.clear();
 }
 

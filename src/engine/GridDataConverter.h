@@ -96,11 +96,14 @@ private:
   // the source).
   std::string CurrentPlace();
   std::string PostedPlace(int rowNumber);
-  // "column "name"", with the table's field when it is named otherwise.
+  // "column "name"", with the table's field when it is named otherwise;
+  // without a header "column 3 (field name)", by the column's number.
   std::string ColumnText(int column);
   // The column whose field the target's reason names, -1 when none or several.
   int ColumnNamedIn(const std::string& reason) const;
   void ReportRecordNotice(const std::string& notice);
+  // How the source's columns met the writer's fields, where the item says.
+  void ReportColumnNote();
   void ReportReadProblems();
   void AddBadRow();
 

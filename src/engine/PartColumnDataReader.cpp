@@ -29,6 +29,11 @@ std::string TPartColumnDataReader::GetColumnName(int columnIndex) {
   return inner < 0 ? std::string() : FInnerReader->GetColumnName(inner);
 }
 
+int TPartColumnDataReader::SourceColumnNumber(int columnIndex) {
+  int inner = InnerColumn(columnIndex);
+  return inner < 0 ? 0 : FInnerReader->SourceColumnNumber(inner);
+}
+
 std::string TPartColumnDataReader::GetValue(int columnIndex) {
   int inner = InnerColumn(columnIndex);
   return inner < 0 ? std::string() : FInnerReader->GetValue(inner);

@@ -15,6 +15,7 @@ public:
 
   int GetColumnCount() override;  // length of the map
   std::string GetColumnName(int columnIndex) override;
+  int SourceColumnNumber(int columnIndex) override;  // of the inner column; 0 for none
   std::string GetValue(int columnIndex) override;
   std::string FilteredValue(int columnIndex) override;
   std::string_view FilteredValueView(int columnIndex, std::string& buffer) override;

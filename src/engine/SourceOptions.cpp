@@ -28,7 +28,9 @@ TTableStruct* TSourceOptions::GetTableStruct() {
 std::unique_ptr<TTableStruct> TSourceOptions::CreateTableStruct() { return std::make_unique<TTableStruct>(); }
 
 TDataReader* TSourceOptions::GetDataReader() {
-  if (IsWholeSourceSelected()) return GetPlainDataReader();
+  // A source without columns (an empty sheet) has no row to read and no
+  // column to miss.
+  if (IsWholeSourceSelected() || OriginColumnCount() == 0) return GetPlainDataReader();
   ResolveSelectedColumns();
   // File sources keep a selection beyond their columns (another file may
   // have them): reading it is the item's error, in the session's numbering.

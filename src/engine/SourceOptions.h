@@ -66,6 +66,9 @@ public:
   virtual int IndexOfOriginColumn(const std::string& name) const;
   virtual void BuildTableStruct();
   virtual std::string GetSourceText() const = 0;
+  // Where the columns the source delivers come from, as a sentence names it
+  // ("sheet Data of /in/f.xlsx"); GetSourceText where the source knows no better.
+  virtual std::string GetSourcePlaceText() const { return GetSourceText(); }
   virtual std::string GetSourceShortName() const = 0;
   // Points the options at one item of a set (a file of a folder).
   virtual void SetSourceItem(const std::string& name) = 0;

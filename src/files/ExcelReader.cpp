@@ -68,6 +68,8 @@ bool TExcelReader::IsSheetNamedAfterFile() {
   return FExcel->GetWorkbook().FormatID == sfCSV;
 }
 
+bool TExcelReader::ReadsDelimitedText() const { return FExcel->GetWorkbook().FormatID == sfCSV; }
+
 void TExcelReader::OpenSheet(const std::string& name) {
   const TStringList& names = FExcel->GetSheetNames();
   if (names.Empty()) throw Exception("No sheet in " + FFileName);
@@ -96,9 +98,27 @@ void TExcelReader::SelectSheet(int index) {
   FRowIndex = 0;
   FSheetStart = 0;
   FTotalRows = FAllSheets ? FExcel->GetTotalRows() : FExcel->GetCurrentRowCount();
-  int headerRows = !FHasHeader ? 0 : (FAllSheets ? FExcel->GetSheetNames().Count() : 1);
+  // A sheet without rows has no header row either. The header rows of the
+  // sheets up to each one, for the row walk of all sheets.
+  const int sheets = FExcel->GetSheetNames().Count();
+  FHeaderRowsTo.assign(static_cast<size_t>(sheets), 0);
+  int headerRows = 0;
+  for (int k = 0; k < sheets; ++k) {
+    if (FHasHeader && (FAllSheets || k == index) && FExcel->GetRowCountOf(FExcel->GetSheetNames()[k]) > 0) ++headerRows;
+    FHeaderRowsTo[static_cast<size_t>(k)] = headerRows;
+  }
   FDataRowCount = FTotalRows - headerRows;
-  if (!FAllSheets || index == 0) FColumnCount = FExcel->GetCurrentFirstRow().Count();
+  FHeaderRows = headerRows;
+  FColumnCount = ColumnNamesSheet().Count();
+}
+
+const TStringList& TExcelReader::ColumnNamesSheet() const {
+  const TStringList& names = FExcel->GetSheetNames();
+  if (!FAllSheets) return FExcel->GetFirstRowOf(names[FSheetIndex]);
+  // All sheets take the columns of the first that has any.
+  for (const std::string& name : names)
+    if (FExcel->GetRowCountOf(name) > 0) return FExcel->GetFirstRowOf(name);
+  return FExcel->GetFirstRowOf(names[0]);
 }
 
 void TExcelReader::Open() {
@@ -106,16 +126,18 @@ void TExcelReader::Open() {
   LogFileInfoOnce();
   OpenWorkbook(FFileName);
   OpenSheet(FSheetName);
-  FColumnNames = &FExcel->GetFirstRowOf(FExcel->GetSheetNames()[FSheetIndex]);
+  FColumnNames = &ColumnNamesSheet();
   FSheetName = FExcel->GetSheetNames()[FSheetIndex];
   FExcel->AfterOpenSheet();
 }
 
 void TExcelReader::Close() { FExcel->CloseWorkbook(); }
 
+// Asked for every cell (through the current sheet row): one sheet's count is kept apart.
 int TExcelReader::HeaderRowsPassed() const {
-  if (!FHasHeader) return 0;
-  return FAllSheets ? FExcel->GetCurrentSheetIndex() + 1 : 1;
+  if (!FAllSheets) return FHeaderRows;
+  const size_t index = static_cast<size_t>(FExcel->GetCurrentSheetIndex());
+  return index < FHeaderRowsTo.size() ? FHeaderRowsTo[index] : 0;
 }
 
 int TExcelReader::CurrentSheetRow() const { return FAllSheets ? ConsumedRows() - FSheetStart : ConsumedRows(); }

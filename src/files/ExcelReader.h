@@ -48,6 +48,8 @@ public:
   // Opens the workbook; true when it was read as delimited text, whose one
   // sheet bears the file's own name rather than a name anyone chose.
   bool IsSheetNamedAfterFile();
+  // The workbook last read was delimited text (no reading: false before one).
+  bool ReadsDelimitedText() const;
   const TStringList& GetSheetNames() const { return FExcel->GetSheetNames(); }
   // Chooses the sheet ("ALL": every sheet; "": the first). A sheet the
   // workbook lacks fails naming it; for a file of a folder, when a text file
@@ -65,6 +67,9 @@ private:
   // ": the sheet name came from <file>: ..." when a text file of the
   // folder bears the missing sheet's name; "" otherwise.
   std::string SheetOriginHint(const std::string& name) const;
+  // The first-row texts the columns are named by: the chosen sheet's; for
+  // all sheets the first sheet's that holds a row.
+  const TStringList& ColumnNamesSheet() const;
   int HeaderRowsPassed() const;
   int ConsumedRows() const { return HeaderRowsPassed() + FRowIndex; }
   int CurrentSheetRow() const;
@@ -77,5 +82,7 @@ private:
   int FDataRowCount = 0;
   int FTotalRows = 0;
   int FSheetStart = 0;
+  std::vector<int> FHeaderRowsTo;  // header rows of the sheets 0..k, by k
+  int FHeaderRows = 0;             // of the sheets read
   bool FFolderMember = false;
 };

@@ -48,6 +48,14 @@ std::string TExcelSourceOptions::GetSourceText() const {
   return Sheet.empty() || FReadsOwnSheet ? SourceFile : SourceFile + " sheet: " + ReadableText(Sheet);
 }
 
+std::string TExcelSourceOptions::GetSourcePlaceText() const {
+  const std::string file = SourceUrl.empty() ? SourceFile : SourceUrl;
+  std::string sheet = FExcelReader ? FExcelReader->GetSheetName() : std::string();
+  if (sheet.empty() || IsAllSheets(sheet)) sheet = IsAllSheets(Sheet) ? std::string() : Sheet;
+  if (sheet.empty() || FReadsOwnSheet || (FExcelReader && FExcelReader->ReadsDelimitedText())) return file;
+  return "sheet " + sheet + " of " + file;
+}
+
 void TExcelSourceOptions::SetSheetName(const std::string& name) {
   Sheet = name;
   if (IsAllSheets(name)) return;

@@ -20,6 +20,9 @@ public:
   void ConfigDataReader() override;
   bool HasHeader() const override { return Header; }
   std::string GetSourceText() const override;
+  // "sheet <name> of <file>", the sheet as the workbook spells it once read
+  // (the first sheet for "ALL"); the file alone for delimited text.
+  std::string GetSourcePlaceText() const override;
   // Unless the name is "ALL", the item name becomes the name without "$".
   void SetSheetName(const std::string& name);
 

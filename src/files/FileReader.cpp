@@ -33,11 +33,17 @@ const TStringList& TFileReader::NoColumnNames() {
   return none;
 }
 
-int TFileReader::GetColumnCount() { return FColumnNames->Count() + (FFileNameColumn ? 1 : 0); }
+// A source without columns (an empty sheet) has no file-name column either:
+// it gives no row to name.
+int TFileReader::GetColumnCount() { return FColumnNames->Count() + (FFileNameColumn && !FColumnNames->Empty() ? 1 : 0); }
 
 std::string TFileReader::GetColumnName(int columnIndex) {
   if (FFileNameColumn && columnIndex == FColumnNames->Count()) return FileNameColumnName;
   return (*FColumnNames)[columnIndex];
+}
+
+int TFileReader::SourceColumnNumber(int columnIndex) {
+  return FFileNameColumn && columnIndex == FColumnNames->Count() ? 0 : columnIndex + 1;
 }
 
 std::string TFileReader::GetValue(int columnIndex) {

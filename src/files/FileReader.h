@@ -15,6 +15,7 @@ public:
   TFileReader() = default;
 
   std::string GetColumnName(int columnIndex) override;
+  int SourceColumnNumber(int columnIndex) override;  // 0 for the file-name column
   std::string GetValue(int columnIndex) override;
   // GetValue without a string per cell (TFileReader's FilteredValue is GetValue).
   std::string_view FilteredValueView(int columnIndex, std::string& buffer) override;

@@ -112,21 +112,24 @@ void TWorkbookExcelObject::LoadWorkbook() {
 
 const TStringList& TWorkbookExcelObject::GetReadProblems() const { return FWorkbook->ErrorMsg(); }
 
-bool TWorkbookExcelObject::IsEmptySheet(int index) { return GetRowCountOf(FSheetNames[index]) == 0; }
+// A sheet without values stays listed: chosen by name, it reads no row.
+bool TWorkbookExcelObject::IsEmptySheet(int) { return false; }
 
 void TWorkbookExcelObject::LoadSheetNames() {
   for (int i = 0; i < FWorkbook->SheetCount(); ++i) FSheetNames.Add(FWorkbook->WorksheetAt(i)->Name());
 }
 
 int TWorkbookExcelObject::GetSheetRowCount(int index) {
-  // A sheet without values counts one row, as one without cells does.
-  return static_cast<int>(std::max<int64_t>(LastValueRow(*FWorkbook->WorksheetAt(index)), 0) + 1);
+  // A sheet without values (the empty Sheet2 of a new workbook) holds no
+  // row: not even one of empty values.
+  return static_cast<int>(LastValueRow(*FWorkbook->WorksheetAt(index)) + 1);
 }
 
 TStringList TWorkbookExcelObject::GetSheetFirstRow(int index) {
   TsWorksheet* sheet = FWorkbook->WorksheetAt(index);
   TStringList row;
-  const int64_t last = std::max<int64_t>(LastValueColumn(*sheet), 0);
+  // No column either where no cell holds a value.
+  const int64_t last = LastValueColumn(*sheet);
   row.Items().reserve(static_cast<size_t>(last + 1));
   for (int64_t col = 0; col <= last; ++col) {
     const TCell* cell = sheet->LookupCell(0, static_cast<uint32_t>(col));

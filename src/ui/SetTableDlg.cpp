@@ -259,8 +259,21 @@ void TSetTableDlg::LoadFromSession() {
     FSource->SelectAllColumns();
   FOpenOrderRows.clear();
   FillGridFromOptions(*grdFieldMap, *FSource, *FDest, {ColSource, ColInclude, ColField, ColDateFormat, ColNullIf, 0});
+  if (FDest->DestFieldCount() == 0 && FSource->SelectedColumnNames.Empty()) MapColumnsInOrder();
   AddMissingMapRows();
   ShowDateOrderNotice();
+}
+
+void TSetTableDlg::MapColumnsInOrder() {
+  // As a run takes a session without a map: each column to the table's
+  // field of its place; the fields past the columns get none, and a column
+  // past the fields none either.
+  for (int r = 1; r <= grdFieldMap->RowCount(); ++r) {
+    const bool mapped = r <= FFields.Count();
+    grdFieldMap->SetCell(ColInclude, r, mapped ? "1" : "0");
+    grdFieldMap->SetCell(ColField, r, mapped ? FFields[r - 1] : "");
+    grdFieldMap->SetCell(ColDateFormat, r, "");
+  }
 }
 
 void TSetTableDlg::AddMissingMapRows() {

@@ -79,6 +79,8 @@ private:
   // (a column it lacks, a field beyond its columns): shown ticked, and Next
   // refuses them until they are unticked.
   void AddMissingMapRows();
+  // A session without a column map shows the map its run takes.
+  void MapColumnsInOrder();
   void LoadTypeChanged();
   void SaveToChanged();
   void RefreshTables();

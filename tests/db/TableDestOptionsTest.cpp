@@ -6,6 +6,7 @@
 #include "app/SysUtils.h"
 #include "db/SqlWriter.h"
 #include "db/TableDestOptions.h"
+#include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -56,6 +57,31 @@ TEST(TableDestOptions, AnEntryOfTwoPartsFailsTheLoad) {
     } catch (const Exception& e) {
       EXPECT_STREQ(e.what(), "TTableDestOptions.LoadFromFile, Parse Fields Error.") << value;
     }
+  }
+}
+
+TEST(TableDestOptions, AFieldNamedTwiceFailsTheLoadNamingIt) {
+  // In any letter case of any script, in the older key too, and at the end
+  // of a long list.
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += "c" + std::to_string(i) + "***|";
+  struct TCase {
+    std::string key, value, message;
+  } cases[] = {
+      {"DestFields", "c1***|c1***", "names the field \"c1\" twice:"},
+      {"DestFields", "id***|c1***|C1**dd/mm/yyyy*", "names the field \"c1\" twice (as \"C1\"):"},
+      {"DestFields", "Äpfel***|äpfel***", "names the field \"Äpfel\" twice (as \"äpfel\"):"},
+      {"Fields", "a,VARCHAR2,NULL|A,NUMBER,NULL", "names the field \"a\" twice (as \"A\"):"},
+      {"DestFields", many + "c999***", "names the field \"c999\" twice:"},
+  };
+  for (const TCase& c : cases) {
+    TempDir dir;
+    WriteFileText(dir.File("s.xlf"), "[Load]\n" + c.key + "=" + c.value + "\n");
+    TTableDestOptions options;
+    const std::string error = ErrorOf([&] { options.LoadFromFile(dir.File("s.xlf"), "Load"); });
+    EXPECT_EQ(error, "The session key \"" + c.key + "\" " + c.message +
+                         " each field of the table takes one column. Name it once.")
+        << c.value.substr(0, 40);
   }
 }
 

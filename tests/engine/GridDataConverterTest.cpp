@@ -328,15 +328,13 @@ TEST_F(ConverterTest, ColumnMapAndColumnCountCheck) {
   ASSERT_TRUE(Run(*session));
   EXPECT_EQ(DestOf(*session).Writer()->Rows, (TSampleRows{{"r1c3", "r1c1"}, {"r2c3", "r2c1"}}));
 
-  // All three columns into two fields.
+  // All three columns into two fields: said in plain words.
   source.ClearSelectedColumns();
   try {
     Run(*session);
     FAIL() << "no error";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(),
-              "ReadColumnCount: 3 > WriteColumnCount: 2, SourceOptions.SelectedColumnCount: 3, "
-              "SourceOptions.OriginColumnCount: 3. ");
+    EXPECT_EQ(e.Message(), "in/a.xls sheet: Sheet1 has 3 columns; the column map (DestFields) names 2 fields of table T.");
   }
   // A field of the map that no column feeds would stay empty: refused, naming it.
   auto wider = Session("in/a.xls", {"X", "Y", "Z", "W"});

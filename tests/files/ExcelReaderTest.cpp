@@ -193,23 +193,66 @@ TEST_F(ExcelReaderTest, AllSheetsReadsEveryRowOfANarrowerLaterSheet) {
 }
 
 TEST_F(ExcelReaderTest, SheetShapes) {
-  // A sheet without cells counts one row with one empty text.
+  // A sheet without cells holds no row and no column, with a header or without.
   auto file = Grid("## Empty\n## Full\nID\n1\n");
   auto reader = Reader(file, "Empty", true);
   TWalk walk = ReadAll(*reader);
-  EXPECT_EQ(ColumnNames(*reader), (std::vector<std::string>{""}));
+  EXPECT_EQ(ColumnNames(*reader), (std::vector<std::string>{}));
   EXPECT_EQ(reader->GetRowCount(), 0);
   EXPECT_TRUE(walk.Rows.empty());
   EXPECT_EQ(ErrorOf([&] { reader->GotoIndex(0); }), "Index out range. Index: 0, Total: 0");
   reader = Reader(file, "Empty", false);
   walk = ReadAll(*reader);
-  EXPECT_EQ(walk.Rows, (TRows{{""}}));
+  EXPECT_EQ(reader->GetRowCount(), 0);
+  EXPECT_EQ(walk.Rows, TRows{});
+  EXPECT_EQ(reader->GetColumnCount(), 0);
+  // It stays a sheet of the workbook.
+  EXPECT_TRUE(reader->HasSheet("Empty"));
   // The widest row sets the columns; missing header cells are empty names.
   file = Grid("## S\nID|\n1|2|3\n", "wide.grid");
   reader = Reader(file, "S", true);
   walk = ReadAll(*reader);
   EXPECT_EQ(ColumnNames(*reader), (std::vector<std::string>{"ID", "", ""}));
   EXPECT_EQ(walk.Rows, (TRows{{"1", "2", "3"}}));
+}
+
+// Empty sheets among others (as Excel's new workbooks have Sheet2 and
+// Sheet3) give no row under "ALL", first, in the middle or last, with a
+// header or without; the columns are those of the first sheet with rows.
+TEST_F(ExcelReaderTest, AllSheetsPassEmptySheetsWithoutARow) {
+  struct TCase {
+    const char* What;
+    std::string Book;
+    bool Header;
+    std::vector<std::string> Names;
+    TRows Rows;
+    std::vector<std::string> Positions;
+  } cases[] = {
+      {"no header", "## A\n1|2\n## E\n## B\n3|4\n## E2\n", false, {"1", "2"}, {{"1", "2"}, {"3", "4"}},
+       {" Sheet A Row 1", " Sheet B Row 1"}},
+      {"header, an empty first sheet", "## E\n## A\nk|v\na|1\n## E2\n## B\nk|v\nb|2\nc|3\n", true, {"k", "v"},
+       {{"a", "1"}, {"b", "2"}, {"c", "3"}}, {" Sheet A Row 2", " Sheet B Row 2", " Sheet B Row 3"}},
+      {"no header, an empty first sheet", "## E\n## A\nx\n## E2\n", false, {"x"}, {{"x"}}, {" Sheet A Row 1"}},
+      {"every sheet empty", "## E\n## E2\n", false, {}, {}, {}},
+      {"every sheet empty, header", "## E\n## E2\n", true, {}, {}, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto reader = Reader(Grid(c.Book), "ALL", c.Header);
+    TWalk walk = ReadAll(*reader);
+    EXPECT_EQ(ColumnNames(*reader), c.Names);
+    EXPECT_EQ(reader->GetRowCount(), static_cast<int>(c.Rows.size()));
+    EXPECT_EQ(walk.Rows, c.Rows);
+    EXPECT_EQ(walk.Positions, c.Positions);
+  }
+  // A row window's first row lands past the empty sheets too.
+  auto reader = Reader(Grid("## E\n## A\nk\na\n## E2\n## B\nk\nb\n"), "ALL", true);
+  reader->Open();
+  reader->GotoIndex(1);
+  ASSERT_TRUE(reader->HasNext());
+  reader->Next();
+  EXPECT_EQ(reader->GetValue(0), "b");
+  EXPECT_EQ(reader->GetPositionText(), " Sheet B Row 2");
 }
 
 // Rows with gaps, a row without cells and texts beside numbers: each column

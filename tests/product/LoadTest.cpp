@@ -128,6 +128,14 @@ TEST(Load, FailuresGiveTheirMessageStatus1AndLeaveTheTableAlone) {
        "(WikiTable (Pipes): Line 2 of \"" + wiki + "\" is not a row of a wiki table"},
       {"bad field list", "SourceFile=" + Data("badrows.xlsx") + "\r\nSheet=Data\r\nDestTable=t\r\nDestFields=id*x\r\n",
        {}, "TTableDestOptions.LoadFromFile, Parse Fields Error."},
+      {"a field named twice", "SourceFile=" + Data("badrows.xlsx") +
+       "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\nDestFields=id***|code***|id***\r\n",
+       {}, "The session key \"DestFields\" names the field \"id\" twice: each field of the table takes one column. "
+       "Name it once.", "load.xlf", true},
+      {"a field named twice in another letter case", "SourceFile=" + Data("badrows.xlsx") +
+       "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\nDestFields=code***|Code***\r\n",
+       {}, "The session key \"DestFields\" names the field \"code\" twice (as \"Code\"): each field of the table "
+       "takes one column. Name it once.", "load.xlf", true},
       {"missing session", "", {"database=x.db"}, "not exists.", "load.xlf", true},
       {"no session kind", "SourceFile=" + Data("badrows.xlsx") + fields, {}, "invalid session file", "load.txt", true},
       {"missing workspace", "SourceFile=" + Data("badrows.xlsx") + fields, {"workspace=/nonexistent/list.txt"},

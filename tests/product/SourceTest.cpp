@@ -2,12 +2,14 @@
 // files of a folder, and sheets and keys named in any letter case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/SysUtils.h"
 #include "product/LoadRun.h"
+#include "product/ShownCsv.h"
 
 namespace {
 // A run of a session appending the sheet "Data" (with a header) of a
@@ -191,13 +193,15 @@ TEST(Source, AColumnOrFieldTheWorkbookCannotFillIsRefusedNotLoadedEmpty) {
   // A one-file session whose selection names a column the workbook no
   // longer has, or whose field map names more fields than the workbook
   // gives columns, fails naming it; without a map the table's other fields
-  // keep their defaults.
+  // are left out and keep their defaults, and the log names them. More
+  // columns than fields fail in plain words.
   struct Case {
     const char* what;
     const char* keys;
     int status;
     std::string message;
     TRows rows;
+    std::string text = "code;city\nA;Oslo\nB;Rome\n";
   };
   const Case cases[] = {
       {"a selected column renamed", "Columns=1|2\r\nSelectedColumnNames=code|town\r\nDestFields=code***|city***\r\n", 1,
@@ -206,20 +210,42 @@ TEST(Source, AColumnOrFieldTheWorkbookCannotFillIsRefusedNotLoadedEmpty) {
        "The table field \"note\" gets no column: the column map names 3 fields, but the source has only 2 columns "
        "(%s sheet: Data).",
        {}},
-      {"no map", "", 0, "", {{"A", "Oslo", "<null>"}, {"B", "Rome", "<null>"}}},
+      {"no map", "", 0,
+       "%s has 2 columns and table t has 3 fields: the field note gets no column and is left out of the load (a new "
+       "row takes its default, an updated row keeps its value).\r\n",
+       {{"A", "Oslo", "none"}, {"B", "Rome", "none"}}},
+      {"no map, more columns than fields", "", 1, "%s has 4 columns; table t has 3 fields.", {},
+       "code;city;note;more\nA;Oslo;x;y\n"},
+      {"a map of fewer fields than columns", "DestFields=code***|city***\r\n", 1,
+       "%s has 3 columns; the column map (DestFields) names 2 fields of table t.", {}, "code;city;note\nA;Oslo;x\n"},
+      {"no map, more columns than fields of a workbook", "", 1,
+       "sheet Data of %s has 2 columns; table t has 1 field.", {}, ""},
+      {"no map, a CSV written with commas", "", 0,
+       "Warning: %s has 1 column and table t has 3 fields: the fields city, note get no column and are left out of "
+       "the load (a new row takes their defaults, an updated row keeps their values). Its first line holds \",\": it "
+       "is most likely a CSV file written with \",\" between values, which reads as one column (CSV files are read "
+       "with \";\" between values: save it so).",
+       {{"A,Oslo", "<null>", "none"}}, "code,city\nA,Oslo\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TLoadRun run;
-    run.Exec("CREATE TABLE t (code TEXT, city TEXT, note TEXT);");
-    const std::string file = run.Dir.File("Data.csv");
-    WriteFileText(file, "code;city\nA;Oslo\nB;Rome\n");
+    std::string file = ProductData("badrows.xlsx");
+    if (c.text.empty()) {
+      run.Exec("CREATE TABLE t (code TEXT);");
+    } else {
+      run.Exec("CREATE TABLE t (code TEXT, city TEXT, note TEXT DEFAULT 'none');");
+      file = run.Dir.File("Data.csv");
+      WriteFileText(file, c.text);
+    }
     TRunResult r = RunDataSheet(run, file, c.keys);
     EXPECT_EQ(r.ExitStatus, c.status) << r.Err << run.Log();
-    EXPECT_EQ(run.Query("SELECT code, city, note FROM t ORDER BY code"), c.rows);
+    EXPECT_EQ(run.Query(c.text.empty() ? "SELECT code FROM t" : "SELECT code, city, note FROM t ORDER BY code"), c.rows);
     if (!c.message.empty()) {
       EXPECT_NE(run.Log().find(Format(c.message, file)), std::string::npos) << run.Log();
     }
+    // A warning is said on stderr too; the other notes are the log's.
+    EXPECT_EQ(r.Err.find("Warning: ") != std::string::npos, c.message.starts_with("Warning: ")) << r.Err;
   }
 }
 
@@ -381,4 +407,83 @@ TEST(Source, AFileWhoseHeaderNamesAColumnTwiceIsWarnedOf) {
       << log;
   EXPECT_EQ(log.find("f1.csv names"), std::string::npos) << log;
   EXPECT_EQ(log.find("\"city\" more than once"), std::string::npos) << log;
+}
+
+TEST(Source, AnEmptySheetHoldsNoRow) {
+  // Sheet2 and Sheet3 of an Excel 97-2010 workbook are empty: without a
+  // header they load no row of empty values (which a NOT NULL text field
+  // would take), alone, among the others of "ALL", and in folder loads;
+  // with a column map and without.
+  const TRows shown = ReadCsv(ProductData("emptysheets.shown.csv"));
+  TRows twice = shown;
+  twice.insert(twice.end(), shown.begin(), shown.end());
+  std::sort(twice.begin(), twice.end());
+  struct Case {
+    const char* what;
+    const char* sheet;
+    const char* fields;
+    bool folder;
+    TRows rows;
+  };
+  const Case cases[] = {
+      {"an empty sheet alone", "Sheet2", "DestFields=id***|code***\r\n", false, {}},
+      {"an empty sheet alone, no map", "Sheet3", "", false, {}},
+      {"all sheets", "ALL", "DestFields=id***|code***\r\n", false, shown},
+      {"all sheets, no map", "ALL", "", false, shown},
+      {"a folder, all sheets", "ALL", "DestFields=id***|code***\r\n", true, twice},
+      {"a folder, an empty sheet", "Sheet2", "DestFields=id***|code***\r\n", true, {}},
+      {"a folder, an empty sheet, no map", "Sheet2", "", true, {}},
+  };
+  for (const char* ext : {"xls", "xlsx"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " of ." + ext);
+      TLoadRun run;
+      run.Exec("CREATE TABLE t (id TEXT NOT NULL, code TEXT NOT NULL);");
+      const std::string keys = std::string("Sheet=") + c.sheet + "\r\nHeader=0\r\nDestTable=t\r\nLoadType=0\r\n" + c.fields;
+      std::string session;
+      if (c.folder) {
+        const std::string folder = run.Folder({});
+        for (const char* name : {"a.", "b."})
+          std::filesystem::copy_file(ProductData(std::string("emptysheets.") + ext), folder + "/" + name + ext);
+        session = run.FolderSession("folder.xln", folder, "Filter=*.*\r\n" + keys);
+      } else {
+        session = run.Session("load.xlf", "SourceFile=" + ProductData(std::string("emptysheets.") + ext) + "\r\n" + keys);
+      }
+      TRunResult r = run.Run({"session=" + session});
+      EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+      EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id, code"), c.rows) << run.Log();
+      EXPECT_EQ(run.RejectedFiles(), std::vector<std::string>{});
+    }
+  }
+}
+
+TEST(Source, AFolderWithoutAMapWritesTheFieldsItsFirstFileFills) {
+  // The first file fits the fields of the whole load: its two columns go to
+  // id and name, qty and status keep their defaults or values in every
+  // file. A later file of fewer columns, or of more, fails in plain words;
+  // the others load. (With a header the files' columns go by their names.)
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT PRIMARY KEY, name TEXT, qty INTEGER DEFAULT 0, status TEXT DEFAULT 'new');"
+           "INSERT INTO t VALUES ('1', 'old', 5, 'active');");
+  const std::string folder = run.Folder(
+      {{"a.csv", "1;A\n"}, {"b.csv", "2;B\n"}, {"c.csv", "3\n"}, {"d.csv", "4;D;9\n"}, {"e.csv", "5;E\n"}});
+  TRunResult r = run.Run({"session=" + run.FolderSession("folder.xln", folder,
+                                                         "Filter=*.csv\r\nSheet=a\r\nHeader=0\r\nDestTable=t\r\n"
+                                                         "LoadType=Upsert\r\nUpdateKey=id")});
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT id, name, qty, status FROM t ORDER BY id"),
+            (TRows{{"1", "A", "5", "active"}, {"2", "B", "0", "new"}, {"5", "E", "0", "new"}}));
+  const std::string log = run.Log();
+  EXPECT_NE(log.find(folder + "/a.csv has 2 columns and table t has 4 fields: the fields qty, status get no column "
+                              "and are left out of the load"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("The table field \"name\" gets no column: " + folder +
+                     "/c.csv has 1 column, but the load writes 2 fields of table t, as its first source set them."),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(folder + "/d.csv has 3 columns; the load writes 2 fields of table t, as its first source set "
+                              "them."),
+            std::string::npos)
+      << log;
 }

@@ -217,6 +217,7 @@ TEST_P(TargetLoadTest, ARejectedRowIsToldByItsPlaceColumnValueAndTheDatabasesRea
   };
   const std::string varchar = GetParam().VarChar;
   WriteFileText(FDir.File("codes.csv"), "id;code\n1;a\n2;null\n3;c\n");
+  WriteFileText(FDir.File("bare.csv"), "1;a\n2;null\n3;c\n");
   const TCase cases[] = {
       {"a batch", "(id integer PRIMARY KEY, code " + varchar + ")",
        "SourceFile=" + Data("badrows.xlsx") + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=0\r\nDestFields=id***|code***\r\n",
@@ -226,6 +227,12 @@ TEST_P(TargetLoadTest, ARejectedRowIsToldByItsPlaceColumnValueAndTheDatabasesRea
        "SourceFile=" + FDir.File("codes.csv") +
            "\r\nSheet=codes\r\nHeader=1\r\nLoadType=2\r\nUpdateKey=id\r\nDestFields=id***|code***\r\n",
        "Row 3 of sheet codes in " + FDir.File("codes.csv"), "column \"code\", value \"null\"",
+       "(1, 'x'), (2, 'y'), (3, 'z')"},
+      // Without a header the first row's texts name no column: its number does.
+      {"a row alone, no header", "(id integer PRIMARY KEY, code " + varchar + " NOT NULL)",
+       "SourceFile=" + FDir.File("bare.csv") +
+           "\r\nSheet=bare\r\nHeader=0\r\nLoadType=2\r\nUpdateKey=id\r\nDestFields=id***|code***\r\n",
+       "Row 2 of sheet bare in " + FDir.File("bare.csv"), "column 2 (field code), value \"null\"",
        "(1, 'x'), (2, 'y'), (3, 'z')"},
   };
   for (const TCase& c : cases) {
@@ -1000,3 +1007,86 @@ TEST(TargetLoadBreak, AFolderReplaceStoppedInItsSecondFileTellsOnceHowTheTableSt
     }
   }
 }
+
+namespace {
+// The same loads through every target kind the data-access tests reach:
+// the servers themselves and, through Debian's ODBC drivers, SQLite and
+// PostgreSQL as ODBC data sources.
+class TargetFieldsTest : public TargetLoadTest {
+protected:
+  std::string OdbcTarget() const {
+    if (GetParam().Name == "OdbcSQLite")
+      return "[TargetDB]\r\nDBType=ODBC\r\nDatabase=Driver={SQLite3};Database=" + FDb->Folder.File("test.db") + ";\r\n";
+    return "[TargetDB]\r\nDBType=ODBC\r\nServer=Driver={PostgreSQL Unicode};Server=" + PgSetting("host") +
+           ";Port=" + PgSetting("port") + ";Database=" + PgSetting("dbname") + ";BoolsAsChar=0\r\nUsername=" +
+           PgSetting("user") + "\r\nSavePassword=1\r\nPasswordEncrypted=1\r\nPassword=" +
+           EncryptPassword(PgSetting("password")) + "\r\n";
+  }
+  bool Odbc() const { return GetParam().Name.starts_with("Odbc"); }
+  std::string FieldsSession(const std::string& keys) const {
+    std::string file = FDir.File("load.xlf");
+    WriteFileText(file, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nDestTable=" +
+                            FTable + "\r\n" + keys + "\r\n" + (Odbc() ? OdbcTarget() : Target()));
+    return file;
+  }
+  TRunResult RunFields(const std::string& session) const {
+    std::vector<std::string> env;
+    if (Odbc()) env = {"ODBCSYSINI=" TALLOWIN_ODBC_SYSINI, "ODBCINI=" TALLOWIN_ODBC_SYSINI "/odbc.ini"};
+    return Run(session, env);
+  }
+};
+}  // namespace
+
+TEST_P(TargetFieldsTest, WithoutAMapTheFieldsPastTheColumnsKeepTheirDefaultsAndValues) {
+  // A CSV of the table's first three fields: every load type writes those
+  // and leaves the others out, so a new row takes their defaults and an
+  // updated row keeps them; an SQL script names them nowhere either.
+  const std::string v = GetParam().VarChar;
+  WriteFileText(FDir.File("xu.csv"), "id;name;qty\n1;Zoë;10\n2;Bo;20\n");
+  const std::string script = FDir.File("xu.sql");
+  struct TCase {
+    const char* loadType;
+    const char* before;
+    TRows after;
+  };
+  const TRows untouched{{"9", "nine", "9", "gone", "nine's"}};
+  const TCase cases[] = {
+      {"Append", "(9, 'nine', 9, 'gone', 'nine''s')",
+       {{"1", "Zoë", "10", "new", "<null>"}, {"2", "Bo", "20", "new", "<null>"}, untouched[0]}},
+      {"Replace", "(9, 'nine', 9, 'gone', 'nine''s')",
+       {{"1", "Zoë", "10", "new", "<null>"}, {"2", "Bo", "20", "new", "<null>"}}},
+      {"Update", "(1, 'old', 1, 'active', 'keep me'), (9, 'nine', 9, 'gone', 'nine''s')",
+       {{"1", "Zoë", "10", "active", "keep me"}, untouched[0]}},
+      {"Upsert", "(1, 'old', 1, 'active', 'keep me'), (9, 'nine', 9, 'gone', 'nine''s')",
+       {{"1", "Zoë", "10", "active", "keep me"}, {"2", "Bo", "20", "new", "<null>"}, untouched[0]}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.loadType);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, name " + v + ", qty integer, status " + v +
+         " DEFAULT 'new', note " + v + ")");
+    Exec("INSERT INTO " + FTable + " VALUES " + c.before);
+    std::filesystem::remove(FDir.File("run.log"));
+    const std::string keys = "SourceFile=" + FDir.File("xu.csv") + "\r\nSheet=xu\r\nHeader=1\r\nLoadType=" +
+                             c.loadType + "\r\nUpdateKey=id\r\n";
+    TRunResult r = RunFields(FieldsSession(keys));
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Query("SELECT id, name, qty, status, note FROM " + FTable + " ORDER BY id"), c.after);
+    EXPECT_NE(Log().find(FDir.File("xu.csv") + " has 3 columns and table " + FTable +
+                         " has 5 fields: the fields status, note get no column and are left out of the load (a new "
+                         "row takes their defaults, an updated row keeps their values).\r\n"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(r.Err, "");
+    // The same load into an SQL script.
+    std::filesystem::remove(script);
+    r = RunFields(FieldsSession(keys + "SaveTo=SQL File\r\nSaveToSqlFile=" + script + "\r\n"));
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    const std::string statements = ReadFileText(script);
+    EXPECT_NE(statements.find("Zo"), std::string::npos) << statements;
+    EXPECT_EQ(statements.find("status"), std::string::npos) << statements;
+    EXPECT_EQ(statements.find("note"), std::string::npos) << statements;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, TargetFieldsTest, ::testing::ValuesIn(DacTargets()), DBServerTargetName);

@@ -480,6 +480,55 @@ TEST_F(ProgramWindow, DateCellsMapToTheFormatsOfTheirOwnLayoutsAndLoadSoAlsoFrom
   EXPECT_EQ(Rows(Database, select), dates) << ReadFileText(session);
 }
 
+TEST_F(ProgramWindow, ASessionWithoutAMapShowsAndLoadsTheColumnsIntoTheFirstFieldsAsItsCommandLineRunDoes) {
+  // A table of the workbook's six columns and two more: the target page
+  // maps the columns to the first six fields, the other two get none, and
+  // the rows take their defaults, as the same session does on the command
+  // line.
+  const std::string session = Work.File("wide.xlf");
+  WriteFileText(session, "[Load]\nConvertType=ExcelToTable\nSourceType=Excel\nDestType=Table\nSourceFile=" + Workbook +
+                             "\nSheet=Customers\nHeader=1\nDestTable=wide\nLoadType=0\nSaveTo=Database Table\n");
+  Exec(Database, "CREATE TABLE wide (id INTEGER PRIMARY KEY, code TEXT NOT NULL, name TEXT, city TEXT, amount NUMERIC, "
+                 "born TEXT, status TEXT DEFAULT 'new', note TEXT);");
+  const std::string select = "SELECT count(*), count(code), min(status), max(status), count(note) FROM wide";
+  std::vector<std::string> fields, loaded;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain([](QWidget& main) { AsMain(main).actOpen1To1Session->trigger(); });
+  User.OnModal([session](QWidget& dialog) {
+    auto& files = dynamic_cast<QFileDialog&>(dialog);
+    ChildOf<QLineEdit>(files, "fileNameEdit").setText(QString::fromStdString(session));
+    static_cast<QDialog&>(files).accept();
+  });
+  User.OnModal(Step([&](QWidget& wizard) {
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    for (int r = 1; r <= target.grdFieldMap->RowCount(); ++r)
+      fields.push_back(target.grdFieldMap->Cell(TSetTableDlg::ColInclude, r) + " " +
+                       target.grdFieldMap->Cell(TSetTableDlg::ColField, r));
+    target.NextButton()->click();
+    RunFromSummary(wizard, Work.File("window.log")).btnClose->click();
+    loaded = Rows(Database, select);
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the changed map?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(fields, (std::vector<std::string>{"1 id", "1 code", "1 name", "1 city", "1 amount", "1 born"}));
+  EXPECT_EQ(loaded, (std::vector<std::string>{"300|300|new|new|0"}));
+
+  Exec(Database, "DELETE FROM wide;");
+  TempDir home("tallowin-ui-home");
+  TRunResult run = RunTallowin({"session=" + session, "dest_dbtype=SQLite", "database=" + Database,
+                                "logfile=" + Work.File("cli.log")},
+                               home.Path());
+  EXPECT_EQ(run.ExitStatus, 0) << run.Err << ReadFileText(Work.File("cli.log"));
+  EXPECT_EQ(Rows(Database, select), loaded);
+  EXPECT_NE(ReadFileText(Work.File("cli.log")).find("the fields status, note get no column"), std::string::npos)
+      << ReadFileText(Work.File("cli.log"));
+}
+
 // A folder of two copies of the sample workbook and a table of its columns
 // with one more for the file names.
 class ProgramWindowFolder : public ProgramWindow {
