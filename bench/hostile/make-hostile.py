@@ -12,7 +12,8 @@ Shapes, by the kind of fault:
   markup   damaged Excel 2003 XML and HTML documents
   dropped  values a reader drops (numbers that are none, bad dates, cells
            past the last column or row)
-  biff     BIFF8 records shorter than their layout
+  biff     BIFF8 records shorter than their layout, a shared formula over
+           10,000 x 256 cells, workbooks cut inside their signature
   nul      a CSV holding NUL bytes
   spans    merged and spanned ranges of a billion cells
   repeat   an .ods row repeated 100,000 times holding 1,000 repeated cells
@@ -330,6 +331,16 @@ def biff():
     write_bytes("biff-number-length-4.xls", compound(biff8(good + short)))
     huge = struct.pack("<HHHH", 0x0203, 0xFFFF, 2, 0)
     write_bytes("biff-number-length-ffff.xls", compound(biff8(good + huge)))
+    # A shared formula over 10,000 rows of 256 columns that one formula
+    # cell refers to: a 6 KB file whose range makes no cells.
+    exp = bytes([0x01]) + struct.pack("<HH", 0, 2)
+    formula = rec(0x0006, struct.pack("<HHHdHIH", 0, 2, 0, 3.0, 0, 0, len(exp)) + exp)
+    plus = bytes([0x44, 0, 0, 0, 0xC0, 0x1E, 1, 0, 0x03])  # A1 + 1, relative
+    shared = rec(0x04BC, struct.pack("<HHBBBBH", 0, 9999, 2, 255, 0, 1, len(plus)) + plus)
+    write_bytes("biff-shared-formula-range.xls", compound(biff8(good + formula + shared)))
+    # Workbooks cut inside their container's signature.
+    write_bytes("biff-cut-in-signature.xls", b"\xD0\xCF\x11\xE0")
+    write_bytes("zip-cut-in-signature.xlsx", b"PK")
 
 
 def nul():

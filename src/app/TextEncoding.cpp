@@ -88,6 +88,38 @@ std::string ConvertEncodingToUtf8(std::string_view encoding, std::string_view by
   return converter.ToUtf8(bytes);
 }
 
+namespace {
+
+// The bytes of the UTF-8 character a lead byte starts; 0 for a byte that
+// starts none.
+size_t Utf8LengthOfLead(char lead) {
+  const auto c = static_cast<unsigned char>(lead);
+  return c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+}
+
+}  // namespace
+
+size_t Utf8SoundPrefixLength(std::string_view bytes) {
+  if (IsValidUtf8(bytes)) return bytes.size();
+  // Text that is not UTF-8 throughout: found character by character.
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const size_t n = Utf8LengthOfLead(bytes[i]);
+    if (n == 0 || n > bytes.size() - i || !IsValidUtf8(bytes.substr(i, n))) break;
+    i += n;
+  }
+  return i;
+}
+
+size_t Utf8CutTailLength(std::string_view bytes) {
+  for (size_t k = 1; k <= std::min<size_t>(3, bytes.size()); ++k) {
+    const char c = bytes[bytes.size() - k];
+    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;
+    return Utf8LengthOfLead(c) > k ? k : 0;
+  }
+  return 0;
+}
+
 std::string_view Utf16EncodingOf(std::string_view sample) {
   if (sample.starts_with("\xFF\xFE")) return "ucs2le";
   if (sample.starts_with("\xFE\xFF")) return "ucs2be";

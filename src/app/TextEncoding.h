@@ -33,6 +33,13 @@ private:
 
 std::string ConvertEncodingToUtf8(std::string_view encoding, std::string_view bytes);
 
+// Bytes from the start that are whole, valid UTF-8 characters: the offset of
+// the first byte that is not (or of a character the end cuts).
+size_t Utf8SoundPrefixLength(std::string_view bytes);
+// Bytes at the end that start a UTF-8 character without all of its bytes (a
+// lead byte and fewer continuation bytes than it needs): 0 to 3.
+size_t Utf8CutTailLength(std::string_view bytes);
+
 // UTF-16 by its byte-order mark, or without one by its shape: a zero byte
 // in every pair at the same place (the high byte of Latin letters, digits,
 // delimiters and line breaks), in at least half the pairs of the sample and

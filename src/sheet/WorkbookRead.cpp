@@ -89,6 +89,34 @@ TsSpreadFormatID ZipKindByContent(std::istream& stream) {
   return data.starts_with("application/vnd.oasis.opendocument.spreadsheet") ? sfOpenDocument : sfOOXML;
 }
 
+// A file that begins as a workbook container but is none: cut inside its
+// signature (2 to 7 bytes of an OLE compound file's, 2 or 3 of a ZIP
+// package's) or with an OLE signature damaged after its first 4 bytes. Such
+// a file is a damaged workbook, never text: the reason, and the format it
+// is refused as; empty when the file is no such thing.
+std::string DamagedContainerReason(std::istream& stream, const std::string& ext, TsSpreadFormatID& kind) {
+  static constexpr std::string_view Ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  static constexpr std::string_view Zip("PK\x03\x04", 4);
+  const std::string head = StreamHead(stream, Ole.size() + 1);
+  const auto cut = [&](std::string_view signature) {
+    return head.size() >= 2 && head.size() < signature.size() && signature.starts_with(head);
+  };
+  if (cut(Ole) || (head.size() >= 4 && head.starts_with(Ole.substr(0, 4)) && !head.starts_with(Ole))) {
+    kind = sfExcel8;
+    if (!cut(Ole))
+      return "The file begins as an OLE compound file, but the rest of its signature is damaged.";
+  } else if (cut(Zip)) {
+    const TsSpreadFormatData* ods = FormatEntryOfId(sfOpenDocument);
+    const bool odsNamed =
+        ods && std::find(ods->FileExtensions.begin(), ods->FileExtensions.end(), ext) != ods->FileExtensions.end();
+    kind = odsNamed ? sfOpenDocument : sfOOXML;
+  } else {
+    return {};
+  }
+  return Format("The file ends after %d bytes, inside the signature of %s: it is cut short.",
+                static_cast<int64_t>(head.size()), kind == sfExcel8 ? "an OLE compound file" : "a ZIP package");
+}
+
 // What the start of a text file says of its kind: markup that a text reader
 // knows for its own (an XML document whose root is a Workbook element, or
 // that declares itself XML or Excel's, is Excel 2003 XML; an HTML document
@@ -231,6 +259,13 @@ void TsWorkbook::LoadFromFileAutoDetect(const std::string& fileName, std::string
   const std::string ext = LowerFileExtension(fileName);
   {
     std::ifstream in = OpenForCheck(fileName);
+    TsSpreadFormatID kind = sfidUnknown;
+    if (const std::string reason = DamagedContainerReason(in, ext, kind); !reason.empty()) {
+      std::string message = Format("\"%s\" is not a valid spreadsheet file", fileName);
+      if (const TsSpreadFormatData* d = FormatEntryOfId(kind)) message += Format(" (%s: %s)", d->FormatName, reason);
+      else message += " (" + reason + ")";
+      throw ESpreadsheetReadError(message);
+    }
     candidates = ContentCandidates(in, binary);
     if (StreamStartsWithZipSignature(in)) {
       named = ZipKindByContent(in);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "app/SysUtils.h"
+#include "app/TextEncoding.h"
 #include "sheet/SpreadsheetErrors.h"
 
 namespace {
@@ -193,6 +195,7 @@ bool TXmlScanner::Fill() {
   size_t n = FSource->Read(FBuffer.get() + FLen, FCapacity - FLen);
   if (n == 0) {
     FEof = true;
+    CheckUtf8();
     FindGuard();
     return false;
   }
@@ -201,8 +204,40 @@ bool TXmlScanner::Fill() {
     FTokenOffset = FBase + FLen;
     Fail(Format("the part is larger than the limit of %d bytes", FLimits.MaxPartSize));
   }
+  CheckUtf8();
   FindGuard();
   return true;
+}
+
+// Every byte the scanner hands out has been checked: a byte that is not
+// UTF-8 would reach a cell's text as it is. A character the buffer's end
+// cuts is checked whole once the next bytes are in.
+void TXmlScanner::CheckUtf8() {
+  const size_t from = FCheckedTo > FBase ? static_cast<size_t>(FCheckedTo - FBase) : 0;
+  if (from >= FLen) {
+    return;
+  }
+  std::string_view rest(FData + from, FLen - from);
+  if (!FEof) {
+    rest.remove_suffix(Utf8CutTailLength(rest));
+  }
+  const size_t sound = Utf8SoundPrefixLength(rest);
+  FCheckedTo = FBase + from + sound;
+  if (sound == rest.size()) {
+    return;
+  }
+  FTokenOffset = FCheckedTo;
+  // A UTF-16 byte-order mark is named as such once both its bytes are in.
+  if (FCheckedTo == 0 && (FData[0] == '\xFE' || FData[0] == '\xFF')) {
+    if (FLen < 2 && !FEof) {
+      return;
+    }
+    const std::string_view head(FData, std::min<size_t>(FLen, 2));
+    if (head == "\xFE\xFF" || head == "\xFF\xFE") {
+      Fail("the part is not encoded in UTF-8");
+    }
+  }
+  Fail(Format("the byte 0x%.2X is not UTF-8", static_cast<unsigned char>(rest[sound])));
 }
 
 std::string_view TXmlScanner::TopName() const {
@@ -263,6 +298,9 @@ void TXmlScanner::CheckStart() {
   while (FLen - FPos < 3 && Fill()) {
   }
   FStarted = true;
+  if (!FSource) {
+    CheckUtf8();  // a part held whole: its end is the part's
+  }
   std::string_view head(FData + FPos, std::min<size_t>(FLen - FPos, 3));
   if (head.substr(0, 3) == "\xEF\xBB\xBF") {
     FPos += 3;

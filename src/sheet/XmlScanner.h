@@ -82,6 +82,7 @@ public:
 private:
   enum class TScan { Event, Skip, More };
   bool Fill();
+  void CheckUtf8();
   void CheckStart();
   TXmlToken AtEnd();
   TScan ScanText();
@@ -116,6 +117,7 @@ private:
   size_t FTextSearched = 0;    // bytes after FPos known to hold no "<"
   const char* FGuard = nullptr;  // the last ">" of the buffer: scans that stop at ">" stay inside
   uint64_t FBase = 0;          // part offset of FData[0]
+  uint64_t FCheckedTo = 0;     // part offset up to which the bytes are known to be UTF-8
   bool FEof = false;
   bool FStarted = false;
   bool FRootSeen = false;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "app/SysUtils.h"
+#include "app/TextEncoding.h"
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/XmlScanner.h"
 #include "sheet/ZipArchive.h"
@@ -69,6 +71,13 @@ void LoadXmlDocument(pugi::xml_document& doc, std::string_view text, const TsRea
   pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), options, pugi::encoding_auto);
   if (!result) {
     XmlFail(partName, static_cast<uint64_t>(result.offset), result.description());
+  }
+  // The parser passes bytes that are not UTF-8 into the tree as they are.
+  if (result.encoding == pugi::encoding_utf8) {
+    const size_t sound = Utf8SoundPrefixLength(text);
+    if (sound < text.size()) {
+      XmlFail(partName, sound, Format("the byte 0x%.2X is not UTF-8", static_cast<unsigned char>(text[sound])));
+    }
   }
   CheckDepth(doc, limits.MaxXmlDepth, partName);
 }

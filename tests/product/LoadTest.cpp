@@ -116,6 +116,17 @@ TEST(Load, FailuresGiveTheirMessageStatus1AndLeaveTheTableAlone) {
                      "</Cell></Row></Table></Worksheet>\n</Workbook>\n");
   const std::string wiki = sources.File("t.wikitable_pipes");
   WriteFileText(wiki, "|| id || code ||\nplain text\n");
+  const std::string cut = sources.File("cut.xlsx");
+  WriteFileText(cut, "PK");
+  const std::string page = sources.File("page.html");
+  WriteFileText(page, "<html><body><table><tr><td>id</td><td>code</td></tr>\n<tr><td>1</td><td>\xC3\xA9t\xE9</td></tr>"
+                      "</table></body></html>");
+  const std::string damagedWiki = sources.File("damaged.wikitable_pipes");
+  WriteFileText(damagedWiki, "|| id || code ||\n| 1 | beta\xFF\n");
+  const std::string damagedXml = sources.File("damaged.xml");
+  WriteFileText(damagedXml, "<?xml version=\"1.0\"?>\n<Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+                            "<Worksheet ss:Name=\"Data\"><Table><Row><Cell><Data ss:Type=\"String\">beta\xFF</Data>"
+                            "</Cell></Row></Table></Worksheet></Workbook>\n");
   const Case cases[] = {
       {"missing source file", "SourceFile=/nonexistent/none.xlsx" + fields, {}, "Can not find file: "},
       {"a folder as source", "SourceFile=" + sources.Path() + fields, {}, " is a directory"},
@@ -126,6 +137,15 @@ TEST(Load, FailuresGiveTheirMessageStatus1AndLeaveTheTableAlone) {
       {"a damaged XML declaration", "SourceFile=" + xml + fields, {}, "is not a valid spreadsheet file (Excel XP/2003 XML: "},
       {"a wiki table its reader refuses", "SourceFile=" + wiki + fields, {},
        "(WikiTable (Pipes): Line 2 of \"" + wiki + "\" is not a row of a wiki table"},
+      {"a workbook cut inside its signature", "SourceFile=" + cut + fields, {},
+       "\"" + cut + "\" is not a valid spreadsheet file (Excel 2007+ XML: The file ends after 2 bytes, inside the "
+       "signature of a ZIP package: it is cut short.)"},
+      {"a byte that is not UTF-8 in an HTML page", "SourceFile=" + page + fields, {},
+       "(HTML: Line 2 of \"" + page + "\" holds bytes that are not UTF-8 in a file of UTF-8 text.)"},
+      {"a byte that is not UTF-8 in a wiki table", "SourceFile=" + damagedWiki + fields, {},
+       "(WikiTable (Pipes): Line 2 of \"" + damagedWiki + "\" holds bytes that are not UTF-8 in a file of UTF-8 text.)"},
+      {"a byte that is not UTF-8 in Excel 2003 XML", "SourceFile=" + damagedXml + fields, {},
+       "(Excel XP/2003 XML: XML error at byte 159: the byte 0xFF is not UTF-8.)"},
       {"bad field list", "SourceFile=" + Data("badrows.xlsx") + "\r\nSheet=Data\r\nDestTable=t\r\nDestFields=id*x\r\n",
        {}, "TTableDestOptions.LoadFromFile, Parse Fields Error."},
       {"a field named twice", "SourceFile=" + Data("badrows.xlsx") +
@@ -328,6 +348,35 @@ TEST(Load, Excel95TextsLongerThanARecordArriveWhole) {
   EXPECT_EQ(run.Log().find("the text ends after"), std::string::npos) << run.Log();
   EXPECT_EQ(run.Query("SELECT kind, v FROM t ORDER BY rowid"),
             ReadCsv(ProductData("../../sheet/data/xls/longtext-95-Texts.csv")));
+}
+
+// Excel 95 files of East Asian and other code pages load their texts as
+// UTF-8 into a sheet named in that script, as LibreOffice shows them; the
+// database gets UTF-8 (the bytes of the first text are checked).
+TEST(Load, Excel95FilesOfEastAsianCodePagesArriveAsTheirTexts) {
+  const struct {
+    const char *File, *Sheet, *Hex;
+  } cases[] = {
+      {"codepage-932-95", "漢字名", "E6BCA2E5AD97E5908DE381AEE38386E382B9E38388"},
+      {"codepage-936-95", "数据", "E6B189E5AD97E6B58BE8AF95"},
+      {"codepage-949-95", "데이터", "ED959CEAB88020EC8B9CED9798"},
+      {"codepage-950-95", "資料", "E6BCA2E5AD97E6B8ACE8A9A6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string xls = ProductData("../../sheet/data/xls/" + std::string(c.File) + ".xls");
+    TLoadRun run;
+    run.Exec("CREATE TABLE t (text TEXT, number TEXT);");
+    std::string session = run.Session("load.xlf", "SourceFile=" + xls + "\r\nSheet=" + c.Sheet +
+                                                      "\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\n"
+                                                      "DestFields=text***|number***\r\n");
+    TRunResult r = run.Run({"session=" + session});
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+    TRows expected = ReadCsv(ProductData("../../sheet/data/xls/" + std::string(c.File) + "-" + c.Sheet + ".csv"));
+    expected.erase(expected.begin());
+    EXPECT_EQ(run.Query("SELECT text, number FROM t ORDER BY rowid"), expected);
+    EXPECT_EQ(run.Query("SELECT hex(text) FROM t ORDER BY rowid LIMIT 1"), (TRows{{c.Hex}}));
+  }
 }
 
 // A CSV holding a NUL byte is no text: the load fails naming the line, and

@@ -289,6 +289,42 @@ TEST_F(ReadPath, FailureMessagesNameTheReaderThatRecognisedTheContent) {
   EXPECT_EQ(message, "Reader not found for file \"" + xls + "\"");
 }
 
+// A file that begins as a workbook container is one: cut inside its
+// signature, or with the rest of an OLE signature damaged, it is refused as
+// a damaged workbook of that kind, never read as a line of text.
+TEST_F(ReadPath, AFileCutInsideAContainerSignatureIsRefusedAsADamagedWorkbook) {
+  const std::string ole = "an OLE compound file: it is cut short.)";
+  const std::string zip = "a ZIP package: it is cut short.)";
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::string Message;  // after the reader's name; empty: read as usual
+  } cases[] = {
+      {"cut.xlsx", "PK", "Excel 2007+ XML: The file ends after 2 bytes, inside the signature of " + zip},
+      {"cut.csv", "PK\x03", "Excel 2007+ XML: The file ends after 3 bytes, inside the signature of " + zip},
+      {"cut.ods", "PK", "OpenDocument: The file ends after 2 bytes, inside the signature of " + zip},
+      {"cut.xls", "\xD0\xCF", "Excel 97-2003: The file ends after 2 bytes, inside the signature of " + ole},
+      {"cut.csv", "\xD0\xCF\x11\xE0", "Excel 97-2003: The file ends after 4 bytes, inside the signature of " + ole},
+      {"cut.dat", "\xD0\xCF\x11\xE0\xA1\xB1\x1A", "Excel 97-2003: The file ends after 7 bytes, inside the signature of " + ole},
+      {"damaged.xls", "\xD0\xCF\x11\xE0" + std::string(600, 'x'),
+       "Excel 97-2003: The file begins as an OLE compound file, but the rest of its signature is damaged.)"},
+      {"text.csv", "PK,1\n", ""},
+      {"one.csv", "P", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name + std::string(" ") + c.Bytes.substr(0, 8));
+    std::string message;
+    const std::string path = MakeFile(c.Name, c.Bytes);
+    const TNames tried = TriedOrder(path, &message);
+    if (c.Message.empty()) {
+      EXPECT_FALSE(tried.empty());
+      continue;
+    }
+    EXPECT_EQ(tried, TNames{});
+    EXPECT_EQ(message, "\"" + path + "\" is not a valid spreadsheet file (" + c.Message);
+  }
+}
+
 TEST_F(ReadPath, ContentNamesTheReaderTriedFirstAndReported) {
   Log().FailureText = "the real reason";
   const std::string ods = MakeZipPackage({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},

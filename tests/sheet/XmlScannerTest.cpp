@@ -103,6 +103,7 @@ TEST(XmlScanner, TokensOfWellFormedParts) {
       {"<x:sheet xmlns:x=\"urn:x\"><x:c/></x:sheet>", "<x:sheet xmlns:x=urn:x><x:c/></x:c></x:sheet>"},
       {"<a b=\"&#x3C;\">&gt;]</a>", "<a b=<>'>]'</a>"},
       {"<a>\xC3\xA9t\xC3\xA9</a>", "<a>'\xC3\xA9t\xC3\xA9'</a>"},
+      {"<a b=\"\xE2\x82\xAC\">\xF0\x9F\x98\x80</a>", "<a b=\xE2\x82\xAC>'\xF0\x9F\x98\x80'</a>"},
       // Tags off the common shape: ">" in a value, quotes of both kinds,
       // white space around "=" and before ">", names alike in length and ends.
       {"<a x=\"1>2\" y='\"3' z = \"4\"\t\n><b c=\"&amp;\" d=\"5\" /></a >", "<a x=1>2 y=\"3 z=4><b c=& d=5/></b></a>"},
@@ -160,6 +161,26 @@ TEST(XmlScanner, PartsThatAreNotWellFormedFailWithTheirReason) {
     std::string message = ErrorEveryWay(c.doc);
     EXPECT_NE(message.find(c.message), std::string::npos) << c.doc << " gave " << message;
     EXPECT_TRUE(message.starts_with("XML error in the part \"sheet.xml\" at byte ")) << message;
+  }
+}
+
+// A byte that is not UTF-8 would reach a cell's text as it is: the part is
+// refused at that byte, wherever the reads cut the bytes around it.
+TEST(XmlScanner, AByteThatIsNotUtf8FailsThePartAtItsOffset) {
+  struct Case { const char* doc; const char* message; };
+  const Case cases[] = {
+      {"<a>beta\xFF</a>", "at byte 7: the byte 0xFF is not UTF-8."},
+      {"<a x=\"\xC3\"/>", "at byte 6: the byte 0xC3 is not UTF-8."},             // a lead byte without its follower
+      {"<a>\xE2\x82</a>", "at byte 3: the byte 0xE2 is not UTF-8."},               // cut by the next markup
+      {"<a>\xC0\xAF</a>", "at byte 3: the byte 0xC0 is not UTF-8."},               // overlong
+      {"<a>\xED\xA0\x80</a>", "at byte 3: the byte 0xED is not UTF-8."},           // half a surrogate pair
+      {"<a>\x80x</a>", "at byte 3: the byte 0x80 is not UTF-8."},                  // a follower without its lead
+      {"<\xFF/>", "at byte 1: the byte 0xFF is not UTF-8."},                       // in a name
+      {"<a>ok</a>\xF0\x9F", "at byte 9: the byte 0xF0 is not UTF-8."},             // cut by the end of the part
+      {"<a><!-- \xFE --></a>", "at byte 8: the byte 0xFE is not UTF-8."},           // in markup not read
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrorEveryWay(c.doc), std::string("XML error in the part \"sheet.xml\" ") + c.message) << c.doc;
   }
 }
 

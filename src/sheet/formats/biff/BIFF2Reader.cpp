@@ -260,7 +260,7 @@ void TsSpreadBIFF2Reader::ReadRowInfo() {
 void TsSpreadBIFF2Reader::ReadFont2() {
   auto font = ReadFontSizeAndStyle();
   const uint8_t length = FStream->ReadByte();
-  font->FontName = std::string(FStream->ReadBytes(length));
+  font->FontName = ConvertBytes(FStream->ReadBytes(length));
   FLastFont = font.get();
   AppendReadFont(std::move(font));
 }

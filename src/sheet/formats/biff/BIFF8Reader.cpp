@@ -57,6 +57,7 @@ void LoadBIFF8DefaultPalette(TsPalette& palette) {
 }
 
 TsSpreadBIFF8Reader::TsSpreadBIFF8Reader(TsWorkbook& workbook) : TsSpreadBIFFReader(workbook) {
+  FByteStrings = false;
   PopulatePalette();
 }
 

@@ -93,17 +93,40 @@ void TsBIFF8StringReader::SkipContinued(uint64_t count, TForm form) {
 }
 
 void TsBIFF8StringReader::ReadWideString(uint32_t count, std::u16string& text, std::vector<TsBIFFRichTextRun>* runs) {
-  const uint8_t options = ReadByteHere();
-  const uint16_t runCount = (options & 8) ? ReadWordHere() : 0;
-  const uint32_t extendedSize = (options & 4) ? ReadDWordHere() : 0;
-  ReadCharacters(count, (options & 1) != 0, text, TForm::Full);
+  ReadWideString(count, text, runs, TForm::Full);
+}
+
+void TsBIFF8StringReader::ReadWideString(uint32_t count, std::u16string& text, std::vector<TsBIFFRichTextRun>* runs,
+                                         TForm form) {
+  // A string of the shared string table may have its header cut by the
+  // start of a CONTINUE record, which then goes on with the header's next
+  // byte; only characters start a CONTINUE record with an option byte.
+  unsigned char header[4];
+  auto read = [&](size_t n) {
+    if (form == TForm::SST) {
+      ReadContinued(header, n, form);
+    } else {
+      const std::string_view bytes = FStream.ReadBytes(n);
+      std::copy(bytes.begin(), bytes.end(), header);
+      Remaining -= static_cast<int64_t>(n);
+    }
+    return header;
+  };
+  const uint8_t options = *read(1);
+  const uint16_t runCount = (options & 8) ? U16(read(2)) : 0;
+  uint32_t extendedSize = 0;
+  if (options & 4) {
+    const unsigned char* p = read(4);
+    extendedSize = U16(p) | uint32_t{U16(p + 2)} << 16;
+  }
+  ReadCharacters(count, (options & 1) != 0, text, form);
   for (uint16_t i = 0; i < runCount; ++i) {
     unsigned char run[4];
-    ReadContinued(run, sizeof run, TForm::Full);
+    ReadContinued(run, sizeof run, form);
     if (runs) runs->push_back({U16(run) + 1, U16(run + 2)});
   }
   // Phonetic data is not used; it may run on into CONTINUE records too.
-  SkipContinued(extendedSize, TForm::Full);
+  SkipContinued(extendedSize, form);
 }
 
 std::u16string TsBIFF8StringReader::ReadWideString(bool countIsByte) {
@@ -126,30 +149,15 @@ void TsBIFF8StringReader::ReadSST(std::vector<TsBIFFSharedString>& table) {
   // Each string takes at least 3 bytes, so the stream bounds the claimed count.
   table.reserve(table.size() + std::min<size_t>(unique, FStream.Available() / 3));
   std::u16string text;
-  while (unique > 0) {
-    // A string never starts with its count split off from the rest.
-    if (Remaining <= 0) NextContinue(TForm::SST);
-    uint32_t count = ReadWordHere();
+  for (; unique > 0; --unique) {
+    // Strings follow one another across the records: a string's count, too,
+    // may be cut by the end of its record.
+    unsigned char count[2];
+    ReadContinued(count, sizeof count, TForm::SST);
     TsBIFFSharedString entry;
     text.clear();
-    while (Remaining > 0) {
-      if (count > 0)
-        ReadWideString(count, text, &entry.Runs);
-      else
-        ReadByteHere();  // option byte of an empty string
-      if (Remaining > 0 || unique < 2) break;
-      // The string ended exactly at the end of its record: the next one
-      // starts in a CONTINUE record.
-      NextContinue(TForm::SST);
-      if (count < text.size())
-        throw ESpreadsheetReadError(Format("File structure error at position %d: a string of the shared string table "
-                                           "(SST) holds more characters than its count (%d).",
-                                           FStream.Position(), count));
-      count -= static_cast<uint32_t>(text.size());
-      if (count == 0) break;
-    }
+    ReadWideString(U16(count), text, &entry.Runs, TForm::SST);
     entry.Text = Utf16ToUtf8(text);
     table.push_back(std::move(entry));
-    --unique;
   }
 }

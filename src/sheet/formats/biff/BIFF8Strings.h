@@ -46,6 +46,7 @@ public:
 
 private:
   enum class TForm { Full, Short, SST };
+  void ReadWideString(uint32_t count, std::u16string& text, std::vector<TsBIFFRichTextRun>* runs, TForm form);
   // Reads the characters of a string whose option byte has been read,
   // going on into CONTINUE records (each starts with an option byte of its
   // own that may change the width).

@@ -209,6 +209,7 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
   formula.clear();
   FData = tokens;
   FPos = 0;
+  FExpSeen = false;
   TRPNChain chain;
   bool supported = true;
   // Relative tokens without a base cell take their offsets as positions.
@@ -218,11 +219,10 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
     while (FPos < FData.size() && supported) {
       const uint8_t id = ReadByte();
       switch (id) {
-        case 0x01: {
-          uint32_t r, c;
-          ReadRPNSharedFormulaBase(r, c);
+        case 0x01:
+          ReadRPNSharedFormulaBase(FExpRow, FExpCol);
+          FExpSeen = true;
           break;
-        }
         case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0A:
         case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x10: case 0x12: case 0x13: case 0x14: {
           for (int32_t k = ekAdd; k <= ekList; ++k)

@@ -37,6 +37,14 @@ public:
   bool ReadRPNTokens(std::span<const uint8_t> tokens, TsRPNFormula& formula, const TsCellRange* base = nullptr,
                      const TsCellRange* other = nullptr);
 
+  // Whether the last token array referred to a shared formula (its exp
+  // token), and that formula's first cell.
+  bool ReferredToShared(uint32_t& row, uint32_t& col) const {
+    row = FExpRow;
+    col = FExpCol;
+    return FExpSeen;
+  }
+
   // Excel 5 strings are in the workbook's code page; default Latin-1.
   std::function<std::string(std::string_view bytes)> ConvertCodePage;
   // The workbook's error log.
@@ -73,4 +81,6 @@ private:
   TsBiffTokenLayout FLayout;
   std::span<const uint8_t> FData;
   size_t FPos = 0;
+  bool FExpSeen = false;
+  uint32_t FExpRow = 0, FExpCol = 0;
 };

@@ -49,24 +49,29 @@ void TsSpreadBIFFReader::ReadRPNSheetIndex(TsBiffFormulaTokenReader&, std::strin
   first = last = -1;
 }
 
-bool TsSpreadBIFFReader::ReadRPNTokens(size_t n, TsRPNFormula& formula, const TsCellRange* base,
-                                       const TsCellRange* sharedBase) {
+bool TsSpreadBIFFReader::ParseRPNTokens(std::string_view bytes, TsRPNFormula& formula, const TsCellRange* base,
+                                        const TsCellRange* sharedBase) {
   if (!FTokenReader) {
     FTokenReader = CreateTokenReader();
-    FTokenReader->ConvertCodePage = [this](std::string_view bytes) { return ConvertBytes(bytes); };
+    FTokenReader->ConvertCodePage = [this](std::string_view b) { return ConvertBytes(b); };
     FTokenReader->LogError = [this](std::string_view text) { FWorkbook.LogErrorText(text); };
     FTokenReader->SheetIndexReader = [this](TsBiffFormulaTokenReader& reader, std::string& book, int32_t& first,
                                             int32_t& last) { ReadRPNSheetIndex(reader, book, first, last); };
   }
+  return FTokenReader->ReadRPNTokens(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), formula,
+                                     base, sharedBase);
+}
+
+bool TsSpreadBIFFReader::ReadRPNTokens(size_t n, TsRPNFormula& formula, const TsCellRange* base,
+                                       const TsCellRange* sharedBase) {
   std::string joined;
   const std::string_view bytes = ReadContinuedBytes(n, joined);
   // Tokens cut short would read as a shorter formula.
   if (bytes.size() < n) return false;
-  return FTokenReader->ReadRPNTokens(
-      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), formula, base, sharedBase);
+  return ParseRPNTokens(bytes, formula, base, sharedBase);
 }
 
-bool TsSpreadBIFFReader::ReadRPNTokenArray(TCell* cell, const TsCellRange* sharedBase) {
+bool TsSpreadBIFFReader::ReadRPNTokenArray(TCell* cell) {
   if (FStream->Position() >= RecordEnd()) return false;
   size_t n = 0;
   try {
@@ -77,42 +82,74 @@ bool TsSpreadBIFFReader::ReadRPNTokenArray(TCell* cell, const TsCellRange* share
   if (n == 0) return false;
   TsRPNFormula formula;
   const TsCellRange base = CellBase(cell);
-  const bool ok = ReadRPNTokens(n, formula, &base, sharedBase);
+  if (!ReadRPNTokens(n, formula, &base, nullptr)) return false;
   // A parser's failure is that cell's logged formula error.
-  if (ok && !formula.empty()) StoreCellRpnFormula(*FWorksheet, cell, formula);
-  return ok;
+  if (!formula.empty()) {
+    StoreCellRpnFormula(*FWorksheet, cell, formula);
+    return true;
+  }
+  uint32_t row, col;
+  if (!FTokenReader->ReferredToShared(row, col)) return true;
+  // The cell's formula is a shared one: the first cell's record comes
+  // before the SHRFMLA record, the others after it.
+  const uint64_t key = SharedFormulaKey(row, col);
+  if (const auto shared = FSharedFormulas.find(key); shared != FSharedFormulas.end())
+    return StoreSharedFormula(cell, row, col, shared->second);
+  FWaitingForShared[key].push_back({cell->Row, cell->Col});
+  return true;
 }
 
-void TsSpreadBIFFReader::ReadCellTokenArray(TCell* cell) {
-  if (!FWorkbook.Options.Contains(woReadFormulas) || !cell) return;
-  if (ReadRPNTokenArray(cell, nullptr)) return;
+bool TsSpreadBIFFReader::StoreSharedFormula(TCell* cell, uint32_t row1, uint32_t col1, const TSharedFormula& shared) {
+  // A cell outside the range refers to no formula of it.
+  if (cell->Row < row1 || cell->Row > shared.Row2 || cell->Col < col1 || cell->Col > shared.Col2) return true;
+  // Relative references resolve against the cell itself: the formula is the
+  // first cell's, moved to this one.
+  const TsCellRange at = CellBase(cell);
+  TsRPNFormula formula;
+  if (!shared.Readable || !ParseRPNTokens(shared.Tokens, formula, &at, &at)) return false;
+  if (!formula.empty()) StoreCellRpnFormula(*FWorksheet, cell, formula);
+  return true;
+}
+
+void TsSpreadBIFFReader::FormulaNotSupported(const TCell* cell) {
   const std::string text = UnsupportedFormulaText(cell);
   if (FWorkbook.Options.Contains(woAbortOnFormulaError)) throw ESpreadsheetReadError(text);
   FWorkbook.LogErrorText(text);
 }
 
+void TsSpreadBIFFReader::ReadCellTokenArray(TCell* cell) {
+  if (!FWorkbook.Options.Contains(woReadFormulas) || !cell) return;
+  if (!ReadRPNTokenArray(cell)) FormulaNotSupported(cell);
+}
+
 void TsSpreadBIFFReader::ReadSharedFormula() {
+  // Only the formula cells that refer to a shared formula get it, when
+  // formulas are read at all: its range makes no cells of its own.
+  if (!FWorkbook.Options.Contains(woReadFormulas)) return;
   const uint32_t row1 = FStream->ReadWord();
-  const uint32_t row2 = FStream->ReadWord();
+  TSharedFormula shared;
+  shared.Row2 = FStream->ReadWord();
   const uint32_t col1 = FStream->ReadByte();
-  const uint32_t col2 = FStream->ReadByte();
+  shared.Col2 = FStream->ReadByte();
   FStream->ReadWord();  // reserved, use count
-  TCell* first = FWorksheet->ObtainCell(row1, col1);
-  const TsCellRange base = CellBase(first);
-  if (!ReadRPNTokenArray(first, &base)) {
-    FWorkbook.LogErrorText(UnsupportedFormulaText(first));
-    return;
+  size_t n = 0;
+  try {
+    n = FStream->Position() < RecordEnd() ? ReadRPNTokenArraySize() : 0;
+  } catch (const EBIFFShortRecord&) {
+    n = 0;
   }
-  if (!first->Flags.Contains(flFormula)) return;
-  // Rows and columns beyond the format's limits hold no cells.
-  const uint32_t lastRow = std::min(row2, FLimits.MaxRowCount - 1);
-  const uint32_t lastCol = std::min(col2, FLimits.MaxColCount - 1);
-  for (uint32_t r = row1; r <= lastRow; ++r)
-    for (uint32_t c = col1; c <= lastCol; ++c) {
-      if (r == row1 && c == col1) continue;
-      // The copy may move cells in the store: the first cell is looked up again.
-      FWorksheet->CopyCellFormulaAt(FWorksheet->LookupCell(row1, col1), r, c);
-    }
+  std::string joined;
+  shared.Tokens = ReadContinuedBytes(n, joined);
+  shared.Readable = n > 0 && shared.Tokens.size() == n;
+  const uint64_t key = SharedFormulaKey(row1, col1);
+  const TSharedFormula& stored = FSharedFormulas.insert_or_assign(key, std::move(shared)).first->second;
+  const auto waiting = FWaitingForShared.find(key);
+  if (waiting == FWaitingForShared.end()) return;
+  const std::vector<std::pair<uint32_t, uint32_t>> cells = std::move(waiting->second);
+  FWaitingForShared.erase(waiting);
+  for (const auto& [row, col] : cells)
+    if (TCell* cell = FWorksheet->LookupCell(row, col); cell && !StoreSharedFormula(cell, row1, col1, stored))
+      FormulaNotSupported(cell);
 }
 
 TsSpreadBIFFReader::TNameHeader TsSpreadBIFFReader::ReadNameHeader() {

@@ -7,6 +7,7 @@
 #include "sheet/MemoryStream.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/SpreadsheetErrors.h"
+#include "sheet/TextDecoding.h"
 #include "sheet/Workbook.h"
 #include "sheet/formats/BuiltInBiffFormats.h"
 #include "sheet/formats/ExcelDateTime.h"
@@ -125,6 +126,8 @@ void TsSpreadBIFFReader::InternalReadFromStream(std::string_view workbookStream)
     FWorksheet = FWorkbook.WorksheetAt(FSheetCounter);
     FHasPendingCell = false;
     FHasPendingNote = false;
+    FSharedFormulas.clear();
+    FWaitingForShared.clear();
     ReadWorksheet();
     NormalizeColumns(*FWorksheet);
     NormalizeRows(*FWorksheet);
@@ -537,7 +540,14 @@ void TsSpreadBIFFReader::AttachNumberFormat(TsCellFormat& format, const std::str
 // --- byte strings, code page, date mode ---
 
 std::string TsSpreadBIFFReader::ConvertBytes(std::string_view bytes) {
-  if (FCodePage.empty()) return std::string(bytes);
+  if (FCodePage.empty() || FCodePage == "UTF-8") {
+    // Without a CODEPAGE record, text that is UTF-8 is taken as such and any
+    // other is in the system's code page, as the program that wrote it had.
+    if (IsValidUtf8(bytes)) return std::string(bytes);
+    if (!FCodePage.empty()) return RepairUtf8(bytes);
+    if (!FConverter) FConverter = std::make_unique<TEncodingConverter>(ConverterNameOfCodePage(SystemAnsiCodePage()));
+    return FConverter->Converts() ? FConverter->ToUtf8(bytes) : RepairUtf8(bytes);
+  }
   if (FCodePage == "ucs2le") {
     // Byte strings cannot be UTF-16 throughout: writers that declare code
     // page 1200 store ASCII texts as 8-bit bytes and other texts as UTF-16LE
@@ -555,11 +565,19 @@ std::string TsSpreadBIFFReader::ConvertBytes(std::string_view bytes) {
 }
 
 void TsSpreadBIFFReader::ReadCodePage() {
-  const std::string_view name = BIFFCodePageName(FStream->ReadWord());
-  if (!name.empty() && name != FCodePage) {
-    FCodePage = name;
-    FConverter.reset();
-  }
+  const uint16_t value = FStream->ReadWord();
+  std::string name = BIFFCodePageName(value);
+  if (name == FCodePage) return;
+  FCodePage = std::move(name);
+  FConverter.reset();
+  // Excel 97-2003 texts are UTF-16 whatever the code page says.
+  if (!FByteStrings || FCodePage == "ucs2le" || FCodePage == "UTF-8") return;
+  FConverter = std::make_unique<TEncodingConverter>(FCodePage);
+  // Its texts would load as bytes that are no text.
+  if (!FConverter->Converts())
+    throw ESpreadsheetReadError(Format("The workbook's texts are in the code page %d, which cannot be converted to "
+                                       "UTF-8 on this system.",
+                                       value));
 }
 
 void TsSpreadBIFFReader::ReadDateMode() {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/TextEncoding.h"
@@ -161,17 +162,32 @@ protected:
   // sheet and reads nothing.
   virtual void ReadRPNSheetIndex(TsBiffFormulaTokenReader& reader, std::string& book, int32_t& first,
                                  int32_t& last);
+  // Parses token bytes with the version's token reader.
+  bool ParseRPNTokens(std::string_view bytes, TsRPNFormula& formula, const TsCellRange* base,
+                      const TsCellRange* sharedBase);
   // Parses the next n bytes of the record, and of the CONTINUE records after
   // it where the record ends first, as tokens; false (the formula not
   // supported) when the records hold fewer.
   bool ReadRPNTokens(size_t n, TsRPNFormula& formula, const TsCellRange* base, const TsCellRange* sharedBase);
   // Reads a cell's token array (size, then tokens) and stores its formula on
-  // the cell; false when a token is not supported.
-  bool ReadRPNTokenArray(TCell* cell, const TsCellRange* sharedBase);
+  // the cell, or the shared formula it refers to; false when a token is not
+  // supported.
+  bool ReadRPNTokenArray(TCell* cell);
   // A FORMULA record's token array: an unsupported one is logged (or, with
   // the abort option, raised) and the cell keeps its cached value.
   void ReadCellTokenArray(TCell* cell);
+  void FormulaNotSupported(const TCell* cell);
+  // A SHRFMLA record: kept for the cells that refer to it.
   void ReadSharedFormula();
+  struct TSharedFormula {
+    uint32_t Row2 = 0, Col2 = 0;  // the range's last row and column
+    std::string Tokens;
+    bool Readable = false;  // the records hold its whole token array
+  };
+  static uint64_t SharedFormulaKey(uint32_t row, uint32_t col) { return uint64_t{row} << 32 | col; }
+  // Stores the shared formula (first cell row1, col1) on a cell that refers
+  // to it; false when its tokens are not supported.
+  bool StoreSharedFormula(TCell* cell, uint32_t row1, uint32_t col1, const TSharedFormula& shared);
   // The fields of a NAME record before its name, which Excel 5 and later
   // share; only built-in names are read.
   struct TNameHeader {
@@ -301,6 +317,9 @@ protected:
   TsPalette FPalette;
   std::string FCodePage;
   std::unique_ptr<TEncodingConverter> FConverter;
+  // Whether the version's texts are byte strings in the code page (Excel 5
+  // and 2.1), which a code page no converter knows leaves unreadable.
+  bool FByteStrings = true;
   int FDateMode = 0;
   // The formula cell whose text result the next STRING record holds, and
   // the cell of a note continued in later NOTE records; kept by position,
@@ -314,6 +333,10 @@ protected:
   int FActivePane = 3;
   std::vector<TsBIFFDefinedName> FDefinedNames;
   std::unique_ptr<TsBiffFormulaTokenReader> FTokenReader;
+  // The current sheet's shared formulas by their first cell, and the cells
+  // that referred to one before its record came.
+  std::unordered_map<uint64_t, TSharedFormula> FSharedFormulas;
+  std::unordered_map<uint64_t, std::vector<std::pair<uint32_t, uint32_t>>> FWaitingForShared;
 
 private:
   void ResolveXF(uint32_t xf, int64_t row, int64_t col);

@@ -14,26 +14,33 @@ double DecodeRK(uint32_t rk) {
   return value;
 }
 
-std::string_view BIFFCodePageName(uint16_t value) {
+std::string BIFFCodePageName(uint16_t value) {
   switch (value) {
-    case 437: return "cp437";
-    case 850: return "cp850";
-    case 852: return "cp852";
-    case 866: return "cp866";
-    case 874: return "cp874";
-    case 1200: return "ucs2le";
-    case 1250: return "cp1250";
-    case 1251: return "cp1251";
-    case 1252: return "cp1252";
-    case 1253: return "cp1253";
-    case 1254: return "cp1254";
-    case 1255: return "cp1255";
-    case 1256: return "cp1256";
-    case 1257: return "cp1257";
-    case 1258: return "cp1258";
-    case 0x8001: return "cp1252";
-    default: return {};
+    case 1200:
+    case 21010: return "ucs2le";
+    case 65001: return "UTF-8";
+    case 0x8000:
+    case 10000: return "MACINTOSH";
+    case 0x8001: return "CP1252";
+    // The Macintosh pages iconv names otherwise than by their number.
+    case 10007: return "MAC-CYRILLIC";
+    case 10017: return "MACUKRAINIAN";
+    case 10029: return "MAC-CENTRALEUROPE";
+    case 10079: return "MAC-IS";
+    case 20866: return "KOI8-R";
+    case 21866: return "KOI8-U";
+    case 20932:
+    case 51932: return "EUC-JP";
+    case 50220:
+    case 50221:
+    case 50222: return "ISO-2022-JP";
+    case 51936: return "EUC-CN";
+    case 51949: return "EUC-KR";
+    case 54936: return "GB18030";
+    default: break;
   }
+  if (value >= 28591 && value <= 28605) return "ISO-8859-" + std::to_string(value - 28590);
+  return "CP" + std::to_string(value);
 }
 
 TsErrorValue BIFFErrorCodeToValue(uint8_t code, TsErrorValue unknown) {

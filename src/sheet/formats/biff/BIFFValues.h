@@ -1,6 +1,7 @@
 #pragma once
 // Small value decoders shared by the Excel record readers of every version.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "sheet/SheetTypes.h"
@@ -9,9 +10,11 @@
 // bits; clear, the high 30 bits of a double. Bit 0 set divides by 100.
 double DecodeRK(uint32_t rk);
 
-// The code-page name of a CODEPAGE record's value ("cp1252", "ucs2le", ...),
-// empty for a value that leaves the code page as it was.
-std::string_view BIFFCodePageName(uint16_t value);
+// The converter's name of a CODEPAGE record's value: "ucs2le" for UTF-16,
+// "UTF-8", and else the name iconv knows the Windows code page by ("CP932",
+// "MACINTOSH" for 0x8000 and 10000, "CP1252" for 0x8001); a value no
+// converter knows gives a name iconv does not know either ("CP10001").
+std::string BIFFCodePageName(uint16_t value);
 
 // The error value of an error code in a cell or formula record; `unknown` for
 // a code no error has.

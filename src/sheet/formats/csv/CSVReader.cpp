@@ -417,6 +417,11 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
   auto useCodePage = [&](std::string_view name) {
     codePage = ConverterNameOfCodePage(name);
     converter = std::make_unique<TEncodingConverter>(codePage);
+    // Bytes of an encoding that cannot be converted would load as they are.
+    if (!converter->Converts())
+      throw ESpreadsheetReadError(Format("The text of \"%s\" is in the encoding \"%s\", which cannot be converted to "
+                                         "UTF-8 on this system.",
+                                         FFileName, codePage));
   };
   if (!utf8) useCodePage(encoding);
 

@@ -368,10 +368,13 @@ std::string_view TsHTMLReader::ToUtf8(std::string_view text) {
     FConverter->AppendUtf8(text, FConverted);
     return FConverted;
   }
-  if (IsValidUtf8(text)) return text;
-  // Bytes that are not UTF-8 are repaired, not passed on.
-  FConverted = RepairUtf8(text);
-  return FConverted;
+  // A byte that is not UTF-8 in a page read as UTF-8 is damage: the page is
+  // refused at its line, as a CSV file is.
+  const size_t sound = Utf8SoundPrefixLength(text);
+  if (sound < text.size())
+    throw ESpreadsheetReadError(
+        TextLineError(FWorkbook.FileName, LineOf(text.substr(sound)), "holds bytes that are not UTF-8 in a file of UTF-8 text"));
+  return text;
 }
 
 void TsHTMLReader::ReadEncoding() {

@@ -3,6 +3,8 @@
 // headers and footers, and the defined names of print ranges and titles.
 #include <array>
 #include <cmath>
+#include <unordered_set>
+#include <utility>
 
 #include "app/SysUtils.h"
 #include "sheet/HashAlgorithm.h"
@@ -260,20 +262,34 @@ void TsSpreadOOXMLReader::ReadSheetRelations(std::string_view relsMember, std::s
   TXmlScanner x(*in, std::string(relsMember), ReadLimits);
   // A relationship gives its target to the sheet's first link of its id,
   // found through a map: a sheet of a million links reads in linear time.
-  std::unordered_map<std::string_view, THyperlinkListData*> linkOfId;
+  struct TLinkOfId {
+    THyperlinkListData* Link;
+    bool Listed;  // a relationship of its Id was met
+  };
+  std::unordered_map<std::string_view, TLinkOfId> linkOfId;
   for (THyperlinkListData& d : FHyperlinkList)
-    if (d.Worksheet == &sheet && !d.ID.empty()) linkOfId.try_emplace(d.ID, &d);
+    if (d.Worksheet == &sheet && !d.ID.empty()) linkOfId.try_emplace(d.ID, TLinkOfId{&d, false});
+  // Two relationships of one Id leave open which target is meant, as for
+  // the workbook's: the Ids of links are marked on them, the few others kept.
+  std::unordered_set<std::string> otherIds;
   for (TXmlToken t = x.Next(); t != TXmlToken::EndDocument; t = x.Next()) {
     // The root's children alone.
     if (t != TXmlToken::StartElement || x.Depth() != 2) continue;
     if (!OoxIsName(x.Name(), "Relationship")) continue;
+    const std::string_view id = x.AttributeValue("Id");
+    const auto link = linkOfId.find(id);
+    const bool twice = link != linkOfId.end() ? std::exchange(link->second.Listed, true)
+                                              : !otherIds.emplace(id).second;
+    if (twice)
+      throw ESpreadsheetReadError(
+          Format("The part \"%s\" of the package is damaged: it lists the relationship Id \"%s\" twice.", relsMember,
+                 id));
     const std::string_view type = x.AttributeValue("Type");
     if (type == RelComments && commentsMember.empty()) {
       commentsMember = OoxResolvePath(sheetDir, x.AttributeValue("Target"));
     } else if (type == RelHyperlink) {
-      const auto link = linkOfId.find(x.AttributeValue("Id"));
       if (link == linkOfId.end()) continue;
-      THyperlinkListData& d = *link->second;
+      THyperlinkListData& d = *link->second.Link;
       const std::string_view target = x.AttributeValue("Target");
       if (!target.empty()) d.Target = target;
       if (x.AttributeValue("TargetMode") != "External") {

@@ -178,6 +178,9 @@ void TsWikiTableReader::StartPipes() { FSheet = FWorkbook.AppendWorksheet("Table
 void TsWikiTableReader::ReadPipesLine(uint32_t row, std::string_view line) {
   // A byte-order mark of a UTF-8 file is no character of the table.
   if (row == 0 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+  if (!IsValidUtf8(line))
+    throw ESpreadsheetReadError(
+        TextLineError(FWorkbook.FileName, int64_t{row} + 1, "holds bytes that are not UTF-8 in a file of UTF-8 text"));
   uint32_t col = 0;
   try {
     FTokenizer.Tokenize(line, [&](TWikiTableToken& t) {

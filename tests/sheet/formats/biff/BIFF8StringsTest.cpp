@@ -162,6 +162,35 @@ TEST(BIFF8StringsTest, SharedStringEndingExactlyAtTheRecordEnd) {
             "record there is 0x00FD, not CONTINUE (0x003C).");
 }
 
+// Other writers than Excel cut a string's header (count, option byte, run
+// count, size of phonetic data) by the end of a record too: its CONTINUE
+// record goes on with the header's next byte, and only characters start a
+// CONTINUE record with an option byte of their own.
+TEST(BIFF8StringsTest, SharedStringHeadersCutByAContinueRecord) {
+  const std::string head = LE32(2) + LE32(2);
+  const std::string nul(1, '\0');
+  const struct {
+    const char* Label;
+    std::string Bytes;
+  } cases[] = {
+      {"after the count", Record(SST, head + LE16(3)) + Record(CONTINUE, nul + "abc" + LE16(2) + nul + "de")},
+      {"inside the count", Record(SST, head + "\x03") + Record(CONTINUE, nul + nul + "abc" + LE16(2) + nul + "de")},
+      {"after the option byte",
+       Record(SST, head + LE16(3) + nul) + Record(CONTINUE, nul + "abc" + LE16(2) + nul + "de")},
+      {"after the option byte of a rich string",
+       Record(SST, head + LE16(3) + "\x08") + Record(CONTINUE, LE16(1) + "abc" + LE16(0) + LE16(5) + LE16(2) + nul + "de")},
+      {"inside the run count",
+       Record(SST, head + LE16(3) + "\x08\x01") + Record(CONTINUE, nul + "abc" + LE16(0) + LE16(5) + LE16(2) + nul + "de")},
+      {"inside the size of phonetic data",
+       Record(SST, head + LE16(3) + std::string("\x04\x02\x00", 3)) + Record(CONTINUE, LE16(0) + "abc" + "xy" + LE16(2) + nul + "de")},
+      {"the second string's count", Record(SST, head + LE16(3) + nul + "abc" + "\x02") + Record(CONTINUE, nul + nul + "de")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    EXPECT_EQ(Texts(ReadTable(c.Bytes + Record(0x000A, ""))), (std::vector<std::string>{"abc", "de"}));
+  }
+}
+
 TEST(BIFF8StringsTest, SharedStringRunsAreKept) {
   const std::string bytes =
       Record(SST, LE32(1) + LE32(1) + LE16(4) + "\x08" + LE16(1) + "Bold" + LE16(0) + LE16(9));

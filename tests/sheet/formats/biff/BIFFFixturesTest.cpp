@@ -79,6 +79,30 @@ TEST(BIFFFixturesTest, Excel95FilesShowTheExportedTexts) {
   ExpectSheetsMatchExports<TsSpreadBIFF5Reader>("date1904-95.xls", {"Dates"});
 }
 
+// Excel 95 files Gnumeric wrote in the code page of the language it ran in
+// (make-codepage-fixtures.sh): sheet names, texts, number formats and font
+// names are byte strings in that code page, double-byte in East Asian ones,
+// and load as the texts LibreOffice shows; no text is left in its bytes.
+TEST(BIFFFixturesTest, Excel95FilesOfEveryCodePageShowTheExportedTexts) {
+  const struct {
+    const char *File, *Sheet, *Font;
+  } cases[] = {
+      {"codepage-932-95.xls", "漢字名", "ＭＳ Ｐゴシック"}, {"codepage-936-95.xls", "数据", "宋体"},
+      {"codepage-949-95.xls", "데이터", "굴림"},          {"codepage-950-95.xls", "資料", "新細明體"},
+      {"codepage-1251-95.xls", "Данные", "Arial"},        {"codepage-1253-95.xls", "Δεδομένα", "Arial"},
+  };
+  for (const auto& c : cases) {
+    ExpectSheetsMatchExports<TsSpreadBIFF5Reader>(c.File, {c.Sheet});
+    TsWorkbook workbook;
+    ReadBytesWith<TsSpreadBIFF5Reader>(workbook, ReadFileText(Dir + c.File));
+    EXPECT_EQ(workbook.ErrorMsg().Text(), "") << c.File;
+    TsWorksheet* sheet = workbook.WorksheetAt(0);
+    const TsFont* font = workbook.FontAt(workbook.CellFormatAt(sheet->LookupCell(1, 0)->FormatIndex).FontIndex);
+    ASSERT_NE(font, nullptr) << c.File;
+    EXPECT_EQ(font->FontName, c.Font) << c.File;
+  }
+}
+
 // Gnumeric writes a text longer than one record (2080 bytes in Excel 95) as
 // a full LABEL or STRING record and CONTINUE records: every character loads,
 // up to the 32767 a cell holds. The expected texts are Gnumeric's own

@@ -375,12 +375,30 @@ TEST(BIFF5ReaderTest, ByteStringsFollowTheCodePage) {
     const char *ShownName, *Shown;
   } cases[] = {
       {"cp1251", Record(0x0042, LE16(1251)), cyrillic, cyrillic, "Привет", "Привет"},
-      {"no code page: bytes as they are", "", "Sheet", "plain", "Sheet", "plain"},
+      {"no code page: UTF-8 as it is", "", "Sheet", "Grüße", "Sheet", "Grüße"},
+      {"no code page: other bytes in the system's code page", "", "K\xF6ln", Bytes({'K', 0xF6, 'l', 'n'}), "Köln",
+       "Köln"},
+      {"Japanese (932)", Record(0x0042, LE16(932)), Bytes({0x8A, 0xBF, 0x8E, 0x9A, 0x96, 0xBC}),
+       Bytes({0x8A, 0xBF, 0x8E, 0x9A, 0x96, 0xBC, 0x82, 0xCC, 0x83, 0x65, 0x83, 0x58, 0x83, 0x67}), "漢字名",
+       "漢字名のテスト"},
+      {"Simplified Chinese (936)", Record(0x0042, LE16(936)), "Data", Bytes({0xBA, 0xBA, 0xD7, 0xD6}), "Data", "汉字"},
+      {"Korean (949)", Record(0x0042, LE16(949)), "Data", Bytes({0xC7, 0xD1, 0xB1, 0xDB}), "Data", "한글"},
+      {"Traditional Chinese (950)", Record(0x0042, LE16(950)), "Data", Bytes({0xBA, 0x7E, 0xA6, 0x72}), "Data", "漢字"},
+      {"Korean Johab (1361)", Record(0x0042, LE16(1361)), "Data", Bytes({0xD0, 0x65, 0x8B, 0x69}), "Data", "한글"},
+      {"Greek DOS (737)", Record(0x0042, LE16(737)), "Data", Bytes({0x84, 0xA2, 0xA2, 0xE1, 0x9B, 0x98}), "Data",
+       "Ελλάδα"},
+      {"Greek DOS (869)", Record(0x0042, LE16(869)), "Data", Bytes({0xA8, 0xE5, 0xE5, 0x9B, 0xDD, 0xD6}), "Data",
+       "Ελλάδα"},
+      {"Macintosh Roman (10000)", Record(0x0042, LE16(10000)), "Data", Bytes({0x43, 0x61, 0x66, 0x8E}), "Data", "Café"},
+      {"Macintosh Roman (0x8000)", Record(0x0042, LE16(0x8000)), Bytes({0x53, 0x74, 0x72, 0x61, 0xA7, 0x65}), "x",
+       "Straße", "x"},
+      {"Macintosh Cyrillic (10007)", Record(0x0042, LE16(10007)), "Data",
+       Bytes({0x8F, 0xF0, 0xE8, 0xE2, 0xE5, 0xF2}), "Data", "Привет"},
+      {"UTF-8 (65001), damaged", Record(0x0042, LE16(65001)), "Data", Bytes({'a', 0xFF}), "Data", "a\uFFFD"},
       {"code page 1200, 8-bit ASCII", Record(0x0042, LE16(1200)), "Data", "Hello", "Data", "Hello"},
       {"code page 1200, 8-bit Latin-1", Record(0x0042, LE16(1200)), "Data", Bytes({'K', 0xF6, 'l', 'n', 0x21}), "Data",
        "Köln!"},
       {"code page 1200, UTF-16LE", Record(0x0042, LE16(1200)), "Data", utf16, "Data", "Пр"},
-      {"unknown code page kept", Record(0x0042, LE16(10000)), "Data", "as is", "Data", "as is"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -391,6 +409,21 @@ TEST(BIFF5ReaderTest, ByteStringsFollowTheCodePage) {
     EXPECT_EQ(s->Name(), c.ShownName);
     EXPECT_EQ(Text(s, 0, 0), c.Shown);
   }
+}
+
+// A code page no converter knows would load its texts as bytes that are no
+// text: the file is refused naming it. Excel 97-2003 texts are UTF-16
+// whatever their code page says.
+TEST(BIFF5ReaderTest, ACodePageThatCannotBeConvertedRefusesTheFile) {
+  TsWorkbook workbook;
+  EXPECT_EQ(ErrorOf<ESpreadsheetReadError>([&] {
+              ReadBytesWith<TsSpreadBIFF5Reader>(
+                  workbook, Container(Book5(Record(0x0042, LE16(10001)), "Data", Label5(0, 0, "x")), "Book"));
+            }),
+            "The workbook's texts are in the code page 10001, which cannot be converted to UTF-8 on this system.");
+  TsWorkbook book8;
+  ReadBytesWith<TsSpreadBIFF8Reader>(book8, Container(Workbook8(Record(0x0042, LE16(10001)) + XF8(0), {""})));
+  EXPECT_EQ(book8.SheetCount(), 1);
 }
 
 TEST(BIFF5ReaderTest, NoteContinuedInLaterRecordsBecomesOneComment) {
@@ -534,6 +567,37 @@ TEST(BIFF2ReaderTest, EveryCellKindShowsItsText) {
   } cases[] = {{0, 0, "65535"}, {0, 1, "2.50"}, {0, 2, "2024-03-05"}, {1, 0, "hello"}, {1, 1, "FALSE"},
                {1, 2, "#NUM!"}, {2, 0, "text"}, {2, 1, "7"},          {3, 0, ""}};
   for (const auto& c : cases) EXPECT_EQ(Text(s, c.Row, c.Col), c.Shown) << c.Row << "," << c.Col;
+}
+
+// Excel 2.1 byte strings (texts, number formats, font names) follow the
+// code page as Excel 5's do.
+TEST(BIFF2ReaderTest, ByteStringsFollowTheCodePage) {
+  const struct {
+    const char* Name;
+    std::string CodePage, Font, Label, Format;
+    const char *ShownFont, *Shown, *ShownNumber;
+  } cases[] = {
+      {"Japanese (932)", Record(0x0042, LE16(932)), Bytes({0x82, 0x6C, 0x82, 0x72}), Bytes({0x8A, 0xBF, 0x8E, 0x9A}),
+       "0\"" + Bytes({0x89, 0x7E}) + "\"", "ＭＳ", "漢字", "5円"},
+      {"no code page", "", "Arial", Bytes({'K', 0xF6, 'l', 'n'}), "0\" \xA3\"", "Arial", "Köln", "5 £"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = BOF2() + c.CodePage + Font2(c.Font) + Format2(c.Format) + XF2(0) +
+                             Record(0x0004, Cell2(0, 0, 0) + Bytes({static_cast<int>(c.Label.size())}) + c.Label) +
+                             Record(0x0003, Cell2(0, 1, 0) + LEDouble(5)) + EOFRecord();
+    TsWorkbook workbook;
+    ReadBytesWith<TsSpreadBIFF2Reader>(workbook, file);
+    TsWorksheet* s = workbook.WorksheetAt(0);
+    EXPECT_EQ(workbook.FontAt(0)->FontName, c.ShownFont);
+    EXPECT_EQ(Text(s, 0, 0), c.Shown);
+    EXPECT_EQ(Text(s, 0, 1), c.ShownNumber);
+  }
+  TsWorkbook workbook;
+  EXPECT_EQ(ErrorOf<ESpreadsheetReadError>([&] {
+              ReadBytesWith<TsSpreadBIFF2Reader>(workbook, BOF2() + Record(0x0042, LE16(10001)) + EOFRecord());
+            }),
+            "The workbook's texts are in the code page 10001, which cannot be converted to UTF-8 on this system.");
 }
 
 // Excel 2.1 formats show times, dates and exponents as those of the other
@@ -872,6 +936,55 @@ TEST(BIFF8ReaderTest, SharedFormulasAreCopiedToTheirCells) {
     EXPECT_EQ(Text(s, c.Row, 1), c.Shown) << c.Row;
   }
   EXPECT_NE(workbook.ErrorMsg().IndexOf("The formula in cell B6 is not supported by this file format: .xls"), -1);
+}
+
+// A shared formula's range makes no cells: the formula cells that refer to
+// it get it (the first before its record, the others after), and only when
+// formulas are read at all.
+TEST(BIFF8ReaderTest, ASharedFormulaGivesOnlyTheCellsThatReferToIt) {
+  TFormulaEngineScope engine;
+  const std::string plusOne = Bytes({0x2C, 0, 0, 0xFF, 0xC0, 0x1E, 1, 0, 0x03});  // left neighbour + 1
+  const auto shared = [&](uint16_t row1, uint16_t row2, uint8_t col1, uint8_t col2) {
+    return Record(0x04BC, LE16(row1) + LE16(row2) + Bytes({col1, col2, 0, 2}) +
+                              LE16(static_cast<uint16_t>(plusOne.size())) + plusOne);
+  };
+  const auto exp = [](uint16_t row, uint16_t col) { return Bytes({0x01}) + LE16(row) + LE16(col); };
+  const std::string values = Record(0x0203, Cell(1, 0, 0) + LEDouble(10)) + Record(0x0203, Cell(2, 0, 0) + LEDouble(20));
+  const struct {
+    const char* Name;
+    bool ReadFormulas;
+    std::string Sheet;
+    size_t Cells;
+    std::vector<std::pair<const char*, const char*>> Formulas;  // cell, formula ("-" when the cell is not there)
+  } cases[] = {
+      {"a column of 1000 rows, two cells in it", true,
+       values + FormulaTokens(1, 1, 11, exp(1, 1)) + shared(1, 1000, 1, 1) + FormulaTokens(2, 1, 21, exp(1, 1)),
+       4, {{"B2", "A2+1"}, {"B3", "A3+1"}, {"B4", "-"}, {"B1001", "-"}}},
+      {"10,000 rows of 256 columns, one cell in them", true,
+       values + FormulaTokens(1, 1, 11, exp(1, 1)) + shared(1, 10000, 1, 255), 3, {{"B2", "A2+1"}, {"C2", "-"}}},
+      {"formulas not read", false,
+       values + FormulaTokens(1, 1, 11, exp(1, 1)) + shared(1, 10000, 0, 255) + FormulaTokens(2, 1, 21, exp(1, 1)),
+       4, {{"B2", ""}, {"B3", ""}, {"A4", "-"}}},
+      {"a cell outside the range", true,
+       values + FormulaTokens(1, 1, 11, exp(1, 1)) + shared(1, 1, 1, 1) + FormulaTokens(2, 1, 21, exp(1, 1)), 4,
+       {{"B2", "A2+1"}, {"B3", ""}}},
+      {"a reference to no shared formula", true, values + FormulaTokens(2, 1, 21, exp(7, 7)), 3, {{"B3", ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TsWorkbook workbook;
+    if (c.ReadFormulas) workbook.Options.Include(woReadFormulas);
+    ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(XF8(0), {c.Sheet})));
+    TsWorksheet* s = workbook.WorksheetAt(0);
+    EXPECT_EQ(s->Cells().Count(), c.Cells);
+    EXPECT_EQ(workbook.ErrorMsg().Text(), "");
+    for (const auto& [ref, formula] : c.Formulas) {
+      uint32_t row, col;
+      ASSERT_TRUE(TryParseCellText(ref, row, col));
+      const TCell* cell = s->LookupCell(row, col);
+      EXPECT_EQ(cell ? s->ReadFormula(cell) : "-", formula) << ref;
+    }
+  }
 }
 
 // Built-in names give print ranges and repeated rows or columns; a name

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/TextEncoding.h"
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/formats/biff/BIFFRecordBuilder.h"
 #include "sheet/formats/biff/BIFFStream.h"
@@ -24,16 +25,28 @@ TEST(BIFFValuesTest, DecodeRK) {
   }
 }
 
+// Every code page is named for the converter, by its number where iconv
+// knows it so; whether iconv converts it is the reader's to find out.
 TEST(BIFFValuesTest, CodePageNames) {
   const struct {
     uint16_t Value;
     const char* Name;
-  } cases[] = {{437, "cp437"},   {850, "cp850"},   {852, "cp852"},   {866, "cp866"},   {874, "cp874"},
-               {1200, "ucs2le"}, {1250, "cp1250"}, {1252, "cp1252"}, {1258, "cp1258"}, {0x8001, "cp1252"},
-               {10000, ""},      {1249, ""},       {1259, ""},       {65001, ""},      {0, ""}};
+    bool Converts;
+  } cases[] = {{437, "CP437", true},      {737, "CP737", true},          {850, "CP850", true},
+               {869, "CP869", true},      {874, "CP874", true},          {932, "CP932", true},
+               {936, "CP936", true},      {949, "CP949", true},          {950, "CP950", true},
+               {1200, "ucs2le", true},    {21010, "ucs2le", true},       {1250, "CP1250", true},
+               {1258, "CP1258", true},    {1361, "CP1361", true},        {0x8000, "MACINTOSH", true},
+               {0x8001, "CP1252", true},  {10000, "MACINTOSH", true},    {10007, "MAC-CYRILLIC", true},
+               {10029, "MAC-CENTRALEUROPE", true}, {10079, "MAC-IS", true}, {28595, "ISO-8859-5", true},
+               {20866, "KOI8-R", true},   {65001, "UTF-8", true},        {10001, "CP10001", false},
+               {0, "CP0", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Value);
     EXPECT_EQ(BIFFCodePageName(c.Value), c.Name);
+    if (c.Value != 1200 && c.Value != 21010 && c.Value != 65001) {
+      EXPECT_EQ(TEncodingConverter(BIFFCodePageName(c.Value)).Converts(), c.Converts);
+    }
   }
 }
 

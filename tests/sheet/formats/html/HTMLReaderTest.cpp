@@ -515,15 +515,12 @@ TEST(HtmlEncoding, MetaTagsChooseTheEncoding) {
       {"<meta http-equiv=\"content-type\" content=\"text/html; charset=x-mac-roman\">", "\x8A", "ä"},
       {"<meta charset=\"koi8-r\">", "\xF0\xD2", "Пр"},
       // No label, or one not known: UTF-8 where the page holds UTF-8 (bytes
-      // that are not UTF-8 beside it repaired); a page of no multi-byte UTF-8
-      // character is in the system's code page, as browsers take it
-      // (Windows-1252 here).
+      // that are not UTF-8 beside it are refused, below); a page of no
+      // multi-byte UTF-8 character is in the system's code page, as browsers
+      // take it (Windows-1252 here).
       {"", "Gr\xC3\xBC\xC3\x9F" "e", "Grüße"},
-      {"", "Gr\xC3\xBC\xFF", "Grü\xEF\xBF\xBD"},
       {"", "\xE4lpha \x80", "älpha €"},
       {"<meta charset=\"no-such\">", "a\xE9" "b", "aéb"},
-      // A label of UTF-8 holds.
-      {"<meta charset=\"utf-8\">", "a\xE9" "b", "a\xEF\xBF\xBD" "b"},
       // Text that is not UTF-16 is read as UTF-8, whatever the label says.
       {"<meta charset=\"utf-16\">", "plain", "plain"},
   };
@@ -536,6 +533,32 @@ TEST(HtmlEncoding, MetaTagsChooseTheEncoding) {
   EXPECT_EQ(HtmlCharsetToEncoding("mac"), "mactintosh");
   EXPECT_EQ(HtmlCharsetToEncoding("utf-8"), "utf8");
   EXPECT_EQ(HtmlCharsetToEncoding("nonsense"), "");
+}
+
+// A byte that is not UTF-8 in a page read as UTF-8 (it says so, or holds
+// UTF-8 beside it) is damage: the page is refused naming its line, as a CSV
+// file is, instead of loading another text.
+TEST(HtmlEncoding, BytesThatAreNotUtf8InAUtf8PageFailNamingTheLine) {
+  const struct {
+    const char* Meta;
+    std::string Cells;
+    int Line;
+  } cases[] = {
+      {"", "<td>Gr\xC3\xBC\xFF</td>", 2},
+      {"<meta charset=\"utf-8\">", "<td>a</td>\n<td>a\xE9" "b</td>", 3},
+      {"<meta charset=\"utf-8\">", "<td>\n\n\xC3</td>", 4},
+  };
+  RegisterHTMLFormat();
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.File("page.html");
+    WriteFileText(path, std::string("<html><head>") + c.Meta + "</head>\n<body><table><tr>" + c.Cells +
+                            "</tr></table></body></html>");
+    TsWorkbook wb;
+    EXPECT_EQ(ErrorOf([&] { wb.LoadFromFileAsFormat(path, sfidHTML); }),
+              Format("Line %d of \"%s\" holds bytes that are not UTF-8 in a file of UTF-8 text.", c.Line, path))
+        << c.Cells;
+  }
 }
 
 TEST(HtmlFormat, HeaderCellIsBoldAndCentred) {

@@ -325,6 +325,34 @@ std::unique_ptr<TLoaded> Load(const std::string& content) {
   return l;
 }
 
+// A byte that is not UTF-8 in a part's text would reach the cell as it is:
+// the package is refused naming the part and the byte, the content streamed
+// and the small parts read whole alike.
+TEST(OdsReader, AByteThatIsNotUtf8RefusesThePackage) {
+  const std::string content = Content(Sheet("<table:table-row>" + TextCell("<text:p>beta\xFF</text:p>") +
+                                            "</table:table-row>"));
+  const std::string styles = "<?xml version=\"1.0\"?><office:document-styles xmlns:office=\"o\" xmlns:style=\"s\">"
+                             "<office:styles><style:style style:name=\"x\xFE\"/></office:styles>"
+                             "</office:document-styles>";
+  const std::string good = Content(Sheet("<table:table-row>" + TextCell("<text:p>beta</text:p>") + "</table:table-row>"));
+  const struct {
+    const char* Name;
+    std::string Package;
+    std::string Message;
+  } cases[] = {
+      {"content", Package(content),
+       "XML error in the part \"content.xml\" at byte " + std::to_string(content.find('\xFF')) +
+           ": the byte 0xFF is not UTF-8."},
+      {"styles", MakeZipPackage({{"content.xml", good}, {"styles.xml", styles}}),
+       "XML error in the part \"styles.xml\" at byte " + std::to_string(styles.find('\xFE')) +
+           ": the byte 0xFE is not UTF-8."},
+  };
+  for (const auto& c : cases) {
+    TsWorkbook wb;
+    EXPECT_EQ(ErrorOf([&] { ReadOds(wb, c.Package); }), c.Message) << c.Name;
+  }
+}
+
 TEST(OdsReader, RepeatedRowsHoldTheirCellsInEveryRow) {
   const auto l = Load(Content(Sheet(
       "<table:table-row table:number-rows-repeated=\"3\">" + Cell("7") + "</table:table-row>"

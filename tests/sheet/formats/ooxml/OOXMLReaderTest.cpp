@@ -681,6 +681,71 @@ TEST(XlsxPackage, DamagedPackagesFailWithTheirReason) {
   }
 }
 
+// A sheet's relationships are held to one target an Id as the workbook's
+// are, whatever their types; and no part's text holds a byte that is not
+// UTF-8, which would reach a cell as it is.
+TEST(XlsxPackage, ASheetRelationshipIdTwiceOrAByteThatIsNotUtf8IsRefused) {
+  const std::string link = R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>x</t></is></c></row></sheetData>)"
+                           R"(<hyperlinks><hyperlink ref="A1" r:id="rId1"/></hyperlinks>)";
+  const std::string web = " TargetMode=\"External\"";
+  const auto withSheetRels = [&](const std::string& rels) {
+    return MakeZipPackage({{"[Content_Types].xml", ContentTypes},
+                           {"xl/workbook.xml", WorkbookXml(R"(<sheet name="S" sheetId="1" r:id="rId1"/>)")},
+                           {"xl/_rels/workbook.xml.rels", Rels(Rel("rId1", "worksheet", "worksheets/sheet1.xml"))},
+                           {"xl/worksheets/sheet1.xml", SheetXml(link)},
+                           {"xl/worksheets/_rels/sheet1.xml.rels", Rels(rels)}});
+  };
+  const std::string twice = "of the package is damaged: it lists the relationship Id \"";
+  const std::string sheetRels = "The part \"xl/worksheets/_rels/sheet1.xml.rels\" " + twice;
+  // The offset of the first 0xFF byte of a part as the package holds it.
+  const auto at = [](const std::string& part) { return std::to_string(part.find('\xFF')); };
+  const std::string strings = R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                              "<si><t>beta\xFF</t></si></sst>";
+  const std::string sheet =
+      SheetXml(R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>beta)" "\xFF" "</t></is></c></row></sheetData>");
+  const std::string workbook = WorkbookXml("<sheet name=\"S\xFF\" sheetId=\"1\" r:id=\"rId1\"/>");
+  const std::string notUtf8 = "the byte 0xFF is not UTF-8.";
+  const struct {
+    const char* Name;
+    std::string Package;
+    std::string Message;
+  } cases[] = {
+      {"a link's Id twice",
+       withSheetRels(Rel("rId1", "hyperlink", "https://a.example/", web) + Rel("rId1", "hyperlink", "https://b.example/", web)),
+       sheetRels + "rId1\" twice."},
+      {"an Id no link names twice",
+       withSheetRels(Rel("rId1", "hyperlink", "https://a.example/", web) + Rel("rId2", "comments", "../c.xml") +
+                     Rel("rId2", "drawing", "../d.xml")),
+       sheetRels + "rId2\" twice."},
+      {"a link's Id for another part too",
+       withSheetRels(Rel("rId1", "comments", "../c.xml") + Rel("rId1", "hyperlink", "https://a.example/", web)),
+       sheetRels + "rId1\" twice."},
+      {"a shared string", OneSheetPackage(R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row></sheetData>)", "",
+                                          "<si><t>beta\xFF</t></si>"),
+       "XML error in the part \"xl/sharedStrings.xml\" at byte " + at(strings) + ": " + notUtf8},
+      {"a sheet's inline string",
+       MakeZipPackage({{"[Content_Types].xml", ContentTypes},
+                       {"xl/workbook.xml", WorkbookXml(R"(<sheet name="S" sheetId="1" r:id="rId1"/>)")},
+                       {"xl/_rels/workbook.xml.rels", Rels(Rel("rId1", "worksheet", "worksheets/sheet1.xml"))},
+                       {"xl/worksheets/sheet1.xml", sheet}}),
+       "XML error in the part \"xl/worksheets/sheet1.xml\" at byte " + at(sheet) + ": " + notUtf8},
+      {"a sheet's name",
+       MakeZipPackage({{"[Content_Types].xml", ContentTypes},
+                       {"xl/workbook.xml", workbook},
+                       {"xl/_rels/workbook.xml.rels", Rels(Rel("rId1", "worksheet", "worksheets/sheet1.xml"))},
+                       {"xl/worksheets/sheet1.xml", SheetXml("<sheetData/>")}}),
+       "XML error in the part \"xl/workbook.xml\" at byte " + at(workbook) + ": " + notUtf8},
+  };
+  for (const auto& c : cases) {
+    TsWorkbook wb;
+    EXPECT_EQ(ErrorOf([&] { LoadXlsx(wb, c.Package); }), c.Message) << c.Name;
+  }
+  // Each Id once: the link has its target.
+  TsWorkbook wb;
+  LoadXlsx(wb, withSheetRels(Rel("rId2", "comments", "../c.xml") + Rel("rId1", "hyperlink", "https://a.example/", web)));
+  EXPECT_EQ(wb.WorksheetAt(0)->ReadHyperlink(wb.WorksheetAt(0)->LookupCell(0, 0)).Target, "https://a.example/");
+}
+
 // The package with the checksum of one member changed in both its headers.
 std::string WithDamagedChecksum(std::string package, const std::string& member) {
   for (const auto& [signature, nameLengthAt, crcAt, nameAt] :

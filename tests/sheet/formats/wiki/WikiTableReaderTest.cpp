@@ -166,7 +166,9 @@ TEST(WikiReader, StreamReadsTheLinesTheListHolds) {
   }
 }
 
-TEST(WikiReader, CellsAndLinesAboveTheLimitsFailNamingTheLine) {
+// Cells and lines above the read limits, and bytes that are not UTF-8 (a
+// wiki table is UTF-8 text: they are damage, not another text to load).
+TEST(WikiReader, CellsAndLinesAboveTheLimitsOrNotUtf8FailNamingTheLine) {
   const struct {
     std::string Text;
     std::string Message;
@@ -177,6 +179,9 @@ TEST(WikiReader, CellsAndLinesAboveTheLimitsFailNamingTheLine) {
       {"|a|b|c\n|1|2|3|4", "Line 2 of \"%s\" has more than 3 fields, the read limit."},
       {"|a|b|c\n| | | | ", "Line 2 of \"%s\" has more than 3 fields, the read limit."},
       {"|a|b|c\n|1|2|3", "(no error)"},
+      {"|a|b\n|c\xFF|d\n", "Line 2 of \"%s\" holds bytes that are not UTF-8 in a file of UTF-8 text."},
+      {"|\xC3\r\n|b", "Line 1 of \"%s\" holds bytes that are not UTF-8 in a file of UTF-8 text."},
+      {"|Gr\xC3\xBC\xC3\x9F" "e|\xE2\x82\xAC\n", "(no error)"},
   };
   RegisterWikiTableFormats();
   TempDir dir;

@@ -460,6 +460,15 @@ TEST_F(ExcelXMLReader, ASheetNameTakenInAnotherLetterCaseIsNumbered) {
   EXPECT_EQ(l->Workbook.ErrorMsg()[0], "Sheet name \"s\" is not valid: the sheet is named \"s1\".");
 }
 
+// A byte that is not UTF-8 would reach the cell as it is: the file is
+// refused naming the byte's offset.
+TEST_F(ExcelXMLReader, AByteThatIsNotUtf8RefusesTheFile) {
+  const std::string doc = Doc(Sheet(Row(Cell("String", "beta\xFF"))));
+  EXPECT_EQ(LoadError(doc),
+            "XML error at byte " + std::to_string(doc.find('\xFF')) + ": the byte 0xFF is not UTF-8.");
+  EXPECT_EQ(LoadError(Doc(Sheet(Row(Cell("String", "beta\xC3\xA9"))))), "(no error)");
+}
+
 TEST_F(ExcelXMLReader, OtherXmlIsRefused) {
   EXPECT_NE(LoadError("<?xml version=\"1.0\"?><note><to>you</to><Worksheet/></note>")
                 .find("The document's root element is \"note\", not \"Workbook\"."),
