@@ -30,8 +30,10 @@ bool SameElement(const TsNumFormatElement& a, const TsNumFormatElement& b) {
     case feDecSpace: case feNumOptional: case feNumSpace: case feNumZero: case feDenOptional: case feDenSpace:
     case feDenZero: case feExpDigits: case feScale: case feColor:
       return a.IntValue == b.IntValue;
-    case feHour: case feMinute: case feSecond:
+    case feHour: case feMinute: case feSecond: case feEra:
       return a.IntValue == b.IntValue;
+    case feEraYear:
+      return a.IntValue == b.IntValue && a.TextValue == b.TextValue;
     case feIntGrouped:
       // Zeros and placeholders: '#,##0' and '##,##0' step an exponent differently.
       return a.IntValue == b.IntValue && a.FloatValue == b.FloatValue;
@@ -172,6 +174,11 @@ bool IsTimeIntervalFormat(const TsNumFormatParams* params) {
 bool IsTextFormat(const TsNumFormatParams* params) {
   auto s = FirstSection(params);
   return s && s->Kinds == TsNumFormatKinds{skText};
+}
+
+bool IsPlainTextFormat(const TsNumFormatParams* params) {
+  return params && params->Sections.size() == 1 && params->Sections[0].Elements.size() == 1 &&
+         params->Sections[0].Elements[0].Kind == feTextAt;
 }
 
 bool IsDateTimeFormatString(std::string_view formatString) {

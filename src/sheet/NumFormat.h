@@ -24,7 +24,10 @@ enum TsNumFormatToken : uint8_t {
   feNumOptional, feNumSpace, feNumZero,
   feDenOptional, feDenSpace, feDenZero, feDenFixed,
   feCurrency, feLocale, feColor, feCondition,
-  feSpace, feEscaped, feFill, feCharWidth, feTextAt
+  feSpace, feEscaped, feFill, feCharWidth, feTextAt,
+  // East Asian calendars: the era ('g', 'gg', 'ggg') and the year in it
+  // ('e', 'ee'; 'bb' and 'bbbb' the Buddhist year, text "b").
+  feEra, feEraYear
 };
 
 // One token of a section.
@@ -155,6 +158,9 @@ bool IsTimeOnlyFormat(const TsNumFormatParams* params);
 bool IsTimeIntervalFormat(const TsNumFormatParams* params);
 // The first section's kinds are exactly {skText}.
 bool IsTextFormat(const TsNumFormatParams* params);
+// The format is '@' alone: it shows a text as it is, and a number stored
+// under it is kept as the text it shows.
+bool IsPlainTextFormat(const TsNumFormatParams* params);
 // Parses with the process's default settings: any date or time section.
 bool IsDateTimeFormatString(std::string_view formatString);
 bool IsCurrencyKind(TsNumberFormat kind);

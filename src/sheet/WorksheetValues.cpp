@@ -401,9 +401,13 @@ std::string_view TsWorksheet::DisplayTextViewUsing(const TCell* cell, const TFor
   if (!cell) return {};
   std::string_view result;
   switch (cell->ContentKind) {
-    case ckText:
-      result = cell->Text();
+    case ckText: {
+      // A format's text section dresses the text ('"Name: "@').
+      const TsCellFormat* fmt = FWorkbook->GetPointerToCellFormat(cell->FormatIndex);
+      const TsNumFormatParams* params = FWorkbook->NumberFormatAt(fmt->NumberFormatIndex);
+      result = params && FormatTextByParams(cell->Text(), params, buffer) ? std::string_view(buffer) : cell->Text();
       break;
+    }
     case ckNumber:
     case ckDateTime: {
       const TsCellFormat* fmt = FWorkbook->GetPointerToCellFormat(cell->FormatIndex);

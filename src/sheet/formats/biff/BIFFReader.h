@@ -25,6 +25,7 @@
 #include "sheet/Palette.h"
 #include "sheet/SheetTypes.h"
 #include "sheet/SpreadReader.h"
+#include "sheet/formats/BuiltInBiffFormats.h"
 #include "sheet/formats/biff/BIFFFormulaTokens.h"
 #include "sheet/formats/biff/BIFFStream.h"
 #include "sheet/formats/biff/BIFFValues.h"
@@ -235,6 +236,9 @@ protected:
   // --- byte strings ---
   std::string ConvertBytes(std::string_view bytes);
   void ReadCodePage();
+  void ReadCountry();
+  // The language that defines the formats saved by id alone; None when the file does not tell.
+  TImpliedFormatLanguage ImpliedLanguage() const;
   void ReadDateMode();
 
   // --- sheet layout, page setup, protection, palette, notes ---
@@ -302,6 +306,8 @@ protected:
   std::string FCodePage;
   std::unique_ptr<TEncodingConverter> FConverter;
   int FDateMode = 0;
+  TImpliedFormatLanguage FCodePageLanguage = TImpliedFormatLanguage::None;
+  TImpliedFormatLanguage FCountryLanguage = TImpliedFormatLanguage::None;
   // The formula cell whose text result the next STRING record holds, and
   // the cell of a note continued in later NOTE records; kept by position,
   // since adding cells may move cells in the store.
