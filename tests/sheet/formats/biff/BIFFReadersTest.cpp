@@ -514,15 +514,16 @@ TEST(BIFFReadersTest, NulCharactersAreLeftOutAndTheCellNamed) {
 
 TEST(BIFF2ReaderTest, EveryCellKindShowsItsText) {
   const std::string file =
-      BOF2() + Font2("Arial") + Format2("General") + Format2("0.00") + Format2("yyyy-mm-dd") + XF2(0) + XF2(1) +
-      XF2(2) + Record(0x0044, LE16(2)) +
+      BOF2() + Font2("Arial") + Format2("General") + Format2("0.00") + Format2("yyyy-mm-dd") +
+      Format2("\"Name: \"@") + XF2(0) + XF2(1) + XF2(2) + XF2(3) + Record(0x0044, LE16(2)) +
       Record(0x0002, Cell2(0, 0, 0) + LE16(65535)) + Record(0x0003, Cell2(0, 1, 1) + LEDouble(2.5)) +
       Record(0x0003, Cell2(0, 2, 63) + LEDouble(45356)) +  // XF of the IXFE record
       Record(0x0004, Cell2(1, 0, 0) + Bytes({5}) + "hello") + Record(0x0005, Cell2(1, 1, 0) + Bytes({0, 0})) +
       Record(0x0005, Cell2(1, 2, 0) + Bytes({0x24, 1})) +
       Record(0x0006, Cell2(2, 0, 0) + Bytes({0, 0, 0, 0, 0, 0, 0xFF, 0xFF}) + Bytes({0}) + Bytes({0x1E, 1, 0})) +
       Record(0x0007, Bytes({4}) + "text") +  // the STRING record of Excel 2.1
-      Record(0x0006, Cell2(2, 1, 0) + LEDouble(7) + Bytes({0})) + Record(0x0001, Cell2(3, 0, 0)) + EOFRecord();
+      Record(0x0006, Cell2(2, 1, 0) + LEDouble(7) + Bytes({0})) + Record(0x0001, Cell2(3, 0, 0)) +
+      Record(0x0004, Cell2(4, 0, 3) + Bytes({3}) + "ASC") + EOFRecord();
   TsWorkbook workbook;
   ReadBytesWith<TsSpreadBIFF2Reader>(workbook, file);
   ASSERT_EQ(workbook.SheetCount(), 1);
@@ -532,7 +533,9 @@ TEST(BIFF2ReaderTest, EveryCellKindShowsItsText) {
     uint32_t Row, Col;
     const char* Shown;
   } cases[] = {{0, 0, "65535"}, {0, 1, "2.50"}, {0, 2, "2024-03-05"}, {1, 0, "hello"}, {1, 1, "FALSE"},
-               {1, 2, "#NUM!"}, {2, 0, "text"}, {2, 1, "7"},          {3, 0, ""}};
+               {1, 2, "#NUM!"}, {2, 0, "text"}, {2, 1, "7"},          {3, 0, ""},
+               // A format's text section dresses the text.
+               {4, 0, "Name: ASC"}};
   for (const auto& c : cases) EXPECT_EQ(Text(s, c.Row, c.Col), c.Shown) << c.Row << "," << c.Col;
 }
 
