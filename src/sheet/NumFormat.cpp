@@ -1,5 +1,7 @@
 #include "sheet/NumFormat.h"
 
+#include <algorithm>
+
 #include "sheet/CurrencyRegistry.h"
 #include "sheet/NumFormatParser.h"
 #include "sheet/NumFormatStrings.h"
@@ -126,6 +128,9 @@ int TsNumFormatList::AddSections(const TsNumFormatSections& sections) {
   TsNumFormatParams* item = FItemClass();
   item->Sections = sections;
   FItems.push_back(item);
+  FHasTextSections = FHasTextSections || sections.size() >= 4 ||
+                     std::any_of(sections.begin(), sections.end(),
+                                 [](const TsNumFormatSection& s) { return s.Kinds.Contains(skText); });
   return Count() - 1;
 }
 
@@ -137,6 +142,7 @@ int TsNumFormatList::FindSections(const TsNumFormatSections& sections) const {
 
 void TsNumFormatList::Clear() {
   for (int i = Count() - 1; i >= 0; --i) Delete(i);
+  FHasTextSections = false;
   ForgetScans();
 }
 

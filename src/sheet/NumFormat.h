@@ -130,6 +130,9 @@ public:
 
   const TFormatSettings& FormatSettings() const { return FFormatSettings; }
   bool OwnsItems() const { return FOwnsItems; }
+  // Some entry has a text section ('@', or a fourth section): text cells
+  // need to look at their format only then.
+  bool HasTextSections() const { return FHasTextSections; }
   void SetItemClass(TsNumFormatParamsClass itemClass);
 
 private:
@@ -147,6 +150,7 @@ private:
   size_t FScannedCurrencies = 0;
   TFormatSettings FFormatSettings;
   bool FOwnsItems;
+  bool FHasTextSections = false;
   TsNumFormatParamsClass FItemClass;
 };
 

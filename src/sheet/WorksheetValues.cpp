@@ -402,10 +402,12 @@ std::string_view TsWorksheet::DisplayTextViewUsing(const TCell* cell, const TFor
   std::string_view result;
   switch (cell->ContentKind) {
     case ckText: {
+      result = cell->Text();
+      if (!FWorkbook->HasTextSections()) break;
       // A format's text section dresses the text ('"Name: "@').
       const TsCellFormat* fmt = FWorkbook->GetPointerToCellFormat(cell->FormatIndex);
       const TsNumFormatParams* params = FWorkbook->NumberFormatAt(fmt->NumberFormatIndex);
-      result = params && FormatTextByParams(cell->Text(), params, buffer) ? std::string_view(buffer) : cell->Text();
+      if (params && FormatTextByParams(cell->Text(), params, buffer)) result = buffer;
       break;
     }
     case ckNumber:
