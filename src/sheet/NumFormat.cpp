@@ -1,5 +1,7 @@
 #include "sheet/NumFormat.h"
 
+#include <algorithm>
+
 #include "sheet/CurrencyRegistry.h"
 #include "sheet/NumFormatParser.h"
 #include "sheet/NumFormatStrings.h"
@@ -30,8 +32,10 @@ bool SameElement(const TsNumFormatElement& a, const TsNumFormatElement& b) {
     case feDecSpace: case feNumOptional: case feNumSpace: case feNumZero: case feDenOptional: case feDenSpace:
     case feDenZero: case feExpDigits: case feScale: case feColor:
       return a.IntValue == b.IntValue;
-    case feHour: case feMinute: case feSecond:
+    case feHour: case feMinute: case feSecond: case feEra:
       return a.IntValue == b.IntValue;
+    case feEraYear:
+      return a.IntValue == b.IntValue && a.TextValue == b.TextValue;
     case feIntGrouped:
       // Zeros and placeholders: '#,##0' and '##,##0' step an exponent differently.
       return a.IntValue == b.IntValue && a.FloatValue == b.FloatValue;
@@ -124,6 +128,9 @@ int TsNumFormatList::AddSections(const TsNumFormatSections& sections) {
   TsNumFormatParams* item = FItemClass();
   item->Sections = sections;
   FItems.push_back(item);
+  FHasTextSections = FHasTextSections || sections.size() >= 4 ||
+                     std::any_of(sections.begin(), sections.end(),
+                                 [](const TsNumFormatSection& s) { return s.Kinds.Contains(skText); });
   return Count() - 1;
 }
 
@@ -135,6 +142,7 @@ int TsNumFormatList::FindSections(const TsNumFormatSections& sections) const {
 
 void TsNumFormatList::Clear() {
   for (int i = Count() - 1; i >= 0; --i) Delete(i);
+  FHasTextSections = false;
   ForgetScans();
 }
 
@@ -172,6 +180,11 @@ bool IsTimeIntervalFormat(const TsNumFormatParams* params) {
 bool IsTextFormat(const TsNumFormatParams* params) {
   auto s = FirstSection(params);
   return s && s->Kinds == TsNumFormatKinds{skText};
+}
+
+bool IsPlainTextFormat(const TsNumFormatParams* params) {
+  return params && params->Sections.size() == 1 && params->Sections[0].Elements.size() == 1 &&
+         params->Sections[0].Elements[0].Kind == feTextAt;
 }
 
 bool IsDateTimeFormatString(std::string_view formatString) {

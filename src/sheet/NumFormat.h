@@ -24,7 +24,10 @@ enum TsNumFormatToken : uint8_t {
   feNumOptional, feNumSpace, feNumZero,
   feDenOptional, feDenSpace, feDenZero, feDenFixed,
   feCurrency, feLocale, feColor, feCondition,
-  feSpace, feEscaped, feFill, feCharWidth, feTextAt
+  feSpace, feEscaped, feFill, feCharWidth, feTextAt,
+  // East Asian calendars: the era ('g', 'gg', 'ggg') and the year in it
+  // ('e', 'ee'; 'bb' and 'bbbb' the Buddhist year, text "b").
+  feEra, feEraYear
 };
 
 // One token of a section.
@@ -127,6 +130,9 @@ public:
 
   const TFormatSettings& FormatSettings() const { return FFormatSettings; }
   bool OwnsItems() const { return FOwnsItems; }
+  // Some entry has a text section ('@', or a fourth section): text cells
+  // need to look at their format only then.
+  bool HasTextSections() const { return FHasTextSections; }
   void SetItemClass(TsNumFormatParamsClass itemClass);
 
 private:
@@ -144,6 +150,7 @@ private:
   size_t FScannedCurrencies = 0;
   TFormatSettings FFormatSettings;
   bool FOwnsItems;
+  bool FHasTextSections = false;
   TsNumFormatParamsClass FItemClass;
 };
 
@@ -155,6 +162,9 @@ bool IsTimeOnlyFormat(const TsNumFormatParams* params);
 bool IsTimeIntervalFormat(const TsNumFormatParams* params);
 // The first section's kinds are exactly {skText}.
 bool IsTextFormat(const TsNumFormatParams* params);
+// The format is '@' alone: it shows a text as it is, and a number stored
+// under it is kept as the text it shows.
+bool IsPlainTextFormat(const TsNumFormatParams* params);
 // Parses with the process's default settings: any date or time section.
 bool IsDateTimeFormatString(std::string_view formatString);
 bool IsCurrencyKind(TsNumberFormat kind);

@@ -35,7 +35,7 @@ void TsNumFormatParser::ClassifySection(int index) {
   bool monthOrMinute = false;
   for (auto& e : section.Elements) {
     switch (e.Kind) {
-      case feYear: case feMonth: case feDay: section.Kinds.Include(skDate); break;
+      case feYear: case feMonth: case feDay: case feEra: case feEraYear: section.Kinds.Include(skDate); break;
       case feHour: case feMinute: case feSecond: case feMilliseconds:
         section.Kinds.Include(skTime);
         if (e.IntValue < 0) section.Kinds.Include(skTimeInterval);
@@ -148,14 +148,30 @@ void TsNumFormatParser::ClassifySection(int index) {
 
 void TsNumFormatParser::FixMonthMinuteToken(TsNumFormatSection& section) {
   auto& el = section.Elements;
-  auto isDateTime = [](TsNumFormatToken k) { return k >= feYear && k <= feSecond; };
+  // An undecided 'm' or 'mm' is decided by its nearest date/time neighbour
+  // on either side, another 'm' run included: in 'd-mm mm:ss' the seconds
+  // make the second run the minutes and leave the first the month's. A name
+  // ('mmm' and longer) is always the month; 'n' is always the minute.
+  auto isNeighbour = [](TsNumFormatToken k) {
+    return (k >= feYear && k <= feSecond) || k == feMonthOrMinute || k == feEra || k == feEraYear;
+  };
   for (size_t i = 0; i < el.size(); ++i) {
     if (el[i].Kind != feMonthOrMinute) continue;
+    if (el[i].IntValue >= 3) {
+      el[i].Kind = feMonth;
+      section.Kinds.Include(skDate);
+      continue;
+    }
+    if (el[i].TextValue == "n" || el[i].TextValue == "N") {
+      el[i].Kind = feMinute;
+      section.Kinds.Include(skTime);
+      continue;
+    }
     size_t j = i + 1;
-    while (j < el.size() && !isDateTime(el[j].Kind)) ++j;
+    while (j < el.size() && !isNeighbour(el[j].Kind)) ++j;
     if (j < el.size()) {
       TsNumFormatToken k = el[j].Kind;
-      if (k == feYear || k == feDay) {
+      if (k == feYear || k == feDay || k == feEraYear) {
         el[i].Kind = feMonth;
         continue;
       }
@@ -165,9 +181,9 @@ void TsNumFormatParser::FixMonthMinuteToken(TsNumFormatSection& section) {
       }
     }
     size_t p = i;
-    while (p > 0 && !isDateTime(el[p - 1].Kind)) --p;
+    while (p > 0 && !isNeighbour(el[p - 1].Kind)) --p;
     TsNumFormatToken prev = p > 0 ? el[p - 1].Kind : feGeneral;
-    if (prev == feDay || prev == feYear) {
+    if (prev == feDay || prev == feYear || prev == feEraYear) {
       el[i].Kind = feMonth;
     } else if (prev == feHour) {
       el[i].Kind = feMinute;

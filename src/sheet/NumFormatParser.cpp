@@ -72,7 +72,10 @@ void TsNumFormatParser::Parse() {
       case '"': ScanQuotedText(); break;
       case ':': AddElement(feDateTimeSep, 0, ":"); break;
       case ';': AddSection(); break;
-      case 'G': case 'g': ScanGeneral(); break;
+      case 'G': case 'g':
+        if (StartsEra()) ScanFormat();
+        else ScanGeneral();
+        break;
       case '[': ScanBracket(); break;
       default: ScanFormat(); break;
     }
@@ -102,8 +105,12 @@ void TsNumFormatParser::ScanFormat() {
       case '@': AddElement(feTextAt, 0, "@"); break;
       case 'A': case 'a': ScanAmPm(); break;
       case 'D': case 'H': case 'M': case 'N': case 'S': case 'Y':
-      case 'd': case 'h': case 'm': case 'n': case 's': case 'y': ScanDateTime(); break;
-      case 'G': case 'g': ScanGeneral(); break;
+      case 'd': case 'h': case 'm': case 'n': case 's': case 'y':
+      case 'B': case 'E': case 'b': case 'e': ScanDateTime(); break;
+      case 'G': case 'g':
+        if (StartsEra()) ScanDateTime();
+        else ScanGeneral();
+        break;
       case '[': ScanBracket(); break;
       case '\\':
         NextChar();
@@ -113,10 +120,44 @@ void TsNumFormatParser::ScanFormat() {
         NextChar();
         if (FCurrent < FEnd) AddElement(feCharWidth, 0, ReadUtf8Char());
         break;
-      default: AddElement(feText, 0, ReadUtf8Char()); break;
+      default:
+        if (!ScanAmPmWord()) AddElement(feText, 0, ReadUtf8Char());
+        break;
     }
     NextChar();
   }
+}
+
+// 'General' in any letter case starts at the current character.
+bool TsNumFormatParser::StartsGeneral() const {
+  static constexpr char rest[] = "eneral";
+  for (size_t i = 0; i < 6; ++i)
+    if (FCurrent + 1 + i >= FEnd || UpCase(FCurrent[1 + i]) != UpCase(rest[i])) return false;
+  return true;
+}
+
+// A 'g' that is no 'General' in a section that names its locale
+// ('[$-411]ggge"年"'): the era of an East Asian calendar.
+bool TsNumFormatParser::StartsEra() const {
+  if (StartsGeneral()) return false;
+  for (const auto& e : FSections[static_cast<size_t>(FCurrSection)].Elements)
+    if (e.Kind == feLocale) return true;
+  return false;
+}
+
+// The AM/PM markers of Chinese, Japanese and Korean formats ('上午/下午hh"時"'):
+// the part before the '/' shows before noon, the part after it from noon.
+bool TsNumFormatParser::ScanAmPmWord() {
+  static constexpr std::string_view words[] = {"\u4E0A\u5348/\u4E0B\u5348", "\u5348\u524D/\u5348\u5F8C",
+                                               "\uC624\uC804/\uC624\uD6C4"};
+  const std::string_view rest(FCurrent, static_cast<size_t>(FEnd - FCurrent));
+  for (std::string_view w : words) {
+    if (!rest.starts_with(w)) continue;
+    for (size_t i = 1; i < w.size(); ++i) NextChar();
+    AddElement(feAmPm, 0, std::string(w));
+    return true;
+  }
+  return false;
 }
 
 void TsNumFormatParser::ScanGeneral() {
@@ -201,12 +242,37 @@ void TsNumFormatParser::ScanDateTime() {
         }
         break;
       }
+      case 'E': case 'e': case 'G': case 'g': {
+        // Any other 'g' is General's; the caller's scanner takes it.
+        if ((c == 'G' || c == 'g') && !StartsEra()) {
+          PrevChar();
+          return;
+        }
+        const int n = CountRun(c);
+        PrevChar();
+        if (c == 'E' || c == 'e') AddElement(feEraYear, n, "e");
+        else AddElement(feEra, n);
+        break;
+      }
+      case 'B': case 'b': {
+        // 'bb' and 'bbbb' are the Buddhist year; other runs are text.
+        const int n = CountRun(c);
+        PrevChar();
+        if (n == 2 || n == 4) AddElement(feEraYear, n, "b");
+        else AddElement(feText, 0, std::string(static_cast<size_t>(n), c));
+        break;
+      }
       case '[': ScanBracket(); break;
       case '\\':
         NextChar();
         if (FCurrent < FEnd) AddElement(feEscaped, 0, ReadUtf8Char());
         break;
-      default: PrevChar(); return;
+      default:
+        if (!ScanAmPmWord()) {
+          PrevChar();
+          return;
+        }
+        break;
     }
     NextChar();
   }

@@ -62,6 +62,9 @@ protected:
   void ScanFormat();
   void ScanQuotedText();
   void ScanGeneral();
+  bool StartsGeneral() const;
+  bool StartsEra() const;
+  bool ScanAmPmWord();
   void ScanAmPm();
   void ScanDateTime();
   bool StartsMilliseconds() const;

@@ -709,6 +709,45 @@ void TSectionRenderer::SplitDateTime(double t) {
   if (S.Kinds.Contains(skDate) && ShowsDate()) DecodeDayNumber(Days, Year, Month, Day);
 }
 
+// The calendars of the locale a section names ('[$-411]'): the Japanese
+// eras, the years of the Republic of China; else the Gregorian one.
+enum class TCalendar { Gregorian, JapaneseEra, Taiwan };
+
+TCalendar CalendarOf(const TsNumFormatElements& el) {
+  for (const auto& e : el) {
+    if (e.Kind != feLocale) continue;
+    unsigned code = 0;
+    const std::string& t = e.TextValue;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), code, 16);
+    if (r.ec != std::errc()) return TCalendar::Gregorian;
+    if ((code & 0xFFFF) == 0x0411) return TCalendar::JapaneseEra;
+    if ((code & 0xFFFF) == 0x0404) return TCalendar::Taiwan;
+    return TCalendar::Gregorian;
+  }
+  return TCalendar::Gregorian;
+}
+
+struct TJapaneseEra {
+  int Year, Month, Day;  // its first day
+  const char* Letter;
+  const char* Initial;
+  const char* Name;
+};
+constexpr TJapaneseEra JapaneseEras[] = {
+    {2019, 5, 1, "R", "\u4EE4", "\u4EE4\u548C"},   // Reiwa
+    {1989, 1, 8, "H", "\u5E73", "\u5E73\u6210"},   // Heisei
+    {1926, 12, 25, "S", "\u662D", "\u662D\u548C"}, // Showa
+    {1912, 7, 30, "T", "\u5927", "\u5927\u6B63"},  // Taisho
+    {1868, 9, 8, "M", "\u660E", "\u660E\u6CBB"},   // Meiji
+};
+
+// The era of a date; none before the first.
+const TJapaneseEra* JapaneseEraOf(int year, int month, int day) {
+  for (const auto& era : JapaneseEras)
+    if (year * 10000 + month * 100 + day >= era.Year * 10000 + era.Month * 100 + era.Day) return &era;
+  return nullptr;
+}
+
 void AppendPadded(std::string& out, int64_t n, int width) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, n);
@@ -762,6 +801,29 @@ void TSectionRenderer::AppendDateTimeElement(std::string& out, const TsNumFormat
       else if (run == 2) AppendPadded(out, MSec / 10, 2);
       else if (run == 3) AppendPadded(out, MSec, 3);
       break;
+    case feEra:
+      // Only the Japanese calendar names its eras.
+      if (CalendarOf(El) == TCalendar::JapaneseEra) {
+        if (const TJapaneseEra* era = JapaneseEraOf(Year, Month, Day))
+          out += run <= 1 ? era->Letter : run == 2 ? era->Initial : era->Name;
+      }
+      break;
+    case feEraYear: {
+      int64_t year = Year;
+      if (e.TextValue == "b") {
+        year += 543;
+        if (run == 2) {
+          AppendPadded(out, year % 100, 2);
+          break;
+        }
+      } else if (const TCalendar calendar = CalendarOf(El); calendar == TCalendar::JapaneseEra) {
+        if (const TJapaneseEra* era = JapaneseEraOf(Year, Month, Day)) year = Year - era->Year + 1;
+      } else if (calendar == TCalendar::Taiwan && Year > 1911) {
+        year = Year - 1911;
+      }
+      AppendPadded(out, year, run >= 2 && e.TextValue != "b" ? 2 : 1);
+      break;
+    }
     case feAmPm: {
       size_t slash = e.TextValue.find('/');
       if (SameText(e.TextValue, "ampm")) out += PM ? FS.TimePMString : FS.TimeAMString;
@@ -951,6 +1013,30 @@ bool Satisfies(const TsNumFormatElement& c, double v) {
 }
 
 }  // namespace
+
+bool FormatTextByParams(std::string_view text, const TsNumFormatParams* params, std::string& out) {
+  if (!params) return false;
+  const auto& sections = params->Sections;
+  const TsNumFormatSection* section = sections.size() >= 4 ? &sections[3] : nullptr;
+  for (size_t i = 0; !section && i < sections.size(); ++i)
+    if (sections[i].Kinds.Contains(skText)) section = &sections[i];
+  if (!section) return false;
+  const auto& el = section->Elements;
+  if (el.size() == 1 && el[0].Kind == feTextAt) return false;
+  out.clear();
+  for (const auto& e : el) {
+    switch (e.Kind) {
+      case feTextAt: out += text; break;
+      case feText: case feEscaped: case feSpace: case feSign: case feSignBracket: case fePercent: case feCurrency:
+      case feDateTimeSep: case feGroupSep: case feDecimalSep:
+        out += e.TextValue;
+        break;
+      case feCharWidth: out += ' '; break;
+      default: break;
+    }
+  }
+  return true;
+}
 
 std::string FormatNumberByParams(double value, const TsNumFormatParams* params, const TFormatSettings& settings) {
   std::string out;

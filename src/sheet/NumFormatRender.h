@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/FormatSettings.h"
 #include "sheet/NumFormat.h"
@@ -14,6 +15,11 @@ std::string FormatNumberByParams(double value, const TsNumFormatParams* params, 
 // that turn many cells into text one after the other.
 void FormatNumberByParams(double value, const TsNumFormatParams* params, const TFormatSettings& settings,
                           std::string& out);
+
+// A text by the format's text section: the fourth section, or else the first
+// that holds '@' ('"Name: "@', '_(@_)'), whose '@' stands for the text. False,
+// and out untouched, when the format has none or it shows the text as it is.
+bool FormatTextByParams(std::string_view text, const TsNumFormatParams* params, std::string& out);
 
 // General: at most 15 significant digits, positional for exponents -5..14,
 // else scientific ('1E20', '1.5E-7'); the settings' decimal separator.

@@ -1,5 +1,7 @@
 #include "sheet/NumFormatStrings.h"
 
+#include <algorithm>
+
 #include "app/SysUtils.h"
 #include "sheet/SpreadsheetErrors.h"
 
@@ -103,6 +105,8 @@ std::string ComposeSectionFormatString(const TsNumFormatSection& section) {
       case feEscaped: out += '\\' + e.TextValue; break;
       case feFill: out += '*' + e.TextValue; break;
       case feTextAt: out += '@'; break;
+      case feEra: out.append(static_cast<size_t>(std::max(0, e.IntValue)), 'g'); break;
+      case feEraYear: out.append(static_cast<size_t>(std::max(0, e.IntValue)), e.TextValue == "b" ? 'b' : 'e'); break;
       case feMonthOrMinute: case feLocale: case feCondition: case feCharWidth: break;
     }
   }

@@ -109,6 +109,8 @@ public:
   // --- number formats ---
   int RegisterNumberFormat(std::string_view formatString);
   TsNumFormatParams* NumberFormatAt(int index) const { return FNumFormatList.Items(index); }
+  // Some number format of the workbook has a text section.
+  bool HasTextSections() const { return FNumFormatList.HasTextSections(); }
   void RemoveAllNumberFormats() { FNumFormatList.Clear(); }
   TsNumFormatList& NumFormatList() { return FNumFormatList; }
 

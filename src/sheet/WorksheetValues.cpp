@@ -401,9 +401,15 @@ std::string_view TsWorksheet::DisplayTextViewUsing(const TCell* cell, const TFor
   if (!cell) return {};
   std::string_view result;
   switch (cell->ContentKind) {
-    case ckText:
+    case ckText: {
       result = cell->Text();
+      if (!FWorkbook->HasTextSections()) break;
+      // A format's text section dresses the text ('"Name: "@').
+      const TsCellFormat* fmt = FWorkbook->GetPointerToCellFormat(cell->FormatIndex);
+      const TsNumFormatParams* params = FWorkbook->NumberFormatAt(fmt->NumberFormatIndex);
+      if (params && FormatTextByParams(cell->Text(), params, buffer)) result = buffer;
       break;
+    }
     case ckNumber:
     case ckDateTime: {
       const TsCellFormat* fmt = FWorkbook->GetPointerToCellFormat(cell->FormatIndex);

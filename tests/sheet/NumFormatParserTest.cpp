@@ -18,8 +18,8 @@ const char* const TokenNames[] = {
     "Milliseconds", "AmPm", "MonthOrMinute", "DateTimeSep", "Sign", "SignBracket", "IntOptional", "IntZero",
     "IntSpace", "IntGrouped", "DecZero", "DecOptional", "DecSpace", "ExpChar", "ExpSign", "ExpDigits", "Percent",
     "Scale", "FractionBar", "NumOptional", "NumSpace", "NumZero", "DenOptional", "DenSpace", "DenZero", "DenFixed",
-    "Currency", "Locale", "Color", "Condition", "Space", "Escaped", "Fill", "CharWidth", "TextAt"};
-static_assert(std::size(TokenNames) == feTextAt + 1);
+    "Currency", "Locale", "Color", "Condition", "Space", "Escaped", "Fill", "CharWidth", "TextAt", "Era", "EraYear"};
+static_assert(std::size(TokenNames) == feEraYear + 1);
 
 // The elements of every section: Kind(IntValue)'Text'{FloatValue} with the
 // parts that are set; sections separated by " | ".
@@ -267,6 +267,18 @@ TEST(NumFormatParser, MonthOrMinute) {
       {"mm", "Month(2)"},
       {"yyyy-mm-dd hh:mm", "Year(4) Text'-' Month(2) Text'-' Day(2) Space' ' Hour(2) DateTimeSep':' Minute(2)"},
       {"nn:ss", "Minute(2) DateTimeSep':' Second(2)"},
+      // A name is always the month; a run is decided by its nearest neighbour,
+      // another run included.
+      {"d-mmm mm:ss", "Day(1) Text'-' Month(3) Space' ' Minute(2) DateTimeSep':' Second(2)"},
+      {"d-mm mm:ss", "Day(1) Text'-' Month(2) Space' ' Minute(2) DateTimeSep':' Second(2)"},
+      {"ddd d-mmm mm:ss", "Day(3) Space' ' Day(1) Text'-' Month(3) Space' ' Minute(2) DateTimeSep':' Second(2)"},
+      {"d nn", "Day(1) Space' ' Minute(2)"},
+      // East Asian eras, their years and AM/PM words.
+      {"[$-411]ge.m.d", "Locale'411' Era(1) EraYear(1)'e' DateTimeSep'.' Month(1) DateTimeSep'.' Day(1)"},
+      {"[$-404]e/m/d", "Locale'404' EraYear(1)'e' DateTimeSep'/' Month(1) DateTimeSep'/' Day(1)"},
+      {"d/m/bb", "Day(1) DateTimeSep'/' Month(1) DateTimeSep'/' EraYear(2)'b'"},
+      {"\u4E0A\u5348/\u4E0B\u5348h\"\u65F6\"mm",
+       "AmPm'\u4E0A\u5348/\u4E0B\u5348' Hour(1)'AM' Text'\u65F6' Minute(2)"},
   };
   for (const auto& c : cases) EXPECT_EQ(Describe(c.Format), c.Elements) << c.Format;
   TsNumFormatParser lone("mm", TFormatSettings::Iso());

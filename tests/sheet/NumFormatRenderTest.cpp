@@ -552,6 +552,34 @@ TEST(NumFormatRender, TextFormatShowsNumbersAsGeneral) {
   ExpectRendered(cases, fs);
 }
 
+// The text section of a format dresses a text: the fourth section, or the
+// first that holds '@'; '@' alone leaves it as it is.
+TEST(NumFormatRender, TextSectionsShowTexts) {
+  const TFormatSettings fs = EnglishSettings();
+  const struct {
+    const char* Format;
+    const char* Shown;  // nullptr: the text as it is
+  } cases[] = {
+      {"@", nullptr},
+      {"0.00", nullptr},
+      {"0;-0;0", nullptr},
+      {"\"KABA:\"@", "KABA:ASC"},
+      {"_(@_)", " ASC "},
+      {"0;\"N\"@", "NASC"},
+      {"0;-0;0;\"T:\"@\" end\"", "T:ASC end"},
+      {"0;-0;0;\"none\"", "none"},
+      {"@\\-@", "ASC-ASC"},
+      {"_(* #,##0_);_(* (#,##0);_(* \"-\"_);_(@_)", " ASC "},
+  };
+  for (const auto& c : cases) {
+    TsNumFormatList list(fs, true);
+    std::string out = "unchanged";
+    const bool dressed = FormatTextByParams("ASC", list[list.AddFormatString(c.Format)], out);
+    EXPECT_EQ(dressed, c.Shown != nullptr) << c.Format;
+    EXPECT_EQ(out, c.Shown ? c.Shown : "unchanged") << c.Format;
+  }
+}
+
 TEST(NumFormatRender, CurrencyFormats) {
   const TFormatSettings fs = EnglishSettings();
   const std::string euro = "\xE2\x82\xAC";

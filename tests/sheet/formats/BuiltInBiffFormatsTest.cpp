@@ -67,22 +67,8 @@ void ExpectMatches(const TTable& actual, const std::string& csv, std::initialize
 }  // namespace
 
 TEST(BuiltInBiffFormatsTest, XlsxShowsWhatLibreOfficeShows) {
-  // The accounting formats 41 and 43 carry the settings' currency symbol
-  // here, 42 and 44 none.
-  const TKnownDifference accounting[] = {
-      {"41", {"41", "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)", "$1,235", "$(1,235)", "$-", "$0", "$45,001"}},
-      {"42",
-       {"42", "_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)", "1,235", "(1,235)", "-", "0", "45,001"}},
-      {"43",
-       {"43", "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)", "$1,234.50", "$(1,234.57)", "$-", "$0.25",
-        "$45,000.65"}},
-      {"44",
-       {"44", "_(\"$\"* #,##0.00_)_(\"$\"* \\(#,##0.00\\)_(\"$\"* \"-\"??_)_(@_)", "1,234.50", "(1,234.57)", "-",
-        "0.25", "45,000.65"}},
-  };
   ExpectMatches(Shown<TsSpreadOOXMLReader>("builtin.xlsx"), "builtin-Builtin.csv",
-                {ShortDate, ShortDateTime, accounting[0], accounting[1], accounting[2], accounting[3],
-                 RoundedSeconds[0], RoundedSeconds[1], RoundedSeconds[2]});
+                {ShortDate, ShortDateTime, RoundedSeconds[0], RoundedSeconds[1], RoundedSeconds[2]});
 }
 
 TEST(BuiltInBiffFormatsTest, Excel95ShowsWhatLibreOfficeShows) {

@@ -9,12 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "FixtureReading.h"
 #include "biff/BIFFTestSupport.h"
-#include "sheet/formats/biff/BIFF5Reader.h"
-#include "sheet/formats/biff/BIFF8Reader.h"
-#include "sheet/formats/ods/OdsReader.h"
-#include "sheet/formats/ooxml/OOXMLReader.h"
-#include "sheet/formats/xml2003/ExcelXMLReader.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -32,13 +28,7 @@ std::string FixtureFile(const std::string& stem, const std::string& ext) {
 std::vector<TTable> ShownSheets(const std::string& file) {
   TsWorkbook workbook;
   workbook.FormatSettings() = TFormatSettings::Iso();
-  const std::string bytes = ReadFileText(Dir + file);
-  const std::string ext = file.substr(file.rfind('.') + 1);
-  if (file.ends_with("-95.xls")) ReadBytesWith<TsSpreadBIFF5Reader>(workbook, bytes);
-  else if (ext == "xlsx") ReadBytesWith<TsSpreadOOXMLReader>(workbook, bytes);
-  else if (ext == "xls") ReadBytesWith<TsSpreadBIFF8Reader>(workbook, bytes);
-  else if (ext == "ods") ReadBytesWith<TsSpreadOpenDocReader>(workbook, bytes);
-  else ReadBytesWith<TsSpreadExcelXMLReader>(workbook, bytes);
+  ReadFixtureByName(workbook, Dir + file);
   std::vector<TTable> sheets;
   for (int i = 0; i < workbook.SheetCount(); ++i) sheets.push_back(Trimmed(DisplayTexts(*workbook.WorksheetAt(i))));
   return sheets;

@@ -203,7 +203,12 @@ bool TsSpreadBIFFReader::ReadCompoundGlobalsRecord() {
     case 0x0013: ReadPassword(true); break;
     case 0x0019: ReadWindowProtect(); break;
     case 0x0022: ReadDateMode(); break;
-    case 0x0042: ReadCodePage(); break;
+    case 0x0042:
+      ReadCodePage();
+      FStream->SetPosition(FRecordStart);
+      FCodePageLanguage = ImpliedFormatLanguageOfCodePage(FStream->ReadWord());
+      break;
+    case 0x008C: ReadCountry(); break;
     case 0x0092: ReadPalette(); break;
     default: return false;
   }
@@ -270,7 +275,7 @@ int8_t TsSpreadBIFFReader::NumberKindOfXF(uint32_t xf, const TCell& cell) {
     kind = 2;
   } else if (nf >= nfShortDateTime && nf <= nfLongTimeAM) {
     kind = 1;
-  } else if (nf == nfText) {
+  } else if (nf == nfText && IsPlainTextFormat(params)) {
     kind = 3;
   } else {
     kind = IsDateOrTimeFormat(params) ? 1 : 0;
@@ -479,7 +484,16 @@ void TsSpreadBIFFReader::ApplyFontAndFormat(TsCellFormat& fmt, uint32_t fontInde
   // Format 0 is General where formats are numbered after the built-in ones,
   // and in an Excel 2.1 file that has no FORMAT record.
   if (formatIndex == 0 && (FFirstCustomFormatIndex > 0 || FNumFormats.empty())) return;
-  if (const std::string* text = NumberFormatText(formatIndex)) AttachNumberFormat(fmt, *text);
+  const std::string* text = NumberFormatText(formatIndex);
+  if (text && text->empty() && static_cast<int64_t>(formatIndex) < FFirstCustomFormatIndex) {
+    // An id saved without its code: East Asian Excel's dates and times, or
+    // an id no Excel defines.
+    const std::string implied = ImpliedBuiltInFormat(static_cast<int>(formatIndex), ImpliedLanguage(),
+                                                     FWorkbook.FormatSettings());
+    if (!implied.empty()) return AttachNumberFormat(fmt, implied);
+    text = nullptr;
+  }
+  if (text) AttachNumberFormat(fmt, *text);
   else undefined("number format", formatIndex, "their values as General");
 }
 
@@ -578,6 +592,19 @@ void TsSpreadBIFFReader::ReadCodePage() {
     throw ESpreadsheetReadError(Format("The workbook's texts are in the code page %d, which cannot be converted to "
                                        "UTF-8 on this system.",
                                        value));
+}
+
+// COUNTRY: the country of Excel's own language, then the one of the
+// system's settings, whose language defines the implied formats.
+void TsSpreadBIFFReader::ReadCountry() {
+  const uint16_t excel = FStream->ReadWord();
+  const uint16_t system = FStream->ReadWord();
+  FCountryLanguage = ImpliedFormatLanguageOfCountry(system);
+  if (FCountryLanguage == TImpliedFormatLanguage::None) FCountryLanguage = ImpliedFormatLanguageOfCountry(excel);
+}
+
+TImpliedFormatLanguage TsSpreadBIFFReader::ImpliedLanguage() const {
+  return FCountryLanguage != TImpliedFormatLanguage::None ? FCountryLanguage : FCodePageLanguage;
 }
 
 void TsSpreadBIFFReader::ReadDateMode() {

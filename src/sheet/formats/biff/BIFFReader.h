@@ -26,6 +26,7 @@
 #include "sheet/Palette.h"
 #include "sheet/SheetTypes.h"
 #include "sheet/SpreadReader.h"
+#include "sheet/formats/BuiltInBiffFormats.h"
 #include "sheet/formats/biff/BIFFFormulaTokens.h"
 #include "sheet/formats/biff/BIFFStream.h"
 #include "sheet/formats/biff/BIFFValues.h"
@@ -251,6 +252,9 @@ protected:
   // --- byte strings ---
   std::string ConvertBytes(std::string_view bytes);
   void ReadCodePage();
+  void ReadCountry();
+  // The language that defines the formats saved by id alone; None when the file does not tell.
+  TImpliedFormatLanguage ImpliedLanguage() const;
   void ReadDateMode();
 
   // --- sheet layout, page setup, protection, palette, notes ---
@@ -321,6 +325,8 @@ protected:
   // and 2.1), which a code page no converter knows leaves unreadable.
   bool FByteStrings = true;
   int FDateMode = 0;
+  TImpliedFormatLanguage FCodePageLanguage = TImpliedFormatLanguage::None;
+  TImpliedFormatLanguage FCountryLanguage = TImpliedFormatLanguage::None;
   // The formula cell whose text result the next STRING record holds, and
   // the cell of a note continued in later NOTE records; kept by position,
   // since adding cells may move cells in the store.

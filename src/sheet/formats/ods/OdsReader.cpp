@@ -1051,7 +1051,9 @@ void TsSpreadOpenDocReader::StoreCell(uint32_t row, uint32_t col, int style, con
   } else if (type == "string") {
     cell = FSheet->ObtainCell(row, col);
     ApplyStyleToCell(cell, style);
-    StoreText(cell, content);
+    // LibreOffice writes the text a format's text section shows in the
+    // paragraph and the cell's own text as its string value.
+    StoreText(cell, content, a.HasStringValue && a.StringValue != content.Text ? &a.StringValue : nullptr);
   } else if (type == "float" || type == "percentage" || type == "currency") {
     cell = FSheet->ObtainCell(row, col);
     ApplyStyleToCell(cell, style);
@@ -1106,7 +1108,7 @@ void TsSpreadOpenDocReader::StoreNumber(TCell* cell, const TCellAttrs& a, const 
   if (IsDateOrTimeFormat(params)) {
     if (!IsTimeIntervalFormat(params)) v = SerialOfDays(v);
     FSheet->SetCellDateTime(cell, v);
-  } else if (IsTextFormat(params)) {
+  } else if (IsPlainTextFormat(params)) {
     // Not the paragraph's text: Gnumeric writes its minus signs there as
     // U+2212, which no database reads as a number.
     StoreNumberAsText(*FSheet, cell, v);
@@ -1115,9 +1117,12 @@ void TsSpreadOpenDocReader::StoreNumber(TCell* cell, const TCellAttrs& a, const 
   }
 }
 
-void TsSpreadOpenDocReader::StoreText(TCell* cell, const TCellContent& content) {
+void TsSpreadOpenDocReader::StoreText(TCell* cell, const TCellContent& content, const std::string* value) {
   TsRichTextParams params;
-  if (!content.Spans.empty()) {
+  if (value) {
+    // The runs of the paragraph do not fit another text.
+    FSheet->SetCellText(cell, *value);
+  } else if (!content.Spans.empty()) {
     const TsFont* cellFont = FSheet->CellFontOf(cell);
     const int cellFontIndex = FWorkbook.CellFormatAt(cell->FormatIndex).FontIndex;
     for (const TCellContent::TSpan& span : content.Spans) {
@@ -1138,7 +1143,7 @@ void TsSpreadOpenDocReader::StoreText(TCell* cell, const TCellContent& content) 
       params.push_back({span.FirstIndex, fontIndex, -1});
     }
   }
-  FSheet->SetCellText(cell, content.Text, params);
+  if (!value) FSheet->SetCellText(cell, content.Text, params);
   if (!content.Link.empty()) {
     std::string_view link = content.Link;
     if (link.starts_with("../")) link.remove_prefix(3);

@@ -169,7 +169,8 @@ private:
   bool TryNumberValue(std::string_view text, double& v) const;
   int StyleFormatIndex(int styleIndex);
   void ReadPictures(const TZipArchive& zip);
-  void StoreText(TCell* cell, const TCellContent& content);
+  // value: the cell's own text where the file gives one beside its paragraphs.
+  void StoreText(TCell* cell, const TCellContent& content, const std::string* value = nullptr);
   void StoreFormulaResult(TCell* cell, const TCellAttrs& a, const TCellContent& content);
   // The serial of a date or time cell; false when it has none the model can hold.
   bool ReadDateTimeValue(const TCellAttrs& a, bool interval, double& v);

@@ -176,17 +176,40 @@ void TsSpreadOpenDocReader::ReadNumberStyle(pugi::xml_node node, std::string_vie
       // The whole number is an integer part like any other: its zero
       // ("0 ?/?") and its grouping ("#,##0 ?/?") show.
       if (whole >= 0) f += IntegerPart(whole, Attr(c, "number:grouping") == "true") + ' ';
-      f += MakeFractionFormatString(false, num, den);
+      // LibreOffice counts the '0' placeholders of "# 0/0" apart, which show
+      // a fraction of 0 ("5 0/1") where '?' leaves blanks: the numerator's on
+      // its right, the denominator's on its left.
+      const int zerosNum = std::clamp(IntAttr(c, "loext:zeros-numerator-digits", 0), 0, num);
+      f += std::string(static_cast<size_t>(std::min(num, 30) - std::min(zerosNum, 30)), '?') +
+           std::string(static_cast<size_t>(std::min(zerosNum, 30)), '0') + '/';
+      if (den < 0) {
+        f += std::to_string(-den);
+      } else {
+        const int zerosDen = std::clamp(IntAttr(c, "loext:zeros-denominator-digits", 0), 0, den);
+        f += std::string(static_cast<size_t>(std::min(zerosDen, 30)), '0') +
+             std::string(static_cast<size_t>(std::min(den, 30) - std::min(zerosDen, 30)), '?');
+      }
     } else if (Is(c, "number:scientific-number")) {
       const int i = IntAttr(c, "number:min-integer-digits", 0);
       const int d = IntAttr(c, "number:decimal-places", 0);
       const int e = IntAttr(c, "number:min-exponent-digits", 1);
+      // No exponent digits (Gnumeric's "0.0E+##"): LibreOffice shows the
+      // number as General.
+      if (e <= 0) {
+        f += "General";
+        continue;
+      }
       // An exponent interval (3 for the engineering form "##0.0E+0") is the
       // number of integer places, of which the optional ones are "#".
       const int interval = std::clamp(IntAttr(c, "number:exponent-interval", 1), 1, 30);
-      std::string integer = IntegerPart(i, false);
-      if (interval > 1 && static_cast<int>(integer.size()) < interval)
-        integer.insert(0, static_cast<size_t>(interval) - integer.size(), '#');
+      // A grouped mantissa ("#,##0.0E+0") has four places at least, and so
+      // steps its exponent by four, as LibreOffice shows it.
+      const bool grouping = Attr(c, "number:grouping") == "true";
+      const int zeros = std::clamp(i, 0, 30);
+      const int places = std::max({zeros, interval, grouping ? 4 : 1});
+      std::string integer =
+          std::string(static_cast<size_t>(places - zeros), '#') + std::string(static_cast<size_t>(zeros), '0');
+      if (grouping) integer.insert(integer.size() - 3, 1, ',');
       const std::string_view minDec = Attr(c, "number:min-decimal-places");
       const bool sign = Attr(c, "number:forced-exponent-sign") != "false";
       f += integer + DecimalPart(d, minDec.empty() ? -1 : StrToInt(minDec)) + (sign ? "E+" : "E-") +

@@ -13,6 +13,7 @@
 #include "sheet/Workbook.h"
 #include "sheet/XmlScanner.h"
 #include "sheet/XmlUtils.h"
+#include "sheet/formats/BuiltInBiffFormats.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
 #include "sheet/formats/ooxml/OOXMLUtils.h"
 
@@ -467,7 +468,7 @@ int TsSpreadOOXMLReader::XfToWorkbookIndexSlow(int xf, uint8_t& valueKind, const
   const TsNumFormatParams* params = FWorkbook.NumberFormatAt(fmt->NumberFormatIndex);
   if (IsTimeIntervalFormat(params)) d.ValueKind = 2;
   else if (IsDateOrTimeFormat(params)) d.ValueKind = 1;
-  else if (IsTextFormat(params)) d.ValueKind = 3;
+  else if (IsPlainTextFormat(params)) d.ValueKind = 3;
   else d.ValueKind = 0;
   valueKind = d.ValueKind;
   return d.WorkbookIndex;
@@ -476,7 +477,7 @@ int TsSpreadOOXMLReader::XfToWorkbookIndexSlow(int xf, uint8_t& valueKind, const
 uint8_t TsSpreadOOXMLReader::DefaultValueKind() {
   if (FDefaultValueKind < 0) {
     const TsNumFormatParams* params = FWorkbook.NumberFormatAt(FWorkbook.GetPointerToCellFormat(0)->NumberFormatIndex);
-    FDefaultValueKind = IsTimeIntervalFormat(params) ? 2 : IsDateOrTimeFormat(params) ? 1 : IsTextFormat(params) ? 3 : 0;
+    FDefaultValueKind = IsTimeIntervalFormat(params) ? 2 : IsDateOrTimeFormat(params) ? 1 : IsPlainTextFormat(params) ? 3 : 0;
   }
   return static_cast<uint8_t>(FDefaultValueKind);
 }
@@ -496,6 +497,13 @@ TsCellFormat TsSpreadOOXMLReader::MakeCellFormat(int xf, const TsWorksheet& shee
   };
   if (d.NumFmtId != NoStyleId) {
     const std::string* text = NumFormatText(d.NumFmtId);
+    // An id saved without its code: East Asian Excel's dates and times,
+    // which the package names no language for, or an id no Excel defines.
+    std::string implied;
+    if (text && text->empty() && d.NumFmtId > 0) {
+      implied = ImpliedBuiltInFormat(d.NumFmtId, TImpliedFormatLanguage::None, FWorkbook.FormatSettings());
+      text = implied.empty() ? nullptr : &implied;
+    }
     if (!text) undefined("number format", d.NumFmtId, "their values as General");
     TsNumFormatParams* params = nullptr;
     if (text && !SameText(*text, "General")) {

@@ -547,15 +547,16 @@ TEST(BIFFReadersTest, NulCharactersAreLeftOutAndTheCellNamed) {
 
 TEST(BIFF2ReaderTest, EveryCellKindShowsItsText) {
   const std::string file =
-      BOF2() + Font2("Arial") + Format2("General") + Format2("0.00") + Format2("yyyy-mm-dd") + XF2(0) + XF2(1) +
-      XF2(2) + Record(0x0044, LE16(2)) +
+      BOF2() + Font2("Arial") + Format2("General") + Format2("0.00") + Format2("yyyy-mm-dd") +
+      Format2("\"Name: \"@") + XF2(0) + XF2(1) + XF2(2) + XF2(3) + Record(0x0044, LE16(2)) +
       Record(0x0002, Cell2(0, 0, 0) + LE16(65535)) + Record(0x0003, Cell2(0, 1, 1) + LEDouble(2.5)) +
       Record(0x0003, Cell2(0, 2, 63) + LEDouble(45356)) +  // XF of the IXFE record
       Record(0x0004, Cell2(1, 0, 0) + Bytes({5}) + "hello") + Record(0x0005, Cell2(1, 1, 0) + Bytes({0, 0})) +
       Record(0x0005, Cell2(1, 2, 0) + Bytes({0x24, 1})) +
       Record(0x0006, Cell2(2, 0, 0) + Bytes({0, 0, 0, 0, 0, 0, 0xFF, 0xFF}) + Bytes({0}) + Bytes({0x1E, 1, 0})) +
       Record(0x0007, Bytes({4}) + "text") +  // the STRING record of Excel 2.1
-      Record(0x0006, Cell2(2, 1, 0) + LEDouble(7) + Bytes({0})) + Record(0x0001, Cell2(3, 0, 0)) + EOFRecord();
+      Record(0x0006, Cell2(2, 1, 0) + LEDouble(7) + Bytes({0})) + Record(0x0001, Cell2(3, 0, 0)) +
+      Record(0x0004, Cell2(4, 0, 3) + Bytes({3}) + "ASC") + EOFRecord();
   TsWorkbook workbook;
   ReadBytesWith<TsSpreadBIFF2Reader>(workbook, file);
   ASSERT_EQ(workbook.SheetCount(), 1);
@@ -565,7 +566,9 @@ TEST(BIFF2ReaderTest, EveryCellKindShowsItsText) {
     uint32_t Row, Col;
     const char* Shown;
   } cases[] = {{0, 0, "65535"}, {0, 1, "2.50"}, {0, 2, "2024-03-05"}, {1, 0, "hello"}, {1, 1, "FALSE"},
-               {1, 2, "#NUM!"}, {2, 0, "text"}, {2, 1, "7"},          {3, 0, ""}};
+               {1, 2, "#NUM!"}, {2, 0, "text"}, {2, 1, "7"},          {3, 0, ""},
+               // A format's text section dresses the text.
+               {4, 0, "Name: ASC"}};
   for (const auto& c : cases) EXPECT_EQ(Text(s, c.Row, c.Col), c.Shown) << c.Row << "," << c.Col;
 }
 
@@ -1035,4 +1038,78 @@ TEST(BIFF2ReaderTest, FormulaTokenArraysAreRead) {
   EXPECT_EQ(s->ReadFormula(s->LookupCell(1, 0)), "");
   EXPECT_EQ(Text(s, 1, 0), "9");
   EXPECT_NE(workbook.ErrorMsg().IndexOf("The formula in cell A2 is not supported by this file format: .xls"), -1);
+}
+
+// East Asian Excel saves its default dates and times by format id alone, with
+// no FORMAT record: the workbook's language (its COUNTRY record, else its
+// code page) defines them; without one they show as the settings' short date
+// or time. An id no Excel defines shows General and is logged.
+TEST(BIFFReadersTest, FormatsSavedByIdAloneFollowTheWorkbooksLanguage) {
+  const auto country = [](uint16_t system) { return Record(0x008C, LE16(1) + LE16(system)); };
+  const auto xf5 = [](uint16_t format) { return Record(0x00E0, LE16(0) + LE16(format) + LE16(1) + std::string(10, '\0')); };
+  const struct {
+    const char* Name;
+    std::string Globals;
+    uint16_t Id;
+    double Value;
+    const char* Shown;
+    bool Excel95 = false;
+  } cases[] = {
+      // 23 March 1964 is day 23459; Showa 39 in Japan, year 53 of the Republic in Taiwan.
+      {"Japanese era, letter", country(81), 27, 23459, "S39.3.23"},
+      {"Japanese era, name", country(81), 28, 23459, "\u662D\u548C39\u5E743\u670823\u65E5"},
+      {"Japanese era, first day of Reiwa", country(81), 57, 43586, "R1.5.1"},
+      {"Japanese era, last day of Showa", country(81), 58, 32515, "\u662D\u548C64\u5E741\u67087\u65E5"},
+      {"Japanese year and month", country(81), 34, 23459, "1964\u5E743\u6708"},
+      {"Japanese time", country(81), 32, 0.5, "12\u664200\u5206"},
+      {"Traditional Chinese year of the Republic", country(886), 27, 23459, "53/3/23"},
+      {"Traditional Chinese afternoon", country(886), 34, 0.75, "\u4E0B\u534806\u664200\u5206"},
+      {"Simplified Chinese morning", country(86), 35, 0.25, "\u4E0A\u53486\u65F600\u520600\u79D2"},
+      {"Simplified Chinese month and day", country(86), 28, 23459, "3\u670823\u65E5"},
+      {"Korean date", country(82), 31, 23459, "1964\uB144 03\uC6D4 23\uC77C"},
+      {"Korean ISO date", country(82), 34, 23459, "1964-03-23"},
+      {"Thai Buddhist year", country(66), 81, 23459, "23/3/07"},
+      {"Thai date", country(66), 71, 23459, "23/3/1964"},
+      {"Thai number", country(66), 61, 12345.5, "12,346"},
+      {"no language: the short date", country(1), 27, 23459, "1964/03/23"},
+      {"no language: the time", "", 33, 0.75, "18:00:00"},
+      {"no language: Thai ids are numbers", "", 62, 0.5, "0.50"},
+      {"Excel 95: the code page names the language", Record(0x0042, LE16(932)), 31, 23459,
+       "1964\u5E743\u670823\u65E5", true},
+      {"Excel 95: COUNTRY before the code page", country(82) + Record(0x0042, LE16(932)), 34, 23459, "1964-03-23",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TsWorkbook workbook;
+    workbook.FormatSettings() = TFormatSettings::Iso();
+    workbook.FormatSettings().DateSeparator = '/';
+    const std::string number = Record(0x0203, Cell(0, 0, 1) + LEDouble(c.Value));
+    if (c.Excel95)
+      ReadBytesWith<TsSpreadBIFF5Reader>(workbook, Container(Book5(c.Globals + xf5(0) + xf5(c.Id), "Data", number), "Book"));
+    else
+      ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(c.Globals + XF8(0) + XF8(c.Id), {number})));
+    const TCell* cell = workbook.WorksheetAt(0)->LookupCell(0, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 0), c.Shown);
+    // The cell holds its date, as a date field takes it.
+    const bool isNumber = c.Id >= 59 && c.Id <= 70;
+    EXPECT_EQ(cell->ContentKind, isNumber ? ckNumber : ckDateTime);
+    EXPECT_DOUBLE_EQ(cell->NumberValue, c.Value);
+    EXPECT_EQ(workbook.ErrorMsg().Text(), "");
+  }
+}
+
+TEST(BIFFReadersTest, FormatIdsNoExcelDefinesAreLoggedAndShowGeneral) {
+  for (uint16_t id : {23, 82, 163}) {
+    SCOPED_TRACE(id);
+    TsWorkbook workbook;
+    ReadBytesWith<TsSpreadBIFF8Reader>(
+        workbook, Container(Workbook8(XF8(0) + XF8(id), {Record(0x0203, Cell(0, 0, 1) + LEDouble(23459.5))})));
+    EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 0), "23459.5");
+    EXPECT_EQ(workbook.ErrorMsg().Text(),
+              Format("The XF record 1 (used first by cell A1 of sheet \"Sheet1\") names the number format %d, which "
+                     "the file does not define: its cells show their values as General.\r\n",
+                     id));
+  }
 }

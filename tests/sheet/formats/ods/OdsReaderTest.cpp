@@ -121,8 +121,6 @@ const TKnownDifference KnownDifferences[] = {
     {"values-gnumeric", "Values", 4, 2, "1E-10"},
     // LibreOffice leaves out the line break of Gnumeric's text.
     {"values-gnumeric", "Values", 7, 2, "one\ntwothree"},
-    // A text format's literal text is not put around a text cell's text.
-    {"values-gnumeric", "Formats", 26, 2, "[[abc]]"},
     // A negative value that a section chosen by conditions shows keeps its
     // minus, as Excel shows it; LibreOffice drops it.
     {"office", "Styles", 2, 3, "-5"},

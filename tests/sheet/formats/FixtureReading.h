@@ -1,0 +1,8 @@
+#pragma once
+// Test-only: reads a fixture with the reader its file name names.
+#include <string>
+
+#include "sheet/Workbook.h"
+
+// .xlsx, .xls (Excel 95 for a name ending in -95.xls), .ods, else Excel 2003 XML.
+void ReadFixtureByName(TsWorkbook& workbook, const std::string& path);
