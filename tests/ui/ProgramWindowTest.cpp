@@ -508,6 +508,7 @@ TEST_F(ProgramWindow, NumberCellsLoadTheNumbersTheyHoldWhateverTheirFormatsShow)
     output.btnClose->click();
   }));
   AnswerStart();
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // the load ended with errors
   User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
