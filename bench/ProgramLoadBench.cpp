@@ -2,7 +2,8 @@
 // 200,000-row by 10-column .xlsx into an SQLite table from a saved session,
 // as a scheduled load runs it, and sqlite3's .import loads the same rows as
 // CSV into the same table. Printed are each one's time and peak memory (of
-// the child process) and the ratio of the times. The input is made on the
+// the child process) and the ratio of the times, into a table of texts and
+// into one typed as the cells are. The input is made on the
 // first run and kept beside this program. Then the same for a workbook that
 // LibreOffice wrote (every text a shared string). Without the sqlite3 shell
 // the comparison steps aside with a message.
@@ -36,6 +37,11 @@ constexpr double kMemoryTargetMB = 100;  // peak resident memory of the program
 
 const char* const kCreateTable =
     "CREATE TABLE t (n0 TEXT, n1 TEXT, n2 TEXT, n3 TEXT, d0 TEXT, d1 TEXT, s0 TEXT, s1 TEXT, s2 TEXT, s3 TEXT);";
+// The same rows into a table typed as they are: number cells into numeric
+// fields (each goes as the number it holds), date cells into date fields.
+const char* const kCreateTypedTable =
+    "CREATE TABLE t (n0 NUMERIC, n1 NUMERIC, n2 REAL, n3 REAL, d0 DATE, d1 DATE, s0 TEXT, s1 TEXT, s2 TEXT, "
+    "s3 TEXT);";
 
 struct TChildRun {
   int ExitStatus = -1;
@@ -128,14 +134,14 @@ void Print(const char* what, const TChildRun& run) {
 // Loads one workbook (sheet "Data") and its CSV twin: the program from a
 // saved session, sqlite3 with .import; false when either failed.
 bool Compare(const fs::path& dir, const std::string& title, const std::string& xlsx, const std::string& csv,
-             const std::string& sheet) {
+             const std::string& sheet, const char* createTable = kCreateTable) {
   // A run's folder: the per-user folder (target kind SQLite), the session and the databases.
   const fs::path work = dir / "load-bench-run";
   fs::remove_all(work);
   fs::create_directories(work / "home");
   WriteText((work / "home" / "config.ini").string(), "[DBImport]\r\nTargetDBType=SQLite\r\n");
   const std::string db = (work / "tallowin.db").string();
-  Sql(db, kCreateTable);
+  Sql(db, createTable);
   const std::string session = (work / "load.xlf").string();
   WriteText(session, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nSourceFile=" + xlsx +
                          "\r\nSheet=" + sheet + "\r\nHeader=0\r\nDestTable=t\r\nLoadType=0\r\n"
@@ -161,7 +167,7 @@ bool Compare(const fs::path& dir, const std::string& title, const std::string& x
     return true;
   }
   const std::string plain = (work / "import.db").string();
-  Sql(plain, kCreateTable);
+  Sql(plain, createTable);
   const TChildRun import = RunChild({"sqlite3", plain, ".mode csv", ".separator ;", ".import " + csv + " t"}, {},
                                     (work / "sqlite3.out").string());
   const std::string imported = Sql(plain, "SELECT count(*) FROM t;");
@@ -197,6 +203,7 @@ int main(int, char** argv) {
     return 1;
   }
   if (!Compare(dir, "Generated workbook", xlsx, csv, "Data")) return 1;
+  if (!Compare(dir, "Generated workbook into typed columns", xlsx, csv, "Data", kCreateTypedTable)) return 1;
 
   // The same kind of rows as LibreOffice writes them (every text a shared
   // string), made once by bench/make-lo-workbook.sh when LibreOffice is

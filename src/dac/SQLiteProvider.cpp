@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "app/DateUtils.h"
 #include "app/SysUtils.h"
@@ -162,8 +163,14 @@ int BindValue(sqlite3_stmt* st, int index, const TDacParam& p, int k, sqlite3_de
     case TDacValue::TKind::Bytes:
       return sqlite3_bind_blob(st, index, v.TextValue().data(), static_cast<int>(v.TextValue().size()), keep);
     case TDacValue::TKind::DateTime: {
-      char text[kDacDateTimeTextMax];
+      char text[kDacDateTimeTextMax + 3];
       size_t n = WriteDacDateTimeText(text, v.FloatValue(), p.DataType());
+      // Dates are texts compared as texts here: a date-time with a fraction
+      // of a second takes six decimals, as the loads write every fraction.
+      if (n == kDacDateTimeTextMax) {
+        std::memcpy(text + n, "000", 3);
+        n += 3;
+      }
       return sqlite3_bind_text(st, index, text, static_cast<int>(n), SQLITE_TRANSIENT);
     }
   }

@@ -318,6 +318,9 @@ void TDBWriteExecutor::PrepareColumns() {
       FDateColumns[static_cast<size_t>(i)].TimeOnly = FSqlCreator->GetFieldType(i) == ftTime;
       FDateColumns[static_cast<size_t>(i)].Order = st->SourceDateOrder(i);
       FDateColumns[static_cast<size_t>(i)].KeepsZone = FSqlCreator->KeepsTimeZone(i);
+      bool dateOnly = false;
+      if (FSqlCreator->ShapesDateText(i, dateOnly))
+        FDateColumns[static_cast<size_t>(i)].Shape = dateOnly ? TDateColumn::TShape::Date : TDateColumn::TShape::DateTime;
     }
   }
 }
@@ -328,7 +331,12 @@ const std::string& TDBWriteExecutor::DateText(int columnIndex, const std::string
   // The program reads the date itself: the database never reads a text its own way.
   const std::string& name = FieldName(columnIndex);
   const std::string& text = column.Parser->PrepareDateValue(value, column.Format, column.TimeOnly, name, column.Order);
-  return TSqlCreator::FitDateTimeText(text, value, name, column.KeepsZone, FDateText) ? FDateText : text;
+  const std::string& fitted =
+      TSqlCreator::FitDateTimeText(text, value, name, column.KeepsZone, FDateText) ? FDateText : text;
+  if (column.Shape == TDateColumn::TShape::AsRead ||
+      !TSqlCreator::ShapeDateText(fitted, column.Shape == TDateColumn::TShape::Date, FShapedDate))
+    return fitted;
+  return FShapedDate;
 }
 
 bool TDBWriteExecutor::IsNullIf(int columnIndex, std::string_view value) const {

@@ -230,9 +230,13 @@ private:
     bool TimeOnly = false;  // a time column: a time alone is a value
     TDateOrder Order = TDateOrder::Unknown;  // how the source writes the column's dates, where it knows
     bool KeepsZone = false;  // the column keeps a time's UTC offset
+    // The one shape of the column's date texts, where its kind keeps them
+    // as texts (TSqlCreator::ShapesDateText).
+    enum class TShape : char { AsRead, Date, DateTime } Shape = TShape::AsRead;
   };
   std::vector<TDateColumn> FDateColumns;  // per column; no parser for other columns
   std::string FDateText;  // DateText's text when the statement builder made it
+  std::string FShapedDate;  // DateText's text in its column's shape
   std::string FNumberText;  // NumberText's text when it is not the value itself
 };
 

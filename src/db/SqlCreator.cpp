@@ -463,8 +463,68 @@ std::string TSqlCreator::NormalizeDateValue(int fieldIndex, const std::string& v
                                                                            GetFieldType(fieldIndex) == ftTime, name,
                                                                            FTableStruct->SourceDateOrder(fieldIndex));
   std::string fitted;
-  return FitDateTimeText(text, value, name, KeepsTimeZone(fieldIndex), fitted) ? fitted : text;
+  if (FitDateTimeText(text, value, name, KeepsTimeZone(fieldIndex), fitted)) text = std::move(fitted);
+  bool dateOnly = false;
+  if (ShapesDateText(fieldIndex, dateOnly) && ShapeDateText(text, dateOnly, fitted)) return fitted;
+  return text;
 }
+
+bool TSqlCreator::ShapesDateText(int fieldIndex, bool& dateOnly) const {
+  const TFieldType type = GetFieldType(fieldIndex);
+  if (!SameText(FTableStruct->GetDBType(), DBTypeSQLite) || !IsDateTimeFieldType(type) || type == ftTime) return false;
+  dateOnly = type == ftDate;
+  return true;
+}
+
+namespace {
+bool DigitsAt(std::string_view text, size_t at, size_t count) {
+  if (at + count > text.size()) return false;
+  for (size_t i = at; i < at + count; ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+}  // namespace
+
+bool TSqlCreator::ShapeDateText(std::string_view text, bool dateOnly, std::string& shaped) {
+  // yyyy-mm-dd[( |T)hh:nn[:ss[.fraction]]], and nothing after it.
+  if (!DigitsAt(text, 0, 4) || text.size() < 10 || text[4] != '-' || !DigitsAt(text, 5, 2) || text[7] != '-' ||
+      !DigitsAt(text, 8, 2))
+    return false;
+  std::string_view clock = "00:00", seconds = "00", fraction;
+  size_t i = 10;
+  if (i < text.size()) {
+    if ((text[i] != ' ' && text[i] != 'T') || !DigitsAt(text, i + 1, 2) || i + 3 >= text.size() ||
+        text[i + 3] != ':' || !DigitsAt(text, i + 4, 2))
+      return false;
+    clock = text.substr(i + 1, 5);
+    i += 6;
+    if (i < text.size() && text[i] == ':') {
+      if (!DigitsAt(text, i + 1, 2)) return false;
+      seconds = text.substr(i + 1, 2);
+      i += 3;
+      if (i < text.size() && text[i] == '.') {
+        size_t end = i + 1;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        fraction = text.substr(i + 1, end - i - 1);
+        i = end;
+      }
+    }
+    if (i != text.size()) return false;  // a zone, or words: the text stays as it is
+  }
+  shaped.assign(text.substr(0, 10));
+  if (dateOnly) return true;
+  shaped += ' ';
+  shaped += clock;
+  shaped += ':';
+  shaped += seconds;
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  if (fraction.empty()) return true;
+  shaped += '.';
+  shaped += fraction;
+  if (fraction.size() < 6) shaped.append(6 - fraction.size(), '0');
+  return true;
+}
+
 
 bool TSqlCreator::KeepsTimeZone(int fieldIndex) const {
   const std::string type = LowerCase(GetNativeType(fieldIndex));

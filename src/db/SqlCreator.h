@@ -124,6 +124,16 @@ public:
   // to use. given: the value as the source wrote it, for the message.
   static bool FitDateTimeText(std::string_view text, std::string_view given, const std::string& fieldName,
                               bool keepsZone, std::string& fitted);
+  // Whether the field's dates are texts of one shape (SQLite keeps dates as
+  // texts and compares them as texts; a time field is left as it is), and
+  // whether that shape is the day alone (a date field).
+  bool ShapesDateText(int fieldIndex, bool& dateOnly) const;
+  // A date text of the program's ("yyyy-mm-dd" with or without a time to the
+  // minute, the second or a fraction) in its column's one shape: the day
+  // alone for dateOnly, else "yyyy-mm-dd hh:nn:ss" with ".ffffff" only where
+  // the second has a fraction other than 0. False, shaped untouched, for a
+  // text of another shape (with a zone, a time alone).
+  static bool ShapeDateText(std::string_view text, bool dateOnly, std::string& shaped);
 
 private:
   // The helper of the kind, or the base dialect (names as written) without one.

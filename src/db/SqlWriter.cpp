@@ -65,6 +65,12 @@ void TSqlWriter::ReadSourceSample(const TSampleRows& rows) { FSqlCreator.ReadSou
 
 bool TSqlWriter::TakesDateValue(int columnIndex) { return FTableStruct && FTableStruct->TakesDateValue(columnIndex); }
 
+bool TSqlWriter::TakesNumberValue(int columnIndex) {
+  return FTableStruct && columnIndex >= 0 && columnIndex < FFieldNames.Count() &&
+         FSqlCreator.IsNumberField(FFieldNames[columnIndex]) && !FSqlCreator.IsDateField(FFieldNames[columnIndex]) &&
+         FSqlCreator.GetFieldType(columnIndex) != ftBoolean;
+}
+
 void TSqlWriter::SetDateValue(int columnIndex, double value, const std::string& shown) {
   SetValue(columnIndex, FTableStruct->DateValueText(columnIndex, value, shown));
 }

@@ -36,6 +36,9 @@ public:
   // The structure's date fields take a source's dates, written as the field reads them.
   bool TakesDateValue(int columnIndex) override;
   void SetDateValue(int columnIndex, double value, const std::string& shown) override;
+  // The statements' number fields (by their type, or by the samples where
+  // the structure has no types) take a source's numbers.
+  bool TakesNumberValue(int columnIndex) override;
   void Write() override;
   // The file could not be written: the load ends, no row is to blame.
   bool TargetLost() override { return FLost; }

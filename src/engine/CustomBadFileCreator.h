@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TDataReader;
 
@@ -17,6 +18,9 @@ public:
   virtual void StartCreate() = 0;
   // Writes the reader's current raw row (creating the file on first use).
   virtual void AddBadRow() = 0;
+  // Writes the current row with the given values, one per reader column
+  // (the values as their fields take them, where they differ from the raw).
+  virtual void AddBadRow(const std::vector<std::string>& values) = 0;
   // Appends a writer's rejected-rows text to the file.
   virtual void AppendBadText(const std::string& text) = 0;
   // Closes the file; deletes it when no row was written during the item.

@@ -25,6 +25,10 @@ void TDBWriter::ReadSourceSample(const TSampleRows& rows) {
 
 bool TDBWriter::TakesDateValue(int columnIndex) { return FTableStruct && FTableStruct->TakesDateValue(columnIndex); }
 
+bool TDBWriter::TakesNumberValue(int columnIndex) {
+  return FTableStruct && FTableStruct->TakesNumberValue(columnIndex);
+}
+
 void TDBWriter::SetDateValue(int columnIndex, double value, const std::string& shown) {
   SetValue(columnIndex, FTableStruct->DateValueText(columnIndex, value, shown));
 }

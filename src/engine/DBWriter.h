@@ -37,6 +37,8 @@ public:
   // The structure's date fields take a source's dates, written as the field reads them.
   bool TakesDateValue(int columnIndex) override;
   void SetDateValue(int columnIndex, double value, const std::string& shown) override;
+  // The structure's numeric fields take a source's numbers.
+  bool TakesNumberValue(int columnIndex) override;
 
 protected:
   TTableStruct* FTableStruct = nullptr;  // borrowed

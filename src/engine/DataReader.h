@@ -65,6 +65,12 @@ public:
   // default and for any other value. A date field takes this instead of the
   // shown text, which depends on the cell's own format and the settings.
   virtual bool GetValueDateTime(int columnIndex, double& value);
+  // The number the current row's value in the column holds, where the
+  // source holds a number itself rather than a text (a spreadsheet's number
+  // cell): all its digits, whatever its format shows (a percentage as its
+  // fraction). False by default and for any other value. A numeric field
+  // takes this instead of the shown text, which its format may round.
+  virtual bool GetValueNumber(int columnIndex, double& value);
 
   // Sets the has-header flag (the first row holds the field names).
   TDataReader* SetHasHeader(bool flag);

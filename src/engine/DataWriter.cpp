@@ -11,6 +11,8 @@ void TDataWriter::SetValue(int /*columnIndex*/, const std::string& /*value*/) {}
 
 bool TDataWriter::TakesDateValue(int /*columnIndex*/) { return false; }
 
+bool TDataWriter::TakesNumberValue(int /*columnIndex*/) { return false; }
+
 void TDataWriter::SetDateValue(int columnIndex, double /*value*/, const std::string& shown) { SetValue(columnIndex, shown); }
 void TDataWriter::Write() {}
 bool TDataWriter::IsBatchMode() { return false; }

@@ -58,6 +58,11 @@ public:
   // Sets such a column from the date (days since 1899-12-30); shown is the
   // source's text of it. By default the shown text.
   virtual void SetDateValue(int columnIndex, double value, const std::string& shown);
+  // Whether the column is a numeric field that takes the number a source
+  // holds (TDataReader::GetValueNumber) rather than its shown text, which
+  // its format may round: it is set by SetValue with the number's plain
+  // text then. False by default.
+  virtual bool TakesNumberValue(int columnIndex);
   virtual void Write();                     // posts the row begun by BeginRow
   // True when rows are posted in batches, so failures are known only at flush time.
   virtual bool IsBatchMode();

@@ -628,17 +628,29 @@ bool WriteInFormat(const TValueParts& p, const std::string& name, std::string& t
 }
 }  // namespace
 
+namespace {
+void WriteYearFirst(const TValueParts& p, bool dateOnly, std::string& text) {
+  text.clear();
+  AppendNumber(text, p.Year, 4), text += '-', AppendNumber(text, p.Month, 2), text += '-';
+  AppendNumber(text, p.Day, 2);
+  if (dateOnly || p.MsOfDay == 0) return;
+  text += ' ', AppendNumber(text, p.Hour, 2), text += ':', AppendNumber(text, p.Minute, 2), text += ':';
+  AppendNumber(text, p.Second, 2);
+  if (p.Msec != 0) text += '.', AppendNumber(text, p.Msec, 3);
+}
+}  // namespace
+
+bool YearFirstDateText(TDateTime value, bool dateOnly, std::string& text) {
+  if (!(value >= 1 && value < 2958466)) return false;
+  WriteYearFirst(ValuePartsOf(value), dateOnly, text);
+  return true;
+}
+
 bool TDateFormatParser::DateValueText(TDateTime value, const std::string& format, bool dateOnly, std::string& text) {
   if (!(value >= 1 && value < 2958466)) return false;
   const TValueParts p = ValuePartsOf(value);
   if (format.empty() || SameText(format, AutoDetectFormatName) || LowerCase(format) == DetectPerRecordFormat) {
-    text.clear();
-    AppendNumber(text, p.Year, 4), text += '-', AppendNumber(text, p.Month, 2), text += '-';
-    AppendNumber(text, p.Day, 2);
-    if (dateOnly || p.MsOfDay == 0) return true;
-    text += ' ', AppendNumber(text, p.Hour, 2), text += ':', AppendNumber(text, p.Minute, 2), text += ':';
-    AppendNumber(text, p.Second, 2);
-    if (p.Msec != 0) text += '.', AppendNumber(text, p.Msec, 3);
+    WriteYearFirst(p, dateOnly, text);
     return true;
   }
   const TFitResolution& fit = FitResolution(format);

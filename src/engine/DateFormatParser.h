@@ -33,6 +33,13 @@ struct TDateParts {
   bool HasHour = false, HasMinute = false, HasSecond = false;
 };
 
+// A date value (days since 1899-12-30, a spreadsheet's date cell) as the
+// program writes a date of its own, which reads back the same under any
+// settings: "yyyy-mm-dd", with " hh:nn:ss" where it has a time of day and
+// ".zzz" where it has milliseconds (unless dateOnly). False before the year
+// 1 or after 9999.
+bool YearFirstDateText(TDateTime value, bool dateOnly, std::string& text);
+
 class TDateFormatParser {
 public:
   explicit TDateFormatParser(const TFormatSettings& fs = DefaultFormatSettings());

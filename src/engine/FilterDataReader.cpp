@@ -39,6 +39,10 @@ bool TFilterDataReader::GetValueDateTime(int columnIndex, double& value) {
   return FInnerReader->GetValueDateTime(columnIndex, value);
 }
 
+bool TFilterDataReader::GetValueNumber(int columnIndex, double& value) {
+  return FInnerReader->GetValueNumber(columnIndex, value);
+}
+
 TDataReader* TFilterDataReader::GetSourceReader() const {
   TDataReader* reader = FInnerReader;
   while (auto* filter = dynamic_cast<TFilterDataReader*>(reader)) reader = filter->FInnerReader;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/Log.h"
+#include "app/PlainNumber.h"
 #include "app/ReadableText.h"
 #include "app/SysUtils.h"
 #include "engine/CustomBadFileCreator.h"
@@ -13,6 +14,7 @@
 #include "engine/DestOptions.h"
 #include "engine/Interrupt.h"
 #include "engine/ReadProblems.h"
+#include "engine/DateFormatParser.h"
 
 namespace {
 void LogDebug(const std::string& text) { TLog::GetGlobalLogger()->Debug(text); }
@@ -21,6 +23,20 @@ void LogDebug(const std::string& text) { TLog::GetGlobalLogger()->Debug(text); }
 // quote a whole value.
 constexpr int ReasonLength = 1000;
 std::string ReadableReason(const std::string& reason) { return ReadableText(reason, ReasonLength); }
+
+// A number a source holds as the program writes it for a numeric field: its
+// 15 significant digits as a plain decimal with a point. Three decimals
+// after a whole part other than 0 ("1.234") read as a thousands group where
+// the point groups them: a fourth, 0, makes it read the same under every
+// setting, in the load and when the rejected-rows file is loaded again.
+bool NumberValueText(double value, std::string& text) {
+  if (!FloatToPlainText(value, text)) return false;
+  const size_t point = text.find('.');
+  if (point == std::string::npos || text.size() - point - 1 != 3) return true;
+  const size_t whole = point - (text[0] == '-' ? 1 : 0);
+  if (!(whole == 1 && text[point - 1] == '0')) text += '0';
+  return true;
+}
 
 // A place text as the first words of a message ("row 3 of ..." as "Row 3 of ...").
 std::string Capitalized(std::string text) {
@@ -119,10 +135,13 @@ void TGridDataConverter::StartConvert() {
   FJoinedWork = true;
   FNeedFlush = true;
   FUnmatchedBefore = FWriter->GetUnmatchedRows();
-  // The writer's date fields take a source's dates as they are, never their
-  // shown texts (asked once an item, not per cell).
-  FDateValueColumns.assign(static_cast<size_t>(std::max(FColumnCount, 0)), 0);
-  for (int i = 0; i < FColumnCount; ++i) FDateValueColumns[static_cast<size_t>(i)] = FWriter->TakesDateValue(i);
+  // The writer's date and numeric fields take a source's dates and numbers
+  // as they are, never their shown texts.
+  FValueKinds.assign(static_cast<size_t>(std::max(FColumnCount, 0)), vkText);
+  for (int i = 0; i < FColumnCount; ++i)
+    FValueKinds[static_cast<size_t>(i)] = FWriter->TakesDateValue(i)     ? vkDate
+                                          : FWriter->TakesNumberValue(i) ? vkNumber
+                                                                         : vkText;
   LogDebug("TGridDataConverter.StartConvert DataReader.GotoIndex");
   if (FReader->GetRowCount() > 0) FReader->GotoIndex(0);
   LogDebug("TGridDataConverter.StartConvert Done");
@@ -146,11 +165,19 @@ void TGridDataConverter::ConvertOneRecord() {
   FWriter->BeginRow();
   std::string& value = FValue;
   for (int i = 0; i < FColumnCount; ++i) {
+    const TValueKind kind = FValueKinds[static_cast<size_t>(i)];
+    // A number cell into a numeric field goes as the number it holds: its
+    // shown text is not even made.
+    bool number = false;
     try {
-      const std::string_view view = FReader->FilteredValueView(i, value);
-      // The writer takes a string: the text goes into the one kept across
-      // cells, whose capacity stays, unless the reader put it there.
-      if (view.data() != value.data() || view.size() != value.size()) value.assign(view);
+      double held = 0;
+      if (kind == vkNumber && FReader->GetValueNumber(i, held)) number = NumberValueText(held, value);
+      if (!number) {
+        const std::string_view view = FReader->FilteredValueView(i, value);
+        // The writer takes a string: the text goes into the one kept across
+        // cells, whose capacity stays, unless the reader put it there.
+        if (view.data() != value.data() || view.size() != value.size()) value.assign(view);
+      }
     } catch (const std::exception& e) {
       if (IsOutOfMemory(e)) throw;
       LogDebug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + IntToStr(i) + ")");
@@ -159,7 +186,7 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     try {
       double date = 0;
-      if (FDateValueColumns[static_cast<size_t>(i)] && !value.empty() && FReader->GetValueDateTime(i, date))
+      if (kind == vkDate && !value.empty() && FReader->GetValueDateTime(i, date))
         FWriter->SetDateValue(i, date, value);
       else
         FWriter->SetValue(i, value);
@@ -478,4 +505,22 @@ void TGridDataConverter::ReportRecordNotice(const std::string& notice) {
   TLog::GetGlobalLogger()->Error(notice);
 }
 
-void TGridDataConverter::AddBadRow() { FBadFileCreator->AddBadRow(); }
+std::string TGridDataConverter::RejectedValue(int column) {
+  const TValueKind kind = column < static_cast<int>(FValueKinds.size()) ? FValueKinds[static_cast<size_t>(column)] : vkText;
+  std::string text;
+  double held = 0;
+  if (kind == vkNumber && FReader->GetValueNumber(column, held) && NumberValueText(held, text)) return text;
+  if (kind == vkDate && FReader->GetValueDateTime(column, held) && YearFirstDateText(held, false, text)) return text;
+  return FReader->GetValue(column);
+}
+
+void TGridDataConverter::AddBadRow() {
+  if (std::all_of(FValueKinds.begin(), FValueKinds.end(), [](TValueKind kind) { return kind == vkText; })) {
+    FBadFileCreator->AddBadRow();
+    return;
+  }
+  std::vector<std::string> values;
+  values.reserve(static_cast<size_t>(FColumnCount));
+  for (int i = 0; i < FColumnCount; ++i) values.push_back(RejectedValue(i));
+  FBadFileCreator->AddBadRow(values);
+}

@@ -105,7 +105,13 @@ private:
   // How the source's columns met the writer's fields, where the item says.
   void ReportColumnNote();
   void ReportReadProblems();
+  // The current row into the rejected-rows file: each value as its field
+  // takes it, so that the file reloads the same under any settings.
   void AddBadRow();
+  // The text of the current row's value in the column as its field takes
+  // it: the number or date a source holds for a numeric or date field (the
+  // program's own notation), else the source's text.
+  std::string RejectedValue(int column);
 
   TConvertItem* FConvertItem = nullptr;
   int FColumnCount = 0;
@@ -125,8 +131,11 @@ private:
   int64_t FEndedWorkCommitted = 0;
   TDataWriter::TReplaceOutcome FEndedWorkReplace = TDataWriter::TReplaceOutcome::None;
   std::string FValue;  // the cell value being written, reused across cells
-  std::vector<char> FDateValueColumns;
-  int64_t FUnmatchedBefore = 0;  // the writer's unmatched rows as the item started  // per column: the writer takes the source's dates there
+  // Per column: what the writer's field takes of a source that holds more
+  // than texts (asked once an item, not per cell).
+  enum TValueKind : char { vkText, vkDate, vkNumber };
+  std::vector<TValueKind> FValueKinds;
+  int64_t FUnmatchedBefore = 0;  // the writer's unmatched rows as the item started
   TStringList FFieldNames;  // the writer's fields, in column order
   // Where the item's rows written came from (the reader's position keys),
   // for the rows a batch or a refused commit rejects after they were read:

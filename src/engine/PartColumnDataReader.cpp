@@ -61,4 +61,9 @@ bool TPartColumnDataReader::GetValueDateTime(int columnIndex, double& value) {
   return inner >= 0 && FInnerReader->GetValueDateTime(inner, value);
 }
 
+bool TPartColumnDataReader::GetValueNumber(int columnIndex, double& value) {
+  int inner = InnerColumn(columnIndex);
+  return inner >= 0 && FInnerReader->GetValueNumber(inner, value);
+}
+
 bool TPartColumnDataReader::IsRowCountEstimated() { return FInnerReader->IsRowCountEstimated(); }

@@ -108,6 +108,12 @@ bool TTableStruct::TakesDateValue(int fieldIndex) const {
   return it != FieldTypes.end() && IsDateTimeFieldType(it->second) && it->second != ftTime;
 }
 
+bool TTableStruct::TakesNumberValue(int fieldIndex) const {
+  if (fieldIndex < 0 || fieldIndex >= FieldNames.Count()) return false;
+  auto it = FieldTypes.find(FieldNames[fieldIndex]);
+  return it != FieldTypes.end() && (IsNumericFieldType(it->second) || it->second == ftFMTBcd);
+}
+
 std::string TTableStruct::DateValueText(int fieldIndex, double value, const std::string& shown) const {
   const std::string& name = FieldNames[fieldIndex];
   auto it = FieldTypes.find(name);

@@ -58,6 +58,10 @@ public:
   // where the value has one and the field keeps it); the shown text where
   // the format is one the program does not write (a mask of the database's own).
   std::string DateValueText(int fieldIndex, double value, const std::string& shown) const;
+  // Whether the field at the index is numeric (integer, decimal, float,
+  // money types): it takes a source's numbers (a spreadsheet's number cells)
+  // as the numbers they are, never their shown texts.
+  bool TakesNumberValue(int fieldIndex) const;
   // Column types for a table to be created from a file source.
   void ReadSourceSampleForFieldTypes(const TSampleRows& rows);
   // Whether the Key column alone holds a unique key of the table (its primary

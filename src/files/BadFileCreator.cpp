@@ -96,6 +96,15 @@ void TBadFileCreator::AddBadRow() {
   FRowsWritten = true;
 }
 
+void TBadFileCreator::AddBadRow(const std::vector<std::string>& values) {
+  OpenOnFirstUse();
+  FWriter->BeginRow();
+  for (int i = 0; i < FColumnCount; ++i)
+    FWriter->SetValue(i, i < static_cast<int>(values.size()) ? values[static_cast<size_t>(i)] : std::string());
+  FWriter->Write();
+  FRowsWritten = true;
+}
+
 void TBadFileCreator::AppendBadText(const std::string& text) {
   OpenOnFirstUse();
   FWriter->AfterWork();

@@ -18,6 +18,7 @@ public:
   void SetDataReader(TDataReader* reader) override;
   void StartCreate() override;
   void AddBadRow() override;
+  void AddBadRow(const std::vector<std::string>& values) override;
   void AppendBadText(const std::string& text) override;
   void EndCreate() override;
   std::string GetFileName() const override { return FFileName; }

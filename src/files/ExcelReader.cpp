@@ -230,6 +230,12 @@ bool TExcelReader::GetValueDateTime(int columnIndex, double& value) {
          FExcel->CellDateTime(CurrentSheetRow(), columnIndex + 1, value);
 }
 
+bool TExcelReader::GetValueNumber(int columnIndex, double& value) {
+  if (FFileNameColumn && columnIndex == FColumnNames->Count()) return false;
+  return CellsHaveFileFormats(FExcel->GetWorkbook().FormatID) &&
+         FExcel->CellNumber(CurrentSheetRow(), columnIndex + 1, value);
+}
+
 std::string_view TExcelReader::GetCellTextView(int columnIndex, std::string& buffer) {
   return FExcel->CellTextView(CurrentSheetRow(), columnIndex + 1, buffer);
 }

@@ -37,6 +37,9 @@ public:
   // The date of a date cell, for the same workbooks: their date cells hold
   // the day itself, whatever their format shows.
   bool GetValueDateTime(int columnIndex, double& value) override;
+  // The number of a number cell, for the same workbooks: their number cells
+  // hold the number itself, whatever their format shows.
+  bool GetValueNumber(int columnIndex, double& value) override;
   virtual void OpenWorkbook(const std::string& fileName);
 
   void SetSheetName(const std::string& name) { FSheetName = name; }

@@ -194,6 +194,14 @@ bool TWorkbookExcelObject::CellDateTime(int row, int column, double& value) {
   return true;
 }
 
+bool TWorkbookExcelObject::CellNumber(int row, int column, double& value) {
+  if (!FSheet || row < 1 || column < 1) return false;
+  const TCell* cell = FindCell(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(column - 1));
+  if (!cell || cell->ContentKind != ckNumber || !std::isfinite(cell->NumberValue)) return false;
+  value = cell->NumberValue;
+  return true;
+}
+
 // LookupCell for the row loop, which reads a row's cells one after the other
 // and then the next row's: a row filled from its first column has the cell
 // of a column at that index, and on a row's first read the texts of the next

@@ -43,6 +43,9 @@ public:
   // holds, as the row loop reads it; false for any other cell, for a time
   // alone (no day) and for a date past 9999-12-31, which keep their shown text.
   bool CellDateTime(int row, int column, double& value);
+  // The number a number cell of the current sheet holds (a formula's too),
+  // as the row loop reads it; false for any other cell.
+  bool CellNumber(int row, int column, double& value);
 
   TsWorkbook& GetWorkbook() { return *FWorkbook; }
   // The lines of the workbook's error log from the last read of the file.

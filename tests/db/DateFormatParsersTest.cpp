@@ -277,14 +277,14 @@ TEST_P(DateTextsOnServer, EachLayoutReadsAsItsDate) {
     const char* Format;
     const char* Value;
     const char* Server;  // the date read back
-    const char* Text;    // the text SQLite keeps
+    const char* Text;    // the text SQLite keeps: one shape for the date-time column
   };
   const TCase cases[] = {
-      {"dd.mm.yyyy", "06.05.2024", "2024-05-06 00:00:00.000", "2024-05-06"},
+      {"dd.mm.yyyy", "06.05.2024", "2024-05-06 00:00:00.000", "2024-05-06 00:00:00"},
       {"mm/dd/yyyy hh:mi:ss AM", "05/06/2024 01:45:10 PM", "2024-05-06 13:45:10.000", "2024-05-06 13:45:10"},
-      {"yyyy-mm-dd hh24:mi:ss.fff", "2024-05-06 13:45:10.123", "2024-05-06 13:45:10.123", "2024-05-06 13:45:10.123"},
-      {"dd mon yyyy", "06 May 2024", "2024-05-06 00:00:00.000", "2024-05-06"},
-      {"yyyymmdd", "20240506", "2024-05-06 00:00:00.000", "2024-05-06"},
+      {"yyyy-mm-dd hh24:mi:ss.fff", "2024-05-06 13:45:10.123", "2024-05-06 13:45:10.123", "2024-05-06 13:45:10.123000"},
+      {"dd mon yyyy", "06 May 2024", "2024-05-06 00:00:00.000", "2024-05-06 00:00:00"},
+      {"yyyymmdd", "20240506", "2024-05-06 00:00:00.000", "2024-05-06 00:00:00"},
       {"yyyy-mm-ddThh24:mi:ss", "2024-05-06T13:45:10", "2024-05-06 13:45:10.000", "2024-05-06 13:45:10"},
   };
   const bool sqlite = GetParam().Name == "SQLite";

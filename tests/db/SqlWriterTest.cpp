@@ -95,6 +95,32 @@ TEST(SqlWriter, AFailedCloseRaisesCannotWriteTheFile) {
   EXPECT_EQ(result, 0) << "1: no error, 2: another error";
 }
 
+// The script's numeric fields take a source's numbers (a number cell goes
+// as the number it holds, never as its shown text); its text, date and
+// boolean fields do not. The number's plain text is a literal of the script.
+TEST(SqlWriter, NumericFieldsTakeTheNumbersASourceHolds) {
+  TWriteDb db(DacTargetNamed("SQLite"));
+  db.Exec("create table t (id bigint primary key, name varchar(20), amount decimal(30,12), rate double, d datetime, "
+          "ok boolean, qty integer)");
+  TDBTableStruct s;
+  Fill(s, db, "Append");
+  TSqlWriter script;
+  script.SetFileName(db.Folder.Path() + "/out.sql");
+  script.SetTableStruct(&s);
+  script.BeforeWork();
+  std::vector<bool> takes;
+  for (int i = 0; i < 7; ++i) takes.push_back(script.TakesNumberValue(i));
+  EXPECT_EQ(takes, (std::vector<bool>{true, false, true, true, false, false, true}));
+  script.BeginRow();
+  for (auto [i, value] : std::vector<std::pair<int, std::string>>{
+           {0, "1"}, {1, "one"}, {2, "1234.5678"}, {3, "0.075"}, {4, ""}, {5, ""}, {6, "3"}})
+    script.SetValue(i, value);
+  script.Write();
+  script.AfterWork();
+  const std::string text = ReadFileText(db.Folder.Path() + "/out.sql");
+  EXPECT_NE(text.find("values (1,'one',1234.5678,0.075,null,null,3)"), std::string::npos) << text;
+}
+
 TEST(SqlWriter, EncodingsStartWithTheirMarkAndHoldTheScript) {
   TWriteDb db(DacTargetNamed("SQLite"));
   db.Exec(CreateTable);

@@ -326,6 +326,36 @@ TEST_P(WriteValuesTest, SqliteIntegerColumnsTake64BitsAndNoTexts) {
   }
 }
 
+// SQLite keeps dates as texts and compares them as texts: each column holds
+// one shape whatever the value's, in every write mode. A date column the
+// day; a date-time or timestamp column the day and the time to the second,
+// midnight too, with six decimals only where the second has a fraction
+// (rounded up into the next day, it has none).
+TEST_P(WriteValuesTest, SqliteDateColumnsHoldOneTextShapeEach) {
+  if (GetParam().Name != "SQLite") GTEST_SKIP() << "SQLite's date texts";
+  Db->Exec("create table " + Name + " (id INTEGER primary key, d date, ts datetime, tp timestamp)");
+  const std::vector<TRow> rows = {{"1", "2024-02-29", "2024-02-29", "2024-02-29 00:00:00.000"},
+                                  {"2", "2024-03-05 14:30:15", "2024-03-05 14:30:15", "2024-03-05T14:30:15"},
+                                  {"3", "5 Mar 2024", "2024-03-05 23:59:59.9999996", "2024-03-05 14:30"},
+                                  {"4", "2024-03-05", "2024-03-05 14:30:15.25", "2024-03-05 14:30:15.000001"}};
+  const std::vector<std::string> stored = {
+      "1|2024-02-29|2024-02-29 00:00:00|2024-02-29 00:00:00",
+      "2|2024-03-05|2024-03-05 14:30:15|2024-03-05 14:30:15",
+      "3|2024-03-05|2024-03-06 00:00:00|2024-03-05 14:30:00",
+      "4|2024-03-05|2024-03-05 14:30:15.250000|2024-03-05 14:30:15.000001"};
+  for (const TWriteMode& mode : AllWriteModes) {
+    SCOPED_TRACE(mode.Mode);
+    std::string errors;
+    TWriteResult r = WriteInMode(mode, rows, errors);
+    EXPECT_EQ(r.FailedRows, 0) << errors;
+    // The loader takes dates as date-times, to the millisecond.
+    std::vector<std::string> expected = stored;
+    if (std::string(mode.Mode) == "loader") expected[3] = "4|2024-03-05|2024-03-05 14:30:15.250000|2024-03-05 14:30:15";
+    EXPECT_EQ(Db->Rows("select id, d || '', ts || '', tp || '' from " + Name + " order by id"), expected) << errors;
+    EXPECT_EQ(Db->Count(Name + " where ts >= '2024-02-29 00:00:00' and tp >= '2024-02-29 00:00:00'"), 4);
+  }
+}
+
 // An upsert updates only the columns the load writes, of the row the
 // session's key finds: the other columns keep their values.
 TEST_P(WriteValuesTest, UpsertKeepsTheColumnsItDoesNotWrite) {

@@ -50,6 +50,11 @@ void TMemoryBadFileCreator::AddBadRow() {
   FHasBadRows = true;
 }
 
+void TMemoryBadFileCreator::AddBadRow(const std::vector<std::string>& values) {
+  BadFileRecord().Rows.push_back(TSampleRow(values.begin(), values.end()));
+  FHasBadRows = true;
+}
+
 void TMemoryBadFileCreator::AppendBadText(const std::string& text) {
   BadFileRecord().AppendedText += text;
   FHasBadRows = true;

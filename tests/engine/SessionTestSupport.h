@@ -63,6 +63,7 @@ public:
   void SetDataReader(TDataReader* reader) override;
   void StartCreate() override;
   void AddBadRow() override;
+  void AddBadRow(const std::vector<std::string>& values) override;
   void AppendBadText(const std::string& text) override;
   void EndCreate() override;
   std::string GetFileName() const override { return BadFileRecord().FileName; }

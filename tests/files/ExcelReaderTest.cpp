@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/PlainNumber.h"
 #include "app/SysUtils.h"
 #include "files/ExcelReader.h"
 #include "files/GridFormat.h"
@@ -19,6 +22,7 @@
 #include "sheet/formats/csv/CSVReader.h"
 #include "sheet/formats/ods/OdsReader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
+#include "sheet/formats/xml2003/ExcelXMLReader.h"
 #include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
@@ -489,6 +493,26 @@ TEST(ExcelReaderExtent, RowsAndColumnsEndAtTheLastCellHoldingAValue) {
   ExchangeSpreadFormatRegistry(std::move(saved));
 }
 
+// What the reader tells of each cell of every row of the file's first sheet
+// (no header row), as the converter asks it of the current row.
+template <class T>
+std::vector<std::vector<T>> EachCell(const std::string& file, const std::function<T(TExcelReader&, int)>& tell) {
+  TExcelReader reader;
+  reader.SetFileName(file);
+  reader.SetSheetName("");
+  reader.SetHasHeader(false);
+  reader.Open();
+  reader.GotoIndex(0);
+  std::vector<std::vector<T>> rows;
+  while (reader.HasNext()) {
+    reader.Next();
+    rows.emplace_back();
+    for (int column = 0; column < reader.GetColumnCount(); ++column) rows.back().push_back(tell(reader, column));
+  }
+  reader.Close();
+  return rows;
+}
+
 // A date cell tells where its number format puts the day, the month and the
 // year, and whether a time follows: the load tests' workbook, where every
 // date could be read either way round, as LibreOffice saves it in each of
@@ -521,21 +545,82 @@ TEST(ExcelReaderDates, ADateCellGivesTheLayoutOfItsNumberFormat) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
-    TExcelReader reader;
-    reader.SetFileName(c.File);
-    reader.SetSheetName("");
-    reader.SetHasHeader(false);
-    reader.Open();
-    reader.GotoIndex(0);
-    std::vector<std::vector<TDateLayout>> rows;
-    while (reader.HasNext()) {
-      reader.Next();
-      rows.emplace_back();
-      for (int column = 0; column < reader.GetColumnCount(); ++column)
-        rows.back().push_back(reader.GetValueDateLayout(column));
-    }
-    reader.Close();
-    EXPECT_EQ(rows, c.Rows);
+    EXPECT_EQ(EachCell<TDateLayout>(c.File, [](TExcelReader& reader, int column) {
+                return reader.GetValueDateLayout(column);
+              }),
+              c.Rows);
+  }
+  ExchangeSpreadFormatRegistry(std::move(saved));
+}
+
+// An Excel 2.1 worksheet by that format's documentation: formats "General",
+// "0.00" and "0.0%", an XF record for each, then the cells of one row: a
+// NUMBER 99.995 under "0.00", a NUMBER 0.075 under "0.0%", an INTEGER 7 and
+// a LABEL "1.5".
+std::string Excel21Numbers() {
+  auto le16 = [](unsigned v) { return std::string{static_cast<char>(v & 0xff), static_cast<char>(v >> 8)}; };
+  auto record = [&](unsigned id, const std::string& data) { return le16(id) + le16(static_cast<unsigned>(data.size())) + data; };
+  auto number = [](double v) {
+    std::string bytes(8, '\0');
+    std::memcpy(bytes.data(), &v, 8);  // little-endian, as the format stores it
+    return bytes;
+  };
+  auto cell = [&](unsigned col, int xf) { return le16(0) + le16(col) + std::string{static_cast<char>(xf), 0, 0}; };
+  auto counted = [](const std::string& text) { return std::string(1, static_cast<char>(text.size())) + text; };
+  std::string file = record(0x0009, le16(2) + le16(0x0010));
+  for (const char* format : {"General", "0.00", "0.0%"}) file += record(0x001E, counted(format));
+  for (int format : {0, 1, 2}) file += record(0x0043, std::string{0, 0, static_cast<char>(format), 0});
+  file += record(0x0003, cell(0, 1) + number(99.995)) + record(0x0003, cell(1, 2) + number(0.075)) +
+          record(0x0002, cell(2, 0) + le16(7)) + record(0x0004, cell(3, 0) + counted("1.5"));
+  return file + record(0x000A, "");
+}
+
+// A number cell gives the number it holds, whatever its format shows (a
+// percentage its fraction), in every kind of workbook whose cells carry the
+// number formats of their file: the load tests' workbook as openpyxl,
+// LibreOffice (xls, ods), Gnumeric (Excel 95) and a hand-made Excel 2003 XML
+// file hold it, and an Excel 2.1 file. Texts, dates and every cell of a
+// delimited text file (typed by the reading) give none.
+TEST(ExcelReaderNumbers, ANumberCellGivesTheNumberItHolds) {
+  auto saved = ExchangeSpreadFormatRegistry(nullptr);
+  RegisterBIFFFormats();
+  RegisterOOXMLFormat();
+  RegisterOpenDocumentFormat();
+  RegisterExcelXMLFormat();
+  RegisterCSVFormat();
+  const std::string data =
+      std::filesystem::path(TALLOWIN_TEST_DATA).parent_path().parent_path().string() + "/product/data/";
+  TempDir dir;
+  WriteFileText(dir.File("typed.csv"), "id;amount\n1;1234.5678\n");
+  WriteFileText(dir.File("excel21.xls"), Excel21Numbers());
+  using TRows = std::vector<std::vector<std::string>>;
+  // Columns id, amount, rate, qty, shown, day; "-": no number. Each number
+  // to the 15 digits a spreadsheet keeps.
+  const TRows numcells = {{"-", "-", "-", "-", "-", "-"},
+                          {"1", "1234.5678", "0.075", "3", "1234.5678", "-"},
+                          {"2", "0.3", "1.234", "-7", "0.075", "-"},
+                          {"3", "99.995", "2.5", "2.5", "99.995", "-"}};
+  const struct {
+    std::string File;
+    TRows Rows;
+  } cases[] = {
+      {data + "numcells.xlsx", numcells},
+      {data + "numcells.xls", numcells},
+      {data + "numcells95.xls", numcells},
+      {data + "numcells.ods", numcells},
+      {data + "numcells.xml", numcells},
+      {dir.File("excel21.xls"), {{"99.995", "0.075", "7", "-"}}},
+      {dir.File("typed.csv"), {{"-", "-"}, {"-", "-"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    EXPECT_EQ(EachCell<std::string>(c.File, [](TExcelReader& reader, int column) {
+                double value = 0;
+                std::string text = "-";
+                if (reader.GetValueNumber(column, value)) FloatToPlainText(value, text);
+                return text;
+              }),
+              c.Rows);
   }
   ExchangeSpreadFormatRegistry(std::move(saved));
 }

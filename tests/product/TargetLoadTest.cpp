@@ -96,6 +96,17 @@ protected:
     }
     return rows;
   }
+  // The environment of a run under the locale ("C", or one built for the
+  // test, such as "de_DE").
+  std::vector<std::string> Under(const std::string& locale) {
+    if (locale == "C") return {"LC_ALL=C"};
+    EXPECT_TRUE(BuildTestLocale(locale, FLocales.Path())) << "no " << locale << " locale can be built here";
+    // glibc's setlocale keeps the list it splits LOCPATH into (a leak report
+    // under the sanitizers).
+    WriteFileText(FLocales.File("lsan.supp"), "leak:__argz_add_sep\n");
+    return {"LOCPATH=" + FLocales.Path(), "LC_ALL=" + locale + ".UTF-8",
+            "LSAN_OPTIONS=print_suppressions=0:suppressions=" + FLocales.File("lsan.supp")};
+  }
   // Rejected-rows files the run left in the per-user folder.
   std::vector<std::string> RejectedFiles() const {
     std::vector<std::string> found;
@@ -107,6 +118,7 @@ protected:
   // No "server" or "database" in the folder's name: in a parameter's text
   // either word takes the logon from the command line instead of the session.
   TempDir FDir{"tallowin-load-target"};
+  TempDir FLocales{"tallowin-locales"};
   std::unique_ptr<TDacTestDb> FDb;
   std::string FTable, FHome;
 };
@@ -627,14 +639,6 @@ TEST_P(TargetLoadTest, EachDateCellLoadsTheDateItHoldsWhateverItsNeighboursShow)
                      FormatDateTime("yyyy-mm-dd", q.Fields(3).AsDateTime()));
     return rows;
   };
-  TempDir locales("tallowin-locales");
-  WriteFileText(locales.File("lsan.supp"), "leak:__argz_add_sep\n");
-  auto under = [&](const std::string& locale) -> std::vector<std::string> {
-    if (locale == "C") return {"LC_ALL=C"};
-    EXPECT_TRUE(BuildTestLocale(locale, locales.Path())) << "no " << locale << " locale can be built here";
-    return {"LOCPATH=" + locales.Path(), "LC_ALL=" + locale + ".UTF-8",
-            "LSAN_OPTIONS=print_suppressions=0:suppressions=" + locales.File("lsan.supp")};
-  };
   const std::pair<const char*, const char*> runs[] = {
       {"datemixed.xlsx", "C"},       {"datemixed.xlsx", "en_US"},   {"datemixed.xlsx", "en_GB"},
       {"datemixed.xlsx", "de_DE"},   {"datemixed14.xlsx", "en_US"}, {"datemixed14.xlsx", "de_DE"},
@@ -645,11 +649,112 @@ TEST_P(TargetLoadTest, EachDateCellLoadsTheDateItHoldsWhateverItsNeighboursShow)
     for (const std::string& rejected : RejectedFiles()) std::filesystem::remove(rejected);
     TRunResult r = Run(Session("SourceFile=" + Data(file) + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=Append\r\n"
                                "DestFields=id***|mixed***|stamp***|uniform**dd/mm/yyyy*\r\n"),
-                       under(locale));
+                       Under(locale));
     EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
     EXPECT_EQ(loaded(), expected);
     EXPECT_EQ(RejectedFiles(), std::vector<std::string>{});
   }
+}
+
+TEST_P(TargetLoadTest, ANumberCellLoadsTheNumberItHoldsWhateverItsFormatShows) {
+  // Number cells whose formats show fewer decimals than they hold, a
+  // percentage, 0.1+0.2 and a fraction under "0" for an integer field, from
+  // openpyxl's xlsx, LibreOffice's xls and ods, Gnumeric's Excel 95 file and
+  // an Excel 2003 XML file, under the C, American and German settings (where
+  // "1.234" groups thousands), by a batch (Append) and row by row (Upsert):
+  // each numeric field gets the number its cell holds, the text field the
+  // cell as LibreOffice shows it. The fraction is refused with its row, whose
+  // line in the rejected-rows file holds each value as its field takes it.
+  const TDacTarget& t = GetParam();
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, amount decimal(30,12), rate " + t.Float +
+       ", qty integer, shown " + t.VarChar + ", day " + t.Date + ")");
+  const TRows shown = ReadCsv(Data("numcells.shown.csv"));
+  auto loaded = [&](bool withShown) {
+    std::vector<std::string> rows;
+    TDacQuery q(&FDb->Connection);
+    q.SetSQL("SELECT id, amount, rate, qty, shown, day FROM " + FTable + " ORDER BY id");
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      std::string row = q.Fields(0).AsString();
+      for (int i = 1; i <= 3; ++i) row += "|" + Format("%.15g", q.Fields(i).AsFloat());
+      if (withShown) row += "|" + q.Fields(4).AsString();
+      rows.push_back(row + "|" + FormatDateTime("yyyy-mm-dd", q.Fields(5).AsDateTime()));
+    }
+    return rows;
+  };
+  const char* const fields = "DestFields=id***|amount***|rate***|qty***|shown***|day***\r\n";
+  const struct {
+    const char* File;
+    const char* Locale;
+    const char* LoadType;
+  } runs[] = {{"numcells.xlsx", "C", "Append"},     {"numcells.xlsx", "de_DE", "Upsert"},
+              {"numcells.xls", "en_US", "Append"},  {"numcells95.xls", "C", "Upsert"},
+              {"numcells.ods", "de_DE", "Append"},  {"numcells.xml", "C", "Append"}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(std::string(run.File) + " under " + run.Locale + " by " + run.LoadType);
+    Exec("DELETE FROM " + FTable);
+    for (const std::string& rejected : RejectedFiles()) std::filesystem::remove(rejected);
+    TRunResult r = Run(Session("SourceFile=" + Data(run.File) + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=" +
+                               run.LoadType + "\r\nUpdateKey=id\r\n" + fields),
+                       Under(run.Locale));
+    EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+    const bool c = std::string(run.Locale) == "C";
+    const std::vector<std::string> expected =
+        c ? std::vector<std::string>{"1|1234.5678|0.075|3|" + shown[1][4] + "|2024-03-05",
+                                     "2|0.3|1.234|-7|" + shown[2][4] + "|2023-01-02"}
+          : std::vector<std::string>{"1|1234.5678|0.075|3|2024-03-05", "2|0.3|1.234|-7|2023-01-02"};
+    EXPECT_EQ(loaded(c), expected);
+    EXPECT_NE(Log().find("column \"qty\", value \"2.5\":\r\n'2.5' is not a valid integer value"), std::string::npos)
+        << Log();
+    const std::vector<std::string> rejected = RejectedFiles();
+    ASSERT_EQ(rejected.size(), 1u);
+    const std::string text = ReadFileText(rejected[0]);
+    // Under C the text field's value is LibreOffice's.
+    EXPECT_NE(text.find("\r\n\"3\",\"99.9950\",\"2.5\",\"2.5\",\"" + (c ? shown[3][4] : std::string()) +
+                        (c ? "\",\"2022-11-12\"\r\n" : "")),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(",\"2022-11-12\"\r\n"), std::string::npos) << text;
+  }
+
+  // The row corrected in its rejected-rows file loads again as it is, its
+  // day and numbers the same under the American and the German settings.
+  const std::string bad = ReadFileText(RejectedFiles().at(0));
+  ASSERT_NE(bad.find("\"2.5\",\"2.5\""), std::string::npos) << bad;
+  WriteFileText(FDir.File("corrected.csv"), ReplaceAll(bad, "\"2.5\",\"2.5\"", "\"2.5\",\"2\""));
+  for (const char* locale : {"en_US", "de_DE"}) {
+    SCOPED_TRACE(std::string("corrected.csv under ") + locale);
+    Exec("DELETE FROM " + FTable + " WHERE id = 3");
+    TRunResult r = Run(Session("SourceFile=" + FDir.File("corrected.csv") +
+                               "\r\nSheet=corrected\r\nHeader=1\r\nLoadType=Append\r\n" + fields),
+                       Under(locale));
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    const std::vector<std::string> rows = loaded(false);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2], "3|99.995|2.5|2|2022-11-12");
+  }
+}
+
+TEST_P(TargetLoadTest, ARowTheDatabaseRefusesInABatchGoesToTheRejectedRowsFileAsItsFieldsTakeIt) {
+  // The table's own check refuses row 3 (rate 2.5) among the batch's rows:
+  // its line holds the numbers and the day its cells hold, not the texts
+  // they show ("100.00", "12/11/2022").
+  const TDacTarget& t = GetParam();
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, amount decimal(30,12), rate " + t.Float +
+       " CHECK (rate < 2), qty decimal(30,12), shown " + t.VarChar + ", day " + t.Date + ")");
+  TRunResult r = Run(Session("SourceFile=" + Data("numcells.xlsx") +
+                             "\r\nSheet=Data\r\nHeader=1\r\nLoadType=Append\r\n"
+                             "DestFields=id***|amount***|rate***|qty***|shown***|day***\r\n"),
+                     {"LC_ALL=C"});
+  EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+  EXPECT_EQ(Query("SELECT id FROM " + FTable + " ORDER BY id"), (TRows{{"1"}, {"2"}}));
+  const std::vector<std::string> rejected = RejectedFiles();
+  ASSERT_EQ(rejected.size(), 1u);
+  const std::string text = ReadFileText(rejected[0]);
+  EXPECT_NE(text.find("\r\n\"3\",\"99.9950\",\"2.5\",\"2.5\",\"" + ReadCsv(Data("numcells.shown.csv"))[3][4] +
+                      "\",\"2022-11-12\"\r\n"),
+            std::string::npos)
+      << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, TargetLoadTest, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);

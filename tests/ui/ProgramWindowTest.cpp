@@ -529,6 +529,47 @@ TEST_F(ProgramWindow, ASessionWithoutAMapShowsAndLoadsTheColumnsIntoTheFirstFiel
       << ReadFileText(Work.File("cli.log"));
 }
 
+TEST_F(ProgramWindow, NumberCellsLoadTheNumbersTheyHoldWhateverTheirFormatsShow) {
+  // The load tests' number cells (openpyxl's workbook): formats showing
+  // fewer decimals than the cells hold, a percentage, 0.1+0.2, and a
+  // fraction for an integer field. The window's run loads each numeric
+  // field the number its cell holds and the text field the cell as it
+  // shows, and refuses the fraction with its row, whose line in the
+  // rejected-rows file holds the numbers and the day its cells hold.
+  const std::string workbook =
+      std::filesystem::path(TALLOWIN_TEST_DATA).parent_path().parent_path().string() + "/product/data/numcells.xlsx";
+  Exec(Database, "CREATE TABLE nums (id INTEGER, amount NUMERIC, rate REAL, qty INTEGER, shown TEXT, day DATE);");
+  std::vector<std::string> loaded;
+  std::string log;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked(); });
+  User.OnModal([](QWidget& type) { ChildOf<QPushButton>(type, "btnNext").click(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& source = PageOf<TOpenExcelDlg>(wizard);
+    source.edtDataFile->SetFileName(workbook);
+    source.NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.cbbDestTable->setCurrentText("nums");
+    target.NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("window.log"));
+    log = output.memOutput->toPlainText().toStdString();
+    loaded = Rows(Database, "SELECT id, amount, rate, qty, shown, day FROM nums ORDER BY id");
+    output.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // the load ended with errors
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(loaded, (std::vector<std::string>{"1|1234.5678|0.075|3|1,234.57|2024-03-05",
+                                              "2|0.3|1.234|-7|7.5%|2023-01-02"}))
+      << log;
+  EXPECT_NE(log.find("'2.5' is not a valid integer value"), std::string::npos) << log;
+  const std::string rejected = ReadFileText(GetConfigFolder() + "numcells_bad.csv");
+  EXPECT_NE(rejected.find("\r\n\"3\",\"99.9950\",\"2.5\",\"2.5\",\"100.00\",\"2022-11-12\"\r\n"), std::string::npos)
+      << rejected;
+}
+
 // A folder of two copies of the sample workbook and a table of its columns
 // with one more for the file names.
 class ProgramWindowFolder : public ProgramWindow {
