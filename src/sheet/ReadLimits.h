@@ -33,6 +33,16 @@ struct TsReadLimits {
   // gigabyte and seconds.
   uint64_t MaxRepeatedCells = 20'000'000;
 
+  // Bytes of text one sheet's cells hold, each cell counting its own value
+  // (and its formatting runs), comment and link: a text that many cells
+  // share (an xlsx or xls shared string, an OpenDocument repeated cell)
+  // counts at each, since each reaches the database on its own. A load of
+  // such large texts holds a batch of rows of them at once, some three times
+  // over, so this many keep it inside a gigabyte; a million rows of ten
+  // texts of 25 bytes stay below it, a file of a kilobyte that repeats a
+  // text of a megabyte does not.
+  uint64_t MaxSheetTextBytes = uint64_t(256) << 20;
+
   // Sheets of one file (worksheets, HTML tables, OpenDocument tables). Each
   // costs the read some kilobytes whether it holds a cell or not; ten
   // thousand is as many as LibreOffice keeps.

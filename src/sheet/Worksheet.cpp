@@ -4,6 +4,7 @@
 
 #include "sheet/PageLayout.h"
 #include "sheet/SheetUtils.h"
+#include "sheet/SpreadsheetErrors.h"
 #include "sheet/Workbook.h"
 
 namespace {
@@ -98,12 +99,19 @@ TCell* TsWorksheet::NextCellInColumn(uint32_t row, uint32_t col) const {
 }
 
 void TsWorksheet::StoreCellText(TCell& cell, std::string_view text) {
-  StoreCellTextRef(cell, FWorkbook->SharedStrings().Add(text));
+  HoldCellText(cell, text.size());
+  cell.TextRef = FWorkbook->SharedStrings().Add(text);
+  cell.ContentKind = ckText;
 }
 
 void TsWorksheet::StoreCellTextRef(TCell& cell, TsTextRef ref) {
-  cell.TextRef = ref;
-  cell.ContentKind = ckText;
+  StoreCellTextRef(cell, ref, FWorkbook->SharedStrings().Get(ref).size());
+}
+
+void TsWorksheet::RefuseCellText(uint32_t row, uint32_t col) const {
+  throw ESpreadsheetReadLimitError(
+      Format("The cells of sheet \"%s\" hold more than %d bytes of text, the read limit, once cell %s is read.",
+             Name(), FCellTextLimit, FormatCellAddress(row, col, rfAllRel)));
 }
 
 int64_t TsWorksheet::MaxRowIndex(bool recount) {
@@ -326,6 +334,7 @@ void TsWorksheet::SetCellComment(TCell* cell, std::string_view text) {
   if (text.empty()) {
     RemoveComment(cell);
   } else {
+    HoldCellText(*cell, text.size());
     FComments.AddComment(cell->Row, cell->Col, text);
     cell->Flags.Include(flComment);
   }
@@ -373,6 +382,7 @@ void TsWorksheet::SetCellHyperlink(TCell* cell, std::string_view target, std::st
     if (const TsHyperlink* old = FHyperlinks.FindItem(cell->Row, cell->Col))
       oldShown = HyperlinkTargetToText(old->Target);
   }
+  HoldCellText(*cell, target.size() + tooltip.size());
   FHyperlinks.AddHyperlink(cell->Row, cell->Col, target, tooltip);
   cell->Flags.Include(flHyperlink);
   if (cell->ContentKind == ckEmpty || (cell->ContentKind == ckText && cell->Text() == oldShown))

@@ -64,8 +64,27 @@ public:
   // Stores the text of a cell in the workbook's text table and makes the
   // cell a text cell (the storage step under the cell writers).
   void StoreCellText(TCell& cell, std::string_view text);
-  // As StoreCellText with a text already in the workbook's text table.
+  // As StoreCellText with a text already in the workbook's text table (of
+  // size bytes, when the caller knows it).
   void StoreCellTextRef(TCell& cell, TsTextRef ref);
+  void StoreCellTextRef(TCell& cell, TsTextRef ref, size_t size) {
+    HoldCellText(cell, size);
+    cell.TextRef = ref;
+    cell.ContentKind = ckText;
+  }
+  // The bytes of text the sheet's cells hold: each cell's value (with its
+  // formatting runs), comment and link, a text that cells share (a shared string, a repeated cell) counted
+  // at each. A read holds them to a limit (TsReadLimits::MaxSheetTextBytes),
+  // as a million cells sharing one large text would be gigabytes on the way
+  // to a database; past it, storing a text raises ESpreadsheetReadLimitError
+  // naming the cell. No limit by default.
+  uint64_t CellTextBytes() const { return FCellTextBytes; }
+  void SetCellTextLimit(uint64_t limit) { FCellTextLimit = limit; }
+  // Counts bytes of text about to be stored at the cell.
+  void HoldCellText(const TCell& cell, uint64_t bytes) {
+    if (bytes > FCellTextLimit - FCellTextBytes) RefuseCellText(cell.Row, cell.Col);
+    FCellTextBytes += bytes;
+  }
   const TsRichTextParams& CellRichTextParams(const TCell& cell) const { return FCells.RichTextParams(cell); }
 
   // Bounds of the used area; a sheet without cells and records has a last
@@ -271,6 +290,7 @@ private:
   bool ShowDateTimeAsWritten(TCell& cell, std::string_view text, double value, const std::string& layout,
                              TsNumberFormat kind);
   void SetFormulaFlags(TCell& cell, const TsFormula& formula);
+  [[noreturn]] void RefuseCellText(uint32_t row, uint32_t col) const;
 
   TsWorkbook* FWorkbook;
   TsCells FCells;
@@ -294,6 +314,8 @@ private:
   std::unique_ptr<TsPageLayout> FPageLayout;
   double FZoomFactor = 1.0;
   TsColor FTabColor = scNotDefined;
+  uint64_t FCellTextBytes = 0;
+  uint64_t FCellTextLimit = UINT64_MAX;
 };
 
 // The text a cell shows for a hyperlink target: a "file:" target as its file

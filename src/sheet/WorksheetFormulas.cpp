@@ -219,6 +219,7 @@ void TsWorksheet::CopyCellContents(const TCell* src, TCell* dest) {
   SetCellComment(dest, srcSheet->ReadComment(src));
   if (src->Flags.Contains(flHyperlink)) {
     const TsHyperlink h = srcSheet->ReadHyperlink(src);
+    HoldCellText(*dest, h.Target.size() + h.Tooltip.size());
     FHyperlinks.AddHyperlink(dest->Row, dest->Col, h.Target, h.Tooltip);
     dest->Flags.Include(flHyperlink);
   } else {
@@ -237,6 +238,7 @@ void TsWorksheet::CopyCellContents(const TCell* src, TCell* dest) {
       run.FontIndex = index;
     }
   }
+  if (!runs.empty()) HoldCellText(*dest, runs.size() * sizeof(TsRichTextParam));
   FCells.SetRichTextParams(*dest, std::move(runs));
   NotifyCellChanged(dest->Row, dest->Col);
   NotifyCellFontChanged(dest->Row, dest->Col);

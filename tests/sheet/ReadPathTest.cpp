@@ -530,6 +530,127 @@ TEST(ReadPathReal, ATextFileBeyondAReadLimitFailsTheRead) {
   }
 }
 
+// The real readers: the text a sheet's cells hold is held to the read's
+// limit, a text that cells share (a shared string, a repeated cell or row,
+// a repeated comment or link) counted at each cell, as each reaches the
+// database on its own. Past the limit the read fails naming the cell, and
+// no other reader is tried.
+TEST(ReadPathReal, TheTextOfASheetsCellsIsHeldToTheReadLimit) {
+  RegisterOOXMLFormat();
+  RegisterExcelXMLFormat();
+  RegisterOpenDocumentFormat();
+  RegisterCSVFormat();
+  RegisterHTMLFormat();
+  RegisterWikiTableFormats();
+  const std::string ten = "abcdefghij";  // 10 bytes; n cells of it
+  const auto lines = [](int n, const std::function<std::string(int)>& line) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += line(i);
+    return s;
+  };
+  const auto ods = [](const std::string& rows) {
+    return MakeZipPackage(
+        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},
+         {"content.xml", "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\" "
+                         "xmlns:xlink=\"l\"><office:body><office:spreadsheet><table:table table:name=\"S\">" +
+                             rows + "</table:table></office:spreadsheet></office:body></office:document-content>"}});
+  };
+  const auto xlsx = [](const std::string& rows, const std::string& sharedStrings) {
+    std::vector<TZipTestMember> members = {
+        {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets>"
+                            "<sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}};
+    if (!sharedStrings.empty()) members.push_back({"xl/sharedStrings.xml", "<sst><si><t>" + sharedStrings + "</t></si></sst>"});
+    return MakeZipPackage(members);
+  };
+  const auto n = [](int count) { return std::to_string(count); };
+  const struct {
+    const char* Name;
+    std::function<std::string(int)> Make;
+    const char* Reader;
+    const char* Sheet;
+    const char* Cell;  // the cell past the limit with 11 cells
+  } cases[] = {
+      {"columns.ods",
+       [&](int k) {
+         return ods("<table:table-row><table:table-cell table:number-columns-repeated=\"" + n(k) +
+                    "\" office:value-type=\"string\"><text:p>" + ten + "</text:p></table:table-cell></table:table-row>");
+       },
+       "OpenDocument", "S", "K1"},
+      {"rows.ods",
+       [&](int k) {
+         return ods("<table:table-row table:number-rows-repeated=\"" + n(k) +
+                    "\"><table:table-cell office:value-type=\"string\"><text:p>" + ten +
+                    "</text:p></table:table-cell></table:table-row>");
+       },
+       "OpenDocument", "S", "A11"},
+      {"comments.ods",
+       [&](int k) {
+         return ods("<table:table-row table:number-rows-repeated=\"" + n(k) +
+                    "\"><table:table-cell office:value-type=\"float\" office:value=\"1\"><office:annotation><text:p>" +
+                    ten + "</text:p></office:annotation></table:table-cell></table:table-row>");
+       },
+       "OpenDocument", "S", "A11"},
+      {"links.ods",
+       [&](int k) {
+         return ods("<table:table-row><table:table-cell table:number-columns-repeated=\"" + n(k) +
+                    "\" office:value-type=\"string\"><text:p><text:a xlink:href=\"abcde\">fghij</text:a></text:p>"
+                    "</table:table-cell></table:table-row>");
+       },
+       "OpenDocument", "S", "K1"},
+      {"shared.xlsx",
+       [&](int k) {
+         return xlsx(lines(k, [](int i) {
+                       return "<row r=\"" + std::to_string(i) + "\"><c r=\"A" + std::to_string(i) +
+                              "\" t=\"s\"><v>0</v></c></row>";
+                     }),
+                     ten);
+       },
+       "Excel 2007+ XML", "S", "A11"},
+      {"inline.xlsx",
+       [&](int k) {
+         return xlsx(lines(k, [&](int i) {
+                       return "<row r=\"" + std::to_string(i) + "\"><c r=\"A" + std::to_string(i) +
+                              "\" t=\"inlineStr\"><is><t>" + ten + "</t></is></c></row>";
+                     }),
+                     "");
+       },
+       "Excel 2007+ XML", "S", "A11"},
+      {"cells.xml",
+       [&](int k) {
+         return "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"S\"><Table>" +
+                lines(k, [&](int) { return "<Row><Cell><Data ss:Type=\"String\">" + ten + "</Data></Cell></Row>"; }) +
+                "</Table></Worksheet></Workbook>";
+       },
+       "Excel XP/2003 XML", "S", "A11"},
+      {"cells.csv", [&](int k) { return lines(k, [&](int) { return ten + "\n"; }); }, "CSV", "cells", "A11"},
+      {"cells.html",
+       [&](int k) {
+         return "<!DOCTYPE html><html><body><table>" +
+                lines(k, [&](int) { return "<tr><td>" + ten + "</td></tr>"; }) + "</table></body></html>";
+       },
+       "HTML", "Table #1", "A11"},
+  };
+  TempDir dir;
+  TsReadLimits limits;
+  limits.MaxSheetTextBytes = 100;
+  SetDefaultReadLimits(limits);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir.File(c.Name);
+    WriteFileText(path, c.Make(10));
+    TsWorkbook book;
+    EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(path); }), "(no error)");
+    EXPECT_EQ(book.WorksheetAt(0)->CellTextBytes(), 100u);
+    WriteFileText(path, c.Make(11));
+    EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(path); }),
+              "\"" + path + "\" is not a valid spreadsheet file (" + c.Reader + ": The cells of sheet \"" + c.Sheet +
+                  "\" hold more than 100 bytes of text, the read limit, once cell " + c.Cell + " is read.)");
+  }
+  SetDefaultReadLimits(TsReadLimits());
+}
+
 // The real readers: a file whose content or extension names a text format
 // is that reader's to read or refuse; its markup or its lines never load as
 // another reader's rows.

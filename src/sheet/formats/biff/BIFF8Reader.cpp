@@ -283,7 +283,7 @@ void TsSpreadBIFF8Reader::ReadLabelSST() {
       *ref = entry.Text.find('\0') == std::string::npos ? FWorkbook.SharedStrings().Add(entry.Text) : NulRef;
   }
   if (ref && *ref != NulRef) {
-    FWorksheet->StoreCellTextRef(*cell, *ref);
+    FWorksheet->StoreCellTextRef(*cell, *ref, entry.Text.size());
   } else {
     FWorksheet->SetCellText(cell, entry.Text, MapRuns(entry.Runs));
   }

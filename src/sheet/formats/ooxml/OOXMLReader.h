@@ -200,7 +200,13 @@ private:
   std::vector<std::string> FNumFormats;  // built-in format texts by format id
   std::unordered_map<uint32_t, std::string> FFileNumFormats;  // the styles part's, by id
   std::vector<TXfData> FXfs;
-  std::vector<TsTextRef> FSharedStrings;
+  // Each shared string's text and its size, which the sheet's text limit
+  // counts at each cell without looking the text up.
+  struct TSharedString {
+    TsTextRef Ref;
+    uint32_t Size;
+  };
+  std::vector<TSharedString> FSharedStrings;
   std::unordered_map<uint32_t, TsRichTextParams> FSharedRuns;
   // Shared strings that lost characters no database keeps, by index (in
   // order): 1 a NUL, 2 half of a surrogate pair. The cells using them say so.

@@ -350,6 +350,27 @@ TEST(BIFF8ReaderTest, ASharedStringIndexPastTheTableIsLoggedAndTheRestLoads) {
   }
 }
 
+// One shared string counts at each cell that shows it against the read's
+// limit of the text a sheet's cells hold: past it the read fails naming the
+// cell, before the text is stored there.
+TEST(BIFF8ReaderTest, ASharedStringCountsAtEachCellAgainstTheSheetsTextLimit) {
+  const auto book = [](uint16_t cells) {
+    std::string records;
+    for (uint16_t col = 0; col < cells; ++col) records += Record(0x00FD, Cell(0, col, 0) + LE32(0));
+    return Container(Workbook8(SSTRecords({u"abcdefghij"}), {records}));
+  };
+  TsReadLimits limits;
+  limits.MaxSheetTextBytes = 100;
+  SetDefaultReadLimits(limits);
+  TsWorkbook loaded, refused;
+  const std::string fits = ErrorOf([&] { ReadBytesWith<TsSpreadBIFF8Reader>(loaded, book(10)); });
+  const std::string beyond = ErrorOf([&] { ReadBytesWith<TsSpreadBIFF8Reader>(refused, book(11)); });
+  SetDefaultReadLimits(TsReadLimits());
+  EXPECT_EQ(fits, "(no error)");
+  EXPECT_EQ(Text(loaded.WorksheetAt(0), 0, 9), "abcdefghij");
+  EXPECT_EQ(beyond, "The cells of sheet \"Sheet1\" hold more than 100 bytes of text, the read limit, once cell K1 is read.");
+}
+
 // --- Excel 5 ---
 
 namespace {
