@@ -99,13 +99,7 @@ TCell* TsWorksheet::NextCellInColumn(uint32_t row, uint32_t col) const {
 }
 
 void TsWorksheet::StoreCellText(TCell& cell, std::string_view text) {
-  HoldCellText(cell, text.size());
-  cell.TextRef = FWorkbook->SharedStrings().Add(text);
-  cell.ContentKind = ckText;
-}
-
-void TsWorksheet::StoreCellTextRef(TCell& cell, TsTextRef ref) {
-  StoreCellTextRef(cell, ref, FWorkbook->SharedStrings().Get(ref).size());
+  StoreCellTextRef(cell, FWorkbook->SharedStrings().Add(text));
 }
 
 void TsWorksheet::RefuseCellText(uint32_t row, uint32_t col) const {
@@ -334,7 +328,6 @@ void TsWorksheet::SetCellComment(TCell* cell, std::string_view text) {
   if (text.empty()) {
     RemoveComment(cell);
   } else {
-    HoldCellText(*cell, text.size());
     FComments.AddComment(cell->Row, cell->Col, text);
     cell->Flags.Include(flComment);
   }
@@ -382,13 +375,25 @@ void TsWorksheet::SetCellHyperlink(TCell* cell, std::string_view target, std::st
     if (const TsHyperlink* old = FHyperlinks.FindItem(cell->Row, cell->Col))
       oldShown = HyperlinkTargetToText(old->Target);
   }
-  HoldCellText(*cell, target.size() + tooltip.size());
   FHyperlinks.AddHyperlink(cell->Row, cell->Col, target, tooltip);
   cell->Flags.Include(flHyperlink);
   if (cell->ContentKind == ckEmpty || (cell->ContentKind == ckText && cell->Text() == oldShown))
     StoreCellText(*cell, HyperlinkTargetToText(target));
   if (FWorkbook->GetPointerToCellFormat(cell->FormatIndex)->FontIndex == 0) RegisterFontIndex(*cell, 1);
   NotifyCellChanged(cell->Row, cell->Col);
+}
+
+void TsWorksheet::SetRangeHyperlink(uint32_t row1, uint32_t col1, uint32_t row2, uint32_t col2,
+                                    std::string_view target, std::string_view tooltip) {
+  const uint64_t shown = HyperlinkTargetToText(target).size();
+  for (uint32_t r = row1; r <= row2; ++r) {
+    for (uint32_t c = col1; c <= col2; ++c) {
+      TCell* cell = ObtainCell(r, c);
+      if (r != row1 || c != col1)
+        HoldCellText(*cell, target.size() + tooltip.size() + (cell->ContentKind == ckEmpty ? shown : 0));
+      SetCellHyperlink(cell, target, tooltip);
+    }
+  }
 }
 
 void TsWorksheet::RemoveHyperlink(TCell* cell) {

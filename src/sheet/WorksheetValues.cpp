@@ -134,7 +134,6 @@ void TsWorksheet::SetCellText(TCell* cell, std::string_view text, const TsRichTe
   if (text.empty()) {
     cell->ContentKind = ckEmpty;
   } else {
-    if (!runs.empty()) HoldCellText(*cell, runs.size() * sizeof(TsRichTextParam));
     StoreCellText(*cell, text);
     FCells.SetRichTextParams(*cell, runs);
   }

@@ -348,7 +348,7 @@ TEST(Source, AWorkbookBeyondWhatAReadTakesIsRefusedWithItsReason) {
       {html, "(HTML: The file holds more than 10000 sheets, the limit of a read.)"},
       {ProductData("damaged-text-bytes.xlsx"),
        "(Excel 2007+ XML: The cells of sheet \"Data\" hold more than 268435456 bytes of text, the read limit, once "
-       "cell B257 is read.)"},
+       "cell B259 is read.)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);

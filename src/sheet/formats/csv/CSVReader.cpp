@@ -102,9 +102,6 @@ public:
     if (Find(text, hash, at)) {
       ++FHits;
       const TSlot& slot = FSlots[at];
-      // A text stored once still counts at each cell against the sheet's
-      // text limit.
-      if (slot.Kind == ckText) sheet.HoldCellText(cell, slot.KeyLength);
       cell.ContentKind = slot.Kind;
       cell.FormatIndex = slot.FormatIndex;
       std::memcpy(&cell.NumberValue, &slot.Value, sizeof slot.Value);

@@ -876,6 +876,7 @@ TCell* TsSpreadOpenDocReader::CopyCell(const TCell& cell, bool plain, uint32_t r
   TCell* copy = FSheet->CreateCell(row, col);
   copy->FormatIndex = cell.FormatIndex;
   if (cell.ContentKind == ckText) {
+    FSheet->HoldCellText(*copy, cell.Text().size());
     FSheet->StoreCellTextRef(*copy, cell.TextRef);
   } else {
     copy->ContentKind = cell.ContentKind;

@@ -163,7 +163,8 @@ private:
   // Copies the cell at (row, col) into the count - 1 columns after it.
   void RepeatCell(uint32_t row, uint32_t col, uint32_t count, std::string_view styleName, int style);
   // A copy of the cell at another place: a cell that is only a value and a
-  // format as such, any other (see IsPlainCell) by the full copy.
+  // format as such, any other (see IsPlainCell) by the full copy. Each
+  // copy's text, comment and link count against the sheet's text limit.
   TCell* CopyCell(const TCell& cell, bool plain, uint32_t row, uint32_t col);
   bool IsPlainCell(const TCell& cell) const;
   void StoreMerge(uint32_t row, uint32_t col, const TCellAttrs& a);

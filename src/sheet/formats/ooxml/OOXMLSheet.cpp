@@ -541,11 +541,15 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
           std::to_string(FSharedStrings.size()));
       return;
     }
+    TSharedString& shared = FSharedStrings[index];
     auto runs = FSharedRuns.find(index);
+    if (shared.Used)
+      sheet.HoldCellText(*cell, shared.Size + (runs == FSharedRuns.end() ? 0 : TsWorksheet::RunBytes(runs->second.size())));
+    shared.Used = true;
     if (runs == FSharedRuns.end()) {
-      sheet.StoreCellTextRef(*cell, FSharedStrings[index].Ref, FSharedStrings[index].Size);
+      sheet.StoreCellTextRef(*cell, shared.Ref);
     } else {
-      sheet.SetCellText(cell, FWorkbook.SharedStrings().Get(FSharedStrings[index].Ref), runs->second);
+      sheet.SetCellText(cell, FWorkbook.SharedStrings().Get(shared.Ref), runs->second);
     }
     if (!FDroppedStrings.empty()) {
       const auto d = std::lower_bound(FDroppedStrings.begin(), FDroppedStrings.end(), std::pair<uint32_t, uint8_t>(index, 0));

@@ -719,8 +719,9 @@ TEST(OdsReader, ValueTypes) {
     const auto l = Load(Content(Sheet(std::string("<table:table-row>") + c.Cell + "</table:table-row>")));
     EXPECT_EQ(l->Text(0, 0), c.Text) << c.Cell;
     // A boolean that is none is the cell's problem, named in the log.
-    if (std::string_view(c.Cell).find("boolean") != std::string_view::npos)
+    if (std::string_view(c.Cell).find("boolean") != std::string_view::npos) {
       EXPECT_EQ(l->Workbook.ErrorMsg().Count(), c.Text[0] ? 0 : 1) << c.Cell;
+    }
   }
   const auto maybe = Load(Content(Sheet(
       R"(<table:table-row><table:table-cell office:value-type="boolean" office:boolean-value="maybe"/>)" + Cell("5") +

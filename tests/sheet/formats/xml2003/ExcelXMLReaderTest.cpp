@@ -300,7 +300,9 @@ TEST_F(ExcelXMLReader, DamagedValuesAreLoggedWithTheirCell) {
     EXPECT_EQ(l->Text(0, 1), c.Text) << c.Type << " " << c.Value;
     EXPECT_EQ(l->Text(0, 2), "3") << c.Type << " " << c.Value;
     EXPECT_EQ(l->Workbook.ErrorMsg().Text(), c.Logged ? std::string(c.Logged) + "\r\n" : "") << c.Type << " " << c.Value;
-    if (!c.Logged) EXPECT_EQ(l->Sheet->LookupCell(0, 1)->ContentKind, ckEmpty) << c.Type;
+    if (!c.Logged) {
+      EXPECT_EQ(l->Sheet->LookupCell(0, 1)->ContentKind, ckEmpty) << c.Type;
+    }
   }
 }
 
