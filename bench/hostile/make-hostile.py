@@ -53,6 +53,9 @@ Shapes, by the kind of fault:
            of 65,535 each, Excel 2003 XML cells of 100 and 150 MB, xlsx
            shared and inline strings of 40 runs of 1 MB
   blanklines a CSV of 52,000,000 empty lines between two rows
+  textbytes a text of 1 MB repeated by .ods repeats and comments, a 10 MiB
+           xlsx shared string used by 200 cells, values repeated to the
+           sheet's right edge and last row
 """
 import os
 import random
@@ -1033,6 +1036,47 @@ def blanklines():
 
 
 SHAPES.update(attrs=attrs, runs=runs, links=links, cellsize=cellsize, blanklines=blanklines)
+
+
+# --- texts that repeats and shared strings multiply, values repeated to the
+# sheet's edges ---
+
+def textbytes():
+    # A text of 1 MB (16 space elements of 65,535) in 20 repeated columns of
+    # 1,000 repeated rows, and the same text as a repeated cell's comment:
+    # a file of about a kilobyte standing for 20 GB of text.
+    mb = '<text:p>a' + '<text:s text:c="65535"/>' * 16 + '</text:p>'
+    ods("textbytes-ods-1MB-text-repeated.ods",
+        '<table:table table:name="Data"><table:table-row table:number-rows-repeated="1000">'
+        '<table:table-cell table:number-columns-repeated="20" office:value-type="string">' + mb +
+        '</table:table-cell></table:table-row></table:table>')
+    ods("textbytes-ods-1MB-comment-repeated.ods",
+        '<table:table table:name="Data"><table:table-row table:number-rows-repeated="1000">'
+        '<table:table-cell table:number-columns-repeated="20" office:value-type="float" office:value="1">'
+        '<office:annotation>' + mb + '</office:annotation></table:table-cell></table:table-row></table:table>')
+    # One shared string of 10 MiB in 200 cells: 10 rows of 20.
+    text = b"".join(compressible(10 << 20, b"abcdefgx", 200)).decode()
+    cells = "".join('<row r="%d">%s</row>' % (r, "".join('<c r="%s%d" t="s"><v>0</v></c>' % (chr(65 + c), r)
+                                                          for c in range(20))) for r in range(3, 13))
+    xlsx("textbytes-xlsx-10MiB-sst-200-cells.xlsx", cells,
+         extra={"xl/sharedStrings.xml": SST_HEAD + '<si><t>' + text + '</t></si></sst>'})
+    # A number in every column of a row (as LibreOffice writes it: one cell
+    # repeated 16,384 times), that row repeated to the sheet's end, and a
+    # number in column A of every row.
+    ods("textbytes-ods-value-to-right-edge.ods",
+        '<table:table table:name="Data"><table:table-row><table:table-cell table:number-columns-repeated="16384" '
+        'office:value-type="float" office:value="7"/></table:table-row></table:table>')
+    ods("textbytes-ods-value-row-to-sheet-end.ods",
+        '<table:table table:name="Data"><table:table-row table:number-rows-repeated="1048576">'
+        '<table:table-cell table:number-columns-repeated="16384" office:value-type="float" office:value="7"/>'
+        '</table:table-row></table:table>')
+    ods("textbytes-ods-value-column-to-sheet-end.ods",
+        '<table:table table:name="Data"><table:table-row table:number-rows-repeated="1048576">'
+        '<table:table-cell office:value-type="float" office:value="7"/>'
+        '<table:table-cell table:number-columns-repeated="16383"/></table:table-row></table:table>')
+
+
+SHAPES.update(textbytes=textbytes)
 
 if __name__ == "__main__":
     for shape, fn in SHAPES.items():

@@ -33,6 +33,18 @@ struct TsReadLimits {
   // gigabyte and seconds.
   uint64_t MaxRepeatedCells = 20'000'000;
 
+  // Bytes of text one sheet's cells hold beyond those the file writes at
+  // each: a text that cells share or repeat (an xlsx or xls shared string,
+  // an OpenDocument repeated cell, comment or link, a link over a range)
+  // counts at each cell beyond the first, with its formatting runs, since
+  // each copy reaches the database on its own. A text the file writes at its
+  // own cell counts nothing: a CSV or workbook of any size of its own texts
+  // is held by the file's limits alone. A load of such copies holds a batch
+  // of rows of them at once, some three times over, so this many keep it
+  // inside a gigabyte; a file of a kilobyte that repeats a text of a
+  // megabyte does not.
+  uint64_t MaxSheetTextBytes = uint64_t(256) << 20;
+
   // Sheets of one file (worksheets, HTML tables, OpenDocument tables). Each
   // costs the read some kilobytes whether it holds a cell or not; ten
   // thousand is as many as LibreOffice keeps.

@@ -131,6 +131,10 @@ void TsCustomSpreadReader::CheckSheetCount() const {
                                             std::to_string(ReadLimits.MaxSheetCount)));
 }
 
+void TsCustomSpreadReader::HoldSheetText(TsWorksheet& sheet) const {
+  sheet.SetCellTextLimit(ReadLimits.MaxSheetTextBytes);
+}
+
 TsWorksheet* TsCustomSpreadReader::AppendSheetOfFile(std::string_view name) {
   CheckSheetCount();
   std::string valid(name.substr(0, Utf8PrefixBytes(name, MaxSheetNameChars)));
@@ -149,6 +153,7 @@ TsWorksheet* TsCustomSpreadReader::AppendSheetOfFile(std::string_view name) {
     valid = std::move(numbered);
   }
   TsWorksheet* sheet = FWorkbook.AppendWorksheet(valid, true);
+  HoldSheetText(*sheet);
   if (sheet->Name() != name)
     FWorkbook.LogErrorText(Format("Sheet name \"%s\" is not valid: the sheet is named \"%s\".", name, sheet->Name()));
   return sheet;
@@ -210,6 +215,9 @@ void TsCustomSpreadReader::StoreBooleanText(TsWorksheet& sheet, TCell* cell, std
     sheet.SetCellBoolean(cell, false);
   } else if (anyNumber && IsFiniteNumberText(text, number)) {
     sheet.SetCellBoolean(cell, number != 0);
+  } else if (text.empty()) {
+    // No value at all: a formatted empty cell, nothing lost.
+    sheet.SetCellBlank(cell);
   } else {
     FWorkbook.LogErrorFormatted("Error reading cell %s!%s: \"%s\" is no boolean value; the cell is left empty.",
                                 sheet.Name(), FormatCellAddress(cell->Row, cell->Col, rfAllRel), text);

@@ -105,6 +105,9 @@ public:
   // Raises ESpreadsheetReadLimitError when the workbook holds as many sheets
   // as a read may make (see TsReadLimits::MaxSheetCount).
   void CheckSheetCount() const;
+  // Holds the text of a sheet the reader made to the read's limit (see
+  // TsReadLimits::MaxSheetTextBytes); AppendSheetOfFile does so itself.
+  void HoldSheetText(TsWorksheet& sheet) const;
   // Longer names are no sheet names of any office program; they are cut.
   static constexpr size_t MaxSheetNameChars = 255;
 
@@ -114,8 +117,8 @@ public:
   void StoreNumberAsText(TsWorksheet& sheet, TCell* cell, double value);
   // A boolean as a file writes it: "1" and "0", "true" and "false" in any
   // letter case; with anyNumber, as Excel reads its files, every number
-  // other than 0 is TRUE. Any other text leaves the cell empty, and the log
-  // names it.
+  // other than 0 is TRUE. No text at all makes the cell blank; any other
+  // text leaves the cell empty, and the log names it.
   void StoreBooleanText(TsWorksheet& sheet, TCell* cell, std::string_view text, bool anyNumber);
 
   // A row (col < 0) or cell of the file beyond the sheet's last row (lastRow

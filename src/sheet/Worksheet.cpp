@@ -4,6 +4,7 @@
 
 #include "sheet/PageLayout.h"
 #include "sheet/SheetUtils.h"
+#include "sheet/SpreadsheetErrors.h"
 #include "sheet/Workbook.h"
 
 namespace {
@@ -101,9 +102,10 @@ void TsWorksheet::StoreCellText(TCell& cell, std::string_view text) {
   StoreCellTextRef(cell, FWorkbook->SharedStrings().Add(text));
 }
 
-void TsWorksheet::StoreCellTextRef(TCell& cell, TsTextRef ref) {
-  cell.TextRef = ref;
-  cell.ContentKind = ckText;
+void TsWorksheet::RefuseCellText(uint32_t row, uint32_t col) const {
+  throw ESpreadsheetReadLimitError(
+      Format("The cells of sheet \"%s\" hold more than %d bytes of text, the read limit, once cell %s is read.",
+             Name(), FCellTextLimit, FormatCellAddress(row, col, rfAllRel)));
 }
 
 int64_t TsWorksheet::MaxRowIndex(bool recount) {
@@ -379,6 +381,19 @@ void TsWorksheet::SetCellHyperlink(TCell* cell, std::string_view target, std::st
     StoreCellText(*cell, HyperlinkTargetToText(target));
   if (FWorkbook->GetPointerToCellFormat(cell->FormatIndex)->FontIndex == 0) RegisterFontIndex(*cell, 1);
   NotifyCellChanged(cell->Row, cell->Col);
+}
+
+void TsWorksheet::SetRangeHyperlink(uint32_t row1, uint32_t col1, uint32_t row2, uint32_t col2,
+                                    std::string_view target, std::string_view tooltip) {
+  const uint64_t shown = HyperlinkTargetToText(target).size();
+  for (uint32_t r = row1; r <= row2; ++r) {
+    for (uint32_t c = col1; c <= col2; ++c) {
+      TCell* cell = ObtainCell(r, c);
+      if (r != row1 || c != col1)
+        HoldCellText(*cell, target.size() + tooltip.size() + (cell->ContentKind == ckEmpty ? shown : 0));
+      SetCellHyperlink(cell, target, tooltip);
+    }
+  }
 }
 
 void TsWorksheet::RemoveHyperlink(TCell* cell) {

@@ -65,7 +65,29 @@ public:
   // cell a text cell (the storage step under the cell writers).
   void StoreCellText(TCell& cell, std::string_view text);
   // As StoreCellText with a text already in the workbook's text table.
-  void StoreCellTextRef(TCell& cell, TsTextRef ref);
+  void StoreCellTextRef(TCell& cell, TsTextRef ref) {
+    cell.TextRef = ref;
+    cell.ContentKind = ckText;
+  }
+  // The bytes of text the sheet's cells hold beyond what the file writes at
+  // each: a text that cells share or repeat (a shared string, a repeated
+  // cell, comment or link, a link over a range, a copied cell) counts at each
+  // cell beyond the first, with its formatting runs. A text the file writes
+  // at its own cell counts nothing, as its bytes are the file's. A read
+  // holds them to a limit (TsReadLimits::MaxSheetTextBytes), as a small file
+  // whose one large text stands for a million cells would be gigabytes on
+  // the way to a database; past it, HoldCellText raises
+  // ESpreadsheetReadLimitError naming the cell. No limit by default.
+  uint64_t CellTextBytes() const { return FCellTextBytes; }
+  void SetCellTextLimit(uint64_t limit) { FCellTextLimit = limit; }
+  // Counts the bytes of a text about to be copied to the cell; the readers
+  // call it where they repeat a text, before they store it.
+  void HoldCellText(const TCell& cell, uint64_t bytes) {
+    if (bytes > FCellTextLimit - FCellTextBytes) RefuseCellText(cell.Row, cell.Col);
+    FCellTextBytes += bytes;
+  }
+  // The bytes a text's formatting runs count as.
+  static constexpr uint64_t RunBytes(size_t runs) { return runs * sizeof(TsRichTextParam); }
   const TsRichTextParams& CellRichTextParams(const TCell& cell) const { return FCells.RichTextParams(cell); }
 
   // Bounds of the used area; a sheet without cells and records has a last
@@ -119,6 +141,11 @@ public:
 
   TCell* SetCellHyperlinkAt(uint32_t row, uint32_t col, std::string_view target, std::string_view tooltip = {});
   void SetCellHyperlink(TCell* cell, std::string_view target, std::string_view tooltip = {});
+  // Links every cell of a range the caller held to the sheet: the first
+  // holds the link the file writes, each further one a copy, counted with
+  // the text it shows (see HoldCellText).
+  void SetRangeHyperlink(uint32_t row1, uint32_t col1, uint32_t row2, uint32_t col2, std::string_view target,
+                         std::string_view tooltip = {});
   void RemoveHyperlink(TCell* cell);
   TsHyperlink ReadHyperlink(const TCell* cell) const;
 
@@ -271,6 +298,7 @@ private:
   bool ShowDateTimeAsWritten(TCell& cell, std::string_view text, double value, const std::string& layout,
                              TsNumberFormat kind);
   void SetFormulaFlags(TCell& cell, const TsFormula& formula);
+  [[noreturn]] void RefuseCellText(uint32_t row, uint32_t col) const;
 
   TsWorkbook* FWorkbook;
   TsCells FCells;
@@ -294,6 +322,8 @@ private:
   std::unique_ptr<TsPageLayout> FPageLayout;
   double FZoomFactor = 1.0;
   TsColor FTabColor = scNotDefined;
+  uint64_t FCellTextBytes = 0;
+  uint64_t FCellTextLimit = UINT64_MAX;
 };
 
 // The text a cell shows for a hyperlink target: a "file:" target as its file

@@ -199,6 +199,15 @@ void TsWorksheet::CopyCellContents(const TCell* src, TCell* dest) {
   TsWorksheet* srcSheet = src->Worksheet();
   const bool sameBook = srcSheet->Workbook() == FWorkbook;
 
+  // A copy's texts are held to the sheet's text limit, each counted before
+  // it is stored.
+  const std::string comment = srcSheet->ReadComment(src);
+  const TsHyperlink link = src->Flags.Contains(flHyperlink) ? srcSheet->ReadHyperlink(src) : TsHyperlink{};
+  TsRichTextParams runs;
+  if (src->ContentKind == ckText) runs = srcSheet->CellRichTextParams(*src);
+  HoldCellText(*dest, (src->ContentKind == ckText ? src->Text().size() : 0) + RunBytes(runs.size()) + comment.size() +
+                          link.Target.size() + link.Tooltip.size());
+
   // The value; the flags of comment, hyperlink and formula follow their
   // copies below, and whether the destination is merged belongs to its place.
   RemoveCellFormula(dest);
@@ -216,26 +225,21 @@ void TsWorksheet::CopyCellContents(const TCell* src, TCell* dest) {
   if (srcSheet->FindMergedRange(src, r1, c1, r2, c2) && r1 == src->Row && c1 == src->Col)
     MergeCellRange(dest->Row, dest->Col, dest->Row + (r2 - r1), dest->Col + (c2 - c1));
 
-  SetCellComment(dest, srcSheet->ReadComment(src));
+  SetCellComment(dest, comment);
   if (src->Flags.Contains(flHyperlink)) {
-    const TsHyperlink h = srcSheet->ReadHyperlink(src);
-    FHyperlinks.AddHyperlink(dest->Row, dest->Col, h.Target, h.Tooltip);
+    FHyperlinks.AddHyperlink(dest->Row, dest->Col, link.Target, link.Tooltip);
     dest->Flags.Include(flHyperlink);
   } else {
     RemoveHyperlink(dest);
   }
 
-  TsRichTextParams runs;
-  if (src->ContentKind == ckText) {
-    runs = srcSheet->CellRichTextParams(*src);
-    const TsWorkbook* from = srcSheet->Workbook();
-    for (TsRichTextParam& run : runs) {
-      const TsFont* f = from->FontAt(run.FontIndex);
-      if (!f) continue;
-      int index = FWorkbook->IndexOfFont(f->FontName, f->Size, f->Style, f->Color, f->Position);
-      if (index < 0) index = FWorkbook->AppendFont(f->FontName, f->Size, f->Style, f->Color, f->Position);
-      run.FontIndex = index;
-    }
+  const TsWorkbook* from = srcSheet->Workbook();
+  for (TsRichTextParam& run : runs) {
+    const TsFont* f = from->FontAt(run.FontIndex);
+    if (!f) continue;
+    int index = FWorkbook->IndexOfFont(f->FontName, f->Size, f->Style, f->Color, f->Position);
+    if (index < 0) index = FWorkbook->AppendFont(f->FontName, f->Size, f->Style, f->Color, f->Position);
+    run.FontIndex = index;
   }
   FCells.SetRichTextParams(*dest, std::move(runs));
   NotifyCellChanged(dest->Row, dest->Col);

@@ -353,8 +353,9 @@ TEST(Source, ValuesTheReaderDroppedAreWarnedOfInTheRunsLog) {
 }
 
 TEST(Source, AWorkbookBeyondWhatAReadTakesIsRefusedWithItsReason) {
-  // A package holding its worksheet twice, and a page of more tables than a
-  // read makes sheets: each fails with its reason, no row loads, and no
+  // A package holding its worksheet twice, a page of more tables than a
+  // read makes sheets, and a shared string of 1 MiB in more cells than a
+  // sheet's text may fill: each fails with its reason, no row loads, and no
   // text of the C++ library reaches the user.
   TLoadRun run;
   run.Exec("CREATE TABLE t (id TEXT, value TEXT);");
@@ -371,6 +372,9 @@ TEST(Source, AWorkbookBeyondWhatAReadTakesIsRefusedWithItsReason) {
        "(Excel 2007+ XML: The part \"xl/worksheets/sheet1.xml\" of the ZIP package is damaged: the package lists two "
        "parts of that name)"},
       {html, "(HTML: The file holds more than 10000 sheets, the limit of a read.)"},
+      {ProductData("damaged-text-bytes.xlsx"),
+       "(Excel 2007+ XML: The cells of sheet \"Data\" hold more than 268435456 bytes of text, the read limit, once "
+       "cell B259 is read.)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);

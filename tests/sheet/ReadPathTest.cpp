@@ -566,6 +566,170 @@ TEST(ReadPathReal, ATextFileBeyondAReadLimitFailsTheRead) {
   }
 }
 
+// The real readers: the text a sheet's cells hold beyond what the file
+// writes at each is held to the read's limit. A text that cells share or
+// repeat (a shared string, a repeated cell or row, a repeated comment or
+// link, a link over a range) counts at each cell beyond the first, as each
+// reaches the database on its own; past the limit the read fails naming the
+// cell, and no other reader is tried. A text the file writes at its own
+// cell counts nothing: such a sheet loads whole however much text it holds.
+TEST(ReadPathReal, TheTextOfASheetsCellsIsHeldToTheReadLimit) {
+  RegisterOOXMLFormat();
+  RegisterExcelXMLFormat();
+  RegisterOpenDocumentFormat();
+  RegisterCSVFormat();
+  RegisterHTMLFormat();
+  RegisterWikiTableFormats();
+  const std::string ten = "abcdefghij";  // 10 bytes; n cells of it
+  const auto lines = [](int n, const std::function<std::string(int)>& line) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += line(i);
+    return s;
+  };
+  const auto ods = [](const std::string& rows) {
+    return MakeZipPackage(
+        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},
+         {"content.xml", "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\" "
+                         "xmlns:xlink=\"l\"><office:body><office:spreadsheet><table:table table:name=\"S\">" +
+                             rows + "</table:table></office:spreadsheet></office:body></office:document-content>"}});
+  };
+  const auto xlsx = [](const std::string& rows, const std::string& sharedStrings, const std::string& rest = "") {
+    std::vector<TZipTestMember> members = {
+        {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets>"
+                            "<sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData>" + rest + "</worksheet>"}};
+    if (!sharedStrings.empty()) members.push_back({"xl/sharedStrings.xml", "<sst>" + sharedStrings + "</sst>"});
+    return MakeZipPackage(members);
+  };
+  const auto n = [](int count) { return std::to_string(count); };
+  // Row i of column A: the cell's own markup.
+  const auto columnA = [&](int k, const std::function<std::string(const std::string&)>& cell) {
+    return lines(k, [&](int i) { return "<row r=\"" + n(i) + "\">" + cell("A" + n(i)) + "</row>"; });
+  };
+  const struct {
+    const char* Name;
+    std::function<std::string(int)> Make;  // the file with k cells of ten bytes
+    const char* Reader;
+    const char* Sheet;
+    const char* Cell;  // the cell past the limit with 11 cells; none: 11 cells load
+  } cases[] = {
+      // Texts the file writes once for many cells.
+      {"columns.ods",
+       [&](int k) {
+         return ods("<table:table-row><table:table-cell table:number-columns-repeated=\"" + n(k) +
+                    "\" office:value-type=\"string\"><text:p>" + ten + "</text:p></table:table-cell></table:table-row>");
+       },
+       "OpenDocument", "S", "K1"},
+      {"rows.ods",
+       [&](int k) {
+         return ods("<table:table-row table:number-rows-repeated=\"" + n(k) +
+                    "\"><table:table-cell office:value-type=\"string\"><text:p>" + ten +
+                    "</text:p></table:table-cell></table:table-row>");
+       },
+       "OpenDocument", "S", "A11"},
+      {"comments.ods",
+       [&](int k) {
+         return ods("<table:table-row table:number-rows-repeated=\"" + n(k) +
+                    "\"><table:table-cell office:value-type=\"float\" office:value=\"1\"><office:annotation><text:p>" +
+                    ten + "</text:p></office:annotation></table:table-cell></table:table-row>");
+       },
+       "OpenDocument", "S", "A11"},
+      {"links.ods",
+       [&](int k) {
+         return ods("<table:table-row><table:table-cell table:number-columns-repeated=\"" + n(k) +
+                    "\" office:value-type=\"string\"><text:p><text:a xlink:href=\"abcde\">fghij</text:a></text:p>"
+                    "</table:table-cell></table:table-row>");
+       },
+       "OpenDocument", "S", "K1"},
+      {"shared.xlsx",
+       [&](int k) {
+         return xlsx(columnA(k, [](const std::string& ref) { return "<c r=\"" + ref + "\" t=\"s\"><v>0</v></c>"; }),
+                     "<si><t>" + ten + "</t></si>");
+       },
+       "Excel 2007+ XML", "S", "A11"},
+      {"link-range.xlsx",
+       [&](int k) {
+         // The cells hold numbers: a copy counts the link's target alone.
+         return xlsx(columnA(k, [](const std::string& ref) { return "<c r=\"" + ref + "\"><v>1</v></c>"; }), "",
+                     "<hyperlinks><hyperlink ref=\"A1:A" + n(k) + "\" location=\"abcdefghi\"/></hyperlinks>");
+       },
+       "Excel 2007+ XML", "S", "A11"},
+      // Texts the file writes at their own cells.
+      {"distinct.xlsx",
+       [&](int k) {
+         return xlsx(columnA(k, [](const std::string& ref) {
+                       return "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(std::stoi(ref.substr(1)) - 1) + "</v></c>";
+                     }),
+                     lines(k, [&](int i) { return "<si><t>" + ten.substr(0, 8) + (i < 10 ? "0" : "") + n(i) + "</t></si>"; }));
+       },
+       "Excel 2007+ XML", "S", nullptr},
+      {"inline.xlsx",
+       [&](int k) {
+         return xlsx(columnA(k, [&](const std::string& ref) {
+                       return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + ten + "</t></is></c>";
+                     }),
+                     "");
+       },
+       "Excel 2007+ XML", "S", nullptr},
+      {"cells.ods",
+       [&](int k) {
+         return ods(lines(k, [&](int) {
+           return "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>" + ten +
+                  "</text:p><office:annotation><text:p>" + ten +
+                  "</text:p></office:annotation></table:table-cell></table:table-row>";
+         }));
+       },
+       "OpenDocument", "S", nullptr},
+      {"cells.xml",
+       [&](int k) {
+         return "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"S\"><Table>" +
+                lines(k, [&](int) { return "<Row><Cell><Data ss:Type=\"String\">" + ten + "</Data></Cell></Row>"; }) +
+                "</Table></Worksheet></Workbook>";
+       },
+       "Excel XP/2003 XML", "S", nullptr},
+      // One text on every line: the CSV reader stores it once, but the file
+      // writes it at each.
+      {"cells.csv", [&](int k) { return lines(k, [&](int) { return ten + "\n"; }); }, "CSV", "cells", nullptr},
+      {"cells.html",
+       [&](int k) {
+         return "<!DOCTYPE html><html><body><table>" +
+                lines(k, [&](int) { return "<tr><td><a href=\"" + ten + "\">" + ten + "</a></td></tr>"; }) +
+                "</table></body></html>";
+       },
+       "HTML", "Table #1", nullptr},
+      {"cells.wikitable_pipes", [&](int k) { return lines(k, [&](int) { return "|" + ten + "\n"; }); }, "Wiki", "Table",
+       nullptr},
+  };
+  TempDir dir;
+  TsReadLimits limits;
+  limits.MaxSheetTextBytes = 90;
+  SetDefaultReadLimits(limits);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir.File(c.Name);
+    WriteFileText(path, c.Make(10));
+    TsWorkbook book;
+    EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(path); }), "(no error)");
+    EXPECT_EQ(book.WorksheetAt(0)->CellTextBytes(), c.Cell ? 90u : 0u);
+    WriteFileText(path, c.Make(11));
+    if (c.Cell) {
+      EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(path); }),
+                "\"" + path + "\" is not a valid spreadsheet file (" + c.Reader + ": The cells of sheet \"" + c.Sheet +
+                    "\" hold more than 90 bytes of text, the read limit, once cell " + c.Cell + " is read.)");
+      continue;
+    }
+    // Its cells' own text passes the limit, and the sheet loads whole.
+    EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(path); }), "(no error)");
+    TsWorksheet* sheet = book.WorksheetAt(0);
+    EXPECT_EQ(sheet->Name(), c.Sheet);
+    EXPECT_EQ(sheet->CellTextBytes(), 0u);
+    EXPECT_EQ(sheet->Cells().Count(), 11u);
+    EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(10, 0)), std::string(c.Name) == "distinct.xlsx" ? "abcdefgh11" : ten);
+  }
+  SetDefaultReadLimits(TsReadLimits());
+}
+
 // The real readers: a file whose content or extension names a text format
 // is that reader's to read or refuse; its markup or its lines never load as
 // another reader's rows.

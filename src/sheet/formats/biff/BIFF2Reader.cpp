@@ -42,6 +42,7 @@ void TsSpreadBIFF2Reader::ReadFromBytes(std::string_view bytes) {
   CheckNotEncrypted(bytes);
   FStream = std::make_unique<TsBIFFStream>(bytes);
   FWorksheet = FWorkbook.AppendWorksheet("Sheet");
+  HoldSheetText(*FWorksheet);
   bool bofSeen = false;
   // Records the rest of the file depends on: fonts, formats, cell formats,
   // code page and date system. Others are skippable when short.

@@ -86,6 +86,7 @@ void TsSpreadBIFF8Reader::ReadWorkbookGlobals() {
   FComments.clear();
   FSST.clear();
   FSSTRefs.clear();
+  FSSTUsed.clear();
   FHasSST = false;
   ReadSubstream(false, [this] {
     switch (FRecordId) {
@@ -177,6 +178,7 @@ void TsSpreadBIFF8Reader::ReadSST() {
   SyncRemaining();
   FStrings->ReadSST(FSST);
   FSSTRefs.assign(FSST.size(), NoRef);
+  FSSTUsed.assign(FSST.size(), false);
 }
 
 // --- worksheets ---
@@ -274,6 +276,10 @@ void TsSpreadBIFF8Reader::ReadLabelSST() {
   }
   TCell* cell = AddCell(row, col);
   const TsBIFFSharedString& entry = FSST[index];
+  // The first cell showing a shared string holds the text the file writes
+  // once; each further one a copy held to the sheet's text limit.
+  if (FSSTUsed[index]) FWorksheet->HoldCellText(*cell, entry.Text.size() + TsWorksheet::RunBytes(entry.Runs.size()));
+  FSSTUsed[index] = true;
   TsTextRef* ref = nullptr;
   if (entry.Runs.empty() && !entry.Text.empty() && cell->ContentKind == ckEmpty && cell->Flags.Empty()) {
     // Each shared string is stored once in the workbook's text table; one
@@ -468,9 +474,7 @@ void TsSpreadBIFF8Reader::ReadHyperlink() {
     link = "#" + location;
   else
     link = target;
-  if (!CapRange(row1, col1, row2, col2)) return;
-  for (uint32_t r = row1; r <= row2; ++r)
-    for (uint32_t c = col1; c <= col2; ++c) FWorksheet->SetCellHyperlinkAt(r, c, link);
+  if (CapRange(row1, col1, row2, col2)) FWorksheet->SetRangeHyperlink(row1, col1, row2, col2, link);
 }
 
 void TsSpreadBIFF8Reader::ReadHyperlinkTooltip() {
@@ -481,10 +485,15 @@ void TsSpreadBIFF8Reader::ReadHyperlinkTooltip() {
   std::string tip = Utf16BytesToUtf8(FStream->ReadBytes(FRecordLength - 10u));
   if (!tip.empty() && tip.back() == '\0') tip.pop_back();
   if (!CapRange(row1, col1, row2, col2)) return;
+  // The first linked cell of the range holds the tip the file writes, each
+  // further one a copy held to the sheet's text limit.
+  bool first = true;
   for (uint32_t r = row1; r <= row2; ++r) {
     for (uint32_t c = col1; c <= col2; ++c) {
       TCell* cell = FWorksheet->LookupCell(r, c);
       if (cell && cell->Flags.Contains(flHyperlink)) {
+        if (!first) FWorksheet->HoldCellText(*cell, tip.size());
+        first = false;
         const TsHyperlink link = FWorksheet->ReadHyperlink(cell);
         FWorksheet->SetCellHyperlink(cell, link.Target, tip);
       }

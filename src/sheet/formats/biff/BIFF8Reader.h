@@ -64,6 +64,8 @@ private:
   bool FHasSST = false;
   // Text references of the shared strings in the workbook's text table.
   std::vector<TsTextRef> FSSTRefs;
+  // Whether a cell showed each shared string yet.
+  std::vector<bool> FSSTUsed;
   std::vector<TComment> FComments;
   bool FPendingComment = false;
   uint16_t FPendingObjectId = 0;

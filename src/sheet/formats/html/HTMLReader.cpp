@@ -414,6 +414,7 @@ void TsHTMLReader::StartTable() {
   if (!read) return;
   CheckSheetCount();
   FState.Sheet = FWorkbook.AppendWorksheet(Format("Table #%d", FTableCounter + 1), false);
+  HoldSheetText(*FState.Sheet);
   FState.InTable = true;
   FState.CurrRow = -1;
   FState.CurrCol = -1;

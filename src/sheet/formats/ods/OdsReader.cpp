@@ -574,7 +574,7 @@ void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
     FSheet->CryptoInfo.Algorithm = HashAlgorithmFromName(protectionAlgorithm.substr(0, 255));
   }
 
-  if (!rows.HeaderRows && rows.Row > LastRow && FSheet->Cells().Count() > 0) {
+  if (!rows.HeaderRows && rows.Row > EdgeRow && FSheet->Cells().Count() > 0) {
     // Columns to the right of the last value get no format: formatting
     // alone makes no column of the sheet.
     const size_t last = static_cast<size_t>(FSheet->MaxCellColumnIndex());
@@ -688,7 +688,7 @@ void TsSpreadOpenDocReader::ReportCellsOutsideGrid(TXmlScanner& x, uint64_t row,
     if (name == "table:table-cell") {
       TCellAttrs& a = *FAttrs;
       a.Read(x);
-      if (HoldsContentOutsideGrid(x, a)) RefuseOutsideGrid(*FSheet, row, static_cast<int64_t>(col), LastRow + 1);
+      if (HoldsContentOutsideGrid(x, a)) RefuseOutsideGrid(*FSheet, row, static_cast<int64_t>(col), MaxRows);
       col += a.FileRepeat;
     } else if (name == "table:covered-table-cell") {
       col += FileCountAttr(x.AttributeValue("table:number-columns-repeated"));
@@ -716,16 +716,18 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
   const bool firstRow = state.FirstRow;
   state.Row += repeat;
   state.FirstRow = false;
-  if (r64 > LastRow) {
+  if (r64 >= MaxRows) {
     // Beyond the rows a sheet is read to: the empty rows office programs
     // write to the sheet's end, passed over; a value there is logged as lost.
     ReportCellsOutsideGrid(x, r64, 0);
     return;
   }
   const uint32_t r = static_cast<uint32_t>(r64);
+  // The rows of the element in the grid.
+  const uint32_t inGrid = std::min<uint32_t>(m, MaxRows - r);
   TPendingRow record;
   record.Row = r;
-  record.Count = m;
+  record.Count = inGrid;
   record.Height = style ? static_cast<float>(style->RowHeight) : FSheet->GetDefaultRowHeightInUnits(FWorkbook.Units());
   record.HeightType = style ? style->RowHeightType : rhtDefault;
   record.Hidden = hidden;
@@ -750,7 +752,7 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
         const uint32_t cc = static_cast<uint32_t>(std::min<uint64_t>(c, MaxCols));
         const int s = FindCellStyleIndex(a.StyleName, cc);
         if (c >= MaxCols) {
-          if (HoldsContentOutsideGrid(x, *FAttrs)) RefuseOutsideGrid(*FSheet, r64, static_cast<int64_t>(c), LastRow + 1);
+          if (HoldsContentOutsideGrid(x, *FAttrs)) RefuseOutsideGrid(*FSheet, r64, static_cast<int64_t>(c), MaxRows);
         } else {
           FContent->Clear();
           FCellRow = r;
@@ -771,13 +773,12 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
         }
         if (firstStyle < 0) firstStyle = s;
         else if (s != firstStyle && a.StyleName != "Default") sameStyle = false;
-        if (body && sameStyle && c + n >= LastCol && r < LastRow && c < MaxCols) uniformStyle = s;
-        if (n > 1 && c + n < LastCol && FSheet->LookupCell(r, cc)) {
-          CountRepeatedCells(n - 1);
-          for (uint32_t k = cc + 1; k < cc + n; ++k) {
-            TCell* copy = FSheet->CloneCellAt(r, cc, r, k);
-            ApplyStyleToCell(copy, FindCellStyleIndex(a.StyleName, k));
-          }
+        if (body && sameStyle && c + n >= EdgeCol && r < EdgeRow && c < MaxCols) uniformStyle = s;
+        // A run of a value is data to its end, also to the sheet's right
+        // edge; only an empty run is filler.
+        if (a.FileRepeat > 1 && c < MaxCols && FSheet->LookupCell(r, cc)) {
+          RepeatCell(r, cc, static_cast<uint32_t>(std::min<uint64_t>(a.FileRepeat, MaxCols - c)), a.StyleName, s);
+          if (a.FileRepeat > MaxCols - c) RefuseOutsideGrid(*FSheet, r64, MaxCols, MaxRows);
         }
         c += a.FileRepeat;
         lastStyle = s;
@@ -801,9 +802,12 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
     // The rows before with formatting only are rows of the sheet after all.
     for (const TPendingRow& p : FPendingRows) StoreRowRecord(p, true);
     FPendingRows.clear();
-    StoreRowRecord(record, r64 + m < LastRow);
-    if (m > 1 && r64 + m < LastRow) RepeatRowCells(r, m);
-  } else if (r64 + m < LastRow) {
+    // A row with values is data in every row it stands for, also when it
+    // runs to the sheet's end; only rows without values are filler.
+    StoreRowRecord(record, true);
+    if (inGrid > 1) RepeatRowCells(r, inGrid);
+    if (repeat > inGrid) RefuseOutsideGrid(*FSheet, MaxRows, -1, MaxRows);
+  } else if (r64 + m < EdgeRow) {
     // A row without values is kept back: it is a row of the sheet only when
     // a row with values follows, not when it ends the table.
     FPendingRows.push_back(record);
@@ -840,31 +844,45 @@ void TsSpreadOpenDocReader::ReadRow(TXmlScanner& x, TRowState& state, bool body)
 // copy.
 void TsSpreadOpenDocReader::RepeatRowCells(uint32_t r, uint32_t m) {
   FRowCells.clear();
-  const bool anyMerge = FSheet->MergedCells().Count() > 0;
   const TCell* first = FSheet->LookupCell(r, 0) ? FSheet->LookupCell(r, 0) : FSheet->NextCellInRow(r, 0);
-  for (const TCell* cell = first; cell; cell = FSheet->NextCellInRow(r, cell->Col)) {
-    uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-    const bool plain = cell->Flags.Empty() && FSheet->CellRichTextParams(*cell).empty() &&
-                       !(anyMerge && FSheet->FindMergedRange(cell, r1, c1, r2, c2) && r1 == r && c1 == cell->Col);
-    FRowCells.push_back({cell, plain});
-  }
+  for (const TCell* cell = first; cell; cell = FSheet->NextCellInRow(r, cell->Col))
+    FRowCells.push_back({cell, IsPlainCell(*cell)});
   CountRepeatedCells(FRowCells.size() * uint64_t{m - 1});
-  for (uint32_t k = 1; k < m; ++k) {
-    for (const auto& [cell, plain] : FRowCells) {
-      if (!plain) {
-        FSheet->CloneCellAt(r, cell->Col, r + k, cell->Col);
-        continue;
-      }
-      TCell* copy = FSheet->CreateCell(r + k, cell->Col);
-      copy->FormatIndex = cell->FormatIndex;
-      if (cell->ContentKind == ckText) {
-        FSheet->StoreCellTextRef(*copy, cell->TextRef);
-      } else {
-        copy->ContentKind = cell->ContentKind;
-        copy->NumberValue = cell->NumberValue;
-      }
-    }
+  for (uint32_t k = 1; k < m; ++k)
+    for (const auto& [cell, plain] : FRowCells) CopyCell(*cell, plain, r + k, cell->Col);
+}
+
+// The copies of a repeated cell get the style of their own column where the
+// cell names none it has (a column's default cell style).
+void TsSpreadOpenDocReader::RepeatCell(uint32_t r, uint32_t c, uint32_t n, std::string_view styleName, int style) {
+  CountRepeatedCells(n - 1);
+  const TCell& cell = *FSheet->LookupCell(r, c);
+  const bool plain = IsPlainCell(cell);
+  for (uint32_t k = c + 1; k < c + n; ++k) {
+    TCell* copy = CopyCell(cell, plain, r, k);
+    if (const int own = FindCellStyleIndex(styleName, k); own != style) ApplyStyleToCell(copy, own);
   }
+}
+
+bool TsSpreadOpenDocReader::IsPlainCell(const TCell& cell) const {
+  uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+  return cell.Flags.Empty() && FSheet->CellRichTextParams(cell).empty() &&
+         !(FSheet->MergedCells().Count() > 0 && FSheet->FindMergedRange(&cell, r1, c1, r2, c2) && r1 == cell.Row &&
+           c1 == cell.Col);
+}
+
+TCell* TsSpreadOpenDocReader::CopyCell(const TCell& cell, bool plain, uint32_t row, uint32_t col) {
+  if (!plain) return FSheet->CloneCellAt(cell.Row, cell.Col, row, col);
+  TCell* copy = FSheet->CreateCell(row, col);
+  copy->FormatIndex = cell.FormatIndex;
+  if (cell.ContentKind == ckText) {
+    FSheet->HoldCellText(*copy, cell.Text().size());
+    FSheet->StoreCellTextRef(*copy, cell.TextRef);
+  } else {
+    copy->ContentKind = cell.ContentKind;
+    copy->NumberValue = cell.NumberValue;
+  }
+  return copy;
 }
 
 // Height, hidden mark, page break and format of a row element; the height
@@ -1230,6 +1248,9 @@ void TsSpreadOpenDocReader::StoreUnreadableDateTime(TCell* cell, const TCellAttr
 void TsSpreadOpenDocReader::StoreUnreadableValue(TCell* cell, std::string_view written, std::string_view problem,
                                                  const TCellContent& content) {
   const std::string_view shown = content.HasFirstPara && !content.Text.empty() ? content.Text : written;
+  // A cell of a type but without a value or a text shown is a formatted
+  // empty cell: nothing is lost.
+  if (shown.empty()) return;
   FWorkbook.LogErrorFormatted("Error reading cell %s!%s: \"%s\" %s; the cell holds the text \"%s\".", FSheet->Name(),
                               FormatCellAddress(cell->Row, cell->Col, rfAllRel), written, problem, shown);
   if (!shown.empty()) FSheet->SetCellText(cell, shown);

@@ -59,14 +59,16 @@ class TsSpreadOpenDocReader : public TsCustomSpreadReader {
 public:
   static constexpr std::string_view ClassName = "TsSpreadOpenDocReader";
   static constexpr bool ReadsText = false;
-  // The format's limits (those of xlsx); rows beyond the working limit (ten
-  // less) are not read, nor runs of cells or rows that reach past a working
-  // limit copied.
+  // The grid (that of xlsx): every row and column in it is read, and a run
+  // of cells or rows with a value holds it in each place up to the grid's
+  // end. Formatting that runs to within ten of its last row or column (as
+  // office programs write the empty rest of a sheet) runs to the sheet's
+  // edge: it makes no rows of the sheet.
   static constexpr uint32_t MaxRows = 0x100000;
   static constexpr uint32_t MaxCols = 0x4000;
   static constexpr uint32_t MaxCellTextLength = 65535;
-  static constexpr uint32_t LastRow = MaxRows - 10;
-  static constexpr uint32_t LastCol = MaxCols - 10;
+  static constexpr uint32_t EdgeRow = MaxRows - 10;
+  static constexpr uint32_t EdgeCol = MaxCols - 10;
 
   explicit TsSpreadOpenDocReader(TsWorkbook& workbook);
   ~TsSpreadOpenDocReader() override;
@@ -158,6 +160,13 @@ private:
   void StorePendingBlanks(uint32_t row);
   void CountRepeatedCells(uint64_t count);
   void RepeatRowCells(uint32_t row, uint32_t count);
+  // Copies the cell at (row, col) into the count - 1 columns after it.
+  void RepeatCell(uint32_t row, uint32_t col, uint32_t count, std::string_view styleName, int style);
+  // A copy of the cell at another place: a cell that is only a value and a
+  // format as such, any other (see IsPlainCell) by the full copy. Each
+  // copy's text, comment and link count against the sheet's text limit.
+  TCell* CopyCell(const TCell& cell, bool plain, uint32_t row, uint32_t col);
+  bool IsPlainCell(const TCell& cell) const;
   void StoreMerge(uint32_t row, uint32_t col, const TCellAttrs& a);
   void ReadCellContent(TXmlScanner& x, TCellContent& content);
   void ReadTextContent(TXmlScanner& x, std::string& out);

@@ -499,11 +499,13 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
     x.Next();
   }
   const std::string_view v = FValueText;
+  // A cell without a value is a formatted empty cell, whatever type it
+  // names (openpyxl writes them with t="n"): blank, with nothing to log.
+  if (v.empty() && (type.empty() || type == "n" || type == "s" || type == "b" || type == "d")) {
+    sheet.SetCellBlank(cell, true);
+    return;
+  }
   if (type.empty() || type == "n") {
-    if (type.empty() && v.empty()) {
-      sheet.SetCellBlank(cell, true);
-      return;
-    }
     double number = 0;
     if (!OoxTryNumber(v, number)) {
       FWorkbook.LogErrorFormatted("Error reading cell %s: Failure to convert \"%s\" to number.",
@@ -539,11 +541,15 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
           std::to_string(FSharedStrings.size()));
       return;
     }
+    TSharedString& shared = FSharedStrings[index];
     auto runs = FSharedRuns.find(index);
+    if (shared.Used)
+      sheet.HoldCellText(*cell, shared.Size + (runs == FSharedRuns.end() ? 0 : TsWorksheet::RunBytes(runs->second.size())));
+    shared.Used = true;
     if (runs == FSharedRuns.end()) {
-      sheet.StoreCellTextRef(*cell, FSharedStrings[index]);
+      sheet.StoreCellTextRef(*cell, shared.Ref);
     } else {
-      sheet.SetCellText(cell, FWorkbook.SharedStrings().Get(FSharedStrings[index]), runs->second);
+      sheet.SetCellText(cell, FWorkbook.SharedStrings().Get(shared.Ref), runs->second);
     }
     if (!FDroppedStrings.empty()) {
       const auto d = std::lower_bound(FDroppedStrings.begin(), FDroppedStrings.end(), std::pair<uint32_t, uint8_t>(index, 0));

@@ -367,9 +367,7 @@ void TsSpreadOOXMLReader::ApplyHyperlinks(TsWorksheet& sheet) {
     }
     SortPair(r1, r2);
     SortPair(c1, c2);
-    if (!OoxCapRange(r1, c1, r2, c2)) continue;
-    for (uint32_t r = r1; r <= r2; ++r)
-      for (uint32_t c = c1; c <= c2; ++c) sheet.SetCellHyperlinkAt(r, c, target, d.Tooltip);
+    if (OoxCapRange(r1, c1, r2, c2)) sheet.SetRangeHyperlink(r1, c1, r2, c2, target, d.Tooltip);
   }
   // The next sheet's links are its own.
   FHyperlinkList.clear();

@@ -173,7 +173,10 @@ void TsWikiTableReader::ReadStrings(const TStringList& lines, const TsStreamPara
   }
 }
 
-void TsWikiTableReader::StartPipes() { FSheet = FWorkbook.AppendWorksheet("Table", false); }
+void TsWikiTableReader::StartPipes() {
+  FSheet = FWorkbook.AppendWorksheet("Table", false);
+  HoldSheetText(*FSheet);
+}
 
 void TsWikiTableReader::ReadPipesLine(uint32_t row, std::string_view line) {
   // A byte-order mark of a UTF-8 file is no character of the table.

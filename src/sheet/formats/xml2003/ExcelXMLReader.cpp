@@ -474,6 +474,12 @@ void TsSpreadExcelXMLReader::ReadCellChildren(TXmlScanner& x, TsWorksheet& sheet
 
 void TsSpreadExcelXMLReader::WriteData(TsWorksheet& sheet, TCell* cell, std::string_view type,
                                        const std::string& text) {
+  // A Data element without a value leaves a formatted empty cell: blank,
+  // with nothing to log.
+  if (text.empty() && (type == "Number" || type == "DateTime" || type == "Boolean" || type == "Error")) {
+    sheet.SetCellBlank(cell, true);
+    return;
+  }
   if (type == "String") {
     sheet.SetCellText(cell, text);
   } else if (type == "Number") {

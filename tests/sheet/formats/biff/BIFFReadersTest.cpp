@@ -2,6 +2,7 @@
 // every cell kind, the date systems, code pages, comments, hyperlinks,
 // merged cells, and damaged files, each failing with its message.
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "BIFFTestSupport.h"
 #include "sheet/PageLayout.h"
@@ -347,6 +348,89 @@ TEST(BIFF8ReaderTest, ASharedStringIndexPastTheTableIsLoggedAndTheRestLoads) {
     EXPECT_EQ(sheet->LookupCell(0, 1), nullptr);
     EXPECT_EQ(Text(sheet, 1, 0), "2");
     EXPECT_EQ(workbook.ErrorMsg().Text(), std::string(c.Logged) + "\r\n");
+  }
+}
+
+// A text that cells share counts at each cell beyond the first against the
+// read's limit of the text a sheet's cells hold: past it the read fails
+// naming the cell, before the text is stored there. A text the file writes
+// for one cell counts nothing, however many such cells the sheet holds.
+TEST(BIFF8ReaderTest, ASharedTextCountsAtEachFurtherCellAgainstTheSheetsTextLimit) {
+  const auto utf16 = [](const std::string& ascii) {
+    std::string s;
+    for (char c : ascii) s += std::string{c, '\0'};
+    return s + std::string(2, '\0');
+  };
+  // A link of cells (0, col1) to (0, col2) to "#abcdefghi", 10 bytes.
+  const auto link = [&](uint16_t col1, uint16_t col2) {
+    return Record(0x01B8, LE16(0) + LE16(0) + LE16(col1) + LE16(col2) + std::string(16, '\0') + LE32(2) + LE32(0x08) +
+                              LE32(10) + utf16("abcdefghi"));
+  };
+  const auto cells = [](uint16_t k, const std::function<std::string(uint16_t)>& cell) {
+    std::string records;
+    for (uint16_t col = 0; col < k; ++col) records += cell(col);
+    return records;
+  };
+  const auto sst = [](uint16_t k) {
+    std::vector<std::u16string> strings;
+    for (uint16_t i = 0; i < k; ++i) strings.push_back(u"abcdefgh" + std::u16string{char16_t(u'a' + i / 10), char16_t(u'0' + i % 10)});
+    return SSTRecords(strings);
+  };
+  const struct {
+    const char* Name;
+    std::function<std::string(uint16_t)> Book;  // with k cells of row 1
+    const char* Refused;  // the cell past the limit with 11 cells; none: they load
+  } cases[] = {
+      {"one shared string in every cell",
+       [&](uint16_t k) {
+         return Workbook8(SSTRecords({u"abcdefghij"}),
+                          {cells(k, [](uint16_t col) { return Record(0x00FD, Cell(0, col, 0) + LE32(0)); })});
+       },
+       "K1"},
+      {"a link over the row",
+       [&](uint16_t k) {
+         return Workbook8("", {cells(k, [](uint16_t col) { return Label8(0, col, "go"); }) + link(0, k - 1)});
+       },
+       "K1"},
+      {"a link at each cell, one tip over the row",
+       [&](uint16_t k) {
+         return Workbook8("", {cells(k, [&](uint16_t col) { return Label8(0, col, "go") + link(col, col); }) +
+                               Record(0x0800, LE16(0x0800) + LE16(0) + LE16(0) + LE16(0) + LE16(k - 1) +
+                                                  utf16("abcdefghij"))});
+       },
+       "K1"},
+      {"a shared string of its own in every cell",
+       [&](uint16_t k) {
+         return Workbook8(sst(k), {cells(k, [](uint16_t col) { return Record(0x00FD, Cell(0, col, 0) + LE32(col)); })});
+       },
+       nullptr},
+      {"a text in every cell",
+       [&](uint16_t k) {
+         return Workbook8("", {cells(k, [&](uint16_t col) { return Label8(0, col, "abcdefghij") + link(col, col); })});
+       },
+       nullptr},
+  };
+  TsReadLimits limits;
+  limits.MaxSheetTextBytes = 90;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetDefaultReadLimits(limits);
+    TsWorkbook loaded, eleven;
+    const std::string fits = ErrorOf([&] { ReadBytesWith<TsSpreadBIFF8Reader>(loaded, Container(c.Book(10))); });
+    const std::string beyond = ErrorOf([&] { ReadBytesWith<TsSpreadBIFF8Reader>(eleven, Container(c.Book(11))); });
+    SetDefaultReadLimits(TsReadLimits());
+    EXPECT_EQ(fits, "(no error)");
+    EXPECT_EQ(loaded.WorksheetAt(0)->CellTextBytes(), c.Refused ? 90u : 0u);
+    if (c.Refused) {
+      EXPECT_EQ(beyond, std::string("The cells of sheet \"Sheet1\" hold more than 90 bytes of text, the read limit, "
+                                    "once cell ") + c.Refused + " is read.");
+      continue;
+    }
+    EXPECT_EQ(beyond, "(no error)");
+    TsWorksheet* sheet = eleven.WorksheetAt(0);
+    EXPECT_EQ(sheet->Cells().Count(), 11u);
+    EXPECT_EQ(sheet->CellTextBytes(), 0u);
+    EXPECT_EQ(Text(sheet, 0, 10), std::string(c.Name) == "a text in every cell" ? "abcdefghij" : "abcdefghb0");
   }
 }
 

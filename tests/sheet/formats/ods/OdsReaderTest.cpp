@@ -215,6 +215,45 @@ TEST(OdsFixtures, RowsAndColumnsEndAtTheLastValue) {
   ExpectSheetsMatchExports("office", {"Styles", "Texts", "Wide"});
 }
 
+// Values that reach the sheet's right edge and its last rows, as LibreOffice
+// and Gnumeric write them, show what LibreOffice shows: a value repeated to
+// the last column is data in each, and the grid ends at row 1,048,576.
+TEST(OdsFixtures, ValuesAtTheSheetsEdges) {
+  for (const char* file : {"edges", "edges-gnumeric"}) {
+    SCOPED_TRACE(file);
+    TsWorkbook workbook;
+    ReadOds(workbook, ReadFileText(Dir + file + ".ods"));
+    EXPECT_EQ(workbook.ErrorMsg().Text(), "");
+    for (const char* name : {"Row", "Edge", "Tail"}) {
+      SCOPED_TRACE(name);
+      TsWorksheet* sheet = workbook.WorksheetNamed(name);
+      ASSERT_NE(sheet, nullptr);
+      // Cell by cell, as the sheets are a million rows or 16,384 columns
+      // long: every text of the export is in its place, and the sheet holds
+      // no other. The export's lines of empty fields alone are passed over.
+      const std::string csv = ReadFileText(Dir + file + "-" + name + ".csv");
+      size_t shown = 0, lastRow = 0;
+      uint32_t r = 0;
+      for (size_t at = 0; at < csv.size(); ++r) {
+        const size_t end = std::min(csv.find('\n', at), csv.size());
+        const std::string_view line(csv.data() + at, end - at);
+        at = end + 1;
+        if (line.find_first_not_of(",\r") == std::string_view::npos) continue;
+        const TTable fields = ParseCsv(std::string(line));
+        for (size_t c = 0; c < fields[0].size(); ++c) {
+          if (fields[0][c].empty()) continue;
+          ++shown;
+          lastRow = r;
+          const TCell* cell = sheet->LookupCell(r, static_cast<uint32_t>(c));
+          EXPECT_EQ(cell ? sheet->GetDisplayText(cell) : "(none)", fields[0][c]) << FormatCellAddress(r, c, rfAllRel);
+        }
+      }
+      EXPECT_EQ(sheet->Cells().Count(), shown);
+      EXPECT_EQ(sheet->MaxRowIndex(true), static_cast<int64_t>(lastRow));
+    }
+  }
+}
+
 // Date-times with fractions of a second (LibreOffice writes
 // "2023-03-15T13:34:39.12") show them, as times of day do.
 TEST(OdsFixtures, DateTimesKeepTheirFractionsOfSeconds) { ExpectSheetsMatchExports("office-seconds", {"Times"}); }
@@ -481,7 +520,9 @@ TEST(OdsReader, ACellsTextIsHeldToTheCellLimitAsItIsRead) {
 
 TEST(OdsReader, RepeatCountsAreHeldToTheSheetLimits) {
   // The million empty rows and the thousand empty cells office programs
-  // write to the sheet's edges, and counts far beyond them.
+  // write to the sheet's edges, and counts far beyond them (held to 2^32 - 1,
+  // as the file's counts are read): a value's run holds it to the sheet's
+  // last row, and what lies beyond is logged.
   const auto l = Load(Content(Sheet(
       "<table:table-column table:number-columns-repeated=\"2000000000\"/>"
       "<table:table-row>" + Cell("1", " table:number-columns-repeated=\"3\"") +
@@ -491,9 +532,74 @@ TEST(OdsReader, RepeatCountsAreHeldToTheSheetLimits) {
       "<table:table-row table:number-rows-repeated=\"99999999999\">" + Cell("5") + "</table:table-row>" +
       "<table:table-row>" + Cell("9", " table:number-columns-spanned=\"99999\" table:number-rows-spanned=\"99999999\"") +
       "</table:table-row>")));
-  EXPECT_EQ(l->Sheet->Cells().Count(), 3u);
+  EXPECT_EQ(l->Sheet->Cells().Count(), 8u);
   EXPECT_EQ(l->Text(0, 2), "1");
+  for (uint32_t r = 1048571; r < TsSpreadOpenDocReader::MaxRows; ++r) EXPECT_EQ(l->Text(r, 0), "5") << r;
   EXPECT_LT(l->Sheet->RowRecordCount(), 10u);
+  EXPECT_EQ(l->Workbook.ErrorMsg().Text(),
+            "Row 1048577 of sheet \"S\" is beyond the sheet's last row (1048576); it is not read.\r\n"
+            "Cell A4296015867 of sheet \"S\" is beyond the sheet's last row (1048576) or column (XFD); it is not "
+            "read.\r\n");
+}
+
+// A run of a value is data to its end, also to the sheet's right edge or
+// last row (LibreOffice writes a value in every column of a row as one cell
+// repeated 16,384 times); only an empty run is filler. Every row of the
+// grid is read, to the 1,048,576th, as in xlsx.
+TEST(OdsReader, RunsOfAValueHoldItToTheSheetsEdges) {
+  const auto emptyRows = [](uint64_t n) {
+    return "<table:table-row table:number-rows-repeated=\"" + std::to_string(n) +
+           "\"><table:table-cell table:number-columns-repeated=\"16384\"/></table:table-row>";
+  };
+  const auto emptyCells = [](uint64_t n) {
+    return "<table:table-cell table:number-columns-repeated=\"" + std::to_string(n) + "\"/>";
+  };
+  const auto repeated = [](const char* value, uint64_t n) {
+    return Cell(value, " table:number-columns-repeated=\"" + std::to_string(n) + "\"");
+  };
+  const auto row = [](const std::string& cells, uint64_t n = 1) {
+    return "<table:table-row table:number-rows-repeated=\"" + std::to_string(n) + "\">" + cells + "</table:table-row>";
+  };
+  std::string lastNine;
+  for (int k = 1; k <= 10; ++k) lastNine += row(Cell(std::to_string(k)));
+  const std::string beyond = " of sheet \"S\" is beyond the sheet's last row (1048576)";
+  struct TCase {
+    const char* Name;
+    std::string Rows;
+    std::vector<std::pair<const char*, const char*>> Shown;  // reference, text ("(none)": no cell)
+    size_t Cells;
+    std::string Logged;
+  } cases[] = {
+      {"a value in every column", row(repeated("7", 16384)), {{"A1", "7"}, {"XFC1", "7"}, {"XFD1", "7"}}, 16384, ""},
+      {"a run from column 16,382 on", row(emptyCells(16381) + repeated("7", 3)),
+       {{"XFA1", "(none)"}, {"XFB1", "7"}, {"XFD1", "7"}}, 3, ""},
+      {"a run past the last column", row(emptyCells(16382) + repeated("7", 5)), {{"XFC1", "7"}, {"XFD1", "7"}}, 2,
+       "Cell XFE1" + beyond + " or column (XFD); it is not read.\r\n"},
+      {"a row of values to the sheet's end", emptyRows(1048564) + row(Cell("5") + Cell("6"), 12),
+       {{"A1048564", "(none)"}, {"A1048565", "5"}, {"B1048565", "6"}, {"A1048576", "5"}, {"B1048576", "6"}}, 24, ""},
+      {"a row of values past the sheet's end", emptyRows(1048570) + row(Cell("5"), 10),
+       {{"A1048571", "5"}, {"A1048576", "5"}}, 6, "Row 1048577" + beyond + "; it is not read.\r\n"},
+      {"the last nine rows", emptyRows(1048567) + lastNine,
+       {{"A1048567", "(none)"}, {"A1048568", "1"}, {"A1048576", "9"}}, 9,
+       "Cell A1048577" + beyond + " or column (XFD); it is not read.\r\n"},
+      {"empty runs are filler", row(Cell("1") + emptyCells(16383)) + emptyRows(1048575), {{"A1", "1"}, {"B1", "(none)"}},
+       1, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto l = Load(Content(Sheet(c.Rows)));
+    for (const auto& [ref, text] : c.Shown) {
+      uint32_t r = 0, col = 0;
+      ASSERT_TRUE(TryParseCellText(ref, r, col)) << ref;
+      EXPECT_EQ(l->Text(r, col), text) << ref;
+    }
+    EXPECT_EQ(l->Sheet->Cells().Count(), c.Cells);
+    EXPECT_EQ(l->Workbook.ErrorMsg().Text(), c.Logged);
+  }
+  // Within the read's cells: a value in every place of the sheet is beyond them.
+  TsWorkbook workbook;
+  EXPECT_EQ(ErrorOf([&] { ReadOds(workbook, Package(Content(Sheet(row(repeated("7", 16384), 1048576))))); }),
+            "The sheet \"S\" repeats its rows and cells into more than 20000000 cells, the limit of a read.");
 }
 
 // Values beyond the grid's last row or column are not read, and logged as
@@ -510,8 +616,8 @@ TEST(OdsReader, ValuesBeyondTheGridAreLogged) {
   EXPECT_EQ(l->Text(0, 0), "1");
   const TStringList& log = l->Workbook.ErrorMsg();
   ASSERT_EQ(log.Count(), 11);
-  EXPECT_EQ(log[0], "Cell ACOH1 of sheet \"S\" is beyond the sheet's last row (1048567) or column (XFD); it is not read.");
-  EXPECT_EQ(log[1], "Cell A1000000002 of sheet \"S\" is beyond the sheet's last row (1048567) or column (XFD); it is "
+  EXPECT_EQ(log[0], "Cell ACOH1 of sheet \"S\" is beyond the sheet's last row (1048576) or column (XFD); it is not read.");
+  EXPECT_EQ(log[1], "Cell A1000000002 of sheet \"S\" is beyond the sheet's last row (1048576) or column (XFD); it is "
                     "not read.");
   EXPECT_EQ(log[10], "2 more rows and cells of sheet \"S\" beyond its last row or column are not read.");
 }
@@ -640,8 +746,9 @@ TEST(OdsReader, ValueTypes) {
     const auto l = Load(Content(Sheet(std::string("<table:table-row>") + c.Cell + "</table:table-row>")));
     EXPECT_EQ(l->Text(0, 0), c.Text) << c.Cell;
     // A boolean that is none is the cell's problem, named in the log.
-    if (std::string_view(c.Cell).find("boolean") != std::string_view::npos)
+    if (std::string_view(c.Cell).find("boolean") != std::string_view::npos) {
       EXPECT_EQ(l->Workbook.ErrorMsg().Count(), c.Text[0] ? 0 : 1) << c.Cell;
+    }
   }
   const auto maybe = Load(Content(Sheet(
       R"(<table:table-row><table:table-cell office:value-type="boolean" office:boolean-value="maybe"/>)" + Cell("5") +
@@ -765,7 +872,8 @@ TEST(OdsReader, DatesTheModelCannotHoldLoadAsTheirText) {
 }
 
 // So is a number that is none: the cell shows its paragraphs, else the value
-// as written.
+// as written. A cell of a type without any value or text is a formatted
+// empty cell: nothing is lost, nothing logged.
 TEST(OdsReader, NumbersThatAreNoneLoadAsTheirText) {
   struct TCase {
     const char* Cell;
@@ -782,7 +890,9 @@ TEST(OdsReader, NumbersThatAreNoneLoadAsTheirText) {
        "Error reading cell S!A1: \"nan\" is no number; the cell holds the text \"nan\"."},
       {R"x(table:formula="of:=1/3" office:value-type="float" office:value="0.3.3"><text:p>0.33</text:p>)x", "0.33",
        "Error reading cell S!A1: \"0.3.3\" is no number; the cell holds the text \"0.33\"."},
-      {R"(office:value-type="float">)", "", "Error reading cell S!A1: \"\" is no number; the cell holds the text \"\"."},
+      {R"(office:value-type="float">)", "", nullptr},
+      {R"(office:value-type="currency" office:value="">)", "", nullptr},
+      {R"(office:value-type="boolean">)", "", nullptr},
   };
   for (const TCase& c : cases) {
     const auto l = Load(Content(Sheet("<table:table-row><table:table-cell " + std::string(c.Cell) +
@@ -791,8 +901,7 @@ TEST(OdsReader, NumbersThatAreNoneLoadAsTheirText) {
     EXPECT_EQ(l->Text(0, 0), c.Text) << c.Cell;
     EXPECT_EQ(l->Text(0, 1), "5") << c.Cell;
     EXPECT_EQ(l->Text(1, 0), "6") << c.Cell;
-    ASSERT_EQ(l->Workbook.ErrorMsg().Count(), 1) << c.Cell;
-    EXPECT_EQ(l->Workbook.ErrorMsg()[0], c.Logged);
+    EXPECT_EQ(l->Workbook.ErrorMsg().Text(), c.Logged ? std::string(c.Logged) + "\r\n" : "") << c.Cell;
   }
 }
 

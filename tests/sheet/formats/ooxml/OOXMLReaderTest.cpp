@@ -119,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFixtureSheet{"book-gnumeric.xlsx", "Formats", "book-gnumeric-Formats.csv"},
                       TFixtureSheet{"book-gnumeric.xlsx", "Merged", "book-gnumeric-Merged.csv"},
                       TFixtureSheet{"escapes-openpyxl.xlsx", "Inline", "escapes-openpyxl-Inline.csv"},
+                      TFixtureSheet{"empty-openpyxl.xlsx", "Cells", "empty-openpyxl-Cells.csv"},
                       TFixtureSheet{"date1904.xlsx", "Dates", "date1904-Dates.csv"},
                       TFixtureSheet{"date1904-gnumeric.xlsx", "Dates", "date1904-gnumeric-Dates.csv"},
                       TFixtureSheet{"wide.xlsx", "Wide", "wide-Wide.csv"},
@@ -315,12 +316,48 @@ TEST(XlsxCells, DateCellsLoadAsDates) {
 TEST(XlsxCells, UnconvertibleValuesAreLoggedAndReadingGoesOn) {
   TsWorkbook wb;
   LoadXlsx(wb, OneSheetPackage(
-                   R"(<sheetData><row r="1"><c r="A1" t="n"/><c r="B1" t="s"><v>x</v></c><c r="C1"><v>5</v></c></row></sheetData>)",
+                   R"(<sheetData><row r="1"><c r="A1" t="n"><v>x1</v></c><c r="B1" t="s"><v>x</v></c><c r="C1"><v>5</v></c></row></sheetData>)",
                    "", "<si><t>a</t></si>"));
   ASSERT_EQ(wb.ErrorMsg().Count(), 2);
-  EXPECT_EQ(wb.ErrorMsg()[0], "Error reading cell A1: Failure to convert \"\" to number.");
+  EXPECT_EQ(wb.ErrorMsg()[0], "Error reading cell A1: Failure to convert \"x1\" to number.");
   EXPECT_EQ(wb.ErrorMsg()[1], "Error reading cell B1: Failure to extract SST index from value \"x\"");
   EXPECT_EQ(wb.WorksheetAt(0)->GetDisplayText(wb.WorksheetAt(0)->LookupCell(0, 2)), "5");
+}
+
+// A cell without a value is a formatted empty cell, whatever type it names
+// (openpyxl writes every one as t="n"): a blank cell keeping its format,
+// and nothing to log.
+TEST(XlsxCells, CellsWithoutAValueAreBlankAndNotLogged) {
+  for (const char* cell : {R"(<c r="A1" s="1" t="n"></c>)", R"(<c r="A1" t="n"><v></v></c>)", R"(<c r="A1" s="2" t="s"/>)",
+                           R"(<c r="A1" t="b"/>)", R"(<c r="A1" s="1" t="d"></c>)", R"(<c r="A1" s="3"/>)"}) {
+    TsWorkbook wb;
+    LoadXlsx(wb, OneSheetPackage(std::string(R"(<sheetData><row r="1">)") + cell + R"(<c r="B1"><v>5</v></c></row></sheetData>)",
+                                 "", "<si><t>a</t></si>"));
+    TsWorksheet* sheet = wb.WorksheetAt(0);
+    const TCell* a1 = sheet->LookupCell(0, 0);
+    ASSERT_NE(a1, nullptr) << cell;
+    EXPECT_EQ(a1->ContentKind, ckEmpty) << cell;
+    EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 1)), "5") << cell;
+    EXPECT_EQ(wb.ErrorMsg().Text(), "") << cell;
+  }
+}
+
+// openpyxl's formatted empty cells in a workbook: the texts LibreOffice
+// shows, and no line in the log.
+TEST(XlsxFixtures, FormattedEmptyCellsOfOpenpyxlAreNotLogged) {
+  RegisterOOXMLFormat();
+  TsWorkbook wb;
+  wb.LoadFromFileAutoDetect(DataDir + "empty-openpyxl.xlsx");
+  EXPECT_EQ(wb.ErrorMsg().Text(), "");
+  // They stay blank cells with their format.
+  for (const char* ref : {"C2", "C3", "C4", "C5", "E7"}) {
+    uint32_t row = 0, col = 0;
+    ASSERT_TRUE(TryParseCellText(ref, row, col));
+    const TCell* cell = wb.WorksheetAt(0)->LookupCell(row, col);
+    ASSERT_NE(cell, nullptr) << ref;
+    EXPECT_EQ(cell->ContentKind, ckEmpty) << ref;
+    EXPECT_NE(cell->FormatIndex, 0) << ref;
+  }
 }
 
 // Texts of the package escape characters as "_xHHHH_", shared strings
@@ -390,7 +427,7 @@ TEST(XlsxCells, EscapedCharactersAreDecoded) {
 
 // Booleans as Excel reads them: any number other than 0 is TRUE; the words
 // true and false read as they say. Anything else leaves the cell empty, and
-// the log names it.
+// the log names it; no value at all is a formatted empty cell, not logged.
 TEST(XlsxCells, BooleansOfEveryWriting) {
   struct TCase {
     const char* Value;
@@ -405,8 +442,8 @@ TEST(XlsxCells, BooleansOfEveryWriting) {
     EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 0)), c.Text) << c.Value;
     EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 1)), "5") << c.Value;
     EXPECT_EQ(wb.ErrorMsg().Text(),
-              c.Text[0] ? std::string()
-                        : "Error reading cell S!A1: \"" + std::string(c.Value) +
+              c.Text[0] || !c.Value[0] ? std::string()
+                                       : "Error reading cell S!A1: \"" + std::string(c.Value) +
                               "\" is no boolean value; the cell is left empty.\r\n")
         << c.Value;
   }

@@ -279,7 +279,8 @@ TEST_F(ExcelXMLReader, NulCharactersAreLeftOutAndTheCellNamed) {
 }
 
 // A value of no known kind is that cell's problem: it loads empty, or as
-// its text for a type this reader does not know, and the log names it.
+// its text for a type this reader does not know, and the log names it. A
+// Data element without a value leaves a formatted empty cell, not logged.
 TEST_F(ExcelXMLReader, DamagedValuesAreLoggedWithTheirCell) {
   struct TCase {
     const char* Type;
@@ -288,7 +289,9 @@ TEST_F(ExcelXMLReader, DamagedValuesAreLoggedWithTheirCell) {
     const char* Logged;
   } cases[] = {
       {"Boolean", "maybe", "", "Error reading cell S!B1: \"maybe\" is no boolean value; the cell is left empty."},
-      {"Boolean", "", "", "Error reading cell S!B1: \"\" is no boolean value; the cell is left empty."},
+      {"Boolean", "", "", nullptr},
+      {"Number", "", "", nullptr},
+      {"DateTime", "", "", nullptr},
       {"Bogus", "5", "5", "Error reading cell S!B1: Unknown data type \"Bogus\"; the cell holds the text \"5\"."},
       {"Number", "1e999", "", "Error reading cell S!B1: Failure to convert \"1e999\" to number."},
   };
@@ -296,7 +299,10 @@ TEST_F(ExcelXMLReader, DamagedValuesAreLoggedWithTheirCell) {
     const auto l = Load(Doc(Sheet(Row(Cell("Number", "1") + Cell(c.Type, c.Value) + Cell("Number", "3")))));
     EXPECT_EQ(l->Text(0, 1), c.Text) << c.Type << " " << c.Value;
     EXPECT_EQ(l->Text(0, 2), "3") << c.Type << " " << c.Value;
-    EXPECT_EQ(l->Workbook.ErrorMsg().Text(), std::string(c.Logged) + "\r\n") << c.Type << " " << c.Value;
+    EXPECT_EQ(l->Workbook.ErrorMsg().Text(), c.Logged ? std::string(c.Logged) + "\r\n" : "") << c.Type << " " << c.Value;
+    if (!c.Logged) {
+      EXPECT_EQ(l->Sheet->LookupCell(0, 1)->ContentKind, ckEmpty) << c.Type;
+    }
   }
 }
 
@@ -429,7 +435,7 @@ TEST_F(ExcelXMLReader, FormulasKeepTheirValueAndBadOnesAreLogged) {
 // A number the model cannot hold is that cell's problem: logged with its
 // address, the cell empty, the rest of the file read.
 TEST_F(ExcelXMLReader, ABadNumberLeavesItsCellEmpty) {
-  for (const char* bad : {"12abc", "inf", "1e999", "1e999999", "-1e999999", "nan", ""}) {
+  for (const char* bad : {"12abc", "inf", "1e999", "1e999999", "-1e999999", "nan"}) {
     const auto l = Load(Doc(Sheet(Row(Cell("Number", "1") + Cell("Number", bad, " ss:StyleID=\"s1\"") + Cell("Number", "3")) +
                                   Row(Cell("String", "next")))));
     EXPECT_EQ(l->Text(0, 0), "1") << bad;
