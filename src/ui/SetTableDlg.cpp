@@ -338,8 +338,7 @@ void TSetTableDlg::MapAgain() {
   }
   ShowDateOrderNotice();
   if (!chosen.empty() && !mappedAnew.empty())
-    ShowMapNote("The source has columns the map did not have: " + mappedAnew +
-                " mapped by their names. Check their rows.");
+    ShowMapNote("Columns new to the map (" + mappedAnew + ") were mapped by their names: check their rows.");
 }
 
 void TSetTableDlg::ShowMapNote(const std::string& text) {

@@ -1813,14 +1813,16 @@ TEST_F(ProgramWindow, EveryFileDialogOfTheWizardListsTheFilesOfTheKindsItsFilter
 TEST_F(ProgramWindow, BackToAnotherFolderKeepsTheHeaderTheMapAndTheFormatsTheUserChose) {
   // The first row names no field the program knows ("code", not "id" or
   // "name"), so the user ticks "Fieldname in Header" and types a NULLIF;
-  // then goes back for the folder of the second run.
-  const std::string first = Work.File("first"), second = Work.File("second");
-  for (const std::string& folder : {first, second}) std::filesystem::create_directory(folder);
+  // then goes back for another folder of the same columns, and once more
+  // for one with a column more, which is loaded.
+  const std::string first = Work.File("first"), second = Work.File("second"), third = Work.File("third");
+  for (const std::string& folder : {first, second, third}) std::filesystem::create_directory(folder);
   WriteFileText(first + "/a.csv", "code;born;amount\nA1;2024-01-02;5\n");
-  WriteFileText(second + "/b.csv", "code;born;amount\nB1;2024-02-03;7\nB2;2024-02-04;-\n");
+  WriteFileText(second + "/b.csv", "code;born;amount\nB1;2024-02-03;7\n");
+  WriteFileText(third + "/c.csv", "code;born;amount;extra\nC1;2024-03-04;9;z\nC2;2024-03-05;-;y\n");
   Exec(Database, "CREATE TABLE stock (code TEXT, born DATE, amount NUMERIC);");
   bool headerAgain = false;
-  std::string formatBefore, formatAgain, nullIfAgain, tableAgain, note;
+  std::string formatBefore, formatAgain, nullIfAgain, tableAgain, note, noteThird, nullIfThird;
   LogOn(Database);
   User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
   User.OnModal(Step([&](QWidget& wizard) {
@@ -1846,6 +1848,13 @@ TEST_F(ProgramWindow, BackToAnotherFolderKeepsTheHeaderTheMapAndTheFormatsTheUse
     formatAgain = target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, 2);
     nullIfAgain = target.grdFieldMap->Cell(TSetTableDlg::ColNullIf, 3);
     note = target.lblMapNote->isVisibleTo(&wizard) ? target.lblMapNote->text().toStdString() : "";
+    target.BackButton()->click();
+    source.BackButton()->click();
+    files.edtDataFolder->SetFileName(third);
+    files.NextButton()->click();
+    source.NextButton()->click();
+    noteThird = target.lblMapNote->isVisibleTo(&wizard) ? target.lblMapNote->text().toStdString() : "";
+    nullIfThird = target.grdFieldMap->Cell(TSetTableDlg::ColNullIf, 3);
     target.NextButton()->click();
     RunFromSummary(wizard, Work.File("run.log")).btnClose->click();
   }));
@@ -1860,8 +1869,10 @@ TEST_F(ProgramWindow, BackToAnotherFolderKeepsTheHeaderTheMapAndTheFormatsTheUse
   EXPECT_EQ(formatAgain, formatBefore);
   EXPECT_EQ(nullIfAgain, "-");
   EXPECT_EQ(note, "");
+  EXPECT_EQ(noteThird, "Columns new to the map (\"extra\") were mapped by their names: check their rows.");
+  EXPECT_EQ(nullIfThird, "-");
   EXPECT_EQ(Rows(Database, "SELECT code, born, amount FROM stock ORDER BY code"),
-            (std::vector<std::string>{"B1|2024-02-03|7", "B2|2024-02-04|<null>"}))
+            (std::vector<std::string>{"C1|2024-03-04|9", "C2|2024-03-05|<null>"}))
       << ReadFileText(Work.File("run.log"));
 }
 
