@@ -37,6 +37,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -737,6 +738,17 @@ void Press(QWidget& box, const std::string& caption) {
   throw std::runtime_error("no button " + caption + " in: " + message->text().toStdString());
 }
 
+// Alt and the menu's letter, then the item's letter, in the window the user works in.
+void ChooseFromMenu(QWidget& window, Qt::Key menu, Qt::Key item) {
+  // The offscreen platform activates no window once a dialog closed.
+  window.activateWindow();
+  if (!QTest::qWaitFor([&] { return window.isActiveWindow(); }, 5000)) throw std::runtime_error("no active window");
+  QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, menu, Qt::AltModifier);
+  if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000))
+    throw std::runtime_error("Alt opened no menu");
+  QTest::keyClick(QApplication::activePopupWidget(), item);
+}
+
 // Types the name into the file dialog on screen and accepts it.
 void ChooseInFileDialog(QWidget& dialog, const std::string& file) {
   auto& files = dynamic_cast<QFileDialog&>(dialog);
@@ -1179,11 +1191,12 @@ TEST_F(ProgramWindow, AFileThatIsNoDatabaseIsRefusedAtLogonAndNotRemembered) {
   EXPECT_EQ(ReadFileText(notADatabase), ReadFileText(Workbook));
 }
 
-// Another program holds a write lock on the database file: the test's own
-// connection, with a transaction open, until the test lets go.
+// Another program holds a write lock on the database file (an exclusive
+// one keeps out readers too): the test's own connection, with a
+// transaction open, until the test lets go.
 class TFileLock {
 public:
-  explicit TFileLock(const std::string& database) {
+  explicit TFileLock(const std::string& database, bool exclusive = false) : FExclusive(exclusive) {
     sqlite3_open(database.c_str(), &FDb);
     Take();
   }
@@ -1192,8 +1205,9 @@ public:
     sqlite3_close(FDb);
   }
   void Take() {
-    if (!FHeld) FHeld = sqlite3_exec(FDb, "BEGIN IMMEDIATE; INSERT INTO payments (id, code) VALUES (99, 'x');", nullptr,
-                                     nullptr, nullptr) == SQLITE_OK;
+    const char* take = FExclusive ? "BEGIN EXCLUSIVE; INSERT INTO payments (id, code) VALUES (99, 'x');"
+                                  : "BEGIN IMMEDIATE; INSERT INTO payments (id, code) VALUES (99, 'x');";
+    if (!FHeld) FHeld = sqlite3_exec(FDb, take, nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   void Release() {
     if (FHeld) sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -1203,6 +1217,7 @@ public:
 
 private:
   sqlite3* FDb = nullptr;
+  bool FExclusive = false;
   bool FHeld = false;
 };
 
@@ -2092,4 +2107,85 @@ TEST_F(ProgramWindow, TheProgressBarShowsTheEndOfARunThatRejectedRowsAndOfOneTha
   EXPECT_EQ(rejectedEnd, "3 of 0..3 100 %");
   EXPECT_EQ(failedEnd, "0 of 0..1 ") << ::testing::PrintToString(User.Seen);
   EXPECT_EQ(Rows(Database, "SELECT id, amount FROM amounts"), (std::vector<std::string>{"1|5"}));
+}
+
+TEST_F(ProgramWindow, LogoffAndExitNeedNotTheDatabaseFileAnotherProgramHolds) {
+  std::optional<TFileLock> lock;
+  std::vector<std::string> states;
+  bool keptPending = false;
+  auto state = [&](TMainForm& window) {
+    states.push_back(window.windowTitle().toStdString() + (window.actLogoff->isEnabled() ? " on" : " off") + " " +
+                     std::to_string(window.pgcChild->count()) + " tab(s)");
+  };
+  // A new row not posted yet, in an SQL window whose query read all its rows.
+  auto newRow = [](TMainForm& window) -> TSqlForm& {
+    QTest::mouseClick(&ChildOf<QToolButton>(window, "btnQuery"), Qt::LeftButton);
+    auto* form = window.pgcChild->currentWidget()->findChild<TSqlForm*>();
+    if (!form) throw std::runtime_error("no SQL window");
+    form->Editor()->SetText("select id, code from payments");
+    form->Run();
+    TDataSetModel& model = *form->Grid()->Model();
+    const int row = model.AppendRecord();
+    if (row < 0 || !model.setData(model.index(row, 0), "5") || !model.setData(model.index(row, 1), "P5"))
+      throw std::runtime_error("no new row");
+    return *form;
+  };
+  auto takeLock = [&] {
+    lock->Take();
+    if (!lock->Held()) throw std::runtime_error("the other program has no lock");
+  };
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    lock.emplace(Database, true);
+    takeLock();
+    QTest::mouseClick(&ChildOf<QToolButton>(window, "btnLogoff"), Qt::LeftButton);  // nothing asked
+    state(window);
+    lock->Release();
+    ChooseFromMenu(window, Qt::Key_D, Qt::Key_L);  // Logon: the form is the next step
+  }));
+  LogOn(Database);
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    state(window);
+    TSqlForm& form = newRow(window);
+    takeLock();
+    ChooseFromMenu(window, Qt::Key_D, Qt::Key_O);  // Logoff: Post, then Cancel
+    state(window);
+    keptPending = form.Query().UpdatesPending();
+    QTest::mouseClick(&ChildOf<QToolButton>(window, "btnLogoff"), Qt::LeftButton);  // Post, then Discard
+    state(window);
+    lock->Release();
+    QTest::mouseClick(&ChildOf<QToolButton>(window, "btnLogon"), Qt::LeftButton);
+  }));
+  User.OnModal([](QWidget& question) { Press(question, "Post"); });
+  User.OnModal([](QWidget& refused) { Press(refused, "Cancel"); });
+  User.OnModal([](QWidget& question) { Press(question, "Post"); });
+  User.OnModal([](QWidget& refused) { Press(refused, "Discard"); });
+  LogOn(Database);
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    state(window);
+    newRow(window);
+    takeLock();
+    ChooseFromMenu(window, Qt::Key_F, Qt::Key_X);  // Exit: Post, then Discard; the program ends
+  }));
+  User.OnModal([](QWidget& question) { Press(question, "Post"); });
+  User.OnModal([](QWidget& refused) { Press(refused, "Discard"); });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(states, (std::vector<std::string>{"Tallowin -- Not Logged On off 0 tab(s)", "Tallowin on 0 tab(s)",
+                                              "Tallowin on 1 tab(s)", "Tallowin -- Not Logged On off 0 tab(s)",
+                                              "Tallowin on 0 tab(s)"}));
+  EXPECT_TRUE(keptPending);
+  const std::string post = "Tallowin: The grid of \"Query\" holds changed rows not posted to the database yet. Post them now?";
+  const std::string refused = "Tallowin: The changed rows of \"Query\" could not be posted: database is locked: another "
+                              "program is using the database file " + Database + "; close it or wait, then run again.\n"
+                              "Discard them, or Cancel to keep them?";
+  EXPECT_EQ(User.Seen, (std::vector<std::string>{"Logon - Tallowin", "Start a task - Tallowin", "Logon - Tallowin", post,
+                                                 refused, post, refused, "Logon - Tallowin", post, refused}));
+  lock.reset();
+  EXPECT_EQ(Rows(Database, "SELECT count(*) FROM payments"), (std::vector<std::string>{"0"}));
 }
