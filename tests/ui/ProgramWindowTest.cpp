@@ -17,7 +17,9 @@
 #include <QStyleHints>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyleOptionViewItem>
@@ -747,6 +749,20 @@ void ChooseFromMenu(QWidget& window, Qt::Key menu, Qt::Key item) {
   if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000))
     throw std::runtime_error("Alt opened no menu");
   QTest::keyClick(QApplication::activePopupWidget(), item);
+}
+
+// The menu of the window's menu bar clicked, then its item (by the object name of its action).
+void ClickInMenu(QMainWindow& window, const QString& menu, const char* item) {
+  QMenuBar* bar = window.menuBar();
+  QAction* title = nullptr;
+  for (QAction* a : bar->actions())
+    if (a->text().remove('&') == menu) title = a;
+  if (!title) throw std::runtime_error("no menu " + menu.toStdString());
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+  auto* popup = title->menu();
+  if (!QTest::qWaitFor([&] { return popup->isVisible(); }, 5000)) throw std::runtime_error("the menu did not open");
+  QAction& action = ChildOf<QAction>(window, item);
+  QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(&action).center());
 }
 
 // Types the name into the file dialog on screen and accepts it.
@@ -1589,6 +1605,8 @@ struct TMapEditCase {
   const char* Value;
   std::vector<std::string> Rows;  // the table after the run
   const char* Saved;              // what the saved session's map holds
+  // Saved at Escape's question after the run (else by Save Session).
+  bool SavedAtEscape = false;
 };
 
 void PrintTo(const TMapEditCase& c, std::ostream* os) { *os << c.Name; }
@@ -1682,10 +1700,15 @@ TEST_P(ProgramWindowMapEdit, AChoiceStillInItsCellIsTheOneTheLoadAndTheSessionTa
     if (!QTest::qWaitFor([&] { return WizardPage(wizard) == "Summary"; }, 5000))
       throw std::runtime_error("Alt+N left the wizard on " + WizardPage(wizard));
     TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
-    output.btnSaveConfig->click();  // the save dialog is the user's next step
-    output.btnClose->click();
+    if (c.SavedAtEscape) {
+      QTest::keyClick(wizard.focusWidget() ? wizard.focusWidget() : &wizard, Qt::Key_Escape);  // then the question
+    } else {
+      output.btnSaveConfig->click();  // the save dialog is the user's next step
+      output.btnClose->click();
+    }
   }));
   AnswerStart();
+  if (c.SavedAtEscape) User.OnModal([](QWidget& question) { Answer(question, QMessageBox::Yes); });
   User.OnModal([&](QWidget& save) {
     ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(c.Folder ? Work.File("dated.xln") : session);
     ChildOf<QPushButton>(save, "BtnSave").click();
@@ -1708,7 +1731,10 @@ INSTANTIATE_TEST_SUITE_P(
         TMapEditCase{"TableFieldByMouseInTheFolderWizard", true, TCellEdit::MousePick, TSetTableDlg::ColField, "other",
                      {"1|2024-03-05|<null>|x", "2|2024-02-01|<null>|-"}, "other*text**"},
         TMapEditCase{"NullIfTyped", false, TCellEdit::Typed, TSetTableDlg::ColNullIf, "-",
-                     {"1|2024-03-05|x|<null>", "2|2024-02-01|<null>|<null>"}, "note*text**-"}),
+                     {"1|2024-03-05|x|<null>", "2|2024-02-01|<null>|<null>"}, "note*text**-"},
+        TMapEditCase{"DateFormatByKeyboardInTheFolderWizardSavedAtEscapesQuestion", true, TCellEdit::KeyboardPick,
+                     TSetTableDlg::ColDateFormat, "mm/dd/yyyy", {"1|2024-05-03|x|<null>", "2|2024-01-02|-|<null>"},
+                     "born*date*mm/dd/yyyy*", true}),
     [](const ::testing::TestParamInfo<TMapEditCase>& info) { return std::string(info.param.Name); });
 
 namespace {
@@ -1903,13 +1929,17 @@ TEST_F(ProgramWindow, HelpSaysSoWhenTheDesktopsOpenerStartsButFindsNoBrowser) {
   std::vector<std::string> told;
   LogOn(Database);
   User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
-  for (const char* item : {"Content1", "Home1"}) {
-    User.OnMain([item](QWidget& main) { ChildOf<QAction>(main, item).trigger(); });
-    User.OnModal([&](QWidget& box) {
-      told.push_back(dynamic_cast<QMessageBox&>(box).text().toStdString());
-      Answer(box, QMessageBox::Ok);
-    });
-  }
+  // Content by its keys, Homepage by the mouse.
+  User.OnMain(Step([](QWidget& main) { ChooseFromMenu(main, Qt::Key_H, Qt::Key_C); }));
+  User.OnModal([&](QWidget& box) {
+    told.push_back(dynamic_cast<QMessageBox&>(box).text().toStdString());
+    Answer(box, QMessageBox::Ok);
+  });
+  User.OnMain(Step([](QWidget& main) { ClickInMenu(AsMain(main), "Help", "Home1"); }));
+  User.OnModal([&](QWidget& box) {
+    told.push_back(dynamic_cast<QMessageBox&>(box).text().toStdString());
+    Answer(box, QMessageBox::Ok);
+  });
   User.OnMain([](QWidget& main) { ChildOf<QAction>(main, "SupportEmail1").trigger(); });
   // The opener has ended and been heard before the program ends.
   User.OnMain(Step([](QWidget&) {
