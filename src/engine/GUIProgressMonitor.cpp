@@ -60,7 +60,8 @@ void TGUIProgressMonitor::Progress(int n) {
 
 void TGUIProgressMonitor::SetPosition(int n) {
   BarPosition(n);
-  if (FGrowingBar && FProgressBar) FProgressBar->SetMax(n);
+  // A maximum of 0 would show a bar still busy: no row is an empty bar.
+  if (FGrowingBar && FProgressBar) FProgressBar->SetMax(std::max(n, 1));
   if (FTotal > 0) ShowPercent(n);
 }
 

@@ -27,7 +27,9 @@ void TProgressConvertOutputer::OnProgress(TConvertStatus& status) { FMonitor->Pr
 
 void TProgressConvertOutputer::OnItemEnd(TConvertStatus& status) {
   FMonitor->SetTotal(status.Total);
-  FMonitor->SetPosition(status.Converted);
+  // The bar ends where the run got to: rows rejected were read as well, so
+  // a run through every row ends full whatever it rejected.
+  FMonitor->SetPosition(status.Converted + status.Errors);
   std::string text = IntToStr(status.Loaded()) + " " + FMonitor->GetUnitWord() +
                      ",    Elapsed: " + FormatElapsedTime(status.ElapsedMs(), true);
   if (!status.ReaderDesc.empty() && !status.WriterDesc.empty())

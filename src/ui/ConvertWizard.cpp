@@ -38,10 +38,12 @@ TWizardDialog::TWizardDialog(TConvertWizard* wizard)
 // offers to save a changed session; nothing while a load is running.
 void TWizardDialog::reject() {
   if (FWizard->IsClosed()) return;
-  if (TWizardPage* page = FWizard->CurrentPage())
+  if (TWizardPage* page = FWizard->CurrentPage()) {
+    page->CommitEdits();
     page->CloseRequested();
-  else
+  } else {
     FWizard->Close();
+  }
 }
 
 void TWizardDialog::closeEvent(QCloseEvent* event) {

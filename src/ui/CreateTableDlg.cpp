@@ -401,6 +401,7 @@ void TCreateTableDlg::ExecuteDesign() {
 }
 
 void TCreateTableDlg::OKClick() {
+  CommitGridEdits(this);
   if (ViewOnly) {
     accept();
     return;

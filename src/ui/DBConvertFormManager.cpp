@@ -32,8 +32,12 @@ TSqlChild* TDBConvertFormManager::NewSqlChild(const std::string& caption,
   return made;
 }
 
+// Each empty SQL window has a name of its own ("Query", "Query 2", ...),
+// so that a question about one of them says which.
 TSqlChild* TDBConvertFormManager::NewQuery() {
-  return NewSqlChild(" Query", [](TSqlChild&) {});
+  std::string caption = " Query";
+  for (int n = 2; Pager()->HasCaption(caption); ++n) caption = " Query " + IntToStr(n);
+  return NewSqlChild(caption, [](TSqlChild&) {});
 }
 
 TSqlChild* TDBConvertFormManager::OpenSqlFile(const std::string& fileName) {

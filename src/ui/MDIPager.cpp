@@ -110,6 +110,13 @@ void TMDIPager::FreeTab(int index) {
   delete tab;
 }
 
+bool TMDIPager::HasCaption(const std::string& caption) const {
+  const QString wanted = QString::fromStdString(caption).trimmed();
+  for (int i = 0; i < FPageControl->count(); ++i)
+    if (FPageControl->tabText(i).trimmed() == wanted) return true;
+  return false;
+}
+
 void TMDIPager::RenameTab(int index) {
   if (index < 0 || index >= FPageControl->count()) return;
   QString current = FPageControl->tabText(index);

@@ -51,6 +51,8 @@ public:
   bool CloseAll();
   // Asks the child, then frees the tab (and its child); false when it stays.
   bool CloseTab(int index);
+  // Whether a tab bears the caption (blanks around either not counted).
+  bool HasCaption(const std::string& caption) const;
   // Asks for a new caption of the tab; kept as typed unless blank.
   void RenameTab(int index);
 

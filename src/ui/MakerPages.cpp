@@ -1,10 +1,13 @@
 #include "ui/MakerPages.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QProcess>
 #include <QUrl>
 
 #include "app/AppSettings.h"
 #include "app/IniFile.h"
+#include "app/ProcessRunner.h"
 #include "app/SysUtils.h"
 #include "ui/Prompter.h"
 
@@ -54,19 +57,47 @@ void OpenUrlInBrowser(const std::string& url) {
   OpenUrl(url);
 }
 
-void OpenUrl(const std::string& address) {
-  if (Opener()) {
-    Opener()(address);
-    return;
-  }
-  if (QDesktopServices::openUrl(QUrl(QString::fromStdString(address)))) return;
-  // Nothing opened it: the user would wait for a page that never comes.
+namespace {
+// Nothing opened the address: the user would wait for a page that never comes.
+void TellNotOpened(const std::string& address) {
   const std::string mailPrefix = "mailto:";
   if (StartsStr(mailPrefix, address))
     Prompter().ShowMessage("No mail program could be started. Write to " + address.substr(mailPrefix.size()) +
                            " with the mail program you use.");
   else
     Prompter().ShowMessage("No web browser could be started. Open " + address + " in a browser yourself.");
+}
+
+// xdg-open finds the desktop's program and fails after it started when
+// there is none; its exit status tells, which the desktop services do not
+// wait for. It runs on while a browser it started runs in front.
+void OpenWithXdgOpen(const std::string& opener, const std::string& address) {
+  auto* process = new QProcess(qApp);
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  QObject::connect(process, &QProcess::finished, process, [process, address](int code, QProcess::ExitStatus status) {
+    process->deleteLater();
+    // Ended by the program's own end: nothing to tell any more.
+    if (QCoreApplication::closingDown()) return;
+    if (status != QProcess::NormalExit || code != 0) TellNotOpened(address);
+  });
+  QObject::connect(process, &QProcess::errorOccurred, process, [process, address](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    process->deleteLater();
+    TellNotOpened(address);
+  });
+  process->start(QString::fromStdString(opener), {QString::fromStdString(address)});
+}
+}  // namespace
+
+void OpenUrl(const std::string& address) {
+  if (Opener()) {
+    Opener()(address);
+    return;
+  }
+  if (const std::string opener = FindProgramOnPath("xdg-open"); !opener.empty())
+    return OpenWithXdgOpen(opener, address);
+  if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(address)))) TellNotOpened(address);
 }
 
 void SetUrlOpener(std::function<void(const std::string&)> opener) { Opener() = std::move(opener); }

@@ -105,6 +105,7 @@ std::string TMapFieldsDlg::GridMapText() const {
 }
 
 void TMapFieldsDlg::OKClick() {
+  grdFieldMap->CommitEdit();
   if (!Check()) return;
   FMapText = GridMapText();
   FOK = true;

@@ -40,7 +40,8 @@ TOpenExcelDlg::TOpenExcelDlg() : TWizardPage("OpenExcelDlg") {
   edtDataFile->setObjectName("edtDataFile");
   // Every kind of workbook the program reads.
   std::string kinds = ReadableFileMask();
-  edtDataFile->SetFilter("Workbooks (" + kinds + ")|" + ReplaceAll(kinds, ",", ";") + "|All Files (*.*)|*.*");
+  edtDataFile->SetFilter("Workbooks (" + ReplaceAll(kinds, ",", " ") + ")|" + ReplaceAll(kinds, ",", ";") +
+                         "|All Files (*.*)|*.*");
   edtDataFile->SetInitialDir(GetLastOpenFolder());
   grid->addWidget(edtDataFile, 0, 1, 1, 3);
   grid->addWidget(NewPlainLabel(top, "lblSheet", "Sheet"), 1, 0);
@@ -88,16 +89,34 @@ void TOpenExcelDlg::LoadFromSession() {
   FOptions = dynamic_cast<TExcelSourceOptions*>(Session->CurrentSourceOptions());
   if (!FOptions) throw Exception("TOpenExcelDlg: the session has no workbook source.");
   FReader = dynamic_cast<TExcelReader*>(FOptions->GetPlainDataReader());
+  // Shown again (the folder or the download before it changed): the sheet
+  // and the header switch stay as the user left them.
+  const bool again = AlreadyShown;
+  const std::string sheet = cbbSheet->currentText().toStdString();
+  const bool header = chkHeader->isChecked();
   {
     // A saved session's workbook that is gone is the page's problem to show, not a question.
     FLoading = Loaded;
     TScopeExit loaded([this] { FLoading = false; });
     if (!FOptions->SourceFile.empty()) edtDataFile->SetFileName(FOptions->SourceFile);
   }
-  if (Loaded) {
-    cbbSheet->setCurrentText(QString::fromStdString(FOptions->Sheet));
-    chkHeader->setChecked(FOptions->Header);
+  if (again)
+    KeepChoices(sheet, header);
+  else if (Loaded)
+    KeepChoices(FOptions->Sheet, FOptions->Header);
+}
+
+void TOpenExcelDlg::KeepChoices(const std::string& sheet, bool header) {
+  if (cbbSheet->currentText().toStdString() != sheet) {
+    int index = cbbSheet->findText(QString::fromStdString(sheet));
+    if (index >= 0)
+      cbbSheet->setCurrentIndex(index);
+    else if (AlreadyShown && !sheet.empty() && HasNamedSheets(FileName()))
+      SetProblem("The sheet \"" + sheet + "\" chosen before is not in " + FileName() + ": the sheet shown is its first.");
+    else
+      cbbSheet->setCurrentText(QString::fromStdString(sheet));
   }
+  chkHeader->setChecked(header);
 }
 
 QWidget* TOpenExcelDlg::FirstInput() const {

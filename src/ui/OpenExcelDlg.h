@@ -38,6 +38,8 @@ private:
   void SheetChanged();
   void HeaderChanged();
   void Preview();
+  // The sheet (when the workbook has it) and the header switch as given.
+  void KeepChoices(const std::string& sheet, bool header);
   std::string FileName() const;
   void SetProblem(const std::string& text);
 

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -11,6 +12,7 @@
 
 #include "app/AppSettings.h"
 #include "app/FileUtils.h"
+#include "app/ScopeExit.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
 #include "engine/ConvertSession.h"
@@ -96,6 +98,13 @@ TOpenFolderDlg::TOpenFolderDlg() : TWizardPage("OpenFolderDlg", false, true), FS
   layout->addStretch(1);
 
   connect(btnPreview, &QPushButton::clicked, this, [this] { RunHandler([this] { Preview(); }); });
+  // What the folder holds is shown once it is named (typed and left, or
+  // chosen), and again when the mask or the sub-folders change.
+  connect(edtDataFolder, &TFileNameEdit::Committed, this, [this] { RunHandler([this] { ShowFolderFiles(); }); });
+  connect(cbbFilter, &QComboBox::activated, this, [this] { RunHandler([this] { ShowFolderFiles(); }); });
+  connect(cbbFilter->lineEdit(), &QLineEdit::editingFinished, this,
+          [this] { RunHandler([this] { ShowFolderFiles(); }); });
+  connect(chkRecursive, &QCheckBox::toggled, this, [this] { RunHandler([this] { ShowFolderFiles(); }); });
   connect(chkFileNameAsColumn, &QCheckBox::toggled, this, [this](bool on) { chkWithoutExt->setEnabled(on); });
   connect(chkMoveFiles, &QCheckBox::toggled, this, [this](bool on) { edtMoveToFolder->setEnabled(on); });
 }
@@ -122,9 +131,14 @@ void TOpenFolderDlg::LoadFromSession() {
   FFileOptions = sourceSet ? dynamic_cast<TFileSourceOptions*>(sourceSet->GetSourceOptions()) : nullptr;
   if (!FChoice || !FFileOptions) throw Exception("TOpenFolderDlg: the session has no folder of files as its source.");
   if (!Loaded) return;
-  edtDataFolder->SetFileName(FChoice->DataFolder);
-  cbbFilter->setCurrentText(QString::fromStdString(FChoice->Filter));
-  chkRecursive->setChecked(FChoice->Recursive);
+  {
+    // One scan, once all three are set.
+    TScopeExit filled([this] { FFilling = false; });
+    FFilling = true;
+    edtDataFolder->SetFileName(FChoice->DataFolder);
+    cbbFilter->setCurrentText(QString::fromStdString(FChoice->Filter));
+    chkRecursive->setChecked(FChoice->Recursive);
+  }
   // The file-name column switches are kept with the files' source options.
   chkFileNameAsColumn->setChecked(FChoice->FileNameAsColumn || FFileOptions->FileNameColumn);
   chkWithoutExt->setChecked(FChoice->WithoutFileExt || FFileOptions->WithoutExtension);
@@ -174,12 +188,22 @@ bool TOpenFolderDlg::ScanIsCurrent() const {
          FScannedRecursive == chkRecursive->isChecked();
 }
 
-void TOpenFolderDlg::Preview() {
+void TOpenFolderDlg::ShowScan() {
   TWaitCursor wait;
   Scan();
   lblFileCount->setText(QString::fromStdString("Files : " + IntToStr(FScanner->GetFileCount())));
   lblFirstFile->setText(QString::fromStdString("First File : " + FScanner->GetFirstFile()));
+}
+
+void TOpenFolderDlg::Preview() {
+  ShowScan();
   if (FScanner->GetFileCount() == 0) Prompter().ShowMessage("No " + Mask() + " file in this folder.");
+}
+
+// Without a message: the user is still filling the page.
+void TOpenFolderDlg::ShowFolderFiles() {
+  if (FFilling || DataFolder().empty() || ScanIsCurrent()) return;
+  ShowScan();
 }
 
 bool TOpenFolderDlg::CheckPage() {

@@ -51,6 +51,10 @@ protected:
 
 private:
   void Scan();
+  // Scans and shows the count and the first file.
+  void ShowScan();
+  // The count and the first file of the folder as now named, when one is.
+  void ShowFolderFiles();
   bool ScanIsCurrent() const;
   std::string DataFolder() const;
   std::string Mask() const;
@@ -66,4 +70,6 @@ private:
   std::string FScannedFolder;
   std::string FScannedMask;
   bool FScannedRecursive = false;
+  // The controls are being filled from a saved session.
+  bool FFilling = false;
 };

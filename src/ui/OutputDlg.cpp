@@ -31,6 +31,12 @@ QLabel* NewWrappedLabel(QWidget* parent, const char* name) {
   return label;
 }
 
+// An empty bar that does not move.
+void ShowIdle(QProgressBar* bar) {
+  bar->setRange(0, 1);
+  bar->setValue(0);
+}
+
 // The page's outputer keeps what the message at the end of a run tells:
 // the first rejected row's report and how many rows were rejected.
 class TPageOutputer : public TProgressConvertOutputer {
@@ -125,12 +131,10 @@ void TOutputDlg::ShowStartButton(bool shown) {
   // No run goes on: the bars stand empty instead of moving as a run's do
   // before its counts are known.
   for (QProgressBar* bar : findChildren<QProgressBar*>()) {
-    if (shown) {
-      bar->setRange(0, 1);
-      bar->setValue(0);
-    } else {
+    if (shown)
+      ShowIdle(bar);
+    else
       bar->setRange(0, 0);
-    }
   }
   if (shown) btnStart->setFocus(Qt::OtherFocusReason);
 }
@@ -166,6 +170,7 @@ void TOutputDlg::SetRunningButtons(bool running) {
 
 void TOutputDlg::StartRun() {
   if (FRunning) return;
+  CommitEdits();
   auto& outputer = static_cast<TPageOutputer&>(*FOutputer);
   std::string logged;
   if (btnStart->isVisible()) ShowStartButton(false);
@@ -174,6 +179,7 @@ void TOutputDlg::StartRun() {
     SetRunningButtons(true);
     TScopeExit done([this] {
       SetRunningButtons(false);
+      StopBusyBars();
       FRunning = false;
     });
     // Told below with the rows' details, once the page is usable again.
@@ -190,6 +196,13 @@ void TOutputDlg::StartRun() {
     FCloseWhenEnded = false;
     Cancel();
   }
+}
+
+// A run that failed before its counts were known leaves its bars still
+// moving as a busy one's: they stop, empty.
+void TOutputDlg::StopBusyBars() {
+  for (QProgressBar* bar : findChildren<QProgressBar*>())
+    if (bar->minimum() == 0 && bar->maximum() == 0) ShowIdle(bar);
 }
 
 // An item the end of the run failed (its commit) must not look loaded, nor
@@ -218,6 +231,7 @@ void TOutputDlg::ViewClick() {
 }
 
 void TOutputDlg::SaveConfigClick() {
+  CommitEdits();
   if (TSessionManager* manager = GetSessionManager()) manager->SaveSessionAs(*Session);
 }
 
@@ -227,6 +241,7 @@ void TOutputDlg::CloseRequested() {
 }
 
 void TOutputDlg::CloseClick() {
+  CommitEdits();
   if (TSessionManager* manager = GetSessionManager(); manager && manager->PromptSaveChanges(*Session))
     manager->SaveSessionAs(*Session);
   // After Stop the run ends at its next row; the wizard closes then.

@@ -59,6 +59,7 @@ private:
   // After "Start Converting?" was declined: Start offered, the bars empty.
   void ShowStartButton(bool shown);
   void ShowResults();
+  void StopBusyBars();
 
   std::unique_ptr<TConvertSessionExecutor> FExecutor;
   std::unique_ptr<TProgressConvertOutputer> FOutputer;

@@ -33,13 +33,22 @@ TPrompter& Prompter() {
 
 void SetPrompter(TPrompter* prompter) { RegisteredPrompter = prompter; }
 
+// The dialog takes the text between the name's parentheses as its patterns,
+// split at blanks only: they are written there from the pattern half, so
+// that no name listing them with commas or semicolons hides every file.
 std::string ToDialogFilter(const std::string& filter) {
   TStringList parts;
   SplitToStrings(filter, '|', parts);
   std::string result;
   for (int i = 0; i < parts.Count(); i += 2) {
+    std::string name = Trim(parts[i]);
+    if (i + 1 < parts.Count()) {
+      size_t open = name.rfind('(');
+      if (open != std::string::npos && !name.empty() && name.back() == ')') name = Trim(name.substr(0, open));
+      name += " (" + Trim(ReplaceAll(parts[i + 1], ";", " ")) + ")";
+    }
     if (!result.empty()) result += ";;";
-    result += parts[i];
+    result += name;
   }
   return result;
 }

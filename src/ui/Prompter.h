@@ -103,6 +103,7 @@ TPrompter& Prompter();
 // Registers a prompter (not owned; null returns to the dialogs).
 void SetPrompter(TPrompter* prompter);
 
-// "Excel files (*.xls)|*.xls|All Files (*.*)|*.*" in the toolkit's
-// filter form "Excel files (*.xls);;All Files (*.*)".
+// "Excel files (*.xls;*.xlsx)|*.xls;*.xlsx|All Files (*.*)|*.*" in the
+// toolkit's filter form "Excel files (*.xls *.xlsx);;All Files (*.*)": the
+// patterns in parentheses are those of the pattern half, blank-separated.
 std::string ToDialogFilter(const std::string& filter);

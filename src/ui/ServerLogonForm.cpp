@@ -37,7 +37,7 @@ TServerLogonForm::TServerLogonForm(std::string dbType, QWidget* parent)
   if (IsODBC()) edtDatabase->setToolTip("A data source name, or a connection string such as Driver={...};Database=...;");
   edtDatabaseFile = new TFileNameEdit(page);
   edtDatabaseFile->setObjectName("edtDatabaseFile");
-  edtDatabaseFile->SetFilter("SQLite databases (*.db;*.sqlite;*.sqlite3)|*.db;*.sqlite;*.sqlite3|All Files (*.*)|*.*");
+  edtDatabaseFile->SetFilter("SQLite databases (*.db *.sqlite *.sqlite3)|*.db;*.sqlite;*.sqlite3|All Files (*.*)|*.*");
   lblUsername = new QLabel("Username", page);
   edtUsername = NewEdit(page, "edtUsername");
   lblPassword = new QLabel("Password", page);

@@ -57,6 +57,12 @@ TSessionSaveDlg::TSessionSaveDlg() {
   connect(BtnCancel, &QPushButton::clicked, this, [this] { RunHandler([this] { BtnCancelClick(); }); });
 }
 
+void TSessionSaveDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  edtSessionFile->Edit()->setFocus(Qt::OtherFocusReason);
+  edtSessionFile->Edit()->selectAll();
+}
+
 bool TSessionSaveDlg::CheckFile() {
   auto fail = [this](const std::string& message) {
     Prompter().ShowMessage(message);

@@ -42,6 +42,10 @@ public:
   void BtnBatchClick();
   void BtnCancelClick();
 
+protected:
+  // The file name comes up selected: a name typed replaces it.
+  void showEvent(QShowEvent* event) override;
+
 private:
   bool HasSessionExt(const std::string& name) const;
   std::string SessionExtText() const;

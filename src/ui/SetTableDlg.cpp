@@ -140,10 +140,14 @@ TSetTableDlg::TSetTableDlg() : TWizardPage("SetTableDlg") {
   red.setColor(QPalette::WindowText, Qt::red);
   lblDateOrder->setPalette(red);
   lblDateOrder->hide();
+  lblMapNote = NewPlainLabel(WorkPanel(), "lblMapNote", "");
+  lblMapNote->setWordWrap(true);
+  lblMapNote->hide();
   auto* layout = new QVBoxLayout(WorkPanel());
   layout->addWidget(top);
   layout->addWidget(grdFieldMap, 1);
   layout->addWidget(lblDateOrder);
+  layout->addWidget(lblMapNote);
   layout->addLayout(select);
 
   connect(cbbDestSchema, &QComboBox::activated, this, [this] {
@@ -226,7 +230,10 @@ void TSetTableDlg::LoadFromSession() {
   FDest = dynamic_cast<TTableDestOptions*>(Session->CurrentDestOptions());
   if (!FSource || !FDest) throw Exception("TSetTableDlg: the session has no table destination.");
   if (!Loaded) {
-    ChooseDefaultTable();
+    if (AlreadyShown)
+      MapAgain();
+    else
+      ChooseDefaultTable();
     return;
   }
   if (!cbbDestSchema->isHidden()) SelectSchema(FDest->GetSchemaName());
@@ -308,6 +315,50 @@ void TSetTableDlg::AddMissingMapRows() {
             FSource->GetSourceText() + " has only " + IntToStr(selected) + " columns for it.");
 }
 
+// Shown again after the pages before it (a new folder, another workbook):
+// the table, the key and each column's row as the user left them; only the
+// rows of columns the map has not seen are mapped from their names.
+void TSetTableDlg::MapAgain() {
+  struct TRowChoice {
+    std::string Include, Field, Format, NullIf;
+  };
+  std::map<std::string, TRowChoice> chosen;
+  for (int r = 1; r <= grdFieldMap->RowCount(); ++r)
+    if (!FMissingRows.count(r))
+      chosen[grdFieldMap->Cell(ColSource, r)] = {grdFieldMap->Cell(ColInclude, r), grdFieldMap->Cell(ColField, r),
+                                                 grdFieldMap->Cell(ColDateFormat, r), grdFieldMap->Cell(ColNullIf, r)};
+  const std::string key = S(cbbUpdateKey->currentText());
+  if (Trim(S(cbbDestTable->currentText())).empty())
+    ChooseDefaultTable();
+  else
+    TableChosen();
+  if (!key.empty()) SelectText(cbbUpdateKey, key);
+  std::string mappedAnew;
+  {
+    QSignalBlocker block(grdFieldMap);
+    for (int r = 1; r <= grdFieldMap->RowCount(); ++r) {
+      auto found = chosen.find(grdFieldMap->Cell(ColSource, r));
+      if (found == chosen.end()) {
+        mappedAnew += (mappedAnew.empty() ? "\"" : ", \"") + grdFieldMap->Cell(ColSource, r) + "\"";
+        continue;
+      }
+      const TRowChoice& row = found->second;
+      grdFieldMap->SetCell(ColInclude, r, row.Include);
+      grdFieldMap->SetCell(ColField, r, row.Field);
+      grdFieldMap->SetCell(ColDateFormat, r, row.Format);
+      grdFieldMap->SetCell(ColNullIf, r, row.NullIf);
+    }
+  }
+  ShowDateOrderNotice();
+  if (!chosen.empty() && !mappedAnew.empty())
+    ShowMapNote("Columns new to the map (" + mappedAnew + ") were mapped by their names: check their rows.");
+}
+
+void TSetTableDlg::ShowMapNote(const std::string& text) {
+  lblMapNote->setText(Q(text));
+  lblMapNote->setVisible(!text.empty());
+}
+
 void TSetTableDlg::ChooseDefaultTable() {
   std::string item = FSource->ItemName;
   // Table names are looked up as list entries are: without regard to case.
@@ -354,6 +405,7 @@ void TSetTableDlg::FillUpdateKeys() {
 }
 
 void TSetTableDlg::AutoMap() {
+  ShowMapNote("");
   FMissingRows.clear();
   FOpenOrderRows.clear();
   grdFieldMap->SetPickList(ColField, FFields);
@@ -389,15 +441,23 @@ void TSetTableDlg::AutoMap() {
   ShowDateOrderNotice();
 }
 
+bool TSetTableDlg::DateOrderOpen(int row) const {
+  return FOpenOrderRows.count(row) && row <= grdFieldMap->RowCount() && grdFieldMap->Cell(ColInclude, row) != "0" &&
+         grdFieldMap->Cell(ColDateFormat, row).empty();
+}
+
+std::string TSetTableDlg::DateOrderText(int row) const {
+  return "Choose the Date Format of \"" + grdFieldMap->Cell(ColSource, row) +
+         "\": the order of day and month in its dates (such as " + FOpenOrderRows.at(row) +
+         ") cannot be told from them.";
+}
+
 void TSetTableDlg::ShowDateOrderNotice() {
   std::string text;
   for (const auto& [row, sample] : FOpenOrderRows) {
-    if (row > grdFieldMap->RowCount() || grdFieldMap->Cell(ColInclude, row) == "0" ||
-        !grdFieldMap->Cell(ColDateFormat, row).empty())
-      continue;
+    if (!DateOrderOpen(row)) continue;
     if (!text.empty()) text += "\n";
-    text += "Choose the Date Format of \"" + grdFieldMap->Cell(ColSource, row) +
-            "\": the order of day and month in its dates (such as " + sample + ") cannot be told from them.";
+    text += DateOrderText(row);
   }
   lblDateOrder->setText(Q(text));
   lblDateOrder->setVisible(!text.empty());
@@ -500,6 +560,12 @@ bool TSetTableDlg::CheckPage() {
         return Fail("field #" + IntToStr(b) + " should not same as field #" + IntToStr(a) + " please change it.",
                     grdFieldMap, b),
                false;
+  // Without the order every row's date would be refused by the load.
+  for (int row : rows)
+    if (DateOrderOpen(row))
+      return Fail(DateOrderText(row) + " Without it no row can be loaded; untick the row to load without the column.",
+                  grdFieldMap, row),
+             false;
   return MaySaveToSqlFile();
 }
 

@@ -52,6 +52,9 @@ public:
   TStringGrid* grdFieldMap;
   // Names the date columns whose day/month order must be chosen.
   QLabel* lblDateOrder;
+  // Says which rows were mapped anew when the page is shown again for a
+  // source of other columns.
+  QLabel* lblMapNote;
   QPushButton* btnSelectAll;
   QPushButton* btnSelectNone;
 
@@ -68,6 +71,8 @@ private:
   void SelectSchema(const std::string& name);
   void LoadTables();
   void ChooseDefaultTable();
+  void MapAgain();
+  void ShowMapNote(const std::string& text);
   void TableChosen();
   void ReadTableFields();
   void FillUpdateKeys();
@@ -75,6 +80,9 @@ private:
   // Tells, under the map, each included row whose dates leave the order of
   // day and month open and that has no date format yet.
   void ShowDateOrderNotice();
+  // The row is included, its dates leave day and month open and it has no date format yet.
+  bool DateOrderOpen(int row) const;
+  std::string DateOrderText(int row) const;
   // Rows for what a loaded session's map names but the source cannot give
   // (a column it lacks, a field beyond its columns): shown ticked, and Next
   // refuses them until they are unticked.

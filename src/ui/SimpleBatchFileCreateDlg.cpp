@@ -49,7 +49,7 @@ TSimpleBatchFileCreateDlg::TSimpleBatchFileCreateDlg() {
   Bevel1->setFrameShape(QFrame::StyledPanel);
   lblSessionFile = NewPlainLabel(Bevel1, "lblSessionFile", "Session File");
   edtSessionFile = NewFileEdit(Bevel1, "edtSessionFile", TFileNameEdit::TDialogKind::Open);
-  edtSessionFile->SetFilter("Load Sessions (*.xlf,*.xln)|*.xlf;*.xln|All Files (*.*)|*.*");
+  edtSessionFile->SetFilter("Load Sessions (*.xlf *.xln)|*.xlf;*.xln|All Files (*.*)|*.*");
   lblLogFile = NewPlainLabel(Bevel1, "lblLogFile", "Log File");
   edtLogFile = NewFileEdit(Bevel1, "edtLogFile");
   edtLogFile->SetFilter("Log Files (*.log)|*.log");

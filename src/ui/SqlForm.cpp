@@ -238,10 +238,16 @@ bool TSqlForm::ConfirmClose() {
                                    {"&Post", "&Discard", "Cancel"});
     if (choice == Cancel) return false;
     if (choice == PostOrSave) {
-      ApplyUpdates();
-      // Refused: the message is in the window, the rows still there to correct.
-      if (FQuery.UpdatesPending()) return false;
-    } else {
+      const std::string refused = ApplyUpdates();
+      // Refused: the rows stay to correct or to post later, or go at the
+      // user's word (logging off must not wait for another program's lock).
+      if (FQuery.UpdatesPending() &&
+          Prompter().Choose("The changed rows of \"" + TabCaption() + "\" could not be posted: " + refused +
+                                "\nDiscard them, or Cancel to keep them?",
+                            {"&Discard", "Cancel"}) != 0)
+        return false;
+    }
+    if (FQuery.UpdatesPending()) {
       FQuery.CancelUpdates();
       FGrid->Refresh();
     }
@@ -469,8 +475,8 @@ void TSqlForm::Font1Click() {
 
 void TSqlForm::PostClick() { ApplyUpdates(); }
 
-void TSqlForm::ApplyUpdates() {
-  if (!FQuery.Active() || !FQuery.UpdatesPending()) return;
+std::string TSqlForm::ApplyUpdates() {
+  if (!FQuery.Active() || !FQuery.UpdatesPending()) return "";
   try {
     FQuery.ApplyUpdates();
     FGrid->Refresh();
@@ -481,7 +487,9 @@ void TSqlForm::ApplyUpdates() {
     AddInfo("");
     SetInfoRed(true);
     FStatusLabel->setText(QString::fromStdString(e.what()));
+    return e.what();
   }
+  return "";
 }
 
 void TSqlForm::SqlGridCellClick(int column) {

@@ -60,9 +60,12 @@ public:
   bool HasUnsavedWork() override;
   // Before the window goes (its tab closed, logoff, the program's end): edits
   // not posted ask "Post", "Discard" or "Cancel", statements not saved
-  // "Save", "Discard" or "Cancel" (Cancel is the default). False keeps the
-  // window: Cancel, a post the database refused (its message shown), a save
-  // dialog closed. Afterwards the window holds nothing to ask about.
+  // "Save", "Discard" or "Cancel" (Cancel is the default). A post the
+  // database refuses (another program holds the file, a key clash) is told
+  // with its reason and asks "Discard" or "Cancel": the window can go
+  // without the database, never with the edits dropped unasked. False keeps
+  // the window: Cancel, a save dialog closed. Afterwards the window holds
+  // nothing to ask about.
   bool ConfirmClose() override;
 
   // Event handlers.
@@ -119,7 +122,8 @@ private:
   double ElapsedSeconds() const;
   void ShowResults();
   // Applies the cached updates; a refusal is shown and leaves them pending.
-  void ApplyUpdates();
+  // The database's reason of a refusal ("" when posted).
+  std::string ApplyUpdates();
   void EditField(TFieldEditor& editor, const TDacField& field, bool applyAfter);
   bool HasUnpostedEdits();
   // The caption of the tab that holds the window (the window's own title outside a tab).

@@ -139,6 +139,19 @@ bool TStringGrid::viewportEvent(QEvent* event) {
   return QTableWidget::viewportEvent(event);
 }
 
+void TStringGrid::CommitEdit() {
+  if (state() != QAbstractItemView::EditingState) return;
+  QWidget* editor = indexWidget(currentIndex());
+  if (!editor) return;
+  commitData(editor);
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void CommitGridEdits(QWidget* root) {
+  if (!root) return;
+  for (TStringGrid* grid : root->findChildren<TStringGrid*>()) grid->CommitEdit();
+}
+
 void TStringGrid::ChooseCell(int column, int row, const std::string& text) {
   SetCell(column, row, text);
   if (Kind(column) == TGridColumnKind::PickList) emit PickListSelected(column, row);

@@ -51,6 +51,9 @@ public:
   int TextWidth(const std::string& text) const;
   // The whole text of a data cell its column cuts; "" when it shows whole.
   QString CutCellText(int column, int row) const;
+  // Takes what the open cell editor holds into its cell and closes it, as
+  // leaving the cell does (a button pressed by its shortcut leaves no cell).
+  void CommitEdit();
   // Sets a pick-list or button cell as the user would (tests and scripted walks).
   void ChooseCell(int column, int row, const std::string& text);
   void ClickButtonCell(int column, int row);
@@ -69,6 +72,10 @@ private:
   std::vector<TGridColumnKind> FKinds;
   std::vector<TStringList> FPickLists;
 };
+
+// Commits the open cell editor of every grid in the widget: what a user
+// chose or typed is what is read next.
+void CommitGridEdits(QWidget* root);
 
 // The editors and painting of the column kinds.
 class TStringGridDelegate : public QStyledItemDelegate {

@@ -10,6 +10,7 @@
 #include "app/ScopeExit.h"
 #include "ui/FormHelpers.h"
 #include "ui/Prompter.h"
+#include "ui/StringGrid.h"
 #include "ui/WizardTree.h"
 
 QLabel* NewPlainLabel(QWidget* parent, const std::string& name, const std::string& text) {
@@ -33,15 +34,30 @@ TWizardPage::TWizardPage(const std::string& name, bool withBack, bool withNext)
   FBottomLayout->addStretch(1);
   if (withBack) {
     FBack = AddBottomButton("btnBack", "&Back", true);
-    connect(FBack, &QPushButton::clicked, this, [this] { RunHandler([this] { Back(); }); });
+    connect(FBack, &QPushButton::clicked, this, [this] {
+      RunHandler([this] {
+        CommitEdits();
+        Back();
+      });
+    });
   }
   if (withNext) {
     FNext = AddBottomButton("btnNext", "&Next");
     FNext->setDefault(true);
-    connect(FNext, &QPushButton::clicked, this, [this] { RunHandler([this] { NextClick(); }); });
+    connect(FNext, &QPushButton::clicked, this, [this] {
+      RunHandler([this] {
+        CommitEdits();
+        NextClick();
+      });
+    });
   }
   FCancel = AddBottomButton("btnCancel", "&Cancel");
-  connect(FCancel, &QPushButton::clicked, this, [this] { RunHandler([this] { Cancel(); }); });
+  connect(FCancel, &QPushButton::clicked, this, [this] {
+    RunHandler([this] {
+      CommitEdits();
+      Cancel();
+    });
+  });
 }
 
 TWizardPage::~TWizardPage() = default;
@@ -60,6 +76,8 @@ QPushButton* TWizardPage::AddBottomButton(const std::string& name, const std::st
   }
   return button;
 }
+
+void TWizardPage::CommitEdits() { CommitGridEdits(window()); }
 
 void TWizardPage::Next() {
   TScopeExit restore([] { RestoreDefaultCursor(); });

@@ -68,6 +68,11 @@ public:
   TWizardTree* WizardTree() const { return FWizardTree; }
   const std::string& Caption() const { return FCaption; }
 
+  // Takes the open cell editors of the wizard's grids into their cells: a
+  // button pressed by its Alt key leaves the editor open, and what it shows
+  // is what the page's values are read from.
+  void CommitEdits();
+
   // The wizard's side of showing: first page, or by Next/Back.
   void ShowFirstPage(bool loaded);
   void ShowPage(bool isBack, bool loaded);

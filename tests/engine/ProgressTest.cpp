@@ -75,6 +75,11 @@ TEST_F(ProgressTest, StatusTextsOfAnUnknownTotal) {
   Monitor.SetPosition(9);
   EXPECT_EQ(Bar.Max, 9);
   EXPECT_EQ(Bar.Position, 9);
+  // An end without rows leaves an empty bar, not one of maximum 0 (a busy bar).
+  Monitor.SetTotal(-1);
+  Monitor.SetPosition(0);
+  EXPECT_EQ(Bar.Max, 1);
+  EXPECT_EQ(Bar.Position, 0);
 }
 
 TEST_F(ProgressTest, ProgressZeroAlwaysDrawsAndResetEmpties) {
@@ -136,8 +141,10 @@ TEST(ProgressConvertOutputer, FollowsTheStatusOfAnItem) {
   EXPECT_EQ(statusLabel.Caption, endText);
   EXPECT_EQ(memo.Lines, (std::vector<std::string>{"Write Data Error, at:  Row 3", endText}));
   EXPECT_EQ(message.Caption, "Error, please see log.    Maxinum error count (2) exceeded. ");
+  // The rejected rows were read too: the bar ends at the rows the run got through.
   EXPECT_EQ(bar.Max, 600);
-  EXPECT_EQ(bar.Position, 597);
+  EXPECT_EQ(bar.Position, 600);
+  EXPECT_EQ(percent.Caption, "100 %");
 
   outputer.ResetDisplay();
   EXPECT_TRUE(memo.Lines.empty());

@@ -361,7 +361,8 @@ TEST(MainForm, SqlWindowsOpenAsTabsNamedAfterTheirContent) {
   EXPECT_EQ(f.Window->pgcChild->tabText(0).toStdString(), " report.sql");
   EXPECT_EQ(f.Children[0]->Text(), "/tmp/queries/report.sql");
   EXPECT_EQ(f.Window->pgcChild->tabText(1).toStdString(), " Query");
-  EXPECT_EQ(f.Window->pgcChild->tabText(2).toStdString(), " Query");
+  // A second empty window is told apart by its number.
+  EXPECT_EQ(f.Window->pgcChild->tabText(2).toStdString(), " Query 2");
   EXPECT_EQ(f.Window->pgcChild->widget(2)->objectName().toStdString(), "TabSheet2");
   EXPECT_EQ(f.Window->pgcChild->currentIndex(), 2);
   // The file dialog asked for SQL files.

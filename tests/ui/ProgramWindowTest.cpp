@@ -8,11 +8,18 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QRegularExpression>
 #include <QGuiApplication>
+#include <QStyleHints>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyleOptionViewItem>
@@ -20,6 +27,7 @@
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +39,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -873,6 +882,31 @@ void Press(QWidget& box, const std::string& caption) {
   throw std::runtime_error("no button " + caption + " in: " + message->text().toStdString());
 }
 
+// Alt and the menu's letter, then the item's letter, in the window the user works in.
+void ChooseFromMenu(QWidget& window, Qt::Key menu, Qt::Key item) {
+  // The offscreen platform activates no window once a dialog closed.
+  window.activateWindow();
+  if (!QTest::qWaitFor([&] { return window.isActiveWindow(); }, 5000)) throw std::runtime_error("no active window");
+  QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, menu, Qt::AltModifier);
+  if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000))
+    throw std::runtime_error("Alt opened no menu");
+  QTest::keyClick(QApplication::activePopupWidget(), item);
+}
+
+// The menu of the window's menu bar clicked, then its item (by the object name of its action).
+void ClickInMenu(QMainWindow& window, const QString& menu, const char* item) {
+  QMenuBar* bar = window.menuBar();
+  QAction* title = nullptr;
+  for (QAction* a : bar->actions())
+    if (a->text().remove('&') == menu) title = a;
+  if (!title) throw std::runtime_error("no menu " + menu.toStdString());
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+  auto* popup = title->menu();
+  if (!QTest::qWaitFor([&] { return popup->isVisible(); }, 5000)) throw std::runtime_error("the menu did not open");
+  QAction& action = ChildOf<QAction>(window, item);
+  QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(&action).center());
+}
+
 // Types the name into the file dialog on screen and accepts it.
 void ChooseInFileDialog(QWidget& dialog, const std::string& file) {
   auto& files = dynamic_cast<QFileDialog&>(dialog);
@@ -909,6 +943,15 @@ TSetTableDlg& ChooseSourceAndTable(QWidget& wizard, const std::string& workbook,
   auto& target = PageOf<TSetTableDlg>(wizard);
   target.cbbDestTable->setCurrentText(QString::fromStdString(table));
   return target;
+}
+
+// On the folder page: the folder and the mask, then Next to the source page.
+TOpenExcelDlg& ChooseFolder(QWidget& wizard, const std::string& folder, const char* mask) {
+  auto& files = PageOf<TOpenFolderDlg>(wizard);
+  files.edtDataFolder->SetFileName(folder);
+  files.cbbFilter->setCurrentText(mask);
+  files.NextButton()->click();
+  return PageOf<TOpenExcelDlg>(wizard);
 }
 }  // namespace
 
@@ -1306,11 +1349,12 @@ TEST_F(ProgramWindow, AFileThatIsNoDatabaseIsRefusedAtLogonAndNotRemembered) {
   EXPECT_EQ(ReadFileText(notADatabase), ReadFileText(Workbook));
 }
 
-// Another program holds a write lock on the database file: the test's own
-// connection, with a transaction open, until the test lets go.
+// Another program holds a write lock on the database file (an exclusive
+// one keeps out readers too): the test's own connection, with a
+// transaction open, until the test lets go.
 class TFileLock {
 public:
-  explicit TFileLock(const std::string& database) {
+  explicit TFileLock(const std::string& database, bool exclusive = false) : FExclusive(exclusive) {
     sqlite3_open(database.c_str(), &FDb);
     Take();
   }
@@ -1319,8 +1363,9 @@ public:
     sqlite3_close(FDb);
   }
   void Take() {
-    if (!FHeld) FHeld = sqlite3_exec(FDb, "BEGIN IMMEDIATE; INSERT INTO payments (id, code) VALUES (99, 'x');", nullptr,
-                                     nullptr, nullptr) == SQLITE_OK;
+    const char* take = FExclusive ? "BEGIN EXCLUSIVE; INSERT INTO payments (id, code) VALUES (99, 'x');"
+                                  : "BEGIN IMMEDIATE; INSERT INTO payments (id, code) VALUES (99, 'x');";
+    if (!FHeld) FHeld = sqlite3_exec(FDb, take, nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   void Release() {
     if (FHeld) sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -1330,6 +1375,7 @@ public:
 
 private:
   sqlite3* FDb = nullptr;
+  bool FExclusive = false;
   bool FHeld = false;
 };
 
@@ -1686,4 +1732,632 @@ TEST_F(ProgramWindow, HelpSaysSoWhenNoBrowserOrMailProgramStarts) {
   EXPECT_EQ(told, (std::vector<std::string>{browser, browser,
                                             "No mail program could be started. Write to " + SupportEmailAddress() +
                                                 " with the mail program you use."}));
+}
+
+namespace {
+// What a user does to a cell of the map before going on with Alt+N: the
+// cell's editor is left open.
+enum class TCellEdit { KeyboardPick, MousePick, Typed };
+
+struct TMapEditCase {
+  const char* Name;
+  bool Folder;  // the wizard of a folder of files (else of one file)
+  TCellEdit Edit;
+  int Column;
+  const char* Value;
+  std::vector<std::string> Rows;  // the table after the run
+  const char* Saved;              // what the saved session's map holds
+  // Saved at Escape's question after the run (else by Save Session).
+  bool SavedAtEscape = false;
+};
+
+void PrintTo(const TMapEditCase& c, std::ostream* os) { *os << c.Name; }
+
+// The editor the grid opened on its current cell (a pick list or a line).
+QWidget& CellEditor(TStringGrid& grid) {
+  QWidget* editor = grid.indexWidget(grid.currentIndex());
+  if (!editor) throw std::runtime_error("no editor open on the map");
+  return *editor;
+}
+
+// Chooses the entry in the open pick list: by the arrow keys (the list
+// closed), or by the mouse in the list it opens. (Alt+Down opens the list to
+// the keys too; the offscreen platform makes a list's window the active one
+// and gives the activation back when it closes, which a desktop does not,
+// and so ends the cell's edit itself: that path shows nothing here.)
+void PickInEditor(TStringGrid& grid, const std::string& value, bool keyboard) {
+  auto* combo = qobject_cast<QComboBox*>(&CellEditor(grid));
+  if (!combo) throw std::runtime_error("the cell's editor is no pick list");
+  const int target = combo->findText(QString::fromStdString(value));
+  if (target < 0) throw std::runtime_error("no " + value + " in the pick list");
+  if (keyboard) {
+    for (int i = std::max(combo->currentIndex(), 0); i < target; ++i) QTest::keyClick(combo, Qt::Key_Down);
+    for (int i = combo->currentIndex(); i > target; --i) QTest::keyClick(combo, Qt::Key_Up);
+  } else {
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView* list = combo->view();
+    if (!list->isVisible()) throw std::runtime_error("the pick list did not open");
+    // The list takes no release for a double-click's time after it opened
+    // (the opening click's own); with no such time, the next round of events ends it.
+    QCoreApplication::processEvents();
+    const QRect item = list->visualRect(list->model()->index(target, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+  }
+  if (combo->currentIndex() != target) throw std::runtime_error("the pick list did not take " + value);
+}
+}  // namespace
+
+// A table of the choices a user makes in the map of the target page with
+// the cell's editor still open when Alt+N goes on: the load and the saved
+// session take the value the page shows.
+class ProgramWindowMapEdit : public ProgramWindow, public ::testing::WithParamInterface<TMapEditCase> {};
+
+TEST_P(ProgramWindowMapEdit, AChoiceStillInItsCellIsTheOneTheLoadAndTheSessionTake) {
+  const TMapEditCase& c = GetParam();
+  // No time is waited for: a click into the list just opened counts at once.
+  QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
+  const std::string folder = Work.File("in"), session = Work.File("dated.xlf");
+  std::filesystem::create_directory(folder);
+  WriteFileText(folder + "/dated.csv", "id;born;note\n1;05/03/2024;x\n2;01/02/2024;-\n");
+  Exec(Database, "CREATE TABLE dated (id INTEGER, born DATE, note TEXT, other TEXT);");
+  std::string shown;
+  LogOn(Database);
+  if (c.Folder)
+    User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
+  else
+    StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    if (c.Folder) {
+      ChooseFolder(wizard, folder, "*.csv").NextButton()->click();
+    } else {
+      auto& source = PageOf<TOpenExcelDlg>(wizard);
+      source.edtDataFile->SetFileName(folder + "/dated.csv");
+      source.NextButton()->click();
+    }
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.cbbDestTable->setCurrentText("dated");
+    TStringGrid& map = *target.grdFieldMap;
+    map.ChooseCell(TSetTableDlg::ColDateFormat, 2, "dd/mm/yyyy");  // chosen before, its editor closed
+    const QModelIndex cell = map.model()->index(c.Column == TSetTableDlg::ColDateFormat ? 1 : 2, c.Column - 1);
+    // The window the keys go to, as it is once it came up.
+    QCoreApplication::processEvents();
+    map.setFocus();
+    if (c.Edit == TCellEdit::KeyboardPick) {
+      map.setCurrentIndex(cell);  // where the arrow keys lead
+    } else {
+      map.scrollTo(cell);
+      QTest::mouseClick(map.viewport(), Qt::LeftButton, {}, map.visualRect(cell).center());
+    }
+    if (c.Edit == TCellEdit::Typed)
+      QTest::keyClicks(&CellEditor(map), c.Value);
+    else
+      PickInEditor(map, c.Value, c.Edit == TCellEdit::KeyboardPick);
+    shown = qvariant_cast<QString>(CellEditor(map).property(c.Edit == TCellEdit::Typed ? "text" : "currentText"))
+                .toStdString();
+    QCoreApplication::processEvents();
+    // As the user left it: the value shown in the cell's editor, not yet in the cell.
+    if (map.indexWidget(cell) != wizard.focusWidget() || map.Cell(c.Column, cell.row() + 1) == c.Value)
+      throw std::runtime_error("the cell's editor is not open with the value the user chose");
+    QTest::keyClick(wizard.focusWidget(), Qt::Key_N, Qt::AltModifier);
+    if (!QTest::qWaitFor([&] { return WizardPage(wizard) == "Summary"; }, 5000))
+      throw std::runtime_error("Alt+N left the wizard on " + WizardPage(wizard));
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+    if (c.SavedAtEscape) {
+      QTest::keyClick(wizard.focusWidget() ? wizard.focusWidget() : &wizard, Qt::Key_Escape);  // then the question
+    } else {
+      output.btnSaveConfig->click();  // the save dialog is the user's next step
+      output.btnClose->click();
+    }
+  }));
+  AnswerStart();
+  if (c.SavedAtEscape) User.OnModal([](QWidget& question) { Answer(question, QMessageBox::Yes); });
+  User.OnModal([&](QWidget& save) {
+    ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(c.Folder ? Work.File("dated.xln") : session);
+    ChildOf<QPushButton>(save, "BtnSave").click();
+  });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(shown, c.Value);
+  EXPECT_EQ(Rows(Database, "SELECT id, date(born), note, other FROM dated ORDER BY id"), c.Rows)
+      << ReadFileText(Work.File("run.log"));
+  const std::string saved = ReadFileText(c.Folder ? Work.File("dated.xln") : session);
+  EXPECT_NE(saved.find(c.Saved), std::string::npos) << saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramWindowMapEdit,
+    ::testing::Values(
+        TMapEditCase{"DateFormatByKeyboard", false, TCellEdit::KeyboardPick, TSetTableDlg::ColDateFormat, "mm/dd/yyyy",
+                     {"1|2024-05-03|x|<null>", "2|2024-01-02|-|<null>"}, "born*date*mm/dd/yyyy*"},
+        TMapEditCase{"TableFieldByMouseInTheFolderWizard", true, TCellEdit::MousePick, TSetTableDlg::ColField, "other",
+                     {"1|2024-03-05|<null>|x", "2|2024-02-01|<null>|-"}, "other*text**"},
+        TMapEditCase{"NullIfTyped", false, TCellEdit::Typed, TSetTableDlg::ColNullIf, "-",
+                     {"1|2024-03-05|x|<null>", "2|2024-02-01|<null>|<null>"}, "note*text**-"},
+        TMapEditCase{"DateFormatByKeyboardInTheFolderWizardSavedAtEscapesQuestion", true, TCellEdit::KeyboardPick,
+                     TSetTableDlg::ColDateFormat, "mm/dd/yyyy", {"1|2024-05-03|x|<null>", "2|2024-01-02|-|<null>"},
+                     "born*date*mm/dd/yyyy*", true}),
+    [](const ::testing::TestParamInfo<TMapEditCase>& info) { return std::string(info.param.Name); });
+
+namespace {
+// The file dialog on screen looked at with every one of its filters in a
+// folder that holds one file of each kind the filters name: for each filter,
+// the files of a kind it names that it does not list ("filter: file").
+std::vector<std::string> FilesAFilterHides(QWidget& window, const std::string& folder, std::vector<std::string>& filters) {
+  auto& dialog = dynamic_cast<QFileDialog&>(window);
+  static const QRegularExpression kind(R"(\*\.(\w+))");
+  auto kinds = [](const QString& filter) {
+    QStringList found;
+    for (const QRegularExpressionMatch& m : kind.globalMatch(filter)) found << m.captured(1).toLower();
+    return found;
+  };
+  std::filesystem::create_directories(folder);
+  for (const QString& filter : dialog.nameFilters())
+    for (const QString& ext : kinds(filter)) WriteFileText(folder + "/one." + ext.toStdString(), "");
+  dialog.setDirectory(QString::fromStdString(folder));
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  if (!model) throw std::runtime_error("the file dialog has no file list");
+  std::vector<std::string> hidden;
+  const QStringList files = QDir(QString::fromStdString(folder)).entryList(QDir::Files);
+  for (const QString& filter : dialog.nameFilters()) {
+    filters.push_back(filter.toStdString());
+    dialog.selectNameFilter(filter);
+    // The list shows what the dialog's model lets through.
+    const QStringList listed = QDir(QString::fromStdString(folder)).entryList(model->nameFilters(), QDir::Files);
+    const QStringList named = kinds(filter);
+    for (const QString& file : files)
+      if ((named.contains("*") || named.contains(QFileInfo(file).suffix().toLower()) || filter.contains("*.*")) &&
+          !listed.contains(file))
+        hidden.push_back(filter.toStdString() + ": " + file.toStdString());
+  }
+  dialog.reject();
+  return hidden;
+}
+}  // namespace
+
+TEST_F(ProgramWindow, EveryFileDialogOfTheWindowListsTheFilesOfTheKindsItsFiltersName) {
+  const std::string kinds = Work.File("kinds");
+  std::vector<std::string> hidden, filters;
+  auto look = [&](QWidget& dialog) {
+    for (const std::string& h : FilesAFilterHides(dialog, kinds, filters)) hidden.push_back(h);
+  };
+  User.OnModal([&](QWidget& logon) {
+    ChildOf<TFileNameEdit>(logon, "edtDatabaseFile").BrowseButton()->click();  // the dialog is the next step
+    ChildOf<TFileNameEdit>(logon, "edtDatabaseFile").SetFileName(Database);
+    ChildOf<QPushButton>(logon, "btnConnect").click();
+  });
+  User.OnModal(Step(look));
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  for (const char* action : {"actOpenSql", "actOpen1To1Session", "actOpenNTo1Session"}) {
+    User.OnMain([action](QWidget& main) { ChildOf<QAction>(main, action).trigger(); });
+    User.OnModal(Step(look));
+  }
+  User.OnMain([](QWidget& main) { AsMain(main).actCreateBatchFile->trigger(); });
+  User.OnModal([](QWidget& batch) {
+    for (const char* edit : {"edtSessionFile", "edtLogFile", "edtBatchFile"})
+      ChildOf<TFileNameEdit>(batch, edit).BrowseButton()->click();
+    ChildOf<QPushButton>(batch, "BtnCancel").click();
+  });
+  for (int i = 0; i < 3; ++i) User.OnModal(Step(look));
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(hidden, std::vector<std::string>{});
+  // Each dialog was looked at, with the kinds a user looks for.
+  for (const char* filter : {"SQLite databases (*.db *.sqlite *.sqlite3)", "Sql File (*.sql)",
+                             "1 To 1 Excel Import Session (*.xlf)", "N To 1 Excel Import Session (*.xln)",
+                             "Load Sessions (*.xlf *.xln)", "Log Files (*.log)"})
+    EXPECT_TRUE(Has(filters, filter)) << filter << " in " << ::testing::PrintToString(filters);
+}
+
+TEST_F(ProgramWindow, EveryFileDialogOfTheWizardListsTheFilesOfTheKindsItsFiltersName) {
+  const std::string kinds = Work.File("kinds");
+  std::vector<std::string> hidden, filters;
+  auto look = [&](QWidget& dialog) {
+    for (const std::string& h : FilesAFilterHides(dialog, kinds, filters)) hidden.push_back(h);
+  };
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& source = PageOf<TOpenExcelDlg>(wizard);
+    source.edtDataFile->BrowseButton()->click();  // each dialog is the user's next step
+    auto& target = ChooseSourceAndTable(wizard, Workbook, "customers");
+    target.rbSqlFile->setChecked(true);
+    target.edtSqlFile->BrowseButton()->click();
+    target.edtSqlFile->SetFileName(Work.File("out.sql"));
+    target.NextButton()->click();
+    PageOf<TSummaryDlg>(wizard).edtLogFile->BrowseButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+    output.btnSaveConfig->click();
+    output.btnClose->click();
+  }));
+  User.OnModal(Step(look));
+  User.OnModal(Step(look));
+  User.OnModal(Step(look));
+  AnswerStart();
+  User.OnModal([](QWidget& save) {
+    ChildOf<TFileNameEdit>(save, "edtSessionFile").BrowseButton()->click();
+    ChildOf<QPushButton>(save, "BtnCancel").click();
+  });
+  User.OnModal(Step(look));
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(hidden, std::vector<std::string>{});
+  ASSERT_FALSE(filters.empty());
+  EXPECT_EQ(filters.front().rfind("Workbooks (", 0), 0u) << filters.front();
+  for (const char* kind : {" *.xls ", " *.xlsx ", " *.ods ", " *.csv "})
+    EXPECT_NE((" " + filters.front().substr(11)).find(kind), std::string::npos) << kind << " in " << filters.front();
+  for (const char* filter : {"SQL files (*.sql)", "Log files (*.log)", "1 To 1 Excel Load Session (*.xlf)"})
+    EXPECT_TRUE(Has(filters, filter)) << filter << " in " << ::testing::PrintToString(filters);
+}
+
+TEST_F(ProgramWindow, BackToAnotherFolderKeepsTheHeaderTheMapAndTheFormatsTheUserChose) {
+  // The first row names no field the program knows ("code", not "id" or
+  // "name"), so the user ticks "Fieldname in Header" and types a NULLIF;
+  // then goes back for another folder of the same columns, and once more
+  // for one with a column more, which is loaded.
+  const std::string first = Work.File("first"), second = Work.File("second"), third = Work.File("third");
+  for (const std::string& folder : {first, second, third}) std::filesystem::create_directory(folder);
+  WriteFileText(first + "/a.csv", "code;born;amount\nA1;2024-01-02;5\n");
+  WriteFileText(second + "/b.csv", "code;born;amount\nB1;2024-02-03;7\n");
+  WriteFileText(third + "/c.csv", "code;born;amount;extra\nC1;2024-03-04;9;z\nC2;2024-03-05;-;y\n");
+  Exec(Database, "CREATE TABLE stock (code TEXT, born DATE, amount NUMERIC);");
+  bool headerAgain = false;
+  std::string formatBefore, formatAgain, nullIfAgain, tableAgain, note, noteThird, nullIfThird;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& files = PageOf<TOpenFolderDlg>(wizard);
+    auto& source = ChooseFolder(wizard, first, "*.csv");
+    if (source.chkHeader->isChecked()) throw std::runtime_error("the header was guessed, not chosen");
+    QTest::mouseClick(source.chkHeader, Qt::LeftButton, {}, QPoint(4, source.chkHeader->height() / 2));
+    source.NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.cbbDestTable->setCurrentText("stock");
+    formatBefore = target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, 2);
+    target.grdFieldMap->SetCell(TSetTableDlg::ColNullIf, 3, "-");
+    // Back by its key, then by the button.
+    QTest::keyClick(wizard.focusWidget(), Qt::Key_B, Qt::AltModifier);
+    if (!QTest::qWaitFor([&] { return &PageOf<TWizardPage>(wizard) == &source; }, 5000))
+      throw std::runtime_error("Alt+B did not go back");
+    source.BackButton()->click();
+    files.edtDataFolder->SetFileName(second);
+    files.NextButton()->click();
+    headerAgain = source.chkHeader->isChecked();
+    source.NextButton()->click();
+    tableAgain = target.cbbDestTable->currentText().toStdString();
+    formatAgain = target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, 2);
+    nullIfAgain = target.grdFieldMap->Cell(TSetTableDlg::ColNullIf, 3);
+    note = target.lblMapNote->isVisibleTo(&wizard) ? target.lblMapNote->text().toStdString() : "";
+    target.BackButton()->click();
+    source.BackButton()->click();
+    files.edtDataFolder->SetFileName(third);
+    files.NextButton()->click();
+    source.NextButton()->click();
+    noteThird = target.lblMapNote->isVisibleTo(&wizard) ? target.lblMapNote->text().toStdString() : "";
+    nullIfThird = target.grdFieldMap->Cell(TSetTableDlg::ColNullIf, 3);
+    target.NextButton()->click();
+    RunFromSummary(wizard, Work.File("run.log")).btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_TRUE(headerAgain);
+  EXPECT_EQ(tableAgain, "stock");
+  EXPECT_EQ(formatBefore, "yyyy-mm-dd");
+  EXPECT_EQ(formatAgain, formatBefore);
+  EXPECT_EQ(nullIfAgain, "-");
+  EXPECT_EQ(note, "");
+  EXPECT_EQ(noteThird, "Columns new to the map (\"extra\") were mapped by their names: check their rows.");
+  EXPECT_EQ(nullIfThird, "-");
+  EXPECT_EQ(Rows(Database, "SELECT code, born, amount FROM stock ORDER BY code"),
+            (std::vector<std::string>{"C1|2024-03-04|9", "C2|2024-03-05|<null>"}))
+      << ReadFileText(Work.File("run.log"));
+}
+
+TEST_F(ProgramWindow, HelpSaysSoWhenTheDesktopsOpenerStartsButFindsNoBrowser) {
+  // The desktop's opener is there and takes the address, then ends with its
+  // failure: there is a mail program but no browser.
+  const std::string bin = Work.File("bin"), calls = Work.File("calls.txt");
+  std::filesystem::create_directory(bin);
+  WriteFileText(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + calls +
+                                       "'\ncase \"$1\" in mailto:*) exit 0 ;; esac\necho 'no method available' >&2\nexit 3\n");
+  std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+  setenv("PATH", bin.c_str(), 1);
+  std::vector<std::string> told;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  // Content by its keys, Homepage by the mouse.
+  User.OnMain(Step([](QWidget& main) { ChooseFromMenu(main, Qt::Key_H, Qt::Key_C); }));
+  User.OnModal([&](QWidget& box) {
+    told.push_back(dynamic_cast<QMessageBox&>(box).text().toStdString());
+    Answer(box, QMessageBox::Ok);
+  });
+  User.OnMain(Step([](QWidget& main) { ClickInMenu(AsMain(main), "Help", "Home1"); }));
+  User.OnModal([&](QWidget& box) {
+    told.push_back(dynamic_cast<QMessageBox&>(box).text().toStdString());
+    Answer(box, QMessageBox::Ok);
+  });
+  User.OnMain([](QWidget& main) { ChildOf<QAction>(main, "SupportEmail1").trigger(); });
+  // The opener has ended and been heard before the program ends.
+  User.OnMain(Step([](QWidget&) {
+    if (!QTest::qWaitFor([] { return qApp->findChildren<QProcess*>().isEmpty(); }, 20000))
+      throw std::runtime_error("the opener did not end");
+  }));
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  const std::string browser = "No web browser could be started. Open " + HomePageAddress() + " in a browser yourself.";
+  EXPECT_EQ(told, (std::vector<std::string>{browser, browser}));
+  EXPECT_EQ(ReadFileText(calls), HomePageAddress() + "\n" + HomePageAddress() + "\nmailto:" + SupportEmailAddress() + "\n");
+  // The mail program started: nothing more was said.
+  EXPECT_EQ(User.Seen.size(), 4u) << ::testing::PrintToString(User.Seen);
+}
+
+TEST_F(ProgramWindow, SaveSessionOpenedAgainHasItsNameSelectedSoThatANameTypedReplacesIt) {
+  const std::string first = Work.File("first.xlf"), second = Work.File("second.xlf");
+  std::string typedInto, shownAgain, selected;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    ChooseSourceAndTable(wizard, Workbook, "customers").NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+    output.btnSaveConfig->click();  // each save dialog is the user's next step
+    output.btnSaveConfig->click();
+    output.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([&](QWidget& save) {
+    ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(first);
+    ChildOf<QPushButton>(save, "BtnSave").click();
+  });
+  User.OnModal(Step([&](QWidget& save) {
+    shownAgain = ChildOf<TFileNameEdit>(save, "edtSessionFile").FileName();
+    selected = ChildOf<TFileNameEdit>(save, "edtSessionFile").Edit()->selectedText().toStdString();
+    typedInto = FocusedIn(save);
+    QTest::keyClicks(save.focusWidget(), QString::fromStdString(second));
+    QTest::keyClick(save.focusWidget(), Qt::Key_Return);
+  }));
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(shownAgain, first);
+  EXPECT_EQ(selected, first);
+  EXPECT_EQ(typedInto, "edtSessionFile");
+  EXPECT_NE(ReadFileText(second).find("DestTable=customers"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(first));
+  EXPECT_FALSE(std::filesystem::exists(first + second));
+}
+
+TEST_F(ProgramWindow, TwoSqlWindowsAreNumberedAndTheLogoffQuestionNamesEach) {
+  std::vector<std::string> tabs, questions;
+  bool loggedOff = false;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    // The window the user works in is the active one (the offscreen platform
+    // activates none once the start dialog closed).
+    window.activateWindow();
+    if (!QTest::qWaitFor([&] { return window.isActiveWindow(); }, 5000)) throw std::runtime_error("no active window");
+    for (const char* sql : {"select 1", "select 2"}) {
+      if (sql[7] == '1') {
+        QTest::mouseClick(&ChildOf<QToolButton>(window, "btnQuery"), Qt::LeftButton);
+      } else {
+        // File, then its item's letter.
+        QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, Qt::Key_F, Qt::AltModifier);
+        if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000))
+          throw std::runtime_error("Alt+F opened no menu");
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QTest::keyClick(menu, Qt::Key_Q);
+      }
+      auto* form = window.pgcChild->currentWidget()->findChild<TSqlForm*>();
+      if (!form) throw std::runtime_error("no SQL window");
+      QTest::keyClicks(form->Editor(), sql);
+    }
+    for (int i = 0; i < window.pgcChild->count(); ++i) tabs.push_back(window.pgcChild->tabText(i).toStdString());
+    window.actLogoff->trigger();  // asked of each, the last tab first
+    loggedOff = window.actLogon->isEnabled();
+  }));
+  for (int i = 0; i < 2; ++i)
+    User.OnModal([&](QWidget& box) {
+      questions.push_back(dynamic_cast<QMessageBox&>(box).text().toStdString());
+      Press(box, "Discard");
+    });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(tabs, (std::vector<std::string>{" Query", " Query 2"}));
+  EXPECT_EQ(questions, (std::vector<std::string>{"The statements typed in \"Query 2\" are not saved. Save them now?",
+                                                 "The statements typed in \"Query\" are not saved. Save them now?"}));
+  EXPECT_TRUE(loggedOff);
+}
+
+TEST_F(ProgramWindowFolder, TheFolderTypedAndLeftOrChosenShowsItsFilesWithoutPreview) {
+  const std::string other = Work.File("other");
+  std::filesystem::create_directory(other);
+  std::filesystem::copy_file(Workbook, other + "/c.xlsx");
+  std::vector<std::string> shown;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& page = PageOf<TOpenFolderDlg>(wizard);
+    auto labels = [&] { shown.push_back(page.lblFileCount->text().toStdString() + " | " + page.lblFirstFile->text().toStdString()); };
+    labels();
+    // Typed, then Tab.
+    QTest::keyClicks(page.edtDataFolder->Edit(), QString::fromStdString(Folder));
+    labels();
+    QTest::keyClick(page.edtDataFolder->Edit(), Qt::Key_Tab);
+    labels();
+    page.edtDataFolder->BrowseButton()->click();  // the folder dialog is the user's next step
+    labels();
+    wizard.close();
+  }));
+  User.OnModal([&](QWidget& dialog) { ChooseInFileDialog(dialog, other); });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(shown, (std::vector<std::string>{"Files: | First File:", "Files: | First File:",
+                                             "Files : 2 | First File : " + Folder + "/a.xlsx",
+                                             "Files : 1 | First File : " + other + "/c.xlsx"}));
+  // Nothing was asked on the way.
+  EXPECT_EQ(User.Seen.size(), 4u) << ::testing::PrintToString(User.Seen);
+}
+
+TEST_F(ProgramWindow, NextWaitsForTheDateFormatOfDatesWhoseDayAndMonthReadBothWays) {
+  const std::string source = Work.File("dated.csv");
+  WriteFileText(source, "id;born\n1;05/03/2024\n2;01/02/2024\n");
+  Exec(Database, "CREATE TABLE dated (id INTEGER, born DATE);");
+  std::string keptOn, wentOn;
+  std::vector<std::string> loaded;
+  const std::string held = "Tallowin: Choose the Date Format of \"born\": the order of day and month in its dates (such as "
+                           "01/02/2024) cannot be told from them. Without it no row can be loaded; untick the row to "
+                           "load without the column.";
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& target = ChooseSourceAndTable(wizard, source, "dated");
+    QCoreApplication::processEvents();
+    QTest::keyClick(wizard.focusWidget(), Qt::Key_N, Qt::AltModifier);  // the message is the user's next step
+    // The key's button is released a moment later; its message then comes and goes.
+    if (!QTest::qWaitFor([&] { return Has(User.Seen, held) && QApplication::activeModalWidget() == &wizard; }, 10000))
+      throw std::runtime_error("Alt+N told nothing");
+    keptOn = WizardPage(wizard);
+    QTest::mouseClick(target.NextButton(), Qt::LeftButton);  // again
+    target.grdFieldMap->ChooseCell(TSetTableDlg::ColDateFormat, 2, "mm/dd/yyyy");
+    QTest::mouseClick(target.NextButton(), Qt::LeftButton);
+    wentOn = WizardPage(wizard);
+    RunFromSummary(wizard, Work.File("run.log")).btnClose->click();
+    loaded = Rows(Database, "SELECT id, date(born) FROM dated ORDER BY id");
+  }));
+  for (int i = 0; i < 2; ++i) User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(std::count(User.Seen.begin(), User.Seen.end(), held), 2) << ::testing::PrintToString(User.Seen);
+  EXPECT_EQ(keptOn, "Set Target");
+  EXPECT_EQ(wentOn, "Summary");
+  EXPECT_EQ(loaded, (std::vector<std::string>{"1|2024-05-03", "2|2024-01-02"}));
+}
+
+TEST_F(ProgramWindow, TheProgressBarShowsTheEndOfARunThatRejectedRowsAndOfOneThatFailed) {
+  const std::string source = Work.File("amounts.csv");
+  WriteFileText(source, "id;amount\n1;5\n2;x\n3;zz\n");
+  Exec(Database, "CREATE TABLE amounts (id INTEGER, amount NUMERIC);");
+  std::string rejectedEnd, failedEnd;
+  auto bar = [](TOutputDlg& output) {
+    return std::to_string(output.pbConvert->value()) + " of " + std::to_string(output.pbConvert->minimum()) + ".." +
+           std::to_string(output.pbConvert->maximum()) + " " + output.lblPercent->text().toStdString();
+  };
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    ChooseSourceAndTable(wizard, source, "amounts").NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+    rejectedEnd = bar(output);
+    // Once more, with the workbook gone.
+    output.BackButton()->click();
+    std::filesystem::remove(source);
+    TOutputDlg& again = RunFromSummary(wizard, Work.File("again.log"));
+    failedEnd = bar(again);
+    again.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // the rows rejected
+  AnswerStart();
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // the run failed
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(rejectedEnd, "3 of 0..3 100 %");
+  EXPECT_EQ(failedEnd, "0 of 0..1 ") << ::testing::PrintToString(User.Seen);
+  EXPECT_EQ(Rows(Database, "SELECT id, amount FROM amounts"), (std::vector<std::string>{"1|5"}));
+}
+
+TEST_F(ProgramWindow, LogoffAndExitNeedNotTheDatabaseFileAnotherProgramHolds) {
+  std::optional<TFileLock> lock;
+  std::vector<std::string> states;
+  bool keptPending = false;
+  auto state = [&](TMainForm& window) {
+    states.push_back(window.windowTitle().toStdString() + (window.actLogoff->isEnabled() ? " on" : " off") + " " +
+                     std::to_string(window.pgcChild->count()) + " tab(s)");
+  };
+  // A new row not posted yet, in an SQL window whose query read all its rows.
+  auto newRow = [](TMainForm& window) -> TSqlForm& {
+    QTest::mouseClick(&ChildOf<QToolButton>(window, "btnQuery"), Qt::LeftButton);
+    auto* form = window.pgcChild->currentWidget()->findChild<TSqlForm*>();
+    if (!form) throw std::runtime_error("no SQL window");
+    form->Editor()->SetText("select id, code from payments");
+    form->Run();
+    TDataSetModel& model = *form->Grid()->Model();
+    const int row = model.AppendRecord();
+    if (row < 0 || !model.setData(model.index(row, 0), "5") || !model.setData(model.index(row, 1), "P5"))
+      throw std::runtime_error("no new row");
+    return *form;
+  };
+  auto takeLock = [&] {
+    lock->Take();
+    if (!lock->Held()) throw std::runtime_error("the other program has no lock");
+  };
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    lock.emplace(Database, true);
+    takeLock();
+    QTest::mouseClick(&ChildOf<QToolButton>(window, "btnLogoff"), Qt::LeftButton);  // nothing asked
+    state(window);
+    lock->Release();
+    ChooseFromMenu(window, Qt::Key_D, Qt::Key_L);  // Logon: the form is the next step
+  }));
+  LogOn(Database);
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    state(window);
+    TSqlForm& form = newRow(window);
+    takeLock();
+    ChooseFromMenu(window, Qt::Key_D, Qt::Key_O);  // Logoff: Post, then Cancel
+    state(window);
+    keptPending = form.Query().UpdatesPending();
+    QTest::mouseClick(&ChildOf<QToolButton>(window, "btnLogoff"), Qt::LeftButton);  // Post, then Discard
+    state(window);
+    lock->Release();
+    QTest::mouseClick(&ChildOf<QToolButton>(window, "btnLogon"), Qt::LeftButton);
+  }));
+  User.OnModal([](QWidget& question) { Press(question, "Post"); });
+  User.OnModal([](QWidget& refused) { Press(refused, "Cancel"); });
+  User.OnModal([](QWidget& question) { Press(question, "Post"); });
+  User.OnModal([](QWidget& refused) { Press(refused, "Discard"); });
+  LogOn(Database);
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    state(window);
+    newRow(window);
+    takeLock();
+    ChooseFromMenu(window, Qt::Key_F, Qt::Key_X);  // Exit: Post, then Discard; the program ends
+  }));
+  User.OnModal([](QWidget& question) { Press(question, "Post"); });
+  User.OnModal([](QWidget& refused) { Press(refused, "Discard"); });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(states, (std::vector<std::string>{"Tallowin -- Not Logged On off 0 tab(s)", "Tallowin on 0 tab(s)",
+                                              "Tallowin on 1 tab(s)", "Tallowin -- Not Logged On off 0 tab(s)",
+                                              "Tallowin on 0 tab(s)"}));
+  EXPECT_TRUE(keptPending);
+  const std::string post = "Tallowin: The grid of \"Query\" holds changed rows not posted to the database yet. Post them now?";
+  const std::string refused = "Tallowin: The changed rows of \"Query\" could not be posted: database is locked: another "
+                              "program is using the database file " + Database + "; close it or wait, then run again.\n"
+                              "Discard them, or Cancel to keep them?";
+  EXPECT_EQ(User.Seen, (std::vector<std::string>{"Logon - Tallowin", "Start a task - Tallowin", "Logon - Tallowin", post,
+                                                 refused, post, refused, "Logon - Tallowin", post, refused}));
+  lock.reset();
+  EXPECT_EQ(Rows(Database, "SELECT count(*) FROM payments"), (std::vector<std::string>{"0"}));
 }

@@ -271,9 +271,9 @@ TEST(Wizard, BackKeepsThePageAndNextReloadsTheFollowingOne) {
   EXPECT_EQ(walk.Open()->cbbSheet->currentText(), "Orders Sheet");
   EXPECT_EQ(walk.Open()->lblRows->text(), "7 Rows");
   walk.Open()->NextButton()->click();
-  // The map is made afresh from the source; a NULLIF typed stays with its row.
+  // The map keeps what the user chose for each column: the row left out and the NULLIF typed.
   ASSERT_EQ(walk.Current(), walk.Target());
-  EXPECT_EQ(map->Cell(TSetTableDlg::ColInclude, 1), "1");
+  EXPECT_EQ(map->Cell(TSetTableDlg::ColInclude, 1), "0");
   EXPECT_EQ(map->Cell(TSetTableDlg::ColNullIf, 2), "N/A");
   SetCheckColumn(*map, TSetTableDlg::ColInclude, false);
   walk.Target()->NextButton()->click();
