@@ -200,15 +200,12 @@ private:
   std::vector<std::string> FNumFormats;  // built-in format texts by format id
   std::unordered_map<uint32_t, std::string> FFileNumFormats;  // the styles part's, by id
   std::vector<TXfData> FXfs;
-  // Each shared string's text, its size and whether a cell used it yet: the
-  // first cell holds the text the file writes once, each further one a copy
-  // that the sheet's text limit counts, without looking the text up.
-  struct TSharedString {
-    TsTextRef Ref;
-    uint32_t Size;
-    bool Used = false;
-  };
-  std::vector<TSharedString> FSharedStrings;
+  // Each shared string's text, and whether a cell used it yet: the first
+  // cell holds the text the file writes once, each further one a copy that
+  // the sheet's text limit counts. Kept apart, at a bit a string, as a
+  // workbook of every text a shared string holds millions of them.
+  std::vector<TsTextRef> FSharedStrings;
+  std::vector<bool> FSharedStringUsed;
   std::unordered_map<uint32_t, TsRichTextParams> FSharedRuns;
   // Shared strings that lost characters no database keeps, by index (in
   // order): 1 a NUL, 2 half of a surrogate pair. The cells using them say so.

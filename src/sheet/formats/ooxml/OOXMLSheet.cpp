@@ -541,15 +541,17 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
           std::to_string(FSharedStrings.size()));
       return;
     }
-    TSharedString& shared = FSharedStrings[index];
+    const TsTextRef ref = FSharedStrings[index];
     auto runs = FSharedRuns.find(index);
-    if (shared.Used)
-      sheet.HoldCellText(*cell, shared.Size + (runs == FSharedRuns.end() ? 0 : TsWorksheet::RunBytes(runs->second.size())));
-    shared.Used = true;
+    if (FSharedStringUsed[index])
+      sheet.HoldCellText(*cell, FWorkbook.SharedStrings().Get(ref).size() +
+                                    (runs == FSharedRuns.end() ? 0 : TsWorksheet::RunBytes(runs->second.size())));
+    else
+      FSharedStringUsed[index] = true;
     if (runs == FSharedRuns.end()) {
-      sheet.StoreCellTextRef(*cell, shared.Ref);
+      sheet.StoreCellTextRef(*cell, ref);
     } else {
-      sheet.SetCellText(cell, FWorkbook.SharedStrings().Get(shared.Ref), runs->second);
+      sheet.SetCellText(cell, FWorkbook.SharedStrings().Get(ref), runs->second);
     }
     if (!FDroppedStrings.empty()) {
       const auto d = std::lower_bound(FDroppedStrings.begin(), FDroppedStrings.end(), std::pair<uint32_t, uint8_t>(index, 0));
