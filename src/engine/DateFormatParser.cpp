@@ -641,9 +641,10 @@ void WriteYearFirst(const TValueParts& p, bool dateOnly, std::string& text) {
 }  // namespace
 
 namespace {
-// Whether the value is a date of the years 1 to 9999 (a time of day on day
-// 0 too).
-bool IsDateValue(TDateTime value) { return value >= 1 - DateDelta && value < 2958466; }
+// Whether the value is a date-time of the years 1 to 9999.
+bool InDateRange(TDateTime value) { return value >= 1 - DateDelta && value < 2958466; }
+// Whether it is a date: in those years, and not a time alone (below 1 from 0).
+bool IsDateValue(TDateTime value) { return InDateRange(value) && !(value >= 0 && value < 1); }
 }  // namespace
 
 bool YearFirstDateText(TDateTime value, bool dateOnly, std::string& text) {
@@ -653,7 +654,10 @@ bool YearFirstDateText(TDateTime value, bool dateOnly, std::string& text) {
 }
 
 bool TDateFormatParser::DateValueText(TDateTime value, const std::string& format, bool dateOnly, std::string& text) {
-  if (!IsDateValue(value)) return false;
+  return IsDateValue(value) && WriteDateValue(value, format, dateOnly, text);
+}
+
+bool TDateFormatParser::WriteDateValue(TDateTime value, const std::string& format, bool dateOnly, std::string& text) {
   const TValueParts p = ValuePartsOf(value);
   if (format.empty() || SameText(format, AutoDetectFormatName) || LowerCase(format) == DetectPerRecordFormat) {
     WriteYearFirst(p, dateOnly, text);
@@ -696,7 +700,7 @@ bool TimeValueText(TDateTime value, bool duration, std::string& text) {
     if (ms % 1000 != 0) text += '.', AppendNumber(text, static_cast<int>(ms % 1000), 3);
     return true;
   }
-  if (!IsDateValue(value)) return false;
+  if (!InDateRange(value)) return false;
   const TValueParts p = ValuePartsOf(value);
   text.clear();
   AppendNumber(text, p.Hour, 2), text += ':', AppendNumber(text, p.Minute, 2), text += ':';
@@ -710,9 +714,9 @@ bool TDateFormatParser::TimeValueText(TDateTime value, bool duration, const std:
   if (duration || format.empty() || SameText(format, AutoDetectFormatName) ||
       LowerCase(format) == DetectPerRecordFormat)
     return ::TimeValueText(value, duration, text);
-  if (!IsDateValue(value)) return false;
+  if (!InDateRange(value)) return false;
   // The time of day alone, in the field's format.
-  return DateValueText(value - std::floor(std::round(value * 86400000.0) / 86400000.0), format, false, text);
+  return WriteDateValue(value - std::floor(std::round(value * 86400000.0) / 86400000.0), format, false, text);
 }
 
 const TDateFormatParser::TFitResolution& TDateFormatParser::FitResolution(const std::string& format) {

@@ -149,6 +149,8 @@ public:
   // conversion that follows.
   enum class TFormatFit { Fits, DoesNotFit, Unknown };
   TFormatFit FitsFormat(const std::string& value, const std::string& format);
+  // DateValueText of any date-time of the years 1 to 9999, a time alone too.
+  bool WriteDateValue(TDateTime value, const std::string& format, bool dateOnly, std::string& text);
   // A word the kind's conversion turns into the current time ("sysdate" for
   // Oracle): no date the program reads, yet no error. Base: none.
   virtual bool IsCurrentTimeWord(std::string_view value) const;
