@@ -319,6 +319,7 @@ struct TBoundColumn {
   SQLSMALLINT Digits = 0;
   SQLLEN ElemSize = 0;
   std::vector<std::u16string> Texts;  // text class: the rows' texts, ready to copy
+  std::vector<std::string> Utf8Texts;  // the same as UTF-8, where the driver takes texts so
   std::vector<char> Data;
   std::vector<SQLLEN> Ind;
 };
@@ -346,8 +347,9 @@ TClass ClassOfType(TFieldType t) {
 }
 
 // The types of a parameter for its items offset..offset+n-1, and buffers
-// for slots of them.
-void DescribeColumn(const TDacParam& p, int offset, int n, int slots, TBoundColumn& col) {
+// for slots of them; utf8: texts go as UTF-8 bytes (SQL_C_CHAR) instead of
+// UTF-16 units.
+void DescribeColumn(const TDacParam& p, int offset, int n, int slots, bool utf8, TBoundColumn& col) {
   TClass cls = TClass::None;
   bool wideInt = p.DataType() == ftLargeint;
   for (int k = offset; k < offset + n; ++k) {
@@ -366,6 +368,7 @@ void DescribeColumn(const TDacParam& p, int offset, int n, int slots, TBoundColu
   col.Class = cls;
   col.Digits = 0;
   col.Texts.clear();
+  col.Utf8Texts.clear();
   auto kind = [&](SQLSMALLINT cType, SQLSMALLINT sqlType, SQLLEN elemSize, SQLULEN columnSize) {
     col.CType = cType;
     col.SqlType = sqlType;
@@ -394,6 +397,18 @@ void DescribeColumn(const TDacParam& p, int offset, int n, int slots, TBoundColu
     }
     default: {
       size_t longest = 1;
+      if (utf8) {
+        col.Utf8Texts.resize(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) {
+          const TDacValue& v = p.Item(offset + k);
+          if (v.IsNull()) continue;
+          std::string& t = col.Utf8Texts[static_cast<size_t>(k)];
+          t = v.Kind() == TDacValue::TKind::DateTime ? DacDateTimeText(v.FloatValue(), p.DataType()) : v.AsText();
+          longest = std::max(longest, t.size());
+        }
+        kind(SQL_C_CHAR, longest > 8000 ? SQL_LONGVARCHAR : SQL_VARCHAR, static_cast<SQLLEN>(longest + 1), longest);
+        break;
+      }
       col.Texts.resize(static_cast<size_t>(n));
       for (int k = 0; k < n; ++k) {
         const TDacValue& v = p.Item(offset + k);
@@ -462,6 +477,12 @@ void FillSlot(const TDacParam& p, int offset, int k, size_t slot, TBoundColumn& 
       ind = static_cast<SQLLEN>(v.TextValue().size());
       break;
     default: {
+      if (col.CType == SQL_C_CHAR) {
+        const std::string& t = col.Utf8Texts[static_cast<size_t>(k)];
+        std::memcpy(at, t.data(), t.size());
+        ind = static_cast<SQLLEN>(t.size());
+        break;
+      }
       const std::u16string& t = col.Texts[static_cast<size_t>(k)];
       for (size_t i = 0; i < t.size(); ++i) {
         SQLWCHAR c = t[i];
@@ -509,6 +530,7 @@ public:
     FDbmsVersion = Info(SQL_DBMS_VER);
     FDialect = DialectOf(FDbmsName);
     FPostgres = ContainsText(FDbmsName, "postgres");
+    FMySql = ContainsText(FDbmsName, "mysql") || ContainsText(FDbmsName, "mariadb");
     std::string q = Info(SQL_IDENTIFIER_QUOTE_CHAR);
     FQuote = Trim(q).empty() ? "" : Trim(q);
     FEscape = Info(SQL_SEARCH_PATTERN_ESCAPE);
@@ -567,6 +589,10 @@ public:
     };
     return std::make_unique<TRequest>(FRunning);
   }
+  // Whether text parameters go as UTF-8 (SQL_C_CHAR): MariaDB's and MySQL's
+  // drivers store some texts of UTF-16 units wrongly (a character whose low
+  // byte is 0xD8, such as Ø, gets a NUL or U+FFFF after it).
+  bool BindsUtf8Texts() const { return FMySql; }
   // Whether a text parameter may hold NUL characters: PostgreSQL takes none,
   // and Debian's SQLite driver cuts the text at the first one.
   bool TextsHoldNul() const { return !FPostgres && !ContainsText(FDbmsName, "sqlite"); }
@@ -707,6 +733,7 @@ private:
   TDacSqlDialect FDialect;
   bool FSchemas = true;  // the driver knows schemas
   bool FPostgres = false;
+  bool FMySql = false;
   // The statement an execution runs now, shared with the cancel requests.
   struct TRunning {
     std::mutex Lock;
@@ -799,7 +826,7 @@ private:
     FColumns.resize(static_cast<size_t>(params.Count()));
     std::vector<SQLSMALLINT> types;
     for (int i = 0; i < params.Count(); ++i) {
-      DescribeColumn(params[i], offset, n, slots, FColumns[static_cast<size_t>(i)]);
+      DescribeColumn(params[i], offset, n, slots, FSession.BindsUtf8Texts(), FColumns[static_cast<size_t>(i)]);
       types.push_back(FColumns[static_cast<size_t>(i)].SqlType);
     }
     // Drivers fix the parameters' types (and the result's) at the first

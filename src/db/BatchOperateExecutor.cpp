@@ -261,10 +261,9 @@ void TBatchOperateExecutor::SetItem(int slot, int c, const std::string& v) {
     return;
   }
   if (IsDateTimeFieldType(t)) {
-    // The same texts stand for no date as in a row-by-row write (and in the
-    // replay of a failed batch), so a load's result does not depend on
-    // whether a batch failed.
-    if (TSqlCreator::IsNullDateText(TrimmedView(v))) return;
+    // The texts that stand for no date reach here as the null word (the
+    // writer reads them), so that a date it writes itself is never one.
+    if (TrimmedView(v).empty()) return;
     item.AssignText(DateText(c, v));
     return;
   }

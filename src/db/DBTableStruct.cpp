@@ -22,6 +22,26 @@ void TDBTableStruct::FillStruct() {
   std::string sql = dictionary->GetSelectAllSql(SchemaName, TableName) + " where 1=0";
   FetchFieldNamesAndTypes(sql);
   log->Info("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: " + sql);
+  TakeDeclaredNumbers();
+}
+
+namespace {
+bool IsTextType(TFieldType t) {
+  return t == ftString || t == ftWideString || t == ftMemo || t == ftWideMemo || t == ftFixedChar ||
+         t == ftFixedWideChar;
+}
+}  // namespace
+
+void TDBTableStruct::TakeDeclaredNumbers() {
+  for (auto& [name, type] : FieldTypes) {
+    if (!IsTextType(type)) continue;
+    std::string declared = FieldNativeTypes.Values(name);
+    declared = LowerCase(Trim(declared.substr(0, declared.find('('))));
+    if (declared == "money" || declared == "smallmoney" || declared == "currency")
+      type = ftCurrency;
+    else if (declared == "decimal" || declared == "numeric" || declared == "number" || declared == "dec")
+      type = ftBCD;
+  }
 }
 
 bool TDBTableStruct::HasTable(const std::string& schema, const std::string& table) const {

@@ -24,5 +24,11 @@ public:
 
 private:
   void FetchFieldNamesAndTypes(const std::string& sql);
+  // A column that reads as text but whose declared type is a number
+  // (PostgreSQL's money; money, currency or decimal columns of SQLite seen
+  // through its ODBC driver) takes numbers as the numeric columns do: its
+  // type becomes ftCurrency or ftBCD, so that a number cell goes as the
+  // number it holds, never its shown text.
+  void TakeDeclaredNumbers();
   TDBObjectFactory* FFactory = nullptr;
 };

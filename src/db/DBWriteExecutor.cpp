@@ -154,6 +154,17 @@ int64_t TDBWriteExecutor::CountRows(TDacConnection* connection, const std::strin
   return rows;
 }
 
+std::string TDBWriteExecutor::ServerKindOf(TDacConnection* connection) {
+  if (!connection) return {};
+  const std::string provider = connection->ProviderName();
+  if (provider != "ODBC") return provider;
+  const std::string server = connection->ServerVersion();
+  if (StartsText("PostgreSQL", server)) return "PostgreSQL";
+  if (ContainsText(server, "MariaDB") || ContainsText(server, "MySQL")) return "MySQL";
+  if (StartsText("SQLite", server)) return "SQLite";
+  return provider;
+}
+
 void TDBWriteExecutor::CountCommitted(int64_t rows) {
   FCommittedRows += rows;
   AddCommittedRows(rows);
@@ -318,6 +329,8 @@ void TDBWriteExecutor::PrepareColumns() {
       FDateColumns[static_cast<size_t>(i)].TimeOnly = FSqlCreator->GetFieldType(i) == ftTime;
       FDateColumns[static_cast<size_t>(i)].Order = st->SourceDateOrder(i);
       FDateColumns[static_cast<size_t>(i)].KeepsZone = FSqlCreator->KeepsTimeZone(i);
+      if (FDateColumns[static_cast<size_t>(i)].TimeOnly)
+        FDateColumns[static_cast<size_t>(i)].ServerKind = ServerKindOf(FQuery ? FQuery->Connection() : nullptr);
       bool dateOnly = false;
       if (FSqlCreator->ShapesDateText(i, dateOnly))
         FDateColumns[static_cast<size_t>(i)].Shape = dateOnly ? TDateColumn::TShape::Date : TDateColumn::TShape::DateTime;
@@ -330,6 +343,7 @@ const std::string& TDBWriteExecutor::DateText(int columnIndex, const std::string
   if (!column.Parser) return FDateText = FSqlCreator->NormalizeDateValue(columnIndex, value);
   // The program reads the date itself: the database never reads a text its own way.
   const std::string& name = FieldName(columnIndex);
+  if (column.TimeOnly && TSqlCreator::ElapsedTimeText(value, name, column.ServerKind, FDateText)) return FDateText;
   const std::string& text = column.Parser->PrepareDateValue(value, column.Format, column.TimeOnly, name, column.Order);
   const std::string& fitted =
       TSqlCreator::FitDateTimeText(text, value, name, column.KeepsZone, FDateText) ? FDateText : text;

@@ -102,6 +102,9 @@ public:
                                        bool hadTransaction);
   // The rows a table holds now (SELECT count(*)).
   static int64_t CountRows(TDacConnection* connection, const std::string& table);
+  // The kind of server behind a connection, as the native kinds are named:
+  // an ODBC driver's by the product it names; another server's "ODBC".
+  static std::string ServerKindOf(TDacConnection* connection);
 
 protected:
   // Ends the work for good: the open transaction is rolled back and the
@@ -230,6 +233,7 @@ private:
     bool TimeOnly = false;  // a time column: a time alone is a value
     TDateOrder Order = TDateOrder::Unknown;  // how the source writes the column's dates, where it knows
     bool KeepsZone = false;  // the column keeps a time's UTC offset
+    std::string ServerKind;  // of a time column: what elapsed times it holds (TSqlCreator::ElapsedTimeText)
     // The one shape of the column's date texts, where its kind keeps them
     // as texts (TSqlCreator::ShapesDateText).
     enum class TShape : char { AsRead, Date, DateTime } Shape = TShape::AsRead;

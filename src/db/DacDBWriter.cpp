@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "app/DBTypes.h"
 #include "app/Log.h"
 #include "app/SysUtils.h"
 #include "db/BatchOperateExecutor.h"
@@ -18,17 +19,7 @@
 #include "engine/TableStruct.h"
 
 namespace {
-// The kind of server behind a connection, as the native kinds are named: an
-// ODBC driver's by the product it names; another server's "ODBC".
-std::string ServerKindOf(TDacConnection& connection) {
-  const std::string provider = connection.ProviderName();
-  if (provider != "ODBC") return provider;
-  const std::string server = connection.ServerVersion();
-  if (StartsText("PostgreSQL", server)) return "PostgreSQL";
-  if (ContainsText(server, "MariaDB") || ContainsText(server, "MySQL")) return "MySQL";
-  if (StartsText("SQLite", server)) return "SQLite";
-  return provider;
-}
+std::string ServerKindOf(TDacConnection& connection) { return TDBWriteExecutor::ServerKindOf(&connection); }
 }  // namespace
 
 TDacDBWriter::TDacDBWriter() : TDBWriter(std::make_unique<TSqlCreator>()) {}
@@ -83,6 +74,9 @@ void TDacDBWriter::BeforeWork() {
   BeforeCreateExecutor();
   DetermineWriteMode();
   FExecutor = NewExecutor(FWriteMode);
+  FDateColumns.assign(static_cast<size_t>(FFieldNames.Count()), 0);
+  for (int i = 0; i < FFieldNames.Count(); ++i)
+    FDateColumns[static_cast<size_t>(i)] = IsDateTimeFieldType(SqlCreator()->GetFieldType(i));
   // The table's keys may have changed since the last work.
   SqlCreator()->ForgetTableKeys();
   FExecutor->SetSqlCreator(SqlCreator());
@@ -384,7 +378,23 @@ TDataWriter::TReplaceOutcome TDacDBWriter::GetReplaceOutcome() { return FReplace
 void TDacDBWriter::BeginRow() { FExecutor->BeginRow(); }
 
 void TDacDBWriter::SetValue(int columnIndex, const std::string& value) {
+  // The executor takes the null word for NULL also when it writes the row
+  // again: a text that stands for no date is one before it is handed over.
+  if (static_cast<size_t>(columnIndex) < FDateColumns.size() && FDateColumns[static_cast<size_t>(columnIndex)] &&
+      TSqlCreator::IsNullDateText(TrimmedView(value))) {
+    static const std::string nullWord = "null";
+    FExecutor->SetValue(FRowIndex, columnIndex, nullWord);
+    return;
+  }
   FExecutor->SetValue(FRowIndex, columnIndex, value);
+}
+
+void TDacDBWriter::SetDateValue(int columnIndex, double value, const std::string& shown) {
+  FExecutor->SetValue(FRowIndex, columnIndex, FTableStruct->DateValueText(columnIndex, value, shown));
+}
+
+void TDacDBWriter::SetTimeValue(int columnIndex, double value, bool duration, const std::string& shown) {
+  FExecutor->SetValue(FRowIndex, columnIndex, FTableStruct->TimeValueText(columnIndex, value, duration, shown));
 }
 
 void TDacDBWriter::Write() {

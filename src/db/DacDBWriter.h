@@ -23,7 +23,14 @@ public:
   void BeforeWork() override;
   void AfterWork() override;
   void BeginRow() override;
+  // A date field's text that stands for no date ("--", "1900-01-01",
+  // TSqlCreator::IsNullDateText) goes as NULL.
   void SetValue(int columnIndex, const std::string& value) override;
+  // A source's date (or time) goes as the text the structure writes it in,
+  // never taken for a text that stands for no date: a date cell of
+  // 1900-01-01 loads that day.
+  void SetDateValue(int columnIndex, double value, const std::string& shown) override;
+  void SetTimeValue(int columnIndex, double value, bool duration, const std::string& shown) override;
   void Write() override;
   bool IsBatchMode() override;
   std::string GetBadRowsText() override;
@@ -114,5 +121,6 @@ protected:
   std::string FWriteMode = "one_by_one";
   std::string FChosenWriteMode;
   TStringList FFieldNames;  // the executor's field names during a run
+  std::vector<char> FDateColumns;  // per field during a run: a date or time field
   std::vector<std::string> FWarnings;
 };

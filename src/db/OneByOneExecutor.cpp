@@ -185,7 +185,9 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
   if (IsDateTimeFieldType(t)) {
     std::string trimmed = Trim(v);
     FDateValues += n + "=>\"" + trimmed + "\"    ";
-    if (TSqlCreator::IsNullDateText(trimmed)) {
+    // The texts that stand for no date reach here as the null word (the
+    // writer reads them), so that a date it writes itself is never one.
+    if (trimmed.empty()) {
       p.SetDataType(nullType);
       return;
     }

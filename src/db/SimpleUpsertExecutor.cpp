@@ -15,8 +15,9 @@ void TSimpleUpsertExecutor::Prepare() {
 
 void TSimpleUpsertExecutor::SetValue(int, int columnIndex, const std::string& value) {
   try {
-    FUpdate = FSqlCreator->BuildValue(FUpdate, columnIndex, value);
-    FInsert = FSqlCreator->BuildValue(FInsert, columnIndex, value);
+    // The writer has read the texts that stand for no date.
+    FUpdate = FSqlCreator->BuildValue(FUpdate, columnIndex, value, false);
+    FInsert = FSqlCreator->BuildValue(FInsert, columnIndex, value, false);
   } catch (...) {
     // The writer gives the row up: the next one starts from the templates.
     FUpdate = FUpdateTemplate;

@@ -271,7 +271,8 @@ std::string TSqlCreator::BuildTruncateSql() { return "truncate table " + GetQual
 
 std::string TSqlCreator::BuildDeleteSql() { return "delete from " + GetQualifiedTableName(); }
 
-std::string TSqlCreator::BuildValue(const std::string& statement, int fieldIndex, const std::string& value) {
+std::string TSqlCreator::BuildValue(const std::string& statement, int fieldIndex, const std::string& value,
+                                    bool nullDateTexts) {
   EnsurePrepared();
   const TDBHelper& helper = Helper();
   const std::string& name = FieldName(fieldIndex);
@@ -282,7 +283,7 @@ std::string TSqlCreator::BuildValue(const std::string& statement, int fieldIndex
     std::string current = helper.CurrentDateExpr();
     x = ReplaceLineBreaks(ReplaceAll(x, "'&", "&"));
     std::string t = LowerCase(Trim(x));
-    if (IsNullDateText(t)) {
+    if (nullDateTexts ? IsNullDateText(t) : t.empty() || t == "null") {
       // The whole conversion goes, so that null stays null.
       target = FValueExprs[fieldIndex];
       literal = "null";
@@ -425,6 +426,31 @@ bool TSqlCreator::IsNullDateText(std::string_view text) {
   return SameText(text, "N/A");
 }
 
+bool TSqlCreator::ElapsedTimeText(std::string_view value, const std::string& fieldName,
+                                  const std::string& serverKind, std::string& text) {
+  TDuration d;
+  if (!ReadDurationText(value, d)) return false;
+  const bool mysql = SameText(serverKind, DBTypeMySQL);
+  const bool postgres = SameText(serverKind, DBTypePostgreSQL);
+  const bool zeroRest = d.Minutes == 0 && d.Seconds == 0 && d.Fraction.find_first_not_of('0') == std::string_view::npos;
+  const bool holds = mysql ? d.Hours < 838 || (d.Hours == 838 && d.Minutes == 59 && d.Seconds == 59 &&
+                                                d.Fraction.find_first_not_of('0') == std::string_view::npos)
+                           : postgres && !d.Negative && d.Hours == 24 && zeroRest;
+  if (!holds) {
+    const char* range = mysql      ? "from -838:59:59 to 838:59:59"
+                        : postgres ? "from 00:00:00 to 24:00:00"
+                                   : "from 00:00:00 to 23:59:59";
+    throw EConvertError("'" + std::string(TrimView(value)) + "' is an elapsed time that the time field " + fieldName +
+                        " does not hold: it holds times " + range + ".");
+  }
+  text = d.Negative ? "-" : "";
+  if (d.Hours < 10) text += '0';
+  text += IntToStr(d.Hours);
+  text += Format(":%.2d:%.2d", d.Minutes, d.Seconds);
+  if (!d.Fraction.empty()) (text += '.') += d.Fraction;
+  return true;
+}
+
 bool TSqlCreator::IsDateField(const std::string& fieldName) const { return FDateFields.IndexOf(fieldName) >= 0; }
 
 bool TSqlCreator::IsNumberField(const std::string& fieldName) const { return FNumberFields.IndexOf(fieldName) >= 0; }
@@ -459,6 +485,9 @@ std::string TSqlCreator::GetQualifiedTableName() const {
 
 std::string TSqlCreator::NormalizeDateValue(int fieldIndex, const std::string& value) {
   const std::string& name = FieldName(fieldIndex);
+  std::string elapsed;
+  if (GetFieldType(fieldIndex) == ftTime && ElapsedTimeText(value, name, FTableStruct->GetDBType(), elapsed))
+    return elapsed;
   std::string text = FTableStruct->GetDateFormatParser()->PrepareDateValue(value, FTableStruct->DateFormats.Values(name),
                                                                            GetFieldType(fieldIndex) == ftTime, name,
                                                                            FTableStruct->SourceDateOrder(fieldIndex));

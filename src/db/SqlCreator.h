@@ -76,8 +76,12 @@ public:
   // The statement with field fieldIndex's placeholder (a whole parameter
   // name, never inside a literal or a quoted name) replaced by the value as
   // an SQL literal. A number that is not a well-formed literal raises
-  // EConvertError.
-  virtual std::string BuildValue(const std::string& statement, int fieldIndex, const std::string& value);
+  // EConvertError. nullDateTexts: a date field's text that stands for no
+  // date (IsNullDateText) is NULL; without it only an empty text and the
+  // null word are (a date the program wrote itself, or a value whose
+  // writer read those texts already).
+  virtual std::string BuildValue(const std::string& statement, int fieldIndex, const std::string& value,
+                                 bool nullDateTexts = true);
   // The number a value of a number field shows, as a plain decimal with a
   // point (for SQL text and for parameters alike); EConvertError naming the
   // target ("SQL", "DB") when it shows none. Each value is read on its own;
@@ -86,6 +90,14 @@ public:
 
   bool IsNullIfValue(const std::string& fieldName, const std::string& value) const;
   static bool IsNullDateText(std::string_view text);
+  // An elapsed time of more than a day, or below 0 ("25:30:00", as a time
+  // field takes a duration cell), for a time field of a server of the kind
+  // (TDBWriteExecutor::ServerKindOf): false for any other text; true with
+  // the text as the server reads it where the field holds it (MySQL's and
+  // MariaDB's, from -838:59:59 to 838:59:59; PostgreSQL's up to 24:00:00);
+  // EConvertError naming the field and what it holds elsewhere.
+  static bool ElapsedTimeText(std::string_view value, const std::string& fieldName, const std::string& serverKind,
+                              std::string& text);
   bool IsDateField(const std::string& fieldName) const;
   bool IsNumberField(const std::string& fieldName) const;
   bool IsLobField(const std::string& fieldName) const;

@@ -71,6 +71,14 @@ bool TSqlWriter::TakesNumberValue(int columnIndex) {
          FSqlCreator.GetFieldType(columnIndex) != ftBoolean;
 }
 
+// A date the program writes itself is never a text that stands for no date.
 void TSqlWriter::SetDateValue(int columnIndex, double value, const std::string& shown) {
-  SetValue(columnIndex, FTableStruct->DateValueText(columnIndex, value, shown));
+  FStatement = FSqlCreator.BuildValue(FStatement, columnIndex, FTableStruct->DateValueText(columnIndex, value, shown), false);
+}
+
+bool TSqlWriter::TakesTimeValue(int columnIndex) { return FTableStruct && FTableStruct->TakesTimeValue(columnIndex); }
+
+void TSqlWriter::SetTimeValue(int columnIndex, double value, bool duration, const std::string& shown) {
+  FStatement = FSqlCreator.BuildValue(FStatement, columnIndex,
+                                      FTableStruct->TimeValueText(columnIndex, value, duration, shown), false);
 }

@@ -40,7 +40,8 @@ void TValuesArrayExecutor::BeginRow() {
 
 void TValuesArrayExecutor::SetValue(int, int columnIndex, const std::string& value) {
   // BuildValue refuses a number text that is no literal: nothing unchecked reaches the SQL.
-  FCurrent = FSqlCreator->BuildValue(FCurrent, columnIndex, value);
+  // The writer has read the texts that stand for no date.
+  FCurrent = FSqlCreator->BuildValue(FCurrent, columnIndex, value, false);
   FValues.SetValue(columnIndex, value);
 }
 

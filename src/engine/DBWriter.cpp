@@ -32,3 +32,9 @@ bool TDBWriter::TakesNumberValue(int columnIndex) {
 void TDBWriter::SetDateValue(int columnIndex, double value, const std::string& shown) {
   SetValue(columnIndex, FTableStruct->DateValueText(columnIndex, value, shown));
 }
+
+bool TDBWriter::TakesTimeValue(int columnIndex) { return FTableStruct && FTableStruct->TakesTimeValue(columnIndex); }
+
+void TDBWriter::SetTimeValue(int columnIndex, double value, bool duration, const std::string& shown) {
+  SetValue(columnIndex, FTableStruct->TimeValueText(columnIndex, value, duration, shown));
+}

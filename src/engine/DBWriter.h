@@ -37,6 +37,9 @@ public:
   // The structure's date fields take a source's dates, written as the field reads them.
   bool TakesDateValue(int columnIndex) override;
   void SetDateValue(int columnIndex, double value, const std::string& shown) override;
+  // The structure's time fields take a source's times; its date fields refuse them.
+  bool TakesTimeValue(int columnIndex) override;
+  void SetTimeValue(int columnIndex, double value, bool duration, const std::string& shown) override;
   // The structure's numeric fields take a source's numbers.
   bool TakesNumberValue(int columnIndex) override;
 

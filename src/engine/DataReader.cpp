@@ -37,6 +37,8 @@ TDateLayout TDataReader::GetValueDateLayout(int /*columnIndex*/) { return {}; }
 
 bool TDataReader::GetValueDateTime(int /*columnIndex*/, double& /*value*/) { return false; }
 
+bool TDataReader::GetValueTime(int /*columnIndex*/, double& /*value*/, bool& /*duration*/) { return false; }
+
 bool TDataReader::GetValueNumber(int /*columnIndex*/, double& /*value*/) { return false; }
 
 TDataReader* TDataReader::SetHasHeader(bool flag) {

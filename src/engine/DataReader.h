@@ -65,6 +65,13 @@ public:
   // default and for any other value. A date field takes this instead of the
   // shown text, which depends on the cell's own format and the settings.
   virtual bool GetValueDateTime(int columnIndex, double& value);
+  // The time the current row's value in the column holds, where the source
+  // holds a date or time itself (a spreadsheet's date or time cell): the
+  // value as GetValueDateTime gives a date (below 1 for a time without a
+  // date), or, where the source shows it as an elapsed time (duration set),
+  // its length in days. False by default and for any other value. A time
+  // field takes this instead of the shown text, which may hide the seconds.
+  virtual bool GetValueTime(int columnIndex, double& value, bool& duration);
   // The number the current row's value in the column holds, where the
   // source holds a number itself rather than a text (a spreadsheet's number
   // cell): all its digits, whatever its format shows (a percentage as its

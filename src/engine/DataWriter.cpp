@@ -14,6 +14,12 @@ bool TDataWriter::TakesDateValue(int /*columnIndex*/) { return false; }
 bool TDataWriter::TakesNumberValue(int /*columnIndex*/) { return false; }
 
 void TDataWriter::SetDateValue(int columnIndex, double /*value*/, const std::string& shown) { SetValue(columnIndex, shown); }
+
+bool TDataWriter::TakesTimeValue(int /*columnIndex*/) { return false; }
+
+void TDataWriter::SetTimeValue(int columnIndex, double /*value*/, bool /*duration*/, const std::string& shown) {
+  SetValue(columnIndex, shown);
+}
 void TDataWriter::Write() {}
 bool TDataWriter::IsBatchMode() { return false; }
 std::string TDataWriter::GetBadRowsText() { return ""; }

@@ -58,6 +58,14 @@ public:
   // Sets such a column from the date (days since 1899-12-30); shown is the
   // source's text of it. By default the shown text.
   virtual void SetDateValue(int columnIndex, double value, const std::string& shown);
+  // Whether the column is a time field that takes the time a source holds
+  // (TDataReader::GetValueTime) rather than its shown text; false by default.
+  virtual bool TakesTimeValue(int columnIndex);
+  // Sets a time field, or a date field that was handed a time without a
+  // date (which it refuses), from the value of a source's date or time cell
+  // (duration: an elapsed time); shown is the source's text of it. By
+  // default the shown text.
+  virtual void SetTimeValue(int columnIndex, double value, bool duration, const std::string& shown);
   // Whether the column is a numeric field that takes the number a source
   // holds (TDataReader::GetValueNumber) rather than its shown text, which
   // its format may round: it is set by SetValue with the number's plain

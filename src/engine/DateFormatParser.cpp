@@ -640,14 +640,24 @@ void WriteYearFirst(const TValueParts& p, bool dateOnly, std::string& text) {
 }
 }  // namespace
 
+namespace {
+// Whether the value is a date-time of the years 1 to 9999.
+bool InDateRange(TDateTime value) { return value >= 1 - DateDelta && value < 2958466; }
+// Whether it is a date: in those years, and not a time alone (below 1 from 0).
+bool IsDateValue(TDateTime value) { return InDateRange(value) && !(value >= 0 && value < 1); }
+}  // namespace
+
 bool YearFirstDateText(TDateTime value, bool dateOnly, std::string& text) {
-  if (!(value >= 1 && value < 2958466)) return false;
+  if (!IsDateValue(value)) return false;
   WriteYearFirst(ValuePartsOf(value), dateOnly, text);
   return true;
 }
 
 bool TDateFormatParser::DateValueText(TDateTime value, const std::string& format, bool dateOnly, std::string& text) {
-  if (!(value >= 1 && value < 2958466)) return false;
+  return IsDateValue(value) && WriteDateValue(value, format, dateOnly, text);
+}
+
+bool TDateFormatParser::WriteDateValue(TDateTime value, const std::string& format, bool dateOnly, std::string& text) {
   const TValueParts p = ValuePartsOf(value);
   if (format.empty() || SameText(format, AutoDetectFormatName) || LowerCase(format) == DetectPerRecordFormat) {
     WriteYearFirst(p, dateOnly, text);
@@ -674,6 +684,39 @@ bool TDateFormatParser::DateValueText(TDateTime value, const std::string& format
   }
   if (fit.Name.empty()) return false;
   return WriteInFormat(p, fit.Name, text);
+}
+
+bool TimeValueText(TDateTime value, bool duration, std::string& text) {
+  if (duration) {
+    // Hours past a day, as the servers whose time fields hold them write them.
+    if (!std::isfinite(value) || std::fabs(value) >= 1e7) return false;
+    const int64_t ms = std::llround(std::fabs(value) * 86400000.0);
+    text = value < 0 && ms != 0 ? "-" : "";
+    const int64_t hours = ms / 3600000;
+    if (hours < 10) text += '0';
+    text += std::to_string(hours);
+    text += ':', AppendNumber(text, static_cast<int>(ms / 60000 % 60), 2), text += ':';
+    AppendNumber(text, static_cast<int>(ms / 1000 % 60), 2);
+    if (ms % 1000 != 0) text += '.', AppendNumber(text, static_cast<int>(ms % 1000), 3);
+    return true;
+  }
+  if (!InDateRange(value)) return false;
+  const TValueParts p = ValuePartsOf(value);
+  text.clear();
+  AppendNumber(text, p.Hour, 2), text += ':', AppendNumber(text, p.Minute, 2), text += ':';
+  AppendNumber(text, p.Second, 2);
+  if (p.Msec != 0) text += '.', AppendNumber(text, p.Msec, 3);
+  return true;
+}
+
+bool TDateFormatParser::TimeValueText(TDateTime value, bool duration, const std::string& format, std::string& text) {
+  // The format of a time of day does not read an elapsed time.
+  if (duration || format.empty() || SameText(format, AutoDetectFormatName) ||
+      LowerCase(format) == DetectPerRecordFormat)
+    return ::TimeValueText(value, duration, text);
+  if (!InDateRange(value)) return false;
+  // The time of day alone, in the field's format.
+  return WriteDateValue(value - std::floor(std::round(value * 86400000.0) / 86400000.0), format, false, text);
 }
 
 const TDateFormatParser::TFitResolution& TDateFormatParser::FitResolution(const std::string& format) {

@@ -39,6 +39,12 @@ struct TDateParts {
 // ".zzz" where it has milliseconds (unless dateOnly). False before the year
 // 1 or after 9999.
 bool YearFirstDateText(TDateTime value, bool dateOnly, std::string& text);
+// A time value (a spreadsheet's date or time cell) as the program writes a
+// time of its own, which reads back the same under any settings: its time
+// of day as "hh:nn:ss", with ".zzz" where it has milliseconds; an elapsed
+// time (duration) as its hours, minutes and seconds ("25:30:00",
+// "-01:30:00"). False for a date out of the years 1 to 9999.
+bool TimeValueText(TDateTime value, bool duration, std::string& text);
 
 class TDateFormatParser {
 public:
@@ -126,6 +132,13 @@ public:
   // the program does not write: a mask of the database's own, or one that
   // names a time zone, which the value does not have.
   bool DateValueText(TDateTime value, const std::string& format, bool dateOnly, std::string& text);
+  // The text a time value (a spreadsheet's date or time cell) goes to a
+  // time column of the format as: the free TimeValueText's for a column
+  // without a format, "auto detect" or "detect per record", and for an
+  // elapsed time (duration) whatever the format; else the time of day
+  // written in the column's format as DateValueText writes it (false where
+  // that is).
+  bool TimeValueText(TDateTime value, bool duration, const std::string& format, std::string& text);
   // Whether a value is a date of a column's format, read by the program
   // itself: the format as the column keeps it (a detector format name, or
   // its translation in the kind's syntax, in any letter case), the value
@@ -136,6 +149,8 @@ public:
   // conversion that follows.
   enum class TFormatFit { Fits, DoesNotFit, Unknown };
   TFormatFit FitsFormat(const std::string& value, const std::string& format);
+  // DateValueText of any date-time of the years 1 to 9999, a time alone too.
+  bool WriteDateValue(TDateTime value, const std::string& format, bool dateOnly, std::string& text);
   // A word the kind's conversion turns into the current time ("sysdate" for
   // Oracle): no date the program reads, yet no error. Base: none.
   virtual bool IsCurrentTimeWord(std::string_view value) const;

@@ -12,7 +12,11 @@ enum class TDateOrder : uint8_t { Unknown, DayMonthYear, MonthDayYear, YearMonth
 struct TDateLayout {
   TDateOrder Order = TDateOrder::Unknown;
   bool HasTime = false;  // a time of day follows the date
-  // Of a column's samples: date cells whose orders differ (Order is then Unknown).
+  // Of a column's samples: date cells whose orders differ, or date cells
+  // and time cells (Order is then Unknown).
   bool MixedOrders = false;
+  // A time cell: a time of day or an elapsed time, without a date (Order
+  // Unknown); of a column's samples, all of them are.
+  bool TimeAlone = false;
   bool operator==(const TDateLayout&) const = default;
 };

@@ -456,8 +456,43 @@ bool ReadDateText(std::string_view text, const TFormatSettings& fs, bool timeAlo
   return timeAlone && ReadTimeAlone(t, fs, out, value);
 }
 
+std::string TimeWithoutDateText(std::string_view text, const std::string& fieldName, bool duration) {
+  return "'" + std::string(text) + "' is not a date for the field " + fieldName + ": it is " +
+         (duration ? "an elapsed time" : "a time of day") + " without a date, which loads into a time field.";
+}
+
+bool ReadDurationText(std::string_view text, TDuration& duration) {
+  const std::string_view t = TrimView(text);
+  size_t pos = 0;
+  duration = TDuration();
+  if (pos < t.size() && t[pos] == '-') {
+    duration.Negative = true;
+    ++pos;
+  }
+  const size_t start = pos;
+  while (pos < t.size() && IsDigit(t[pos]) && pos - start < 12) duration.Hours = duration.Hours * 10 + (t[pos++] - '0');
+  if (pos == start || pos >= t.size() || t[pos] != ':') return false;
+  ++pos;
+  if (!ReadNumber(t, pos, 2, 2, duration.Minutes) || pos >= t.size() || t[pos] != ':') return false;
+  ++pos;
+  if (!ReadNumber(t, pos, 2, 2, duration.Seconds)) return false;
+  if (pos < t.size() && t[pos] == '.') {
+    const size_t digits = ++pos;
+    while (pos < t.size() && IsDigit(t[pos])) ++pos;
+    if (pos == digits || pos - digits > 9) return false;
+    duration.Fraction = t.substr(digits, pos - digits);
+  }
+  if (pos != t.size() || duration.Minutes > 59 || duration.Seconds > 59) return false;
+  return duration.Hours > 23 || (duration.Negative && (duration.Hours | duration.Minutes | duration.Seconds) != 0);
+}
+
 std::string NoDateText(std::string_view text, const std::string& fieldName, const TFormatSettings& fs) {
   const std::string_view t = TrimView(text);
+  // A time alone: the reason is that it has no date, whatever else it lacks.
+  std::string clock;
+  TDuration duration;
+  if (ReadDurationText(t, duration)) return TimeWithoutDateText(text, fieldName, true);
+  if (ReadTimeAlone(t, fs, clock, nullptr)) return TimeWithoutDateText(text, fieldName, false);
   const std::string head = "'" + std::string(text) + "' is not a date for the field " + fieldName + ": ";
   if (t.size() > 4 && IsDigit(t[0]) && IsDigit(t[1]) && IsDigit(t[2]) && IsDigit(t[3]) &&
       (t[4] == '-' || t[4] == '/' || t[4] == '.'))

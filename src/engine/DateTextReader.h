@@ -6,6 +6,7 @@
 // month would have to be guessed, or whose first field of one or two digits
 // would have to be a year, is no date here: it is never handed to a
 // database to read its own way.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -46,3 +47,20 @@ bool ReadDateText(std::string_view text, const TFormatSettings& fs, bool timeAlo
 // the text, the field, and the ways a date is read ("2024-03-05" and the
 // settings' short date of the same day as examples).
 std::string NoDateText(std::string_view text, const std::string& fieldName, const TFormatSettings& fs);
+
+// The reason a time without a date (a time cell, or a text that reads as a
+// time alone) is no value of a date field: it names the text and the
+// field, and says it is a time of day (or, duration, an elapsed time)
+// without a date, which loads into a time field.
+std::string TimeWithoutDateText(std::string_view text, const std::string& fieldName, bool duration);
+
+// An elapsed time of more than a day, or below 0: [-]h:mm:ss[.fraction]
+// with any number of hours (and, past 23 hours, nothing after it). False
+// for a time of day and any other text.
+struct TDuration {
+  bool Negative = false;
+  int64_t Hours = 0;
+  int Minutes = 0, Seconds = 0;
+  std::string_view Fraction;  // the digits as written
+};
+bool ReadDurationText(std::string_view text, TDuration& duration);

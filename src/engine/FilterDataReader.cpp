@@ -39,6 +39,10 @@ bool TFilterDataReader::GetValueDateTime(int columnIndex, double& value) {
   return FInnerReader->GetValueDateTime(columnIndex, value);
 }
 
+bool TFilterDataReader::GetValueTime(int columnIndex, double& value, bool& duration) {
+  return FInnerReader->GetValueTime(columnIndex, value, duration);
+}
+
 bool TFilterDataReader::GetValueNumber(int columnIndex, double& value) {
   return FInnerReader->GetValueNumber(columnIndex, value);
 }

@@ -31,6 +31,7 @@ public:
   std::vector<std::string> GetReadProblems() override;
   TDateLayout GetValueDateLayout(int columnIndex) override;
   bool GetValueDateTime(int columnIndex, double& value) override;
+  bool GetValueTime(int columnIndex, double& value, bool& duration) override;
   bool GetValueNumber(int columnIndex, double& value) override;
   // OpenAll, OpenFirst and IsRowCountEstimated keep the base behaviour.
 

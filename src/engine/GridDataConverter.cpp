@@ -135,11 +135,12 @@ void TGridDataConverter::StartConvert() {
   FJoinedWork = true;
   FNeedFlush = true;
   FUnmatchedBefore = FWriter->GetUnmatchedRows();
-  // The writer's date and numeric fields take a source's dates and numbers
-  // as they are, never their shown texts.
+  // The writer's date, time and numeric fields take a source's dates, times
+  // and numbers as they are, never their shown texts.
   FValueKinds.assign(static_cast<size_t>(std::max(FColumnCount, 0)), vkText);
   for (int i = 0; i < FColumnCount; ++i)
     FValueKinds[static_cast<size_t>(i)] = FWriter->TakesDateValue(i)     ? vkDate
+                                          : FWriter->TakesTimeValue(i)   ? vkTime
                                           : FWriter->TakesNumberValue(i) ? vkNumber
                                                                          : vkText;
   LogDebug("TGridDataConverter.StartConvert DataReader.GotoIndex");
@@ -186,8 +187,12 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     try {
       double date = 0;
+      bool duration = false;
       if (kind == vkDate && !value.empty() && FReader->GetValueDateTime(i, date))
         FWriter->SetDateValue(i, date, value);
+      // A time without a date goes to a date field too, which refuses it for what it is.
+      else if ((kind == vkDate || kind == vkTime) && !value.empty() && FReader->GetValueTime(i, date, duration))
+        FWriter->SetTimeValue(i, date, duration, value);
       else
         FWriter->SetValue(i, value);
     } catch (const std::exception& e) {
@@ -525,6 +530,8 @@ std::string TGridDataConverter::RejectedValue(int column) {
   double held = 0;
   if (kind == vkNumber && FReader->GetValueNumber(column, held) && NumberValueText(held, text)) return text;
   if (kind == vkDate && FReader->GetValueDateTime(column, held) && YearFirstDateText(held, false, text)) return text;
+  bool duration = false;
+  if (kind == vkTime && FReader->GetValueTime(column, held, duration) && TimeValueText(held, duration, text)) return text;
   return FReader->GetValue(column);
 }
 

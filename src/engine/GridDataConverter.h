@@ -138,7 +138,7 @@ private:
   std::string FValue;  // the cell value being written, reused across cells
   // Per column: what the writer's field takes of a source that holds more
   // than texts (asked once an item, not per cell).
-  enum TValueKind : char { vkText, vkDate, vkNumber };
+  enum TValueKind : char { vkText, vkDate, vkTime, vkNumber };
   std::vector<TValueKind> FValueKinds;
   int64_t FUnmatchedBefore = 0;  // the writer's unmatched rows as the item started
   TStringList FFieldNames;  // the writer's fields, in column order

@@ -61,6 +61,11 @@ bool TPartColumnDataReader::GetValueDateTime(int columnIndex, double& value) {
   return inner >= 0 && FInnerReader->GetValueDateTime(inner, value);
 }
 
+bool TPartColumnDataReader::GetValueTime(int columnIndex, double& value, bool& duration) {
+  int inner = InnerColumn(columnIndex);
+  return inner >= 0 && FInnerReader->GetValueTime(inner, value, duration);
+}
+
 bool TPartColumnDataReader::GetValueNumber(int columnIndex, double& value) {
   int inner = InnerColumn(columnIndex);
   return inner >= 0 && FInnerReader->GetValueNumber(inner, value);

@@ -21,6 +21,7 @@ public:
   std::string_view FilteredValueView(int columnIndex, std::string& buffer) override;
   TDateLayout GetValueDateLayout(int columnIndex) override;
   bool GetValueDateTime(int columnIndex, double& value) override;
+  bool GetValueTime(int columnIndex, double& value, bool& duration) override;
   bool GetValueNumber(int columnIndex, double& value) override;
   bool IsRowCountEstimated() override;
   // The inner reader's problems, then the notes of how the columns were chosen.

@@ -22,7 +22,7 @@ TDateLayout SampleDateLayout(const TSampleRows& rows, int column) {
 }
 
 void TSampleDateLayoutCollector::Add(int column, int columnCount, const TDateLayout& value) {
-  if (value.Order == TDateOrder::Unknown || column < 0 || column >= columnCount) return;
+  if ((value.Order == TDateOrder::Unknown && !value.TimeAlone) || column < 0 || column >= columnCount) return;
   // Sized on the first known layout: most sources know none, and a sheet
   // may have a million columns.
   if (FLayouts.empty()) {
@@ -37,7 +37,7 @@ void TSampleDateLayoutCollector::Add(int column, int columnCount, const TDateLay
       FStates[c] = TState::Agreed;
       break;
     case TState::Agreed:
-      if (layout.Order != value.Order) {
+      if (layout.Order != value.Order || layout.TimeAlone != value.TimeAlone) {
         layout = TDateLayout();
         layout.MixedOrders = true;
         FStates[c] = TState::Differ;

@@ -8,6 +8,7 @@
 #include "app/SysUtils.h"
 #include "app/UnicodeCase.h"
 #include "engine/DateFormatParser.h"
+#include "engine/DateTextReader.h"
 
 namespace {
 // The samples' column count: the number of texts in the first row.
@@ -139,6 +140,19 @@ bool TTableStruct::TakesNumberValue(int fieldIndex) const {
   return it != FieldTypes.end() && (IsNumericFieldType(it->second) || it->second == ftFMTBcd);
 }
 
+bool TTableStruct::TakesTimeValue(int fieldIndex) const {
+  if (fieldIndex < 0 || fieldIndex >= FieldNames.Count()) return false;
+  auto it = FieldTypes.find(FieldNames[fieldIndex]);
+  return it != FieldTypes.end() && it->second == ftTime;
+}
+
+std::string TTableStruct::TimeValueText(int fieldIndex, double value, bool duration, const std::string& shown) const {
+  const std::string& name = FieldNames[fieldIndex];
+  if (!TakesTimeValue(fieldIndex)) throw EConvertError(TimeWithoutDateText(shown, name, duration));
+  std::string text;
+  return FDateFormatParser->TimeValueText(value, duration, DateFormats.Values(name), text) ? text : shown;
+}
+
 std::string TTableStruct::DateValueText(int fieldIndex, double value, const std::string& shown) const {
   const std::string& name = FieldNames[fieldIndex];
   auto it = FieldTypes.find(name);
@@ -165,13 +179,16 @@ void TTableStruct::ReadSourceSample(const TSampleRows& rows) {
     auto found = fieldIndexes.find(NameKey(FieldNames, name));
     int index = found == fieldIndexes.end() ? -1 : found->second;
     CheckColumn("ReadSourceSample", name, index, count, false);
-    // A date field of date cells needs no format: each cell goes as the date
-    // it holds, whatever it shows, and a format found from the texts shown
-    // could hold less (the seconds a cell does not show).
+    // A date or time field of date or time cells needs no format: each cell
+    // goes as the date or time it holds, whatever it shows, and a format
+    // found from the texts shown could hold less (the seconds a cell does
+    // not show).
     const TDateLayout layout = SampleDateLayout(rows, index);
-    const bool dateCells = layout.Order != TDateOrder::Unknown || layout.MixedOrders;
+    const bool dateCells = layout.Order != TDateOrder::Unknown || layout.MixedOrders || layout.TimeAlone;
     DateFormats[k] =
-        name + "=" + (dateCells && TakesDateValue(index) ? std::string() : FDateFormatParser->DetectColumnDatabaseFormat(rows, index));
+        name + "=" + (dateCells && (TakesDateValue(index) || TakesTimeValue(index))
+                          ? std::string()
+                          : FDateFormatParser->DetectColumnDatabaseFormat(rows, index));
   }
 }
 

@@ -83,6 +83,17 @@ public:
   // where the value has one and the field keeps it); the shown text where
   // the format is one the program does not write (a mask of the database's own).
   std::string DateValueText(int fieldIndex, double value, const std::string& shown) const;
+  // Whether the field at the index is a time field: it takes a source's
+  // date and time values (a spreadsheet's date and time cells) as the times
+  // they hold, to the millisecond, never their shown texts.
+  bool TakesTimeValue(int fieldIndex) const;
+  // The text a time value goes to the field as: for a time field the time
+  // of day of a date or time (an elapsed time as its hours, minutes and
+  // seconds), in the field's date format where the program writes that
+  // format, else as hh:nn:ss with milliseconds where there are any; the
+  // shown text where the format is one the program does not write. A date
+  // field takes no time without a date: EConvertError saying so.
+  std::string TimeValueText(int fieldIndex, double value, bool duration, const std::string& shown) const;
   // Whether the field at the index is numeric (integer, decimal, float,
   // money types): it takes a source's numbers (a spreadsheet's number cells)
   // as the numbers they are, never their shown texts.

@@ -230,6 +230,12 @@ bool TExcelReader::GetValueDateTime(int columnIndex, double& value) {
          FExcel->CellDateTime(CurrentSheetRow(), columnIndex + 1, value);
 }
 
+bool TExcelReader::GetValueTime(int columnIndex, double& value, bool& duration) {
+  if (FFileNameColumn && columnIndex == FColumnNames->Count()) return false;
+  return CellsHaveFileFormats(FExcel->GetWorkbook().FormatID) &&
+         FExcel->CellTime(CurrentSheetRow(), columnIndex + 1, value, duration);
+}
+
 bool TExcelReader::GetValueNumber(int columnIndex, double& value) {
   if (FFileNameColumn && columnIndex == FColumnNames->Count()) return false;
   return CellsHaveFileFormats(FExcel->GetWorkbook().FormatID) &&

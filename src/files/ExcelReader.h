@@ -37,6 +37,8 @@ public:
   // The date of a date cell, for the same workbooks: their date cells hold
   // the day itself, whatever their format shows.
   bool GetValueDateTime(int columnIndex, double& value) override;
+  // The value of a date or time cell, for the same workbooks.
+  bool GetValueTime(int columnIndex, double& value, bool& duration) override;
   // The number of a number cell, for the same workbooks: their number cells
   // hold the number itself, whatever their format shows.
   bool GetValueNumber(int columnIndex, double& value) override;

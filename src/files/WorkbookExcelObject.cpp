@@ -163,10 +163,16 @@ TDateLayout TWorkbookExcelObject::CellDateLayout(int row, int column) const {
   const TCell* cell = FSheet->LookupCell(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(column - 1));
   if (!cell || (cell->ContentKind != ckDateTime && cell->ContentKind != ckNumber)) return layout;
   const double value = cell->NumberValue;
-  // A date before the first day of the serials shows through another section, or none.
-  if (std::isnan(value) || value < 1) return layout;
+  if (std::isnan(value)) return layout;
   const TsCellFormat* format = FWorkbook->GetPointerToCellFormat(cell->FormatIndex);
   const TsNumFormatParams* params = FWorkbook->NumberFormatAt(format->NumberFormatIndex);
+  // A time alone, or an elapsed time, shows no date.
+  if (cell->ContentKind == ckDateTime && ((value >= 0 && value < 1) || IsTimeIntervalFormat(params))) {
+    layout.TimeAlone = true;
+    return layout;
+  }
+  // A number below 0 that is no date cell shows through another section, or none.
+  if (value < 1 && cell->ContentKind != ckDateTime) return layout;
   if (!params) {
     if (cell->ContentKind != ckDateTime) return layout;
     // Shown as the workbook's settings write a short date, with a time when it has one.
@@ -184,12 +190,31 @@ TDateLayout TWorkbookExcelObject::CellDateLayout(int row, int column) const {
   return layout;
 }
 
+namespace {
+// 0001-01-01 and 10000-01-01 as days since 1899-12-30.
+constexpr double FirstDay = 1 - DateDelta;
+constexpr double EndDay = 2958466;
+}  // namespace
+
 bool TWorkbookExcelObject::CellDateTime(int row, int column, double& value) {
   if (!FSheet || row < 1 || column < 1) return false;
   const TCell* cell = FindCell(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(column - 1));
   if (!cell || cell->ContentKind != ckDateTime) return false;
-  // 10000-01-01 is day 2958466.
-  if (!(cell->NumberValue >= 1 && cell->NumberValue < 2958466)) return false;
+  const double v = cell->NumberValue;
+  if (!(v >= FirstDay && v < EndDay) || (v >= 0 && v < 1)) return false;
+  if (IsTimeIntervalFormat(FWorkbook->NumberFormatAt(FWorkbook->GetPointerToCellFormat(cell->FormatIndex)->NumberFormatIndex)))
+    return false;
+  value = v;
+  return true;
+}
+
+bool TWorkbookExcelObject::CellTime(int row, int column, double& value, bool& duration) {
+  if (!FSheet || row < 1 || column < 1) return false;
+  const TCell* cell = FindCell(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(column - 1));
+  if (!cell || cell->ContentKind != ckDateTime || !std::isfinite(cell->NumberValue)) return false;
+  duration = IsTimeIntervalFormat(
+      FWorkbook->NumberFormatAt(FWorkbook->GetPointerToCellFormat(cell->FormatIndex)->NumberFormatIndex));
+  if (!duration && !(cell->NumberValue >= FirstDay && cell->NumberValue < EndDay)) return false;
   value = cell->NumberValue;
   return true;
 }

@@ -190,6 +190,28 @@ void TsCustomSpreadReader::ReportOutsideGrid(const TsWorksheet& sheet) {
   FOutsideGridCount = 0;
 }
 
+void TsCustomSpreadReader::NoteFormulaWithoutValue(uint32_t row, uint32_t col) {
+  if (FValuelessFormulas++ > 0) return;
+  FFirstValuelessRow = row;
+  FFirstValuelessCol = col;
+}
+
+void TsCustomSpreadReader::ReportFormulasWithoutValues(const TsWorksheet& sheet) {
+  if (FValuelessFormulas == 0) return;
+  const std::string first = FormatCellAddress(FFirstValuelessRow, FFirstValuelessCol, rfAllRel);
+  const std::string remedy = "open the file in a spreadsheet program that calculates formulas and save it there to "
+                             "keep their values.";
+  if (FValuelessFormulas == 1)
+    FWorkbook.LogErrorFormatted("Sheet \"%s\": the formula of cell %s is saved without its value, so the cell loads "
+                                "empty: %s",
+                                sheet.Name(), first, remedy);
+  else
+    FWorkbook.LogErrorFormatted("Sheet \"%s\": %s formula cells are saved without their values (the first %s), so "
+                                "they load empty: %s",
+                                sheet.Name(), std::to_string(FValuelessFormulas), first, remedy);
+  FValuelessFormulas = 0;
+}
+
 void TsCustomSpreadReader::StoreNumberAsText(TsWorksheet& sheet, TCell* cell, double value) {
   char buf[GeneralNumberBufSize];
   const size_t n = FormatGeneralNumberTo(buf, value, FWorkbook.FormatSettings().DecimalSeparator);

@@ -126,6 +126,12 @@ public:
   // by one, the rest counted by ReportOutsideGrid at the sheet's end.
   void RefuseOutsideGrid(const TsWorksheet& sheet, uint64_t row, int64_t col, uint32_t lastRow);
   void ReportOutsideGrid(const TsWorksheet& sheet);
+  // A formula cell the file holds no value for (xlwt and openpyxl write
+  // their formulas so, for the program that opens the file to calculate):
+  // it loads empty. The first of a sheet is kept, the others counted, and
+  // ReportFormulasWithoutValues logs them in one line at the sheet's end.
+  void NoteFormulaWithoutValue(uint32_t row, uint32_t col);
+  void ReportFormulasWithoutValues(const TsWorksheet& sheet);
 
   bool IsVirtualMode() const { return FIsVirtualMode; }
   // Caps on package members and XML parts (from DefaultReadLimits).
@@ -137,6 +143,8 @@ protected:
   TStringList FStringList;
   bool FIsVirtualMode = false;
   uint64_t FOutsideGridCount = 0;  // rows and cells of the current sheet beyond the grid
+  uint64_t FValuelessFormulas = 0;  // formula cells of the current sheet without a value
+  uint32_t FFirstValuelessRow = 0, FFirstValuelessCol = 0;
 
 private:
   // The last number a name was made unique with, so that many sheets of one

@@ -299,6 +299,7 @@ TEST(DateFormatParser, ADateValueIsWrittenSoThatTheColumnReadsThatVeryDateBack) 
       {stamp, "yyyy-mm-ddThh24:mi:ssZ", false, nullptr, nullptr},
       {day, "FMDD-MON-RR", false, nullptr, nullptr},
       {0.5, "", false, nullptr, nullptr},  // a time alone has no day
+      {EncodeDate(1850, 9, 18) + 0.5, "", false, "1850-09-18 12:00:00", nullptr},  // before 1899-12-30
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string("[") + c.Format + "] " + DateTimeText(c.Value));

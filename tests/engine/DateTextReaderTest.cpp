@@ -170,6 +170,57 @@ TEST(DateTextReader, TheRefusalNamesTheTextTheFieldAndTheWaysDatesAreRead) {
             "year would be guessed. A date format of the field reads dates written otherwise.");
 }
 
+// A time alone is refused by a date field for what it is: a time of day
+// or an elapsed time, which a time field takes.
+TEST(DateTextReader, ATimeAloneIsRefusedAsATimeWithoutADate) {
+  const struct {
+    const char* Text;
+    const char* Kind;
+  } cases[] = {{"14:30", "a time of day"},       {"2:30 PM", "a time of day"},   {"14:30:45.123", "a time of day"},
+               {"25:30:00", "an elapsed time"}, {"838:59:59", "an elapsed time"}, {"-01:30:00", "an elapsed time"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(NoDateText(c.Text, "stamp", TFormatSettings::Iso()),
+              std::string("'") + c.Text + "' is not a date for the field stamp: it is " + c.Kind +
+                  " without a date, which loads into a time field.")
+        << c.Text;
+}
+
+// An elapsed time is one of more than a day or below 0; a time of day and
+// anything else is none.
+TEST(DateTextReader, ElapsedTimesAreReadWithTheirHours) {
+  TDuration d;
+  ASSERT_TRUE(ReadDurationText(" 838:59:59.5 ", d));
+  EXPECT_EQ(d.Hours, 838);
+  EXPECT_EQ(d.Minutes, 59);
+  EXPECT_EQ(d.Seconds, 59);
+  EXPECT_EQ(d.Fraction, "5");
+  ASSERT_TRUE(ReadDurationText("-00:30:00", d));
+  EXPECT_TRUE(d.Negative);
+  for (const char* text : {"23:59:59", "14:30", "25:30", "25:60:00", "25:30:00 PM", "1:30:00", "-00:00:00", "x"})
+    EXPECT_FALSE(ReadDurationText(text, d)) << text;
+}
+
+// A time cell's value as the program writes it: to the millisecond,
+// whatever the cell shows; an elapsed time by its hours.
+TEST(DateTextReader, TimeValuesAreWrittenToTheMillisecond) {
+  const struct {
+    double Value;
+    bool Duration;
+    const char* Text;
+  } cases[] = {{(14 * 3600 + 30 * 60 + 45.123) / 86400, false, "14:30:45.123"},
+               {EncodeDate(2024, 3, 5) + 0.75, false, "18:00:00"},
+               {0, false, "00:00:00"},
+               {1.0625, true, "25:30:00"},
+               {(838 * 3600 + 59 * 60 + 59) / 86400.0, true, "838:59:59"},
+               {0.0625, true, "01:30:00"},
+               {-0.0625, true, "-01:30:00"}};
+  for (const auto& c : cases) {
+    std::string text;
+    ASSERT_TRUE(TimeValueText(c.Value, c.Duration, text)) << c.Text;
+    EXPECT_EQ(text, c.Text);
+  }
+}
+
 // A column's value goes to the database as the program reads it: without a
 // format by ReadDateText, with one as a value of that format; anything else
 // is refused naming the value and the field.

@@ -1515,3 +1515,245 @@ TEST_P(TargetLoadTest, ASchemaBeforeTheTablesNameIsItsSchemaAndATableWhoseNameHo
   }
   drop();
 }
+
+namespace {
+// The loads of values a cell holds beyond what it shows, through every
+// target kind the data-access tests reach and MariaDB through its ODBC
+// driver too.
+class TargetValuesTest : public TargetFieldsTest {
+protected:
+  void SetUp() override {
+    TargetFieldsTest::SetUp();
+    if (GetParam().Name == "OdbcMySQL") WriteFileText(FHome + "/config.ini", "[DBImport]\r\nTargetDBType=ODBC\r\n");
+  }
+  std::string Section() const {
+    if (GetParam().Name != "OdbcMySQL") return Odbc() ? OdbcTarget() : Target();
+    return "[TargetDB]\r\nDBType=ODBC\r\nServer=Driver={MariaDB Unicode};Server=" + MySqlSetting("host") +
+           ";Port=" + MySqlSetting("port") + ";Database=" + MySqlSetting("dbname") + "\r\nUsername=" +
+           MySqlSetting("user") + "\r\nSavePassword=1\r\nPasswordEncrypted=1\r\nPassword=" +
+           EncryptPassword(MySqlSetting("password")) + "\r\n";
+  }
+  // A load of the file's sheet Data into this test's table.
+  TRunResult Load(const std::string& file, const std::string& keys = "", std::vector<std::string> env = {"LC_ALL=C"}) {
+    std::filesystem::remove(FDir.File("run.log"));
+    const std::string session = FDir.File("load.xlf");
+    WriteFileText(session, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nDestTable=" +
+                               FTable + "\r\nSourceFile=" + file + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=Append\r\n" +
+                               keys + Section());
+    if (Odbc()) {
+      env.push_back("ODBCSYSINI=" TALLOWIN_ODBC_SYSINI);
+      env.push_back("ODBCINI=" TALLOWIN_ODBC_SYSINI "/odbc.ini");
+    }
+    return Run(session, env);
+  }
+  bool MySqlKind() const { return GetParam().Name == "MySQL" || GetParam().Name == "OdbcMySQL"; }
+  bool PostgresKind() const { return GetParam().Name == "PostgreSQL" || GetParam().Name == "OdbcPostgreSQL"; }
+  // The rows of the columns as texts, each as the server writes it: a
+  // time or date-time without its fraction where that is all zeros.
+  TRows Texts(const std::vector<std::string>& columns) {
+    std::string list;
+    for (const std::string& c : columns)
+      list += (list.empty() ? "" : ", ") + (PostgresKind() ? c + "::text" : "CAST(" + c + " AS CHAR)");
+    TRows rows = Query("SELECT " + list + " FROM " + FTable + " ORDER BY id");
+    for (auto& row : rows)
+      for (auto& v : row)
+        if (v.size() > 4 && v.ends_with(".000")) v.resize(v.size() - 4);
+    return rows;
+  }
+};
+}  // namespace
+
+TEST_P(TargetValuesTest, ATimeCellLoadsTheTimeItHoldsAndAnElapsedTimeWhereTheFieldHoldsIt) {
+  // Times whose formats hide their seconds and milliseconds (14:30:45.123
+  // shows 14:30) and elapsed times of 1:30, 25:30 and 838:59:59 hours, as
+  // LibreOffice, openpyxl, xlwt, Gnumeric and Excel 2003 XML write them: a
+  // time field gets the time each cell holds; MariaDB's holds the elapsed
+  // times, the others' refuse those of a day or more, saying so.
+  const TDacTarget& t = GetParam();
+  const std::string time = t.Name.find("SQLite") != std::string::npos ? "time" : "time(3)";
+  const TRows shown = ReadCsv(Data("timecells.shown.csv"));
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[1][1], "14:30");  // what LibreOffice shows of 14:30:45.123
+  const std::string holds = MySqlKind()      ? ""
+                            : PostgresKind() ? "from 00:00:00 to 24:00:00"
+                                             : "from 00:00:00 to 23:59:59";
+  std::vector<std::string> files = {"timecells.xlsx", "timecells.ods"};
+  if (!Odbc())
+    files.insert(files.end(), {"timecells.xls", "timecells95.xls", "timecells-openpyxl.xlsx", "timecells-xlwt.xls",
+                               "timecells.xml"});
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, clock " + time + ", span " + time + ")");
+    TRunResult r = Load(Data(file));
+    if (holds.empty()) {
+      EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+      EXPECT_EQ(Texts({"id", "clock", "span"}), (TRows{{"1", "14:30:45.123", "01:30:00"},
+                                                       {"2", "23:59:59", "25:30:00"},
+                                                       {"3", "00:00:00", "838:59:59"}}));
+      continue;
+    }
+    EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+    EXPECT_EQ(Texts({"id", "clock", "span"}), (TRows{{"1", "14:30:45.123", "01:30:00"}}));
+    for (const char* span : {"25:30:00", "838:59:59"})
+      EXPECT_NE(Log().find(std::string("'") + span + "' is an elapsed time that the time field span does not hold: "
+                           "it holds times " + holds + "."),
+                std::string::npos)
+          << Log();
+  }
+  // A timestamp field is handed no time without a date: its rows are
+  // refused, saying what they hold.
+  FDb->DropTable(FTable);
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, clock " + t.DateTime + ", span " + time + ")");
+  TRunResult r = Load(Data("timecells.xlsx"));
+  EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+  EXPECT_EQ(Query("SELECT id FROM " + FTable), TRows{});
+  EXPECT_NE(Log().find("'14:30' is not a date for the field clock: it is a time of day without a date, which loads "
+                       "into a time field."),
+            std::string::npos)
+      << Log();
+}
+
+TEST_P(TargetValuesTest, ADateCellLoadsTheDateItHoldsOnThePlaceholderDaysAndBefore1900) {
+  // 1900-01-01 (a placeholder of exports), Excel's last serial before its
+  // 1900-02-29 and its first after it, 1850-09-18 12:00 under d-mmm-yy
+  // ("18-Sep-50") and LibreOffice's 1899-12-31: each loads the day (and
+  // time) its cell holds, never NULL, never the year 2050. openpyxl and
+  // xlwt write Excel's serials, which count 1 as 1900-01-01; LibreOffice
+  // shows those one day earlier (its serials count from 1899-12-30), so
+  // LibreOffice's xls holds only the dates it writes as Excel does.
+  const TDacTarget& t = GetParam();
+  const TRows early{{"1", "1900-01-01 00:00:00"}, {"2", "1900-02-28 00:00:00"}, {"3", "1900-03-01 00:00:00"},
+                    {"4", "1850-09-18 12:00:00"}, {"5", "1899-12-31 00:00:00"}};
+  const struct {
+    const char* File;
+    std::vector<int> Rows;
+  } files[] = {{"earlydates.xlsx", {1, 2, 3, 4}},   {"earlydates-xlwt.xls", {1, 2, 3}},
+               {"earlydates-lo.xls", {3, 4}},       {"earlydates95.xls", {3, 4}},
+               {"earlydates.ods", {1, 2, 3, 4, 5}}, {"earlydates.xml", {1, 2, 3}}};
+  const TRows shown = ReadCsv(Data("earlydates.shown.csv"));
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_EQ(shown[4][1], "18-Sep-50");
+  for (const auto& f : files) {
+    if (Odbc() && std::string(f.File) != "earlydates.xlsx" && std::string(f.File) != "earlydates.ods") continue;
+    for (const bool dateOnly : {false, true}) {
+      SCOPED_TRACE(std::string(f.File) + (dateOnly ? " into a date field" : " into a date-time field"));
+      FDb->DropTable(FTable);
+      Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, day " + (dateOnly ? t.Date : t.DateTime) + ")");
+      TRunResult r = Load(Data(f.File));
+      EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+      TRows expected;
+      for (int row : f.Rows) {
+        TRows::value_type e = early[static_cast<size_t>(row - 1)];
+        if (dateOnly) e[1].resize(10);
+        expected.push_back(e);
+      }
+      TRows loaded = Texts({"id", "day"});
+      // SQLite keeps a date-time at midnight as it was written.
+      for (auto& row : loaded)
+        if (!dateOnly && row[1].size() == 10) row[1] += " 00:00:00";
+      EXPECT_EQ(loaded, expected);
+    }
+  }
+}
+
+TEST_P(TargetValuesTest, ANumberCellLoadsItsValueIntoEveryFieldItsTargetDeclaresNumeric) {
+  // PostgreSQL's money and SQLite's money, currency, decimal(10,2) and
+  // number(10,2) (declared types its ODBC driver reports as texts) take the
+  // number a cell holds, also under German settings, where the cell shows
+  // "1.234,57": never the shown text, which the server would read by its
+  // own monetary settings ("1,50" as 150) or keep as it is.
+  const TDacTarget& t = GetParam();
+  if (MySqlKind()) GTEST_SKIP() << "MariaDB has no money type; its decimals load numbers already";
+  const bool pg = PostgresKind();
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, amount " + (pg ? "money" : "decimal(10,2)") +
+       ", rate " + (pg ? "money" : "number(10,2)") + ", qty money, shown " + (pg ? "money" : "currency") +
+       ", day " + t.Date + ")");
+  for (const char* locale : {"C", "de_DE"}) {
+    for (const char* file : {"numcells.xlsx", "numcells.ods"}) {
+      SCOPED_TRACE(std::string(file) + " under " + locale);
+      Exec("DELETE FROM " + FTable);
+      TRunResult r = Load(Data(file), "", Under(locale));
+      EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+      if (pg) {
+        // Money keeps two decimals: each value rounded from the number the
+        // cell holds. PostgreSQL's ODBC driver reports money as a float: 0.075
+        // goes as the double nearest it (0.07499...), which rounds down.
+        const std::string r = t.Name == "OdbcPostgreSQL" ? "0.07" : "0.08";
+        EXPECT_EQ(Query("SELECT id, amount::numeric, rate::numeric, qty::numeric, shown::numeric FROM " + FTable +
+                        " ORDER BY id"),
+                  (TRows{{"1", "1234.57", r, "3.00", "1234.57"},
+                         {"2", "0.30", "1.23", "-7.00", r},
+                         {"3", "100.00", "2.50", "2.50", "100.00"}}));
+      } else {
+        EXPECT_EQ(Query("SELECT id, typeof(amount), CAST(amount AS TEXT), CAST(rate AS TEXT), CAST(qty AS TEXT), "
+                        "CAST(shown AS TEXT) FROM " + FTable + " ORDER BY id"),
+                  (TRows{{"1", "real", "1234.5678", "0.075", "3", "1234.5678"},
+                         {"2", "real", "0.3", "1.234", "-7", "0.075"},
+                         {"3", "real", "99.995", "2.5", "2.5", "99.995"}}));
+      }
+    }
+  }
+}
+
+TEST_P(TargetValuesTest, TextsWithEveryCharacterArriveAsWritten) {
+  // Characters whose UTF-16 low byte is 0xD8, which MariaDB's ODBC driver
+  // stored with a NUL or U+FFFF after them when handed as UTF-16.
+  const TDacTarget& t = GetParam();
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, name " + t.VarChar + ")" +
+       (MySqlKind() ? " DEFAULT CHARSET=utf8mb4" : ""));
+  const std::vector<std::string> names = {"Ø", "Ә", "ǘ", "aØb€", "Zoë"};
+  std::string csv = "id;name\n";
+  for (size_t i = 0; i < names.size(); ++i) csv += std::to_string(i + 1) + ";" + names[i] + "\n";
+  WriteFileText(FDir.File("Data.csv"), csv);
+  TRunResult r = Load(FDir.File("Data.csv"));
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  if (MySqlKind()) {
+    // Byte for byte, as the server holds them: nothing after the character.
+    EXPECT_EQ(Query("SELECT id, HEX(name) FROM " + FTable + " ORDER BY id"),
+              (TRows{{"1", "C398"}, {"2", "D398"}, {"3", "C798"}, {"4", "61C39862E282AC"}, {"5", "5A6FC3AB"}}));
+    return;
+  }
+  TRows expected;
+  for (size_t i = 0; i < names.size(); ++i) expected.push_back({std::to_string(i + 1), names[i]});
+  EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), expected);
+}
+
+TEST_P(TargetValuesTest, LogicalFormulasLoadTheirWordsAndFormulasSavedWithoutValuesAreLogged) {
+  // LibreOffice keeps an xlsx's booleans in its ods as =TRUE() and =FALSE()
+  // formulas (and a comparison as a formula giving one): a text field gets
+  // TRUE and FALSE as LibreOffice shows them, not 1 and 0. The formulas of
+  // openpyxl's xlsx and xlwt's xls are saved without values: they load
+  // empty, and the log says so once per sheet, naming the first.
+  if (GetParam().Name != "SQLite") GTEST_SKIP() << "the reading is the same for every target";
+  const std::string v = GetParam().VarChar;
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, flag " + v + ", twice " + v + ")");
+  TRunResult r = Load(Data("formulas.ods"));
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  EXPECT_EQ(Query("SELECT id, flag, twice FROM " + FTable + " ORDER BY id"), ShownRows(Data("formulas.shown.csv")));
+  EXPECT_EQ(Log().find("saved without"), std::string::npos) << Log();
+  for (const char* file : {"formulas.xlsx", "formulas-xlwt.xls"}) {
+    SCOPED_TRACE(file);
+    Exec("DELETE FROM " + FTable);
+    r = Load(Data(file));
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Query("SELECT id, flag FROM " + FTable + " WHERE flag <> '' ORDER BY id"),
+              (TRows{{"1", "TRUE"}, {"2", "FALSE"}}));
+    const std::string line = "Sheet \"Data\": 4 formula cells are saved without their values (the first C2), so they "
+                             "load empty: open the file in a spreadsheet program that calculates formulas and save it "
+                             "there to keep their values.";
+    const size_t at = Log().find(line);
+    EXPECT_NE(at, std::string::npos) << Log();
+    EXPECT_EQ(Log().find(line, at + 1), std::string::npos) << Log();
+  }
+}
+
+namespace {
+std::vector<TDacTarget> ValueTargets() {
+  std::vector<TDacTarget> targets = DacTargets();
+  targets.push_back(DacTargetNamed("OdbcMySQL"));
+  return targets;
+}
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Targets, TargetValuesTest, ::testing::ValuesIn(ValueTargets()), DBServerTargetName);

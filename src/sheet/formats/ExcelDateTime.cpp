@@ -9,7 +9,7 @@ TDateTime ConvertExcelDateTimeToDateTime(double value, int dateMode, const TsNum
     return value;
   switch (dateMode) {
     case edm1900:
-      return value;
+      return value >= 1 && value < 60 ? value + 1 : value;
     case edm1904:
       return value + 1462;
     default:

@@ -18,7 +18,15 @@ TEST(ExcelDateTimeTest, SerialsOfBothDateSystems) {
       {0.0, edm1904, 0.0},
       {1.0, edm1904, 1463.0},  // 1904-01-02
       {1.5, edm1904, 1463.5},
+      // Excel's 1 is 1900-01-01 (day 2 here) up to its 59, 1900-02-28; its
+      // phantom 1900-02-29 stays 60, the day before 1900-03-01.
+      {1.0, edm1900, 2.0},
+      {1.75, edm1900, 2.75},
+      {59.0, edm1900, 60.0},
       {60.0, edm1900, 60.0},
+      // Before 1900 (LibreOffice's and openpyxl's serials): days back from 1899-12-30.
+      {-17999.5, edm1900, -17999.5},
+      {-1.0, edm1900, -1.0},
       // Serial 61 is 1900-03-01 in Excel, and day 61 is that day here too;
       // the producing program's own export shows it so (1900-system fixture).
       {61.0, edm1900, 61.0},
@@ -34,6 +42,10 @@ TEST(ExcelDateTimeTest, SerialsOfBothDateSystems) {
   EXPECT_EQ(y * 10000 + m * 100 + d, 19040102);
   DecodeDate(ConvertExcelDateTimeToDateTime(61.0, edm1900), y, m, d);
   EXPECT_EQ(y * 10000 + m * 100 + d, 19000301);
+  DecodeDate(ConvertExcelDateTimeToDateTime(1.0, edm1900), y, m, d);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 19000101);
+  DecodeDate(ConvertExcelDateTimeToDateTime(59.0, edm1900), y, m, d);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 19000228);
 }
 
 // In the 1904 system a value below 1 under a format that shows a date is a

@@ -54,6 +54,7 @@ void TsSpreadBIFF2Reader::ReadFromBytes(std::string_view bytes) {
     if (!bofSeen) throw ESpreadsheetReadError("BOF record not found.");
     if (FRecordId == 0x000A) break;
   }
+  ReportFormulasWithoutValues(*FWorksheet);
   NormalizeColumns(*FWorksheet);
   NormalizeRows(*FWorksheet);
 }

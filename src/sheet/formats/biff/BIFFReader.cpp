@@ -129,6 +129,7 @@ void TsSpreadBIFFReader::InternalReadFromStream(std::string_view workbookStream)
     FSharedFormulas.clear();
     FWaitingForShared.clear();
     ReadWorksheet();
+    ReportFormulasWithoutValues(*FWorksheet);
     NormalizeColumns(*FWorksheet);
     NormalizeRows(*FWorksheet);
     if (++FSheetCounter == n) break;
@@ -358,7 +359,12 @@ void TsSpreadBIFFReader::StoreFormulaResult(TCell* cell, uint32_t xf, const unsi
         break;
       case 1: FWorksheet->SetCellBoolean(cell, r[2] == 1); break;
       case 2: FWorksheet->SetCellError(cell, ErrorCodeToValue(r[2])); break;
-      case 3: FWorksheet->SetCellBlank(cell); break;
+      case 3:
+        // Written so by programs that leave the calculation to the one
+        // that opens the file (xlwt), and for a formula whose value is "".
+        NoteFormulaWithoutValue(cell->Row, cell->Col);
+        FWorksheet->SetCellBlank(cell);
+        break;
       default: break;
     }
   } else {

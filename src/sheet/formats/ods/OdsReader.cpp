@@ -1,6 +1,7 @@
 #include "sheet/formats/ods/OdsReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -565,6 +566,7 @@ void TsSpreadOpenDocReader::ReadTable(TXmlScanner& x) {
   FRepeatedCells = 0;
   ReadTableChildren(x, rows, col, linked, sheetProtection);
   ReportOutsideGrid(*FSheet);
+  ReportFormulasWithoutValues(*FSheet);
   // Rows of formatting only after the last values are none of the sheet's.
   FPendingRows.clear();
   if (linked) return;
@@ -1170,6 +1172,56 @@ void TsSpreadOpenDocReader::StoreText(TCell* cell, const TCellContent& content, 
   }
 }
 
+namespace {
+// Whether a formula ("of:=[.A1]>1", "of:=TRUE()") gives a logical value: a
+// comparison outside any bracket, text and reference, or a call of a
+// function that gives one as the whole formula.
+bool IsLogicalFormula(std::string_view f) {
+  const size_t equals = f.find('=');
+  if (equals == std::string_view::npos) return false;
+  f.remove_prefix(equals + 1);
+  int depth = 0;
+  for (size_t i = 0; i < f.size(); ++i) {
+    const char c = f[i];
+    if (c == '"') {
+      i = f.find('"', i + 1);
+      if (i == std::string_view::npos) return false;
+    } else if (c == '[') {
+      i = f.find(']', i + 1);
+      if (i == std::string_view::npos) return false;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (depth == 0 && (c == '=' || c == '<' || c == '>')) {
+      return true;
+    }
+  }
+  size_t name = 0;
+  while (name < f.size() && (std::isalnum(static_cast<unsigned char>(f[name])) || f[name] == '.' || f[name] == '_'))
+    ++name;
+  if (name == 0 || name >= f.size() || f[name] != '(' || f.back() != ')') return false;
+  // The call's own brackets close at the end.
+  depth = 0;
+  for (size_t i = name; i < f.size(); ++i) {
+    if (f[i] == '"' || f[i] == '[') {
+      i = f.find(f[i] == '"' ? '"' : ']', i + 1);
+      if (i == std::string_view::npos) return false;
+    } else if (f[i] == '(') {
+      ++depth;
+    } else if (f[i] == ')' && --depth == 0 && i + 1 != f.size()) {
+      return false;
+    }
+  }
+  static constexpr std::string_view logical[] = {"TRUE",    "FALSE",     "AND",  "OR",        "NOT",      "XOR",
+                                                 "ISBLANK", "ISERR",     "ISERROR", "ISEVEN", "ISODD",  "ISLOGICAL",
+                                                 "ISNA",    "ISNONTEXT", "ISNUMBER", "ISREF", "ISTEXT", "ISFORMULA",
+                                                 "EXACT"};
+  const std::string upper = UpperCase(f.substr(0, name));
+  return std::find(std::begin(logical), std::end(logical), upper) != std::end(logical);
+}
+}  // namespace
+
 void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a, const TCellContent& content) {
   const std::string_view type = a.ValueType;
   const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
@@ -1178,6 +1230,11 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
     double v = 0;
     if (!TryNumberValue(a.Value, v)) {
       StoreUnreadableValue(cell, a.Value, "is no number", content);
+    } else if ((v == 0 || v == 1) && type == "float" && fmt->NumberFormatIndex < 0 && IsLogicalFormula(a.Formula)) {
+      // LibreOffice has no boolean values: it keeps a logical result (an
+      // xlsx's TRUE, a comparison) as 1 or 0 of a formula that gives one,
+      // and shows TRUE or FALSE.
+      FSheet->SetCellBoolean(cell, v == 1);
     } else if (IsDateTimeKind(fmt->NumberFormat) ||
                IsDateOrTimeFormat(FWorkbook.NumberFormatAt(fmt->NumberFormatIndex))) {
       // As a value cell's: a date format of several sections too ('yyyy-mm-dd;@').
@@ -1209,6 +1266,8 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
       FSheet->SetCellText(cell, "ERROR");
   } else if (!a.Value.empty()) {
     FSheet->SetCellText(cell, a.Value);
+  } else if (type.empty()) {
+    NoteFormulaWithoutValue(cell->Row, cell->Col);
   }
 }
 

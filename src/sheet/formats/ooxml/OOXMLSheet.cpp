@@ -251,11 +251,13 @@ void TsSpreadOOXMLReader::ReadWorksheet(size_t index) {
     }
   } catch (...) {
     FOutsideGridCount = 0;
+    FValuelessFormulas = 0;
     FWorkbook.ReleaseFormulas();
     throw;
   }
   FWorkbook.ReleaseFormulas();
   ReportOutsideGrid(*sheet);
+  ReportFormulasWithoutValues(*sheet);
   if (!(seen & 1)) {
     NormalizeColumns(*sheet);
     NormalizeRows(*sheet);
@@ -457,6 +459,7 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
   // Texts have their escapes decoded; numbers, indexes and codes have none.
   TOoxDropped dropped;
   const bool textResult = type == "str";
+  bool formula = false;
   // Held to the cell limit of the other readers as an inline string's runs
   // are joined: each run's text is a token of its own.
   const auto append = [&](std::string_view piece, bool decode) {
@@ -477,6 +480,9 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
       if (OoxIsName(n, "v")) {
         FValueText.clear();
         append(x.ElementText(), textResult);
+      } else if (OoxIsName(n, "f")) {
+        formula = true;
+        x.SkipElement();
       } else if (OoxIsName(n, "is")) {
         // Inline strings keep their text, in runs too.
         OoxForChildren(x, [&] {
@@ -500,8 +506,10 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
   }
   const std::string_view v = FValueText;
   // A cell without a value is a formatted empty cell, whatever type it
-  // names (openpyxl writes them with t="n"): blank, with nothing to log.
+  // names (openpyxl writes them with t="n"): blank, with nothing to log,
+  // unless it is a formula saved without its value.
   if (v.empty() && (type.empty() || type == "n" || type == "s" || type == "b" || type == "d")) {
+    if (formula) NoteFormulaWithoutValue(cell->Row, cell->Col);
     sheet.SetCellBlank(cell, true);
     return;
   }
@@ -564,6 +572,7 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
     StoreBooleanText(sheet, cell, v, true);
   } else if (type == "e") {
     if (v.empty()) {
+      if (formula) NoteFormulaWithoutValue(cell->Row, cell->Col);
       sheet.SetCellBlank(cell, false);
       return;
     }

@@ -279,6 +279,7 @@ void TsSpreadExcelXMLReader::ReadWorksheet(TXmlScanner& x, TsWorksheet& sheet) {
     else if (XmlIsElement(name, "PageBreaks")) ReadPageBreaks(x, sheet);
     else x.SkipElement();
   });
+  ReportFormulasWithoutValues(sheet);
 }
 
 void TsSpreadExcelXMLReader::ReadTable(TXmlScanner& x, TsWorksheet& sheet) {
@@ -383,6 +384,7 @@ void TsSpreadExcelXMLReader::ReadCell(TXmlScanner& x, TsWorksheet& sheet, uint32
 
   if (x.IsEmptyElement()) {
     x.Next();
+    if (!d.Formula.empty()) NoteFormulaWithoutValue(row, col);
     sheet.SetCellBlank(cell);
     return;
   }
@@ -402,6 +404,7 @@ void TsSpreadExcelXMLReader::ReadCellChildren(TXmlScanner& x, TsWorksheet& sheet
     return ESpreadsheetReadLimitError(SheetCellTooLongError(sheet.Name(), cell->Row, cell->Col, limit));
   };
   bool anyChild = false;
+  bool value = false;  // a Data element with a value
   for (;;) {
     const TXmlToken t = x.Next();
     if (t == TXmlToken::EndElement || t == TXmlToken::EndDocument) break;
@@ -414,6 +417,7 @@ void TsSpreadExcelXMLReader::ReadCellChildren(TXmlScanner& x, TsWorksheet& sheet
       d.Text.clear();
       if (!rich) {
         if (!XmlAppendAllText(x, d.Text, limit)) throw tooLong();
+        value = value || !d.Text.empty() || type == "String";
         WriteData(sheet, cell, type, d.Text);
         continue;
       }
@@ -457,6 +461,7 @@ void TsSpreadExcelXMLReader::ReadCellChildren(TXmlScanner& x, TsWorksheet& sheet
       } else {
         x.Next();
       }
+      value = true;
       WriteData(sheet, cell, type, d.Text);
       TsRichTextParams runs;
       ConvertHtmlToRichText(&FWorkbook, richTextFont, d.Html, d.Plain, runs, "html:");
@@ -469,6 +474,7 @@ void TsSpreadExcelXMLReader::ReadCellChildren(TXmlScanner& x, TsWorksheet& sheet
       x.SkipElement();
     }
   }
+  if (!value && !d.Formula.empty()) NoteFormulaWithoutValue(cell->Row, cell->Col);
   if (!anyChild) sheet.SetCellBlank(cell);
 }
 
@@ -500,16 +506,23 @@ void TsSpreadExcelXMLReader::WriteData(TsWorksheet& sheet, TCell* cell, std::str
       if (!text.empty()) sheet.SetCellText(cell, text);
       return;
     }
+    const TsNumFormatParams* params = nullptr;
     if (cell->FormatIndex > 0) {
       const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
-      const TsNumFormatParams* params =
-          fmt->UsedFormattingFields.Contains(uffNumberFormat) ? FWorkbook.NumberFormatAt(fmt->NumberFormatIndex)
-                                                              : nullptr;
-      if (!IsTimeIntervalFormat(params)) value = ConvertExcelDateTimeToDateTime(value, FDateMode);
-      // An elapsed time is Excel's serial, written as a date from Excel's
-      // day 0, 1899-12-31 ("1899-12-31T06:00:00.000" is 6:00, not 30:00),
-      // up to its 1900-02-29; from 1900-03-01 on the days agree.
-      else if (value >= 1 && value < 61) value -= 1;
+      if (fmt->UsedFormattingFields.Contains(uffNumberFormat)) params = FWorkbook.NumberFormatAt(fmt->NumberFormatIndex);
+    }
+    // The text is the day Excel shows, counted from Excel's day 0,
+    // 1899-12-31, which holds its 1900-02-29 too. An elapsed time is the
+    // serial written as such a day ("1899-12-31T06:00:00.000" is 6:00, not
+    // 30:00); from 1900-03-01 on the days agree.
+    if (IsTimeIntervalFormat(params)) {
+      if (value >= 1 && value < 61) value -= 1;
+    } else if (FDateMode == edm1900) {
+      // A time without a date is written on day 0 (a time of midnight as
+      // "1899-12-31T00:00:00"): unless the format shows a date, that day is none.
+      if (value >= 1 && value < 2 && !(IsDateOrTimeFormat(params) && !IsTimeOnlyFormat(params))) value -= 1;
+    } else if (cell->FormatIndex > 0) {
+      value = ConvertExcelDateTimeToDateTime(value, FDateMode);
     }
     sheet.SetCellDateTime(cell, value);
   } else if (type == "Boolean") {

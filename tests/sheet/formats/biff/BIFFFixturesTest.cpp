@@ -31,6 +31,10 @@ const TKnownDifference KnownDifferences[] = {
     // the exporting program's locale.
     {"date1904-Dates.csv", 7, 1, "03-06-24"},
     {"date1904-95-Dates.csv", 7, 1, "03-06-24"},
+    // Excel counts its serial 1 as 1900-01-01; LibreOffice, which wrote
+    // 1900-01-15 as 16, counts the days before 1900-03-01 from 1899-12-30.
+    {"cells-Formats.csv", 6, 1, "1900-01-16"},
+    {"cells-95-Formats.csv", 6, 1, "1900-01-16"},
 };
 
 template <class T>

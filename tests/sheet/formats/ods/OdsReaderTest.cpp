@@ -1387,3 +1387,60 @@ TEST(OdsReader, ImagesInCellsAndOnSheets) {
 }
 
 }  // namespace
+
+namespace {
+// A formula cell as LibreOffice writes one: its value as a number.
+std::string FormulaCell(const std::string& formula, const std::string& value) {
+  return "<table:table-cell table:formula=\"" + formula + "\" office:value-type=\"float\" office:value=\"" + value +
+         "\" calcext:value-type=\"float\"/>";
+}
+}  // namespace
+
+// LibreOffice has no boolean values: an xlsx's TRUE and FALSE, and what a
+// comparison or a logical function gives, are 1 and 0 of their formulas,
+// which it shows as TRUE and FALSE; any other formula's 1 or 0 is a number.
+TEST(OdsReader, LogicalFormulasShowTheirWords) {
+  const struct {
+    const char* Formula;
+    const char* Value;
+    const char* Shown;
+  } cases[] = {
+      {"of:=TRUE()", "1", "TRUE"},
+      {"of:=FALSE()", "0", "FALSE"},
+      {"of:=[.A1]&gt;1", "1", "TRUE"},
+      {"of:=[.A1]&lt;&gt;&quot;x=y&quot;", "0", "FALSE"},
+      {"of:=AND(TRUE();[.A1]&gt;9)", "0", "FALSE"},
+      {"of:=not(FALSE())", "1", "TRUE"},
+      {"of:=ISNUMBER([.A1])", "1", "TRUE"},
+      {"of:=IF([.A1]&gt;1;1;0)", "1", "1"},
+      {"of:=TRUE()+0", "1", "1"},
+      {"of:=SUM([.A1:.A2])", "0", "0"},
+      {"of:=[.A1]", "1", "1"},
+      {"of:=&quot;a&gt;b&quot;", "1", "1"},
+      {"of:=TRUE()", "2", "2"},
+  };
+  for (const auto& c : cases) {
+    const auto l = Load(Content(Sheet("<table:table-row>" + Cell("5") + FormulaCell(c.Formula, c.Value) +
+                                      "</table:table-row>")));
+    EXPECT_EQ(l->Text(0, 1), c.Shown) << c.Formula;
+  }
+}
+
+// A formula cell without a value (which an office program writes only when
+// it leaves the calculation to the next one) loads empty, and the log says
+// so once per sheet, naming its first such cell.
+TEST(OdsReader, FormulasWithoutValuesAreLoggedOncePerSheet) {
+  const std::string bare = "<table:table-cell table:formula=\"of:=[.A1]*2\"/>";
+  const auto l = Load(Content(
+      Sheet("<table:table-row>" + Cell("5") + bare + "</table:table-row><table:table-row>" + bare + bare +
+                "</table:table-row>",
+            "One") +
+      Sheet("<table:table-row>" + Cell("5") + bare + "</table:table-row>", "Two") +
+      Sheet("<table:table-row>" + Cell("5") + FormulaCell("of:=[.A1]*2", "10") + "</table:table-row>", "Three")));
+  EXPECT_EQ(l->Text(0, 1), "");
+  EXPECT_EQ(l->Workbook.ErrorMsg().Text(),
+            "Sheet \"One\": 3 formula cells are saved without their values (the first B1), so they load empty: open "
+            "the file in a spreadsheet program that calculates formulas and save it there to keep their values.\r\n"
+            "Sheet \"Two\": the formula of cell B1 is saved without its value, so the cell loads empty: open the file "
+            "in a spreadsheet program that calculates formulas and save it there to keep their values.\r\n");
+}

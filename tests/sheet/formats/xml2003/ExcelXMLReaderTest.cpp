@@ -313,13 +313,17 @@ TEST_F(ExcelXMLReader, DateTimeFormsLoad) {
   struct TCase {
     const char* Text;
     double Value;
+    double Held = -1;  // what the cell holds, where it is not the date as written
   } cases[] = {
       {"2024-03-05T13:45:30.250", day + (13 * 3600 + 45 * 60 + 30.25) / 86400},
       {"2024-03-05T13:45:30", day + (13 * 3600 + 45 * 60 + 30) / 86400.0},
       {"2024-03-05T13:45:30.5", day + (13 * 3600 + 45 * 60 + 30.5) / 86400},
       {"2024-03-05T13:45", day + (13 * 3600 + 45 * 60) / 86400.0},
       {"2024-03-05", day},
-      {"1899-12-31T06:00:00.000", 1.25},
+      // Excel's day 0, where it writes a time without a date.
+      {"1899-12-31T06:00:00.000", 1.25, 0.25},
+      {"1899-12-31T00:00:00.000", 1, 0},
+      {"1900-01-01T00:00:00.000", EncodeDate(1900, 1, 1)},
   };
   for (const TCase& c : cases) {
     EXPECT_NEAR(TsSpreadExcelXMLReader::ExtractDateTime(c.Text), c.Value, 1e-9) << c.Text;
@@ -327,7 +331,7 @@ TEST_F(ExcelXMLReader, DateTimeFormsLoad) {
     const TCell* cell = l->Sheet->LookupCell(0, 0);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->ContentKind, ckDateTime) << c.Text;
-    EXPECT_NEAR(cell->NumberValue, c.Value, 1e-9) << c.Text;
+    EXPECT_NEAR(cell->NumberValue, c.Held >= 0 ? c.Held : c.Value, 1e-9) << c.Text;
   }
   // A text that is no date is the cell's problem: it shows the text as
   // written, the log names it, and the rest of the sheet loads.
@@ -428,8 +432,19 @@ TEST_F(ExcelXMLReader, FormulasKeepTheirValueAndBadOnesAreLogged) {
   EXPECT_EQ(l->Text(0, 3), "9");
   EXPECT_EQ(l->Sheet->ReadFormula(l->Sheet->LookupCell(0, 3)), "");
   EXPECT_EQ(l->Sheet->ReadFormula(l->Sheet->LookupCell(0, 4)), "Later!$A$1+1");
-  ASSERT_EQ(l->Workbook.ErrorMsg().Count(), 1);
+  // The cell without content is a formula saved without its value: told once, at the sheet's end.
+  ASSERT_EQ(l->Workbook.ErrorMsg().Count(), 2);
   EXPECT_TRUE(l->Workbook.ErrorMsg()[0].starts_with("Formula error in cell \"S!D1\": ")) << l->Workbook.ErrorMsg()[0];
+  EXPECT_EQ(l->Workbook.ErrorMsg()[1],
+            "Sheet \"S\": the formula of cell C1 is saved without its value, so the cell loads empty: open the file in "
+            "a spreadsheet program that calculates formulas and save it there to keep their values.");
+  // So is a Data element without a value; a formula's empty text is a value.
+  const auto d = Load(Doc(Sheet(Row(Cell("Number", "2") + Cell("Number", "", " ss:Formula=\"=RC[-1]*2\"") +
+                                    Cell("String", "", " ss:Formula=\"=&quot;&quot;\"")) +
+                                Row("<Cell ss:Formula=\"=R1C1\"><Comment><Data>note</Data></Comment></Cell>"))));
+  EXPECT_EQ(d->Workbook.ErrorMsg().Text(),
+            "Sheet \"S\": 2 formula cells are saved without their values (the first B1), so they load empty: open "
+            "the file in a spreadsheet program that calculates formulas and save it there to keep their values.\r\n");
 }
 
 // A number the model cannot hold is that cell's problem: logged with its
