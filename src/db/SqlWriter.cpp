@@ -71,6 +71,14 @@ bool TSqlWriter::TakesNumberValue(int columnIndex) {
          FSqlCreator.GetFieldType(columnIndex) != ftBoolean;
 }
 
+std::string TSqlWriter::GetNullIfText(int columnIndex) {
+  return FTableStruct ? FTableStruct->NullIfText(columnIndex) : std::string();
+}
+
+bool TSqlWriter::RejectedDateText(int columnIndex, const std::string& value, std::string& text) {
+  return FTableStruct && FTableStruct->YearFirstDateText(columnIndex, value, text);
+}
+
 void TSqlWriter::SetDateValue(int columnIndex, double value, const std::string& shown) {
   SetValue(columnIndex, FTableStruct->DateValueText(columnIndex, value, shown));
 }
