@@ -552,6 +552,9 @@ bool TGridDataConverter::TakeNullIf(int column, std::string& value, bool heldVal
 
 void TGridDataConverter::ReportNoNumberTexts() {
   FNoNumbersReported = true;
+  // Told after the rows: the status's message of the load (the error
+  // limit's) stays as it was.
+  const std::string kept = FStatus.Message;
   for (int i = 0; i < static_cast<int>(FNoNumberCells.size()); ++i) {
     const int64_t cells = FNoNumberCells[static_cast<size_t>(i)];
     if (cells == 0) continue;
@@ -561,7 +564,7 @@ void TGridDataConverter::ReportNoNumberTexts() {
     TLog::GetGlobalLogger()->Log(LogLevelInfo, FStatus.Message);
     FStatus.FireMessage();
   }
-  FStatus.Message.clear();
+  FStatus.Message = kept;
   std::fill(FNoNumberCells.begin(), FNoNumberCells.end(), 0);
 }
 
