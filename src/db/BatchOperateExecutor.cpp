@@ -257,7 +257,7 @@ void TBatchOperateExecutor::SetItem(int slot, int c, const std::string& v) {
   if (IsIntegerColumnType(t) || IsFloatColumnType(t)) {
     std::string_view trimmed = TrimmedView(v);
     if (IsEmptyNumberText(trimmed)) return;
-    SetNumberValue(item, FParamTypes[static_cast<size_t>(c)], NumberText(c, trimmed), true);
+    SetNumberValue(item, FParamTypes[static_cast<size_t>(c)], NumberText(c, trimmed), true, trimmed);
     return;
   }
   if (IsDateTimeFieldType(t)) {

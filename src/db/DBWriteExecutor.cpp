@@ -57,8 +57,14 @@ void TDBWriteExecutor::RejectRow(int loadRow, const std::vector<std::string>& va
                                  const std::string& statement) {
   const int rowNumber = loadRow - FRowsBeforeFlush;
   ++FFailedRowCount;
-  std::string line;
-  for (const std::string& value : values) AppendCsvField(line, value);
+  // A date goes into the file year first, as its field read it, whatever
+  // format the field has: the file loads again without it, under any settings.
+  TTableStruct* st = FSqlCreator ? FSqlCreator->GetTableStruct() : nullptr;
+  std::string line, date;
+  for (size_t c = 0; c < values.size(); ++c) {
+    const bool yearFirst = st && st->YearFirstDateText(static_cast<int>(c), values[c], date);
+    AppendCsvField(line, yearFirst ? date : values[c]);
+  }
   FBadRowsText += line + "\r\n";
   AddError(rowNumber, reason, statement);
   FRejectedRows.push_back({rowNumber, reason, values, loadRow});
@@ -272,6 +278,21 @@ void TDBWriteExecutor::SetIntegerValue(TDacValue& value, TFieldType paramType, i
 }
 
 void TDBWriteExecutor::SetNumberValue(TDacValue& value, TFieldType paramType, std::string_view text,
+                                      bool strictInteger, std::string_view source) {
+  // A refusal quotes the value as the source wrote it ("7.5%", "2,5"), not
+  // the number read from it.
+  try {
+    SetNumberValue(value, paramType, text, strictInteger);
+  } catch (const EConvertError& e) {
+    if (source.empty() || source == text) throw;
+    std::string message = e.what();
+    const std::string quoted = "'" + std::string(text) + "'";
+    if (message.starts_with(quoted)) message.replace(0, quoted.size(), "'" + std::string(source) + "'");
+    throw EConvertError(message);
+  }
+}
+
+void TDBWriteExecutor::SetNumberValue(TDacValue& value, TFieldType paramType, std::string_view text,
                                       bool strictInteger) {
   switch (paramType) {
     case ftInteger:
@@ -331,6 +352,7 @@ void TDBWriteExecutor::PrepareColumns() {
       FDateColumns[static_cast<size_t>(i)].KeepsZone = FSqlCreator->KeepsTimeZone(i);
       if (FDateColumns[static_cast<size_t>(i)].TimeOnly)
         FDateColumns[static_cast<size_t>(i)].ServerKind = ServerKindOf(FQuery ? FQuery->Connection() : nullptr);
+      FDateColumns[static_cast<size_t>(i)].YearFirst = FSqlCreator->HandsFormatDatesYearFirst(i);
       bool dateOnly = false;
       if (FSqlCreator->ShapesDateText(i, dateOnly))
         FDateColumns[static_cast<size_t>(i)].Shape = dateOnly ? TDateColumn::TShape::Date : TDateColumn::TShape::DateTime;
@@ -344,7 +366,11 @@ const std::string& TDBWriteExecutor::DateText(int columnIndex, const std::string
   // The program reads the date itself: the database never reads a text its own way.
   const std::string& name = FieldName(columnIndex);
   if (column.TimeOnly && TSqlCreator::ElapsedTimeText(value, name, column.ServerKind, FDateText)) return FDateText;
-  const std::string& text = column.Parser->PrepareDateValue(value, column.Format, column.TimeOnly, name, column.Order);
+  const std::string& prepared =
+      column.Parser->PrepareDateValue(value, column.Format, column.TimeOnly, name, column.Order);
+  const std::string& text = column.YearFirst ? TSqlCreator::FormatDateYearFirst(*column.Parser, prepared, value,
+                                                                                column.Format, column.Order, FYearFirst)
+                                             : prepared;
   const std::string& fitted =
       TSqlCreator::FitDateTimeText(text, value, name, column.KeepsZone, FDateText) ? FDateText : text;
   if (column.Shape == TDateColumn::TShape::AsRead ||

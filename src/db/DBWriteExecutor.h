@@ -180,6 +180,9 @@ protected:
   // otherwise a wider whole number goes as its digits' text.
   TFieldType NumberParamType(TFieldType columnType) const;
   static void SetNumberValue(TDacValue& value, TFieldType paramType, std::string_view text, bool strictInteger);
+  // The same, a refusal quoting the source's text the number was read from.
+  static void SetNumberValue(TDacValue& value, TFieldType paramType, std::string_view text, bool strictInteger,
+                             std::string_view source);
   static void SetIntegerValue(TDacValue& value, TFieldType paramType, int64_t n, std::string_view text,
                               bool strictInteger);
   // The number a trimmed value of a column shows, as a plain decimal with a
@@ -234,6 +237,7 @@ private:
     TDateOrder Order = TDateOrder::Unknown;  // how the source writes the column's dates, where it knows
     bool KeepsZone = false;  // the column keeps a time's UTC offset
     std::string ServerKind;  // of a time column: what elapsed times it holds (TSqlCreator::ElapsedTimeText)
+    bool YearFirst = false;  // its format's dates go year first (TSqlCreator::HandsFormatDatesYearFirst)
     // The one shape of the column's date texts, where its kind keeps them
     // as texts (TSqlCreator::ShapesDateText).
     enum class TShape : char { AsRead, Date, DateTime } Shape = TShape::AsRead;
@@ -241,6 +245,7 @@ private:
   std::vector<TDateColumn> FDateColumns;  // per column; no parser for other columns
   std::string FDateText;  // DateText's text when the statement builder made it
   std::string FShapedDate;  // DateText's text in its column's shape
+  std::string FYearFirst;  // DateText's text read year first
   std::string FNumberText;  // NumberText's text when it is not the value itself
 };
 

@@ -54,6 +54,60 @@ int YesNoWord(std::string_view word) {
 }
 
 char OtherSeparator(char decimal) { return decimal == ',' ? '.' : ','; }
+
+// The code point of the UTF-8 character at s[i] and its length; 0 for a
+// byte that starts none.
+char32_t CodePointAt(std::string_view s, size_t i, size_t& length) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (length == 0 || i + length > s.size()) return length = 0;
+  char32_t cp = length == 1 ? c : c & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return length = 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  return cp;
+}
+
+// Unicode's currency symbols (general category Sc).
+bool IsCurrencySymbol(char32_t cp) {
+  if (cp == U'$' || (cp >= 0xA2 && cp <= 0xA5) || (cp >= 0x20A0 && cp <= 0x20C0)) return true;
+  switch (cp) {
+    case 0x058F: case 0x060B: case 0x07FE: case 0x07FF: case 0x09F2: case 0x09F3: case 0x09FB: case 0x0AF1:
+    case 0x0BF9: case 0x0E3F: case 0x17DB: case 0xA838: case 0xFDFC: case 0xFE69: case 0xFF04: case 0xFFE0:
+    case 0xFFE1: case 0xFFE5: case 0xFFE6:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A plain decimal divided by 100: the point moves two digits to the left
+// (an exponent goes down by 2 instead), so no digit is lost.
+std::string HundredthOf(const std::string& number) {
+  std::string out;
+  size_t i = 0;
+  if (!number.empty() && number[0] == '-') out += '-', i = 1;
+  const size_t e = number.find_first_of("eE", i);
+  if (e != std::string::npos) {
+    out.append(number, i, e - i);
+    int exponent = 0;
+    TryStrToInt(std::string_view(number).substr(e + 1), exponent);
+    return out + "e" + std::to_string(exponent - 2);
+  }
+  const size_t point = number.find('.', i);
+  std::string integer = number.substr(i, point == std::string::npos ? std::string::npos : point - i);
+  const std::string fraction = point == std::string::npos ? std::string() : number.substr(point + 1);
+  if (integer.size() < 3) integer.insert(0, 3 - integer.size(), '0');
+  out.append(integer, 0, integer.size() - 2);
+  out += '.';
+  out.append(integer, integer.size() - 2, 2);
+  out += fraction;
+  return out;
+}
 }  // namespace
 
 std::string NumberFormatName(TNumberFormat format) {
@@ -64,13 +118,34 @@ std::string NumberFormatName(TNumberFormat format) {
 
 TNumberFormatParser::TNumberFormatParser()
     : TNumberFormatParser(GetLocaleDecimalSeparator(), TDBImportSettings::DecimalSeparator(),
-                          DefaultFormatSettings().ThousandSeparator) {}
+                          DefaultFormatSettings().ThousandSeparator, DefaultFormatSettings().CurrencyString) {}
 
 TNumberFormatParser::TNumberFormatParser(char systemSeparator, char importSeparator)
     : TNumberFormatParser(systemSeparator, importSeparator, OtherSeparator(systemSeparator)) {}
 
-TNumberFormatParser::TNumberFormatParser(char systemSeparator, char importSeparator, char groupSeparator)
-    : FSystemSeparator(systemSeparator), FImportSeparator(importSeparator), FGroupSeparator(groupSeparator) {}
+TNumberFormatParser::TNumberFormatParser(char systemSeparator, char importSeparator, char groupSeparator,
+                                         std::string currencyText)
+    : FSystemSeparator(systemSeparator), FImportSeparator(importSeparator), FGroupSeparator(groupSeparator) {
+  // A currency text of digits, separators, signs or blanks would be read
+  // inside the number itself.
+  if (currencyText.find_first_of("0123456789.,+-()% \t") == std::string::npos) FCurrencyText = std::move(currencyText);
+}
+
+size_t TNumberFormatParser::CurrencyAt(std::string_view s, size_t i, bool& dollar) const {
+  dollar = false;
+  // "$", and the dollars written with letters before it ("US$", "R$", "HK$").
+  size_t letters = 0;
+  while (letters < 3 && i + letters < s.size() && IsAsciiLetter(s[i + letters])) ++letters;
+  if (i + letters < s.size() && s[i + letters] == '$') {
+    // The American dollar's notation; other dollars write theirs (R$ 12,50).
+    dollar = letters == 0 || (letters == 2 && s.substr(i, 2) == "US");
+    return letters + 1;
+  }
+  size_t length = 0;
+  if (IsCurrencySymbol(CodePointAt(s, i, length)) && length > 0) return length;
+  if (!FCurrencyText.empty() && s.substr(i, FCurrencyText.size()) == FCurrencyText) return FCurrencyText.size();
+  return 0;
+}
 
 TNumberFormat TNumberFormatParser::GetNumberFormat(std::string_view text) const {
   std::string_view trimmed = TrimBlanks(text);
@@ -128,10 +203,11 @@ bool TNumberFormatParser::ReadNumber(std::string_view text, std::string& out) co
   const size_t n = s.size();
   size_t i = 0;
 
-  // Before the digits: one sign, an opening bracket, a dollar sign, in any order.
-  bool minus = false, plus = false, open = false, dollar = false;
+  // Before the digits: one sign, an opening bracket, a currency sign, in any order.
+  bool minus = false, plus = false, open = false, currency = false, dollar = false;
   while (i < n) {
-    if (size_t w = BlankAt(s, i)) {
+    size_t w = 0;
+    if ((w = BlankAt(s, i))) {
       i += w;
     } else if ((s[i] == '-' || s[i] == '+') && !minus && !plus) {
       (s[i] == '-' ? minus : plus) = true;
@@ -139,9 +215,9 @@ bool TNumberFormatParser::ReadNumber(std::string_view text, std::string& out) co
     } else if (s[i] == '(' && !open) {
       open = true;
       ++i;
-    } else if (!dollar && (s[i] == '$' || s.substr(i, 3) == "US$")) {
-      dollar = true;
-      i += s[i] == '$' ? 1 : 3;
+    } else if (!currency && (w = CurrencyAt(s, i, dollar))) {
+      currency = true;
+      i += w;
     } else {
       break;
     }
@@ -189,10 +265,12 @@ bool TNumberFormatParser::ReadNumber(std::string_view text, std::string& out) co
     exponentEnd = i = j;
   }
 
-  // After the digits: the closing bracket and a trailing minus.
-  bool close = false, trailingMinus = false;
+  // After the digits: the closing bracket, a trailing minus, a currency
+  // sign (when none came before) and a percent sign.
+  bool close = false, trailingMinus = false, percent = false;
   while (i < n) {
-    if (size_t w = BlankAt(s, i)) {
+    size_t w = 0;
+    if ((w = BlankAt(s, i))) {
       i += w;
     } else if (s[i] == ')' && open && !close) {
       close = true;
@@ -200,6 +278,12 @@ bool TNumberFormatParser::ReadNumber(std::string_view text, std::string& out) co
     } else if (s[i] == '-' && !minus && !plus && !trailingMinus) {
       trailingMinus = true;
       ++i;
+    } else if (s[i] == '%' && !percent && !currency) {
+      percent = true;
+      ++i;
+    } else if (!currency && !percent && (w = CurrencyAt(s, i, dollar))) {
+      currency = true;
+      i += w;
     } else {
       return false;
     }
@@ -259,6 +343,7 @@ bool TNumberFormatParser::ReadNumber(std::string_view text, std::string& out) co
     out.append(s, groupStart[groups - 1], groupLength[groups - 1]);
   }
   out.append(s, exponentStart, exponentEnd - exponentStart);
+  if (percent) out = HundredthOf(out);
   return true;
 }
 

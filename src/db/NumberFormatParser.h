@@ -1,10 +1,13 @@
 #pragma once
 // Reads the number a source text shows, whatever way it is written: with a
 // decimal comma or point, with thousands separators (".", ",", blanks), in
-// brackets or with a trailing minus (negative), as a dollar amount, wrapped
-// in NumberInt(...)/NumberLong(...), or as a yes/no word (true/false,
-// yes/no, y/n, t/f, on/off in any case: 1 and 0); and writes it as a
-// plain decimal with a point, the one notation parameters and SQL text take.
+// brackets or with a trailing minus (negative), with a currency sign before
+// or after it (any of Unicode's currency symbols, "US$" and the like, and
+// the running settings' own currency text), as a percentage (its fraction:
+// "7.5%" is 0.075), wrapped in NumberInt(...)/NumberLong(...), or as a
+// yes/no word (true/false, yes/no, y/n, t/f, on/off in any case: 1 and 0);
+// and writes it as a plain decimal with a point, the one notation
+// parameters and SQL text take.
 // Each text is read on its own: data values are decimal, and a text that
 // shows no number is refused, never read as another number.
 #include <string>
@@ -17,12 +20,14 @@ std::string NumberFormatName(TNumberFormat format);
 
 class TNumberFormatParser {
 public:
-  // The running settings' decimal and thousands separators and the import
-  // setting "DecimalSeparator".
+  // The running settings' decimal and thousands separators and currency,
+  // and the import setting "DecimalSeparator".
   TNumberFormatParser();
-  // The thousands separator is the other of "." and ",".
+  // The thousands separator is the other of "." and ","; no currency text
+  // of a locale (currency symbols are read all the same).
   TNumberFormatParser(char systemSeparator, char importSeparator);
-  TNumberFormatParser(char systemSeparator, char importSeparator, char groupSeparator);
+  TNumberFormatParser(char systemSeparator, char importSeparator, char groupSeparator,
+                      std::string currencyText = std::string());
 
   // The way a text writes its number (never nfUndefined): what the log tells.
   TNumberFormat GetNumberFormat(std::string_view text) const;
@@ -32,6 +37,7 @@ public:
   // decimal separator, a thousands separator when three digits follow it
   // (but not after a lone 0), else a decimal mark; thousands groups after
   // the first hold three digits (two between others, as some locales group).
+  // An amount in (US) dollars groups with "," and marks its cents with ".".
   bool ReadNumber(std::string_view text, std::string& out) const;
   // The whole number a plain decimal (ReadNumber's text) stands for, as
   // [-]digits ("-1200" for "-1.2e3", "3" for "3.00"); false when it has a
@@ -51,7 +57,12 @@ public:
   char GetGroupSeparator() const { return FGroupSeparator; }
 
 private:
+  // The length of the currency sign at s[i] (0: none); dollar: it is the
+  // American dollar's ("$", "US$"), whose notation is known.
+  size_t CurrencyAt(std::string_view s, size_t i, bool& dollar) const;
+
   char FSystemSeparator;
   char FImportSeparator;
   char FGroupSeparator;
+  std::string FCurrencyText;  // the running settings' currency, where it is no symbol
 };

@@ -177,7 +177,7 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
     }
     TFieldType paramType = NumberParamType(t);
     p.SetDataType(paramType);
-    SetNumberValue(p.Value(), paramType, NumberText(c, trimmed), false);
+    SetNumberValue(p.Value(), paramType, NumberText(c, trimmed), false, trimmed);
     // A whole number beyond 32 bits goes as text: the column decides what it takes.
     if (paramType == ftInteger && p.Value().Kind() == TDacValue::TKind::Text) p.SetDataType(ftString);
     return;

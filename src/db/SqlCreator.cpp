@@ -1,5 +1,7 @@
 #include "db/SqlCreator.h"
 
+#include <algorithm>
+
 #include "app/DBTypes.h"
 #include "app/FormatSettings.h"
 #include "app/Log.h"
@@ -483,14 +485,35 @@ std::string TSqlCreator::GetQualifiedTableName() const {
   return Helper().QualifiedName(FTableStruct->SchemaName, FTableStruct->TableName);
 }
 
+bool TSqlCreator::HandsFormatDatesYearFirst(int fieldIndex) const {
+  if (Helper().UsesStringToDateFunction() || GetFieldType(fieldIndex) == ftTime) return false;
+  const std::string format = FTableStruct->DateFormats.Values(FieldName(fieldIndex));
+  return !format.empty() && !SameText(format, AutoDetectDateFormat);
+}
+
+const std::string& TSqlCreator::FormatDateYearFirst(TDateFormatParser& parser, const std::string& prepared,
+                                                    const std::string& value, const std::string& format,
+                                                    TDateOrder order, std::string& yearFirst) {
+  // Most kinds' parsers rebuild such a text year first already.
+  const bool already = prepared.size() >= 10 && prepared[4] == '-' && prepared[7] == '-' &&
+                       std::all_of(prepared.begin(), prepared.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
+  if (already || !parser.YearFirstValueText(value, format, order, yearFirst)) return prepared;
+  return yearFirst;
+}
+
 std::string TSqlCreator::NormalizeDateValue(int fieldIndex, const std::string& value) {
   const std::string& name = FieldName(fieldIndex);
   std::string elapsed;
   if (GetFieldType(fieldIndex) == ftTime && ElapsedTimeText(value, name, FTableStruct->GetDBType(), elapsed))
     return elapsed;
-  std::string text = FTableStruct->GetDateFormatParser()->PrepareDateValue(value, FTableStruct->DateFormats.Values(name),
-                                                                           GetFieldType(fieldIndex) == ftTime, name,
-                                                                           FTableStruct->SourceDateOrder(fieldIndex));
+  TDateFormatParser& parser = *FTableStruct->GetDateFormatParser();
+  const std::string& format = FTableStruct->DateFormats.Values(name);
+  std::string text = parser.PrepareDateValue(value, format, GetFieldType(fieldIndex) == ftTime, name,
+                                             FTableStruct->SourceDateOrder(fieldIndex));
+  if (HandsFormatDatesYearFirst(fieldIndex)) {
+    std::string yearFirst;
+    text = FormatDateYearFirst(parser, text, value, format, FTableStruct->SourceDateOrder(fieldIndex), yearFirst);
+  }
   std::string fitted;
   if (FitDateTimeText(text, value, name, KeepsTimeZone(fieldIndex), fitted)) text = std::move(fitted);
   bool dateOnly = false;

@@ -15,8 +15,10 @@
 #include "app/StringList.h"
 #include "db/NumberFormatParser.h"
 #include "engine/DBWriter.h"
+#include "engine/DateLayout.h"
 #include "engine/SampleRows.h"
 
+class TDateFormatParser;
 class TDBHelper;
 class TTableStruct;
 
@@ -118,6 +120,17 @@ public:
   // format (TDateFormatParser::PrepareDateValue): EConvertError for a value
   // the program does not read as a date.
   std::string NormalizeDateValue(int fieldIndex, const std::string& value);
+  // Whether the field's dates of its date format go to the database as the
+  // program reads them, year first: the statement hands the text to the
+  // database as it is (no conversion of the dialect reads it by the format's
+  // mask), and a database reads a day-first text its own way.
+  bool HandsFormatDatesYearFirst(int fieldIndex) const;
+  // The text PrepareDateValue made of a value of the field (prepared), year
+  // first where the field hands its dates so (HandsFormatDatesYearFirst);
+  // yearFirst holds it then.
+  static const std::string& FormatDateYearFirst(TDateFormatParser& parser, const std::string& prepared,
+                                                const std::string& value, const std::string& format, TDateOrder order,
+                                                std::string& yearFirst);
   // The date-time of a value: under the field's date format, else as the
   // program reads a date without one (ReadDateText). EConvertError when the
   // value is no date of its format, or none the program reads.

@@ -71,6 +71,14 @@ bool TSqlWriter::TakesNumberValue(int columnIndex) {
          FSqlCreator.GetFieldType(columnIndex) != ftBoolean;
 }
 
+std::string TSqlWriter::GetNullIfText(int columnIndex) {
+  return FTableStruct ? FTableStruct->NullIfText(columnIndex) : std::string();
+}
+
+bool TSqlWriter::RejectedDateText(int columnIndex, const std::string& value, std::string& text) {
+  return FTableStruct && FTableStruct->YearFirstDateText(columnIndex, value, text);
+}
+
 // A date the program writes itself is never a text that stands for no date.
 void TSqlWriter::SetDateValue(int columnIndex, double value, const std::string& shown) {
   FStatement = FSqlCreator.BuildValue(FStatement, columnIndex, FTableStruct->DateValueText(columnIndex, value, shown), false);

@@ -42,6 +42,8 @@ public:
   // The statements' number fields (by their type, or by the samples where
   // the structure has no types) take a source's numbers.
   bool TakesNumberValue(int columnIndex) override;
+  std::string GetNullIfText(int columnIndex) override;  // the structure's NULLIF text of the field
+  bool RejectedDateText(int columnIndex, const std::string& value, std::string& text) override;
   void Write() override;
   // The file could not be written: the load ends, no row is to blame.
   bool TargetLost() override { return FLost; }

@@ -29,6 +29,14 @@ bool TDBWriter::TakesNumberValue(int columnIndex) {
   return FTableStruct && FTableStruct->TakesNumberValue(columnIndex);
 }
 
+std::string TDBWriter::GetNullIfText(int columnIndex) {
+  return FTableStruct ? FTableStruct->NullIfText(columnIndex) : std::string();
+}
+
+bool TDBWriter::RejectedDateText(int columnIndex, const std::string& value, std::string& text) {
+  return FTableStruct && FTableStruct->YearFirstDateText(columnIndex, value, text);
+}
+
 void TDBWriter::SetDateValue(int columnIndex, double value, const std::string& shown) {
   SetValue(columnIndex, FTableStruct->DateValueText(columnIndex, value, shown));
 }

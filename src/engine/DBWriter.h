@@ -42,6 +42,8 @@ public:
   void SetTimeValue(int columnIndex, double value, bool duration, const std::string& shown) override;
   // The structure's numeric fields take a source's numbers.
   bool TakesNumberValue(int columnIndex) override;
+  std::string GetNullIfText(int columnIndex) override;  // the structure's NULLIF text of the field
+  bool RejectedDateText(int columnIndex, const std::string& value, std::string& text) override;
 
 protected:
   TTableStruct* FTableStruct = nullptr;  // borrowed

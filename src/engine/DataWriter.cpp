@@ -13,6 +13,12 @@ bool TDataWriter::TakesDateValue(int /*columnIndex*/) { return false; }
 
 bool TDataWriter::TakesNumberValue(int /*columnIndex*/) { return false; }
 
+std::string TDataWriter::GetNullIfText(int /*columnIndex*/) { return {}; }
+
+bool TDataWriter::RejectedDateText(int /*columnIndex*/, const std::string& /*value*/, std::string& /*text*/) {
+  return false;
+}
+
 void TDataWriter::SetDateValue(int columnIndex, double /*value*/, const std::string& shown) { SetValue(columnIndex, shown); }
 
 bool TDataWriter::TakesTimeValue(int /*columnIndex*/) { return false; }

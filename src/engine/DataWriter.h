@@ -71,6 +71,15 @@ public:
   // its format may round: it is set by SetValue with the number's plain
   // text then. False by default.
   virtual bool TakesNumberValue(int columnIndex);
+  // The column's NULLIF text: a value of it, or a cell that shows it, loads
+  // NULL. Empty (the default): none.
+  virtual std::string GetNullIfText(int columnIndex);
+  // A value of a date column (TakesDateValue) as the rejected-rows file
+  // holds it: year first, read as the column reads it, with its time where
+  // it has one, so that the file loads again the same without the column's
+  // date format and under any settings. False for a value the column reads
+  // as no date, and by default.
+  virtual bool RejectedDateText(int columnIndex, const std::string& value, std::string& text);
   virtual void Write();                     // posts the row begun by BeginRow
   // True when rows are posted in batches, so failures are known only at flush time.
   virtual bool IsBatchMode();

@@ -545,6 +545,44 @@ const std::string& TDateFormatParser::PrepareDateValue(const std::string& given,
   throw EConvertError("'" + value + "' is not a date of the format " + format + " of the field " + fieldName + ".");
 }
 
+bool TDateFormatParser::YearFirstValueText(const std::string& given, const std::string& format, TDateOrder order,
+                                           std::string& text) {
+  const TFormatSettings& fs = DefaultFormatSettings();
+  const std::string value(TrimView(given));
+  if (value.empty()) return false;
+  auto readDate = [&] {
+    TDateTextValue read;
+    return ReadDateText(value, fs, false, text, &read, order) && read.HasDate;
+  };
+  if (format.empty() || SameText(format, AutoDetectFormatName)) return readDate();
+  const TFormatFit fit = FitsFormat(value, format);
+  const TFitResolution& resolution = FFitResolutions[FLastFit];
+  if (fit == TFormatFit::Fits) {
+    const std::string name = resolution.PerRecord ? FDetector.Detect(value) : resolution.Name;
+    TDateParts parts;
+    try {
+      if (!DecodeDateParts(value, name, parts) || !parts.HasYear || !parts.HasMonth || !parts.HasDay) return false;
+    } catch (const EConvertError&) {
+      return false;
+    }
+    text = Format("%04d-%02d-%02d", parts.Year, parts.Month, parts.Day);
+    if (parts.HasHour) {
+      text += Format(" %02d:%02d:%02d", parts.Hour, parts.Minute, parts.Second);
+      if (!parts.Fraction.empty()) text += "." + parts.Fraction;
+    }
+    return true;
+  }
+  if (fit == TFormatFit::Unknown) {
+    // A spreadsheet serial number is the date it counts; a mask of the
+    // database's own reads nothing here.
+    double serial = 0;
+    if (resolution.Excel.empty() || !TryStrToFloat(value, serial, TFormatSettings::Iso())) return false;
+    return YearFirstDateText(serial, false, text);
+  }
+  // A year-first format reads the dates ReadDateText reads too.
+  return StartsStr("yyyy-mm-dd", resolution.Name) && readDate();
+}
+
 namespace {
 // A date value's parts, rounded to the millisecond (the finest a date text
 // of the program carries).

@@ -139,6 +139,14 @@ public:
   // written in the column's format as DateValueText writes it (false where
   // that is).
   bool TimeValueText(TDateTime value, bool duration, const std::string& format, std::string& text);
+  // A date value of a column of the format as the program writes a date
+  // of its own, year first ("yyyy-mm-dd", with the time, its fraction and
+  // zone as the value has them), read as PrepareDateValue reads it: so that
+  // the text reads back the same without the format and under any
+  // settings. False for a value the program reads as no date of the column
+  // (a mask of the database's own reads none): it stays as written.
+  bool YearFirstValueText(const std::string& value, const std::string& format, TDateOrder order,
+                          std::string& text);
   // Whether a value is a date of a column's format, read by the program
   // itself: the format as the column keeps it (a detector format name, or
   // its translation in the kind's syntax, in any letter case), the value

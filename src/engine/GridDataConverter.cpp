@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/DBTypes.h"
 #include "app/Log.h"
 #include "app/PlainNumber.h"
 #include "app/ReadableText.h"
@@ -143,6 +144,14 @@ void TGridDataConverter::StartConvert() {
                                           : FWriter->TakesTimeValue(i)   ? vkTime
                                           : FWriter->TakesNumberValue(i) ? vkNumber
                                                                          : vkText;
+  FNullIfs.assign(static_cast<size_t>(std::max(FColumnCount, 0)), std::string());
+  FHasNullIfs = false;
+  for (int i = 0; i < FColumnCount; ++i) {
+    FNullIfs[static_cast<size_t>(i)] = FWriter->GetNullIfText(i);
+    FHasNullIfs = FHasNullIfs || !FNullIfs[static_cast<size_t>(i)].empty();
+  }
+  FNoNumberCells.assign(static_cast<size_t>(std::max(FColumnCount, 0)), 0);
+  FNoNumbersReported = false;
   LogDebug("TGridDataConverter.StartConvert DataReader.GotoIndex");
   if (FReader->GetRowCount() > 0) FReader->GotoIndex(0);
   LogDebug("TGridDataConverter.StartConvert Done");
@@ -170,6 +179,7 @@ void TGridDataConverter::ConvertOneRecord() {
     // A number cell into a numeric field goes as the number it holds: its
     // shown text is not even made.
     bool number = false;
+    bool nullIf = false;
     try {
       double held = 0;
       if (kind == vkNumber && FReader->GetValueNumber(i, held)) number = NumberValueText(held, value);
@@ -179,19 +189,25 @@ void TGridDataConverter::ConvertOneRecord() {
         // cells, whose capacity stays, unless the reader put it there.
         if (view.data() != value.data() || view.size() != value.size()) value.assign(view);
       }
+      nullIf = FHasNullIfs && TakeNullIf(i, value, number);
     } catch (const std::exception& e) {
       if (IsOutOfMemory(e)) throw;
       LogDebug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + IntToStr(i) + ")");
       ReportReadError(e);
       return;
     }
+    // A text for no number loads NULL into a numeric field, as the writers take it.
+    if (kind == vkNumber && !number && !nullIf && !value.empty() &&
+        (IsNullText(value) || IsEmptyNumberText(TrimView(value))))
+      ++FNoNumberCells[static_cast<size_t>(i)];
     try {
       double date = 0;
       bool duration = false;
-      if (kind == vkDate && !value.empty() && FReader->GetValueDateTime(i, date))
+      if (kind == vkDate && !value.empty() && !nullIf && FReader->GetValueDateTime(i, date))
         FWriter->SetDateValue(i, date, value);
       // A time without a date goes to a date field too, which refuses it for what it is.
-      else if ((kind == vkDate || kind == vkTime) && !value.empty() && FReader->GetValueTime(i, date, duration))
+      else if ((kind == vkDate || kind == vkTime) && !value.empty() && !nullIf &&
+               FReader->GetValueTime(i, date, duration))
         FWriter->SetTimeValue(i, date, duration, value);
       else
         FWriter->SetValue(i, value);
@@ -280,6 +296,7 @@ void TGridDataConverter::EndItemWork() {
 }
 
 void TGridDataConverter::EndConvert() {
+  ReportNoNumberTexts();
   if (!KeepsWorkOpen()) {
     LogDebug("TGridDataConverter.EndConvert DataWriter.AfterWork");
     EndItemWork();
@@ -347,6 +364,7 @@ void TGridDataConverter::Finish() {
   // Here the item did not reach its end: a load that is all or nothing is undone.
   if (FOpenWriter && (!KeepsWorkOpen() || IsStopped())) step([this] { EndOpenWork(true); });
   if (FBadFileCreator) step([this] { FBadFileCreator->EndCreate(); });
+  if (!FNoNumbersReported) step([this] { ReportNoNumberTexts(); });
   // An item that ended early names its rejected-rows file too.
   if (FBadFileCreator && FBadFileCreator->HasBadRows() && !FBadFileNoticed)
     step([this] { ReportRecordNotice("Please see the Bad File: " + FBadFileCreator->GetFileName() + "."); });
@@ -532,7 +550,44 @@ std::string TGridDataConverter::RejectedValue(int column) {
   if (kind == vkDate && FReader->GetValueDateTime(column, held) && YearFirstDateText(held, false, text)) return text;
   bool duration = false;
   if (kind == vkTime && FReader->GetValueTime(column, held, duration) && TimeValueText(held, duration, text)) return text;
-  return FReader->GetValue(column);
+  std::string value = FReader->GetValue(column);
+  // A date written as text, as its field reads it: year first.
+  if (kind == vkDate && FWriter->RejectedDateText(column, value, text)) return text;
+  return value;
+}
+
+bool TGridDataConverter::TakeNullIf(int column, std::string& value, bool heldValue) {
+  const std::string& nullIf = FNullIfs[static_cast<size_t>(column)];
+  if (nullIf.empty()) return false;
+  if (SameText(value, nullIf) || SameText(TrimView(value), nullIf)) {
+    value = nullIf;
+    return true;
+  }
+  // A number a cell holds goes as its number: the cell's shown text
+  // ("0.00", an accounting zero's "-") is compared as well.
+  if (!heldValue) return false;
+  const std::string_view shown = FReader->FilteredValueView(column, FShown);
+  if (!SameText(TrimView(shown), nullIf)) return false;
+  value = nullIf;
+  return true;
+}
+
+void TGridDataConverter::ReportNoNumberTexts() {
+  FNoNumbersReported = true;
+  // Told after the rows: the status's message of the load (the error
+  // limit's) stays as it was.
+  const std::string kept = FStatus.Message;
+  for (int i = 0; i < static_cast<int>(FNoNumberCells.size()); ++i) {
+    const int64_t cells = FNoNumberCells[static_cast<size_t>(i)];
+    if (cells == 0) continue;
+    FStatus.Message = Capitalized(ColumnText(i)) + ": " + IntToStr(cells) + (cells == 1 ? " cell" : " cells") +
+                      " held a text for no number (NA, N/A, -, --, null) and " + (cells == 1 ? "was" : "were") +
+                      " read as NULL.";
+    TLog::GetGlobalLogger()->Log(LogLevelInfo, FStatus.Message);
+    FStatus.FireMessage();
+  }
+  FStatus.Message = kept;
+  std::fill(FNoNumberCells.begin(), FNoNumberCells.end(), 0);
 }
 
 void TGridDataConverter::AddBadRow() {

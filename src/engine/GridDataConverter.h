@@ -117,6 +117,13 @@ private:
   // it: the number or date a source holds for a numeric or date field (the
   // program's own notation), else the source's text.
   std::string RejectedValue(int column);
+  // The value the column's field takes NULL for, where it has a NULLIF
+  // text that the value or the cell's shown text (blanks around it aside)
+  // is: then value becomes that text, which the writer loads as NULL.
+  bool TakeNullIf(int column, std::string& value, bool heldValue);
+  // Tells, once per column, how many cells of a numeric field held a text
+  // that stands for no number ("NA", "-", "null" ...) and so loaded NULL.
+  void ReportNoNumberTexts();
 
   TConvertItem* FConvertItem = nullptr;
   int FColumnCount = 0;
@@ -140,6 +147,13 @@ private:
   // than texts (asked once an item, not per cell).
   enum TValueKind : char { vkText, vkDate, vkTime, vkNumber };
   std::vector<TValueKind> FValueKinds;
+  // Per column: the field's NULLIF text (empty: none), and whether any has one.
+  std::vector<std::string> FNullIfs;
+  bool FHasNullIfs = false;
+  std::string FShown;  // a cell's shown text, for a NULLIF of a held value
+  // Per column of a numeric field: cells that held a text for no number.
+  std::vector<int64_t> FNoNumberCells;
+  bool FNoNumbersReported = false;
   int64_t FUnmatchedBefore = 0;  // the writer's unmatched rows as the item started
   TStringList FFieldNames;  // the writer's fields, in column order
   // Where the item's rows written came from (the reader's position keys),

@@ -161,6 +161,17 @@ std::string TTableStruct::DateValueText(int fieldIndex, double value, const std:
   return FDateFormatParser->DateValueText(value, DateFormats.Values(name), dateOnly, text) ? text : shown;
 }
 
+bool TTableStruct::YearFirstDateText(int fieldIndex, const std::string& value, std::string& text) const {
+  if (!TakesDateValue(fieldIndex)) return false;
+  return FDateFormatParser->YearFirstValueText(value, DateFormats.Values(FieldNames[fieldIndex]),
+                                               SourceDateOrder(fieldIndex), text);
+}
+
+std::string TTableStruct::NullIfText(int fieldIndex) const {
+  if (fieldIndex < 0 || fieldIndex >= FieldNames.Count()) return {};
+  return NullIfs.Values(FieldNames[fieldIndex]);
+}
+
 void TTableStruct::KeepSourceDateOrders(const TSampleRows& rows) {
   FSourceDateOrders.clear();
   if (rows.DateLayouts.empty()) return;

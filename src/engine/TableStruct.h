@@ -94,6 +94,14 @@ public:
   // shown text where the format is one the program does not write. A date
   // field takes no time without a date: EConvertError saying so.
   std::string TimeValueText(int fieldIndex, double value, bool duration, const std::string& shown) const;
+  // The text a value of the field at the index goes into the rejected-rows
+  // file as, where the field holds dates with a day (TakesDateValue): the
+  // date read as the field reads it, year first, with its time where it
+  // has one (TDateFormatParser::YearFirstValueText). False for any other
+  // field and for a value the field reads as no date.
+  bool YearFirstDateText(int fieldIndex, const std::string& value, std::string& text) const;
+  // The field's NULLIF text (empty: none).
+  std::string NullIfText(int fieldIndex) const;
   // Whether the field at the index is numeric (integer, decimal, float,
   // money types): it takes a source's numbers (a spreadsheet's number cells)
   // as the numbers they are, never their shown texts.

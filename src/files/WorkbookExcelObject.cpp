@@ -12,6 +12,7 @@
 #include "sheet/Cell.h"
 #include "sheet/NumFormat.h"
 #include "sheet/Worksheet.h"
+#include "sheet/SpreadReader.h"
 
 namespace {
 // Size and modification time of a file; false when it cannot be read.
@@ -100,7 +101,11 @@ void TWorkbookExcelObject::LoadWorkbook() {
   // Until this read succeeds the workbook matches no file.
   FLoadedPath.clear();
   FSheet = nullptr;
-  FWorkbook->LoadFromFileAutoDetect(FFileName);
+  // A text file (CSV, HTML) has no number formats: its fields load as the
+  // file writes them, and each field's type reads the texts it takes.
+  TsStreamParams params;
+  params.Values.emplace_back(DetectContentTypeParam, "0");
+  FWorkbook->LoadFromFileAutoDetect(FFileName, {}, params);
   ++FParseCount;
   if (known) {
     FLoadedPath = FFileName;

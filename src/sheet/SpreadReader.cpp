@@ -161,6 +161,12 @@ TsWorksheet* TsCustomSpreadReader::AppendSheetOfFile(std::string_view name) {
 
 bool TsCustomSpreadReader::ConfirmFormat(std::istream&) { return true; }
 
+bool ContentDetectionTurnedOff(const TsStreamParams& params) {
+  for (const auto& [name, value] : params.Values)
+    if (SameText(name, DetectContentTypeParam)) return value == "0" || SameText(value, "false");
+  return false;
+}
+
 namespace {
 // Column letters of any column number, for messages about cells outside
 // the grid.

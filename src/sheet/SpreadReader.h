@@ -22,10 +22,17 @@ class TsWorksheet;
 struct TCell;
 
 // Parameters handed unchanged from the caller of the read path to the
-// reader, as name=value pairs; the program passes none.
+// reader, as name=value pairs.
 struct TsStreamParams {
   std::vector<std::pair<std::string, std::string>> Values;
 };
+
+// The parameter that turns content detection off for one read of a text
+// format whose reader types its cells (CSV, HTML): with the value "0" or
+// "false" every cell holds its text as the file writes it.
+inline constexpr std::string_view DetectContentTypeParam = "DetectContentType";
+// Whether the parameters turn content detection off.
+bool ContentDetectionTurnedOff(const TsStreamParams& params);
 
 struct TsSpreadsheetFormatLimits {
   uint32_t MaxRowCount = 65536;

@@ -110,10 +110,57 @@ TEST(NumberFormatParser, PointSystem) {
       {"-", nullptr},
       {"()", nullptr},
       {"$", nullptr},
-      {"12%", nullptr},
       {"1.5.", nullptr},
   };
   ExpectNumbers(TNumberFormatParser('.', '.'), cases);
+}
+
+// A percentage is its fraction, and a currency sign stands before or after
+// the number, whatever the system's separators: a CSV written under one
+// locale reads the same under another.
+TEST(NumberFormatParser, PercentagesAndCurrencySignsUnderEverySystem) {
+  const TNumberCase both[] = {
+      {"7.5%", "0.075"},
+      {"12%", "0.12"},
+      {"12 %", "0.12"},
+      {"100%", "1.00"},
+      {"-3%", "-0.03"},
+      {"(3%)", "-0.03"},
+      {"0.5%", "0.005"},
+      {"1e2%", "1e0"},
+      {"€ 12,50", "12.50"},
+      {"€12,50", "12.50"},
+      {"12,50 €", "12.50"},
+      {"12,50€", "12.50"},
+      {"1.234,50 €", "1234.50"},
+      {"-€ 12,50", "-12.50"},
+      {"€ -12,50", "-12.50"},
+      {"(€ 12,50)", "-12.50"},
+      {"£1,234.50", "1234.50"},
+      {"¥1234", "1234"},
+      {"₹ 1,23,456.50", "123456.50"},
+      {"12.50 $", "12.50"},
+      {"R$ 12,50", "12.50"},
+      {"HK$1,234.50", "1234.50"},
+      {"$1,234.50", "1234.50"},
+      {"(1,234.50)", "-1234.50"},
+      {"1.234,50", "1234.50"},
+      {"%12", nullptr},
+      {"12%%", nullptr},
+      {"12% €", nullptr},
+      {"€ 12 €", nullptr},
+      {"€", nullptr},
+      {"%", nullptr},
+      {"12 EUR", nullptr},
+      {"abc%", nullptr},
+  };
+  ExpectNumbers(TNumberFormatParser('.', '.'), both);
+  ExpectNumbers(TNumberFormatParser(',', ',', '.'), both);
+  // The running settings' own currency text, where it is no symbol.
+  const TNumberCase crowns[] = {{"12,50 kr", "12.50"}, {"kr 12,50", "12.50"}, {"12,50 Kr", nullptr}};
+  ExpectNumbers(TNumberFormatParser(',', ',', '.', "kr"), crowns);
+  const TNumberCase noCrowns[] = {{"12,50 kr", nullptr}};
+  ExpectNumbers(TNumberFormatParser(',', ',', '.'), noCrowns);
 }
 
 // Under a comma system (German) a lone comma marks decimals, and a lone

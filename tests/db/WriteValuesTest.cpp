@@ -12,6 +12,7 @@
 #include "app/FormatSettings.h"
 #include "app/SysUtils.h"
 #include "dac/DacQuery.h"
+#include "db/DBDateFormatParser.h"
 #include "db/DBImportSettings.h"
 #include "db/DBObjectFactory.h"
 #include "db/TableCreateHelper.h"
@@ -83,9 +84,10 @@ protected:
 
   // The table of id, amount, qty and big with the rows written in each write
   // mode: each row as "id|amount|qty|big", the amount with two decimals
-  // (the databases write decimals their own ways), NULL as "NULL".
+  // (the databases write decimals their own ways), NULL as "NULL"; each
+  // of the refusals is among the errors.
   void ExpectNumbersInEveryMode(const std::vector<TRow>& rows, const std::vector<std::string>& expected,
-                                int rejected) {
+                                int rejected, const std::vector<std::string>& refusals = {}) {
     const TDacTarget& t = GetParam();
     Db->DropTable(Name);
     Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, amount " +
@@ -96,6 +98,7 @@ protected:
       TWriteResult r = WriteInMode(mode, rows, errors);
       EXPECT_EQ(r.FailedRows, rejected) << errors;
       EXPECT_EQ(NumberRows(), expected) << errors;
+      for (const std::string& refusal : refusals) EXPECT_NE(errors.find(refusal), std::string::npos) << errors;
     }
   }
   // Writes texts of one date column (ids 1, 2, ... in order) in each write
@@ -629,6 +632,67 @@ TEST_P(WriteValuesTest, DateTimeTextsWithAnOffsetOrManyDecimalsLoadAlikeOnEveryT
     }
     if (!native) native = std::move(Db);
   }
+}
+
+// A percentage is its fraction and a currency sign stands before or after
+// the number, under the C and the German settings, in every write mode; a
+// refusal quotes the text as it was given, not the number read from it.
+TEST_P(WriteValuesTest, PercentagesAndCurrencyAmountsLoadTheirNumbersAndARefusalQuotesTheText) {
+  const std::vector<TRow> rows = {{"1", "50%", "100%", "€ 12"},
+                                  {"2", "€ 12,50", "12 $", "-3 £"},
+                                  {"3", "(1.234,50 €)", "¥7", "R$ 5"},
+                                  {"4", "7.5%", "7.5%", "1"},
+                                  {"5", "12 apples", "1", "1"}};
+  const std::vector<std::string> loaded = {"1|0.50|1|12", "2|12.50|12|-3", "3|-1234.50|7|5"};
+  for (const char* locale : {"C", "de_DE"}) {
+    SCOPED_TRACE(locale);
+    std::optional<TRunningLocale> running;
+    if (std::string(locale) != "C") {
+      running.emplace(locale);
+      if (!running->Set()) GTEST_SKIP() << "no German locale can be built here";
+    }
+    ExpectNumbersInEveryMode(rows, loaded, 2, {"'7.5%' is not a valid integer value", "'12 apples' is not a valid number"});
+  }
+}
+
+// A row the database refuses goes into the rejected-rows text with its
+// dates year first, each date-time with its time, whatever date format
+// its fields have: the file loads again without them, under any settings.
+TEST_P(WriteValuesTest, ARefusedRowsDatesAreHandedBackYearFirst) {
+  const TDacTarget& t = GetParam();
+  Db->Exec("create table " + Name + " (id " + t.BigInt + " primary key, d " + t.Date + ", ts " + t.DateTime +
+           ", note " + t.VarChar + ")");
+  const std::vector<TRow> rows = {{"1", "05-03-2024", "05/03/2024 10:11:12", "a"},
+                                  {"1", "02-01-2023", "02/01/2023 23:59:58", "b"},
+                                  {"2", "12-11-2022", "12/11/2022 00:00:01", "c"}};
+  // The kinds' own date parsers, as the program has them: their statements
+  // convert the formats' texts by the dialects' masks.
+  RegisterDBDateFormatParsers();
+  struct TParsersKept {
+    ~TParsersKept() { RegisterDateFormatParserMaker(nullptr); }
+  } kept;
+  int handedBack = 0;
+  for (const TWriteMode& mode : AllWriteModes) {
+    // An upsert takes the second row too; the loader reads its dates
+    // without the fields' formats.
+    if (std::string(mode.LoadType) != "Append" || std::string(mode.Mode) == "loader") continue;
+    SCOPED_TRACE(mode.Mode);
+    Db->Exec("delete from " + Name);
+    // The formats as a session's field list gives them, before the write
+    // mode makes its statements.
+    auto writer = TableWriter(*Db, Struct, Name, mode.LoadType);
+    Struct->DateFormats = {"d=dd-mm-yyyy", "ts=dd/mm/yyyy hh24:mi:ss"};
+    writer->SetWriteMode(mode.Mode);
+    TWriteResult r = WriteRows(*writer, rows);
+    std::string errors;
+    for (const std::string& e : r.Errors) errors += e + "\n";
+    EXPECT_EQ(r.FailedRows, 1) << errors;
+    // A row-by-row write refuses the row at once: its caller writes it.
+    if (r.BadRows.empty()) continue;
+    ++handedBack;
+    EXPECT_EQ(r.BadRows, "\"1\",\"2023-01-02\",\"2023-01-02 23:59:58\",\"b\"\r\n");
+  }
+  EXPECT_GE(handedBack, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, WriteValuesTest, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);

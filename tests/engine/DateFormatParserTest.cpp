@@ -316,3 +316,55 @@ TEST(DateFormatParser, ADateValueIsWrittenSoThatTheColumnReadsThatVeryDateBack) 
     }
   }
 }
+
+namespace {
+TEST(DateFormatParser, ADateValueOfAColumnReadsYearFirstForTheRejectedRowsFile) {
+  // The text a value of a date column goes into the rejected-rows file as:
+  // the date the column reads it as, year first, with the time as the value
+  // has it, so that the file loads again without the column's format.
+  TDateFormatParser parser(TFormatSettings::Iso());
+  struct TCase {
+    const char* Value;
+    const char* Format;
+    const char* Text;  // nullptr: the column reads no date (the value stays as written)
+  };
+  const TCase cases[] = {
+      {"02-01-1980", "dd-mm-yyyy", "1980-01-02"},
+      {"05/03/2024", "dd/mm/yyyy", "2024-03-05"},
+      {"03/05/2024", "mm/dd/yyyy", "2024-03-05"},
+      {"05.03.2024 14:07:09", "dd.mm.yyyy hh24:mi:ss", "2024-03-05 14:07:09"},
+      {"03/05/24 02:07:09 PM", "mm/dd/yy hh:mi:ss AM", "2024-03-05 14:07:09"},
+      {"05 Mar 2024 14:07:09:250", "dd mon yyyy hh24:mi:ss:fff", "2024-03-05 14:07:09.250"},
+      {"Tue, 05 Mar 2024", "dy, dd mon yyyy", "2024-03-05"},
+      {"2024-03-05T14:07:09.250000", "yyyy-mm-ddThh24:mi:ss.ffffff", "2024-03-05 14:07:09.250000"},
+      {"45356", "Excel Date", "2024-03-05"},
+      {"45356.588301505", "Excel DateTime", "2024-03-05 14:07:09.250"},
+      {"05.03.2024", "detect per record", "2024-03-05"},
+      {"2024-03-05 14:07:09", "", "2024-03-05 14:07:09"},
+      {" 2024-03-05 ", "Auto Detect", "2024-03-05"},
+      {"5 Mar 2024", "", "2024-03-05"},
+      {"2024-03-05 10:11:12", "yyyy-mm-dd", "2024-03-05 10:11:12"},
+      // No date the column reads: refused by the load itself, kept as written.
+      {"05/03/2024", "", nullptr},
+      {"2024-03-05", "dd-mm-yyyy", nullptr},
+      {"31/02/2024", "dd/mm/yyyy", nullptr},
+      {"05-MAR-24", "DD-MON-RR", nullptr},
+      {"12:30", "", nullptr},
+      {"", "", nullptr},
+      {"soon", "dd-mm-yyyy", nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string("[") + c.Format + "] " + c.Value);
+    std::string text = "untouched";
+    const bool read = parser.YearFirstValueText(c.Value, c.Format, TDateOrder::Unknown, text);
+    ASSERT_EQ(read, c.Text != nullptr) << text;
+    if (read) {
+      EXPECT_EQ(text, c.Text);
+    }
+  }
+  // The source's own order of day and month reads what the settings would not.
+  std::string text;
+  ASSERT_TRUE(parser.YearFirstValueText("05/03/2024", "", TDateOrder::DayMonthYear, text));
+  EXPECT_EQ(text, "2024-03-05");
+}
+}  // namespace

@@ -125,3 +125,30 @@ TEST(Readme, RejectedRowsFilesAreNamedAsItSays) {
     EXPECT_EQ(run.RejectedFiles(), (std::vector<std::string>{run.Home + "/" + c.rejected}));
   }
 }
+
+TEST(Readme, AnEmptyCellLoadsAsItSaysAndItsCheckRefusesTheRow) {
+  // An empty text into a text field (kept apart from NULL), NULL into a
+  // numeric field; the check README proposes sends the row to the
+  // rejected-rows file.
+  const std::string readme = Flat(Readme());
+  ASSERT_NE(readme.find("An empty cell loads NULL into numeric and date fields and an empty text (`''`) into a text "
+                        "field"),
+            std::string::npos);
+  ASSERT_NE(readme.find("No setting of a load turns an empty text into NULL"), std::string::npos);
+  ASSERT_NE(readme.find("(`CHECK (name <> '')`)"), std::string::npos);
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT NOT NULL, qty INTEGER);");
+  run.Exec("CREATE TABLE c (id INTEGER PRIMARY KEY, name TEXT NOT NULL CHECK (name <> ''), qty INTEGER);");
+  const std::string file = run.Dir.File("names.csv");
+  WriteFileText(file, "id;name;qty\n1;Ann;3\n2;;\n");
+  for (const char* table : {"t", "c"}) {
+    SCOPED_TRACE(table);
+    TRunResult r = run.Run({"session=" + run.Session("load.xlf", "SourceFile=" + file + "\r\nSheet=names\r\nHeader=1"
+                                                                   "\r\nLoadType=0\r\nDestFields=id***|name***|qty***"
+                                                                   "\r\nDestTable=" + table + "\r\n")});
+    const bool checked = std::string(table) == "c";
+    EXPECT_EQ(r.ExitStatus, checked ? 2 : 0) << r.Err << run.Log();
+    EXPECT_EQ(run.Query(std::string("SELECT id, name, coalesce(qty, 'NULL') FROM ") + table + " ORDER BY id"),
+              (checked ? TRows{{"1", "Ann", "3"}} : TRows{{"1", "Ann", "3"}, {"2", "", "NULL"}}));
+  }
+}

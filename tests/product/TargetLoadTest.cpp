@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "app/DBTypes.h"
 #include "app/DateUtils.h"
 #include "app/PasswordCipher.h"
 #include "app/SysUtils.h"
@@ -1140,6 +1141,34 @@ protected:
     if (Odbc()) env = {"ODBCSYSINI=" TALLOWIN_ODBC_SYSINI, "ODBCINI=" TALLOWIN_ODBC_SYSINI "/odbc.ini"};
     return Run(session, env);
   }
+  // RunFields under the locale ("C", or one built for the test).
+  TRunResult RunFieldsUnder(const std::string& session, const std::string& locale) {
+    std::vector<std::string> env = Under(locale);
+    if (Odbc()) env.insert(env.end(), {"ODBCSYSINI=" TALLOWIN_ODBC_SYSINI, "ODBCINI=" TALLOWIN_ODBC_SYSINI "/odbc.ini"});
+    return Run(session, env);
+  }
+  // Every row of the query, its values joined by "|": a number as its 15
+  // significant digits, a date-time year first, NULL as "<null>".
+  std::vector<std::string> Values(const std::string& sql) {
+    std::vector<std::string> rows;
+    TDacQuery q(&FDb->Connection);
+    q.SetSQL(sql);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      std::string row;
+      for (int i = 0; i < q.FieldCount(); ++i) {
+        const TDacField& f = q.Fields(i);
+        std::string text = f.IsNull() ? "<null>" : f.AsString();
+        if (!f.IsNull() && (IsNumericFieldType(f.DataType()) || f.DataType() == ftFMTBcd))
+          text = Format("%.15g", f.AsFloat());
+        else if (!f.IsNull() && IsDateTimeFieldType(f.DataType()))
+          text = FormatDateTime("yyyy-mm-dd hh:nn:ss", f.AsDateTime());
+        row += (i ? "|" : "") + text;
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
 };
 }  // namespace
 
@@ -1192,6 +1221,214 @@ TEST_P(TargetFieldsTest, WithoutAMapTheFieldsPastTheColumnsKeepTheirDefaultsAndV
     EXPECT_NE(statements.find("Zo"), std::string::npos) << statements;
     EXPECT_EQ(statements.find("status"), std::string::npos) << statements;
     EXPECT_EQ(statements.find("note"), std::string::npos) << statements;
+  }
+}
+
+TEST_P(TargetFieldsTest, ATextFilesFieldLoadsAsTheFileWritesItAndANumericFieldTheNumberItWrites) {
+  // The fields of a CSV file, a wiki table and an HTML table under the C
+  // and the German settings: a text field takes each as the file writes it
+  // (a text file has no number formats), an empty one as an empty text; a numeric field the
+  // number it writes, a percentage as its fraction, with a currency sign
+  // before or after it, and NULL for the texts that stand for no number,
+  // counted once in the log. A text of no number is refused quoting it as
+  // written; its row, corrected in the rejected-rows file, loads again with
+  // its text unchanged under the other settings.
+  const TDacTarget& t = GetParam();
+  struct TCase {
+    const char* Text;    // into the text field
+    const char* Amount;  // into the numeric field
+    const char* Loaded;  // the number it loads
+  };
+  const TCase cases[] = {
+      {"1.10", "1.10", "1.1"},          {"2.00", "2.00", "2"},
+      {"12.3%", "12.3%", "0.123"},      {"-42.50", "-42.50", "-42.5"},
+      {"1E5", "1E5", "100000"},         {"12E4", "12E4", "120000"},
+      {"+5", "+5", "5"},                {".5", ".5", "0.5"},
+      {"'0123", "'0123", "123"},        {"12 %", "12 %", "0.12"},
+      {"€ 12,50", "€ 12,50", "12.5"},   {"12,50 €", "12,50 €", "12.5"},
+      {"$1,234.50", "$1,234.50", "1234.5"}, {"(1,234.50)", "(1,234.50)", "-1234.5"},
+      {"1.234,50", "1.234,50", "1234.5"}, {"7.5%", "7.5%", "0.075"},
+      {"0012", "0012", "12"},           {"1,5", "1,5", "1.5"},
+      {"05.03.2024", "", "<null>"},     {"TRUE", "", "<null>"},
+      {"1/2", "", "<null>"},            {"2024-03-05 14:30", "", "<null>"},
+      {"Zoë", "", "<null>"},            {"", "", "<null>"},
+      {"NA", "NA", "<null>"},           {"a", "N/A", "<null>"},
+      {"n/a", "n/a", "<null>"},         {"-", "-", "<null>"},
+      {"--", "--", "<null>"},           {"b", "null", "<null>"},
+  };
+  std::string csv = "id;shown;amount\n", wiki = "|id|shown|amount\n",
+              html = "<html><head><meta charset=\"utf-8\"></head><body><table>\n"
+                     "<tr><td>id</td><td>shown</td><td>amount</td></tr>\n";
+  std::vector<std::string> expected;
+  int id = 0;
+  auto add = [&](const std::string& number, const std::string& text, const std::string& amount) {
+    csv += number + ";" + text + ";" + amount + "\n";
+    wiki += "|" + number + "|" + text + "|" + amount + "\n";
+    html += "<tr><td>" + number + "</td><td>" + text + "</td><td>" + amount + "</td></tr>\n";
+  };
+  for (const TCase& c : cases) {
+    add(std::to_string(++id), c.Text, c.Amount);
+    expected.push_back(std::to_string(id) + "|" + c.Text + "|" + c.Loaded);
+  }
+  // The row refused for its amount.
+  add("99", "+5.10", "12 apples");
+  WriteFileText(FDir.File("texts.csv"), csv);
+  WriteFileText(FDir.File("texts.wikitable_pipes"), wiki);
+  WriteFileText(FDir.File("texts.html"), html + "</table></body></html>\n");
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, shown " + t.VarChar + ", amount " + t.Float + ")");
+  const std::string fields = "\r\nHeader=1\r\nUpdateKey=id\r\nDestFields=id***|shown***|amount***\r\n";
+  struct TRun {
+    const char* File;
+    const char* Sheet;
+    const char* Locale;
+    const char* LoadType;
+  };
+  const TRun runs[] = {{"texts.csv", "texts", "C", "Append"},
+                       {"texts.csv", "texts", "de_DE", "Upsert"},
+                       {"texts.wikitable_pipes", "Table", "C", "Append"},
+                       {"texts.html", "Table #1", "de_DE", "Append"}};
+  for (const TRun& run : runs) {
+    SCOPED_TRACE(std::string(run.File) + " under " + run.Locale + " by " + run.LoadType);
+    Exec("DELETE FROM " + FTable);
+    for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+    std::filesystem::remove(FDir.File("run.log"));
+    TRunResult r = RunFieldsUnder(FieldsSession("SourceFile=" + FDir.File(run.File) + "\r\nSheet=" + run.Sheet +
+                                                "\r\nLoadType=" + run.LoadType + fields),
+                                  run.Locale);
+    EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+    EXPECT_EQ(Values("SELECT id, shown, amount FROM " + FTable + " ORDER BY id"), expected);
+    EXPECT_NE(Log().find("'12 apples' is not a valid number"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Column \"amount\": 6 cells held a text for no number (NA, N/A, -, --, null) and were read "
+                         "as NULL.\r\n"),
+              std::string::npos)
+        << Log();
+    const std::vector<std::string> rejected = RejectedFiles();
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_NE(ReadFileText(rejected[0]).find("\r\n\"99\",\"+5.10\",\"12 apples\"\r\n"), std::string::npos)
+        << ReadFileText(rejected[0]);
+  }
+
+  // The refused row corrected in its file loads again under the other
+  // settings, its text as the file writes it.
+  const std::string bad = ReadFileText(RejectedFiles().at(0));
+  WriteFileText(FDir.File("corrected.csv"), ReplaceAll(bad, "12 apples", "12"));
+  TRunResult r = RunFieldsUnder(
+      FieldsSession("SourceFile=" + FDir.File("corrected.csv") + "\r\nSheet=corrected\r\nLoadType=Append" + fields),
+      "de_DE");
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  EXPECT_EQ(Values("SELECT id, shown, amount FROM " + FTable + " WHERE id = 99"),
+            std::vector<std::string>{"99|+5.10|12"});
+}
+
+TEST_P(TargetFieldsTest, ADateGoesIntoTheRejectedRowsFileYearFirstWhateverRefusedItAndWhateverItsFieldsFormat) {
+  // Row 2 is refused by the table's key (a row of its id is there, in a
+  // batch) or by the table's check (row by row). Its dates go into the
+  // rejected-rows file year first, each date-time with its time: date cells
+  // whatever date format their fields have, the texts of a German CSV, and
+  // texts of the fields' formats. The file loads again without a date
+  // format under the C settings.
+  const TDacTarget& t = GetParam();
+  const std::string reload = FTable + "_r";
+  auto create = [&](const std::string& table, const std::string& check) {
+    FDb->DropTable(table);
+    Exec("CREATE TABLE " + table + " (id integer PRIMARY KEY" + check + ", dmy " + t.Date + ", mdy " + t.Date +
+         ", dmyt " + t.DateTime + ", mdyt " + t.DateTime + ")");
+  };
+  WriteFileText(FDir.File("german.csv"), "id;dmy;mdy;dmyt;mdyt\n"
+                                         "1;05.03.2024;05.03.2024;05.03.2024 10:11:12;05.03.2024 10:11:12\n"
+                                         "2;02.01.2023;02.01.2023;02.01.2023 23:59:58;02.01.2023 23:59:58\n");
+  WriteFileText(FDir.File("formats.csv"), "id;dmy;mdy;dmyt;mdyt\n"
+                                          "1;05-03-2024;03/05/2024;05/03/2024 10:11:12;05.03.2024 10:11:12\n"
+                                          "2;02-01-2023;01/02/2023;02/01/2023 23:59:58;02.01.2023 23:59:58\n");
+  const std::string formats =
+      "DestFields=id***|dmy**dd-mm-yyyy*|mdy**mm/dd/yyyy*|dmyt**dd/mm/yyyy hh24:mi:ss*|mdyt**dd.mm.yyyy hh24:mi:ss*\r\n";
+  struct TRun {
+    std::string Source;
+    std::string Sheet;
+    std::string Fields;
+    const char* Locale;
+  };
+  const TRun runs[] = {
+      {Data("datecells.xlsx"), "Data", formats, "C"},
+      {Data("datecells.xlsx"), "Data", "DestFields=id***|dmy***|mdy***|dmyt***|mdyt***\r\n", "de_DE"},
+      {Data("datecells.ods"), "Data", formats, "de_DE"},
+      {FDir.File("german.csv"), "german", "DestFields=id***|dmy***|mdy***|dmyt***|mdyt***\r\n", "de_DE"},
+      {FDir.File("formats.csv"), "formats", formats, "C"},
+  };
+  const std::string line = "\r\n\"2\",\"2023-01-02\",\"2023-01-02\",\"2023-01-02 23:59:58\",\"2023-01-02 23:59:58\"\r\n";
+  for (const TRun& run : runs) {
+    for (const char* loadType : {"Append", "Upsert"}) {
+      SCOPED_TRACE(run.Source + " " + run.Fields + " under " + run.Locale + " by " + loadType);
+      const bool batch = std::string(loadType) == "Append";
+      create(FTable, batch ? "" : " CHECK (id <> 2)");
+      if (batch) Exec("INSERT INTO " + FTable + " (id) VALUES (2)");
+      for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+      TRunResult r = RunFieldsUnder(FieldsSession("SourceFile=" + run.Source + "\r\nSheet=" + run.Sheet +
+                                                  "\r\nHeader=1\r\nLoadType=" + loadType + "\r\nUpdateKey=id\r\n" +
+                                                  run.Fields),
+                                    run.Locale);
+      EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+      EXPECT_EQ(Values("SELECT id, dmy, dmyt FROM " + FTable + " WHERE id = 1"),
+                std::vector<std::string>{"1|2024-03-05 00:00:00|2024-03-05 10:11:12"});
+      const std::vector<std::string> rejected = RejectedFiles();
+      ASSERT_EQ(rejected.size(), 1u);
+      const std::string text = ReadFileText(rejected[0]);
+      EXPECT_NE(text.find(line), std::string::npos) << text;
+
+      // Loaded again as it is, without a date format, under the C settings.
+      create(reload, "");
+      const std::string copy = FDir.File("rejected.csv");
+      std::filesystem::copy_file(rejected[0], copy, std::filesystem::copy_options::overwrite_existing);
+      std::string session = FDir.File("reload.xlf");
+      WriteFileText(session, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nDestTable=" +
+                                 reload + "\r\nSourceFile=" + copy + "\r\nSheet=rejected\r\nHeader=1\r\nLoadType=Append\r\n" +
+                                 (Odbc() ? OdbcTarget() : Target()));
+      r = RunFieldsUnder(session, "C");
+      EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+      EXPECT_EQ(Values("SELECT id, dmy, mdy, dmyt, mdyt FROM " + reload),
+                std::vector<std::string>{"2|2023-01-02 00:00:00|2023-01-02 00:00:00|2023-01-02 23:59:58|2023-01-02 23:59:58"});
+    }
+  }
+  FDb->DropTable(reload);
+}
+
+TEST_P(TargetFieldsTest, ANullIfTextNullsANumberOrDateCellThatShowsIt) {
+  // Zeros shown "0.00" and as an accounting "-", a placeholder date shown
+  // 31.12.9999, beside cells of other values, from openpyxl's xlsx and
+  // LibreOffice's xls and ods: each field's NULLIF text is compared with
+  // what its cell shows (under German settings "0,00"). The texts for no
+  // number of the qty column load NULL, counted once in the log.
+  const TDacTarget& t = GetParam();
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, zero " + t.Float + ", acct " + t.Float +
+       ", qty integer, day " + t.Date + ")");
+  const TRows shown = ReadCsv(Data("nullcells.shown.csv"));
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_EQ(Trim(shown[1][2]), "-");
+  struct TRun {
+    const char* File;
+    const char* Locale;
+    const char* Zero;
+  };
+  const TRun runs[] = {{"nullcells.xlsx", "C", "0.00"},
+                       {"nullcells.xls", "C", "0.00"},
+                       {"nullcells.ods", "C", "0.00"},
+                       {"nullcells.xlsx", "de_DE", "0,00"}};
+  for (const TRun& run : runs) {
+    SCOPED_TRACE(std::string(run.File) + " under " + run.Locale);
+    Exec("DELETE FROM " + FTable);
+    std::filesystem::remove(FDir.File("run.log"));
+    TRunResult r = RunFieldsUnder(FieldsSession("SourceFile=" + Data(run.File) +
+                                                "\r\nSheet=Data\r\nHeader=1\r\nLoadType=Append\r\nDestFields=id***|zero***" +
+                                                run.Zero + "|acct***-|qty***|day***31.12.9999\r\n"),
+                                  run.Locale);
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Values("SELECT id, zero, acct, qty, day FROM " + FTable + " ORDER BY id"),
+              (std::vector<std::string>{"1|<null>|<null>|<null>|<null>", "2|1.5|12.5|3|2024-03-05 00:00:00",
+                                        "3|<null>|<null>|<null>|<null>", "4|2.25|-4|<null>|2023-01-02 00:00:00"}));
+    EXPECT_NE(Log().find("Column \"qty\": 3 cells held a text for no number (NA, N/A, -, --, null) and were read as "
+                         "NULL.\r\n"),
+              std::string::npos)
+        << Log();
   }
 }
 

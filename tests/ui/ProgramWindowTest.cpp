@@ -580,6 +580,42 @@ TEST_F(ProgramWindow, NumberCellsLoadTheNumbersTheyHoldWhateverTheirFormatsShow)
       << rejected;
 }
 
+TEST_F(ProgramWindow, ACsvFilesPreviewShowsItsFieldsAsTheFileWritesThemAndTheLoadTakesThemSo) {
+  // A CSV file has no number formats: its preview on the workbook page shows
+  // each field as the file writes it (its first ten rows), and a text field
+  // loads it so.
+  const std::vector<std::string> texts = {"1.10", "12.3%", "1E5", "'0123", "€ 12,50", "TRUE", "05.03.2024",
+                                          "2.00", "-42.50", "+5", ".5", "12 %"};
+  std::string csv = "id;shown\n";
+  for (size_t i = 0; i < texts.size(); ++i) csv += std::to_string(i + 1) + ";" + texts[i] + "\n";
+  const std::string source = Work.File("texts.csv");
+  WriteFileText(source, csv);
+  Exec(Database, "CREATE TABLE texts (id INTEGER, shown TEXT);");
+  std::vector<std::string> previewed, loaded;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked(); });
+  User.OnModal([](QWidget& type) { ChildOf<QPushButton>(type, "btnNext").click(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& open = PageOf<TOpenExcelDlg>(wizard);
+    open.edtDataFile->SetFileName(source);
+    TStringGrid& sheet = *open.grdSheet;
+    for (int row = 1; row <= sheet.RowCount(); ++row) previewed.push_back(sheet.Cell(2, row));
+    open.NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.cbbDestTable->setCurrentText("texts");
+    target.NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("window.log"));
+    loaded = Rows(Database, "SELECT shown FROM texts ORDER BY id");
+    output.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(previewed, std::vector<std::string>(texts.begin(), texts.begin() + 10));
+  EXPECT_EQ(loaded, texts);
+}
+
 // A folder of two copies of the sample workbook and a table of its columns
 // with one more for the file names.
 class ProgramWindowFolder : public ProgramWindow {

@@ -65,7 +65,8 @@ TUtf8Kind Utf8KindOf(std::string_view s) {
 
 constexpr std::string_view ReplacementChar = "\xEF\xBF\xBD";  // what the converter puts for an undefined byte
 
-// Remembers what typed entry made of each text, so that a text met again
+// Remembers what typed entry (or untyped entry, in a read that types
+// nothing) made of each text, so that a text met again
 // (the same names, codes and dates fill whole columns of a delimited file)
 // takes the same value and format without being guessed anew, and a text
 // value is stored once however often it occurs. Only results on a fresh
@@ -88,12 +89,17 @@ public:
     return hash;
   }
 
-  // Types the text into the cell; hash is what Prepare gave for it.
+  // Types the text into the cell (typed: else the cell takes the text as
+  // it is); hash is what Prepare gave for it.
   void SetCellFromText(TsWorksheet& sheet, TCell& cell, std::string_view text, uint64_t hash,
-                       const TFormatSettings& settings) {
+                       const TFormatSettings& settings, bool typed = true) {
+    auto enter = [&] {
+      if (typed) sheet.SetCellFromText(&cell, text, settings);
+      else sheet.SetCellText(&cell, text);
+    };
     // Numbers seldom repeat and are read quickly anyway.
     if (!FEnabled || cell.FormatIndex != 0 || !cell.Flags.Empty() || PlainNumber(text)) {
-      sheet.SetCellFromText(&cell, text, settings);
+      enter();
       return;
     }
     ++FLookups;
@@ -108,7 +114,7 @@ public:
       sheet.NotifyCellChanged(cell.Row, cell.Col);
       return;
     }
-    sheet.SetCellFromText(&cell, text, settings);
+    enter();
     if (cell.StoreFlags != 0 || !cell.Flags.Empty() || cell.ContentKind == ckFormula || at == kNoSlot) return;
     const bool longKey = text.size() > sizeof(TSlot::Key);
     if (FCount >= MaxEntries || (longKey && FLongKeys.size() + text.size() > MaxLongKeyBytes)) {
@@ -341,8 +347,9 @@ void TsCSVReader::ReadStrings(const TStringList& lines, const TsStreamParams& pa
   ReadFromStream(stream, {}, params);
 }
 
-void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
+void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams& params) {
   const TsCSVParams& p = CSVParams();
+  const bool detect = p.DetectContentType && !ContentDetectionTurnedOff(params);
   // The sample the encoding is guessed from; the stream goes back to where
   // it stood.
   const std::streampos origin = stream.tellg();
@@ -428,7 +435,8 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
   TTypedTextMemo memo;
   auto store = [&](uint32_t row, uint32_t col, std::string_view cellText, uint64_t hash) {
     TCell* cell = sheet->CreateCell(row, col);
-    if (!p.DetectContentType) sheet->SetCellText(cell, cellText);
+    // Untyped, each text is still stored once however often it occurs.
+    if (!detect) memo.SetCellFromText(*sheet, *cell, cellText, hash, FFormatSettings, false);
     else if (cellText == p.TrueText) sheet->SetCellBoolean(cell, true);
     else if (cellText == p.FalseText) sheet->SetCellBoolean(cell, false);
     else memo.SetCellFromText(*sheet, *cell, cellText, hash, FFormatSettings);
@@ -481,7 +489,7 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
             TextLineError(FFileName, parser.CurrentLine(), Format("holds a byte that the code page %s does not define", codePage)));
       cellText = text;
     }
-    const uint64_t hash = p.DetectContentType ? memo.Prepare(cellText) : 0;
+    const uint64_t hash = memo.Prepare(cellText);
     TPending& next = pending[cut % kAhead];
     if (cut >= kAhead) store(next.Row, next.Col, next.Text, next.Hash);
     next.Row = static_cast<uint32_t>(parser.CurrentRow());

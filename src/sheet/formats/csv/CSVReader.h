@@ -1,7 +1,9 @@
 #pragma once
 // Reader of delimited text files (.csv, .txt): one worksheet whose cells are
 // typed (booleans, numbers, percentages, dates and times, currency amounts)
-// through the worksheet's typed entry.
+// through the worksheet's typed entry, unless the read's parameters turn
+// that off (DetectContentTypeParam): then each cell holds its text as the
+// file writes it.
 #include <cstdint>
 #include <istream>
 #include <string>

@@ -148,7 +148,8 @@ TsHTMLReader::TsHTMLReader(TsWorkbook& workbook) : TsCustomSpreadReader(workbook
 
 TsHTMLReader::~TsHTMLReader() = default;
 
-void TsHTMLReader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams&) {
+void TsHTMLReader::ReadFromStream(std::istream& stream, std::string_view, const TsStreamParams& params) {
+  FDetectContentType = HTMLParams().DetectContentType && !ContentDetectionTurnedOff(params);
   std::string storage;
   ReadHtml(StreamTextAsUtf8(stream, storage, FWorkbook.FileName));
   if (FWorkbook.SheetCount() == 0) {
@@ -157,7 +158,10 @@ void TsHTMLReader::ReadFromStream(std::istream& stream, std::string_view, const 
   }
 }
 
-void TsHTMLReader::ReadStrings(const TStringList& lines, const TsStreamParams&) { ReadHtml(lines.Text()); }
+void TsHTMLReader::ReadStrings(const TStringList& lines, const TsStreamParams& params) {
+  FDetectContentType = HTMLParams().DetectContentType && !ContentDetectionTurnedOff(params);
+  ReadHtml(lines.Text());
+}
 
 void TsHTMLReader::ReadHtml(std::string_view html) {
   FHtml = html;
@@ -592,7 +596,7 @@ void TsHTMLReader::StoreCellValue(TCell* cell) {
   TsWorksheet& sheet = *s.Sheet;
   const TsHTMLParams& p = HTMLParams();
   const std::string& text = s.CellText;
-  if (!p.DetectContentType) {
+  if (!FDetectContentType) {
     sheet.SetCellText(cell, text, s.RichTextParams);
     return;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Reader of HTML tables (.html, .htm): every table of the document, or the
 // one chosen, becomes a worksheet; "td"/"th" cells become cells whose texts
-// are typed (numbers, currency amounts, dates, booleans) and formatted from
+// are typed (numbers, currency amounts, dates, booleans; unless the read's
+// parameters turn that off, DetectContentTypeParam) and formatted from
 // their tags and CSS (fonts, rich-text runs, background, borders, alignment).
 #include <cstdint>
 #include <istream>
@@ -150,6 +151,9 @@ private:
   void StoreCellFormat(TCell* cell);
 
   TFormatSettings FFormatSettings;
+  // Cells are typed (numbers, dates, booleans) unless the read asked for
+  // the texts as the file writes them.
+  bool FDetectContentType = true;
   std::string FEncoding = "utf8";
   std::unique_ptr<TEncodingConverter> FConverter;  // none for UTF-8
   int32_t FTableCounter = -1;

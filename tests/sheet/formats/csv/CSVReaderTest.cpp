@@ -399,6 +399,47 @@ TEST(CsvTypedValues, RepeatedTextsTypeAsTheFirst) {
   }
 }
 
+TEST(CsvUntyped, ReadWithoutTypingEveryCellHoldsItsTextAsTheFileWritesIt) {
+  // What a load reads: numbers, percentages, currency amounts, dates,
+  // booleans and quoted texts as they are written, each text stored once.
+  const std::vector<std::string> texts = {"1.10", "2.00",    "12.3%", "-42.50", "1E5",        "+5",   ".5",
+                                          "'0123", "12 %",   "€ 12,50", "TRUE",  "05.03.2024", "1/2",  "12:30",
+                                          "0012", "<b>x</b>", "1,5"};
+  std::string bytes;
+  for (int row = 0; row < 1000; ++row) {
+    for (size_t i = 0; i < texts.size(); ++i) bytes += (i ? ";" : "") + texts[i];
+    bytes += "\n";
+  }
+  TsWorkbook wb;
+  wb.PrepareBeforeReading();
+  wb.BeginReading();
+  {
+    TsCSVReader reader(wb);
+    TsMemoryStream stream(bytes);
+    TsStreamParams params;
+    params.Values.emplace_back(DetectContentTypeParam, "0");
+    reader.ReadFromStream(stream, {}, params);
+  }
+  wb.EndReading(true);
+  const TsWorksheet* sheet = wb.WorksheetAt(0);
+  ASSERT_EQ(sheet->Cells().Count(), 1000 * texts.size());
+  for (uint32_t row : {0u, 999u}) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const TCell* cell = sheet->LookupCell(row, static_cast<uint32_t>(i));
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(cell->ContentKind, ckText) << texts[i];
+      EXPECT_EQ(sheet->GetDisplayText(cell), texts[i]);
+      // Plain numbers seldom repeat: each is stored where it stands.
+      const bool plainNumber = texts[i].find_first_not_of("0123456789.,+-") == std::string::npos;
+      if (!plainNumber) EXPECT_EQ(cell->TextRef, sheet->LookupCell(0, static_cast<uint32_t>(i))->TextRef) << texts[i];
+    }
+  }
+  // The same file typed, as the reader reads it otherwise.
+  TsWorkbook typed;
+  ReadCsv(typed, bytes);
+  EXPECT_EQ(typed.WorksheetAt(0)->LookupCell(0, 0)->ContentKind, ckNumber);
+}
+
 TEST(CsvTypedValues, TextsAreStoredOnce) {
   std::string bytes;
   for (int i = 0; i < 100000; ++i) bytes += "Customer " + std::to_string(i % 10) + " of region " + std::to_string(i % 3) + "\n";
