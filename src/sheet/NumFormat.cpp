@@ -32,7 +32,7 @@ bool SameElement(const TsNumFormatElement& a, const TsNumFormatElement& b) {
     case feDecSpace: case feNumOptional: case feNumSpace: case feNumZero: case feDenOptional: case feDenSpace:
     case feDenZero: case feExpDigits: case feScale: case feColor:
       return a.IntValue == b.IntValue;
-    case feHour: case feMinute: case feSecond: case feEra:
+    case feHour: case feMinute: case feSecond: case feEra: case feWeekday:
       return a.IntValue == b.IntValue;
     case feEraYear:
       return a.IntValue == b.IntValue && a.TextValue == b.TextValue;
