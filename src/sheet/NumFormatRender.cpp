@@ -1,6 +1,7 @@
 #include "sheet/NumFormatRender.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -695,14 +696,18 @@ void TSectionRenderer::SplitDateTime(double t) {
   if (std::fabs(t) < 1E11) {
     // The whole days and the fraction are exact; the fraction in units is
     // exact to far below a microsecond.
-    const double day = std::floor(t);
+    // Integer conversions, not floor(): this runs for every date cell.
+    auto day = static_cast<int64_t>(t);
+    if (static_cast<double>(day) > t) --day;
     const int64_t unitsPerDay = DayMSecs / unit;
-    const double x = (t - day) * static_cast<double>(unitsPerDay);
-    const double whole = std::floor(x);
-    const double halfBit = t == 0 ? 0 : std::ldexp(1.0, std::ilogb(t) - 53);
+    const double x = (t - static_cast<double>(day)) * static_cast<double>(unitsPerDay);
+    const auto whole = static_cast<int64_t>(x);
+    // Half of t's last bit: t's power of two (its exponent bits alone) over
+    // 2^53, without the cost of ilogb() and ldexp().
+    const double halfBit = std::bit_cast<double>(std::bit_cast<uint64_t>(t) & 0x7FF0000000000000ULL) * 0x1p-53;
     const double noise = std::max(halfBit, 1E-9 / 86400) * static_cast<double>(unitsPerDay);
-    const auto units = static_cast<int64_t>(whole) + (x - whole + noise >= 0.5 ? 1 : 0);
-    ms = (static_cast<int64_t>(day) * unitsPerDay + units) * unit;
+    const int64_t units = whole + (x - static_cast<double>(whole) + noise >= 0.5 ? 1 : 0);
+    ms = (day * unitsPerDay + units) * unit;
     if (!S.Kinds.Contains(skTimeInterval) && t < static_cast<double>(EndDay) && ms >= EndDay * DayMSecs)
       ms = EndDay * DayMSecs - unit;
   } else {
