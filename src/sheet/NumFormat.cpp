@@ -32,7 +32,7 @@ bool SameElement(const TsNumFormatElement& a, const TsNumFormatElement& b) {
     case feDecSpace: case feNumOptional: case feNumSpace: case feNumZero: case feDenOptional: case feDenSpace:
     case feDenZero: case feExpDigits: case feScale: case feColor:
       return a.IntValue == b.IntValue;
-    case feHour: case feMinute: case feSecond: case feEra:
+    case feHour: case feMinute: case feSecond: case feEra: case feWeekday:
       return a.IntValue == b.IntValue;
     case feEraYear:
       return a.IntValue == b.IntValue && a.TextValue == b.TextValue;
@@ -109,8 +109,8 @@ int TsNumFormatList::AddFormatString(std::string_view formatString) {
   {
     TsNumFormatParser parser(formatString, FFormatSettings);
     // What a rejected format scanned before its error could show a number
-    // empty or cut ('[DBNum1]General', era dates): such cells show General,
-    // so no value is lost on its way to a table.
+    // empty or cut ('[Purple]General', a bracket word it does not know):
+    // such cells show General, so no value is lost on its way to a table.
     if (parser.Status() == psOK) {
       sections = parser.Sections();
     } else {

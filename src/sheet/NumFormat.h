@@ -27,7 +27,9 @@ enum TsNumFormatToken : uint8_t {
   feSpace, feEscaped, feFill, feCharWidth, feTextAt,
   // East Asian calendars: the era ('g', 'gg', 'ggg') and the year in it
   // ('e', 'ee'; 'bb' and 'bbbb' the Buddhist year, text "b").
-  feEra, feEraYear
+  feEra, feEraYear,
+  // The weekday of Japanese formats ('aaa' short, 'aaaa' long): run length.
+  feWeekday
 };
 
 // One token of a section.

@@ -35,11 +35,17 @@ void TsNumFormatParser::ClassifySection(int index) {
   bool monthOrMinute = false;
   for (auto& e : section.Elements) {
     switch (e.Kind) {
-      case feYear: case feMonth: case feDay: case feEra: case feEraYear: section.Kinds.Include(skDate); break;
+      case feYear: case feMonth: case feDay: case feEra: case feEraYear: case feWeekday:
+        section.Kinds.Include(skDate);
+        break;
       case feHour: case feMinute: case feSecond: case feMilliseconds:
         section.Kinds.Include(skTime);
         if (e.IntValue < 0) section.Kinds.Include(skTimeInterval);
         section.Decimals = e.Kind == feMilliseconds ? clampByte(e.IntValue) : 0;
+        break;
+      case feAmPm:
+        // A marker shows the half of the day, also without an hour ('AM/PM').
+        if (e.TextValue.find('/') != std::string::npos) section.Kinds.Include(skTime);
         break;
       case feMonthOrMinute: monthOrMinute = true; break;
       case feIntOptional: case feIntSpace: lastIntDigits = e.IntValue; break;

@@ -195,7 +195,12 @@ void TsNumFormatParser::ScanAmPm() {
     NextChar();
   }
   PrevChar();
-  AddElement(feAmPm, 0, std::move(text));
+  // 'aaa' and 'aaaa' are the weekday of Japanese formats ('m/d(aaa)'), no
+  // AM/PM marker.
+  if ((text.size() == 3 || text.size() == 4) && text.find_first_not_of("aA") == std::string::npos)
+    AddElement(feWeekday, static_cast<int32_t>(text.size()));
+  else
+    AddElement(feAmPm, 0, std::move(text));
 }
 
 // A '.' followed by '0', 'Z' or 'z': the decimals of the seconds.
@@ -480,6 +485,11 @@ void TsNumFormatParser::ScanBracket() {
         word += c;
         break;
       case ']':
+        // '[DBNum1]' to '[DBNum4]' ask for East Asian numerals; the digits
+        // show as they are, by the rest of the format.
+        if (word.size() == 6 && SameText(std::string_view(word).substr(0, 5), "DBNum") && word[5] >= '1' &&
+            word[5] <= '4')
+          return;
         ScanColorWord(word);
         return;
       default: word += c; break;

@@ -1,6 +1,7 @@
 #include "sheet/NumFormatRender.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -201,9 +202,13 @@ size_t FormatGeneralNumberTo(char* buf, double value, char decimalSeparator) {
       *p++ = decimalSeparator;
       for (int i = 1; i < d.Count; ++i) *p++ = d.Digits[i];
     }
+    // The exponent as spreadsheet programs write it: its sign, and two
+    // digits at least ('1E+20', '1.5E-07').
     *p++ = 'E';
-    if (d.Exp < 0) *p++ = '-';
-    p = std::to_chars(p, p + 4, d.Exp < 0 ? -d.Exp : d.Exp).ptr;
+    *p++ = d.Exp < 0 ? '-' : '+';
+    const int e = d.Exp < 0 ? -d.Exp : d.Exp;
+    if (e < 10) *p++ = '0';
+    p = std::to_chars(p, p + 4, e).ptr;
   }
   return static_cast<size_t>(p - buf);
 }
@@ -289,7 +294,9 @@ class TSectionRenderer {
 public:
   TSectionRenderer(const TsNumFormatSection& section, const TFormatSettings& fs) : S(section), El(section.Elements), FS(fs) {}
 
-  void Render(double v, bool negative, std::string& out);
+  // v >= 0; negative: the section shows the value's minus (or counts a
+  // date back); dateShift moves the value of a date or time.
+  void Render(double v, bool negative, double dateShift, std::string& out);
 
 private:
   const TsNumFormatSection& S;
@@ -662,36 +669,50 @@ std::string TSectionRenderer::Denominator(std::string t, size_t& i) const {
   return t;
 }
 
-// One rule rounds every date and time format, elapsed ones too. The value
-// is first taken to the microsecond (below anything a format shows; it drops
-// the noise of binary fractions), then rounded half up at the smallest unit of
-// seconds the format shows: the last decimal of its seconds, else the whole
-// second, also where no seconds show ('hh:mm' of 23:59:59.6 is 00:00 of the
-// next day, 'yyyy-mm-dd' of it the next day). The carry runs through the
-// seconds, minutes and hours into the date; the parts are then cut, never
-// rounded again. Dates and clock times of negative values count back from
-// day 0 (-0.25 is 1899-12-29 18:00); elapsed times take the magnitude, and
-// their minus is shown by the caller.
+// One rule rounds every date and time format, elapsed ones too: the value is
+// rounded once, half up, at the smallest unit of seconds the format shows:
+// the last decimal of its seconds, else the whole second, also where no
+// seconds show ('hh:mm' of 23:59:59.6 is 00:00 of the next day, 'yyyy-mm-dd'
+// of it the next day; of 23:59:59.4999996 the same day). A double stands for
+// the values within half its last bit, and arithmetic leaves a little more
+// noise (12:00:00.95 as a duration of 43200.95 seconds is 12:00:00.9499999999):
+// a value within half its last bit or a nanosecond of a half unit is the
+// half.
+// The carry runs through the seconds, minutes and hours into the date, but
+// never past 9999-12-31: the parts are then cut, never rounded again. Dates
+// and clock times of negative values count back from day 0 (-0.25 is
+// 1899-12-29 18:00); elapsed times take the magnitude, and their minus is
+// shown by the caller.
 void TSectionRenderer::SplitDateTime(double t) {
   static constexpr int64_t MSecsOfUnit[] = {1000, 100, 10, 1};
   static constexpr int64_t DayMSecs = 86400000;
+  // 10000-01-01.
+  static constexpr int64_t EndDay = 2958466;
   int digits = 0;
   for (const auto& e : El)
     if (e.Kind == feMilliseconds) digits = std::max(digits, std::clamp(e.IntValue, 1, 3));
   const int64_t unit = MSecsOfUnit[digits];
-  constexpr double Limit = 9e18;
   int64_t ms = 0;
-  if (const double us = t * (MSecsPerDay * 1000); std::fabs(us) < Limit) {
-    // Constant units: a division by a variable would cost a cell more than all the rest.
-    const int64_t x = RoundAwayFromZero(us);
-    switch (digits) {
-      case 0: ms = FloorDiv<int64_t>(x + 500000, 1000000) * 1000; break;
-      case 1: ms = FloorDiv<int64_t>(x + 50000, 100000) * 100; break;
-      case 2: ms = FloorDiv<int64_t>(x + 5000, 10000) * 10; break;
-      default: ms = FloorDiv<int64_t>(x + 500, 1000); break;
-    }
+  if (std::fabs(t) < 1E11) {
+    // The whole days and the fraction are exact; the fraction in units is
+    // exact to far below a microsecond.
+    // Integer conversions, not floor(): this runs for every date cell.
+    auto day = static_cast<int64_t>(t);
+    if (static_cast<double>(day) > t) --day;
+    const int64_t unitsPerDay = DayMSecs / unit;
+    const double x = (t - static_cast<double>(day)) * static_cast<double>(unitsPerDay);
+    const auto whole = static_cast<int64_t>(x);
+    // Half of t's last bit: t's power of two (its exponent bits alone) over
+    // 2^53, without the cost of ilogb() and ldexp().
+    const double halfBit = std::bit_cast<double>(std::bit_cast<uint64_t>(t) & 0x7FF0000000000000ULL) * 0x1p-53;
+    const double noise = std::max(halfBit, 1E-9 / 86400) * static_cast<double>(unitsPerDay);
+    const int64_t units = whole + (x - static_cast<double>(whole) + noise >= 0.5 ? 1 : 0);
+    ms = (day * unitsPerDay + units) * unit;
+    if (!S.Kinds.Contains(skTimeInterval) && t < static_cast<double>(EndDay) && ms >= EndDay * DayMSecs)
+      ms = EndDay * DayMSecs - unit;
   } else {
-    // Some 285,000 years and more: the milliseconds suffice.
+    // Some 270 million years and more: the milliseconds suffice.
+    constexpr double Limit = 9e18;
     const double total = t * MSecsPerDay;
     ms = std::fabs(total) < Limit ? RoundAwayFromZero(total) : static_cast<int64_t>(total < 0 ? -Limit : Limit);
     ms = FloorDiv(ms + unit / 2, unit) * unit;
@@ -709,23 +730,35 @@ void TSectionRenderer::SplitDateTime(double t) {
   if (S.Kinds.Contains(skDate) && ShowsDate()) DecodeDayNumber(Days, Year, Month, Day);
 }
 
-// The calendars of the locale a section names ('[$-411]'): the Japanese
-// eras, the years of the Republic of China; else the Gregorian one.
-enum class TCalendar { Gregorian, JapaneseEra, Taiwan };
+// The calendars of the locale a section names ('[$-411]', or by name
+// '[$-ja-JP]'): the Japanese eras (whose first year shows as '元' where the
+// name asks for it, '[$-ja-JP-x-gannen]'), the years of the Republic of
+// China; else the Gregorian one.
+enum class TCalendar { Gregorian, JapaneseEra, JapaneseEraGannen, Taiwan };
 
-TCalendar CalendarOf(const TsNumFormatElements& el) {
-  for (const auto& e : el) {
-    if (e.Kind != feLocale) continue;
-    unsigned code = 0;
-    const std::string& t = e.TextValue;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), code, 16);
-    if (r.ec != std::errc()) return TCalendar::Gregorian;
+TCalendar CalendarOfLocale(std::string_view t) {
+  unsigned code = 0;
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), code, 16);
+  if (r.ec == std::errc() && (r.ptr == t.data() + t.size() || *r.ptr == ',')) {
     if ((code & 0xFFFF) == 0x0411) return TCalendar::JapaneseEra;
     if ((code & 0xFFFF) == 0x0404) return TCalendar::Taiwan;
     return TCalendar::Gregorian;
   }
+  // A language tag, with options after a comma ('ja-JP-x-gannen,80').
+  const std::string tag = LowerCase(t.substr(0, t.find(',')));
+  if (tag == "ja" || tag.starts_with("ja-jp"))
+    return tag.find("-x-gannen") != std::string::npos ? TCalendar::JapaneseEraGannen : TCalendar::JapaneseEra;
+  if (tag == "zh-tw" || tag.starts_with("zh-tw-") || tag.starts_with("zh-hant-tw")) return TCalendar::Taiwan;
   return TCalendar::Gregorian;
 }
+
+TCalendar CalendarOf(const TsNumFormatElements& el) {
+  for (const auto& e : el)
+    if (e.Kind == feLocale) return CalendarOfLocale(e.TextValue);
+  return TCalendar::Gregorian;
+}
+
+bool IsJapanese(TCalendar c) { return c == TCalendar::JapaneseEra || c == TCalendar::JapaneseEraGannen; }
 
 struct TJapaneseEra {
   int Year, Month, Day;  // its first day
@@ -803,7 +836,7 @@ void TSectionRenderer::AppendDateTimeElement(std::string& out, const TsNumFormat
       break;
     case feEra:
       // Only the Japanese calendar names its eras.
-      if (CalendarOf(El) == TCalendar::JapaneseEra) {
+      if (IsJapanese(CalendarOf(El))) {
         if (const TJapaneseEra* era = JapaneseEraOf(Year, Month, Day))
           out += run <= 1 ? era->Letter : run == 2 ? era->Initial : era->Name;
       }
@@ -816,12 +849,30 @@ void TSectionRenderer::AppendDateTimeElement(std::string& out, const TsNumFormat
           AppendPadded(out, year % 100, 2);
           break;
         }
-      } else if (const TCalendar calendar = CalendarOf(El); calendar == TCalendar::JapaneseEra) {
+      } else if (const TCalendar calendar = CalendarOf(El); IsJapanese(calendar)) {
         if (const TJapaneseEra* era = JapaneseEraOf(Year, Month, Day)) year = Year - era->Year + 1;
+        if (year == 1 && calendar == TCalendar::JapaneseEraGannen) {
+          out += "\u5143";  // 元, the era's first year
+          break;
+        }
       } else if (calendar == TCalendar::Taiwan && Year > 1911) {
         year = Year - 1911;
       }
       AppendPadded(out, year, run >= 2 && e.TextValue != "b" ? 2 : 1);
+      break;
+    }
+    case feWeekday: {
+      // Day 0, 1899-12-30, was a Saturday; Japanese names under a Japanese
+      // locale, else the settings' ones.
+      const auto dow = static_cast<size_t>(((Days + 6) % 7 + 7) % 7);
+      if (IsJapanese(CalendarOf(El))) {
+        static constexpr const char* Names[] = {"\u65E5", "\u6708", "\u706B", "\u6C34",
+                                                "\u6728", "\u91D1", "\u571F"};
+        out += Names[dow];
+        if (run >= 4) out += "\u66DC\u65E5";  // 曜日
+      } else {
+        out += run >= 4 ? FS.LongDayNames[dow] : FS.ShortDayNames[dow];
+      }
       break;
     }
     case feAmPm: {
@@ -845,13 +896,13 @@ bool ShowsOnlyZeros(std::string_view t) {
   return true;
 }
 
-void TSectionRenderer::Render(double v, bool negative, std::string& out) {
+void TSectionRenderer::Render(double v, bool negative, double dateShift, std::string& out) {
   V = v;
   if (S.Kinds.Contains(skPercent)) V *= 100;
   if (S.Kinds.Contains(skScale)) V *= S.Factor;
   const bool dateTime = S.Kinds.Contains(skTime) || S.Kinds.Contains(skDate);
   const bool elapsed = S.Kinds.Contains(skTimeInterval);
-  if (dateTime) SplitDateTime(negative && !elapsed ? -V : V);
+  if (dateTime) SplitDateTime((negative && !elapsed ? -V : V) + (elapsed ? 0 : dateShift));
 
   out.clear();
   if (S.Kinds.Contains(skDate) && !ShowsDate()) {
@@ -1038,34 +1089,31 @@ bool FormatTextByParams(std::string_view text, const TsNumFormatParams* params, 
   return true;
 }
 
-std::string FormatNumberByParams(double value, const TsNumFormatParams* params, const TFormatSettings& settings) {
+std::string FormatNumberByParams(double value, const TsNumFormatParams* params, const TFormatSettings& settings,
+                                 double dateShift) {
   std::string out;
-  FormatNumberByParams(value, params, settings, out);
+  FormatNumberByParams(value, params, settings, out, dateShift);
   return out;
 }
 
-void FormatNumberByParams(double value, const TsNumFormatParams* params, const TFormatSettings& settings,
-                          std::string& out) {
-  auto general = [&] {
-    char buf[GeneralNumberBufSize];
-    out.assign(buf, FormatGeneralNumberTo(buf, value, settings.DecimalSeparator));
-  };
-  if (std::isnan(value)) {
-    out.clear();
-    return;
-  }
-  if (!params || params->Sections.empty() || std::isinf(value)) return general();
+namespace {
+
+// The section of the format a number takes, and whether it shows the
+// number's minus; none for a format that shows numbers as General.
+const TsNumFormatSection* SectionFor(double value, const TsNumFormatParams* params, bool& negative) {
+  negative = value < 0;
+  if (!params || params->Sections.empty() || std::isinf(value) || std::isnan(value)) return nullptr;
   const auto& sections = params->Sections;
   // A General-only format: the common case, kept free of the walk.
   if (sections.size() == 1 && sections[0].Elements.size() == 1 && sections[0].Elements[0].Kind == feGeneral)
-    return general();
+    return nullptr;
 
   // Text sections ('@') show text cells; numbers take the sections before the
   // first of them, and a format of text sections only shows the number as
   // General.
   size_t n = 0;
   while (n < sections.size() && !sections[n].Kinds.Contains(skText)) ++n;
-  if (n == 0) return general();
+  if (n == 0) return nullptr;
 
   // Sections with conditions ('[>100]') are chosen by them; a second section
   // without one takes the negative values when a third follows.
@@ -1086,11 +1134,34 @@ void FormatNumberByParams(double value, const TsNumFormatParams* params, const T
   // -5000), unless the section writes a sign of its own. Taking only values
   // below zero is no sign ('[<0]0;0' of -3 is -3, as '[<-1]0;0' shows it):
   // a negative number never shows as a positive one.
-  bool negative = value < 0;
   if (negative && !c1 && !c2)
     negative = index == 0;
   else if (negative)
     negative = !(index == 1 && !c2 && n >= 3) && !WritesSign(sections[index]);
-  TSectionRenderer renderer(sections[index], settings);
-  renderer.Render(std::fabs(value), negative, out);
+  return &sections[index];
+}
+
+}  // namespace
+
+bool TakesDateOrTimeSection(double value, const TsNumFormatParams* params) {
+  bool negative = false;
+  const TsNumFormatSection* section = SectionFor(value, params, negative);
+  return section && (section->Kinds.Contains(skDate) || section->Kinds.Contains(skTime));
+}
+
+void FormatNumberByParams(double value, const TsNumFormatParams* params, const TFormatSettings& settings,
+                          std::string& out, double dateShift) {
+  if (std::isnan(value)) {
+    out.clear();
+    return;
+  }
+  bool negative = false;
+  const TsNumFormatSection* section = SectionFor(value, params, negative);
+  if (!section) {
+    char buf[GeneralNumberBufSize];
+    out.assign(buf, FormatGeneralNumberTo(buf, value, settings.DecimalSeparator));
+    return;
+  }
+  TSectionRenderer renderer(*section, settings);
+  renderer.Render(std::fabs(value), negative, dateShift, out);
 }

@@ -10,11 +10,17 @@
 #include "sheet/NumFormat.h"
 
 // The value by the format's sections (none: General). NaN gives empty text.
-std::string FormatNumberByParams(double value, const TsNumFormatParams* params, const TFormatSettings& settings);
+// The section is chosen on the value; the date and time sections show it
+// moved by dateShift days (the 1904 date system's 1462: its serial 0 is
+// 1904-01-01), number sections show it as it is.
+std::string FormatNumberByParams(double value, const TsNumFormatParams* params, const TFormatSettings& settings,
+                                 double dateShift = 0);
 // The same into out (replacing its text, reusing its capacity): for callers
 // that turn many cells into text one after the other.
 void FormatNumberByParams(double value, const TsNumFormatParams* params, const TFormatSettings& settings,
-                          std::string& out);
+                          std::string& out, double dateShift = 0);
+// The section of the format the value takes shows a date or a time.
+bool TakesDateOrTimeSection(double value, const TsNumFormatParams* params);
 
 // A text by the format's text section: the fourth section, or else the first
 // that holds '@' ('"Name: "@', '_(@_)'), whose '@' stands for the text. False,
@@ -22,7 +28,7 @@ void FormatNumberByParams(double value, const TsNumFormatParams* params, const T
 bool FormatTextByParams(std::string_view text, const TsNumFormatParams* params, std::string& out);
 
 // General: at most 15 significant digits, positional for exponents -5..14,
-// else scientific ('1E20', '1.5E-7'); the settings' decimal separator.
+// else scientific ('1E+20', '1.5E-07'); the settings' decimal separator.
 std::string FormatGeneralNumber(double value, const TFormatSettings& settings);
 // The same into a buffer of at least GeneralNumberBufSize bytes (not
 // terminated); returns the length. For callers that must not allocate.

@@ -107,6 +107,7 @@ std::string ComposeSectionFormatString(const TsNumFormatSection& section) {
       case feTextAt: out += '@'; break;
       case feEra: out.append(static_cast<size_t>(std::max(0, e.IntValue)), 'g'); break;
       case feEraYear: out.append(static_cast<size_t>(std::max(0, e.IntValue)), e.TextValue == "b" ? 'b' : 'e'); break;
+      case feWeekday: out.append(static_cast<size_t>(std::max(0, e.IntValue)), 'a'); break;
       case feMonthOrMinute: case feLocale: case feCondition: case feCharWidth: break;
     }
   }

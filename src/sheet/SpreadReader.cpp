@@ -224,6 +224,10 @@ void TsCustomSpreadReader::StoreNumberAsText(TsWorksheet& sheet, TCell* cell, do
   sheet.SetCellText(cell, std::string_view(buf, n));
 }
 
+bool TsCustomSpreadReader::KeepsSerialAsNumber(double serial, const TsNumFormatParams* params) const {
+  return FWorkbook.DateShift() != 0 && params && !TakesDateOrTimeSection(serial, params);
+}
+
 namespace {
 
 // The text is a finite number and nothing else.

@@ -302,6 +302,7 @@ void TsWorkbook::PrepareBeforeReading() {
   if (FCellFormatList.Count() == 0) FCellFormatList.AddUnique(TsCellFormat());
   RemoveAllNumberFormats();
   FEmbeddedObjList.clear();
+  FDateShift = 0;
   ClearCryptoInfo(CryptoInfo);
   FErrorMsg.Clear();
   // No sheet refers to a text any more.

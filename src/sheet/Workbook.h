@@ -114,6 +114,14 @@ public:
   void RemoveAllNumberFormats() { FNumFormatList.Clear(); }
   TsNumFormatList& NumFormatList() { return FNumFormatList; }
 
+  // --- dates ---
+  // Days from 1899-12-30 to the day the file's serial numbers count from:
+  // 1462 for the 1904 date system (its serial 0 is 1904-01-01), the days to
+  // an OpenDocument file's null date. Date cells hold their date-times; a
+  // number cell's format shows its serial moved by them in date sections.
+  double DateShift() const { return FDateShift; }
+  void SetDateShift(double days) { FDateShift = days; }
+
   // --- texts of the cells ---
   TsStringTable& SharedStrings() { return FSharedStrings; }
   const TsStringTable& SharedStrings() const { return FSharedStrings; }
@@ -192,6 +200,7 @@ private:
   int FCalculationLock = 0;
   int FFormulaHold = 0;
   int FNotificationLock = 0;
+  double FDateShift = 0;
   int FRebuildFormulasLock = 0;
   TsWorksheet* FActiveWorksheet = nullptr;
   std::vector<std::unique_ptr<TsFont>> FFontList;

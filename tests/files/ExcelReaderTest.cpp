@@ -432,8 +432,8 @@ TEST(ExcelReaderXls, AllSheetsOfALibreOfficeWorkbookShowTheirTexts) {
     TWalk walk = ReadAll(reader);
     TRows expected = ReadCsv(data + "cells-" + sheet + ".csv");
     // A cell the workbook model renders otherwise than the exporting program
-    // (the sheet tests keep the same list): an exponent without sign padding.
-    if (sheet == "Values") expected.at(3).at(2) = "1.5E20";
+    // (the sheet tests keep the same list): an exponent of two digits.
+    if (sheet == "Values") expected.at(3).at(2) = "1.5E+20";
     ASSERT_EQ(walk.Rows.size(), expected.size()) << sheet;
     for (size_t r = 0; r < expected.size(); ++r) {
       std::vector<std::string> row = walk.Rows[r];

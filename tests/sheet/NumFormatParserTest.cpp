@@ -18,8 +18,9 @@ const char* const TokenNames[] = {
     "Milliseconds", "AmPm", "MonthOrMinute", "DateTimeSep", "Sign", "SignBracket", "IntOptional", "IntZero",
     "IntSpace", "IntGrouped", "DecZero", "DecOptional", "DecSpace", "ExpChar", "ExpSign", "ExpDigits", "Percent",
     "Scale", "FractionBar", "NumOptional", "NumSpace", "NumZero", "DenOptional", "DenSpace", "DenZero", "DenFixed",
-    "Currency", "Locale", "Color", "Condition", "Space", "Escaped", "Fill", "CharWidth", "TextAt", "Era", "EraYear"};
-static_assert(std::size(TokenNames) == feEraYear + 1);
+    "Currency", "Locale", "Color", "Condition", "Space", "Escaped", "Fill", "CharWidth", "TextAt", "Era", "EraYear",
+    "Weekday"};
+static_assert(std::size(TokenNames) == feWeekday + 1);
 
 // The elements of every section: Kind(IntValue)'Text'{FloatValue} with the
 // parts that are set; sections separated by " | ".
@@ -80,6 +81,12 @@ TEST(NumFormatParser, Elements) {
       {"AM/PM h", "AmPm'AM/PM' Space' ' Hour(1)'AM'"},
       {"h \"h\" AM/PM;hh", "Hour(1)'AM' Space' ' Text'h' Space' ' AmPm'AM/PM' | Hour(2)"},
       {"[h] AM/PM", "Hour(-1) Space' ' AmPm'AM/PM'"},
+      {"AM/PM", "AmPm'AM/PM'"},
+      {"aa", "AmPm'aa'"},
+      {"aaaaa", "AmPm'aaaaa'"},
+      // Numeral tags add nothing: the rest of the format shows.
+      {"[DBNum1]0", "IntZero(1)"},
+      {"[dbnum4][$-411]yyyy", "Locale'411' Year(4)"},
       {"[h]:mm:ss", "Hour(-1) DateTimeSep':' Minute(2) DateTimeSep':' Second(2)"},
       {"[mm]:ss", "Minute(-2) DateTimeSep':' Second(2)"},
       {"[ss]", "Second(-2)"},
@@ -132,6 +139,8 @@ TEST(NumFormatParser, StatusCodes) {
     const char* Kept;  // what was scanned up to the error
   } cases[] = {
       {"[Purple]0", psErrBracket, ""},
+      {"[DBNum5]0", psErrBracket, ""},
+      {"[DBNum]0", psErrBracket, ""},
       {"[ColorX]0", psErrNoValidColorIndex, ""},
       {"[hh:mm]", psErrBracket, ""},
       {"[>=]0", psErrBracket, ""},
@@ -273,9 +282,19 @@ TEST(NumFormatParser, MonthOrMinute) {
       {"d-mm mm:ss", "Day(1) Text'-' Month(2) Space' ' Minute(2) DateTimeSep':' Second(2)"},
       {"ddd d-mmm mm:ss", "Day(3) Space' ' Day(1) Text'-' Month(3) Space' ' Minute(2) DateTimeSep':' Second(2)"},
       {"d nn", "Day(1) Space' ' Minute(2)"},
+      // A name beside an hour or a second is the month all the same.
+      {"h mmm", "Hour(1) Space' ' Month(3)"},
+      {"mmm ss", "Month(3) Space' ' Second(2)"},
+      {"hh:mm mmm", "Hour(2) DateTimeSep':' Minute(2) Space' ' Month(3)"},
+      {"mmmm s", "Month(4) Space' ' Second(1)"},
       // East Asian eras, their years and AM/PM words.
       {"[$-411]ge.m.d", "Locale'411' Era(1) EraYear(1)'e' DateTimeSep'.' Month(1) DateTimeSep'.' Day(1)"},
       {"[$-404]e/m/d", "Locale'404' EraYear(1)'e' DateTimeSep'/' Month(1) DateTimeSep'/' Day(1)"},
+      {"[$-ja-JP-x-gannen]ge", "Locale'ja-JP-x-gannen' Era(1) EraYear(1)'e'"},
+      // Japanese weekdays.
+      {"[$-411]m/d(aaa)",
+       "Locale'411' Month(1) DateTimeSep'/' Day(1) SignBracket'(' Weekday(3) SignBracket')'"},
+      {"aaaa h:mm", "Weekday(4) Space' ' Hour(1) DateTimeSep':' Minute(2)"},
       {"d/m/bb", "Day(1) DateTimeSep'/' Month(1) DateTimeSep'/' EraYear(2)'b'"},
       {"\u4E0A\u5348/\u4E0B\u5348h\"\u65F6\"mm",
        "AmPm'\u4E0A\u5348/\u4E0B\u5348' Hour(1)'AM' Text'\u65F6' Minute(2)"},
@@ -445,6 +464,12 @@ TEST(NumFormatList, FormatPredicates) {
   EXPECT_FALSE(IsDateOrTimeFormat(nullptr));
   EXPECT_TRUE(IsTimeOnlyFormat(at("hh:mm")));
   EXPECT_FALSE(IsTimeOnlyFormat(at("yyyy-mm-dd hh:mm")));
+  // A marker alone shows the half of the day; a weekday is a date.
+  EXPECT_TRUE(IsTimeOnlyFormat(at("AM/PM")));
+  EXPECT_TRUE(IsTimeOnlyFormat(at("A/P")));
+  EXPECT_FALSE(IsDateOrTimeFormat(at("0 a")));
+  EXPECT_TRUE(IsDateOrTimeFormat(at("aaa")));
+  EXPECT_FALSE(IsTimeOnlyFormat(at("aaa")));
   EXPECT_TRUE(IsTimeIntervalFormat(at("[h]:mm")));
   EXPECT_FALSE(IsTimeIntervalFormat(at("h:mm")));
   EXPECT_TRUE(IsTextFormat(at("@")));

@@ -79,9 +79,9 @@ struct TDifference {
 };
 const TDifference Differences[] = {
     // General switches to scientific notation from 15 integer digits and below 1E-5.
-    {"General", 1E15, "1E15"},
-    {"General", 0.000001, "1E-6"},
-    {"General", -2.5E-7, "-2.5E-7"},
+    {"General", 1E15, "1E+15"},
+    {"General", 0.000001, "1E-06"},
+    {"General", -2.5E-7, "-2.5E-07"},
     // Clock times round at the smallest unit of seconds they show and carry
     // into the seconds, minutes and date (LibreOffice cuts them; Excel and
     // Gnumeric round).
@@ -151,19 +151,25 @@ TEST(NumFormatRender, GeneralNumbers) {
       {-0.0, "0"},
       {0.1, "0.1"},
       {9876543.21, "9876543.21"},
-      {1E15, "1E15"},
+      {1E15, "1E+15"},
       {999999999999999, "999999999999999"},
-      {999999999999999.9, "1E15"},  // rounding to 15 digits moves the exponent
+      {999999999999999.9, "1E+15"},  // rounding to 15 digits moves the exponent
       {0.00001, "0.00001"},
-      {0.000001, "1E-6"},
+      {0.000001, "1E-06"},
       {-0.5, "-0.5"},
       {1.0 / 3, "0.333333333333333"},
       {2.0 / 3, "0.666666666666667"},
-      {1E20, "1E20"},
-      {1.5E-7, "1.5E-7"},
-      {-2.5E15, "-2.5E15"},
-      {123456789012345678.0, "1.23456789012346E17"},
-      {1.7976931348623157E308, "1.79769313486232E308"},
+      // The exponent has its sign and two digits at least, as Excel writes
+      // it; the mantissa keeps 15 digits.
+      {1E20, "1E+20"},
+      {1.5E-7, "1.5E-07"},
+      {-2.5E15, "-2.5E+15"},
+      {4503599627370496.0, "4.5035996273705E+15"},
+      {1.5E-10, "1.5E-10"},
+      {1E100, "1E+100"},
+      {-1.23E-100, "-1.23E-100"},
+      {123456789012345678.0, "1.23456789012346E+17"},
+      {1.7976931348623157E308, "1.79769313486232E+308"},
       {5E-324, "4.94065645841247E-324"},
       {0.1 + 0.2, "0.3"},
       {100, "100"},
@@ -176,7 +182,7 @@ TEST(NumFormatRender, GeneralNumbers) {
     EXPECT_EQ(Render(c.Value, "General", fs), c.Text) << c.Value;
   }
   EXPECT_EQ(FormatGeneralNumber(1234.5, GermanSettings()), "1234,5");
-  EXPECT_EQ(FormatGeneralNumber(1.5E-7, GermanSettings()), "1,5E-7");
+  EXPECT_EQ(FormatGeneralNumber(1.5E-7, GermanSettings()), "1,5E-07");
   EXPECT_EQ(FormatNumberByParams(std::nan(""), nullptr, fs), "");
   EXPECT_EQ(Render(std::nan(""), "0.00", fs), "");
 }
@@ -290,6 +296,16 @@ TEST(NumFormatRender, DatesAndTimes) {
       {1.0 / 1440, "[h]:mm", "0:01"},
       {45000.75, "yyyy-mm-dd hh:mm:ss", "2023-03-15 18:00:00"},
       {45000, "yyyy\\-mm", "2023-03"},
+      // A month name beside an hour or a second is the month, as LibreOffice shows it.
+      {45000 + 14.0 / 24, "h mmm", "14 Mar"},
+      {45000 + 14.0 / 24 + 5.0 / 86400, "mmm ss", "Mar 05"},
+      {45000 + 14.0 / 24, "hh:mm mmm", "14:00 Mar"},
+      // An AM/PM marker without an hour shows the half of the day.
+      {0.75, "AM/PM", "PM"},
+      {0.25, "AM/PM", "AM"},
+      {0.5, "AM/PM", "PM"},
+      {45000.9, "AM/PM", "PM"},
+      {0.75, "A/P", "P"},
       {45000, "dd.mm.yyyy", "15.03.2023"},
       // Elapsed seconds with decimals.
       {45000.5205, "[ss].000", "3888044971.200"},
@@ -363,6 +379,96 @@ TEST(NumFormatRender, MillisecondRoundingCarries) {
       {0.9999999, "[h]:mm:ss", "24:00:00"},
       {0.999999, "[mm]:ss", "1440:00"},
       {0.9993, "h:mm AM/PM", "11:59 PM"},
+      // Rounded once: 23:59:59.4999996 is still that day, 23:59:59.5 the next.
+      {45292 + 86399.4999996 / 86400, "yyyy-mm-dd", "2024-01-01"},
+      {45292 + 86399.4999996 / 86400, "yyyy-mm-dd hh:mm:ss", "2024-01-01 23:59:59"},
+      {45292 + 86399.5 / 86400, "yyyy-mm-dd", "2024-01-02"},
+      {0.5 + 0.4999996 / 86400, "hh:mm:ss", "12:00:00"},
+      {0.5 + 0.0499996 / 86400, "hh:mm:ss.0", "12:00:00.0"},
+      {45000.5 + 0.4999 / 86400, "yyyy-mm-dd hh:mm:ss", "2023-03-15 12:00:00"},
+      // A half unit written through arithmetic that leaves it a little below.
+      {43200.95 / 86400, "hh:mm:ss.0", "12:00:01.0"},
+      {(43200 + 0.125) / 86400, "ss.00", "00.13"},
+      // Never past 9999-12-31.
+      {2958465.9999999, "yyyy-mm-dd", "9999-12-31"},
+      {2958465.9999999, "yyyy-mm-dd hh:mm:ss", "9999-12-31 23:59:59"},
+      {2958465.99999999, "yyyy-mm-dd hh:mm:ss.000", "9999-12-31 23:59:59.999"},
+      {2958465.9999999, "hh:mm", "23:59"},
+      {2958466, "yyyy-mm-dd", "10000-01-01"},
+      {2958465.9999999, "[h]", "71003184"},
+  };
+  ExpectRendered(cases, fs);
+}
+
+// In a date system whose serials count from another day (1904: serial 0 is
+// 1904-01-01, 1462 days after 1899-12-30) the section is chosen on the
+// serial and only date sections show it moved, as LibreOffice and Gnumeric
+// show a 1904 workbook.
+TEST(NumFormatRender, DateSectionsOfAnotherDateSystem) {
+  const TFormatSettings fs = EnglishSettings();
+  const struct {
+    double Value;
+    const char* Format;
+    const char* In1900;
+    const char* In1904;
+  } cases[] = {
+      {1234.5678, "[>=45000]yyyy-mm-dd;0.00", "1234.57", "1234.57"},
+      {45000.5, "[>=45000]yyyy-mm-dd;0.00", "2023-03-15", "2027-03-16"},
+      {45000.5, "[<45000]0.00;yyyy-mm-dd", "2023-03-15", "2027-03-16"},
+      {1234.5678, "[<45000]0.00;yyyy-mm-dd", "1234.57", "1234.57"},
+      {-1234.5678, "yyyy-mm-dd;0.00", "1234.57", "1234.57"},
+      {0, "yyyy-mm-dd;0.00", "1899-12-30", "1904-01-01"},
+      {0.5, "yyyy-mm-dd hh:mm;0.00", "1899-12-30 12:00", "1904-01-01 12:00"},
+      {-1234.5678, "0.00;yyyy-mm-dd", "1903-05-18", "1907-05-19"},
+      {0, "0.00;yyyy-mm-dd;\"zero\"", "zero", "zero"},
+      {45000.25, "0.00;yyyy-mm-dd", "45000.25", "45000.25"},
+      {-0.1, "yyyy-mm-dd;General", "0.1", "0.1"},
+      {-1234.5678, "hh:mm;0.00", "1234.57", "1234.57"},
+      {45000.25, "hh:mm;0.00", "06:00", "06:00"},
+      // One date section counts a negative serial back from the system's first day.
+      {-5, "yyyy-mm-dd", "1899-12-25", "1903-12-27"},
+      // Elapsed times count from 0 in either system.
+      {1.5, "[h]:mm;0.00", "36:00", "36:00"},
+      {-1.5, "[h]:mm;0.00", "1.50", "1.50"},
+      {45000.5, "[$-411]ge.m.d", "R5.3.15", "R9.3.16"},
+  };
+  for (const auto& c : cases) {
+    TsNumFormatParser parser(c.Format, fs);
+    ASSERT_EQ(parser.Status(), 0) << c.Format;
+    TsNumFormatParams params;
+    params.Sections = parser.Sections();
+    EXPECT_EQ(FormatNumberByParams(c.Value, &params, fs), c.In1900) << c.Format << " with " << c.Value;
+    EXPECT_EQ(FormatNumberByParams(c.Value, &params, fs, 1462), c.In1904) << c.Format << " with " << c.Value;
+  }
+}
+
+// Japanese weekdays ('aaa', 'aaaa') under a Japanese locale, by code or by
+// name; the settings' names under any other. The numeral tags leave the
+// rest of the format to show the digits as they are. A locale named by its
+// tag takes the calendar of its code.
+TEST(NumFormatRender, EastAsianWeekdaysErasAndNumeralTags) {
+  const TFormatSettings fs = EnglishSettings();
+  const TRenderCase cases[] = {
+      {45000, "[$-411]m/d(aaa)", "3/15(\u6C34)"},
+      {45000, "[$-411]aaaa", "\u6C34\u66DC\u65E5"},
+      {45004, "[$-ja-JP]aaa", "\u65E5"},
+      {45003, "[$-411]aaa", "\u571F"},
+      {45000, "aaaa", "Wednesday"},
+      {45000, "m/d(aaa)", "3/15(Wed)"},
+      {45000, "[$-404]aaa", "Wed"},
+      {1234.5678, "[DBNum1][$-411]yyyy\"\u5E74\"m\"\u6708\"d\"\u65E5\"", "1903\u5E745\u670818\u65E5"},
+      {1234.5678, "[DBNum1]0", "1235"},
+      {1234.5678, "[DBNum2][$-804]#,##0.00", "1,234.57"},
+      {-12, "[DBNum3]0", "-12"},
+      {45000, "[DBNum4]General", "45000"},
+      {45000, "[$-ja-JP]ggge\"\u5E74\"", "\u4EE4\u548C5\u5E74"},
+      {43586, "[$-ja-JP]ggge\"\u5E74\"", "\u4EE4\u548C1\u5E74"},
+      {43586, "[$-ja-JP-x-gannen]ggge\"\u5E74\"", "\u4EE4\u548C\u5143\u5E74"},
+      {43586, "[$-ja-JP-x-gannen,80]ge.m.d", "R\u5143.5.1"},
+      {43585, "[$-ja-JP-x-gannen]ge.m.d", "H31.4.30"},
+      {45000, "[$-zh-TW]e/m/d", "112/3/15"},
+      {45000, "[$-zh-Hant-TW]e", "112"},
+      {45000, "[$-de-DE]e", "2023"},
   };
   ExpectRendered(cases, fs);
 }
@@ -467,7 +573,7 @@ TEST(NumFormatRender, LargeNumbersKeepAllIntegerDigits) {
   };
   ExpectRendered(cases, fs);
   // A fraction of no possible size shows General instead of failing the text.
-  EXPECT_EQ(Render(1E20, "?/?", fs), "1E20");
+  EXPECT_EQ(Render(1E20, "?/?", fs), "1E+20");
 }
 
 // Sections with conditions are chosen by their conditions; a negative value
@@ -543,7 +649,7 @@ TEST(NumFormatRender, TextFormatShowsNumbersAsGeneral) {
       {5, "@", "5"},
       {-5, "@", "-5"},
       {0.1, "@", "0.1"},
-      {1E20, "@", "1E20"},
+      {1E20, "@", "1E+20"},
       {-5, "\"neg \"@", "-5"},
       {-5, "0.00;@", "-5.00"},
       {0, "0;0;@", "0"},

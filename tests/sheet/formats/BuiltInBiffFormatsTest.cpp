@@ -4,6 +4,7 @@
 // made the files shows.
 #include <gtest/gtest.h>
 
+#include "FixtureReading.h"
 #include "biff/BIFFTestSupport.h"
 #include "sheet/formats/biff/BIFF5Reader.h"
 #include "sheet/formats/biff/BIFF8Reader.h"
@@ -15,13 +16,6 @@ namespace {
 const std::string Dir = TALLOWIN_TEST_DATA "/numformat-files/";
 
 using TTable = std::vector<std::vector<std::string>>;
-
-// The settings the exports were made with (en-US): '/' between date parts.
-TFormatSettings EnglishSettings() {
-  TFormatSettings fs = TFormatSettings::Iso();
-  fs.DateSeparator = '/';
-  return fs;
-}
 
 // Rows where this program shows other texts than the exporting program: the
 // format's id and the texts of its row as shown here.
@@ -50,7 +44,7 @@ const TKnownDifference RoundedSeconds[] = {
 template <class T>
 TTable Shown(const std::string& file) {
   TsWorkbook workbook;
-  workbook.FormatSettings() = EnglishSettings();
+  workbook.FormatSettings() = EnglishExportSettings();
   ReadBytesWith<T>(workbook, ReadFileText(Dir + file));
   return Trimmed(DisplayTexts(*workbook.WorksheetAt(0)));
 }

@@ -8,6 +8,12 @@
 #include "sheet/formats/xml2003/ExcelXMLReader.h"
 #include "support/TempDir.h"
 
+TFormatSettings EnglishExportSettings() {
+  TFormatSettings fs = TFormatSettings::Iso();
+  fs.DateSeparator = '/';
+  return fs;
+}
+
 void ReadFixtureByName(TsWorkbook& workbook, const std::string& path) {
   const std::string bytes = ReadFileText(path);
   const std::string ext = path.substr(path.rfind('.') + 1);

@@ -6,3 +6,7 @@
 
 // .xlsx, .xls (Excel 95 for a name ending in -95.xls), .ods, else Excel 2003 XML.
 void ReadFixtureByName(TsWorkbook& workbook, const std::string& path);
+
+// The settings the fixtures' exports were made with (en-US): '/' between
+// date parts.
+TFormatSettings EnglishExportSettings();

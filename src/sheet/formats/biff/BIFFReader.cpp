@@ -1,5 +1,6 @@
 #include "sheet/formats/biff/BIFFReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -285,8 +286,9 @@ int8_t TsSpreadBIFFReader::NumberKindOfXF(uint32_t xf, const TCell& cell) {
 }
 
 void TsSpreadBIFFReader::StoreDate(TCell* cell, uint32_t xf, double serial) {
-  const TDateTime date = ConvertExcelDateTimeToDateTime(
-      serial, FDateMode, xf < FXFList.size() ? FWorkbook.NumberFormatAt(FXFList[xf].NumberFormatIndex) : nullptr);
+  const TsNumFormatParams* params = xf < FXFList.size() ? FWorkbook.NumberFormatAt(FXFList[xf].NumberFormatIndex) : nullptr;
+  if (KeepsSerialAsNumber(serial, params)) return FWorksheet->SetCellNumber(cell, serial);
+  const TDateTime date = ConvertExcelDateTimeToDateTime(serial, FDateMode, params);
   FWorksheet->SetCellDateTime(cell, date);
   const std::string late = LateDateLogText(FWorksheet->Name(), cell->Row, cell->Col, date);
   if (!late.empty()) FWorkbook.LogErrorText(late);
@@ -552,6 +554,25 @@ void TsSpreadBIFFReader::AttachNumberFormat(TsCellFormat& format, const std::str
   if (text.empty() || SameText(text, "General")) return;
   format.NumberFormatIndex = FWorkbook.RegisterNumberFormat(text);
   const TsNumFormatParams* params = FWorkbook.NumberFormatAt(format.NumberFormatIndex);
+  if (params && ImpliedLanguage() == TImpliedFormatLanguage::Japanese) {
+    // The weekdays ('aaa') of a Japanese workbook's formats are Japanese
+    // where the section names no locale of its own.
+    TsNumFormatSections sections = params->Sections;
+    bool changed = false;
+    for (TsNumFormatSection& section : sections) {
+      auto& el = section.Elements;
+      const auto has = [&](TsNumFormatToken kind) {
+        return std::any_of(el.begin(), el.end(), [&](const TsNumFormatElement& e) { return e.Kind == kind; });
+      };
+      if (!has(feWeekday) || has(feLocale)) continue;
+      el.insert(el.begin(), TsNumFormatElement(feLocale, 0, "411"));
+      changed = true;
+    }
+    if (changed) {
+      format.NumberFormatIndex = FWorkbook.NumFormatList().AddSections(sections);
+      params = FWorkbook.NumberFormatAt(format.NumberFormatIndex);
+    }
+  }
   format.NumberFormat = params ? params->DetectedKind() : nfCustom;
   format.NumberFormatStr = text;
   format.UsedFormattingFields.Include(uffNumberFormat);
@@ -617,6 +638,7 @@ void TsSpreadBIFFReader::ReadDateMode() {
   const uint16_t mode = FStream->ReadWord();
   if (mode > 1) throw ESpreadsheetReadError(Format("Error reading file. Got unknown date mode number %d.", mode));
   FDateMode = mode;
+  FWorkbook.SetDateShift(mode == edm1904 ? 1462 : 0);
 }
 
 bool TsSpreadBIFFReader::CapRange(uint32_t& row1, uint32_t& col1, uint32_t& row2, uint32_t& col2) const {

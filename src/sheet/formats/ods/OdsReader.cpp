@@ -324,12 +324,14 @@ bool TsSpreadOpenDocReader::IsElapsedFormat(const TsCellFormat& format) const {
          IsTimeIntervalFormat(FWorkbook.NumberFormatAt(format.NumberFormatIndex));
 }
 
-// Days from the null date as the serial a date or time format shows: a
-// value from 0 to below one day is a time of day; any other, negative ones
-// too (1903-12-31 22:30 is -0.0625 in a 1904 workbook), a day from the null
-// date.
-double TsSpreadOpenDocReader::SerialOfDays(double days) const {
-  return days >= 0 && days < 1 ? days : days + DateOffset();
+// Days from the null date as the date-time a format shows: a value from 0
+// to below one day is a time of day, unless the format shows a date (0.5
+// under 'yyyy-mm-dd hh:mm' of a 1904 workbook is 1904-01-01 12:00); any
+// other, negative ones too (1903-12-31 22:30 is -0.0625 in a 1904 workbook),
+// a day from the null date.
+double TsSpreadOpenDocReader::SerialOfDays(double days, const TsNumFormatParams* params) const {
+  const bool showsDate = IsDateOrTimeFormat(params) && !IsTimeOnlyFormat(params);
+  return days >= 0 && days < 1 && !showsDate ? days : days + DateOffset();
 }
 
 // --- the package ---
@@ -524,6 +526,7 @@ void TsSpreadOpenDocReader::ReadNullDate(TXmlScanner& x) {
   if (!TryIsoDateTime(text, v, year) || year < 1 || year > 9999)
     throw ESpreadsheetReadError(Format("Spreadsheet file corrupt: cannot handle null-date format %s", text));
   FNullDate = std::floor(v);
+  FWorkbook.SetDateShift(FNullDate);
 }
 
 void TsSpreadOpenDocReader::ReadDocumentProtection(const TXmlScanner& x) {
@@ -1084,7 +1087,7 @@ void TsSpreadOpenDocReader::StoreCell(uint32_t row, uint32_t col, int style, con
     const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
     const bool interval = IsElapsedFormat(*fmt);
     double v = 0;
-    if (!ReadDateTimeValue(a, interval, v))
+    if (!ReadDateTimeValue(a, *fmt, v))
       StoreUnreadableDateTime(cell, a, content);
     // A style's date or time format is the cell's already; only a cell
     // without one (or with an interval format) gets its format made here.
@@ -1125,8 +1128,10 @@ void TsSpreadOpenDocReader::StoreNumber(TCell* cell, const TCellAttrs& a, const 
   }
   const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
   const TsNumFormatParams* params = FWorkbook.NumberFormatAt(fmt->NumberFormatIndex);
-  if (IsDateOrTimeFormat(params)) {
-    if (!IsTimeIntervalFormat(params)) v = SerialOfDays(v);
+  if (KeepsSerialAsNumber(v, params)) {
+    FSheet->SetCellNumber(cell, v);
+  } else if (IsDateOrTimeFormat(params)) {
+    if (!IsTimeIntervalFormat(params)) v = SerialOfDays(v, params);
     FSheet->SetCellDateTime(cell, v);
   } else if (IsPlainTextFormat(params)) {
     // Not the paragraph's text: Gnumeric writes its minus signs there as
@@ -1235,17 +1240,19 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
       // xlsx's TRUE, a comparison) as 1 or 0 of a formula that gives one,
       // and shows TRUE or FALSE.
       FSheet->SetCellBoolean(cell, v == 1);
-    } else if (IsDateTimeKind(fmt->NumberFormat) ||
-               IsDateOrTimeFormat(FWorkbook.NumberFormatAt(fmt->NumberFormatIndex))) {
+    } else if (const TsNumFormatParams* params = FWorkbook.NumberFormatAt(fmt->NumberFormatIndex);
+               KeepsSerialAsNumber(v, params)) {
+      FSheet->SetCellNumber(cell, v);
+    } else if (IsDateTimeKind(fmt->NumberFormat) || IsDateOrTimeFormat(params)) {
       // As a value cell's: a date format of several sections too ('yyyy-mm-dd;@').
-      if (!IsElapsedFormat(*fmt)) v = SerialOfDays(v);
+      if (!IsElapsedFormat(*fmt)) v = SerialOfDays(v, params);
       FSheet->SetCellDateTime(cell, v);
     } else {
       FSheet->SetCellNumber(cell, v);
     }
   } else if (type == "date" || type == "time") {
     double v = 0;
-    if (ReadDateTimeValue(a, IsElapsedFormat(*fmt), v)) FSheet->SetCellDateTime(cell, v);
+    if (ReadDateTimeValue(a, *fmt, v)) FSheet->SetCellDateTime(cell, v);
     else StoreUnreadableDateTime(cell, a, content);
   } else if (type == "string" && a.CalcValueType != "error") {
     // The result as the file states it, else as its paragraphs show it
@@ -1271,8 +1278,9 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
   }
 }
 
-bool TsSpreadOpenDocReader::ReadDateTimeValue(const TCellAttrs& a, bool interval, double& v) {
+bool TsSpreadOpenDocReader::ReadDateTimeValue(const TCellAttrs& a, const TsCellFormat& format, double& v) {
   v = 0;
+  const bool interval = IsElapsedFormat(format);
   if (!a.DateValue.empty()) {
     int64_t year = 0;
     if (!TryPlainIsoDate(a.DateValue, v) && (!TryIsoDateTime(a.DateValue, v, year) || year < 1 || year > 9999))
@@ -1289,7 +1297,7 @@ bool TsSpreadOpenDocReader::ReadDateTimeValue(const TCellAttrs& a, bool interval
   if (interval) return true;
   // Under a date or time format a duration counts from the null date, as
   // a number does.
-  v = SerialOfDays(v);
+  v = SerialOfDays(v, FWorkbook.NumberFormatAt(format.NumberFormatIndex));
   static const double first = static_cast<double>(DaysFromCivil(1, 1, 1) - DaysFromCivil(1899, 12, 30));
   static const double end = static_cast<double>(DaysFromCivil(10000, 1, 1) - DaysFromCivil(1899, 12, 30));
   return v >= first && v < end;

@@ -182,13 +182,13 @@ private:
   void StoreText(TCell* cell, const TCellContent& content, const std::string* value = nullptr);
   void StoreFormulaResult(TCell* cell, const TCellAttrs& a, const TCellContent& content);
   // The serial of a date or time cell; false when it has none the model can hold.
-  bool ReadDateTimeValue(const TCellAttrs& a, bool interval, double& v);
+  bool ReadDateTimeValue(const TCellAttrs& a, const TsCellFormat& format, double& v);
   void StoreUnreadableDateTime(TCell* cell, const TCellAttrs& a, const TCellContent& content);
   void StoreUnreadableValue(TCell* cell, std::string_view written, std::string_view problem,
                             const TCellContent& content);
   double DateOffset() const;
   bool IsElapsedFormat(const TsCellFormat& format) const;
-  double SerialOfDays(double days) const;
+  double SerialOfDays(double days, const TsNumFormatParams* params) const;
   void ApplyColWidths();
   void ApplyTableStyle(std::string_view styleName);
   void ReadSettings(pugi::xml_node settings);

@@ -232,13 +232,32 @@ void TsSpreadOpenDocReader::ReadNumberStyle(pugi::xml_node node, std::string_vie
 void TsSpreadOpenDocReader::ReadDateTimeStyle(pugi::xml_node node, std::string_view name) {
   std::string f;
   bool elapsed = Attr(node, "number:truncate-on-overflow") == "false";
+  // The calendar of the style's years and eras: the Japanese eras
+  // ("gengou") and the years of the Republic of China ("ROC") are those of
+  // the locales that name them in a format ('[$-411]', '[$-404]'). A
+  // Japanese style's weekdays have Japanese names.
+  const bool japanese = Attr(node, "number:language") == "ja";
+  std::string_view locale;
   for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     const bool isLong = Attr(c, "number:style") == "long";
+    const std::string_view calendar = Attr(c, "number:calendar");
     const char* part = nullptr;
     bool timePart = false;
-    if (Is(c, "number:year")) {
+    if (Is(c, "number:era")) {
+      // Only the Japanese eras have names here.
+      if (calendar == "gengou") {
+        part = isLong ? "ggg" : "g";
+        locale = "[$-411]";
+      }
+    } else if (Is(c, "number:year") && (calendar == "gengou" || calendar == "ROC")) {
+      part = isLong ? "ee" : "e";
+      locale = calendar == "ROC" ? "[$-404]" : "[$-411]";
+    } else if (Is(c, "number:year")) {
       part = isLong ? "yyyy" : "yy";
+    } else if (Is(c, "number:day-of-week") && (japanese || calendar == "gengou")) {
+      part = isLong ? "aaaa" : "aaa";
+      locale = "[$-411]";
     } else if (Is(c, "number:month")) {
       if (Attr(c, "number:textual") == "true") part = isLong ? "mmmm" : "mmm";
       else part = isLong ? "mm" : "m";
@@ -272,6 +291,7 @@ void TsSpreadOpenDocReader::ReadDateTimeStyle(pugi::xml_node node, std::string_v
       if (!dec.empty() && dec != "0") f += '.' + std::string(static_cast<size_t>(std::clamp(StrToInt(dec), 0, 30)), '0');
     }
   }
+  f.insert(0, locale);
   if (pugi::xml_node map = node.child("style:map")) f = ReadStyleMap(map, std::move(f), false);
   FNumFormats.push_back(std::string(name) + ':' + f);
 }

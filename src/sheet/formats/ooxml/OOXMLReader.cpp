@@ -300,7 +300,10 @@ void TsSpreadOOXMLReader::ReadPackage() {
 
 void TsSpreadOOXMLReader::ReadWorkbook(pugi::xml_node root, std::string_view baseDir) {
   if (pugi::xml_node pr = OoxChild(root, "workbookPr")) {
-    if (OoxIsTrue(XmlAttributeValue(pr, "date1904"))) FDateMode = 1;
+    if (OoxIsTrue(XmlAttributeValue(pr, "date1904"))) {
+      FDateMode = 1;
+      FWorkbook.SetDateShift(1462);
+    }
   }
   if (pugi::xml_node prot = OoxChild(root, "workbookProtection")) ReadWorkbookProtection(prot);
 

@@ -522,8 +522,13 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
     }
     switch (kind) {
       case 1: {
-        const TDateTime date = ConvertExcelDateTimeToDateTime(
-            number, FDateMode, FWorkbook.NumberFormatAt(FWorkbook.GetPointerToCellFormat(cell->FormatIndex)->NumberFormatIndex));
+        const TsNumFormatParams* params =
+            FWorkbook.NumberFormatAt(FWorkbook.GetPointerToCellFormat(cell->FormatIndex)->NumberFormatIndex);
+        if (KeepsSerialAsNumber(number, params)) {
+          sheet.SetCellNumber(cell, number);
+          break;
+        }
+        const TDateTime date = ConvertExcelDateTimeToDateTime(number, FDateMode, params);
         sheet.SetCellDateTime(cell, date);
         const std::string late = LateDateLogText(sheet.Name(), cell->Row, cell->Col, date);
         if (!late.empty()) FWorkbook.LogErrorText(late);

@@ -23,10 +23,10 @@ struct TKnownDifference {
   const char* Shown;
 };
 const TKnownDifference KnownDifferences[] = {
-    // General numbers in exponent form show the exponent without sign
-    // padding to three digits.
-    {"cells-Values.csv", 3, 2, "1.5E20"},
-    {"cells-95-Values.csv", 3, 2, "1.5E20"},
+    // General numbers in exponent form show the exponent with two digits at
+    // least, as Excel writes it; LibreOffice's export writes three.
+    {"cells-Values.csv", 3, 2, "1.5E+20"},
+    {"cells-95-Values.csv", 3, 2, "1.5E+20"},
     // The built-in short date follows this program's format settings, not
     // the exporting program's locale.
     {"date1904-Dates.csv", 7, 1, "03-06-24"},

@@ -117,7 +117,7 @@ TEST(BIFF8ReaderTest, EveryCellKindShowsItsText) {
       {0, 0, "3.5"},     {1, 0, "123"},   {1, 1, "27.18"},   {2, 2, "1"},        {2, 3, "2"},
       {2, 4, "3"},       {3, 0, "TRUE"},  {3, 1, "#DIV/0!"}, {4, 0, "abc"},      {4, 1, "TRUE"},
       {4, 2, "#N/A"},    {4, 3, ""},      {4, 4, "84"},      {5, 0, "987.654"},  {5, 1, "2024-03-05"},
-      {5, 2, "0.1"},     {5, 3, "0.333333333333333"},  {5, 4, "-1.5E-7"},
+      {5, 2, "0.1"},     {5, 3, "0.333333333333333"},  {5, 4, "-1.5E-07"},
       {6, 0, "label"},   {7, 0, "shared"}, {7, 1, "Grüße"},
   };
   for (const auto& c : cases) EXPECT_EQ(Text(s, c.Row, c.Col), c.Shown) << c.Row << "," << c.Col;
@@ -1180,6 +1180,47 @@ TEST(BIFFReadersTest, FormatsSavedByIdAloneFollowTheWorkbooksLanguage) {
     const bool isNumber = c.Id >= 59 && c.Id <= 70;
     EXPECT_EQ(cell->ContentKind, isNumber ? ckNumber : ckDateTime);
     EXPECT_DOUBLE_EQ(cell->NumberValue, c.Value);
+    EXPECT_EQ(workbook.ErrorMsg().Text(), "");
+  }
+}
+
+// A Japanese workbook (its COUNTRY record, else its code page) shows the
+// weekdays of its formats ('m/d(aaa)') by their Japanese names, as
+// '[$-411]' asks for them; a section that names a locale keeps its own.
+TEST(BIFFReadersTest, JapaneseWeekdaysFollowTheWorkbooksLanguage) {
+  const auto country = [](uint16_t system) { return Record(0x008C, LE16(1) + LE16(system)); };
+  const auto format5 = [](const std::string& text) {
+    return Record(0x041E, LE16(164) + Bytes({static_cast<int>(text.size())}) + text);
+  };
+  const auto xf5 = [](uint16_t format) { return Record(0x00E0, LE16(0) + LE16(format) + LE16(1) + std::string(10, '\0')); };
+  const struct {
+    const char* Name;
+    std::string Globals;
+    const char* Format;
+    const char* Shown;
+    bool Excel95 = false;
+  } cases[] = {
+      {"Japan", country(81), "m/d(aaa)", "3/15(\u6C34)"},
+      {"Japan, long", country(81), "aaaa;@", "\u6C34\u66DC\u65E5"},
+      {"Japan, a locale of its own", country(81), "[$-409]aaaa", "Wednesday"},
+      {"no language", "", "m/d(aaa)", "3/15(Wed)"},
+      {"Korea", country(82), "aaa", "Wed"},
+      {"Excel 95, code page 932", Record(0x0042, LE16(932)), "m/d(aaa)", "3/15(\u6C34)", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TsWorkbook workbook;
+    workbook.FormatSettings() = TFormatSettings::Iso();
+    workbook.FormatSettings().DateSeparator = '/';
+    const std::string number = Record(0x0203, Cell(0, 0, 1) + LEDouble(45000));  // Wednesday, 2023-03-15
+    if (c.Excel95)
+      ReadBytesWith<TsSpreadBIFF5Reader>(
+          workbook, Container(Book5(c.Globals + format5(c.Format) + xf5(0) + xf5(164), "Data", number), "Book"));
+    else
+      ReadBytesWith<TsSpreadBIFF8Reader>(
+          workbook, Container(Workbook8(c.Globals + Format8(164, c.Format) + XF8(0) + XF8(164), {number})));
+    EXPECT_EQ(Text(workbook.WorksheetAt(0), 0, 0), c.Shown);
+    EXPECT_EQ(workbook.WorksheetAt(0)->LookupCell(0, 0)->ContentKind, ckDateTime);
     EXPECT_EQ(workbook.ErrorMsg().Text(), "");
   }
 }

@@ -108,10 +108,10 @@ struct TKnownDifference {
   const char* Shown;
 };
 const TKnownDifference KnownDifferences[] = {
-    // General numbers in exponent form show the exponent without sign and
-    // padding.
-    {nullptr, "Values", 3, 2, "1.5E20"},
-    {nullptr, "Formats", 27, 2, "1E17"},
+    // General numbers in exponent form show the exponent with two digits at
+    // least, as Excel writes it; LibreOffice's export writes three.
+    {nullptr, "Values", 3, 2, "1.5E+20"},
+    {nullptr, "Formats", 27, 2, "1E+17"},
     // The export shows this currency style's values as General numbers,
     // while the file's own shown texts ("$1,234.50") are these.
     {nullptr, "Formats", 13, 1, "$1,234.50"},
@@ -133,7 +133,7 @@ const TKnownDifference KnownDifferences[] = {
     {"office-gnumeric", "Texts", 1, 1, "one\ntwo"},
     {"office-gnumeric", "Texts", 2, 1, "a\nb\nc"},
     // General numbers in exponent form (as above).
-    {"office-text-gnumeric", "Text", 3, 1, "1E-7"},
+    {"office-text-gnumeric", "Text", 3, 1, "1E-07"},
     // LibreOffice leaves out a ruby inside a span, its base too; the base is
     // the text.
     {"ruby", "Ruby", 2, 1, "inRspan"},
