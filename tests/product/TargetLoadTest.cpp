@@ -757,6 +757,50 @@ TEST_P(TargetLoadTest, ARowTheDatabaseRefusesInABatchGoesToTheRejectedRowsFileAs
       << text;
 }
 
+TEST_P(TargetLoadTest, ARejectedRowKeepsItsDateTimeCellsTimeInTheRejectedRowsFile) {
+  // Rows 1 and 2 hold the date-time 6 March 2024 09:15 (shown to the
+  // minute): the program refuses row 1 (2.5 for an integer field), the
+  // table's check row 2 (500). Their lines in the rejected-rows file hold the
+  // day and the time to the second, by a batch (Append) and row by row
+  // (Upsert); the file, its quantities corrected, loads the same time back.
+  const TDacTarget& t = GetParam();
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, stamp " + t.DateTime + ", qty integer CHECK (qty < 100))");
+  auto loaded = [&] {
+    std::vector<std::string> rows;
+    TDacQuery q(&FDb->Connection);
+    q.SetSQL("SELECT id, stamp FROM " + FTable + " ORDER BY id");
+    q.Open();
+    for (; !q.Eof(); q.Next())
+      rows.push_back(q.Fields(0).AsString() + "|" + FormatDateTime("yyyy-mm-dd hh:nn:ss", q.Fields(1).AsDateTime()));
+    return rows;
+  };
+  const char* const fields = "DestFields=id***|stamp***|qty***\r\n";
+  std::string bad;
+  for (const char* loadType : {"Append", "Upsert"}) {
+    SCOPED_TRACE(loadType);
+    Exec("DELETE FROM " + FTable);
+    for (const std::string& rejected : RejectedFiles()) std::filesystem::remove(rejected);
+    TRunResult r = Run(Session("SourceFile=" + Data("stamprows.xlsx") + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=" +
+                               loadType + "\r\nUpdateKey=id\r\n" + fields),
+                       {"LC_ALL=C"});
+    EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+    EXPECT_EQ(loaded(), std::vector<std::string>{"3|2024-03-07 18:30:45"});
+    const std::vector<std::string> rejected = RejectedFiles();
+    ASSERT_EQ(rejected.size(), 1u);
+    bad = ReadFileText(rejected[0]);
+    for (const char* line : {"\r\n\"1\",\"2024-03-06 09:15:00\",\"2.5\"\r\n", "\r\n\"2\",\"2024-03-06 09:15:00\",\"500\"\r\n"})
+      EXPECT_NE(bad.find(line), std::string::npos) << line << "\n" << bad;
+  }
+
+  WriteFileText(FDir.File("corrected.csv"), ReplaceAll(ReplaceAll(bad, "\"2.5\"", "\"2\""), "\"500\"", "\"50\""));
+  TRunResult r = Run(Session("SourceFile=" + FDir.File("corrected.csv") +
+                             "\r\nSheet=corrected\r\nHeader=1\r\nLoadType=Append\r\n" + fields),
+                     {"LC_ALL=C"});
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  EXPECT_EQ(loaded(), (std::vector<std::string>{"1|2024-03-06 09:15:00", "2|2024-03-06 09:15:00",
+                                                "3|2024-03-07 18:30:45"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, TargetLoadTest, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);
 
 namespace {
