@@ -804,6 +804,12 @@ TEST_P(TargetLoadTest, ARejectedRowKeepsItsDateTimeCellsTimeInTheRejectedRowsFil
 INSTANTIATE_TEST_SUITE_P(Targets, TargetLoadTest, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);
 
 namespace {
+// How long a wait for a load to get somewhere may take: each such wait
+// also ends when the run ends, so the program, not a clock, bounds it (a
+// busy machine's slow load is no failure; the test runner's time-out ends
+// one that hangs).
+constexpr auto WhileTheRunLasts = std::chrono::hours(1);
+
 // A load long enough to be caught in the middle, of a CSV file of Rows rows.
 struct TBreakLoad {
   static constexpr int Rows = 200000;
@@ -905,8 +911,8 @@ TEST(TargetLoadBreak, AConnectionEndedMidLoadFailsTheRunAndReportsTheCommittedRo
           if ((before = load.Count()) == 0) return false;
           return ended = load.EndSession(appName);
         },
-        std::chrono::seconds(60));
-    ASSERT_TRUE(tried) << "the load committed no row, or its server session was not found, within 60 s";
+        WhileTheRunLasts);
+    ASSERT_TRUE(tried) << "the load committed no row, or its server session was not found, in an hour";
     ASSERT_TRUE(run->EndsWithin(std::chrono::seconds(30))) << "the load went on after its server session ended";
     TRunResult r = run->Wait();
     const std::string log = load.Log();
@@ -996,11 +1002,11 @@ TEST(TargetLoadBreak, TheFirstSignalCancelsAStatementWaitingOnALockAndTheRunEnds
     auto run = StartTallowin({"session=" + session, "logfile=" + load.Dir.File("run.log")}, load.Home);
     if (server) {
       ASSERT_TRUE(WaitFor([&] { return LockWaitOnTable(load.Db.Connection, load.Table, holderId) || run->Ended(); },
-                          std::chrono::seconds(60)))
-          << "the load did not reach the locked row within 60 s";
+                          WhileTheRunLasts))
+          << "the load did not reach the locked row in an hour";
     } else {
-      ASSERT_TRUE(WaitFor([&] { return run->Ended() || load.Count() > 0; }, std::chrono::seconds(60)))
-          << "the load committed no row within 60 s";
+      ASSERT_TRUE(WaitFor([&] { return run->Ended() || load.Count() > 0; }, WhileTheRunLasts))
+          << "the load committed no row in an hour";
       holder.StartTransaction();
       holder.ExecSQL("SELECT count(*) FROM " + load.Table);
     }
@@ -1109,8 +1115,8 @@ TEST(TargetLoadBreak, AFolderReplaceStoppedInItsSecondFileTellsOnceHowTheTableSt
           q.Close();
           return loading || run->Ended();
         },
-        std::chrono::seconds(60)))
-        << "the second file did not begin to load within 60 s";
+        WhileTheRunLasts))
+        << "the second file did not begin to load in an hour";
     ASSERT_TRUE(run->Kill(SIGTERM)) << "the load ended before it was interrupted";
     // A deadline for a busy machine, not a measure: the load ends at once.
     const bool inTime = run->EndsWithin(std::chrono::seconds(30));
