@@ -141,6 +141,8 @@ void TDacConnection::RemoveClient(TDacConnectionClient* client) {
 
 TDacConnection::TCall::TCall(TDacConnection& connection, bool commit) : FConnection(connection) {
   if (FConnection.FCallDepth++ == 0) {
+    // A cancel on its way for the call before goes first.
+    std::lock_guard<std::mutex> wait(FConnection.FCalls->Cancelling);
     // The number first: a reader that sees this start sees this call's number.
     FConnection.FCalls->Number.fetch_add(1);
     FConnection.FCalls->Commit.store(commit);
@@ -162,7 +164,8 @@ void CancelLongDacCalls(std::chrono::steady_clock::time_point signalAt, std::chr
   const int64_t again = std::chrono::duration_cast<steady_clock::duration>(std::chrono::seconds(1)).count();
   struct TCancel {
     std::unique_ptr<TDacCancelRequest> Request;
-    std::function<bool()> StillRunning;
+    std::shared_ptr<TDacConnection::TCalls> Calls;
+    uint64_t Call;
   };
   std::vector<TCancel> cancels;
   {
@@ -184,14 +187,20 @@ void CancelLongDacCalls(std::chrono::steady_clock::time_point signalAt, std::chr
       if ((start > signal || commit) && !request->EndsOnlyWaits() && now - std::max(start, signal) < grace) continue;
       c->FCancelledCall = call;
       c->FCancelledAt = now;
-      // Still this call: one runs, and no other began since.
-      cancels.push_back(
-          {std::move(request), [calls, call] { return calls->Start.load() != 0 && calls->Number.load() == call; }});
+      cancels.push_back({std::move(request), calls, call});
     }
   }
   // Sent without the lock: opening a connection for a cancel may take
   // seconds, while the runs' threads connect and disconnect.
-  for (TCancel& cancel : cancels) cancel.Request->Send(cancel.StillRunning);
+  for (TCancel& cancel : cancels) {
+    // Still this call: one runs, and no other began since. Once it said so,
+    // the next call waits until the cancel is sent.
+    std::unique_lock<std::mutex> held(cancel.Calls->Cancelling, std::defer_lock);
+    cancel.Request->Send([&cancel, &held] {
+      if (!held.owns_lock()) held.lock();
+      return cancel.Calls->Start.load() != 0 && cancel.Calls->Number.load() == cancel.Call;
+    });
+  }
 }
 
 namespace {

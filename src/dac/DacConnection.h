@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,11 @@ private:
     std::atomic<int64_t> Start{0};
     std::atomic<uint64_t> Number{0};
     std::atomic<bool> Commit{false};  // the call running commits
+    // Held by a cancel from the moment it found its call still running
+    // until it is sent: no new call begins meanwhile, so that a cancel slow
+    // to reach the server ends the call it was meant for or nothing, never
+    // the next one (the commit of the rows written before the signal).
+    std::mutex Cancelling;
   };
   std::shared_ptr<TCalls> FCalls = std::make_shared<TCalls>();
   // Of that thread alone (under the list's lock): the call last cancelled and when.
@@ -160,7 +166,8 @@ private:
 // something that does not come (at minimum where the cancel ends only lock
 // waits, never work under way). A commit is ending work also when it began
 // before the signal: its grace counts from the signal. The cancel is sent
-// outside any lock the connections' own threads take.
+// outside any lock the connections' threads take, except that a
+// connection's next call waits for a cancel that found its call running.
 void CancelLongDacCalls(std::chrono::steady_clock::time_point signalAt, std::chrono::milliseconds minimum,
                         std::chrono::milliseconds ending);
 

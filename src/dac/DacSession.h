@@ -26,7 +26,8 @@ public:
   virtual ~TDacCancelRequest() = default;
   // Asks the server to stop the statement, when stillRunning() holds as
   // close to the request as the client library allows: a statement that
-  // ended meanwhile is not cancelled, nor the one after it.
+  // ended meanwhile is not cancelled, nor the one after it (which begins
+  // only once Send has returned, when stillRunning() said it still runs).
   virtual void Send(const std::function<bool()>& stillRunning) = 0;
   // The cancel ends a wait for another session's lock and never work under
   // way (a commit's checks), so it may come as early as for any statement.

@@ -72,6 +72,8 @@ static_assert(std::atomic<int64_t>::is_always_lock_free);
 // The log's name in one buffer while the other may be rewritten; -1: no log.
 char LogFiles[2][4096];
 std::atomic<int> LogFileAt{-1};
+std::atomic<TInterruptClock> Clock{nullptr};
+static_assert(std::atomic<TInterruptClock>::is_always_lock_free);
 // The local time's offset from UTC when the log was named: the handler may
 // not ask for it.
 std::atomic<long> UtcOffset{0};
@@ -102,7 +104,10 @@ struct TSignalText {
 // "[yyyy-mm-dd hh.nn.ss.zzz] " of the local time now, as the log writes its lines.
 void AddLogStamp(TSignalText& line) {
   timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
+  if (const TInterruptClock clock = Clock.load())
+    now = clock();
+  else
+    ::clock_gettime(CLOCK_REALTIME, &now);
   const int64_t seconds = static_cast<int64_t>(now.tv_sec) + UtcOffset.load();
   int64_t days = seconds / 86400;
   int64_t rest = seconds % 86400;
@@ -261,6 +266,8 @@ void SetInterruptLogFile(const std::string& fileName) {
   if (::localtime_r(&now, &local)) UtcOffset.store(local.tm_gmtoff);
   LogFileAt.store(next);
 }
+
+void SetInterruptClock(TInterruptClock clock) { Clock.store(clock); }
 
 void AddCommittedRows(int64_t rows) { Committed.fetch_add(rows); }
 

@@ -8,6 +8,7 @@
 // on stderr and in the run's log, with the rows committed by then.
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,11 @@ void SetInterruptCanceller(TInterruptCanceller cancel);
 bool InterruptRequested();
 // The log a second signal writes its last line to (empty: none).
 void SetInterruptLogFile(const std::string& fileName);
+// The clock that line is stamped by (nullptr: the system's, CLOCK_REALTIME),
+// so that a test can stamp it at a time of its own. Called in the handler:
+// it must be async-signal-safe.
+using TInterruptClock = timespec (*)();
+void SetInterruptClock(TInterruptClock clock);
 // The rows this process committed to its targets so far, and those of a
 // commit under way (0: none), for the last words of a second signal.
 void AddCommittedRows(int64_t rows);

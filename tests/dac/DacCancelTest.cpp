@@ -403,6 +403,80 @@ private:
   std::thread FAcceptor;
 };
 
+// A statement of a load, run on a thread of its own.
+struct TStatement {
+  std::thread Thread;
+  std::atomic<bool> Done{false};
+  std::string Error;
+  void Run(TDacConnection& c, const std::string& sql) {
+    Thread = std::thread([this, &c, sql] {
+      try {
+        c.ExecSQL(sql);
+      } catch (const EDacError& e) {
+        Error = e.what();
+      }
+      Done = true;
+    });
+  }
+  ~TStatement() {
+    if (Thread.joinable()) Thread.join();
+  }
+};
+
+// A load connected to the target through a relay: its first statement
+// waits for the locked row, and the signal comes then, whose cancel opens a
+// connection of its own that the relay holds.
+struct TCancelHeldByRelay {
+  TCancelHeldByRelay(const TDacTarget& target, const std::string& host, const std::string& port,
+                     const std::string& name)
+      : Relay(host, port), Row(target, name) {
+    target.Setup(Load, Row.Db.Folder.Path());
+    Load.SetServer("127.0.0.1");
+    Load.SetPort(Relay.Port());
+    Load.Connect();
+    LoadSession = SessionIdOf(Load);
+  }
+  ~TCancelHeldByRelay() {
+    Relay.Hold(false);
+    Row.Release();
+    if (Canceller.joinable()) Canceller.join();
+  }
+  // The load's statement waits for the row, as the server shows.
+  bool Waits() {
+    return WaitFor([&] { return Row.Waits(LoadSession, steady_clock::now()); });
+  }
+  // Runs the first statement and sends the cancel once it waits; says why not when the relay holds none.
+  std::string Start() {
+    First.Run(Load, Row.Waiting("first"));
+    if (!Waits()) return "the load's first statement did not wait for the lock within 5 s";
+    const auto signalAt = steady_clock::now();
+    Relay.Hold(true);
+    Canceller = std::thread([this, signalAt] {
+      CancelLongDacCalls(signalAt, milliseconds(0), milliseconds(0));
+      Cancelled = true;
+    });
+    if (!WaitFor([&] { return Relay.Parked() == 1; })) return "the cancel did not open its connection within 5 s";
+    return std::string();
+  }
+  // The first statement ends by itself (the row goes) and the next one
+  // begins, on the row held again.
+  std::string NextBegins(TStatement& next) {
+    Row.Release();
+    if (!WaitFor([&] { return First.Done.load(); })) return "the first statement did not end within 5 s";
+    if (!First.Error.empty()) return "the first statement failed: " + First.Error;
+    Row.Hold();
+    next.Run(Load, Row.Waiting("next"));
+    return std::string();
+  }
+  TRelay Relay;
+  TLockedRow Row;
+  TDacConnection Load;
+  int64_t LoadSession = 0;
+  TStatement First;
+  std::atomic<bool> Cancelled{false};
+  std::thread Canceller;
+};
+
 TEST(DacCancelMySql, ACancelSlowToConnectHoldsNoLockAndSparesTheNextStatement) {
   // KILL QUERY goes over a connection of its own, which here the server is
   // slow to answer (a relay holds it). Meanwhile another connection opens
@@ -411,63 +485,16 @@ TEST(DacCancelMySql, ACancelSlowToConnectHoldsNoLockAndSparesTheNextStatement) {
   // next statement alone.
   const TDacTarget target = DacTargetNamed("MySQL");
   if (std::string why = DacTargetMissing(target); !why.empty()) GTEST_SKIP() << why;
-  TRelay relay(MySqlSetting("host"), MySqlSetting("port"));
-  TLockedRow row(target, "relay");
-  TDacConnection load;
-  target.Setup(load, row.Db.Folder.Path());
-  load.SetServer("127.0.0.1");
-  load.SetPort(relay.Port());
-  load.Connect();
-  // The load's statement waits for the row, as the server shows.
-  const int64_t loadSession = SessionIdOf(load);
-  auto waits = [&] { return WaitFor([&] { return row.Waits(loadSession, steady_clock::now()); }); };
-  // A statement of the load, run on a thread of its own.
-  struct TStatement {
-    std::thread Thread;
-    std::atomic<bool> Done{false};
-    std::string Error;
-    void Run(TDacConnection& c, const std::string& sql) {
-      Thread = std::thread([this, &c, sql] {
-        try {
-          c.ExecSQL(sql);
-        } catch (const EDacError& e) {
-          Error = e.what();
-        }
-        Done = true;
-      });
-    }
-    ~TStatement() {
-      if (Thread.joinable()) Thread.join();
-    }
-  };
-
-  TStatement first;
-  first.Run(load, row.Waiting("first"));
-  ASSERT_TRUE(waits()) << "the load's first statement did not wait for the lock within 5 s";
-  // The signal comes while it waits.
-  const auto signalAt = steady_clock::now();
-  relay.Hold(true);
-  std::atomic<bool> cancelled{false};
-  std::thread canceller([&] {
-    CancelLongDacCalls(signalAt, milliseconds(0), milliseconds(0));
-    cancelled = true;
-  });
-  struct TJoin {
-    std::thread& Thread;
-    TRelay& Relay;
-    ~TJoin() {
-      Relay.Hold(false);
-      Thread.join();
-    }
-  } joinCanceller{canceller, relay};
-  ASSERT_TRUE(WaitFor([&] { return relay.Parked() == 1; })) << "the cancel did not open its connection within 5 s";
+  TCancelHeldByRelay held(target, MySqlSetting("host"), MySqlSetting("port"), "relay");
+  // The signal comes while the first statement waits.
+  ASSERT_EQ(held.Start(), "");
 
   // Another connection opens and closes while the cancel waits for its own.
   const TDacTarget sqlite = DacTargetNamed("SQLite");
   std::atomic<bool> connected{false};
   std::thread connecting([&] {
     TDacConnection c;
-    sqlite.Setup(c, row.Db.Folder.Path());
+    sqlite.Setup(c, held.Row.Db.Folder.Path());
     c.Connect();
     c.Disconnect();
     connected = true;
@@ -475,23 +502,47 @@ TEST(DacCancelMySql, ACancelSlowToConnectHoldsNoLockAndSparesTheNextStatement) {
   // While the relay holds the cancel's connection, which it does until this
   // test lets it go.
   const bool inTime = WaitFor([&] { return connected.load(); }, std::chrono::seconds(20));
-  if (!inTime) relay.Hold(false);  // the cancel goes on, and the connection with it
+  if (!inTime) held.Relay.Hold(false);  // the cancel goes on, and the connection with it
   connecting.join();
   EXPECT_TRUE(inTime) << "a connection waited for the cancel's own connection to open";
-  ASSERT_FALSE(cancelled) << "the cancel was through before the relay let it go";
+  ASSERT_FALSE(held.Cancelled) << "the cancel was through before the relay let it go";
 
   // The first statement ends by itself; the next one waits for the lock.
-  row.Release();
-  ASSERT_TRUE(WaitFor([&] { return first.Done.load(); })) << "the first statement did not end within 5 s";
-  EXPECT_EQ(first.Error, "");
-  row.Hold();
   TStatement next;
-  next.Run(load, row.Waiting("next"));
-  ASSERT_TRUE(waits()) << "the load's next statement did not wait for the lock within 5 s";
-  relay.Hold(false);
-  ASSERT_TRUE(WaitFor([&] { return cancelled.load(); })) << "the cancel did not end within 5 s of getting through";
+  ASSERT_EQ(held.NextBegins(next), "");
+  ASSERT_TRUE(held.Waits()) << "the load's next statement did not wait for the lock within 5 s";
+  held.Relay.Hold(false);
+  ASSERT_TRUE(WaitFor([&] { return held.Cancelled.load(); })) << "the cancel did not end within 5 s of getting through";
   EXPECT_FALSE(next.Done) << "the cancel ended the statement after the one it was meant for: " << next.Error;
-  row.Release();
+  held.Row.Release();
+  ASSERT_TRUE(WaitFor([&] { return next.Done.load(); })) << "the next statement did not end within 5 s";
+  EXPECT_EQ(next.Error, "");
+}
+
+TEST(DacCancelPostgreSQL, ACancelSlowToReachTheServerHoldsBackTheNextStatementAndSparesIt) {
+  // PostgreSQL's cancel request is sent as soon as its connection opens,
+  // which here the server is slow to answer (a relay holds it): whether the
+  // statement still runs can only be asked before. The statement it was
+  // meant for ends by itself meanwhile; the next one (the commit of the rows
+  // written before the signal) begins only once the cancel is through,
+  // which then finds nothing to end, and is not cancelled.
+  const TDacTarget target = DacTargetNamed("PostgreSQL");
+  TCancelHeldByRelay held(target, PgSetting("host"), PgSetting("port"), "pgrelay");
+  ASSERT_EQ(held.Start(), "");
+
+  // The first statement ends by itself while the cancel is on its way.
+  TStatement next;
+  ASSERT_EQ(held.NextBegins(next), "");
+  // It does not reach the server while the relay holds the cancel (the
+  // cancel would end it): looked for as long as a statement takes to
+  // arrive, and not seen.
+  EXPECT_FALSE(held.Waits()) << "the next statement ran while a cancel meant for the one before was on its way";
+  ASSERT_FALSE(held.Cancelled) << "the cancel was through before the relay let it go";
+  held.Relay.Hold(false);
+  ASSERT_TRUE(WaitFor([&] { return held.Cancelled.load(); })) << "the cancel did not end within 5 s of getting through";
+  ASSERT_TRUE(held.Waits()) << "the next statement did not wait for the lock within 5 s of the cancel";
+  EXPECT_FALSE(next.Done) << "the cancel ended the statement after the one it was meant for: " << next.Error;
+  held.Row.Release();
   ASSERT_TRUE(WaitFor([&] { return next.Done.load(); })) << "the next statement did not end within 5 s";
   EXPECT_EQ(next.Error, "");
 }

@@ -232,13 +232,41 @@ TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
 // fails and the rows are written again with the checks made at once, such a
 // row must still go in: only the row naming no parent at all is rejected.
 // An Upsert's rows are written again row by row, the others' in batches.
+// The bad row breaks the key, or breaks no key and is refused at commit by a
+// check of the table's own: then the rows naming each other are the only
+// ones left waiting, and go in only when written together.
 TEST_P(DeferredCheckTest, RowsNamingALaterRowOfTheirTransactionAreNotRejected) {
   if (GetParam().Name == "SQLite") GTEST_SKIP() << "SQLite checks no key of this program's connections";
-  for (const char* loadType : {"Append", "Update", "Replace", "Upsert"}) {
-    SCOPED_TRACE(loadType);
+  struct TDropCheck {
+    TWriteDb& Db;
+    std::string Name;
+    ~TDropCheck() {
+      try {
+        Db.Exec("drop function if exists " + Name + "_check() cascade");
+      } catch (const std::exception&) {
+      }
+    }
+  } dropCheck{*Db, Name};
+  // Refuses a row named "bad", not as a constraint violation.
+  Db->Exec("create function " + Name + "_check() returns trigger as $$ begin if new.name = 'bad' then raise "
+           "exception 'row % is refused', new.id; end if; return null; end $$ language plpgsql");
+  struct Case {
+    const char* LoadType;
+    bool Check;             // the bad row is refused by the check, not by the key
+    const char* Mode = "";  // the write mode asked for; empty: by the load type
+  };
+  const Case cases[] = {{"Append", false},  {"Update", false}, {"Replace", false}, {"Upsert", false},
+                        {"Append", true},   {"Update", true},  {"Replace", true},  {"Upsert", true},
+                        {"Replace", false, "one_by_one"}, {"Replace", true, "one_by_one"}};
+  for (const Case& c : cases) {
+    const char* loadType = c.LoadType;
+    SCOPED_TRACE(std::string(loadType) + " " + c.Mode + (c.Check ? " refused by the check" : " refused by the key"));
     Db->DropTable(Name);
     Db->Exec("create table " + Name + " (id integer primary key, pid integer references " + Name +
              "(id) deferrable initially deferred, name varchar(20))");
+    if (c.Check)
+      Db->Exec("create constraint trigger " + Name + "_check after insert or update on " + Name +
+               " deferrable initially deferred for each row execute function " + Name + "_check()");
     const bool update = std::string(loadType) == "Update";
     constexpr int Rows = 2500;
     if (update) {
@@ -248,19 +276,22 @@ TEST_P(DeferredCheckTest, RowsNamingALaterRowOfTheirTransactionAreNotRejected) {
     }
     // Each even row names the odd row after it, and rows 10 and 11 name each
     // other (neither goes in without the other), as do rows 1510 and 1511,
-    // of the same transaction as row 1500, which names none there is.
+    // of the same transaction as row 1500, which names none there is (or
+    // row 0, and is the bad one for the check).
+    const TRow bad = c.Check ? TRow{"1500", "0", "bad"} : TRow{"1500", "99999", "n1500"};
     std::vector<TRow> rows;
     for (int i = 0; i < Rows; ++i)
-      rows.push_back({IntToStr(i),
-                      i == 1500                ? "99999"
-                      : i == 11 || i == 1511   ? IntToStr(i - 1)
-                      : i % 2                  ? "null"
-                                               : IntToStr(i + 1),
-                      "n" + IntToStr(i)});
+      rows.push_back(i == 1500 ? bad
+                               : TRow{IntToStr(i),
+                                      i == 11 || i == 1511 ? IntToStr(i - 1)
+                                      : i % 2              ? "null"
+                                                           : IntToStr(i + 1),
+                                      "n" + IntToStr(i)});
     auto writer = Writer(loadType);
+    writer->SetWriteMode(c.Mode);
     TWriteResult r = WriteRows(*writer, rows);
     EXPECT_EQ(r.FailedRows, 1) << (r.Errors.empty() ? "" : r.Errors[0]);
-    EXPECT_EQ(r.BadRows, "\"1500\",\"99999\",\"n1500\"\r\n");
+    EXPECT_EQ(r.BadRows, "\"" + bad[0] + "\",\"" + bad[1] + "\",\"" + bad[2] + "\"\r\n");
     EXPECT_EQ(writer->GetCommittedRows(), Rows - 1);
     EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = id + 1"), std::vector<std::string>{"1249"});
     EXPECT_EQ(Db->Rows("select id, pid, name from " + Name + " where id in (10, 11, 1510, 1511) order by id"),

@@ -185,3 +185,63 @@ TEST(CommitFailure, ACommitRefusedForAReaderFailsTheRunAndAReplaceKeepsTheOldRow
     EXPECT_EQ(run.RejectedFiles(), std::vector<std::string>{});
   }
 }
+
+TEST(CommitFailure, TwoNewRowsNamingEachOtherGoInWhenTheCommitRefusesAnotherRowOfTheirs) {
+  // Rows 10 and 11 name each other, by a key checked at commit; row 1 breaks
+  // no key but a check of the table's own refuses it at commit. Written
+  // again after their commit was refused, the two go in together, row by
+  // row (Upsert) and by a batch (Append): only row 1 is rejected.
+  const TDacTarget target = DacTargetNamed("PostgreSQL");
+  if (std::string why = DacTargetMissing(target); !why.empty()) GTEST_FAIL() << why;
+  TDacTestDb db(target);
+  const std::string table = TestTableName(target);
+  struct TDropCheck {
+    TDacTestDb& Db;
+    std::string Table;
+    ~TDropCheck() {
+      Db.DropTable(Table);
+      try {
+        Db.Connection.ExecSQL("DROP FUNCTION IF EXISTS " + Table + "_check() CASCADE");
+      } catch (const std::exception&) {
+      }
+    }
+  } dropCheck{db, table};
+  db.Connection.ExecSQL("CREATE OR REPLACE FUNCTION " + table +
+                        "_check() RETURNS trigger AS $$ BEGIN IF NEW.name = 'bad' THEN RAISE EXCEPTION "
+                        "'row % is refused', NEW.id; END IF; RETURN NULL; END $$ LANGUAGE plpgsql");
+  TLoadRun run;
+  WriteFileText(run.Home + "/config.ini", "[DBImport]\r\nTargetDBType=PostgreSQL\r\n");
+  WriteFileText(run.Dir.File("rows.csv"), "id;pid;name\n1;;bad\n10;11;ten\n11;10;eleven\n12;;twelve\n");
+  for (const char* loadType : {"LoadType=3\r\nUpdateKey=id", "LoadType=0"}) {
+    SCOPED_TRACE(loadType);
+    db.DropTable(table);
+    db.Connection.ExecSQL("CREATE TABLE " + table + " (id integer PRIMARY KEY, pid integer REFERENCES " + table +
+                          " (id) DEFERRABLE INITIALLY DEFERRED, name varchar(20))");
+    db.Connection.ExecSQL("CREATE CONSTRAINT TRIGGER check_name AFTER INSERT OR UPDATE ON " + table +
+                          " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION " + table + "_check()");
+    for (const std::string& file : run.RejectedFiles()) std::filesystem::remove(file);
+    const std::string session = run.Dir.File("load.xlf");
+    WriteFileText(session, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nSourceFile=" +
+                               run.Dir.File("rows.csv") + "\r\nSheet=rows\r\nHeader=1\r\nDestTable=" + table + "\r\n" +
+                               loadType + "\r\nDestFields=id***|pid***|name***\r\n" + PgTargetSection());
+    std::filesystem::remove(run.Dir.File("run.log"));
+    TRunResult r = RunWithin(StartTallowin({"session=" + session, "logfile=" + run.Dir.File("run.log")}, run.Home, {}),
+                             std::chrono::seconds(60));
+    const std::string log = run.Log();
+    EXPECT_EQ(r.ExitStatus, 2) << r.Err << log;
+    EXPECT_NE(log.find(".  1 rows can not convert."), std::string::npos) << log;
+    TDacQuery q(&db.Connection);
+    q.SetSQL("SELECT id, coalesce(pid, 0), name FROM " + table + " ORDER BY id");
+    q.Open();
+    std::vector<std::string> rows;
+    for (; !q.Eof(); q.Next())
+      rows.push_back(q.Fields(0).AsString() + "|" + q.Fields(1).AsString() + "|" + q.Fields(2).AsString());
+    q.Close();
+    EXPECT_EQ(rows, (std::vector<std::string>{"10|11|ten", "11|10|eleven", "12|0|twelve"}));
+    const std::vector<std::string> rejected = run.RejectedFiles();
+    ASSERT_EQ(rejected.size(), 1u);
+    const std::string bad = ReadFileText(rejected[0]);
+    EXPECT_NE(bad.find("\r\n\"1\",\"\",\"bad\"\r\n"), std::string::npos) << bad;
+    for (const char* other : {"ten", "eleven", "twelve"}) EXPECT_EQ(bad.find(other), std::string::npos) << bad;
+  }
+}

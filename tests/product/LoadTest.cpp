@@ -428,6 +428,42 @@ TEST(Load, AFolderLoadSkipsTheOwnerFilesOfOfficeProgramsAndNamesThem) {
   }
 }
 
+TEST(Load, AFolderLoadsAUsersFilesWhoseNamesBeginWithATilde) {
+  // Only the owner files' own shapes are skipped: a user's "~b.xlsx" and
+  // "~draft.csv" are files like any other, beside the owner files of b.xlsx.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, code TEXT);");
+  const std::string workbook = ReadFileText(ProductData("badrows.xlsx"));
+  const std::string owner = std::string("\x05Alice") + std::string(48, ' ') + std::string(110, '\0');
+  const std::string in = run.Folder({{"a.xlsx", workbook},
+                                     {"~b.xlsx", workbook},
+                                     {"~$b.xlsx", owner},
+                                     {".~lock.b.xlsx#", ",Alice,host,01.01.2026 10:00,file:///home/alice;\n"},
+                                     {"a.csv", "id;code\n1;plain\n"},
+                                     {"~draft.csv", "id;code\n2;draft\n"}});
+  struct Case {
+    const char* keys;
+    TRows loaded;  // the codes and how many rows hold each
+  };
+  const Case cases[] = {
+      {"Filter=*.xlsx\r\nSheet=Data", {{"a", "2"}, {"b", "2"}, {"c", "2"}, {"dup", "2"}}},
+      {"Filter=*.csv", {{"draft", "1"}, {"plain", "1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TRunResult r = run.Run({"session=" + run.FolderSession("tilde.xln", in,
+                                                           std::string(c.keys) +
+                                                               "\r\nHeader=1\r\nDestTable=t\r\nLoadType=Replace\r\n"
+                                                               "DestFields=id***|code***\r\n")});
+    const std::string log = run.Log();
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << log;
+    EXPECT_EQ(run.Query("SELECT code, count(*) FROM t GROUP BY code ORDER BY code"), c.loaded);
+    EXPECT_NE(log.find("Succeeded 2 files"), std::string::npos) << log;
+    for (const char* name : {"/~b.xlsx was skipped", "/~draft.csv was skipped"})
+      EXPECT_EQ(log.find(name), std::string::npos) << log;
+  }
+}
+
 TEST(Load, AFolderFileThatCannotBeMovedStaysAndTheRunSaysWhy) {
   // After Converting, move successful files: a file whose name is taken in
   // the target folder stays, the run says so and ends as failed; the next

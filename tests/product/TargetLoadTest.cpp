@@ -759,9 +759,59 @@ TEST_P(TargetLoadTest, ARowTheDatabaseRefusesInABatchGoesToTheRejectedRowsFileAs
       << text;
 }
 
+TEST_P(TargetLoadTest, ARejectedRowKeepsItsDateTimeCellsTimeInTheRejectedRowsFile) {
+  // Rows 1 and 2 hold the date-time 6 March 2024 09:15 (shown to the
+  // minute): the program refuses row 1 (2.5 for an integer field), the
+  // table's check row 2 (500). Their lines in the rejected-rows file hold the
+  // day and the time to the second, by a batch (Append) and row by row
+  // (Upsert); the file, its quantities corrected, loads the same time back.
+  const TDacTarget& t = GetParam();
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, stamp " + t.DateTime + ", qty integer CHECK (qty < 100))");
+  auto loaded = [&] {
+    std::vector<std::string> rows;
+    TDacQuery q(&FDb->Connection);
+    q.SetSQL("SELECT id, stamp FROM " + FTable + " ORDER BY id");
+    q.Open();
+    for (; !q.Eof(); q.Next())
+      rows.push_back(q.Fields(0).AsString() + "|" + FormatDateTime("yyyy-mm-dd hh:nn:ss", q.Fields(1).AsDateTime()));
+    return rows;
+  };
+  const char* const fields = "DestFields=id***|stamp***|qty***\r\n";
+  std::string bad;
+  for (const char* loadType : {"Append", "Upsert"}) {
+    SCOPED_TRACE(loadType);
+    Exec("DELETE FROM " + FTable);
+    for (const std::string& rejected : RejectedFiles()) std::filesystem::remove(rejected);
+    TRunResult r = Run(Session("SourceFile=" + Data("stamprows.xlsx") + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=" +
+                               loadType + "\r\nUpdateKey=id\r\n" + fields),
+                       {"LC_ALL=C"});
+    EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+    EXPECT_EQ(loaded(), std::vector<std::string>{"3|2024-03-07 18:30:45"});
+    const std::vector<std::string> rejected = RejectedFiles();
+    ASSERT_EQ(rejected.size(), 1u);
+    bad = ReadFileText(rejected[0]);
+    for (const char* line : {"\r\n\"1\",\"2024-03-06 09:15:00\",\"2.5\"\r\n", "\r\n\"2\",\"2024-03-06 09:15:00\",\"500\"\r\n"})
+      EXPECT_NE(bad.find(line), std::string::npos) << line << "\n" << bad;
+  }
+
+  WriteFileText(FDir.File("corrected.csv"), ReplaceAll(ReplaceAll(bad, "\"2.5\"", "\"2\""), "\"500\"", "\"50\""));
+  TRunResult r = Run(Session("SourceFile=" + FDir.File("corrected.csv") +
+                             "\r\nSheet=corrected\r\nHeader=1\r\nLoadType=Append\r\n" + fields),
+                     {"LC_ALL=C"});
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  EXPECT_EQ(loaded(), (std::vector<std::string>{"1|2024-03-06 09:15:00", "2|2024-03-06 09:15:00",
+                                                "3|2024-03-07 18:30:45"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, TargetLoadTest, ::testing::ValuesIn(DBServerTargets()), DBServerTargetName);
 
 namespace {
+// How long a wait for a load to get somewhere may take: each such wait
+// also ends when the run ends, so the program, not a clock, bounds it (a
+// busy machine's slow load is no failure; the test runner's time-out ends
+// one that hangs).
+constexpr auto WhileTheRunLasts = std::chrono::hours(1);
+
 // A load long enough to be caught in the middle, of a CSV file of Rows rows.
 struct TBreakLoad {
   static constexpr int Rows = 200000;
@@ -863,8 +913,8 @@ TEST(TargetLoadBreak, AConnectionEndedMidLoadFailsTheRunAndReportsTheCommittedRo
           if ((before = load.Count()) == 0) return false;
           return ended = load.EndSession(appName);
         },
-        std::chrono::seconds(60));
-    ASSERT_TRUE(tried) << "the load committed no row, or its server session was not found, within 60 s";
+        WhileTheRunLasts);
+    ASSERT_TRUE(tried) << "the load committed no row, or its server session was not found, in an hour";
     ASSERT_TRUE(run->EndsWithin(std::chrono::seconds(30))) << "the load went on after its server session ended";
     TRunResult r = run->Wait();
     const std::string log = load.Log();
@@ -954,11 +1004,11 @@ TEST(TargetLoadBreak, TheFirstSignalCancelsAStatementWaitingOnALockAndTheRunEnds
     auto run = StartTallowin({"session=" + session, "logfile=" + load.Dir.File("run.log")}, load.Home);
     if (server) {
       ASSERT_TRUE(WaitFor([&] { return LockWaitOnTable(load.Db.Connection, load.Table, holderId) || run->Ended(); },
-                          std::chrono::seconds(60)))
-          << "the load did not reach the locked row within 60 s";
+                          WhileTheRunLasts))
+          << "the load did not reach the locked row in an hour";
     } else {
-      ASSERT_TRUE(WaitFor([&] { return run->Ended() || load.Count() > 0; }, std::chrono::seconds(60)))
-          << "the load committed no row within 60 s";
+      ASSERT_TRUE(WaitFor([&] { return run->Ended() || load.Count() > 0; }, WhileTheRunLasts))
+          << "the load committed no row in an hour";
       holder.StartTransaction();
       holder.ExecSQL("SELECT count(*) FROM " + load.Table);
     }
@@ -1067,8 +1117,8 @@ TEST(TargetLoadBreak, AFolderReplaceStoppedInItsSecondFileTellsOnceHowTheTableSt
           q.Close();
           return loading || run->Ended();
         },
-        std::chrono::seconds(60)))
-        << "the second file did not begin to load within 60 s";
+        WhileTheRunLasts))
+        << "the second file did not begin to load in an hour";
     ASSERT_TRUE(run->Kill(SIGTERM)) << "the load ended before it was interrupted";
     // A deadline for a busy machine, not a measure: the load ends at once.
     const bool inTime = run->EndsWithin(std::chrono::seconds(30));

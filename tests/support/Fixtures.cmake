@@ -12,7 +12,7 @@
 function(tallowin_db_server name script state_dir)
   add_test(NAME db_fixture_${name}_start COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${script} start ${state_dir})
   add_test(NAME db_fixture_${name}_stop COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${script} stop ${state_dir})
-  set_tests_properties(db_fixture_${name}_start PROPERTIES FIXTURES_SETUP tallowin_db_${name} TIMEOUT 120
+  set_tests_properties(db_fixture_${name}_start PROPERTIES FIXTURES_SETUP tallowin_db_${name} TIMEOUT 300
     SKIP_RETURN_CODE 77)
   set_tests_properties(db_fixture_${name}_stop PROPERTIES FIXTURES_CLEANUP tallowin_db_${name} TIMEOUT 60)
 endfunction()
