@@ -185,6 +185,7 @@ void TsSpreadOOXMLReader::ReadWorksheet(size_t index) {
   FLastCol = 0x7FFFFFFF;
 
   TXmlScanner x(*member, data.Member, ReadLimits);
+  x.UseNamespaces(OoxNamespaces());
   // Each element is read once, the first of its name, as a document tree
   // lookup would find it.
   uint32_t seen = 0;
