@@ -391,6 +391,11 @@ void TsSpreadOpenDocReader::ReadPackage(TZipArchive& zip) {
   if (encrypted) throw ESpreadsheetEncryptedError(EncryptedFileText(FWorkbook.FileName, "its parts are encrypted"));
   ReadPictures(zip);
 
+  // Cells without a style take the first record: the default cell style,
+  // which holds no number format until styles.xml gives its own.
+  TsCellFormat defaultStyle;
+  defaultStyle.Name = "DefaultStyle";
+  FCellStyles.AddUnique(defaultStyle);
   pugi::xml_document styles;
   if (LoadXmlMember(styles, zip, "styles.xml", OdsNamespaces())) {
     const pugi::xml_node root = styles.document_element();
