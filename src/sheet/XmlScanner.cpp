@@ -654,7 +654,7 @@ inline void TXmlScanner::FinishStartTag(std::string_view name, bool empty, const
   FPendingEnd = empty;
   FPos = static_cast<size_t>(end - FData);
   FToken = TXmlToken::StartElement;
-  if (FNamespaces && (maybeDeclares || FNamespaces->Renames())) [[unlikely]] {
+  if ((maybeDeclares && FNamespaces) || FNsRenames) [[unlikely]] {
     StartNamespaces();
   }
 }
@@ -667,7 +667,8 @@ void TXmlScanner::StartNamespaces() {
       FNamespaces->Declare(prefix, a.Value, depth);
     }
   }
-  if (!FNamespaces->Renames()) {
+  NoteNamespaces();
+  if (!FNsRenames) {
     return;
   }
   FName = FNamespaces->ElementName(FName, FNsName);
@@ -691,10 +692,11 @@ void TXmlScanner::StartNamespaces() {
 // The name of an element's end is known as its start's was, under the
 // element's own declarations, which end with it.
 void TXmlScanner::EndNamespaces(int depth) {
-  if (FNamespaces->Renames()) {
+  if (FNsRenames) {
     FName = FNamespaces->ElementName(FName, FNsName);
   }
   FNamespaces->Leave(depth);
+  NoteNamespaces();
 }
 
 // "</name>" closing the open element; anything else goes to the full scan.

@@ -99,8 +99,10 @@ private:
   // the end of an element (depth: its own), out of the inlined paths.
   [[gnu::noinline]] void StartNamespaces();
   [[gnu::noinline]] void EndNamespaces(int depth);
-  bool NamespacesAtEnd(int depth) const {
-    return FNamespaces && (FNamespaces->Renames() || FNamespaces->DeepestDeclaration() >= depth);
+  bool NamespacesAtEnd(int depth) const { return FNsRenames || FNsDeepest >= depth; }
+  void NoteNamespaces() {
+    FNsRenames = FNamespaces->Renames();
+    FNsDeepest = FNamespaces->DeepestDeclaration();
   }
   [[gnu::noinline]] const TXmlAttribute* RepeatedAttribute();
   TScan ScanEndTag();
@@ -151,6 +153,10 @@ private:
   size_t FNamesUsed = 0;
   std::vector<uint32_t> FNameStarts;
   std::unique_ptr<TXmlNamespaces> FNamespaces;
+  // Of the declarations in force, kept beside them for the inlined paths:
+  // some renames names; the depth of the innermost element declaring any.
+  bool FNsRenames = false;
+  int FNsDeepest = 0;
   std::string FNsName;       // the current element's name as the table knows it, when made
   std::string FNsAttrNames;  // attribute names so made, one after another
   std::string FNsScratch;

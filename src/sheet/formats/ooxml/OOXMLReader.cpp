@@ -441,7 +441,7 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
     const uint32_t n = static_cast<uint32_t>(FSharedStrings.size());
     FSharedStrings.push_back(share ? table.Intern(text) : table.Add(text));
     FSharedStringUsed.push_back(false);
-    if (!runs.empty()) FSharedRuns.emplace(n, runs);
+    if (!runs.empty()) FSharedRuns.emplace(n, std::make_shared<const TsRichTextParams>(runs));
     if (dropped.Nul || dropped.Surrogate)
       FDroppedStrings.push_back({n, static_cast<uint8_t>((dropped.Nul ? 1 : 0) | (dropped.Surrogate ? 2 : 0))});
   }

@@ -546,13 +546,15 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
     auto runs = FSharedRuns.find(index);
     if (FSharedStringUsed[index])
       sheet.HoldCellText(*cell, FWorkbook.SharedStrings().Get(ref).size() +
-                                    (runs == FSharedRuns.end() ? 0 : TsWorksheet::RunBytes(runs->second.size())));
+                                    (runs == FSharedRuns.end() ? 0 : TsWorksheet::RunBytes(runs->second->size())));
     else
       FSharedStringUsed[index] = true;
     if (runs == FSharedRuns.end()) {
       sheet.StoreCellTextRef(*cell, ref);
     } else {
-      sheet.SetCellText(cell, FWorkbook.SharedStrings().Get(ref), runs->second);
+      // The text and its runs stay the table's: a sheet of such cells, and
+      // a workbook of such sheets, holds them once.
+      sheet.SetCellSharedText(cell, ref, runs->second);
     }
     if (!FDroppedStrings.empty()) {
       const auto d = std::lower_bound(FDroppedStrings.begin(), FDroppedStrings.end(), std::pair<uint32_t, uint8_t>(index, 0));
