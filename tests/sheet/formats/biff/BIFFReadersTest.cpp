@@ -434,6 +434,41 @@ TEST(BIFF8ReaderTest, ASharedTextCountsAtEachFurtherCellAgainstTheSheetsTextLimi
   }
 }
 
+// A shared string with formatting runs, shown by every cell of two sheets,
+// is held once: each cell shows it with its runs, from the same text and
+// the same runs, and each copy beyond the first counts against its sheet's
+// text limit.
+TEST(BIFF8ReaderTest, ASharedStringWithRunsIsHeldOnceForAllItsCells) {
+  const std::string text = "bold text";
+  // One string of 9 compressed characters with one run (its 5th character
+  // on, font 0).
+  const std::string sst =
+      Record(0x00FC, LE32(20) + LE32(1) + LE16(9) + Bytes({0x08}) + LE16(1) + text + LE16(5) + LE16(0));
+  std::string cells;
+  for (uint16_t col = 0; col < 10; ++col) cells += Record(0x00FD, Cell(0, col, 0) + LE32(0));
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(sst, {cells, cells})));
+  ASSERT_EQ(workbook.SheetCount(), 2);
+  const TCell* first = workbook.WorksheetAt(0)->LookupCell(0, 0);
+  ASSERT_NE(first, nullptr);
+  const TsRichTextParams& runs = workbook.WorksheetAt(0)->CellRichTextParams(*first);
+  ASSERT_EQ(runs.size(), 1u);
+  for (int i = 0; i < 2; ++i) {
+    TsWorksheet* sheet = workbook.WorksheetAt(i);
+    for (uint32_t col = 0; col < 10; ++col) {
+      SCOPED_TRACE(std::to_string(i) + "," + std::to_string(col));
+      const TCell* cell = sheet->LookupCell(0, col);
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(sheet->GetDisplayText(cell), text);
+      EXPECT_EQ(cell->Text().data(), first->Text().data());
+      EXPECT_EQ(&sheet->CellRichTextParams(*cell), &runs);
+    }
+  }
+  const uint64_t copy = text.size() + TsWorksheet::RunBytes(1);
+  EXPECT_EQ(workbook.WorksheetAt(0)->CellTextBytes(), 9 * copy);
+  EXPECT_EQ(workbook.WorksheetAt(1)->CellTextBytes(), 10 * copy);
+}
+
 // --- Excel 5 ---
 
 namespace {
