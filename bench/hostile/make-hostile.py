@@ -56,6 +56,10 @@ Shapes, by the kind of fault:
   textbytes a text of 1 MB repeated by .ods repeats and comments, a 10 MiB
            xlsx shared string used by 200 cells, values repeated to the
            sheet's right edge and last row
+  textmade texts a number format makes ("@" 2,000 times over a 100 KB text in
+           xlsx and .ods), .ods cells of 16 space elements of 65,535 (300 and
+           2,000 cells), an xlsx of 10 sheets each near the text limit read
+           as Sheet=ALL
 """
 import os
 import random
@@ -1077,6 +1081,67 @@ def textbytes():
 
 
 SHAPES.update(textbytes=textbytes)
+
+# --- texts a number format, a space element or a sheet after sheet makes ---
+
+def textmade():
+    # A text section repeating its text 2,000 times ("@" x 2,000) over a text
+    # of 100 KB: one cell (200 MB shown) and ten.
+    styles = STYLES.replace('formatCode="yyyy\\-mm\\-dd"', 'formatCode="' + "@" * 2000 + '"')
+    text = b"".join(compressible(100000, b"abcdefgx", 200)).decode()
+    for count in (1, 10):
+        cells = "".join('<row r="%d"><c r="A%d" s="1" t="inlineStr"><is><t>%s</t></is></c></row>' % (r, r, text)
+                        for r in range(3, 3 + count))
+        xlsx("textmade-xlsx-format-2000-at-%d-cells.xlsx" % count, cells, styles=styles)
+    ods("textmade-ods-text-style-2000-at.ods",
+        ODS_CELL % ('<table:table-cell table:style-name="ce1" office:value-type="string"><text:p>' + text +
+                    '</text:p></table:table-cell>'),
+        automatic_styles=('<office:automatic-styles><number:text-style style:name="N100" '
+                          'xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0" '
+                          'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0">' +
+                          '<number:text-content/>' * 2000 + '</number:text-style>'
+                          '<style:style style:name="ce1" style:family="table-cell" style:data-style-name="N100" '
+                          'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"/>'
+                          '</office:automatic-styles>'))
+    # Cells of 16 space elements of 65,535 each (1 MB of text from 400 bytes
+    # of the file): 300 cells and 2,000.
+    mb = '<table:table-cell office:value-type="string"><text:p>a' + '<text:s text:c="65535"/>' * 16 + '</text:p></table:table-cell>'
+    for count in (300, 2000):
+        ods("textmade-ods-spaces-1MB-%d-cells.ods" % count,
+            '<table:table table:name="Data">' + '<table:table-row>%s</table:table-row>' % mb * count + '</table:table>')
+    # Ten sheets, each a 10 MiB shared string of two formatting runs in 24
+    # cells (240 MiB, below a sheet's text limit), read as Sheet=ALL by a
+    # session of its own.
+    name = "textmade-xlsx-10-sheets-240MiB-each.xlsx"
+    sst = b"".join(compressible(10 << 20, b"abcdefgx", 200)).decode()
+    rows = "".join('<row r="%d">%s</row>' % (r, "".join('<c r="%s%d" t="s"><v>0</v></c>' % (chr(65 + c), r)
+                                                          for c in range(4))) for r in range(1, 7))
+    if wanted(name):
+        with zipfile.ZipFile(path(name), "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr("[Content_Types].xml", CT)
+            z.writestr("_rels/.rels", RELS)
+            z.writestr("xl/workbook.xml", (
+                '<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+                'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>' +
+                "".join('<sheet name="S%d" sheetId="%d" r:id="rId%d"/>' % (i, i, i) for i in range(1, 11)) +
+                '</sheets></workbook>'))
+            z.writestr("xl/_rels/workbook.xml.rels", (
+                '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' +
+                "".join('<Relationship Id="rId%d" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+                        'relationships/worksheet" Target="worksheets/sheet%d.xml"/>' % (i, i) for i in range(1, 11)) +
+                '<Relationship Id="rId99" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+                'sharedStrings" Target="sharedStrings.xml"/></Relationships>'))
+            z.writestr("xl/styles.xml", STYLES)
+            z.writestr("xl/sharedStrings.xml", SST_HEAD + '<si><r><rPr><b/></rPr><t>bold </t></r><r><t>' + sst +
+                       '</t></r></si></sst>')
+            for i in range(1, 11):
+                z.writestr("xl/worksheets/sheet%d.xml" % i, sheet_xml(rows))
+    write_text("session-textmade-xlsx-10-sheets-all.xlf", [
+        '[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nSourceFile=%s\r\n'
+        'Sheet=ALL\r\nHeader=0\r\nDestTable=t\r\nLoadType=0\r\n' % os.path.abspath(path(name))])
+
+
+SHAPES.update(textmade=textmade)
 
 if __name__ == "__main__":
     for shape, fn in SHAPES.items():

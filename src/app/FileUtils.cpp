@@ -57,9 +57,13 @@ std::string TryCreateFile(const std::string& path) {
   return std::string();
 }
 
+std::string CannotOpenFileText(const std::string& path) {
+  return Format("Cannot open file \"%s\": %s", path, std::strerror(errno));
+}
+
 std::string LoadFileText(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EInOutError(Format("Cannot open file \"%s\": %s", path, std::strerror(errno)));
+  if (fd < 0) throw EInOutError(CannotOpenFileText(path));
   // Read straight into a string of the file's size: a large workbook is
   // hundreds of megabytes, and growing a buffer would copy it several times.
   struct stat st {};

@@ -5,6 +5,9 @@
 // Creates the file, or empties it when it exists; "" on success, else the
 // failure's message (never raises).
 std::string TryCreateFile(const std::string& path);
+// "Cannot open file "<path>": <the reason errno gives>" for an open of the
+// file that just failed.
+std::string CannotOpenFileText(const std::string& path);
 // The whole text of a file; EInOutError when it cannot be read.
 std::string LoadFileText(const std::string& path);
 // Replaces the file's content with the text. The text goes to a temporary

@@ -41,10 +41,10 @@ TEncodingConverter::~TEncodingConverter() {
   if (Converts()) iconv_close(FHandle);
 }
 
-void TEncodingConverter::AppendUtf8(std::string_view bytes, std::string& out) {
+size_t TEncodingConverter::AppendUtf8(std::string_view bytes, std::string& out) {
   if (!Converts()) {
     out.append(bytes);
-    return;
+    return 0;
   }
   if (FAsciiCompatible) {
     bool ascii = true;
@@ -55,9 +55,10 @@ void TEncodingConverter::AppendUtf8(std::string_view bytes, std::string& out) {
       }
     if (ascii) {
       out.append(bytes);
-      return;
+      return 0;
     }
   }
+  size_t replaced = 0;
   iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
   char* in = const_cast<char*>(bytes.data());
   size_t inLeft = bytes.size();
@@ -71,6 +72,7 @@ void TEncodingConverter::AppendUtf8(std::string_view bytes, std::string& out) {
     if (errno == E2BIG) continue;
     // An undefined or cut-off sequence: mark it and go on after it.
     out.append(Replacement);
+    ++replaced;
     const size_t skip = std::min(FUnitSize, inLeft);
     in += skip;
     inLeft -= skip;
@@ -81,6 +83,7 @@ void TEncodingConverter::AppendUtf8(std::string_view bytes, std::string& out) {
   size_t destLeft = sizeof buffer;
   iconv(FHandle, nullptr, nullptr, &dest, &destLeft);
   out.append(buffer, dest - buffer);
+  return replaced;
 }
 
 std::string ConvertEncodingToUtf8(std::string_view encoding, std::string_view bytes) {

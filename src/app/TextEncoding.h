@@ -17,11 +17,12 @@ public:
   // False when the bytes pass unchanged (empty or unknown encoding).
   bool Converts() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
   // Appends the bytes as UTF-8; a byte sequence the encoding does not define
-  // becomes U+FFFD.
-  void AppendUtf8(std::string_view bytes, std::string& out);
-  std::string ToUtf8(std::string_view bytes) {
+  // (or that the end cuts) becomes U+FFFD. Returns how many did.
+  size_t AppendUtf8(std::string_view bytes, std::string& out);
+  std::string ToUtf8(std::string_view bytes, size_t* replaced = nullptr) {
     std::string out;
-    AppendUtf8(bytes, out);
+    const size_t n = AppendUtf8(bytes, out);
+    if (replaced) *replaced = n;
     return out;
   }
 

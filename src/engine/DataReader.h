@@ -78,6 +78,9 @@ public:
   // fraction). False by default and for any other value. A numeric field
   // takes this instead of the shown text, which its format may round.
   virtual bool GetValueNumber(int columnIndex, double& value);
+  // The part of the source the current row belongs to (the sheet of a
+  // workbook whose every sheet loads); a source of one part has part 0.
+  virtual int64_t CurrentPart() { return 0; }
 
   // Sets the has-header flag (the first row holds the field names).
   TDataReader* SetHasHeader(bool flag);

@@ -47,6 +47,8 @@ bool TFilterDataReader::GetValueNumber(int columnIndex, double& value) {
   return FInnerReader->GetValueNumber(columnIndex, value);
 }
 
+int64_t TFilterDataReader::CurrentPart() { return FInnerReader->CurrentPart(); }
+
 TDataReader* TFilterDataReader::GetSourceReader() const {
   TDataReader* reader = FInnerReader;
   while (auto* filter = dynamic_cast<TFilterDataReader*>(reader)) reader = filter->FInnerReader;

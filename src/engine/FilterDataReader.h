@@ -33,6 +33,7 @@ public:
   bool GetValueDateTime(int columnIndex, double& value) override;
   bool GetValueTime(int columnIndex, double& value, bool& duration) override;
   bool GetValueNumber(int columnIndex, double& value) override;
+  int64_t CurrentPart() override;
   // OpenAll, OpenFirst and IsRowCountEstimated keep the base behaviour.
 
   // The innermost reader below any nested filter readers.

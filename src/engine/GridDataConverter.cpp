@@ -103,6 +103,7 @@ void TGridDataConverter::Init() {
   if (FPostedKeys.empty()) FPostedKeys.assign(static_cast<size_t>(PostedKeyCount), -1);
   FPostedRows = 0;
   FFlushedRows = 0;
+  FPart = 0;
 }
 
 bool TGridDataConverter::SkipEmptySource() {
@@ -162,13 +163,24 @@ bool TGridDataConverter::HasNext() { return FReader->HasNext(); }
 bool TGridDataConverter::Next() {
   try {
     FReader->Next();
-    return true;
   } catch (const std::exception& e) {
     // Memory run out is no fault of the row: the item fails.
     if (IsOutOfMemory(e)) throw;
     ReportReadError(e);
     return false;
   }
+  // A part of the source that ended (a sheet of a workbook whose every
+  // sheet loads) is written before the next one's rows are read: a batch
+  // holds the texts of one sheet at most, which its read limit bounds, never
+  // those of every sheet at once.
+  const int64_t part = FReader->CurrentPart();
+  if (part != FPart && FPostedRows > FFlushedRows) {
+    const bool needFlush = FNeedFlush;
+    FlushBatch();
+    FNeedFlush = needFlush;
+  }
+  FPart = part;
+  return true;
 }
 
 void TGridDataConverter::ConvertOneRecord() {

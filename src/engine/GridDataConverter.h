@@ -163,4 +163,5 @@ private:
   std::vector<int64_t> FPostedKeys;
   int64_t FPostedRows = 0;
   int64_t FFlushedRows = 0;  // the rows written before the last flush
+  int64_t FPart = 0;  // the reader's part of the last row read
 };

@@ -13,6 +13,7 @@ const typename Map::mapped_type& Lookup(const Map& map, const std::string& key) 
 
 void TExcelObject::Open(const std::string& fileName) {
   FRowCounts.clear();
+  FSheetIndexes.clear();
   FFirstRows.clear();
   FSheetNames.Clear();
   FTotalRows = 0;
@@ -21,7 +22,7 @@ void TExcelObject::Open(const std::string& fileName) {
   LoadSheetNames();
   AfterLoadSheetNames();
   for (int i = 0; i < FSheetNames.Count(); ++i) FRowCounts[FSheetNames[i]] = GetSheetRowCount(i);
-  for (int i = 0; i < FSheetNames.Count(); ++i) FFirstRows[FSheetNames[i]] = GetSheetFirstRow(i);
+  for (int i = 0; i < FSheetNames.Count(); ++i) FSheetIndexes[FSheetNames[i]] = i;
   for (int i = FSheetNames.Count() - 1; i >= 0; --i)
     if (IsEmptySheet(i)) FSheetNames.Delete(i);
   for (const std::string& name : FSheetNames) FTotalRows += FRowCounts[name];
@@ -29,8 +30,9 @@ void TExcelObject::Open(const std::string& fileName) {
 
 int TExcelObject::GetRowCountOf(const std::string& sheetName) const { return Lookup(FRowCounts, sheetName); }
 
-const TStringList& TExcelObject::GetFirstRowOf(const std::string& sheetName) const {
-  return Lookup(FFirstRows, sheetName);
+const TStringList& TExcelObject::GetFirstRowOf(const std::string& sheetName) {
+  if (auto it = FFirstRows.find(sheetName); it != FFirstRows.end()) return it->second;
+  return FFirstRows[sheetName] = GetSheetFirstRow(Lookup(FSheetIndexes, sheetName));
 }
 
 std::string TExcelObject::GetCurrentSheetName() const {
@@ -41,9 +43,9 @@ std::string TExcelObject::GetCurrentSheetName() const {
 
 int TExcelObject::GetCurrentRowCount() const { return GetRowCountOf(GetCurrentSheetName()); }
 
-const TStringList& TExcelObject::GetCurrentFirstRow() const { return GetFirstRowOf(GetCurrentSheetName()); }
+const TStringList& TExcelObject::GetCurrentFirstRow() { return GetFirstRowOf(GetCurrentSheetName()); }
 
-bool TExcelObject::GuessHeaderRow() const {
+bool TExcelObject::GuessHeaderRow() {
   if (FSheetNames.Empty()) return false;
   for (const std::string& text : GetCurrentFirstRow()) {
     std::string upper = UpperCase(text);

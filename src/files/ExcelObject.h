@@ -1,8 +1,8 @@
 #pragma once
 // Workbook facade of the spreadsheet source reader: opens a workbook file,
-// keeps its sheet names, the row count and first-row texts of every sheet
-// and a current sheet, and hands out cell texts of the current sheet. The
-// workbook access is left to subclasses.
+// keeps its sheet names, the row count of every sheet, the first-row texts
+// of each sheet asked for, and a current sheet, and hands out cell texts of
+// the current sheet. The workbook access is left to subclasses.
 #include <map>
 #include <string>
 
@@ -21,15 +21,17 @@ public:
   // Of the sheet at the current index; EListError for an unknown name.
   std::string GetCurrentSheetName() const;
   int GetCurrentRowCount() const;
-  const TStringList& GetCurrentFirstRow() const;
+  const TStringList& GetCurrentFirstRow();
   // A first-row text of the current sheet begins with ID, NAME or DATE.
-  bool GuessHeaderRow() const;
+  bool GuessHeaderRow();
   const TStringList& GetSheetNames() const { return FSheetNames; }
   int GetTotalRows() const { return FTotalRows; }
   int GetCurrentSheetIndex() const { return FCurrentSheetIndex; }
   const std::string& GetFileName() const { return FFileName; }
   int GetRowCountOf(const std::string& sheetName) const;
-  const TStringList& GetFirstRowOf(const std::string& sheetName) const;
+  // Made at the first asking: the first rows of sheets no load reads are
+  // never held.
+  const TStringList& GetFirstRowOf(const std::string& sheetName);
 
   virtual void LoadWorkbook() = 0;
   virtual bool IsEmptySheet(int index) = 0;
@@ -51,5 +53,6 @@ protected:
   TStringList FSheetNames;
   int FTotalRows = 0;
   std::map<std::string, int> FRowCounts;
+  std::map<std::string, int> FSheetIndexes;  // by name: the index GetSheetFirstRow takes
   std::map<std::string, TStringList> FFirstRows;
 };

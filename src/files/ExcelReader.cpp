@@ -52,9 +52,20 @@ void TExcelReader::OpenWorkbook(const std::string& fileName) {
   if (current >= 0 && current < FExcel->GetSheetNames().Count()) FColumnNames = &FExcel->GetCurrentFirstRow();
 }
 
+int TExcelReader::IndexOfSheet(const std::string& name) const {
+  const int index = IndexOfText(FExcel->GetSheetNames(), name);
+  if (index >= 0 || name.empty()) return index;
+  // A name the sheet could not bear ("[Brackets]", a name of more than 255
+  // characters) as the session took it from the file.
+  const TsWorkbook& workbook = FExcel->GetWorkbook();
+  TStringList written;
+  for (int i = 0; i < workbook.SheetCount(); ++i) written.Add(workbook.WorksheetAt(i)->NameInFile());
+  return IndexOfText(written, name);
+}
+
 bool TExcelReader::HasSheet(const std::string& name) {
   OpenWorkbook(FFileName);
-  return IndexOfText(FExcel->GetSheetNames(), name) >= 0;
+  return IndexOfSheet(name) >= 0;
 }
 
 void TExcelReader::SelectFirstSheet() {
@@ -81,11 +92,11 @@ void TExcelReader::OpenSheet(const std::string& name) {
   FAllSheets = false;
   int index = 0;
   if (!name.empty()) {
-    index = IndexOfText(names, name);
+    index = IndexOfSheet(name);
     if (index < 0) {
       size_t dollar = name.find('$');
       std::string other = dollar != std::string::npos ? std::string(name).erase(dollar, 1) : name + "$";
-      index = IndexOfText(names, other);
+      index = IndexOfSheet(other);
     }
     if (index < 0) throw Exception("No Sheet \"" + ReadableText(name) + "\" in " + FFileName + SheetOriginHint(name));
   }

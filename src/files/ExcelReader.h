@@ -56,7 +56,8 @@ public:
   // The workbook last read was delimited text (no reading: false before one).
   bool ReadsDelimitedText() const;
   const TStringList& GetSheetNames() const { return FExcel->GetSheetNames(); }
-  // Chooses the sheet ("ALL": every sheet; "": the first). A sheet the
+  // Chooses the sheet ("ALL": every sheet; "": the first), also by the name
+  // the file writes where the sheet had to be renamed. A sheet the
   // workbook lacks fails naming it; for a file of a folder, when a text file
   // beside it bears that name, the failure says the name came from there.
   void OpenSheet(const std::string& name);
@@ -65,10 +66,15 @@ public:
   void SetFolderMember(bool member) { FFolderMember = member; }
   bool GuessHeaderRow() const { return FExcel->GuessHeaderRow(); }
   bool IsAllSheets() const { return FAllSheets; }
+  // The sheet of the current row when every sheet loads.
+  int64_t CurrentPart() override { return FAllSheets ? FExcel->GetCurrentSheetIndex() : 0; }
   TWorkbookExcelObject& GetExcelObject() { return *FExcel; }
 
 private:
   void SelectSheet(int index);
+  // The sheet of that name (letter case ignored), or of that name as the
+  // file writes it where the sheet had to be named otherwise; -1 when none.
+  int IndexOfSheet(const std::string& name) const;
   // ": the sheet name came from <file>: ..." when a text file of the
   // folder bears the missing sheet's name; "" otherwise.
   std::string SheetOriginHint(const std::string& name) const;

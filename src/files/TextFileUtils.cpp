@@ -24,13 +24,9 @@ constexpr size_t BlockSize = 4 * MiB;
 constexpr size_t Utf16ChunkSize = 64 * MiB;
 constexpr int64_t CountLimit = 256 * MiB;
 
-std::string OpenFailure(const std::string& fileName) {
-  return Format("Cannot open file \"%s\": %s", fileName, std::strerror(errno));
-}
-
 std::ifstream OpenForReading(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw EInOutError(OpenFailure(fileName));
+  if (!in) throw EInOutError(CannotOpenFileText(fileName));
   return in;
 }
 
@@ -267,7 +263,7 @@ void TBlockTextReader::SetFileName(const std::string& fileName) {
   FImpl->Mark = MarkEncoding(ReadHead(fileName, 3));
   SetEncodingName(EncodingAutoDetect);
   FImpl->File.open(fileName, std::ios::binary);
-  if (!FImpl->File) throw EInOutError(OpenFailure(fileName));
+  if (!FImpl->File) throw EInOutError(CannotOpenFileText(fileName));
   FImpl->FileSize = FileSizeOf(fileName);
   FCurrentLine.clear();
 }

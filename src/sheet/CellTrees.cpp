@@ -17,11 +17,15 @@ const TsRichTextParams& TsCells::RichTextParams(const TCell& cell) const {
   static const TsRichTextParams none;
   if (!(cell.StoreFlags & 1)) return none;
   auto it = FRichText.find(KeyOf(cell));
-  return it == FRichText.end() ? none : it->second;
+  return it == FRichText.end() ? none : *it->second;
 }
 
 void TsCells::SetRichTextParams(TCell& cell, TsRichTextParams params) {
-  if (params.empty()) {
+  SetRichTextParams(cell, params.empty() ? nullptr : std::make_shared<const TsRichTextParams>(std::move(params)));
+}
+
+void TsCells::SetRichTextParams(TCell& cell, std::shared_ptr<const TsRichTextParams> params) {
+  if (!params || params->empty()) {
     if (cell.StoreFlags & 1) FRichText.erase(KeyOf(cell));
     cell.StoreFlags &= static_cast<uint8_t>(~1u);
     return;

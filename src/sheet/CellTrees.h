@@ -207,6 +207,8 @@ public:
   // beside the cells); none gives an empty list.
   const TsRichTextParams& RichTextParams(const TCell& cell) const;
   void SetRichTextParams(TCell& cell, TsRichTextParams params);
+  // Runs that other cells hold too (a shared string's), kept once.
+  void SetRichTextParams(TCell& cell, std::shared_ptr<const TsRichTextParams> params);
 
 protected:
   void DisposeData(TCell& cell) override;
@@ -214,7 +216,7 @@ protected:
 private:
   static uint64_t KeyOf(const TCell& c) { return (uint64_t{c.Row} << 32) | c.Col; }
   TsWorksheet* FWorksheet;
-  std::unordered_map<uint64_t, TsRichTextParams> FRichText;
+  std::unordered_map<uint64_t, std::shared_ptr<const TsRichTextParams>> FRichText;
 };
 
 // --- comments, hyperlinks, merged ranges ---

@@ -10,6 +10,7 @@
 
 #include "app/DateUtils.h"
 #include "app/SysUtils.h"
+#include "sheet/ReadLimits.h"
 #include "sheet/SpreadsheetErrors.h"
 
 int64_t RoundAwayFromZero(double x) {
@@ -1065,27 +1066,72 @@ bool Satisfies(const TsNumFormatElement& c, double v) {
 
 }  // namespace
 
-bool FormatTextByParams(std::string_view text, const TsNumFormatParams* params, std::string& out) {
-  if (!params) return false;
+namespace {
+
+// The section that shows texts; nullptr when the format has none or it
+// shows the text as it is.
+const TsNumFormatSection* TextSectionOf(const TsNumFormatParams* params) {
+  if (!params) return nullptr;
   const auto& sections = params->Sections;
   const TsNumFormatSection* section = sections.size() >= 4 ? &sections[3] : nullptr;
   for (size_t i = 0; !section && i < sections.size(); ++i)
     if (sections[i].Kinds.Contains(skText)) section = &sections[i];
-  if (!section) return false;
+  if (!section) return nullptr;
   const auto& el = section->Elements;
-  if (el.size() == 1 && el[0].Kind == feTextAt) return false;
-  out.clear();
-  for (const auto& e : el) {
+  if (el.size() == 1 && el[0].Kind == feTextAt) return nullptr;
+  return section;
+}
+
+// Calls onText for each '@' of the section and onLiteral with each piece of
+// literal text it shows.
+template <class OnText, class OnLiteral>
+void WalkTextSection(const TsNumFormatSection& section, OnText onText, OnLiteral onLiteral) {
+  for (const auto& e : section.Elements) {
     switch (e.Kind) {
-      case feTextAt: out += text; break;
+      case feTextAt: onText(); break;
       case feText: case feEscaped: case feSpace: case feSign: case feSignBracket: case fePercent: case feCurrency:
       case feDateTimeSep: case feGroupSep: case feDecimalSep:
-        out += e.TextValue;
+        onLiteral(std::string_view(e.TextValue));
         break;
-      case feCharWidth: out += ' '; break;
+      case feCharWidth: onLiteral(std::string_view(" ")); break;
       default: break;
     }
   }
+}
+
+}  // namespace
+
+bool TextSectionShape(const TsNumFormatParams* params, uint64_t& repeats, uint64_t& added) {
+  const TsNumFormatSection* section = TextSectionOf(params);
+  if (!section) return false;
+  repeats = 0;
+  added = 0;
+  WalkTextSection(*section, [&] { ++repeats; }, [&](std::string_view literal) { added += literal.size(); });
+  return true;
+}
+
+uint64_t TextSectionLength(uint64_t repeats, uint64_t added, uint64_t textBytes) {
+  if (repeats != 0 && textBytes > (UINT64_MAX - added) / repeats) return UINT64_MAX;
+  return repeats * textBytes + added;
+}
+
+bool FormatTextByParams(std::string_view text, const TsNumFormatParams* params, std::string& out) {
+  const TsNumFormatSection* section = TextSectionOf(params);
+  if (!section) return false;
+  // A section that repeats its text ('@@@...') makes the text as long as it
+  // would be: never beyond what a cell may hold.
+  uint64_t repeats = 0, added = 0;
+  TextSectionShape(params, repeats, added);
+  const uint64_t length = TextSectionLength(repeats, added, text.size());
+  const uint64_t limit = DefaultReadLimits().MaxTextCellSize;
+  if (length > limit)
+    throw ESpreadsheetError(Format("A number format's text section would show a text of %s bytes, more than %s, the "
+                                   "limit of a cell.",
+                                   length == UINT64_MAX ? std::string("too many") : std::to_string(length),
+                                   std::to_string(limit)));
+  out.clear();
+  out.reserve(length);
+  WalkTextSection(*section, [&] { out += text; }, [&](std::string_view literal) { out += literal; });
   return true;
 }
 

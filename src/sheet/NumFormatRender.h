@@ -25,7 +25,16 @@ bool TakesDateOrTimeSection(double value, const TsNumFormatParams* params);
 // A text by the format's text section: the fourth section, or else the first
 // that holds '@' ('"Name: "@', '_(@_)'), whose '@' stands for the text. False,
 // and out untouched, when the format has none or it shows the text as it is.
+// The text is held to the read's limit of a cell (TsReadLimits::
+// MaxTextCellSize); a longer one raises ESpreadsheetError.
 bool FormatTextByParams(std::string_view text, const TsNumFormatParams* params, std::string& out);
+// What the text section makes of a text: repeats times the text and added
+// bytes of its own. False when the format has none or it shows the text as
+// it is.
+bool TextSectionShape(const TsNumFormatParams* params, uint64_t& repeats, uint64_t& added);
+// The length of that text for a text of textBytes bytes (UINT64_MAX when
+// it would not fit).
+uint64_t TextSectionLength(uint64_t repeats, uint64_t added, uint64_t textBytes);
 
 // General: at most 15 significant digits, positional for exponents -5..14,
 // else scientific ('1E+20', '1.5E-07'); the settings' decimal separator.

@@ -61,3 +61,8 @@ struct TsReadLimits {
   // near it.
   uint64_t MaxTextLineFields = 1'000'000;
 };
+
+// The caps every reader of packages and XML parts gets; set once at
+// start-up.
+const TsReadLimits& DefaultReadLimits();
+void SetDefaultReadLimits(const TsReadLimits& limits);

@@ -95,7 +95,7 @@ void TsBasicSpreadReader::ReadFile(const std::string& fileName, std::string_view
                                    const TsStreamParams& params) {
   if (FWorkbook.Options.Contains(woFileStream)) {
     std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw EInOutError(Format("Cannot open file \"%s\"", fileName));
+    if (!in) throw EInOutError(CannotOpenFileText(fileName));
     ReadFromStream(in, password, params);
     return;
   }
@@ -135,6 +135,42 @@ void TsCustomSpreadReader::HoldSheetText(TsWorksheet& sheet) const {
   sheet.SetCellTextLimit(ReadLimits.MaxSheetTextBytes);
 }
 
+void TsCustomSpreadReader::HoldFormattedTexts() {
+  if (!FWorkbook.HasTextSections()) return;
+  // What each cell format's text section makes of a text, found once.
+  struct TShape {
+    bool Known = false, Shows = false;
+    uint64_t Repeats = 0, Added = 0;
+  };
+  std::vector<TShape> shapes(static_cast<size_t>(FWorkbook.CellFormatCount()));
+  for (int i = 0; i < FWorkbook.SheetCount(); ++i) {
+    TsWorksheet& sheet = *FWorkbook.WorksheetAt(i);
+    const auto& store = sheet.Cells().StoreView();
+    for (ptrdiff_t r = 0; r < store.RowEntryCount(); ++r) {
+      for (ptrdiff_t k = 0; k < store.RowCount(r); ++k) {
+        const TCell& cell = store.At(r, k);
+        if (cell.ContentKind != ckText || cell.FormatIndex < 0 ||
+            static_cast<size_t>(cell.FormatIndex) >= shapes.size())
+          continue;
+        TShape& shape = shapes[static_cast<size_t>(cell.FormatIndex)];
+        if (!shape.Known) {
+          shape.Known = true;
+          const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell.FormatIndex);
+          shape.Shows = TextSectionShape(FWorkbook.NumberFormatAt(fmt->NumberFormatIndex), shape.Repeats, shape.Added);
+        }
+        if (!shape.Shows) continue;
+        const uint64_t own = cell.Text().size();
+        const uint64_t shown = TextSectionLength(shape.Repeats, shape.Added, own);
+        if (shown > ReadLimits.MaxTextCellSize)
+          throw ESpreadsheetReadLimitError(Format(
+              "The cell %s of sheet \"%s\" shows more than %d bytes by its number format, the read limit.",
+              FormatCellAddress(cell.Row, cell.Col, rfAllRel), sheet.Name(), ReadLimits.MaxTextCellSize));
+        if (shown > own) sheet.HoldCellText(cell, shown - own);
+      }
+    }
+  }
+}
+
 TsWorksheet* TsCustomSpreadReader::AppendSheetOfFile(std::string_view name) {
   CheckSheetCount();
   std::string valid(name.substr(0, Utf8PrefixBytes(name, MaxSheetNameChars)));
@@ -154,6 +190,7 @@ TsWorksheet* TsCustomSpreadReader::AppendSheetOfFile(std::string_view name) {
   }
   TsWorksheet* sheet = FWorkbook.AppendWorksheet(valid, true);
   HoldSheetText(*sheet);
+  sheet->SetNameInFile(name);
   if (sheet->Name() != name)
     FWorkbook.LogErrorText(Format("Sheet name \"%s\" is not valid: the sheet is named \"%s\".", name, sheet->Name()));
   return sheet;

@@ -41,11 +41,6 @@ struct TsSpreadsheetFormatLimits {
   uint32_t MaxSheetNameLength = 2147483647;
 };
 
-// The caps every reader of packages and XML parts gets (see TsReadLimits);
-// set once at start-up.
-const TsReadLimits& DefaultReadLimits();
-void SetDefaultReadLimits(const TsReadLimits& limits);
-
 class TsBasicSpreadReaderWriter {
 public:
   explicit TsBasicSpreadReaderWriter(TsWorkbook& workbook) : FWorkbook(workbook) {}
@@ -115,6 +110,12 @@ public:
   // Holds the text of a sheet the reader made to the read's limit (see
   // TsReadLimits::MaxSheetTextBytes); AppendSheetOfFile does so itself.
   void HoldSheetText(TsWorksheet& sheet) const;
+  // After the read: the texts that text cells show by a number format's
+  // text section ('@@', '"Name: "@') are held to the limit of a cell, and
+  // what the format adds to a cell's own text counts against its sheet's
+  // text limit, as a repeated text does. Raises ESpreadsheetReadLimitError
+  // naming the first cell beyond either.
+  void HoldFormattedTexts();
   // Longer names are no sheet names of any office program; they are cut.
   static constexpr size_t MaxSheetNameChars = 255;
 

@@ -198,7 +198,7 @@ TTextKind TextKindByContent(std::istream& stream) {
 
 std::ifstream OpenForCheck(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw EInOutError(Format("Cannot open file \"%s\"", fileName));
+  if (!in) throw EInOutError(CannotOpenFileText(fileName));
   return in;
 }
 
@@ -235,6 +235,7 @@ void TsWorkbook::LoadFromFileAsFormat(const std::string& fileName, TsSpreadForma
   BeginReading();
   try {
     reader->ReadFile(fileName, password, params);
+    reader->HoldFormattedTexts();
   } catch (...) {
     EndReading(false);
     throw;

@@ -27,12 +27,17 @@ public:
 
   const std::string& Name() const { return FName; }
   virtual void ChangeName(const std::string& name) { FName = name; }
+  // The name as the file writes it, where the sheet had to be named
+  // otherwise ("[Brackets]" for "_Brackets_"); empty when it is Name().
+  const std::string& NameInFile() const { return FNameInFile; }
+  void SetNameInFile(std::string_view name) { FNameInFile = name == FName ? std::string() : std::string(name); }
 
   TsSheetOptions Options = TsSheetOptions::FromBits(0x43);  // grid lines, headers, format detection
   TsWorksheetProtections Protection = TsWorksheetProtections::FromBits(2047);
 
 protected:
   std::string FName;
+  std::string FNameInFile;
 };
 
 class TsWorksheet : public TsBasicWorksheet {
@@ -82,8 +87,10 @@ public:
   void SetCellTextLimit(uint64_t limit) { FCellTextLimit = limit; }
   // Counts the bytes of a text about to be copied to the cell; the readers
   // call it where they repeat a text, before they store it.
-  void HoldCellText(const TCell& cell, uint64_t bytes) {
-    if (bytes > FCellTextLimit - FCellTextBytes) RefuseCellText(cell.Row, cell.Col);
+  void HoldCellText(const TCell& cell, uint64_t bytes) { HoldCellTextAt(cell.Row, cell.Col, bytes); }
+  // The same for the cell at (row, col), before it is made.
+  void HoldCellTextAt(uint32_t row, uint32_t col, uint64_t bytes) {
+    if (bytes > FCellTextLimit - FCellTextBytes) RefuseCellText(row, col);
     FCellTextBytes += bytes;
   }
   // The bytes a text's formatting runs count as.
@@ -177,6 +184,10 @@ public:
   // it ends a text in C and in the databases' clients (SQLite keeps such a
   // text as a blob, PostgreSQL refuses the row).
   void SetCellText(TCell* cell, std::string_view text, const TsRichTextParams& runs = {});
+  // The same for a text in the workbook's text table and runs that other
+  // cells hold too (a shared string's): neither is copied, so that a sheet
+  // of such cells holds the text once whatever it counts against its limit.
+  void SetCellSharedText(TCell* cell, TsTextRef ref, const std::shared_ptr<const TsRichTextParams>& runs);
   // Logs that characters of the cell's text that no database keeps (NUL,
   // half a UTF-16 pair) were left out.
   void LogDroppedCharacters(const TCell& cell, bool nul, bool surrogate);

@@ -140,6 +140,20 @@ void TsWorksheet::SetCellText(TCell* cell, std::string_view text, const TsRichTe
   NotifyCellChanged(cell->Row, cell->Col);
 }
 
+void TsWorksheet::SetCellSharedText(TCell* cell, TsTextRef ref, const std::shared_ptr<const TsRichTextParams>& runs) {
+  if (!cell) return;
+  const std::string_view text = FWorkbook->SharedStrings().Get(ref);
+  // An empty text may take a link's; a NUL is left out: the cell's own copy.
+  if (text.empty() || text.find('\0') != std::string_view::npos) {
+    SetCellText(cell, text, runs ? *runs : TsRichTextParams());
+    return;
+  }
+  RemoveCellFormula(cell);
+  StoreCellTextRef(*cell, ref);
+  FCells.SetRichTextParams(*cell, runs);
+  NotifyCellChanged(cell->Row, cell->Col);
+}
+
 TCell* TsWorksheet::SetCellTextAt(uint32_t row, uint32_t col, std::string_view text, const TsRichTextParams& runs) {
   return WriteAt(*this, row, col, [&](TCell* cell) { SetCellText(cell, text, runs); });
 }

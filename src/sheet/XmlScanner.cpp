@@ -321,6 +321,9 @@ TXmlToken TXmlScanner::Next() {
     FEmpty = false;
     FAttrs.clear();
     FName = TopName();
+    if (const int depth = static_cast<int>(FNameStarts.size()); NamespacesAtEnd(depth)) [[unlikely]] {
+      EndNamespaces(depth);
+    }
     FToken = TXmlToken::EndElement;
     return FToken;
   }
@@ -438,6 +441,7 @@ inline bool TXmlScanner::ScanStartTagFast() {
   FAttrs.clear();
   bool empty = false;
   bool many = false;  // more attributes than are compared one by one
+  bool maybeDeclares = false;  // an attribute name starts as "xmlns" does
   uint64_t seen = 0;  // a bit per attribute name's length and ends: most tags need no comparing of names
   for (;;) {
     const char* s = p;
@@ -465,6 +469,7 @@ inline bool TXmlScanner::ScanStartTagFast() {
       ++p;
     }
     const std::string_view attr(a0, static_cast<size_t>(p - a0));
+    maybeDeclares |= *a0 == 'x';
     const uint64_t bit = uint64_t{1} << ((static_cast<unsigned char>(*a0) + 3u * static_cast<unsigned char>(p[-1]) +
                                           7u * static_cast<unsigned>(attr.size())) & 63u);
     if (p[0] != '=' || p[1] != '"') {
@@ -496,7 +501,7 @@ inline bool TXmlScanner::ScanStartTagFast() {
   if (many && RepeatedAttribute() != nullptr) [[unlikely]] {
     return false;
   }
-  FinishStartTag(name, empty, p);
+  FinishStartTag(name, empty, p, maybeDeclares);
   return true;
 }
 
@@ -628,7 +633,7 @@ TXmlScanner::TScan TXmlScanner::ScanStartTag() {
   for (auto [index, offset] : FFixups) {
     FAttrs[index].Value = std::string_view(FScratch.data() + offset, FAttrs[index].Value.size());
   }
-  FinishStartTag(name, empty, p);
+  FinishStartTag(name, empty, p, !FAttrs.empty());
   return TScan::Event;
 }
 
@@ -639,7 +644,7 @@ void TXmlScanner::StartRoot(std::string_view name) {
   FRootSeen = true;
 }
 
-inline void TXmlScanner::FinishStartTag(std::string_view name, bool empty, const char* end) {
+inline void TXmlScanner::FinishStartTag(std::string_view name, bool empty, const char* end, bool maybeDeclares) {
   if (FNameStarts.empty()) [[unlikely]] {
     StartRoot(name);
   }
@@ -649,6 +654,49 @@ inline void TXmlScanner::FinishStartTag(std::string_view name, bool empty, const
   FPendingEnd = empty;
   FPos = static_cast<size_t>(end - FData);
   FToken = TXmlToken::StartElement;
+  if ((maybeDeclares && FNamespaces) || FNsRenames) [[unlikely]] {
+    StartNamespaces();
+  }
+}
+
+void TXmlScanner::StartNamespaces() {
+  const int depth = static_cast<int>(FNameStarts.size());
+  for (const TXmlAttribute& a : FAttrs) {
+    std::string_view prefix;
+    if (TXmlNamespaces::IsDeclaration(a.Name, prefix)) {
+      FNamespaces->Declare(prefix, a.Value, depth);
+    }
+  }
+  NoteNamespaces();
+  if (!FNsRenames) {
+    return;
+  }
+  FName = FNamespaces->ElementName(FName, FNsName);
+  FNsAttrNames.clear();
+  FNsFixups.clear();
+  for (size_t i = 0; i < FAttrs.size(); ++i) {
+    const std::string_view known = FNamespaces->AttributeName(FAttrs[i].Name, FNsScratch);
+    if (known.data() == FNsScratch.data()) {
+      FNsFixups.emplace_back(i, FNsAttrNames.size());
+      FNsAttrNames += known;
+      FAttrs[i].Name = std::string_view(nullptr, known.size());
+    } else {
+      FAttrs[i].Name = known;
+    }
+  }
+  for (auto [index, offset] : FNsFixups) {
+    FAttrs[index].Name = std::string_view(FNsAttrNames.data() + offset, FAttrs[index].Name.size());
+  }
+}
+
+// The name of an element's end is known as its start's was, under the
+// element's own declarations, which end with it.
+void TXmlScanner::EndNamespaces(int depth) {
+  if (FNsRenames) {
+    FName = FNamespaces->ElementName(FName, FNsName);
+  }
+  FNamespaces->Leave(depth);
+  NoteNamespaces();
 }
 
 // "</name>" closing the open element; anything else goes to the full scan.
@@ -665,8 +713,12 @@ inline bool TXmlScanner::ScanEndTagFast() {
   if (*p != '>' || !SameName(TopName(), name)) {
     return false;
   }
+  const int depth = static_cast<int>(FNameStarts.size());
   PopName();
   FName = name;
+  if (NamespacesAtEnd(depth)) [[unlikely]] {
+    EndNamespaces(depth);
+  }
   FPos = static_cast<size_t>(p + 1 - FData);
   FToken = TXmlToken::EndElement;
   return true;
@@ -701,8 +753,12 @@ TXmlScanner::TScan TXmlScanner::ScanEndTag() {
   if (!SameName(TopName(), name)) {
     Fail(Format("the end tag </%s> does not match the start tag <%s>", name, TopName()));
   }
+  const int depth = static_cast<int>(FNameStarts.size());
   PopName();
   FName = name;
+  if (NamespacesAtEnd(depth)) [[unlikely]] {
+    EndNamespaces(depth);
+  }
   FPos = static_cast<size_t>(p + 1 - FData);
   FToken = TXmlToken::EndElement;
   return TScan::Event;

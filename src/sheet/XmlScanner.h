@@ -21,6 +21,7 @@
 
 #include "sheet/ByteSource.h"
 #include "sheet/ReadLimits.h"
+#include "sheet/XmlNamespaces.h"
 
 enum class TXmlToken : uint8_t { None, StartElement, EndElement, Text, EndDocument };
 
@@ -73,6 +74,10 @@ public:
   // The part was UTF-16, turned into UTF-8 before the scan: a declaration
   // naming UTF-16 is true of it.
   void AcceptUtf16Declaration() { FUtf16Source = true; }
+  // Hands element and attribute names out under the prefixes the table
+  // knows their namespaces by, whatever prefixes the part declares (see
+  // TXmlNamespaces). Call before the first Next.
+  void UseNamespaces(TXmlNamespaceTable known) { FNamespaces = std::make_unique<TXmlNamespaces>(known); }
 
   // Byte offset of the current token in the part.
   uint64_t Offset() const { return FTokenOffset; }
@@ -89,7 +94,16 @@ private:
   TScan ScanMarkup();
   TScan ScanStartTag();
   [[gnu::always_inline]] bool ScanStartTagFast();
-  void FinishStartTag(std::string_view name, bool empty, const char* end);
+  void FinishStartTag(std::string_view name, bool empty, const char* end, bool maybeDeclares);
+  // Namespace declarations and names of the current start tag, and names at
+  // the end of an element (depth: its own), out of the inlined paths.
+  [[gnu::noinline]] void StartNamespaces();
+  [[gnu::noinline]] void EndNamespaces(int depth);
+  bool NamespacesAtEnd(int depth) const { return FNsRenames || FNsDeepest >= depth; }
+  void NoteNamespaces() {
+    FNsRenames = FNamespaces->Renames();
+    FNsDeepest = FNamespaces->DeepestDeclaration();
+  }
   [[gnu::noinline]] const TXmlAttribute* RepeatedAttribute();
   TScan ScanEndTag();
   [[gnu::always_inline]] bool ScanEndTagFast();
@@ -138,4 +152,13 @@ private:
   std::vector<char> FNames;                         // names of the open elements, one after another
   size_t FNamesUsed = 0;
   std::vector<uint32_t> FNameStarts;
+  std::unique_ptr<TXmlNamespaces> FNamespaces;
+  // Of the declarations in force, kept beside them for the inlined paths:
+  // some renames names; the depth of the innermost element declaring any.
+  bool FNsRenames = false;
+  int FNsDeepest = 0;
+  std::string FNsName;       // the current element's name as the table knows it, when made
+  std::string FNsAttrNames;  // attribute names so made, one after another
+  std::string FNsScratch;
+  std::vector<std::pair<size_t, size_t>> FNsFixups;  // attribute index, offset of its name in FNsAttrNames
 };

@@ -94,7 +94,8 @@ void LoadXmlDocument(pugi::xml_document& doc, std::istream& stream, const TsRead
   LoadXmlDocument(doc, text, limits);
 }
 
-bool LoadXmlMember(pugi::xml_document& doc, const TZipArchive& zip, std::string_view memberName) {
+bool LoadXmlMember(pugi::xml_document& doc, const TZipArchive& zip, std::string_view memberName,
+                   TXmlNamespaceTable known) {
   // A tree costs a few times its text: a part read whole is held to a cap of
   // its own, by the size its directory entry gives (the data may not exceed
   // that size).
@@ -112,6 +113,7 @@ bool LoadXmlMember(pugi::xml_document& doc, const TZipArchive& zip, std::string_
     return false;
   }
   LoadXmlDocument(doc, text, zip.Limits(), memberName);
+  if (!known.empty()) XmlUseNamespaces(doc.document_element(), known);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include "sheet/ReadLimits.h"
+#include "sheet/XmlNamespaces.h"
 
 class TZipArchive;
 class TXmlScanner;
@@ -29,8 +30,10 @@ void LoadXmlDocument(pugi::xml_document& doc, std::string_view text, const TsRea
 // The same for the rest of a stream.
 void LoadXmlDocument(pugi::xml_document& doc, std::istream& stream, const TsReadLimits& limits = {});
 // The same for a member of a package, under the archive's limits; false when
-// the package has no member of that name.
-bool LoadXmlMember(pugi::xml_document& doc, const TZipArchive& zip, std::string_view memberName);
+// the package has no member of that name. With a table, names are those
+// the table knows their namespaces by (XmlUseNamespaces).
+bool LoadXmlMember(pugi::xml_document& doc, const TZipArchive& zip, std::string_view memberName,
+                   TXmlNamespaceTable known = {});
 // Copies the element the scanner stands on, with what it holds, under the
 // parent node (for small elements of a streamed part that tree-based code
 // reads), leaving the scanner at the element's end tag.

@@ -441,6 +441,27 @@ TEST_F(ConverterTest, BatchFailuresCountTheWritersRejectedRows) {
   EXPECT_EQ(BadFileRecord().AppendedText, "r1c1,r1c2\r\n");
 }
 
+// A source of several parts (every sheet of a workbook) has each part's rows
+// written before the next part's are read: a batch holds one part's rows.
+TEST_F(ConverterTest, EachPartOfTheSourceIsWrittenBeforeTheNextIsRead) {
+  for (const int perPart : {0, 2, 4}) {
+    SCOPED_TRACE(perPart);
+    MemoryFiles()["in/a.xls"] = MakeTable(2, 6);
+    MemoryFiles()["in/a.xls"].RowsPerPart = perPart;
+    auto session = Session();
+    DestOf(*session).PrepareConvert();
+    TTestTableWriter* writer = DestOf(*session).Writer();
+    writer->BatchMode = true;
+    ASSERT_TRUE(Run(*session));
+    const std::vector<size_t> expected = perPart == 0   ? std::vector<size_t>{6}
+                                         : perPart == 2 ? std::vector<size_t>{2, 2, 2}
+                                                        : std::vector<size_t>{4, 2};
+    EXPECT_EQ(writer->FlushedRows, expected);
+    EXPECT_EQ(writer->Rows.size(), 6u);
+    EXPECT_EQ(Converter.GetStatus().Converted, 6);
+  }
+}
+
 // The rows a failed batch names are reported each by its place in the
 // source (the batch holds rows read earlier), with the column and value the
 // database's reason names where it names one.

@@ -82,6 +82,10 @@ void TMemoryFileReader::Next() {
     throw Exception(Format("Bad row %d", FSettings.FailNextAtRow));
 }
 
+int64_t TMemoryFileReader::CurrentPart() {
+  return FSettings.RowsPerPart > 0 ? (FMemory->GetRowIndex() - 1) / FSettings.RowsPerPart : 0;
+}
+
 std::string TMemoryFileReader::FilteredValue(int columnIndex) {
   if (FMemory->GetRowIndex() == FSettings.FailValueAtRow && columnIndex == FSettings.FailValueColumn)
     throw Exception(Format("Bad cell %d", columnIndex));
@@ -169,6 +173,7 @@ void TTestTableWriter::FlushBatch() {
   ++FlushCount;
   TSampleRows batch;
   batch.swap(Pending);
+  FlushedRows.push_back(batch.size());
   if (FailFlushOutOfMemory) throw std::bad_alloc();
   if ((BatchErrorCount > 0 && !RejectAtEnd) || FailFlush) throw Exception("Batch failed");
   Rows.insert(Rows.end(), batch.begin(), batch.end());

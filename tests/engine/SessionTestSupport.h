@@ -39,6 +39,7 @@ struct TMemoryTable {
   int FailValueColumn = -1;
   int ReportedRowCount = -2;  // -2: the rows held
   bool Estimated = false;     // the reported count is an estimate
+  int RowsPerPart = 0;        // > 0: the rows make parts of this many (the sheets of a workbook)
 };
 
 // The files the test sources read, by name ("folder/name.xls").
@@ -84,6 +85,7 @@ public:
   void SetFile(const std::string& fileName, bool hasHeader);
   void Next() override;
   std::string FilteredValue(int columnIndex) override;
+  int64_t CurrentPart() override;
   void OpenFirst(int) override { Open(); }
   bool IsRowCountEstimated() override { return FMemory->IsRowCountEstimated(); }
   TMemoryDataReader* Inner() const { return FMemory.get(); }
@@ -156,6 +158,7 @@ public:
   std::string BatchBadRows;
   std::vector<TRejectedRow> BatchRejected;  // the rows the failed batch names
   int FlushCount = 0;
+  std::vector<size_t> FlushedRows;  // the rows each flush posted
   size_t RowsAtAfterWork = 0;  // rows posted when AfterWork last ran
   // The rows of BatchErrorCount are rejected by the commit at the end of the
   // work (AfterWork raises) rather than by the flush.

@@ -354,9 +354,10 @@ TEST(Source, ValuesTheReaderDroppedAreWarnedOfInTheRunsLog) {
 
 TEST(Source, AWorkbookBeyondWhatAReadTakesIsRefusedWithItsReason) {
   // A package holding its worksheet twice, a page of more tables than a
-  // read makes sheets, and a shared string of 1 MiB in more cells than a
-  // sheet's text may fill: each fails with its reason, no row loads, and no
-  // text of the C++ library reaches the user.
+  // read makes sheets, a shared string of 1 MiB in more cells than a
+  // sheet's text may fill, and a text of 100,000 characters that its number
+  // format shows 400 times (xlsx and .ods): each fails with its reason, no
+  // row loads, and no text of the C++ library reaches the user.
   TLoadRun run;
   run.Exec("CREATE TABLE t (id TEXT, value TEXT);");
   std::string page = "<!DOCTYPE html><html><body>";
@@ -375,6 +376,12 @@ TEST(Source, AWorkbookBeyondWhatAReadTakesIsRefusedWithItsReason) {
       {ProductData("damaged-text-bytes.xlsx"),
        "(Excel 2007+ XML: The cells of sheet \"Data\" hold more than 268435456 bytes of text, the read limit, once "
        "cell B259 is read.)"},
+      {ProductData("damaged-format-text.xlsx"),
+       "(Excel 2007+ XML: The cell B2 of sheet \"Data\" shows more than 33554432 bytes by its number format, the read "
+       "limit.)"},
+      {ProductData("damaged-format-text.ods"),
+       "(OpenDocument: The cell B2 of sheet \"Data\" shows more than 33554432 bytes by its number format, the read "
+       "limit.)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);

@@ -13,6 +13,7 @@
 #include "sheet/NumFormatParser.h"
 #include "sheet/NumFormatRender.h"
 #include "sheet/NumFormatStrings.h"
+#include "sheet/ReadLimits.h"
 #include "sheet/SpreadsheetErrors.h"
 
 namespace {
@@ -684,6 +685,47 @@ TEST(NumFormatRender, TextSectionsShowTexts) {
     EXPECT_EQ(dressed, c.Shown != nullptr) << c.Format;
     EXPECT_EQ(out, c.Shown ? c.Shown : "unchanged") << c.Format;
   }
+}
+
+// What a text section makes of a text, before it is made: the times it
+// shows the text and the bytes it adds; never a text beyond a cell's limit.
+TEST(NumFormatRender, ATextSectionsTextIsKnownAheadAndHeldToACellsLimit) {
+  const TFormatSettings fs = EnglishSettings();
+  const struct {
+    const char* Format;
+    bool Shows;
+    uint64_t Repeats, Added;
+  } cases[] = {
+      {"@", false, 0, 0},           {"0.00", false, 0, 0},          {"\"KABA:\"@", true, 1, 5},
+      {"@\\-@", true, 2, 1},         {"0;-0;0;\"none\"", true, 0, 4}, {"_(@_)", true, 1, 2},
+      {"@@@@@@@@@@", true, 10, 0},
+  };
+  for (const auto& c : cases) {
+    TsNumFormatList list(fs, true);
+    uint64_t repeats = 99, added = 99;
+    EXPECT_EQ(TextSectionShape(list[list.AddFormatString(c.Format)], repeats, added), c.Shows) << c.Format;
+    if (c.Shows) {
+      EXPECT_EQ(std::make_pair(repeats, added), std::make_pair(c.Repeats, c.Added)) << c.Format;
+    }
+  }
+  EXPECT_EQ(TextSectionLength(10, 3, 100), 1003u);
+  EXPECT_EQ(TextSectionLength(UINT64_MAX / 2, 0, 3), UINT64_MAX);
+  TsReadLimits limits;
+  limits.MaxTextCellSize = 29;
+  SetDefaultReadLimits(limits);
+  TsNumFormatList list(fs, true);
+  const TsNumFormatParams* params = list[list.AddFormatString("@@@@@@@@@@")];
+  std::string out;
+  EXPECT_TRUE(FormatTextByParams("ab", params, out));
+  EXPECT_EQ(out, "abababababababababab");
+  try {
+    FormatTextByParams("abc", params, out);
+    ADD_FAILURE() << "30 bytes made";
+  } catch (const ESpreadsheetError& e) {
+    EXPECT_EQ(e.Message(), "A number format's text section would show a text of 30 bytes, more than 29, the limit of a "
+                           "cell.");
+  }
+  SetDefaultReadLimits(TsReadLimits());
 }
 
 TEST(NumFormatRender, CurrencyFormats) {

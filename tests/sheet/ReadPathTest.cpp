@@ -2,6 +2,10 @@
 // readers a file reaches, in which order, and what the caller is told.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <functional>
 #include <new>
 #include <set>
@@ -281,6 +285,18 @@ TEST_F(ReadPath, FailureMessagesNameTheReaderThatRecognisedTheContent) {
             "Tried to read a spreadsheet using an unsupported format");
   EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(FDir.Path()); }), "File \"" + FDir.Path() + "\" is a directory.");
   EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAsFormat("/dev/zero", sfCSV); }), "File \"/dev/zero\" is not a regular file (a device).");
+  // A file that cannot be opened (one a user may not read; a socket, which
+  // no one can, as the tests run as root) says why.
+  const std::string socketPath = FDir.File("socket.xlsx");
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << socketPath;
+  EXPECT_EQ(ErrorOf([&] { book.FormatsAcceptingFile(socketPath); }),
+            "Cannot open file \"" + socketPath + "\": No such device or address");
+  ::close(fd);
 
   // Without any reader of the file's kind nothing is tried.
   ExchangeSpreadFormatRegistry(nullptr);
@@ -586,11 +602,11 @@ TEST(ReadPathReal, TheTextOfASheetsCellsIsHeldToTheReadLimit) {
     for (int i = 1; i <= n; ++i) s += line(i);
     return s;
   };
-  const auto ods = [](const std::string& rows) {
+  const auto ods = [](const std::string& rows, const std::string& styles = "") {
     return MakeZipPackage(
         {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},
          {"content.xml", "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\" "
-                         "xmlns:xlink=\"l\"><office:body><office:spreadsheet><table:table table:name=\"S\">" +
+                         "xmlns:xlink=\"l\">" + styles + "<office:body><office:spreadsheet><table:table table:name=\"S\">" +
                              rows + "</table:table></office:spreadsheet></office:body></office:document-content>"}});
   };
   const auto xlsx = [](const std::string& rows, const std::string& sharedStrings, const std::string& rest = "") {
@@ -645,6 +661,42 @@ TEST(ReadPathReal, TheTextOfASheetsCellsIsHeldToTheReadLimit) {
        [&](int k) {
          return xlsx(columnA(k, [](const std::string& ref) { return "<c r=\"" + ref + "\" t=\"s\"><v>0</v></c>"; }),
                      "<si><t>" + ten + "</t></si>");
+       },
+       "Excel 2007+ XML", "S", "A11"},
+      // Text a space element or a number format's text section makes.
+      {"spaces.ods",
+       [&](int k) {
+         return ods(lines(k, [&](int) {
+           return "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>a<text:s text:c=\"10\"/>"
+                  "</text:p></table:table-cell></table:table-row>";
+         }));
+       },
+       "OpenDocument", "S", "A11"},
+      {"format.ods",
+       [&](int k) {
+         return ods(lines(k,
+                          [&](int) {
+                            return "<table:table-row><table:table-cell table:style-name=\"ce1\" "
+                                   "office:value-type=\"string\"><text:p>abcdefghi</text:p></table:table-cell>"
+                                   "</table:table-row>";
+                          }),
+                    "<office:automatic-styles xmlns:style=\"s\" xmlns:number=\"n\"><number:text-style "
+                    "style:name=\"N1\"><number:text-content/><number:text-content/></number:text-style><style:style "
+                    "style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
+                    "</office:automatic-styles>");
+       },
+       "OpenDocument", "S", "A11"},
+      {"format.xlsx",
+       [&](int k) {
+         return MakeZipPackage(
+             {{"xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>"},
+              {"xl/styles.xml", "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"@@\"/></numFmts>"
+                                "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/>"
+                                "</cellXfs></styleSheet>"},
+              {"xl/worksheets/sheet1.xml",
+               "<worksheet><sheetData>" + columnA(k, [](const std::string& ref) {
+                 return "<c r=\"" + ref + "\" s=\"1\" t=\"inlineStr\"><is><t>abcdefghi</t></is></c>";
+               }) + "</sheetData></worksheet>"}});
        },
        "Excel 2007+ XML", "S", "A11"},
       {"link-range.xlsx",
@@ -726,6 +778,28 @@ TEST(ReadPathReal, TheTextOfASheetsCellsIsHeldToTheReadLimit) {
     EXPECT_EQ(sheet->CellTextBytes(), 0u);
     EXPECT_EQ(sheet->Cells().Count(), 11u);
     EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(10, 0)), std::string(c.Name) == "distinct.xlsx" ? "abcdefgh11" : ten);
+  }
+  // What a text section makes of a cell's text ("abcdefghi" twice) is held
+  // to the limit of a cell, which names the cell.
+  for (const auto& c : cases) {
+    if (!std::string(c.Name).starts_with("format.")) continue;
+    SCOPED_TRACE(std::string(c.Name) + " at the cell limit");
+    const std::string path = dir.File(c.Name);
+    WriteFileText(path, c.Make(1));
+    for (const uint64_t cellLimit : {18, 17}) {
+      limits.MaxTextCellSize = cellLimit;
+      SetDefaultReadLimits(limits);
+      TsWorkbook book;
+      if (cellLimit == 18) {
+        EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(path); }), "(no error)");
+        TsWorksheet* sheet = book.WorksheetAt(0);
+        EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(0, 0)), "abcdefghiabcdefghi");
+      } else {
+        EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(path); }),
+                  "\"" + path + "\" is not a valid spreadsheet file (" + c.Reader +
+                      ": The cell A1 of sheet \"S\" shows more than 17 bytes by its number format, the read limit.)");
+      }
+    }
   }
   SetDefaultReadLimits(TsReadLimits());
 }

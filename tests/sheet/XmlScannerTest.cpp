@@ -5,6 +5,7 @@
 
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/XmlScanner.h"
+#include "sheet/XmlUtils.h"
 #include "sheet/ZipArchive.h"
 #include "sheet/ZipTestSupport.h"
 
@@ -389,4 +390,69 @@ TEST(XmlScanner, StreamsAZippedPartWithoutHoldingIt) {
   for (int r = 1; r <= rows; ++r) expectedSum += 5 * (r % 97);
   EXPECT_EQ(sum, expectedSum);
   EXPECT_EQ(member->Position(), sheet.size());
+}
+
+namespace {
+
+// Namespaces of a test reader: "urn:m" known unprefixed (or as "x:"), its
+// attributes unprefixed; "urn:r" as "r:"; "urn:s" with elements unprefixed
+// (or "ss:") and attributes "ss:".
+constexpr TXmlNamespace TestNamespaces[] = {
+    {"urn:m", "x", true, true}, {"urn:r", "r"}, {"urn:s", "ss", true}};
+
+std::string TraceTree(pugi::xml_node n) {
+  if (n.type() == pugi::node_pcdata) return "'" + std::string(n.value()) + "'";
+  std::string out = "<" + std::string(n.name());
+  for (pugi::xml_attribute a : n.attributes()) out += " " + std::string(a.name()) + "=" + a.value();
+  out += n.first_child() ? ">" : "/>";
+  for (pugi::xml_node c : n.children()) out += TraceTree(c);
+  return out + "</" + n.name() + ">";
+}
+
+}  // namespace
+
+TEST(XmlScanner, NamesAreThoseOfTheirNamespacesWhateverPrefixThePartBindsThemTo) {
+  const struct {
+    const char* Doc;
+    const char* Trace;
+  } cases[] = {
+      // ElementTree's prefixes: elements and attributes as the reader knows them.
+      {"<ns0:w xmlns:ns0=\"urn:m\" xmlns:ns1=\"urn:r\"><ns0:c r=\"A1\" ns1:id=\"7\"><ns0:v>1</ns0:v></ns0:c><ns0:e/></ns0:w>",
+       "<w xmlns:ns0=urn:m xmlns:ns1=urn:r><c r=A1 r:id=7><v>'1'</v></c><e/></e></w>"},
+      // The prefixes the reader knows stay as written.
+      {"<w xmlns=\"urn:m\" xmlns:r=\"urn:r\"><c r:id=\"1\"/></w>", "<w xmlns=urn:m xmlns:r=urn:r><c r:id=1/></c></w>"},
+      {"<x:w xmlns:x=\"urn:m\"><x:c/></x:w>", "<x:w xmlns:x=urn:m><x:c/></x:c></x:w>"},
+      // A namespace the reader does not know, and a prefix no element declares.
+      {"<ns0:w xmlns:ns0=\"urn:other\"><ns0:c ns0:a=\"1\"/></ns0:w>",
+       "<ns0:w xmlns:ns0=urn:other><ns0:c ns0:a=1/></ns0:c></ns0:w>"},
+      // A declaration holds inside its element only, its end tag included.
+      {"<w xmlns=\"urn:m\"><p:a xmlns:p=\"urn:m\"><p:b/></p:a><p:c/></w>",
+       "<w xmlns=urn:m><a xmlns:p=urn:m><b/></b></a><p:c/></p:c></w>"},
+      {"<a:w xmlns:a=\"urn:m\"><a:x xmlns:a=\"urn:other\"><a:y/></a:x><a:z/></a:w>",
+       "<w xmlns:a=urn:m><a:x xmlns:a=urn:other><a:y/></a:y></a:x><z/></z></w>"},
+      // A known prefix bound to another known namespace.
+      {"<r:w xmlns:r=\"urn:m\" xmlns:rel=\"urn:r\"><r:c r:id=\"1\" rel:id=\"2\"/></r:w>",
+       "<w xmlns:r=urn:m xmlns:rel=urn:r><c id=1 r:id=2/></c></w>"},
+      // Elements known unprefixed whose attributes are prefixed.
+      {"<ns0:Workbook xmlns:ns0=\"urn:s\"><ns0:Cell ns0:Index=\"2\">x</ns0:Cell></ns0:Workbook>",
+       "<Workbook xmlns:ns0=urn:s><Cell ss:Index=2>'x'</Cell></Workbook>"},
+      {"<Workbook xmlns=\"urn:s\" xmlns:ss=\"urn:s\"><ss:Data ss:Type=\"String\"/></Workbook>",
+       "<Workbook xmlns=urn:s xmlns:ss=urn:s><ss:Data ss:Type=String/></ss:Data></Workbook>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Doc);
+    TXmlScanner whole(c.Doc);
+    whole.UseNamespaces(TestNamespaces);
+    EXPECT_EQ(Trace(whole), c.Trace);
+    for (size_t step : {1, 3}) {
+      TMemoryByteSource source(c.Doc, step);
+      TXmlScanner x(source);
+      x.UseNamespaces(TestNamespaces);
+      EXPECT_EQ(Trace(x), c.Trace) << "step " << step;
+    }
+    pugi::xml_document doc;
+    LoadXmlDocument(doc, std::string_view(c.Doc));
+    XmlUseNamespaces(doc.document_element(), TestNamespaces);
+    EXPECT_EQ(TraceTree(doc.document_element()), c.Trace);
+  }
 }

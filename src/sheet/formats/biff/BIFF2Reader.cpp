@@ -113,6 +113,7 @@ void TsSpreadBIFF2Reader::ReadLabel2() {
   ReadRowColXF(row, col, xf);
   const uint8_t length = FStream->ReadByte();
   const std::string text = ConvertBytes(FStream->ReadBytes(length));
+  LogUndecodedText(row, col);
   TCell* cell = AddCell(row, col);
   FWorksheet->SetCellText(cell, text);
   ApplyCellFormatting(cell, xf);
@@ -165,7 +166,13 @@ void TsSpreadBIFF2Reader::ReadFormula2() {
 
 void TsSpreadBIFF2Reader::ReadString2() {
   const uint8_t length = FStream->ReadByte();
-  CompletePendingString(length != 0 ? ConvertBytes(FStream->ReadBytes(length)) : std::string());
+  if (length == 0 || !FHasPendingCell) {
+    CompletePendingString({});
+    return;
+  }
+  const std::string text = ConvertBytes(FStream->ReadBytes(length));
+  LogUndecodedText(FPendingRow, FPendingCol);
+  CompletePendingString(text);
 }
 
 void TsSpreadBIFF2Reader::ReadProtect2() {

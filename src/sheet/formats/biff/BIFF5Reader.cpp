@@ -126,7 +126,9 @@ std::string TsSpreadBIFF5Reader::ReadCellText(size_t length, uint32_t row, uint3
                                   "the part the file has.",
                                   FWorksheet->Name(), FormatCellAddress(row, col, rfAllRel),
                                   static_cast<int64_t>(bytes.size()), static_cast<int64_t>(length)));
-  return ConvertBytes(bytes);
+  std::string text = ConvertBytes(bytes);
+  LogUndecodedText(row, col);
+  return text;
 }
 
 void TsSpreadBIFF5Reader::ReadLabel() {
@@ -144,6 +146,7 @@ void TsSpreadBIFF5Reader::ReadRichString() {
   ReadRowColXF(row, col, xf);
   const uint16_t length = FStream->ReadWord();
   const std::string text = ReadByteString(length);
+  LogUndecodedText(row, col);
   const uint8_t runCount = FStream->ReadByte();
   TsRichTextParams runs;
   for (uint8_t i = 0; i < runCount; ++i) {

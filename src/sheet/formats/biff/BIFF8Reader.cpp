@@ -87,6 +87,7 @@ void TsSpreadBIFF8Reader::ReadWorkbookGlobals() {
   FSST.clear();
   FSSTRefs.clear();
   FSSTUsed.clear();
+  FSSTRuns.clear();
   FHasSST = false;
   ReadSubstream(false, [this] {
     switch (FRecordId) {
@@ -281,7 +282,8 @@ void TsSpreadBIFF8Reader::ReadLabelSST() {
   if (FSSTUsed[index]) FWorksheet->HoldCellText(*cell, entry.Text.size() + TsWorksheet::RunBytes(entry.Runs.size()));
   FSSTUsed[index] = true;
   TsTextRef* ref = nullptr;
-  if (entry.Runs.empty() && !entry.Text.empty() && cell->ContentKind == ckEmpty && cell->Flags.Empty()) {
+  const bool plain = entry.Runs.empty();
+  if (!entry.Text.empty() && (!plain || (cell->ContentKind == ckEmpty && cell->Flags.Empty()))) {
     // Each shared string is stored once in the workbook's text table; one
     // with a NUL goes the way of every text, which leaves the NUL out and
     // names the cell.
@@ -289,8 +291,14 @@ void TsSpreadBIFF8Reader::ReadLabelSST() {
     if (*ref == NoRef)
       *ref = entry.Text.find('\0') == std::string::npos ? FWorkbook.SharedStrings().Add(entry.Text) : NulRef;
   }
-  if (ref && *ref != NulRef) {
+  if (ref && *ref != NulRef && plain) {
     FWorksheet->StoreCellTextRef(*cell, *ref);
+  } else if (ref && *ref != NulRef) {
+    // Text and runs stay shared: sheets of such cells (every sheet of the
+    // workbook loads at once) hold them once.
+    std::shared_ptr<const TsRichTextParams>& runs = FSSTRuns[index];
+    if (!runs) runs = std::make_shared<const TsRichTextParams>(MapRuns(entry.Runs));
+    FWorksheet->SetCellSharedText(cell, *ref, runs);
   } else {
     FWorksheet->SetCellText(cell, entry.Text, MapRuns(entry.Runs));
   }

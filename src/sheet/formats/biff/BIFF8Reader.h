@@ -3,6 +3,7 @@
 // "Workbook" holds the records; Unicode strings that run on into CONTINUE
 // records, the shared string table, merged cells, comments and hyperlinks.
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "sheet/SharedStrings.h"
@@ -66,6 +67,9 @@ private:
   std::vector<TsTextRef> FSSTRefs;
   // Whether a cell showed each shared string yet.
   std::vector<bool> FSSTUsed;
+  // The formatting runs of shared strings that have them, by index, made
+  // at the first cell showing each: every cell of the string holds them.
+  std::unordered_map<uint32_t, std::shared_ptr<const TsRichTextParams>> FSSTRuns;
   std::vector<TComment> FComments;
   bool FPendingComment = false;
   uint16_t FPendingObjectId = 0;

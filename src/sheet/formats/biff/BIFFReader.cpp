@@ -581,32 +581,49 @@ void TsSpreadBIFFReader::AttachNumberFormat(TsCellFormat& format, const std::str
 // --- byte strings, code page, date mode ---
 
 std::string TsSpreadBIFFReader::ConvertBytes(std::string_view bytes) {
+  FUndecoded = 0;
   if (FCodePage.empty() || FCodePage == "UTF-8") {
     // Without a CODEPAGE record, text that is UTF-8 is taken as such and any
     // other is in the system's code page, as the program that wrote it had.
     if (IsValidUtf8(bytes)) return std::string(bytes);
-    if (!FCodePage.empty()) return RepairUtf8(bytes);
-    if (!FConverter) FConverter = std::make_unique<TEncodingConverter>(ConverterNameOfCodePage(SystemAnsiCodePage()));
-    return FConverter->Converts() ? FConverter->ToUtf8(bytes) : RepairUtf8(bytes);
+    if (!FConverter && FCodePage.empty())
+      FConverter = std::make_unique<TEncodingConverter>(ConverterNameOfCodePage(SystemAnsiCodePage()));
+    if (FCodePage.empty() && FConverter->Converts()) return FConverter->ToUtf8(bytes, &FUndecoded);
+    FUndecoded = 1;
+    return RepairUtf8(bytes);
   }
   if (FCodePage == "ucs2le") {
-    // Byte strings cannot be UTF-16 throughout: writers that declare code
-    // page 1200 store ASCII texts as 8-bit bytes and other texts as UTF-16LE
-    // bytes. So printable ASCII stays as it is, a text of even length that
-    // is sound UTF-16LE is taken as such, and any other as 8-bit Windows
-    // Latin-1.
-    bool ascii = true;
-    for (char c : bytes) ascii = ascii && ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n');
-    if (ascii) return std::string(bytes);
-    const bool utf16 = bytes.size() % 2 == 0 && IsSoundUtf16LE(bytes);
-    return ConvertEncodingToUtf8(utf16 ? "ucs2le" : "cp1252", bytes);
+    // Byte strings are 8-bit whatever the code page says, and so office
+    // programs read them: code page 1200 names no 8-bit one, so they are
+    // Windows Latin-1. Writers that declare it (Gnumeric) store other texts
+    // as UTF-16LE bytes, though, which hold bytes no 8-bit text does (NUL,
+    // control characters): a text of even length that holds such a byte and
+    // is sound UTF-16LE is taken as UTF-16.
+    bool controls = false;
+    for (char c : bytes)
+      controls = controls || (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n');
+    const bool utf16 = controls && bytes.size() % 2 == 0 && IsSoundUtf16LE(bytes);
+    return TEncodingConverter(utf16 ? "ucs2le" : "cp1252").ToUtf8(bytes, &FUndecoded);
   }
   if (!FConverter) FConverter = std::make_unique<TEncodingConverter>(FCodePage);
-  return FConverter->ToUtf8(bytes);
+  return FConverter->ToUtf8(bytes, &FUndecoded);
+}
+
+void TsSpreadBIFFReader::LogUndecodedText(uint32_t row, uint32_t col) {
+  if (FUndecoded == 0) return;
+  const std::string page = FCodePageValue != 0 ? Format("the code page %d", FCodePageValue)
+                                               : Format("the system's code page (%s)", SystemAnsiCodePage());
+  const bool one = FUndecoded == 1;
+  FWorkbook.LogErrorText(Format("Sheet \"%s\", cell %s: %d byte %s of the text %s no %s of %s (a double-byte "
+                                "character cut short or invalid); the cell shows %s as U+FFFD.",
+                                FWorksheet->Name(), FormatCellAddress(row, col, rfAllRel), FUndecoded,
+                                one ? "sequence" : "sequences", one ? "is" : "are", one ? "character" : "characters",
+                                page, one ? "it" : "each"));
 }
 
 void TsSpreadBIFFReader::ReadCodePage() {
   const uint16_t value = FStream->ReadWord();
+  FCodePageValue = value;
   std::string name = BIFFCodePageName(value);
   if (name == FCodePage) return;
   FCodePage = std::move(name);
@@ -624,6 +641,14 @@ void TsSpreadBIFFReader::ReadCodePage() {
 // COUNTRY: the country of Excel's own language, then the one of the
 // system's settings, whose language defines the implied formats.
 void TsSpreadBIFFReader::ReadCountry() {
+  // It only tells the language of the formats saved by id alone: a damaged
+  // one leaves that to the code page.
+  if (FRecordLength < 4) {
+    FWorkbook.LogErrorText(Format("The COUNTRY record is %d bytes long, shorter than its 4; it is ignored, and the "
+                                  "formats saved by number alone take the language of the code page.",
+                                  static_cast<int>(FRecordLength)));
+    return;
+  }
   const uint16_t excel = FStream->ReadWord();
   const uint16_t system = FStream->ReadWord();
   FCountryLanguage = ImpliedFormatLanguageOfCountry(system);

@@ -251,6 +251,9 @@ protected:
 
   // --- byte strings ---
   std::string ConvertBytes(std::string_view bytes);
+  // Logs the cell when its text, just converted, held byte sequences that
+  // are no character of the code page (each shows as U+FFFD).
+  void LogUndecodedText(uint32_t row, uint32_t col);
   void ReadCodePage();
   void ReadCountry();
   // The language that defines the formats saved by id alone; None when the file does not tell.
@@ -320,7 +323,9 @@ protected:
   int FFirstCustomFormatIndex = 164;
   TsPalette FPalette;
   std::string FCodePage;
+  uint16_t FCodePageValue = 0;  // of the CODEPAGE record; 0 before one
   std::unique_ptr<TEncodingConverter> FConverter;
+  size_t FUndecoded = 0;  // sequences the last conversion could not decode
   // Whether the version's texts are byte strings in the code page (Excel 5
   // and 2.1), which a code page no converter knows leaves unreadable.
   bool FByteStrings = true;

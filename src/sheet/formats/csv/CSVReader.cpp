@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/FileUtils.h"
 #include "app/SysUtils.h"
 #include "app/TextEncoding.h"
 #include "sheet/MemoryStream.h"
@@ -337,7 +338,7 @@ void TsCSVReader::ReadFile(const std::string& fileName, std::string_view passwor
   // Cells are cut as the bytes come, so the file is read piece by piece
   // instead of whole into memory first.
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw EInOutError(Format("Cannot open file \"%s\"", fileName));
+  if (!in) throw EInOutError(CannotOpenFileText(fileName));
   FFileName = fileName;
   ReadFromStream(in, password, params);
 }

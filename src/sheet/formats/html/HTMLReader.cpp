@@ -152,6 +152,7 @@ void TsHTMLReader::ReadFromStream(std::istream& stream, std::string_view, const 
   FDetectContentType = HTMLParams().DetectContentType && !ContentDetectionTurnedOff(params);
   std::string storage;
   ReadHtml(StreamTextAsUtf8(stream, storage, FWorkbook.FileName));
+  ReportTablesOfTables();
   if (FWorkbook.SheetCount() == 0) {
     FWorkbook.LogErrorText("Requested table not found, or no tables in html file");
     FWorkbook.AppendWorksheet("Dummy", false);
@@ -419,6 +420,12 @@ void TsHTMLReader::StartTable() {
   CheckSheetCount();
   FState.Sheet = FWorkbook.AppendWorksheet(Format("Table #%d", FTableCounter + 1), false);
   HoldSheetText(*FState.Sheet);
+  if (!FTables.empty() && FTables.back().Read && FTables.back().Outer.Sheet) {
+    const auto [at, added] = FInnerSheetsOf.try_emplace(FTables.back().Outer.Sheet, FInnerSheets.size());
+    if (added) FInnerSheets.push_back({FTables.back().Outer.Sheet, {}, 0});
+    TInnerSheets& inner = FInnerSheets[at->second];
+    if (++inner.Count <= 3) inner.Names.push_back(FState.Sheet->Name());
+  }
   FState.InTable = true;
   FState.CurrRow = -1;
   FState.CurrCol = -1;
@@ -427,6 +434,24 @@ void TsHTMLReader::StartTable() {
   FWorkbook.OverwriteFont(0, FCurrFont.FontName, FCurrFont.Size, FCurrFont.Style, FCurrFont.Color,
                           FCurrFont.Position);
   FState.CellFont = FCurrFont;
+}
+
+// A page that lays its table out in a table: the outer one, read first,
+// holds no cell, which a load of the first sheet would take for an empty
+// table without a word.
+void TsHTMLReader::ReportTablesOfTables() {
+  for (const TInnerSheets& inner : FInnerSheets) {
+    if (inner.Outer->Cells().Count() != 0) continue;
+    std::string names;
+    for (size_t i = 0; i < inner.Names.size(); ++i) names += (i ? ", \"" : "\"") + inner.Names[i] + "\"";
+    if (inner.Count > inner.Names.size())
+      names += Format(" and %d more", static_cast<int64_t>(inner.Count - inner.Names.size()));
+    const bool one = inner.Count == 1;
+    FWorkbook.LogErrorText(Format("The sheet \"%s\" holds no cell of its own, only the %s inside its table, which "
+                                  "%s read as the sheet%s %s.",
+                                  inner.Outer->Name(), one ? "table" : "tables", one ? "is" : "are", one ? "" : "s",
+                                  names));
+  }
 }
 
 void TsHTMLReader::EndTable() {

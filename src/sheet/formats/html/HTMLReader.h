@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/FormatSettings.h"
@@ -159,6 +160,17 @@ private:
   int32_t FTableCounter = -1;
   TTableState FState;
   std::vector<TTableFrame> FTables;
+  // The sheets of tables read inside another table's, by that table's
+  // sheet: the first few names and their number.
+  struct TInnerSheets {
+    const TsWorksheet* Outer = nullptr;
+    std::vector<std::string> Names;
+    size_t Count = 0;
+  };
+  std::vector<TInnerSheets> FInnerSheets;
+  std::unordered_map<const TsWorksheet*, size_t> FInnerSheetsOf;
+  // Logs each table that holds no cell of its own, only tables inside it.
+  void ReportTablesOfTables();
   TsHTMLAttrList FAttrList;
   TsFont FCurrFont;
   TsIntegerStack FFontStack;

@@ -37,6 +37,28 @@ namespace {
 
 [[maybe_unused]] const bool registered = (RegisterOpenDocumentFormat(), true);
 
+// The namespaces of the package's parts under the prefixes the reader knows
+// them by, as office programs write them.
+TXmlNamespaceTable OdsNamespaces() {
+  static constexpr TXmlNamespace known[] = {
+      {"urn:oasis:names:tc:opendocument:xmlns:office:1.0", "office"},
+      {"urn:oasis:names:tc:opendocument:xmlns:style:1.0", "style"},
+      {"urn:oasis:names:tc:opendocument:xmlns:text:1.0", "text"},
+      {"urn:oasis:names:tc:opendocument:xmlns:table:1.0", "table"},
+      {"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0", "draw"},
+      {"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0", "fo"},
+      {"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0", "number"},
+      {"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0", "svg"},
+      {"urn:oasis:names:tc:opendocument:xmlns:config:1.0", "config"},
+      {"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0", "manifest"},
+      {"http://www.w3.org/1999/xlink", "xlink"},
+      {"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0", "calcext"},
+      {"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0", "loext"},
+      {"http://openoffice.org/2009/table", "tableooo"},
+  };
+  return known;
+}
+
 int64_t IntPart(std::string_view text) {
   int64_t v = 0;
   if (!TryStrToInt64(text, v)) throw EConvertError(Format("\"%s\" is an invalid integer", std::string(text)));
@@ -363,7 +385,7 @@ void TsSpreadOpenDocReader::ReadPackage(TZipArchive& zip) {
   bool encrypted = false;
   try {
     pugi::xml_document manifest;
-    if (LoadXmlMember(manifest, zip, "META-INF/manifest.xml"))
+    if (LoadXmlMember(manifest, zip, "META-INF/manifest.xml", OdsNamespaces()))
       for (pugi::xml_node entry : manifest.document_element().children("manifest:file-entry"))
         encrypted = encrypted || entry.child("manifest:encryption-data");
   } catch (const ESpreadsheetReadError&) {
@@ -372,8 +394,13 @@ void TsSpreadOpenDocReader::ReadPackage(TZipArchive& zip) {
   if (encrypted) throw ESpreadsheetEncryptedError(EncryptedFileText(FWorkbook.FileName, "its parts are encrypted"));
   ReadPictures(zip);
 
+  // Cells without a style take the first record: the default cell style,
+  // which holds no number format until styles.xml gives its own.
+  TsCellFormat defaultStyle;
+  defaultStyle.Name = "DefaultStyle";
+  FCellStyles.AddUnique(defaultStyle);
   pugi::xml_document styles;
-  if (LoadXmlMember(styles, zip, "styles.xml")) {
+  if (LoadXmlMember(styles, zip, "styles.xml", OdsNamespaces())) {
     const pugi::xml_node root = styles.document_element();
     ReadFontFaces(root.child("office:font-face-decls"));
     const pugi::xml_node s = root.child("office:styles");
@@ -387,12 +414,13 @@ void TsSpreadOpenDocReader::ReadPackage(TZipArchive& zip) {
   if (!content) throw ESpreadsheetReadError(Format("Defective internal structure of %s file.", "ods"));
   {
     TXmlScanner x(*content, "content.xml", ReadLimits);
+    x.UseNamespaces(OdsNamespaces());
     ReadContent(x);
   }
   content.reset();
 
   pugi::xml_document settings;
-  if (LoadXmlMember(settings, zip, "settings.xml")) ReadSettings(settings.document_element().child("office:settings"));
+  if (LoadXmlMember(settings, zip, "settings.xml", OdsNamespaces())) ReadSettings(settings.document_element().child("office:settings"));
 
   TsWorksheet* active = FActiveSheet.empty() ? FWorkbook.WorksheetAt(0) : SheetOfTable(FActiveSheet);
   FWorkbook.SelectSheet(active);
@@ -946,9 +974,13 @@ void TsSpreadOpenDocReader::AppendCellText(std::string& out, std::string_view pi
   out.append(spaces, ' ');
 }
 
-// The spaces of a space element, as many as it stands for.
+// The spaces of a space element, as many as it stands for. Those beyond the
+// first count against the sheet's text limit, as a repeated cell's copies
+// do: a few bytes of the file stand for up to 65,535 of them.
 void TsSpreadOpenDocReader::AppendSpaces(std::string& out, std::string_view count) {
-  AppendCellText(out, {}, CountAttr(count, MaxCellTextLength));
+  const size_t spaces = CountAttr(count, MaxCellTextLength);
+  AppendCellText(out, {}, spaces);
+  if (spaces > 1) FSheet->HoldCellTextAt(FCellRow, FCellCol, spaces - 1);
 }
 
 void TsSpreadOpenDocReader::ReadTextContent(TXmlScanner& x, std::string& out) {

@@ -194,6 +194,7 @@ private:
   void ReadSettings(pugi::xml_node settings);
 
   TsCellFormatList FCellStyles{true};
+  bool FDefaultStyleRead = false;  // the default cell style replaced the first record
   // Name lookups of the cells' style names, remembered.
   mutable std::map<std::string, int, std::less<>> FStyleIndexByName;
   mutable std::string FLastStyleName;

@@ -452,7 +452,11 @@ void TsSpreadOpenDocReader::ReadStyles(pugi::xml_node styles) {
       if (pugi::xml_node props = n.child("style:text-properties")) ReadFont(props, font);
       fmt.FontIndex = WorkbookFontIndex(font);
       if (fmt.FontIndex > 0) fmt.UsedFormattingFields.Include(uffFont);
-      FCellStyles.AddUnique(fmt);
+      // The first one is the record of cells without a style, wherever the
+      // part writes it.
+      if (!FDefaultStyleRead) *FCellStyles.ItemPointer(0) = fmt;
+      else FCellStyles.AddUnique(fmt);
+      FDefaultStyleRead = true;
     } else if (Is(n, "style:style")) {
       if (family == "table") ReadTableStyle(n);
       else if (family == "table-column") ReadColumnStyle(n);

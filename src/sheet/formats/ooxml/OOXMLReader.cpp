@@ -38,6 +38,20 @@ bool TXmlAttrs::Find(std::string_view name, std::string_view& value) const {
 
 // --- helpers shared by the OOXML units ---
 
+TXmlNamespaceTable OoxNamespaces() {
+  static constexpr TXmlNamespace known[] = {
+      {"http://schemas.openxmlformats.org/spreadsheetml/2006/main", "x", true, true},
+      {"http://purl.oclc.org/ooxml/spreadsheetml/main", "x", true, true},
+      {"http://schemas.openxmlformats.org/package/2006/relationships", "", true, true},
+      {"http://schemas.openxmlformats.org/package/2006/content-types", "", true, true},
+      {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", "r"},
+      {"http://purl.oclc.org/ooxml/officeDocument/relationships", "r"},
+      {"http://schemas.openxmlformats.org/drawingml/2006/main", "a"},
+      {"http://purl.oclc.org/ooxml/drawingml/main", "a"},
+  };
+  return known;
+}
+
 bool OoxIsName(std::string_view name, std::string_view want) {
   if (name == want) return true;
   return name.size() == want.size() + 2 && name[0] == 'x' && name[1] == ':' && name.substr(2) == want;
@@ -248,7 +262,7 @@ void TsSpreadOOXMLReader::ReadFromStream(std::istream& stream, std::string_view,
 void TsSpreadOOXMLReader::ReadRelationships(std::string_view member,
                                             std::unordered_map<std::string, std::pair<std::string, std::string>>& out) {
   pugi::xml_document doc;
-  if (!LoadXmlMember(doc, FZip, member)) return;
+  if (!LoadXmlMember(doc, FZip, member, OoxNamespaces())) return;
   for (pugi::xml_node r = doc.document_element().first_child(); r; r = r.next_sibling()) {
     if (r.type() != pugi::node_element || !OoxIsName(r.name(), "Relationship")) continue;
     // Two relationships of one Id leave open which part is meant (readers
@@ -282,13 +296,13 @@ void TsSpreadOOXMLReader::ReadPackage() {
 
   {
     pugi::xml_document theme;
-    if (LoadXmlMember(theme, FZip, baseDir + "theme/theme1.xml")) {
+    if (LoadXmlMember(theme, FZip, baseDir + "theme/theme1.xml", OoxNamespaces())) {
       pugi::xml_node te = theme.document_element().child("a:themeElements");
       if (te) ReadThemeColors(te);
     }
   }
   pugi::xml_document wb;
-  if (!LoadXmlMember(wb, FZip, FWorkbookMember))
+  if (!LoadXmlMember(wb, FZip, FWorkbookMember, OoxNamespaces()))
     throw ESpreadsheetReadError(Format("Defective internal structure of %s file.", "xlsx"));
   ReadWorkbook(wb.document_element(), baseDir);
   ReadStyles(baseDir + "styles.xml");
@@ -351,6 +365,7 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
   std::unique_ptr<TZipMemberReader> in = FZip.OpenMember(member);
   if (!in) return;
   TXmlScanner x(*in, std::string(member), ReadLimits);
+  x.UseNamespaces(OoxNamespaces());
   TXmlToken t;
   while ((t = x.Next()) != TXmlToken::StartElement)
     if (t == TXmlToken::EndDocument) return;
@@ -429,7 +444,7 @@ void TsSpreadOOXMLReader::ReadSharedStrings(std::string_view member) {
     const uint32_t n = static_cast<uint32_t>(FSharedStrings.size());
     FSharedStrings.push_back(share ? table.Intern(text) : table.Add(text));
     FSharedStringUsed.push_back(false);
-    if (!runs.empty()) FSharedRuns.emplace(n, runs);
+    if (!runs.empty()) FSharedRuns.emplace(n, std::make_shared<const TsRichTextParams>(runs));
     if (dropped.Nul || dropped.Surrogate)
       FDroppedStrings.push_back({n, static_cast<uint8_t>((dropped.Nul ? 1 : 0) | (dropped.Surrogate ? 2 : 0))});
   }

@@ -206,7 +206,7 @@ private:
   // workbook of every text a shared string holds millions of them.
   std::vector<TsTextRef> FSharedStrings;
   std::vector<bool> FSharedStringUsed;
-  std::unordered_map<uint32_t, TsRichTextParams> FSharedRuns;
+  std::unordered_map<uint32_t, std::shared_ptr<const TsRichTextParams>> FSharedRuns;
   // Shared strings that lost characters no database keeps, by index (in
   // order): 1 a NUL, 2 half of a surrogate pair. The cells using them say so.
   std::vector<std::pair<uint32_t, uint8_t>> FDroppedStrings;

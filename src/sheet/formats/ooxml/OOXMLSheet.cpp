@@ -185,6 +185,7 @@ void TsSpreadOOXMLReader::ReadWorksheet(size_t index) {
   FLastCol = 0x7FFFFFFF;
 
   TXmlScanner x(*member, data.Member, ReadLimits);
+  x.UseNamespaces(OoxNamespaces());
   // Each element is read once, the first of its name, as a document tree
   // lookup would find it.
   uint32_t seen = 0;
@@ -558,13 +559,15 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
     auto runs = FSharedRuns.find(index);
     if (FSharedStringUsed[index])
       sheet.HoldCellText(*cell, FWorkbook.SharedStrings().Get(ref).size() +
-                                    (runs == FSharedRuns.end() ? 0 : TsWorksheet::RunBytes(runs->second.size())));
+                                    (runs == FSharedRuns.end() ? 0 : TsWorksheet::RunBytes(runs->second->size())));
     else
       FSharedStringUsed[index] = true;
     if (runs == FSharedRuns.end()) {
       sheet.StoreCellTextRef(*cell, ref);
     } else {
-      sheet.SetCellText(cell, FWorkbook.SharedStrings().Get(ref), runs->second);
+      // The text and its runs stay the table's: a sheet of such cells, and
+      // a workbook of such sheets, holds them once.
+      sheet.SetCellSharedText(cell, ref, runs->second);
     }
     if (!FDroppedStrings.empty()) {
       const auto d = std::lower_bound(FDroppedStrings.begin(), FDroppedStrings.end(), std::pair<uint32_t, uint8_t>(index, 0));

@@ -260,6 +260,7 @@ void TsSpreadOOXMLReader::ReadSheetRelations(std::string_view relsMember, std::s
   std::unique_ptr<TZipMemberReader> in = FZip.OpenMember(relsMember);
   if (!in) return;
   TXmlScanner x(*in, std::string(relsMember), ReadLimits);
+  x.UseNamespaces(OoxNamespaces());
   // A relationship gives its target to the sheet's first link of its id,
   // found through a map: a sheet of a million links reads in linear time.
   struct TLinkOfId {
@@ -306,6 +307,7 @@ void TsSpreadOOXMLReader::ReadComments(std::string_view member, TsWorksheet& she
   std::unique_ptr<TZipMemberReader> in = FZip.OpenMember(member);
   if (!in) return;
   TXmlScanner x(*in, std::string(member), ReadLimits);
+  x.UseNamespaces(OoxNamespaces());
   bool inList = false;
   int listDepth = 0;
   std::string ref;

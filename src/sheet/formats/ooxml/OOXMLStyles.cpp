@@ -173,6 +173,7 @@ void TsSpreadOOXMLReader::ReadStyles(std::string_view member) {
     std::unique_ptr<TZipMemberReader> in = OpenStylesPart();
     if (!in) return;
     TXmlScanner x(*in, FStylesMember, ReadLimits);
+    x.UseNamespaces(OoxNamespaces());
     FPalette.RemoveAll();
     FPalette.AddBuiltinColors();
     FPalette.AppendStandardExcelColors();
@@ -189,6 +190,7 @@ void TsSpreadOOXMLReader::ReadStyles(std::string_view member) {
   }
   std::unique_ptr<TZipMemberReader> in = OpenStylesPart();
   TXmlScanner x(*in, FStylesMember, ReadLimits);
+  x.UseNamespaces(OoxNamespaces());
   if (!StartRoot(x)) return;
   // The first element of each kind is read.
   struct TSection {

@@ -7,7 +7,15 @@
 
 #include <pugixml.hpp>
 
+#include "sheet/XmlNamespaces.h"
+
 class TXmlScanner;
+
+// The namespaces of the package's parts under the prefixes the reader knows
+// them by: SpreadsheetML and the package's relationships unprefixed (or
+// "x:"), the relationships of its parts "r:", DrawingML "a:"; transitional
+// and strict forms alike.
+TXmlNamespaceTable OoxNamespaces();
 
 // The element name as given or with the "x:" prefix some producers write.
 bool OoxIsName(std::string_view name, std::string_view want);

@@ -197,9 +197,23 @@ void TsWikiTableReader::ReadPipesLine(uint32_t row, std::string_view line) {
     });
   } catch (const ESpreadsheetReadLimitError&) {
     throw;
-  } catch (const ESpreadsheetError& e) {
-    // The tokenizer's reason names no place; the file's line does.
-    throw ESpreadsheetReadError(
-        TextLineError(FWorkbook.FileName, int64_t{row} + 1, Format("is not a row of a wiki table (%s)", e.what())));
+  } catch (const ESpreadsheetError&) {
+    // The tokenizer refuses what stands before a row's first "|": the
+    // file's line and that character say what is wrong.
+    throw ESpreadsheetReadError(TextLineError(FWorkbook.FileName, int64_t{row} + 1,
+                                              Format("is not a row of a wiki table: a row starts with \"|\", but this "
+                                                     "one starts with %s",
+                                                     FirstCharacterText(line))));
   }
+}
+
+std::string TsWikiTableReader::FirstCharacterText(std::string_view line) {
+  const size_t at = line.find_first_not_of(' ');
+  if (at == std::string_view::npos) return "spaces alone";
+  const std::string_view rest = line.substr(at);
+  const std::u16string units = Utf8ToUtf16(rest.substr(0, Utf8PrefixBytes(rest, 1)));
+  uint32_t cp = units.empty() ? 0 : units[0];
+  if (units.size() == 2) cp = 0x10000 + ((cp - 0xD800) << 10) + (units[1] - 0xDC00);
+  if (cp > 0x20 && cp < 0x7F) return Format("\"%c\"", static_cast<char>(cp));
+  return Format("the character U+%.4X", cp);
 }

@@ -56,6 +56,9 @@ private:
   void StartPipes();
   // Line number row + 1 of the file.
   void ReadPipesLine(uint32_t row, std::string_view line);
+  // The line's first character other than a space, for a message ("\"x\"",
+  // "the character U+FEFF").
+  static std::string FirstCharacterText(std::string_view line);
 
   TsWorksheet* FSheet = nullptr;
   TWikiTableTokenizer FTokenizer;

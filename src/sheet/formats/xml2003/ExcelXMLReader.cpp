@@ -54,6 +54,19 @@ int64_t IndexAttr(std::string_view text) {
   return std::clamp<int64_t>(v, -IndexBound, IndexBound) - 1;
 }
 
+// The namespaces of the document under the prefixes Excel writes: its
+// elements unprefixed (the spreadsheet's also "ss:", the Excel one's "x:",
+// rich text's "html:"), its attributes "ss:", "x:", "html:" and "o:".
+TXmlNamespaceTable ExcelXmlNamespaces() {
+  static constexpr TXmlNamespace known[] = {
+      {"urn:schemas-microsoft-com:office:spreadsheet", "ss", true},
+      {"urn:schemas-microsoft-com:office:excel", "x", true},
+      {"urn:schemas-microsoft-com:office:office", "o", true},
+      {"http://www.w3.org/TR/REC-html40", "html", true},
+  };
+  return known;
+}
+
 // Empty, negative or not an integer counts 0.
 int64_t SpanAttr(std::string_view text) {
   int64_t v = 0;
@@ -219,6 +232,7 @@ void TsSpreadExcelXMLReader::ReadFromStream(std::istream& stream, std::string_vi
   std::vector<std::string> sheetNames;
   {
     TXmlScanner x(document, {}, ReadLimits);
+    x.UseNamespaces(ExcelXmlNamespaces());
     if (fromUtf16) x.AcceptUtf16Declaration();
     while (x.Next() != TXmlToken::StartElement) {
     }
@@ -253,6 +267,7 @@ void TsSpreadExcelXMLReader::ReadFromStream(std::istream& stream, std::string_vi
 
   // Second pass: the sheets.
   TXmlScanner x(document, {}, ReadLimits);
+  x.UseNamespaces(ExcelXmlNamespaces());
   if (fromUtf16) x.AcceptUtf16Declaration();
   while (x.Next() != TXmlToken::StartElement) {
   }

@@ -434,6 +434,41 @@ TEST(BIFF8ReaderTest, ASharedTextCountsAtEachFurtherCellAgainstTheSheetsTextLimi
   }
 }
 
+// A shared string with formatting runs, shown by every cell of two sheets,
+// is held once: each cell shows it with its runs, from the same text and
+// the same runs, and each copy beyond the first counts against its sheet's
+// text limit.
+TEST(BIFF8ReaderTest, ASharedStringWithRunsIsHeldOnceForAllItsCells) {
+  const std::string text = "bold text";
+  // One string of 9 compressed characters with one run (its 5th character
+  // on, font 0).
+  const std::string sst =
+      Record(0x00FC, LE32(20) + LE32(1) + LE16(9) + Bytes({0x08}) + LE16(1) + text + LE16(5) + LE16(0));
+  std::string cells;
+  for (uint16_t col = 0; col < 10; ++col) cells += Record(0x00FD, Cell(0, col, 0) + LE32(0));
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(sst, {cells, cells})));
+  ASSERT_EQ(workbook.SheetCount(), 2);
+  const TCell* first = workbook.WorksheetAt(0)->LookupCell(0, 0);
+  ASSERT_NE(first, nullptr);
+  const TsRichTextParams& runs = workbook.WorksheetAt(0)->CellRichTextParams(*first);
+  ASSERT_EQ(runs.size(), 1u);
+  for (int i = 0; i < 2; ++i) {
+    TsWorksheet* sheet = workbook.WorksheetAt(i);
+    for (uint32_t col = 0; col < 10; ++col) {
+      SCOPED_TRACE(std::to_string(i) + "," + std::to_string(col));
+      const TCell* cell = sheet->LookupCell(0, col);
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(sheet->GetDisplayText(cell), text);
+      EXPECT_EQ(cell->Text().data(), first->Text().data());
+      EXPECT_EQ(&sheet->CellRichTextParams(*cell), &runs);
+    }
+  }
+  const uint64_t copy = text.size() + TsWorksheet::RunBytes(1);
+  EXPECT_EQ(workbook.WorksheetAt(0)->CellTextBytes(), 9 * copy);
+  EXPECT_EQ(workbook.WorksheetAt(1)->CellTextBytes(), 10 * copy);
+}
+
 // --- Excel 5 ---
 
 namespace {
@@ -483,6 +518,13 @@ TEST(BIFF5ReaderTest, ByteStringsFollowTheCodePage) {
       {"code page 1200, 8-bit Latin-1", Record(0x0042, LE16(1200)), "Data", Bytes({'K', 0xF6, 'l', 'n', 0x21}), "Data",
        "Köln!"},
       {"code page 1200, UTF-16LE", Record(0x0042, LE16(1200)), "Data", utf16, "Data", "Пр"},
+      // 8-bit texts of an even number of bytes stay 8-bit, as office programs read them.
+      {"code page 1200, 8-bit Latin-1 of even length", Record(0x0042, LE16(1200)),
+       Bytes({'S', 't', 'r', 'a', 0xDF, 'e'}), Bytes({'M', 0xFC, 'l', 'l', 'e', 'r'}), "Straße", "Müller"},
+      {"code page 1200, 8-bit Köln", Record(0x0042, LE16(1200)), "Data", Bytes({'K', 0xF6, 'l', 'n'}), "Data", "Köln"},
+      // Gnumeric's UTF-16LE of Latin letters, with its zero bytes.
+      {"code page 1200, UTF-16LE of Latin letters", Record(0x0042, LE16(1200)), "Data",
+       Bytes({'M', 0, 0xFC, 0, 'l', 0, 'l', 0, 'e', 0, 'r', 0}), "Data", "Müller"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -565,6 +607,57 @@ TEST(BIFF5ReaderTest, TextsGoOnInContinueRecords) {
     } else {
       EXPECT_EQ(workbook.ErrorMsg().Count(), 0);
     }
+  }
+}
+
+// A double-byte character the text cuts short, or bytes its code page does
+// not define, show as U+FFFD, and the log names the cell, in LABEL, RSTRING
+// and STRING records of Excel 5 and 2.1.
+TEST(BIFF5ReaderTest, ACutOrInvalidDoubleByteCharacterIsLoggedWithItsCell) {
+  const std::string cp932 = Record(0x0042, LE16(932));
+  const std::string cut = Bytes({0x8A, 0xBF, 0x8E});            // "漢" and the first byte of "字"
+  const std::string invalid = Bytes({0x8A, 0xBF, 0x81, 0x20, 0x81, 0x20});  // "漢", two lead bytes without a trail
+  const auto label2 = [](uint16_t row, const std::string& bytes) {
+    return Record(0x0004, Cell2(row, 0, 0) + Bytes({static_cast<int>(bytes.size())}) + bytes);
+  };
+  const std::string formula2 =
+      Record(0x0006, Cell2(2, 0, 0) + Bytes({0, 0, 0, 0, 0, 0, 0xFF, 0xFF}) + Bytes({0}) + Bytes({0x1E, 1, 0}));
+  const std::string one = "1 byte sequence of the text is no character of the code page 932 (a double-byte character "
+                          "cut short or invalid); the cell shows it as U+FFFD.";
+  const std::string two = "2 byte sequences of the text are no characters of the code page 932 (a double-byte "
+                          "character cut short or invalid); the cell shows each as U+FFFD.";
+  const struct {
+    const char* Name;
+    bool Excel5;
+    std::string Sheet;
+    std::vector<std::string> Shown;  // rows 0 to 3 of column A
+    std::vector<std::string> Logged;
+  } cases[] = {
+      {"Excel 5: LABEL, RSTRING, STRING", true,
+       Label5(0, 0, cut) + Record(0x00D6, Cell(1, 0, 0) + LE16(6) + invalid + Bytes({0})) +
+           Formula(2, 0, 0, Bytes({0, 0, 0, 0, 0, 0, 0xFF, 0xFF})) + Record(0x0207, LE16(3) + cut) +
+           Label5(3, 0, Bytes({0x8A, 0xBF, 0x8E, 0x9A})),
+       {"漢\uFFFD", "漢\uFFFD \uFFFD ", "漢\uFFFD", "漢字"},
+       {"Sheet \"Data\", cell A1: " + one, "Sheet \"Data\", cell A2: " + two, "Sheet \"Data\", cell A3: " + one}},
+      {"Excel 2.1: LABEL, STRING", false,
+       label2(0, cut) + label2(1, invalid) + formula2 + Record(0x0207, Bytes({3}) + cut) +
+           label2(3, Bytes({0x8A, 0xBF, 0x8E, 0x9A})),
+       {"漢\uFFFD", "漢\uFFFD \uFFFD ", "漢\uFFFD", "漢字"},
+       {"Sheet \"Sheet\", cell A1: " + one, "Sheet \"Sheet\", cell A2: " + two, "Sheet \"Sheet\", cell A3: " + one}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TsWorkbook workbook;
+    if (c.Excel5)
+      ReadBytesWith<TsSpreadBIFF5Reader>(workbook, Container(Book5(cp932, "Data", c.Sheet), "Book"));
+    else
+      ReadBytesWith<TsSpreadBIFF2Reader>(workbook, BOF2() + cp932 + XF2(0) + c.Sheet + EOFRecord());
+    TsWorksheet* s = workbook.WorksheetAt(0);
+    for (size_t row = 0; row < c.Shown.size(); ++row)
+      EXPECT_EQ(Text(s, static_cast<uint32_t>(row), 0), c.Shown[row]) << "row " << row;
+    std::vector<std::string> logged;
+    for (int i = 0; i < workbook.ErrorMsg().Count(); ++i) logged.push_back(workbook.ErrorMsg()[i]);
+    EXPECT_EQ(logged, c.Logged);
   }
 }
 
@@ -667,6 +760,8 @@ TEST(BIFF2ReaderTest, ByteStringsFollowTheCodePage) {
       {"Japanese (932)", Record(0x0042, LE16(932)), Bytes({0x82, 0x6C, 0x82, 0x72}), Bytes({0x8A, 0xBF, 0x8E, 0x9A}),
        "0\"" + Bytes({0x89, 0x7E}) + "\"", "ＭＳ", "漢字", "5円"},
       {"no code page", "", "Arial", Bytes({'K', 0xF6, 'l', 'n'}), "0\" \xA3\"", "Arial", "Köln", "5 £"},
+      {"code page 1200, 8-bit texts of even length", Record(0x0042, LE16(1200)), "Arial",
+       Bytes({'M', 0xFC, 'l', 'l', 'e', 'r'}), "0\" \xA3\xA3\"", "Arial", "Müller", "5 ££"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

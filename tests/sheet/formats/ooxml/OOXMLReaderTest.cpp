@@ -929,6 +929,28 @@ TEST(XlsxPackage, RunsOfASharedStringStartAtTheirCharacter) {
   EXPECT_EQ(b[1].FontIndex, a[0].FontIndex);
 }
 
+// A shared string with runs in many cells, on many sheets, is held once:
+// each cell shows it with its runs, each copy counts against its sheet's
+// text limit, and the workbook's text table holds the text once.
+TEST(XlsxPackage, ASharedStringWithRunsIsHeldOnceForAllItsCells) {
+  const std::string text(2 << 20, 't');  // a text of 2 MiB
+  std::string row;
+  for (char col = 'A'; col <= 'J'; ++col) row += std::string("<c r=\"") + col + "1\" t=\"s\"><v>0</v></c>";
+  TsWorkbook wb;
+  LoadXlsx(wb, OneSheetPackage("<sheetData><row r=\"1\">" + row + "</row></sheetData>", "",
+                               "<si><r><rPr><b/></rPr><t>b</t></r><r><t>" + text + "</t></r></si>"));
+  TsWorksheet* sheet = wb.WorksheetAt(0);
+  for (uint32_t col = 0; col < 10; ++col) {
+    const TCell* cell = sheet->LookupCell(0, col);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(sheet->GetDisplayText(cell), "b" + text);
+    ASSERT_EQ(sheet->CellRichTextParams(*cell).size(), 1u);
+    EXPECT_EQ(&sheet->CellRichTextParams(*cell), &sheet->CellRichTextParams(*sheet->LookupCell(0, 0)));
+  }
+  EXPECT_EQ(sheet->CellTextBytes(), 9 * (text.size() + 1 + TsWorksheet::RunBytes(1)));
+  EXPECT_LT(wb.SharedStrings().MemoryUsed(), size_t{4} << 20);
+}
+
 TEST(XlsxPackage, LinksCommentsViewsAndPageSetup) {
   const std::string sheet = SheetXml(
       R"(<sheetPr><tabColor rgb="FF00B050"/></sheetPr><sheetViews><sheetView zoomScale="150" tabSelected="1">)"

@@ -97,14 +97,31 @@ TEST(WikiReader, HandWrittenTableLoads) {
   EXPECT_EQ(format(4, 2).Background.FgColor, ColorTextToColor("#FF0000"));
 }
 
+// A line that does not start with "|" fails the read naming the line and
+// the character it starts with, visible or not.
 TEST(WikiReader, WrongCharFailsTheRead) {
   RegisterWikiTableFormats();
   TempDir dir;
   const std::string path = dir.File("bad.wikitable_pipes");
-  WriteFileText(path, "|a|b\nplain text\n");
-  TsWorkbook wb;
-  const std::string error = ErrorOf([&] { wb.LoadFromFileAsFormat(path, sfidWikiTablePipes); });
-  EXPECT_EQ(error, "Line 2 of \"" + path + "\" is not a row of a wiki table ([TWikiTableTokenizer.TokenizeString] Wrong char!).");
+  const struct {
+    const char* Text;
+    const char* Reason;
+  } cases[] = {
+      {"|a|b\nplain text\n", "Line 2 of \"%s\" is not a row of a wiki table: a row starts with \"|\", but this one "
+                              "starts with \"p\"."},
+      {"|a|b\n\xEF\xBB\xBF|c|d\n", "Line 2 of \"%s\" is not a row of a wiki table: a row starts with \"|\", but this "
+                                    "one starts with the character U+FEFF."},
+      {"|a\n  \t|b\n", "Line 2 of \"%s\" is not a row of a wiki table: a row starts with \"|\", but this one starts "
+                        "with the character U+0009."},
+      {"\xF0\x9F\x98\x80|a\n", "Line 1 of \"%s\" is not a row of a wiki table: a row starts with \"|\", but this "
+                              "one starts with the character U+1F600."},
+  };
+  for (const auto& c : cases) {
+    WriteFileText(path, c.Text);
+    TsWorkbook wb;
+    const std::string error = ErrorOf([&] { wb.LoadFromFileAsFormat(path, sfidWikiTablePipes); });
+    EXPECT_EQ(error, Format(c.Reason, path));
+  }
 }
 
 TEST(WikiReader, WikiMediaKindHasNoReader) {
