@@ -6,6 +6,7 @@
 
 #include "app/DBTypes.h"
 #include "app/SysUtils.h"
+#include "app/UnicodeCase.h"
 #include "engine/DateFormatParser.h"
 
 namespace {
@@ -219,4 +220,16 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {
       type = ftFloat;
     }
   }
+}
+
+std::string TTableStruct::TableFieldNamed(const std::string& name) const {
+  for (const std::string& field : SourceFieldNames)
+    if (field == name) return field;
+  std::string found;
+  for (const std::string& field : SourceFieldNames) {
+    if (!SameTextFolded(field, name)) continue;
+    if (!found.empty()) return std::string();
+    found = field;
+  }
+  return found;
 }
