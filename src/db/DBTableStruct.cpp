@@ -24,6 +24,22 @@ void TDBTableStruct::FillStruct() {
   log->Info("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: " + sql);
 }
 
+bool TDBTableStruct::HasTable(const std::string& schema, const std::string& table) const {
+  TDBDictionary* dictionary = FFactory ? FFactory->GetDictionary() : nullptr;
+  if (!dictionary || !FFactory->GetConnection()) return false;
+  try {
+    TDacQuery query(FFactory->GetConnection());
+    query.SetParamCheck(false);
+    query.SetSQL(dictionary->GetSelectAllSql(schema, table) + " where 1=0");
+    query.Open();
+    query.Close();
+    return true;
+  } catch (const std::exception& e) {
+    TLog::GetGlobalLogger()->Debug("TDBTableStruct.HasTable: " + std::string(e.what()));
+    return false;
+  }
+}
+
 void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& sql) {
   SourceFieldNames.Clear();
   FieldNames.Clear();

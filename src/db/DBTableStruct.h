@@ -13,6 +13,10 @@ public:
   void SetDBObjectFactory(TDBObjectFactory* factory);
   // Reads the table named by SchemaName and TableName.
   void FillStruct();
+  // Whether the target has a table (or view) of the schema and name that
+  // can be read; false without a target.
+  bool HasTable(const std::string& schema, const std::string& table) const;
+  bool HasTarget() const { return FFactory != nullptr; }
   // Asks the table's server; none without a connected factory or a key.
   std::optional<bool> KeyIsUnique() const override;
   // Asks the table's server; none without a connected factory.

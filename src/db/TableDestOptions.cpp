@@ -1,12 +1,12 @@
 #include "db/TableDestOptions.h"
 
-#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "app/AppGlobals.h"
 #include "app/IniFile.h"
+#include "app/Log.h"
 #include "app/SysUtils.h"
-#include "app/UnicodeCase.h"
 #include "app/Utils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacDBTypes.h"
@@ -17,6 +17,29 @@
 #include "db/TableDateFormatMatcher.h"
 #include "engine/DBWriter.h"
 #include "engine/SessionKeys.h"
+
+namespace {
+// The parts of a name between the dots outside its quotes: "a"."b.c" has
+// two, a.b two, "a.b" one.
+std::vector<std::string> DottedParts(std::string_view name) {
+  std::vector<std::string> parts(1);
+  char close = 0;
+  for (char c : name) {
+    if (close) {
+      if (c == close) close = 0;  // a doubled close reopens at once
+    } else if (c == '"' || c == '`') {
+      close = c;
+    } else if (c == '[') {
+      close = ']';
+    } else if (c == '.') {
+      parts.emplace_back();
+      continue;
+    }
+    parts.back() += c;
+  }
+  return parts;
+}
+}  // namespace
 
 TTableDestOptions::TTableDestOptions() {
   EnsureDataWriters();
@@ -43,6 +66,8 @@ void TTableDestOptions::FreeDataWriters() {
 }
 
 void TTableDestOptions::ConfigDataWriter() {
+  // A column map that names no field of the table, or one field twice, loads nothing.
+  if (!FFieldsProblem.empty()) throw Exception(FFieldsProblem);
   if (IsSaveToSqlFile() && !GetSqlFileName().empty()) {
     FSqlWriter->SetFileName(GetSqlFileName());
     FSqlWriter->SetEncoding(GetSqlEncoding());
@@ -109,26 +134,108 @@ TStringList TTableDestOptions::WriteOnlyFields(const TStringList& fields) {
 
 void TTableDestOptions::AfterLoad() {
   TableStruct.Clear();
+  FFieldsProblem.clear();
   if (!Trim(GetTableName()).empty()) {
-    TableStruct.SchemaName = GetSchemaName();
-    TableStruct.TableName = GetTableName();
+    ReadTableName(TableStruct.SchemaName, TableStruct.TableName);
     TableStruct.LoadType = GetLoadType();
     TableStruct.Key = GetUpdateKey();
-    TableStruct.FillStruct();
+    FillStruct();
   }
   if (DestFieldCount() > 0) {
     TableStruct.SetFieldNames(FieldNames);
     TableStruct.DateFormats = DateFormats;
     TableStruct.NullIfs = NullIfs;
+    FFieldsProblem = MatchFieldsToTable();
   }
   // The key as the field list spells it: a user types "äpfel" for "Äpfel".
   const TStringList& fields = TableStruct.FieldNames.Empty() ? TableStruct.SourceFieldNames : TableStruct.FieldNames;
-  if (!TableStruct.Key.empty() && fields.IndexOf(TableStruct.Key) < 0)
-    for (const std::string& name : fields)
-      if (SameTextFolded(name, TableStruct.Key)) {
-        TableStruct.Key = name;
-        break;
-      }
+  if (!TableStruct.Key.empty()) {
+    const int at = TTableFieldMatcher(fields).Find(TableStruct.Key);
+    if (at >= 0) TableStruct.Key = fields[at];
+  }
+}
+
+void TTableDestOptions::ReadTableName(std::string& schema, std::string& table) const {
+  // As written: the table of DestTable in the schema of DestSchema.
+  schema = GetSchemaName();
+  table = GetTableName();
+  const std::vector<std::string> parts = DottedParts(Trim(table));
+  if (!Trim(schema).empty() || parts.size() != 2 || parts[0].empty() || parts[1].empty()) return;
+  // "sales.orders" without a DestSchema reads as SQL reads it: table orders
+  // of schema sales. A table whose own name holds a dot is named quoted
+  // ("\"sales.orders\""), or as the window saves it; such a table that is
+  // there, where the other reading finds none, is still the one meant, and
+  // where both are there the session must say which.
+  const bool split = TableStruct.HasTable(parts[0], parts[1]);
+  const bool whole = TableStruct.HasTable(schema, table);
+  if (whole && !split) return;
+  if (whole && split)
+    throw ESessionKeyError("The session key \"DestTable\" (\"" + Trim(table) + "\") names two tables: table " +
+                           parts[1] + " of schema " + parts[0] + ", and a table of that whole name. Set DestSchema=" +
+                           parts[0] + " and DestTable=" + parts[1] + " for the first, or quote the name (\"" +
+                           Trim(table) + "\") for the second.");
+  TLog::GetGlobalLogger()->Info("DestTable " + Trim(table) + " is read as table " + parts[1] + " of schema " +
+                                parts[0] + ".");
+  schema = parts[0];
+  table = parts[1];
+}
+
+void TTableDestOptions::FillStruct() {
+  try {
+    TableStruct.FillStruct();
+  } catch (const std::exception& e) {
+    // A dotted name the schema of DestSchema does not have: maybe meant as
+    // schema and table, which DestTable never names together with DestSchema.
+    const std::string table = Trim(GetTableName());
+    if (Trim(GetSchemaName()).empty() || DottedParts(table).size() < 2) throw;
+    throw Exception(ErrorReason(e) + "\r\nDestTable (\"" + table +
+                    "\") names one table of the schema DestSchema names (\"" + Trim(GetSchemaName()) +
+                    "\"): a table of another schema takes that schema in DestSchema and its name alone in DestTable.");
+  }
+}
+
+std::string TTableDestOptions::MatchFieldsToTable() {
+  const TStringList& tableFields = TableStruct.SourceFieldNames;
+  if (tableFields.Empty()) return {};
+  const TTableFieldMatcher matcher(tableFields);
+  const std::string table = Trim(GetTableName());
+  const std::string key = "The session key \"" + FFieldsKey + "\" names the field \"";
+  // The entry of the map that took each field of the table.
+  std::vector<int> takenBy(static_cast<size_t>(tableFields.Count()), -1);
+  TStringList& names = TableStruct.FieldNames;
+  for (int i = 0; i < names.Count(); ++i) {
+    const std::string given = names[i];
+    if (given.empty()) continue;
+    const int found = matcher.Find(given);
+    if (found == TTableFieldMatcher::NoField) {
+      constexpr int NamedFields = 20;
+      std::string list;
+      for (int k = 0; k < tableFields.Count() && k < NamedFields; ++k) list += (k > 0 ? ", " : "") + tableFields[k];
+      if (tableFields.Count() > NamedFields) list += Format(" and %d more", tableFields.Count() - NamedFields);
+      return key + given + "\", which table " + table + " does not have (its fields: " + list + ").";
+    }
+    if (found == TTableFieldMatcher::SeveralFields) {
+      std::string list;
+      for (const std::string& field : matcher.OtherCaseFields(given)) list += (list.empty() ? "\"" : " and \"") + field + "\"";
+      return key + given + "\", which table " + table + " does not have in that letter case; it has " + list +
+             ": name the one meant as the table writes it.";
+    }
+    int& first = takenBy[static_cast<size_t>(found)];
+    // Named as the map writes them (the structure's names may be the table's by now).
+    if (first >= 0)
+      return key + FieldNames[first] + "\" twice" +
+             (FieldNames[first] == given ? std::string() : " (as \"" + given + "\")") +
+             ": each field of the table takes one column. Name it once.";
+    first = i;
+    // The table's own spelling: it is what the statements quote and what
+    // the field's type is found by.
+    const std::string& field = tableFields[found];
+    if (field == given) continue;
+    names[i] = field;
+    for (TStringList* list : {&TableStruct.DateFormats, &TableStruct.NullIfs})
+      if (const int at = list->IndexOfName(given); at >= 0) (*list)[at] = field + "=" + list->ValueFromIndex(at);
+  }
+  return {};
 }
 
 std::string TTableDestOptions::Describe() {
@@ -170,19 +277,17 @@ void TTableDestOptions::LoadFromFile(const std::string& fileName, const std::str
   TStringList entries, parts;
   SplitToStrings(value, '|', entries);
   // A field named twice would take the later column's values over the
-  // earlier's: each name once, in any letter case of any script.
-  std::unordered_map<std::string, std::string> named;
+  // earlier's. Names in other letter cases are told apart once the table's
+  // fields are known: they may be fields of their own.
+  FFieldsKey = key;
+  std::unordered_set<std::string> named;
   named.reserve(entries.Items().size());
   for (const std::string& entry : entries) {
     SplitToStrings(entry, separator, parts);
     if (parts.Count() < 3) throw Exception("TTableDestOptions.LoadFromFile, Parse Fields Error.");
-    if (!parts[0].empty()) {
-      auto [at, fresh] = named.try_emplace(FoldCase(parts[0]), parts[0]);
-      if (!fresh)
-        throw ESessionKeyError("The session key \"" + key + "\" names the field \"" + at->second + "\" twice" +
-                               (at->second == parts[0] ? std::string() : " (as \"" + parts[0] + "\")") +
-                               ": each field of the table takes one column. Name it once.");
-    }
+    if (!parts[0].empty() && !named.insert(parts[0]).second)
+      throw ESessionKeyError("The session key \"" + key + "\" names the field \"" + parts[0] +
+                             "\" twice: each field of the table takes one column. Name it once.");
     TDestItemInfo item;
     item.FieldName = parts[0];
     if (parts.Count() == 3) {

@@ -59,6 +59,16 @@ public:
   bool IsEqual(const TDataConvertModel& other) const override;
 
 private:
+  // The schema and table the session names (see the .cpp for a dotted name).
+  void ReadTableName(std::string& schema, std::string& table) const;
+  void FillStruct();
+  // Puts the table's own spelling of each field of the column map into the
+  // structure; what keeps the map from loading (a name the table lacks, one
+  // field named twice), or "".
+  std::string MatchFieldsToTable();
+
+  std::string FFieldsKey = "DestFields";  // the session key the map was read from
+  std::string FFieldsProblem;
   std::unique_ptr<TDataWriter> FDBWriter;
   std::unique_ptr<TSqlWriter> FSqlWriter;
 };

@@ -270,6 +270,7 @@ void TGridDataConverter::EndItemWork() {
     FEndWorkError = nullptr;
     ReportWriteError(e);
     DoAfterConvertSome(true);
+    ReachedErrorLimit();
   }
 }
 
@@ -309,6 +310,18 @@ void TGridDataConverter::EndOpenWork(bool cancel) {
   }
   FEndedWorkCommitted = writer->GetCommittedRows();
   FEndedWorkReplace = writer->GetReplaceOutcome();
+  if (!cancel) ReportEmptyReplace(*writer);
+}
+
+void TGridDataConverter::ReportEmptyReplace(TDataWriter& writer) {
+  if ((FEndedWorkReplace != TDataWriter::TReplaceOutcome::Replaced &&
+       FEndedWorkReplace != TDataWriter::TReplaceOutcome::OldRowsDeleted) ||
+      FEndedWorkCommitted != 0)
+    return;
+  // Named as the run names a table whose Replace failed.
+  std::string table = writer.GetDesc();
+  if (StartsStr("To Table: ", table)) table.erase(0, 10);
+  ReportWarning("the Replace loaded no row: table " + table + " is now empty.");
 }
 
 std::exception_ptr TGridDataConverter::TakeEndWorkError() {
@@ -470,14 +483,15 @@ void TGridDataConverter::ReportRejectedBeforeFailure(const std::exception& error
 }
 
 void TGridDataConverter::ReportWriterWarnings() {
-  // Told where the user looks, also on the command line's stderr.
-  for (const std::string& warning : FWriter->TakeWarnings()) {
-    FStatus.Message = "Warning: " + warning;
-    TLog::GetGlobalLogger()->Log(LogLevelWarn, FStatus.Message);
-    FStatus.MessageIsWarning = true;
-    FStatus.FireMessage();
-    FStatus.MessageIsWarning = false;
-  }
+  for (const std::string& warning : FWriter->TakeWarnings()) ReportWarning(warning);
+}
+
+void TGridDataConverter::ReportWarning(const std::string& text) {
+  FStatus.Message = "Warning: " + text;
+  TLog::GetGlobalLogger()->Log(LogLevelWarn, FStatus.Message);
+  FStatus.MessageIsWarning = true;
+  FStatus.FireMessage();
+  FStatus.MessageIsWarning = false;
   FStatus.Message.clear();
 }
 

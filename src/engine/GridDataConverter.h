@@ -86,6 +86,11 @@ private:
   // What the writer warns of when its work begins (rows of other tables a
   // Replace's clearing removed).
   void ReportWriterWarnings();
+  // Told where the user looks, also on the command line's stderr.
+  void ReportWarning(const std::string& text);
+  // A Replace that ended well without a row has emptied its table: a run
+  // whose source came out empty is not taken for a load.
+  void ReportEmptyReplace(TDataWriter& writer);
   // One row the target refused: its place in the source, the column and
   // value the target's reason names (column -1: none), the reason, and the
   // rejected-rows file it went to; byDatabase: a database refused it.

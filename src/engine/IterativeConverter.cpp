@@ -76,23 +76,29 @@ void TIterativeConverter::RowLoop() {
     ++FRecordCount;
   }
   FlushPending();
+  // The rows a batch or a commit rejected at the end count as those of any row.
+  if (!FStopped) ReachedErrorLimit();
 }
 
 bool TIterativeConverter::StopTest() {
   if (InterruptRequested()) FStopped = true;
   if (FStopped) return true;
-  if (FErrorsToAllow > 0 && FStatus.Errors > FErrorsToAllow) {
-    FErrorLimitReached = true;
-    FStatus.Message = ErrorLimitText() + " ";
-    TLog::GetGlobalLogger()->Info(FStatus.Message);
-    FStatus.FireMessage();
-    return true;
-  }
+  if (ReachedErrorLimit()) return true;
   return !TotalIsUncertain() && FRecordCount >= FStatus.Total;
 }
 
+bool TIterativeConverter::ReachedErrorLimit() {
+  if (FErrorLimitReached) return true;
+  if (FErrorsToAllow <= 0 || FStatus.Errors <= FErrorsToAllow) return false;
+  FErrorLimitReached = true;
+  FStatus.Message = ErrorLimitText() + " ";
+  TLog::GetGlobalLogger()->Info(FStatus.Message);
+  FStatus.FireMessage();
+  return true;
+}
+
 std::string TIterativeConverter::ErrorLimitText() const {
-  return "Maxinum error count (" + IntToStr(FErrorsToAllow) + ") exceeded.";
+  return "Maximum error count (" + IntToStr(FErrorsToAllow) + ") exceeded.";
 }
 
 void TIterativeConverter::DoAfterConvertSome(bool afterFlush) {

@@ -60,6 +60,10 @@ public:
 protected:
   // True when the loop must end before the next row.
   bool StopTest();
+  // Whether the item's rejected rows, wherever they were counted (a row, a
+  // batch written at its end, a commit), went past the errors to allow;
+  // said once when they did.
+  bool ReachedErrorLimit();
   void RowLoop();
 
   double FLastMessageTime = 0;

@@ -15,6 +15,10 @@ void TProgressConvertOutputer::BindControls(TProgressBarControl* progressBar, TL
 
 void TProgressConvertOutputer::OnErrorText(TConvertStatus& status) { WriteMessage(status.ErrorText); }
 
+void TProgressConvertOutputer::OnMessage(TConvertStatus& status) {
+  if (status.MessageIsWarning) WriteMessage(status.Message);
+}
+
 void TProgressConvertOutputer::OnItemStart(TConvertStatus& status) {
   FMonitor->StartTiming();
   FMonitor->SetTotal(status.Total);

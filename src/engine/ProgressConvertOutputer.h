@@ -14,8 +14,10 @@ public:
                     TLabelControl* percentLabel, TMemoControl* outputMemo);
 
   void OnErrorText(TConvertStatus& status) override;
-  // The stop message reaches the page through OnItemEnd.
-  void OnMessage(TConvertStatus&) override {}
+  // The stop message reaches the page through OnItemEnd; a warning (a
+  // Replace that emptied its table, rows a clearing removed elsewhere) is a
+  // line of its own.
+  void OnMessage(TConvertStatus& status) override;
   void OnItemStart(TConvertStatus& status) override;
   void OnItemEnd(TConvertStatus& status) override;
   void OnProgress(TConvertStatus& status) override;

@@ -45,6 +45,30 @@ void CheckColumn(const char* operation, const std::string& name, int index, int 
 }
 }  // namespace
 
+TTableFieldMatcher::TTableFieldMatcher(const TStringList& fields) : FFields(fields) {
+  FExact.reserve(static_cast<size_t>(fields.Count()));
+  FFolded.reserve(static_cast<size_t>(fields.Count()));
+  for (int i = 0; i < fields.Count(); ++i) {
+    FExact.try_emplace(fields[i], i);
+    auto [at, fresh] = FFolded.try_emplace(FoldCase(fields[i]), i);
+    if (!fresh) at->second = SeveralFields;
+  }
+}
+
+int TTableFieldMatcher::Find(std::string_view name) const {
+  if (auto exact = FExact.find(std::string(name)); exact != FExact.end()) return exact->second;
+  auto folded = FFolded.find(FoldCase(name));
+  return folded == FFolded.end() ? NoField : folded->second;
+}
+
+std::vector<std::string> TTableFieldMatcher::OtherCaseFields(std::string_view name) const {
+  std::vector<std::string> found;
+  const std::string folded = FoldCase(name);
+  for (const std::string& field : FFields)
+    if (field != name && FoldCase(field) == folded) found.push_back(field);
+  return found;
+}
+
 TTableStruct::TTableStruct() : FDateFormatParser(std::make_unique<TDateFormatParser>()) {}
 
 TTableStruct::~TTableStruct() = default;
@@ -223,13 +247,6 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {
 }
 
 std::string TTableStruct::TableFieldNamed(const std::string& name) const {
-  for (const std::string& field : SourceFieldNames)
-    if (field == name) return field;
-  std::string found;
-  for (const std::string& field : SourceFieldNames) {
-    if (!SameTextFolded(field, name)) continue;
-    if (!found.empty()) return std::string();
-    found = field;
-  }
-  return found;
+  const int at = TTableFieldMatcher(SourceFieldNames).Find(name);
+  return at >= 0 ? SourceFieldNames[at] : std::string();
 }

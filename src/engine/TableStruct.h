@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/FieldTypes.h"
@@ -17,6 +19,29 @@ class TDateFormatParser;
 
 // The date-format value that asks for detection from the samples (compared in lower case).
 inline constexpr const char* AutoDetectDateFormat = "auto detect";
+
+// Which field of a table a name given by a user (a session's column map, a
+// header) stands for: the field of exactly that name, else the one field
+// that is that name in another letter case of any script ("Name" for
+// "name", "STRASSE" for "Straße"). A name that two fields are in other
+// letter cases ("Strasse" for "straße" and "STRASSE") stands for neither.
+// Built once for a table's field list, which must outlive it.
+class TTableFieldMatcher {
+public:
+  static constexpr int NoField = -1;
+  static constexpr int SeveralFields = -2;
+
+  explicit TTableFieldMatcher(const TStringList& fields);
+  // The field's index in the list, NoField or SeveralFields.
+  int Find(std::string_view name) const;
+  // The fields that are the name in another letter case, in table order.
+  std::vector<std::string> OtherCaseFields(std::string_view name) const;
+
+private:
+  const TStringList& FFields;
+  std::unordered_map<std::string, int> FExact;
+  std::unordered_map<std::string, int> FFolded;  // SeveralFields when more than one
+};
 
 class TTableStruct {
 public:

@@ -53,7 +53,11 @@ void TFolderChoiceOptions::ConfigSourceOptions(TSourceOptions* sourceOptions) {
 
 void TFolderChoiceOptions::ConfigSourceItem(TSourceOptions* sourceOptions, int index) {
   ConfigSourceOptions(sourceOptions);
-  sourceOptions->SetSourceItem(ToFullPath(Scanner.GetFiles()[index]));
+  const std::string& path = Scanner.GetFiles()[index];
+  sourceOptions->SetSourceItem(ToFullPath(path));
+  // What the scan listed but could not read fails as a file that cannot be read.
+  if (const std::string reason = Scanner.UnreadableReason(path); !reason.empty())
+    throw Exception("The scan of the folder " + DataFolder + " cannot read " + path + ": it " + reason + ".");
 }
 
 TStringList TFolderChoiceOptions::ProcessConvertedItems(const TStringList& items) {
@@ -109,6 +113,8 @@ TStringList TFolderChoiceOptions::GetLeftOutItems() {
   for (const std::string& path : Scanner.GetSkippedFiles())
     lines.Add("File " + path + " was skipped: it is the owner file an office program keeps beside a workbook "
               "it has open, not a workbook.");
+  for (const auto& [again, scanned] : Scanner.GetRepeatedFolders())
+    lines.Add("Folder " + again + " was skipped: it is the folder " + scanned + ", whose files are loaded once.");
   return lines;
 }
 

@@ -1,8 +1,11 @@
 #include "files/FolderScanner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "app/FileUtils.h"
 #include "app/SysUtils.h"
@@ -20,6 +23,28 @@ void TFolderScanner::Clear() {
   FFirstFile.clear();
   FFiles.Clear();
   FSkippedFiles.Clear();
+  FRepeatedFolders.clear();
+  FUnreadable.clear();
+  FScannedFolders.clear();
+}
+
+std::string TFolderScanner::UnreadableReason(const std::string& path) const {
+  auto it = FUnreadable.find(path);
+  return it == FUnreadable.end() ? std::string() : it->second;
+}
+
+void TFolderScanner::AddFile(const std::string& path, const std::string& unreadable) {
+  ++FFileCount;
+  FFiles.Add(path);
+  if (!unreadable.empty()) {
+    FUnreadable[path] = unreadable;
+    return;
+  }
+  if (FFirstFile.empty()) {
+    std::error_code sizeError;
+    auto size = fs::file_size(path, sizeError);
+    if (!sizeError && size > 0) FFirstFile = path;
+  }
 }
 
 bool IsOfficeOwnerFile(const std::string& fileName) {
@@ -34,46 +59,99 @@ void TFolderScanner::Scan() {
     size_t dot = mask.find_last_of('.');
     extensions.push_back(dot == std::string::npos ? std::string() : Trim(mask.substr(dot)));
   }
-  ScanFolder(FFolder, extensions);
+  // Each scan lists its folders once (a scan again adds them again).
+  FScannedFolders.clear();
+  std::vector<TFolderId> chain;
+  ScanFolder(FFolder, extensions, chain);
 }
 
-void TFolderScanner::ScanFolder(const std::string& folder, const std::vector<std::string>& extensions) {
-  std::vector<std::string> files, folders;
+namespace {
+// Why an entry of a folder that is no file or folder one can read cannot be
+// read, as the end of a sentence about it; "" when it can.
+std::string EntryProblem(const fs::directory_entry& entry) {
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    std::error_code typeError;
-    // Linked folders are not followed, so a link to a parent cannot loop.
-    if (it->is_symlink(typeError) && it->is_directory(typeError)) continue;
-    if (it->is_directory(typeError))
-      folders.push_back(name);
-    else if (!typeError && it->exists(typeError))
-      files.push_back(name);
+  entry.status(ec);
+  if (!ec) return std::string();
+  if (ec.value() == ELOOP) return "is a symbolic link that leads round in a loop";
+  std::error_code linkError;
+  if (entry.is_symlink(linkError) && (ec.value() == ENOENT || ec.value() == ENOTDIR)) {
+    const fs::path target = fs::read_symlink(entry.path(), linkError);
+    return "is a symbolic link to " + (linkError ? std::string("a place") : target.string()) + ", which does not exist";
   }
+  return "can not be reached (" + ec.message() + ")";
+}
+}  // namespace
+
+void TFolderScanner::ScanFolder(const std::string& folder, const std::vector<std::string>& extensions,
+                                std::vector<TFolderId>& chain) {
+  // The folder once: a link back to a folder it is in would lead round for
+  // ever, and one reached again through a link elsewhere would load its files twice.
+  struct stat info {};
+  const bool top = chain.empty();
+  if (::stat(folder.c_str(), &info) == 0) {
+    const TFolderId id{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
+    if (std::find(chain.begin(), chain.end(), id) != chain.end()) {
+      AddFile(folder.substr(0, folder.size() - 1),
+              "is a symbolic link that leads back to a folder it is in (" + FScannedFolders[id] + "): round in a loop");
+      return;
+    }
+    auto [scanned, fresh] = FScannedFolders.try_emplace(id, folder);
+    if (!fresh) {
+      FRepeatedFolders.emplace_back(folder, scanned->second);
+      return;
+    }
+    chain.push_back(id);
+  } else if (top) {
+    // A folder that is not there has no files: the caller says so.
+    return;
+  } else {
+    chain.push_back({0, 0});
+  }
+  // Each file's name, and why it cannot be read where it cannot.
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> folders, skipped;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) {
+    // The folder asked for that cannot be opened has no files: the caller says so.
+    if (!top) AddFile(folder.substr(0, folder.size() - 1), "can not be opened as a folder (" + ec.message() + ")");
+    chain.pop_back();
+    return;
+  }
+  auto masked = [&](const std::string& name) {
+    const std::string extension = ExtractFileExt(name);
+    return std::any_of(extensions.begin(), extensions.end(),
+                       [&](const std::string& wanted) { return wanted == ".*" || wanted == extension; });
+  };
+  for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (std::string problem = EntryProblem(*it); !problem.empty()) {
+      // A file of the mask, or in a recursive scan maybe a folder: the
+      // scan can neither say which nor read it.
+      if (FRecursive || masked(name)) files.emplace_back(std::move(name), std::move(problem));
+      continue;
+    }
+    std::error_code typeError;
+    if (it->is_directory(typeError)) {
+      folders.push_back(name);
+    } else if (!typeError && it->exists(typeError) && name.find("DS_Store") == std::string::npos && masked(name)) {
+      if (IsOfficeOwnerFile(name))
+        skipped.push_back(folder + name);
+      else
+        files.emplace_back(std::move(name), std::string());
+    }
+  }
+  // A listing cut short leaves out what it did not reach.
+  if (ec) files.emplace_back(std::string(), "is a folder that could not be listed to its end (" + ec.message() + ")");
   // Byte order of the names, so that a folder is listed the same way every time.
   std::sort(files.begin(), files.end());
   std::sort(folders.begin(), folders.end());
-  for (const std::string& name : files) {
-    if (name.find("DS_Store") != std::string::npos) continue;
-    const std::string extension = ExtractFileExt(name);
-    if (std::none_of(extensions.begin(), extensions.end(),
-                     [&](const std::string& wanted) { return wanted == ".*" || wanted == extension; }))
-      continue;
-    std::string path = folder + name;
-    if (IsOfficeOwnerFile(name)) {
-      FSkippedFiles.Add(path);
-      continue;
-    }
-    ++FFileCount;
-    FFiles.Add(path);
-    if (FFirstFile.empty()) {
-      std::error_code sizeError;
-      auto size = fs::file_size(path, sizeError);
-      if (!sizeError && size > 0) FFirstFile = path;
-    }
-  }
-  if (!FRecursive) return;
-  for (const std::string& name : folders) ScanFolder(folder + name + "/", extensions);
+  std::sort(skipped.begin(), skipped.end());
+  for (std::string& path : skipped) FSkippedFiles.Add(std::move(path));
+  for (const auto& [name, problem] : files) AddFile(folder + name, problem);
+  if (FRecursive)
+    for (const std::string& name : folders) ScanFolder(folder + name + "/", extensions, chain);
+  chain.pop_back();
 }
 
 namespace {

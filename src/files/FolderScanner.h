@@ -4,8 +4,14 @@
 // (a folder's own files before those of its sub-folders, names in byte
 // order) and the first non-empty file. An office program's owner file (the
 // lock file it keeps beside a workbook it has open) is no workbook: it is
-// left out and kept apart, for the run to name.
+// left out and kept apart, for the run to name. Linked folders are scanned
+// as folders; what the scan cannot read below the folder (a sub-folder it
+// cannot open, a link that leads nowhere or round in a loop) is listed in
+// its place with the reason, so that the load of it fails as an unreadable
+// file's does instead of the folder loading in part without a word.
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/StringList.h"
@@ -26,9 +32,19 @@ public:
   // The owner files the mask took and the scan left out, full paths.
   const TStringList& GetSkippedFiles() const { return FSkippedFiles; }
   const std::string& GetFolder() const { return FFolder; }
+  // Why the scan could not read a path it listed ("" for a file it found),
+  // as the end of a sentence about it ("is a symbolic link to x, which does
+  // not exist").
+  std::string UnreadableReason(const std::string& path) const;
+  // The folders reached again through links (not round in a loop), which
+  // were scanned once: (the path reached again, the path scanned).
+  const std::vector<std::pair<std::string, std::string>>& GetRepeatedFolders() const { return FRepeatedFolders; }
 
 private:
-  void ScanFolder(const std::string& folder, const std::vector<std::string>& extensions);
+  using TFolderId = std::pair<unsigned long long, unsigned long long>;  // device, inode
+  void ScanFolder(const std::string& folder, const std::vector<std::string>& extensions,
+                  std::vector<TFolderId>& chain);
+  void AddFile(const std::string& path, const std::string& unreadable = std::string());
 
   std::string FFolder;
   std::string FFileMask = "*.*";
@@ -37,6 +53,9 @@ private:
   std::string FFirstFile;
   TStringList FFiles;
   TStringList FSkippedFiles;
+  std::vector<std::pair<std::string, std::string>> FRepeatedFolders;
+  std::map<std::string, std::string> FUnreadable;
+  std::map<TFolderId, std::string> FScannedFolders;
 };
 
 // Whether a file of this name is the owner file an office program keeps

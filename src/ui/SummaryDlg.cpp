@@ -89,6 +89,9 @@ TSummaryDlg::TSummaryDlg(const std::string& name, bool withPreview) : TWizardPag
   grid->addWidget(edtSkipRows, 1, 1);
   grid->addWidget(NewPlainLabel(bottom, "lblErrorsToAllow", "Errors to allow"), 1, 2);
   edtErrorsToAllow = NewSpin(bottom, "edtErrorsToAllow");
+  // 0 stops no load: the box says so where the 0 would stand.
+  edtErrorsToAllow->setSpecialValueText("0 (no limit)");
+  edtErrorsToAllow->setToolTip("The rejected rows after which a load stops; 0: no limit.");
   grid->addWidget(edtErrorsToAllow, 1, 3);
   grid->addWidget(NewPlainLabel(bottom, "Label1", "Log File"), 2, 0);
   edtLogFile = new TFileNameEdit(bottom, TFileNameEdit::TDialogKind::Save);

@@ -2,6 +2,10 @@
 // target database (the structure then knows no column types).
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/IniFile.h"
 #include "app/SysUtils.h"
 #include "db/SqlWriter.h"
@@ -61,17 +65,15 @@ TEST(TableDestOptions, AnEntryOfTwoPartsFailsTheLoad) {
 }
 
 TEST(TableDestOptions, AFieldNamedTwiceFailsTheLoadNamingIt) {
-  // In any letter case of any script, in the older key too, and at the end
-  // of a long list.
+  // In the older key too, and at the end of a long list.
   std::string many;
   for (int i = 0; i < 1000; ++i) many += "c" + std::to_string(i) + "***|";
   struct TCase {
     std::string key, value, message;
   } cases[] = {
       {"DestFields", "c1***|c1***", "names the field \"c1\" twice:"},
-      {"DestFields", "id***|c1***|C1**dd/mm/yyyy*", "names the field \"c1\" twice (as \"C1\"):"},
-      {"DestFields", "Äpfel***|äpfel***", "names the field \"Äpfel\" twice (as \"äpfel\"):"},
-      {"Fields", "a,VARCHAR2,NULL|A,NUMBER,NULL", "names the field \"a\" twice (as \"A\"):"},
+      {"DestFields", "id***|Äpfel***|Äpfel**dd/mm/yyyy*", "names the field \"Äpfel\" twice:"},
+      {"Fields", "a,VARCHAR2,NULL|a,NUMBER,NULL", "names the field \"a\" twice:"},
       {"DestFields", many + "c999***", "names the field \"c999\" twice:"},
   };
   for (const TCase& c : cases) {
@@ -82,6 +84,26 @@ TEST(TableDestOptions, AFieldNamedTwiceFailsTheLoadNamingIt) {
     EXPECT_EQ(error, "The session key \"" + c.key + "\" " + c.message +
                          " each field of the table takes one column. Name it once.")
         << c.value.substr(0, 40);
+  }
+}
+
+TEST(TableDestOptions, NamesInOtherLetterCasesLoadUntilTheTableTellsTheirFields) {
+  // A table may hold "c1" and "C1", "straße" and "STRASSE", "ä" and "Ä" as
+  // fields of their own: whether two names are one field is the table's to
+  // say, once its fields are read for the load.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"id***|c1***|C1**dd/mm/yyyy*", {"id", "c1", "C1"}},
+      {"straße***|STRASSE***", {"straße", "STRASSE"}},
+      {"ä***|Ä***|ı***|I***", {"ä", "Ä", "ı", "I"}},
+  };
+  for (const auto& [value, expected] : cases) {
+    TempDir dir;
+    WriteFileText(dir.File("s.xlf"), "[Load]\nDestFields=" + value + "\n");
+    TTableDestOptions options;
+    EXPECT_NO_THROW(options.LoadFromFile(dir.File("s.xlf"), "Load")) << value;
+    std::vector<std::string> names;
+    for (const TField& field : FieldsOf(options)) names.push_back(field.Name);
+    EXPECT_EQ(names, expected) << value;
   }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <set>
 
@@ -100,7 +101,7 @@ TEST_F(ConverterTest, RejectedRowsBelowAndAboveTheErrorsAllowed) {
     EXPECT_EQ(static_cast<int>(BadFileRecord().Rows.size()), c.errors);
     EXPECT_FALSE(Converter.IsStopped());
     if (c.limitMessage) {
-      std::string message = "Maxinum error count (" + IntToStr(c.allowed) + ") exceeded. ";
+      std::string message = "Maximum error count (" + IntToStr(c.allowed) + ") exceeded. ";
       EXPECT_EQ(status.Message, message);
       EXPECT_EQ(Messages, std::vector<std::string>{message});
     } else {
@@ -535,6 +536,45 @@ TEST_F(ConverterTest, RowsTheEndOfTheWorkRejectsAreToldByTheirPlaceBeforeTheFlus
   EXPECT_EQ(ErrorTexts[2], "Row 6 was rejected by the database, column \"B\", value \"r6c2\":\r\n"
                            "Key (b)=(r6c2) is not present" + file);
   EXPECT_EQ(BadFileRecord().AppendedText, "r0c1,r0c2\r\nr2c1,r2c2\r\nr6c1,r6c2\r\n");
+}
+
+// Rows rejected where no row is read next (the batch written at the end,
+// the row-by-row writer's last commit, the commit at the end of the work)
+// count toward the errors to allow as those of any row do.
+TEST_F(ConverterTest, RowsRejectedAtTheLastFlushOrCommitReachTheErrorsToAllow) {
+  struct TCase {
+    const char* what;
+    bool batch;
+    bool atEnd;
+    int allowed;
+    bool limit;
+  };
+  const TCase cases[] = {
+      {"a batch at the end, 2 allowed", true, false, 2, true},
+      {"a batch at the end, 3 allowed", true, false, 3, false},
+      {"a batch at the end, no limit", true, false, 0, false},
+      {"the last commit, 2 allowed", false, false, 2, true},
+      {"the commit at the end of the work, 2 allowed", false, true, 2, true},
+      {"the commit at the end of the work, 3 allowed", false, true, 3, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFiles()["in/a.xls"] = MakeTable(2, 6);
+    auto session = Session();
+    session->MiscOptions()->ErrorsToAllow = c.allowed;
+    DestOf(*session).PrepareConvert();
+    TTestTableWriter* writer = DestOf(*session).Writer();
+    writer->BatchMode = c.batch;
+    FailBatchWithThreeRows(*writer);
+    writer->RejectAtEnd = c.atEnd;
+    Messages.clear();
+    ASSERT_TRUE(Run(*session));
+    EXPECT_EQ(Converter.GetStatus().Errors, 3);
+    EXPECT_EQ(Converter.ErrorLimitReached(), c.limit);
+    const std::string message = "Maximum error count (" + IntToStr(c.allowed) + ") exceeded. ";
+    EXPECT_EQ(std::count(Messages.begin(), Messages.end(), message), c.limit ? 1 : 0)
+        << ::testing::PrintToString(Messages);
+  }
 }
 
 TEST_F(ConverterTest, EventPumpAtMostOncePerSecondAndStopFromIt) {

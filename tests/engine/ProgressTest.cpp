@@ -133,14 +133,14 @@ TEST(ProgressConvertOutputer, FollowsTheStatusOfAnItem) {
   status.Errors = 3;
   status.ReaderDesc = "From Table: A";
   status.WriterDesc = "To File: b.sql";
-  status.Message = "Maxinum error count (2) exceeded. ";
+  status.Message = "Maximum error count (2) exceeded. ";
   status.FireMessage();  // the page learns the stop message at the item's end
   status.Finish();
   const std::string endText =
       "597 records,    Elapsed: 00:00:02.500.    From Table: A,    To File: b.sql.    3 rows can not convert.";
   EXPECT_EQ(statusLabel.Caption, endText);
   EXPECT_EQ(memo.Lines, (std::vector<std::string>{"Write Data Error, at:  Row 3", endText}));
-  EXPECT_EQ(message.Caption, "Error, please see log.    Maxinum error count (2) exceeded. ");
+  EXPECT_EQ(message.Caption, "Error, please see log.    Maximum error count (2) exceeded. ");
   // The rejected rows were read too: the bar ends at the rows the run got through.
   EXPECT_EQ(bar.Max, 600);
   EXPECT_EQ(bar.Position, 600);

@@ -238,3 +238,18 @@ TEST_F(TableStructTest, ANameNamesTheTablesFieldOfItsNameInAnyLetterCaseWhenOnly
     EXPECT_EQ(table.TableFieldNamed(c.name), c.field);
   }
 }
+
+TEST(TableFieldMatcher, ANameFindsItsOwnFieldElseTheOneFieldItIsInAnotherLetterCase) {
+  const TStringList fields{"id", "Name", "straße", "STRASSE", "ä", "Ä", "ı", "I", "Äpfel"};
+  const TTableFieldMatcher matcher(fields);
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"id", 0},        {"ID", 0},       {"name", 1},      {"NAME", 1},
+      {"straße", 2},    {"STRASSE", 3},  {"Strasse", TTableFieldMatcher::SeveralFields},
+      {"STRAßE", TTableFieldMatcher::SeveralFields},   {"ä", 4},  {"Ä", 5},  {"ı", 6},  {"I", 7},
+      {"äpfel", 8},     {"ÄPFEL", 8},    {"apfel", TTableFieldMatcher::NoField},
+      {"emial", TTableFieldMatcher::NoField},           {"", TTableFieldMatcher::NoField},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(matcher.Find(name), expected) << name;
+  EXPECT_EQ(matcher.OtherCaseFields("Strasse"), (std::vector<std::string>{"straße", "STRASSE"}));
+  EXPECT_EQ(matcher.OtherCaseFields("straße"), (std::vector<std::string>{"STRASSE"}));
+}

@@ -99,10 +99,38 @@ TEST_F(FolderScannerTest, OnlyEmptyFilesLeaveNoFirstFile) {
   EXPECT_TRUE(scanner.GetFiles().Empty());
 }
 
-TEST_F(FolderScannerTest, LinkedFoldersAreNotFollowed) {
+TEST_F(FolderScannerTest, LinkedFoldersAreScannedAndALinkRoundInALoopIsListedAsUnreadable) {
+  // A/loop leads back to the folder scanned; C leads to B, scanned already;
+  // D leads to a folder outside. Links to nothing and round in a loop stand
+  // where a file of theirs would, in a recursive scan whatever their name.
   fs::create_directory_symlink(FDir.Path(), FDir.File("A/loop"));
-  EXPECT_EQ(Scan("*.xls", true),
-            (TStringList{"0empty.xls", "a.xls", "b.xls", "A/x.xls", "A/deep/y.xls", "B/z.xls"}));
+  fs::create_directory_symlink("B", FDir.File("C"));
+  TempDir outside;
+  WriteFileText(outside.File("o.xls"), "data");
+  fs::create_directory_symlink(outside.Path(), FDir.File("D"));
+  fs::create_symlink("gone.xls", FDir.File("dangling.xls"));
+  fs::create_symlink("self", FDir.File("self"));
+  TFolderScanner scanner;
+  scanner.SetFolder(FDir.Path());
+  scanner.SetFileMask("*.xls");
+  scanner.SetRecursive(true);
+  scanner.Scan();
+  TStringList relative;
+  for (const std::string& path : scanner.GetFiles()) relative.Add(path.substr(FDir.Path().size() + 1));
+  EXPECT_EQ(relative, (TStringList{"0empty.xls", "a.xls", "b.xls", "dangling.xls", "self", "A/x.xls", "A/deep/y.xls",
+                                   "A/loop", "B/z.xls", "D/o.xls"}));
+  const std::vector<std::pair<std::string, std::string>> reasons = {
+      {"a.xls", ""},
+      {"dangling.xls", "is a symbolic link to gone.xls, which does not exist"},
+      {"self", "is a symbolic link that leads round in a loop"},
+      {"A/loop", "is a symbolic link that leads back to a folder it is in (" + FDir.Path() + "/): round in a loop"},
+  };
+  for (const auto& [name, reason] : reasons) EXPECT_EQ(scanner.UnreadableReason(FDir.File(name)), reason) << name;
+  EXPECT_EQ(scanner.GetRepeatedFolders(),
+            (std::vector<std::pair<std::string, std::string>>{{FDir.File("C/"), FDir.File("B/")}}));
+  EXPECT_EQ(scanner.GetFirstFile(), FDir.File("a.xls"));
+  // Without recursion only what the mask takes: the link to nothing of its name.
+  EXPECT_EQ(Scan("*.xls", false), (TStringList{"0empty.xls", "a.xls", "b.xls", "dangling.xls"}));
 }
 
 TEST_F(FolderScannerTest, MissingFolderGivesNoFiles) {

@@ -2,9 +2,13 @@
 // database, and what arrives is compared with what LibreOffice shows.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -456,4 +460,151 @@ TEST(Load, AFolderFileThatCannotBeMovedStaysAndTheRunSaysWhy) {
   EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"1", "one"}, {"2", "two"}, {"2", "two"}}));
   EXPECT_TRUE(std::filesystem::exists(out + "/f2.csv"));
   EXPECT_FALSE(std::filesystem::exists(in + "/f2.csv"));
+}
+
+namespace {
+// A folder below parent nested so deep that its path is longer than a path
+// may be: no one, root included, can open it by its path. Its path.
+std::string FolderPastPathMax(const std::string& parent) {
+  const std::string name(200, 'd');
+  std::string path = parent;
+  int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY);
+  while (dir >= 0 && path.size() <= 4200) {
+    if (::mkdirat(dir, name.c_str(), 0755) != 0) break;
+    const int next = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(dir);
+    dir = next;
+    path += "/" + name;
+  }
+  if (dir >= 0) ::close(dir);
+  return path;
+}
+
+// Removes a folder tree by the folders' handles, as its paths may be too long.
+void RemoveTreeAt(int parent, const char* name) {
+  const int dir = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  if (dir >= 0) {
+    if (DIR* listing = ::fdopendir(dir)) {
+      while (const dirent* entry = ::readdir(listing)) {
+        const std::string child = entry->d_name;
+        if (child == "." || child == "..") continue;
+        if (entry->d_type == DT_DIR)
+          RemoveTreeAt(::dirfd(listing), child.c_str());
+        else
+          ::unlinkat(::dirfd(listing), child.c_str(), 0);
+      }
+      ::closedir(listing);
+    } else {
+      ::close(dir);
+    }
+  }
+  ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+}  // namespace
+
+TEST(Load, WhatAFolderScanCannotReadFailsTheRunNamingItAndUndoesAReplace) {
+  // Beside a.csv, which loads, the recursive scan meets an entry it cannot
+  // read: a link round in a loop, a link to a file that is not there, a
+  // linked folder that leads back to a folder it is in, a folder nested
+  // past the longest path, a folder it may not open (tested only when not
+  // root, whom permissions do not stop). A Replace fails and is undone, an
+  // Append loads the rest, and both end with exit status 1 naming it.
+  struct TCase {
+    std::string what;
+    std::function<std::string(const std::string& in)> make;  // the path the scan cannot read
+    std::string reason;
+  };
+  const std::vector<TCase> cases = {
+      {"a link round in a loop",
+       [](const std::string& in) {
+         std::filesystem::create_symlink("loop.csv", in + "/loop.csv");
+         return in + "/loop.csv";
+       },
+       "is a symbolic link that leads round in a loop"},
+      {"a link to a file that is not there",
+       [](const std::string& in) {
+         std::filesystem::create_symlink("gone.csv", in + "/b.csv");
+         return in + "/b.csv";
+       },
+       "is a symbolic link to gone.csv, which does not exist"},
+      {"a linked folder that leads back",
+       [](const std::string& in) {
+         std::filesystem::create_directory(in + "/sub");
+         std::filesystem::create_directory_symlink("..", in + "/sub/up");
+         return in + "/sub/up";
+       },
+       "is a symbolic link that leads back to a folder it is in ("},
+      {"a folder nested past the longest path",
+       [](const std::string& in) {
+         return FolderPastPathMax(in + "/deep").substr(0, in.size() + 5);
+       },
+       "(File name too long)"},
+      {"a folder it may not open",
+       [](const std::string& in) {
+         std::filesystem::create_directory(in + "/locked");
+         WriteFileText(in + "/locked/c.csv", "id;code\n3;c\n");
+         ::chmod((in + "/locked").c_str(), 0);
+         return in + "/locked";
+       },
+       "can not be opened as a folder (Permission denied)"},
+  };
+  for (const TCase& c : cases) {
+    for (const char* loadType : {"Replace", "Append"}) {
+      SCOPED_TRACE(c.what + " " + loadType);
+      if (c.what == "a folder it may not open" && ::geteuid() == 0) {
+        // Root reads every folder: the case is left to a run as another user.
+        continue;
+      }
+      TLoadRun run;
+      run.Exec("CREATE TABLE t (id TEXT, code TEXT); INSERT INTO t VALUES ('0', 'old');");
+      const std::string in = run.Folder({{"a.csv", "id;code\n1;a\n"}});
+      if (c.what == "a folder nested past the longest path") std::filesystem::create_directory(in + "/deep");
+      const std::string path = c.make(in);
+      TRunResult r = run.Run({"session=" + run.FolderSession("scan.xln", in,
+                                                             "Filter=*.csv\r\nRecursive=1\r\nHeader=1\r\nDestTable=t\r\n"
+                                                             "LoadType=" + std::string(loadType) +
+                                                             "\r\nDestFields=id***|code***\r\n")});
+      const std::string log = run.Log();
+      ::chmod((in + "/locked").c_str(), 0755);
+      RemoveTreeAt(AT_FDCWD, (in + "/deep").c_str());
+      EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
+      const std::string told = "The scan of the folder " + in + " cannot read " + path;
+      for (const std::string& text : {log, r.Err}) {
+        const size_t at = text.find(told);
+        ASSERT_NE(at, std::string::npos) << told << "\n" << text;
+        EXPECT_NE(text.find(c.reason, at), std::string::npos) << c.reason << "\n" << text;
+      }
+      if (std::string(loadType) == "Replace") {
+        EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"0", "old"}}));
+        EXPECT_NE(log.find(" keeps its previous rows: the Replace was undone.\r\n"), std::string::npos) << log;
+      } else {
+        EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"0", "old"}, {"1", "a"}}));
+      }
+    }
+  }
+}
+
+TEST(Load, AFolderScanFollowsLinkedFoldersAndLoadsAFolderReachedTwiceOnce) {
+  // sub/more leads to ../other, which the scan reaches also by itself: its
+  // file is loaded once and the log says which way was skipped.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, code TEXT);");
+  const std::string in = run.Folder({{"a.csv", "id;code\n1;a\n"}});
+  std::filesystem::create_directory(in + "/other");
+  WriteFileText(in + "/other/b.csv", "id;code\n2;b\n");
+  std::filesystem::create_directory(in + "/sub");
+  std::filesystem::create_directory_symlink("../other", in + "/sub/more");
+  const std::string outside = run.Dir.File("outside");
+  std::filesystem::create_directory(outside);
+  WriteFileText(outside + "/c.csv", "id;code\n3;c\n");
+  std::filesystem::create_directory_symlink(outside, in + "/linked");
+  TRunResult r = run.Run({"session=" + run.FolderSession("scan.xln", in,
+                                                         "Filter=*.csv\r\nRecursive=1\r\nHeader=1\r\nDestTable=t\r\n"
+                                                         "LoadType=Append\r\nDestFields=id***|code***\r\n")});
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"1", "a"}, {"2", "b"}, {"3", "c"}}));
+  EXPECT_NE(run.Log().find("Folder " + in + "/sub/more/ was skipped: it is the folder " + in +
+                           "/other/, whose files are loaded once."),
+            std::string::npos)
+      << run.Log();
 }

@@ -38,7 +38,8 @@ TEST(RunReport, ItemFailuresReachStderrAlsoWithoutALogFile) {
     const char* message;
   };
   const Case cases[] = {
-      {"a field the table lacks", BadRowsKeys("id***|nosuch***"), "no column named nosuch"},
+      {"a field the table lacks", BadRowsKeys("id***|nosuch***"),
+       "The session key \"DestFields\" names the field \"nosuch\", which table t does not have (its fields: id, code)."},
       {"a column the sheet lacks",
        "SourceFile=" + ProductData("badrows.xlsx") +
            "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\nColumns=1|5\r\nDestFields=id***|code***\r\n",

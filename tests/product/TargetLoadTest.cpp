@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -383,7 +384,7 @@ TEST_P(TargetLoadTest, AReplaceEndedByItsErrorsToAllowFailsAndIsUndoneWhereTheSe
                                "ErrorsToAllow=5\r\nDestFields=id***|name***\r\n"));
     const std::string log = Log();
     EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
-    EXPECT_NE(r.Err.find("tallowin: Maxinum error count (5) exceeded.\n"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("tallowin: Maximum error count (5) exceeded.\n"), std::string::npos) << r.Err;
     const TRows count = Query("SELECT count(*) FROM " + FTable);
     const std::string rows = count.at(0).at(0);
     const std::string line = *engine ? " were deleted before the load; it now holds " + rows + " new rows.\r\n"
@@ -1491,3 +1492,322 @@ TEST_P(TargetFieldsTest, AllSheetsLoadUnderTheFirstSheetsColumnsAndASheetOfOther
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, TargetFieldsTest, ::testing::ValuesIn(DacTargets()), DBServerTargetName);
+
+TEST_P(TargetFieldsTest, ColumnMapNamesFindTheTablesFieldsInAnyLetterCaseAndANameTheTableLacksFailsBeforeAnyRow) {
+  // The map writes the fields in other letter cases: every load type loads
+  // them as the table writes them, and so does an SQL script. A name the
+  // table lacks, and one field named twice in two letter cases, fail the
+  // run at once, naming it, with the table as it was (a Replace too) and no
+  // rejected row.
+  const std::string v = GetParam().VarChar;
+  WriteFileText(FDir.File("lc.csv"), "id;name;qty\n1;Zoë;10\n2;Bo;20\n");
+  const std::string script = FDir.File("lc.sql");
+  const std::string table = FTable;
+  struct TCase {
+    const char* loadType;
+    const char* fields;
+    TRows after;       // empty: refused
+    std::string error;
+  };
+  const TRows old{{"1", "old", "1"}, {"9", "nine", "9"}};
+  const std::string lacks = "The session key \"DestFields\" names the field \"emial\", which table " + table +
+                            " does not have (its fields: id, name, qty).";
+  const TCase cases[] = {
+      {"Append", "ID***|Name***|QTY***", {{"1", "old", "1"}, {"1", "Zoë", "10"}, {"2", "Bo", "20"}, {"9", "nine", "9"}}, ""},
+      {"Replace", "Id***|NAME***|Qty***", {{"1", "Zoë", "10"}, {"2", "Bo", "20"}}, ""},
+      {"Update", "ID***|Name***|qty***", {{"1", "Zoë", "10"}, {"9", "nine", "9"}}, ""},
+      {"Upsert", "id***|nAmE***|QTY***", {{"1", "Zoë", "10"}, {"2", "Bo", "20"}, {"9", "nine", "9"}}, ""},
+      {"Append", "id***|emial***|qty***", {}, lacks},
+      {"Replace", "id***|emial***|qty***", {}, lacks},
+      {"Update", "id***|emial***|qty***", {}, lacks},
+      {"Upsert", "id***|emial***|qty***", {}, lacks},
+      {"Replace", "id***|name***|Name***", {},
+       "The session key \"DestFields\" names the field \"name\" twice (as \"Name\"): each field of the table takes "
+       "one column. Name it once."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.loadType) + " " + c.fields);
+    FDb->DropTable(FTable);
+    // Without a key of its own the table takes the Append's second row 1.
+    Exec("CREATE TABLE " + FTable + " (id integer" + (std::string(c.loadType) == "Append" ? "" : " PRIMARY KEY") +
+         ", name " + v + ", qty integer)");
+    Exec("INSERT INTO " + FTable + " VALUES (1, 'old', 1), (9, 'nine', 9)");
+    for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+    std::filesystem::remove(FDir.File("run.log"));
+    const std::string keys = "SourceFile=" + FDir.File("lc.csv") + "\r\nSheet=lc\r\nHeader=1\r\nLoadType=" +
+                             c.loadType + "\r\nUpdateKey=id\r\nDestFields=" + c.fields + "\r\n";
+    TRunResult r = RunFields(FieldsSession(keys));
+    const TRows rows = Query("SELECT id, name, qty FROM " + FTable + " ORDER BY id, qty");
+    if (c.error.empty()) {
+      EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+      EXPECT_EQ(rows, c.after);
+      EXPECT_EQ(r.Err, "");
+    } else {
+      EXPECT_EQ(r.ExitStatus, 1) << r.Err << Log();
+      EXPECT_EQ(rows, old);
+      EXPECT_NE(r.Err.find("tallowin: " + c.error + "\n"), std::string::npos) << r.Err;
+      EXPECT_NE(Log().find(c.error), std::string::npos) << Log();
+    }
+    EXPECT_EQ(RejectedFiles(), std::vector<std::string>{});
+    // The same map into an SQL script names the fields as the table does.
+    std::filesystem::remove(script);
+    r = RunFields(FieldsSession(keys + "SaveTo=SQL File\r\nSaveToSqlFile=" + script + "\r\n"));
+    if (c.error.empty()) {
+      EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+      const std::string statements = ReadFileText(script);
+      // The name as a word of its own, in whatever quotes the kind writes.
+      auto names = [&](const std::string& word) {
+        auto part = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; };
+        for (size_t at = statements.find(word); at != std::string::npos; at = statements.find(word, at + 1))
+          if ((at == 0 || !part(statements[at - 1])) &&
+              (at + word.size() == statements.size() || !part(statements[at + word.size()])))
+            return true;
+        return false;
+      };
+      for (const char* field : {"id", "name", "qty"}) EXPECT_TRUE(names(field)) << field << "\n" << statements;
+      for (const char* other : {"ID", "Id", "NAME", "Name", "nAmE", "QTY", "Qty"})
+        EXPECT_FALSE(names(other)) << other << "\n" << statements;
+    } else {
+      EXPECT_EQ(r.ExitStatus, 1) << r.Err << Log();
+      EXPECT_NE(r.Err.find(c.error), std::string::npos) << r.Err;
+    }
+  }
+}
+
+TEST_P(TargetFieldsTest, FieldsThatDifferOnlyInLetterCaseAreEachLoadedAndANameOfBothIsRefused) {
+  // Fields the table holds apart ("straße" and "STRASSE", "ä" and "Ä", "ı"
+  // and "I") each take their own column; a map name that is two of them in
+  // other letter cases names neither. MariaDB holds column names in any
+  // letter case as one: such a table cannot be made there.
+  if (GetParam().Name == "MySQL") GTEST_SKIP() << "MariaDB column names are one in every letter case";
+  // Through ODBC the statements name the fields unquoted, and PostgreSQL
+  // folds an unquoted name to lower case: "STRASSE" reaches "strasse".
+  if (GetParam().Name == "OdbcPostgreSQL") GTEST_SKIP() << "unquoted names through ODBC are folded by the server";
+  // Debian's SQLite ODBC driver does not give the column name "ı" (a letter
+  // beyond Latin-1) back as it is: that pair is left out there.
+  const bool latin1 = GetParam().Name == "OdbcSQLite";
+  const std::string v = GetParam().VarChar;
+  FDb->DropTable(FTable);
+  Exec("CREATE TABLE " + FTable + " (\"straße\" " + v + ", \"STRASSE\" " + v + ", \"ä\" " + v + ", \"Ä\" " + v +
+       (latin1 ? std::string() : ", \"ı\" " + v + ", \"I\" " + v) + ")");
+  WriteFileText(FDir.File("uc.csv"), latin1 ? "a;b;c;d\n1;2;3;4\n" : "a;b;c;d;e;f\n1;2;3;4;5;6\n");
+  const std::string keys = "SourceFile=" + FDir.File("uc.csv") + "\r\nSheet=uc\r\nHeader=1\r\nLoadType=Append\r\n";
+  const std::string select = std::string("SELECT \"straße\", \"STRASSE\", \"ä\", \"Ä\"") +
+                             (latin1 ? "" : ", \"ı\", \"I\"") + " FROM " + FTable + " ORDER BY 1";
+  TRunResult r = RunFields(FieldsSession(keys + "DestFields=straße***|STRASSE***|ä***|Ä***" +
+                                         (latin1 ? "" : "|ı***|I***") + "\r\n"));
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  TRows expected{{"1", "2", "3", "4", "5", "6"}};
+  if (latin1) expected[0].resize(4);
+  EXPECT_EQ(Query(select), expected);
+  // In another order, each name still finds its own field.
+  r = RunFields(FieldsSession(keys + "DestFields=" + (latin1 ? "" : "I***|ı***|") + "Ä***|ä***|STRASSE***|straße***\r\n"));
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  expected.push_back(latin1 ? std::vector<std::string>{"4", "3", "2", "1"}
+                            : std::vector<std::string>{"6", "5", "4", "3", "2", "1"});
+  EXPECT_EQ(Query(select), expected);
+  r = RunFields(FieldsSession(keys + "DestFields=Strasse***|ä***\r\n"));
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << Log();
+  EXPECT_NE(r.Err.find("names the field \"Strasse\", which table " + FTable +
+                       " does not have in that letter case; it has \"straße\" and \"STRASSE\": name the one meant as "
+                       "the table writes it."),
+            std::string::npos)
+      << r.Err;
+  EXPECT_EQ(Query("SELECT count(*) FROM " + FTable), (TRows{{"2"}}));
+}
+
+TEST_P(TargetFieldsTest, AReplaceFromASourceWithoutRowsSaysTheTableIsNowEmpty) {
+  // A header-only CSV file, an xlsx sheet of its header only, an empty sheet
+  // named by Sheet and a folder of header-only files: the Replace empties
+  // the table, as asked, and says so in the log and on stderr, with exit
+  // status 0. An Append of no row, and a Replace of rows, say nothing.
+  const std::string v = GetParam().VarChar;
+  WriteFileText(FDir.File("empty.csv"), "id;name\n");
+  WriteFileText(FDir.File("rows.csv"), "id;name\n1;a\n");
+  const std::string folder = FDir.File("in");
+  std::filesystem::create_directory(folder);
+  WriteFileText(folder + "/a.csv", "id;name\n");
+  WriteFileText(folder + "/b.csv", "id;name\r\n");
+  struct TCase {
+    std::string what, source, loadType;
+    bool folder = false;
+    bool told = true;
+    TRows after{};
+  };
+  const TCase cases[] = {
+      {"a header-only CSV file", "SourceFile=" + FDir.File("empty.csv") + "\r\nSheet=empty", "Replace"},
+      {"an xlsx sheet of its header only", "SourceFile=" + Data("headeronly.xlsx") + "\r\nSheet=Data", "Replace"},
+      {"an empty sheet named by Sheet", "SourceFile=" + Data("emptysheets.xlsx") + "\r\nSheet=Sheet2", "Replace"},
+      {"a folder of header-only files", "DataFolder=" + folder + "\r\nFilter=*.csv\r\nSheet=Data", "Replace", true},
+      {"an Append of no row", "SourceFile=" + FDir.File("empty.csv") + "\r\nSheet=empty", "Append", false, false,
+       {{"7", "old"}, {"8", "old"}}},
+      {"a Replace of a row", "SourceFile=" + FDir.File("rows.csv") + "\r\nSheet=rows", "Replace", false, false,
+       {{"1", "a"}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer, name " + v + ")");
+    Exec("INSERT INTO " + FTable + " VALUES (7, 'old'), (8, 'old')");
+    std::filesystem::remove(FDir.File("run.log"));
+    std::string session = FieldsSession(c.source + "\r\nHeader=1\r\nLoadType=" + c.loadType + "\r\n");
+    if (c.folder) {
+      const std::string text = ReadFileText(session);
+      session = FDir.File("load.xln");
+      WriteFileText(session, ReplaceAll(ReplaceAll(text, "ConvertType=ExcelToTable", "ConvertType=ExcelSetToTable"),
+                                        "SourceType=Excel\r\n", "SourceType=ExcelSet\r\n"));
+    }
+    TRunResult r = RunFields(session);
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), c.after);
+    const std::string warning = "Warning: the Replace loaded no row: table ";
+    if (c.told) {
+      const size_t at = r.Err.find("tallowin: " + warning);
+      ASSERT_NE(at, std::string::npos) << r.Err;
+      const std::string line = r.Err.substr(at + 10, r.Err.find('\n', at) - at - 10);
+      EXPECT_NE(line.find(FTable), std::string::npos) << line;
+      EXPECT_TRUE(line.ends_with(" is now empty.")) << line;
+      EXPECT_EQ(r.Err.find(warning, at + 10 + warning.size()), std::string::npos) << "told once\n" << r.Err;
+      EXPECT_NE(Log().find(line + "\r\n"), std::string::npos) << Log();
+    } else {
+      EXPECT_EQ(r.Err.find(warning), std::string::npos) << r.Err;
+      EXPECT_EQ(Log().find(warning), std::string::npos) << Log();
+    }
+  }
+}
+
+TEST_P(TargetFieldsTest, RowsTheDatabaseRefusesCountTowardTheErrorsToAllow) {
+  // Ten rows whose last six repeat a key: the database refuses those six,
+  // in a batch written at the end (Append, Replace) or row by row (Upsert
+  // by a second unique key). Past the errors to allow the item stops: a
+  // Replace fails and is undone where the server can; an Append or Upsert
+  // keeps what it wrote and says so. Within them, or with 0, nothing stops.
+  const std::string v = GetParam().VarChar;
+  WriteFileText(FDir.File("dup.csv"), "id;name\n1;a\n2;b\n3;c\n4;d\n1;e\n1;f\n2;g\n2;h\n3;i\n3;j\n");
+  WriteFileText(FDir.File("ups.csv"), "id;name\n1;a\n2;b\n3;c\n4;d\n5;a\n6;a\n7;b\n8;b\n9;c\n10;c\n");
+  const std::string limit = "Maximum error count (1) exceeded.";
+  struct TCase {
+    const char* loadType;
+    const char* source;
+    int allowed;
+    int status;
+    TRows after;
+    int rejected = 6;
+  };
+  const TRows old{{"100", "x"}, {"101", "y"}};
+  const TRows four{{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}};
+  TRows appended = four;
+  appended.insert(appended.end(), old.begin(), old.end());
+  const TCase cases[] = {
+      {"Replace", "dup", 1, 1, old},
+      {"Replace", "dup", 6, 2, four},
+      {"Replace", "dup", 0, 2, four},
+      {"Append", "dup", 1, 2, appended},
+      {"Append", "dup", 0, 2, appended},
+      {"Upsert", "ups", 1, 2, appended, 2},  // stopped at the second
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.loadType) + " " + std::to_string(c.allowed));
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, name " + v + " UNIQUE)");
+    Exec("INSERT INTO " + FTable + " VALUES (100, 'x'), (101, 'y')");
+    std::filesystem::remove(FDir.File("run.log"));
+    for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+    const std::string csv = FDir.File(std::string(c.source) + ".csv");
+    TRunResult r = RunFields(FieldsSession("SourceFile=" + csv + "\r\nSheet=" + c.source + "\r\nHeader=1\r\nLoadType=" +
+                                           c.loadType + "\r\nUpdateKey=id\r\nErrorsToAllow=" +
+                                           std::to_string(c.allowed) + "\r\nDestFields=id***|name***\r\n"));
+    const std::string log = Log();
+    EXPECT_EQ(r.ExitStatus, c.status) << r.Err << log;
+    const bool stops = c.allowed == 1;
+    EXPECT_EQ(log.find(limit) != std::string::npos, stops) << log;
+    // Where the server cannot undo the clearing, the table holds the rows the Replace wrote.
+    const bool undone = !Odbc();
+    if (c.status == 1) {
+      EXPECT_NE(r.Err.find("tallowin: " + limit + "\n"), std::string::npos) << r.Err;
+      EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), undone ? old : four);
+      EXPECT_NE(log.find(undone ? " keeps its previous rows: the Replace was undone.\r\n"
+                                : " were deleted before the load; it now holds 4 new rows.\r\n"),
+                std::string::npos)
+          << log;
+    } else {
+      EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), c.after);
+      EXPECT_NE(log.find(".  " + std::to_string(c.rejected) + " rows can not convert."), std::string::npos) << log;
+    }
+  }
+}
+
+TEST_P(TargetLoadTest, ASchemaBeforeTheTablesNameIsItsSchemaAndATableWhoseNameHoldsADotIsStillFound) {
+  // DestTable=schema.table without DestSchema loads that schema's table
+  // (SQLite's schema "main", MariaDB's database, a PostgreSQL schema). A
+  // table whose own name holds a dot is loaded when named quoted, and when
+  // named bare where no schema's table is meant; where both are there the
+  // run is refused naming both. With a DestSchema, DestTable is one name.
+  const std::string target = GetParam().Name;
+  const std::string q = target == "MySQL" ? "`" : "\"";
+  const std::string schema = target == "SQLite" ? "main" : target == "MySQL" ? MySqlSetting("dbname") : FTable + "_s";
+  const std::string dotted = FTable + ".x";  // the table's own name
+  const std::string both = schema + "." + FTable;
+  auto drop = [&] {
+    FDb->DropTable(q + dotted + q);
+    FDb->DropTable(q + both + q);
+    if (target == "PostgreSQL") Exec("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+  };
+  drop();
+  if (target == "PostgreSQL") Exec("CREATE SCHEMA " + schema);
+  if (target == "PostgreSQL") Exec("CREATE TABLE " + schema + "." + FTable + " (id integer, name varchar(20))");
+  else Exec("CREATE TABLE " + FTable + " (id integer, name varchar(20))");
+  Exec("CREATE TABLE " + q + dotted + q + " (id integer, name varchar(20))");
+  WriteFileText(FDir.File("sc.csv"), "id;name\n1;a\n");
+  auto session = [&](const std::string& destTable, const std::string& destSchema) {
+    std::string file = FDir.File("schema.xlf");
+    WriteFileText(file, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nDestTable=" +
+                            destTable + "\r\nDestSchema=" + destSchema + "\r\nSourceFile=" + FDir.File("sc.csv") +
+                            "\r\nSheet=sc\r\nHeader=1\r\nLoadType=Append\r\nDestFields=id***|name***\r\n" + Target());
+    return file;
+  };
+  auto count = [&](const std::string& table) { return Query("SELECT count(*) FROM " + table).at(0).at(0); };
+  struct TCase {
+    std::string what, destTable, destSchema;
+    std::string loaded;  // the table that gets the row; empty: refused with the error
+    std::string error;
+  };
+  const std::string schemaTable = schema + "." + FTable;
+  const TCase cases[] = {
+      {"schema and table", schemaTable, "", schemaTable, ""},
+      {"a quoted name holding a dot", q + dotted + q, "", q + dotted + q, ""},
+      {"a bare name holding a dot that no schema has", dotted, "", q + dotted + q, ""},
+      {"a name of both readings", both, "", "",
+       "The session key \"DestTable\" (\"" + both + "\") names two tables: table " + FTable + " of schema " + schema +
+           ", and a table of that whole name. Set DestSchema=" + schema + " and DestTable=" + FTable +
+           " for the first, or quote the name (\"" + both + "\") for the second."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.what == "a name of both readings") Exec("CREATE TABLE " + q + both + q + " (id integer, name varchar(20))");
+    const std::string before = c.loaded.empty() ? std::string() : count(c.loaded);
+    TRunResult r = Run(session(c.destTable, c.destSchema));
+    if (c.error.empty()) {
+      EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+      EXPECT_EQ(std::stoi(count(c.loaded)), std::stoi(before) + 1) << c.loaded;
+    } else {
+      EXPECT_EQ(r.ExitStatus, 1) << r.Err << Log();
+      EXPECT_NE(r.Err.find(c.error), std::string::npos) << r.Err;
+      EXPECT_EQ(count(schemaTable), "1");
+      EXPECT_EQ(count(q + both + q), "0");
+    }
+  }
+  // A DestSchema of its own: DestTable is the one table of that schema, and
+  // one that is not there says what DestTable names.
+  if (target == "PostgreSQL") {
+    FDb->DropTable(q + both + q);
+    TRunResult r = Run(session(schemaTable, "public"));
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << Log();
+    EXPECT_NE(r.Err.find("DestTable (\"" + schemaTable + "\") names one table of the schema DestSchema names "
+                         "(\"public\"): a table of another schema takes that schema in DestSchema and its name alone "
+                         "in DestTable."),
+              std::string::npos)
+        << r.Err;
+  }
+  drop();
+}

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -2460,4 +2461,102 @@ TEST_F(ProgramWindow, LogoffAndExitNeedNotTheDatabaseFileAnotherProgramHolds) {
                                                  refused, post, refused, "Logon - Tallowin", post, refused}));
   lock.reset();
   EXPECT_EQ(Rows(Database, "SELECT count(*) FROM payments"), (std::vector<std::string>{"0"}));
+}
+
+namespace {
+// Opens a saved 1-to-1 session from the main window's menu, as a user picks it.
+void OpenOneFileSession(TProgramUser& user, const std::string& session) {
+  user.OnMain([](QWidget& main) { AsMain(main).actOpen1To1Session->trigger(); });
+  user.OnModal([session](QWidget& dialog) {
+    auto& files = dynamic_cast<QFileDialog&>(dialog);
+    ChildOf<QLineEdit>(files, "fileNameEdit").setText(QString::fromStdString(session));
+    static_cast<QDialog&>(files).accept();
+  });
+}
+}  // namespace
+
+TEST_F(ProgramWindow, TheSummarySaysZeroErrorsAllowNoLimitAndRowsTheDatabaseRefusesCountTowardThem) {
+  // A saved Replace whose map names the fields in capitals, of ten rows the
+  // last six of which repeat a key. The summary shows 0 errors to allow as
+  // no limit, and a 1 typed by keys stays on it when the page is shown
+  // again; with 1 allowed, the six rows the database refuses at the end
+  // stop the Replace: it fails and is undone, and the page says so. Typed 0
+  // again, the same load replaces the table with its four good rows.
+  const std::string csv = Work.File("dup.csv");
+  WriteFileText(csv, "id;name\n1;a\n2;b\n3;c\n4;d\n1;e\n1;f\n2;g\n2;h\n3;i\n3;j\n");
+  const std::string session = Work.File("dup.xlf");
+  WriteFileText(session, "[Load]\nConvertType=ExcelToTable\nSourceType=Excel\nDestType=Table\nSourceFile=" + csv +
+                             "\nSheet=dup\nHeader=1\nDestTable=dup\nLoadType=1\nSaveTo=Database Table\nErrorsToAllow=0\n"
+                             "DestFields=ID***|NAME***\n");
+  Exec(Database, "CREATE TABLE dup (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO dup VALUES (100, 'x');");
+  std::vector<std::string> shown, memos, tables;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  OpenOneFileSession(User, session);
+  User.OnModal(Step([&](QWidget& wizard) {
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    PageOf<TSetTableDlg>(wizard).NextButton()->click();
+    for (const char* typed : {"1", "0"}) {
+      auto& summary = PageOf<TSummaryDlg>(wizard);
+      QSpinBox& errors = *summary.edtErrorsToAllow;
+      shown.push_back(errors.text().toStdString());
+      errors.setFocus();
+      QTest::keyClick(&errors, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(&errors, typed);
+      shown.push_back(std::to_string(errors.value()));
+      TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+      memos.push_back(output.memOutput->toPlainText().toStdString());
+      std::vector<std::string> rows = Rows(Database, "SELECT id, name FROM dup ORDER BY id");
+      tables.push_back(JoinStrings(rows, " "));
+      if (std::string(typed) == "1") output.BackButton()->click();
+    }
+    PageOf<TOutputDlg>(wizard).btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // the run failed
+  AnswerStart();
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // the rows rejected
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the changed session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  // Shown as the page opens, then the value typed.
+  EXPECT_EQ(shown, (std::vector<std::string>{"0 (no limit)", "1", "1", "0"}))
+      << ::testing::PrintToString(User.Seen);
+  ASSERT_EQ(memos.size(), 2u);
+  EXPECT_NE(memos[0].find("Maximum error count (1) exceeded."), std::string::npos) << memos[0];
+  EXPECT_NE(memos[0].find(" keeps its previous rows: the Replace was undone."), std::string::npos) << memos[0];
+  EXPECT_EQ(memos[1].find("Maximum error count"), std::string::npos) << memos[1];
+  EXPECT_EQ(tables, (std::vector<std::string>{"100|x", "1|a 2|b 3|c 4|d"}));
+}
+
+TEST_F(ProgramWindow, AReplaceOfAHeaderOnlyFileSaysTheTableIsNowEmpty) {
+  const std::string csv = Work.File("none.csv");
+  WriteFileText(csv, "id;name\n");
+  const std::string session = Work.File("none.xlf");
+  WriteFileText(session, "[Load]\nConvertType=ExcelToTable\nSourceType=Excel\nDestType=Table\nSourceFile=" + csv +
+                             "\nSheet=none\nHeader=1\nDestTable=gone\nLoadType=1\nSaveTo=Database Table\n"
+                             "DestFields=id***|name***\n");
+  Exec(Database, "CREATE TABLE gone (id INTEGER, name TEXT); INSERT INTO gone VALUES (1, 'old');");
+  std::string memo;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  OpenOneFileSession(User, session);
+  User.OnModal(Step([&](QWidget& wizard) {
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    PageOf<TSetTableDlg>(wizard).NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+    memo = output.memOutput->toPlainText().toStdString();
+    output.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_NE(memo.find("Warning: the Replace loaded no row: table "), std::string::npos)
+      << memo << ::testing::PrintToString(User.Seen);
+  EXPECT_NE(memo.find("gone"), std::string::npos) << memo;
+  EXPECT_NE(memo.find(" is now empty."), std::string::npos) << memo;
+  EXPECT_EQ(Rows(Database, "SELECT count(*) FROM gone"), (std::vector<std::string>{"0"}));
 }
