@@ -600,6 +600,54 @@ TEST_F(ProgramWindow, ASessionOfSelectedNamesWithoutAMapShowsAndLoadsEachColumnI
   EXPECT_EQ(Rows(Database, row), firstRow);
 }
 
+TEST_F(ProgramWindow, ASessionWithoutAMapWhoseColumnNamesAnotherFieldThanItsPlacesShowsTheMapInOrderAndSaysSo) {
+  // The table (id, city, code) has no field "name": the columns go in
+  // order, so "code" would go to city. The target page shows that map and
+  // a note naming both, which the command line refuses; the user maps the
+  // columns to their fields and the rows load so.
+  const std::string session = Work.File("places.xlf");
+  WriteFileText(session, "[Load]\nConvertType=ExcelToTable\nSourceType=Excel\nDestType=Table\nSourceFile=" + Workbook +
+                             "\nSheet=Customers\nHeader=1\nDestTable=places\nLoadType=0\nSaveTo=Database Table\n");
+  Exec(Database, "CREATE TABLE places (id INTEGER PRIMARY KEY, city TEXT, code TEXT NOT NULL);");
+  const std::string conflict = "The column \"code\" of sheet Customers of " + Workbook +
+                               " would go to the field \"city\" by its place, but table places has a field \"code\"";
+  std::vector<std::string> fields;
+  std::string note;
+  LogOn(Database);
+  OpenSavedSession(session);
+  User.OnModal(Step([&](QWidget& wizard) {
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    TStringGrid& map = *target.grdFieldMap;
+    for (int r = 1; r <= map.RowCount(); ++r)
+      fields.push_back(map.Cell(TSetTableDlg::ColInclude, r) + " " + map.Cell(TSetTableDlg::ColField, r));
+    note = target.lblMapNote->isVisibleTo(&wizard) ? target.lblMapNote->text().toStdString() : "";
+    map.SetCell(TSetTableDlg::ColField, 2, "code");
+    map.SetCell(TSetTableDlg::ColInclude, 3, "0");
+    map.SetCell(TSetTableDlg::ColInclude, 4, "1");
+    map.SetCell(TSetTableDlg::ColField, 4, "city");
+    target.NextButton()->click();
+    RunFromSummary(wizard, Work.File("window.log")).btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the changed map?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(fields, (std::vector<std::string>{"1 id", "1 city", "1 code", "0 ", "0 ", "0 "}));
+  EXPECT_EQ(note.rfind(conflict, 0), 0u) << note;
+  // The codes (five digits) in code, the cities (names) in city.
+  EXPECT_EQ(Rows(Database, "SELECT count(*), count(code), min(length(code)), max(length(code)), count(city), "
+                           "count(CASE WHEN city GLOB '[0-9]*' THEN 1 END) FROM places"),
+            (std::vector<std::string>{"300|300|5|5|300|0"}));
+
+  Exec(Database, "DELETE FROM places;");
+  TRunResult run = RunOnCommandLine(session, Work.File("cli.log"));
+  EXPECT_EQ(run.ExitStatus, 1) << run.Err;
+  EXPECT_NE(run.Err.find(conflict), std::string::npos) << run.Err;
+  EXPECT_EQ(Rows(Database, "SELECT count(*) FROM places"), (std::vector<std::string>{"0"}));
+}
+
 TEST_F(ProgramWindow, NumberCellsLoadTheNumbersTheyHoldWhateverTheirFormatsShow) {
   // The load tests' number cells (openpyxl's workbook): formats showing
   // fewer decimals than the cells hold, a percentage, 0.1+0.2, and a
