@@ -115,12 +115,15 @@ void TTableDestOptions::InitDestItemsFromFields() {
   for (const std::string& name : GetTargetFieldList()) AddDestItem(TDestItemInfo{name, AutoDetectDateFormat, "", false});
 }
 
-TStringList TTableDestOptions::LeaveOutFieldsFrom(int count) {
+std::string TTableDestOptions::FieldNamed(const std::string& name) { return TableStruct.TableFieldNamed(name); }
+
+TStringList TTableDestOptions::WriteOnlyFields(const TStringList& fields) {
   TStringList left;
-  TStringList& fields = TableStruct.FieldNames;
-  if (DestFieldCount() > 0 || count < 0 || fields.Count() <= count) return left;
-  for (int i = count; i < fields.Count(); ++i) left.Add(fields[i]);
-  fields.Items().resize(static_cast<size_t>(count));
+  if (DestFieldCount() > 0 || fields.Items() == TableStruct.FieldNames.Items()) return left;
+  std::unordered_set<std::string> written(fields.begin(), fields.end());
+  for (const std::string& field : TableStruct.FieldNames)
+    if (!written.count(field)) left.Add(field);
+  TableStruct.FieldNames.Assign(fields);
   // The writers keep what they were handed (the script writer a copy of the names).
   if (GetDataWriter() == FSqlWriter.get())
     FSqlWriter->SetTableStruct(&TableStruct);

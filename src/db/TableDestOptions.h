@@ -46,8 +46,10 @@ public:
   std::string GetDestText() override;
   std::string GetDestShortName() override;
   void InitDestItemsFromFields() override;
-  // Shortens the structure's field list and hands it to the chosen writer again.
-  TStringList LeaveOutFieldsFrom(int count) override;
+  // The table's column of the name (TTableStruct::TableFieldNamed).
+  std::string FieldNamed(const std::string& name) override;
+  // Sets the structure's field list and hands it to the chosen writer again.
+  TStringList WriteOnlyFields(const TStringList& fields) override;
 
   // Reads the table's columns and types from the target database.
   void AfterLoad() override;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/Log.h"
+#include "app/ReadableText.h"
 #include "app/SysUtils.h"
 #include "engine/CustomBadFileCreator.h"
 #include "engine/ConvertMiscOptions.h"
@@ -114,11 +115,21 @@ void TConvertItem::FitFieldsToColumns(int columnCount) {
   // The first source through a writer fits its fields; a source without
   // columns (an empty sheet) gives no rows and leaves them as they are.
   if (!FWriterFieldsSettled) {
-    FWriterFieldsSettled = true;
     FLeftOutFields.Clear();
     if (DestOptions->DestFieldCount() == 0 && columnCount > 0) LeaveOutFieldsPastColumns(columnCount);
+    FWriterFieldsSettled = true;
   }
   CheckColumnCounts(columnCount);
+}
+
+TStringList TConvertItem::FieldsOfColumns(int columnCount) const {
+  // Without a header the first row holds data, not names: the columns go in order.
+  const TDestOptions::TColumnFields fit = DestOptions->FieldsForColumns(
+      FDataWriter->GetFieldNames(), columnCount,
+      SourceOptions->HasHeader() ? SourceOptions->GetSelectedOriginNames() : TStringList(),
+      SourceOptions->GetSourcePlaceText());
+  if (!fit.Conflict.empty()) throw Exception(fit.Conflict);
+  return fit.Fields;
 }
 
 void TConvertItem::CheckColumnCounts(int readCount) {
@@ -152,14 +163,11 @@ void TConvertItem::CheckColumnCounts(int readCount) {
 
 void TConvertItem::LeaveOutFieldsPastColumns(int columnCount) {
   const int fieldCount = FDataWriter->GetFieldNames().Count();
-  FLeftOutFields = DestOptions->LeaveOutFieldsFrom(columnCount);
+  FLeftOutFields = DestOptions->WriteOnlyFields(FieldsOfColumns(columnCount));
   if (FLeftOutFields.Empty()) return;
   // A long list is cut: the count says the rest.
-  constexpr int NamedFields = 20;
-  std::string names;
-  for (int i = 0; i < FLeftOutFields.Count() && i < NamedFields; ++i)
-    names += (i > 0 ? ", " : "") + FLeftOutFields[i];
-  if (FLeftOutFields.Count() > NamedFields) names += Format(" and %d more", FLeftOutFields.Count() - NamedFields);
+  constexpr size_t NamedFields = 20;
+  const std::string names = ShortList(FLeftOutFields.Items(), NamedFields);
   const bool one = FLeftOutFields.Count() == 1;
   FColumnNote.Text = Format("%s and table %s has %d fields: %s %s no column and %s left out of the load (a new row "
                             "takes %s, an updated row keeps %s).",

@@ -68,7 +68,14 @@ private:
   // The first source through the writer fits its fields to its columns;
   // then the counts are checked.
   void FitFieldsToColumns(int columnCount);
+  // Without a column map: the fields the columns feed are written, the
+  // others left out (and named in the run's log).
   void LeaveOutFieldsPastColumns(int columnCount);
+  // The fields the columns feed, in their order: with a header whose every
+  // column names a field of its own (letter case aside), the fields of
+  // their names; else the fields in order, where a column that names
+  // another field than the one at its place fails the item naming both.
+  TStringList FieldsOfColumns(int columnCount) const;
   // More columns than fields, or a field no column feeds, fails the item.
   void CheckColumnCounts(int readCount);
   // "<place> has 3 columns" (or "... 3 of its 5 columns are selected").

@@ -136,6 +136,7 @@ void TConvertSessionExecutor::Execute() {
   FUnprocessedItems.Clear();
 
   FSession->ConvertItem()->ResetForRun();
+  FSession->CurrentSourceOptions()->StartRun();
   try {
     ReportMessage("Start Convert");
     // A file the folder's scan left out is named, so that none goes missing unsaid.
@@ -174,7 +175,7 @@ void TConvertSessionExecutor::Execute() {
     if (item.Result == ItemResultSuccess)
       succeededFiles.Add(item.File);
     else
-      failed.Add(item.ItemName);
+      failed.Add(item.Result == ItemResultUndone ? item.ItemName + " (undone with the Replace)" : item.ItemName);
   }
   ReportMessage("Total Convert Records: " + IntToStr(FTotalRecords));
   if (unmatched > 0) ReportMessage("Total rows that found no row with their key: " + IntToStr(unmatched));
@@ -219,6 +220,9 @@ void TConvertSessionExecutor::ReportKeptRows() {
     WriteFailure("Failed: " + item.ItemName + ", rows committed before the failure: " +
                  (item.Committed < 0 ? std::string("unknown") : IntToStr(item.Committed)));
     if (item.Work < 0 || told[static_cast<size_t>(item.Work)]) continue;
+    std::vector<std::string> undone;  // the work's items that loaded, taken back with it
+    for (const TItemResult& other : FItemResults)
+      if (other.Result == ItemResultUndone && other.Work == item.Work) undone.push_back(other.ItemName);
     // A failed Replace: how its work's end left the table, once for all
     // the items written into it.
     told[static_cast<size_t>(item.Work)] = 1;
@@ -227,6 +231,10 @@ void TConvertSessionExecutor::ReportKeptRows() {
     switch (work.Replace) {
       case TDataWriter::TReplaceOutcome::OldRowsKept:
         WriteFailure("Table " + work.Table + " keeps its previous rows: the Replace was undone.");
+        if (!undone.empty()) {
+          constexpr size_t NamedItems = 20;
+          WriteFailure("Loaded before the failure and undone with the Replace: " + ShortList(undone, NamedItems));
+        }
         break;
       case TDataWriter::TReplaceOutcome::OldRowsDeleted:
         WriteFailure("The previous rows of table " + work.Table + " were deleted before the load; it now holds " +
@@ -246,6 +254,7 @@ void TConvertSessionExecutor::ReportKeptRows() {
 void TConvertSessionExecutor::ConvertOneItem(int index) {
   std::string itemName;
   FCurrentItemName.clear();
+  FWorksBeforeItem = FEndedWorks.size();
   try {
     FSession->SelectItem(index);
     itemName = FSession->CurrentSourceOptions()->GetSourceText();
@@ -323,11 +332,6 @@ void TConvertSessionExecutor::EndFailedReplace(int index) {
   TDataWriter* writer = FConverter->GetOpenWriter();
   if (writer && writer->GetReplaceOutcome() != TDataWriter::TReplaceOutcome::None) {
     EndOpenWork();
-    // The item failed before it wrote into the work (it could not be
-    // opened): how the work left the table is told with its failure, also
-    // where the items before it kept their rows (a table emptied first).
-    if (FItemResults.back().Work < 0 && !FEndedWorks.empty())
-      FItemResults.back().Work = static_cast<int>(FEndedWorks.size()) - 1;
   } else {
     if (writer || !FSession->ConvertTypeOptions()->IsNTo1()) return;
     std::string table;
@@ -347,6 +351,13 @@ void TConvertSessionExecutor::EndFailedReplace(int index) {
       FEndedWorks.push_back(std::move(work));
     }
   }
+  // The item failed before it wrote into the work (it could not be opened,
+  // its columns were refused) and the work ended with it, here or as the
+  // converter let the item go: how the work left the table is told with its
+  // failure, also where the items before it kept their rows (a table
+  // emptied first).
+  if (FItemResults.back().Work < 0 && FEndedWorks.size() > FWorksBeforeItem)
+    FItemResults.back().Work = static_cast<int>(FEndedWorks.size()) - 1;
   if (index + 1 < FItemCount) WriteFailure("The Replace failed: the remaining items are not converted.");
   FStopped = true;
 }
@@ -439,13 +450,17 @@ void TConvertSessionExecutor::ShareCommittedRows(bool workFailed) {
       item.Committed = std::clamp<int64_t>(left, 0, item.Written);
       left -= item.Committed;
       // Rows counted as written that the work did not keep (a Replace undone
-      // when it was stopped): the item did not load them.
+      // when it or a later item failed or was stopped): the item did not load
+      // them. One that loaded without failing was undone, it did not fail.
       if (item.Committed < item.Written) {
-        item.Result = ItemResultFailed;
+        const bool undone = item.Result != ItemResultFailed &&
+                            work.Replace == TDataWriter::TReplaceOutcome::OldRowsKept;
+        item.Result = undone ? ItemResultUndone : ItemResultFailed;
         item.File.clear();
       }
     }
-    if (item.Result == ItemResultFailed) item.Rows = static_cast<int>(std::max<int64_t>(item.Committed, 0));
+    if (item.Result == ItemResultFailed || item.Result == ItemResultUndone)
+      item.Rows = static_cast<int>(std::max<int64_t>(item.Committed, 0));
   }
   FEndedWorks.push_back(std::move(work));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Runs every item of a convert session through the converter, with per-item
-// results ("Success", "Partly", "Failed") and totals.
+// results ("Success", "Partly", "Failed", "Undone") and totals.
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -19,11 +19,14 @@ class TBatchOutputer;
 inline constexpr const char* ItemResultSuccess = "Success";
 inline constexpr const char* ItemResultPartly = "Partly";
 inline constexpr const char* ItemResultFailed = "Failed";
+// An item that loaded without failing, whose rows a Replace undone for a
+// later item's failure took back: not loaded, but not failed either.
+inline constexpr const char* ItemResultUndone = "Undone";
 
 // The outcome of one item of the last run.
 struct TItemResult {
   std::string ItemName;
-  std::string Result;  // "Success", "Partly" or "Failed"
+  std::string Result;  // "Success", "Partly", "Failed" or "Undone"
   int Rows = 0;        // added to the total records: in the target at the end
   std::string File;    // processed by the source set when the item succeeded
   int Written = 0;     // rows handed to the writer without an error
@@ -126,6 +129,7 @@ private:
     int64_t Committed = 0;  // rows of all its items; -1: unknown
   };
   std::vector<TEndedWork> FEndedWorks;
+  size_t FWorksBeforeItem = 0;  // FEndedWorks' size as the current item began
   // Items the current run went to (the last one may not have its result yet).
   int FItemsStarted = 0;
   std::string FCurrentItemName;

@@ -54,6 +54,11 @@ public:
   // What the source's reading met and dropped without failing (a value out
   // of range, a cell beyond the grid), one line each; none by default.
   virtual std::vector<std::string> GetReadProblems();
+  // What of the source the reader leaves out as it cannot deliver it under
+  // the source's columns (a sheet of other columns among all the sheets of
+  // a workbook), one sentence each: the item fails with them once its other
+  // rows are through. None by default.
+  virtual std::vector<std::string> GetUnreadParts();
   // The layout of the date behind the current row's value in the column,
   // where the source knows more than the text (a spreadsheet's date cell by
   // its number format); Unknown order by default. Asked for the sample rows

@@ -1,6 +1,9 @@
 #include "engine/DestOptions.h"
 
+#include <algorithm>
 #include <typeinfo>
+
+#include "app/SysUtils.h"
 
 #include "engine/DataWriter.h"
 #include "engine/DateFormatMatcher.h"
@@ -18,7 +21,41 @@ void TDestOptions::FreeDataWriters() {
 
 void TDestOptions::RefreshAfterNTo1First(const TStringList&) {}
 
-TStringList TDestOptions::LeaveOutFieldsFrom(int) { return TStringList(); }
+std::string TDestOptions::FieldNamed(const std::string&) { return std::string(); }
+
+TStringList TDestOptions::WriteOnlyFields(const TStringList&) { return TStringList(); }
+
+TDestOptions::TColumnFields TDestOptions::FieldsForColumns(const TStringList& fields, int count,
+                                                           const TStringList& names, const std::string& place) {
+  TColumnFields fit;
+  std::string why;  // why the columns do not go by their names
+  for (const std::string& name : names) {
+    const std::string field = FieldNamed(name);
+    if (field.empty()) {
+      why = "\"" + name + "\" names none";
+      break;
+    }
+    if (fit.Fields.Items().end() != std::find(fit.Fields.begin(), fit.Fields.end(), field)) {
+      why = "\"" + name + "\" names the field \"" + field + "\" again";
+      break;
+    }
+    fit.Fields.Add(field);
+  }
+  // Every column names a field of its own: each goes to the field of its name.
+  if (!names.Empty() && why.empty()) return fit;
+  fit.Fields.Clear();
+  for (int k = 0; k < count && k < fields.Count(); ++k) {
+    const std::string field = k < names.Count() ? FieldNamed(names[k]) : std::string();
+    if (fit.Conflict.empty() && !field.empty() && field != fields[k])
+      fit.Conflict = Format("The column \"%s\" of %s would go to the field \"%s\" by its place, but table %s has a "
+                            "field \"%s\": without DestFields the columns go to the fields of their names only when "
+                            "every column names one of its own (%s), else to the fields in order. Name the fields in "
+                            "DestFields, or the columns as the table's fields.",
+                            names[k], place, fields[k], GetDestShortName(), field, why);
+    fit.Fields.Add(fields[k]);
+  }
+  return fit;
+}
 
 void TDestOptions::EnsureDataWriters() {
   if (FWritersCreated) return;

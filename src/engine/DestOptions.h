@@ -59,11 +59,30 @@ public:
   virtual std::string GetDestShortName() = 0;
   // Fills the items from the destination's field list.
   virtual void InitDestItemsFromFields() = 0;
-  // Without items (no column map) the k-th column the source delivers
-  // feeds the k-th field of the destination's own list: the fields from
-  // `count` on get no column and are left out of every statement, so that
-  // they keep their defaults and values. The names left out (base: none).
-  virtual TStringList LeaveOutFieldsFrom(int count);
+  // The destination's own field that a source column of that name feeds
+  // when the session has no column map (letter case aside); "" when none
+  // (base: none).
+  virtual std::string FieldNamed(const std::string& name);
+  // Without items (no column map): the fields, of the destination's own
+  // list, that the source's columns feed, in the columns' order, become the
+  // fields the writer writes; the others get no column and are left out of
+  // every statement, so that they keep their defaults and values. The names
+  // left out, in the list's order (base: none).
+  virtual TStringList WriteOnlyFields(const TStringList& fields);
+
+  // Without items (no column map): the fields, of `fields` (the
+  // destination's own list), that `count` delivered columns feed, in the
+  // columns' order. names: the columns' names where a header gives them,
+  // else empty. When each name is that of a field of its own (FieldNamed),
+  // the fields of their names; otherwise the fields in order, where a column
+  // that names another field than the one at its place sets Conflict, a
+  // sentence naming both (place: where the columns come from).
+  struct TColumnFields {
+    TStringList Fields;
+    std::string Conflict;
+  };
+  TColumnFields FieldsForColumns(const TStringList& fields, int count, const TStringList& names,
+                                 const std::string& place);
 
   void ClearDestItems();
   // Keeps the date format only when the matcher takes the field for a date field.

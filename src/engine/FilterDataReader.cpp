@@ -31,6 +31,8 @@ std::string TFilterDataReader::GetBadFileName() { return FInnerReader->GetBadFil
 
 std::vector<std::string> TFilterDataReader::GetReadProblems() { return FInnerReader->GetReadProblems(); }
 
+std::vector<std::string> TFilterDataReader::GetUnreadParts() { return FInnerReader->GetUnreadParts(); }
+
 TDateLayout TFilterDataReader::GetValueDateLayout(int columnIndex) {
   return FInnerReader->GetValueDateLayout(columnIndex);
 }

@@ -309,6 +309,11 @@ void TGridDataConverter::EndItemWork() {
 
 void TGridDataConverter::EndConvert() {
   ReportNoNumberTexts();
+  // What the reader left out fails the item once the rest is through, as a
+  // file of a folder fails: before the work ends, so that a Replace is undone.
+  if (!IsStopped())
+    if (const std::vector<std::string> unread = FReader->GetUnreadParts(); !unread.empty())
+      throw Exception(JoinStrings(unread, "\r\n"));
   if (!KeepsWorkOpen()) {
     LogDebug("TGridDataConverter.EndConvert DataWriter.AfterWork");
     EndItemWork();

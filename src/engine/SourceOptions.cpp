@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "app/IniFile.h"
+#include "app/ReadableText.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
 #include "engine/DataReader.h"
@@ -45,6 +47,7 @@ TDataReader* TSourceOptions::GetDataReader() {
       throw Exception(Format("The selected column \"%s\" is not in %s.", SelectedColumnNames[i], GetSourceText()) +
                       MissingColumnHint(SelectedColumnNames[i]));
   }
+  if (FFirstSourceColumns && HasHeader()) RefuseColumnsBeyondFirstSource();
   TPartColumnDataReader* reader = FColumnAdapter.NewReader(GetPlainDataReader(), Columns);
   if (HasHeader()) reader->SetSelectionNotes(TwiceNamedColumnNotes());
   return reader;
@@ -84,6 +87,28 @@ std::vector<std::string> TSourceOptions::TwiceNamedColumnNotes() const {
     found->second.clear();  // one note per name
   }
   return notes;
+}
+
+void TSourceOptions::RefuseColumnsBeyondFirstSource() const {
+  // The load takes every column of its first source: a later source's column
+  // that the first lacks has no field to go to, and would vanish unsaid.
+  std::unordered_set<std::string> selected;  // by name in lower case
+  for (const std::string& name : SelectedColumnNames) selected.insert(LowerCase(name));
+  constexpr size_t NamedColumns = 20;
+  std::vector<std::string> beyond;  // the first ones named
+  size_t beyondCount = 0;
+  for (const std::string& name : OriginColumnNames)
+    if (!selected.count(LowerCase(name)) && ++beyondCount <= NamedColumns)
+      beyond.push_back("\"" + ReadableText(name) + "\"");
+  if (beyondCount == 0) return;
+  std::vector<std::string> first;
+  for (int c = 0; c < SelectedColumnNames.Count() && c < static_cast<int>(NamedColumns); ++c)
+    first.push_back(ReadableText(SelectedColumnNames[c]));
+  throw Exception(Format("%s has %s %s, which the first source of the load does not have: every source of the load "
+                         "gives the columns of the first (%s).",
+                         GetSourceText(), beyondCount == 1 ? "the column" : "the columns",
+                         ShortList(beyond, NamedColumns, beyondCount),
+                         ShortList(first, NamedColumns, static_cast<size_t>(SelectedColumnNames.Count()))));
 }
 
 void TSourceOptions::PrepareDataReader() { ConfigDataReader(); }
@@ -129,14 +154,33 @@ void TSourceOptions::BuildTableStruct() { FillTableStructFields(); }
 void TSourceOptions::PrepareConvert() {
   BeforePrepareConvert();
   AfterLoad();
+  // Names alone (no numbers) are a selection too, resolved as a set's files
+  // resolve theirs.
+  const bool namesAlone = Columns.Empty() && !SelectedColumnNames.Empty();
   RemoveInvalidColumns();
-  if (Columns.Empty()) SelectAllColumns();
+  if (namesAlone) ResolveSelectedColumns();
+  if (Columns.Empty()) {
+    SelectAllColumns();
+    FFirstSourceColumns = true;
+  }
   FillTableStructFields();
   ConfigDataReader();
 }
 
+void TSourceOptions::StartRun() {
+  // Each run starts from the user's selection, not from what the sources of
+  // an earlier run made of it.
+  if (FRunSelection) {
+    Columns.Assign(FUserColumns);
+    SelectedColumnNames.Assign(FUserColumnNames);
+    FRunSelection = false;
+  }
+  FFirstSourceColumns = false;
+}
+
 void TSourceOptions::SelectAllColumns() {
   KeepUserSelection();
+  FFirstSourceColumns = false;
   Columns.Clear();
   Columns.Items().reserve(static_cast<size_t>(OriginColumnNames.Count()));
   for (int i = 0; i < OriginColumnNames.Count(); ++i) Columns.Add(IntToStr(i));
@@ -165,6 +209,7 @@ bool TSourceOptions::IsWholeSourceSelected() const {
 
 void TSourceOptions::ClearSelectedColumns() {
   FRunSelection = false;
+  FFirstSourceColumns = false;
   Columns.Clear();
   SelectedColumnNames.Clear();
 }
@@ -175,6 +220,7 @@ void TSourceOptions::ClearSelectionUnlessMapped() {
 
 void TSourceOptions::AddSelectedColumn(int originColumn, const std::string& name) {
   FRunSelection = false;
+  FFirstSourceColumns = false;
   Columns.Add(IntToStr(originColumn));
   SelectedColumnNames.Add(name);
 }
@@ -204,6 +250,7 @@ void TSourceOptions::SaveToFile(const std::string& fileName, const std::string& 
 void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   TMemIniFile ini(fileName);
   FRunSelection = false;
+  FFirstSourceColumns = false;
   MapColumns = ReadBoolKey(ini, section, "MapColumns", false);
   std::string value = ini.ReadString(section, "Columns", "");
   if (!value.empty()) {

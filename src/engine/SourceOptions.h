@@ -84,8 +84,11 @@ public:
   // how the user gets it, when the source knows ("" otherwise).
   virtual std::string MissingColumnHint(const std::string&) const { return std::string(); }
 
-  // Re-reads the source, fixes the selection and configures the reader for a run.
+  // Re-reads the source, fixes the selection and configures the reader for a
+  // run: the selected names alone, or every column when none is selected.
   void PrepareConvert();
+  // Called as a run begins: the selection is the user's again.
+  void StartRun();
   void SelectAllColumns();
   // Rebuilds Columns from SelectedColumnNames (-1 for a name no longer present).
   void ResolveSelectedColumns();
@@ -117,6 +120,11 @@ private:
   const TStringList& UserColumns() const { return FRunSelection ? FUserColumns : Columns; }
   const TStringList& UserColumnNames() const { return FRunSelection ? FUserColumnNames : SelectedColumnNames; }
   bool FRunSelection = false;
+  // The run selected every column of its first source, the user none: a
+  // later source of the run (a file of a folder) gives those columns and no
+  // other.
+  bool FFirstSourceColumns = false;
+  void RefuseColumnsBeyondFirstSource() const;
   TStringList FUserColumns;
   TStringList FUserColumnNames;
 

@@ -273,3 +273,8 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {
     }
   }
 }
+
+std::string TTableStruct::TableFieldNamed(const std::string& name) const {
+  const int at = TTableFieldMatcher(SourceFieldNames).Find(name);
+  return at >= 0 ? SourceFieldNames[at] : std::string();
+}

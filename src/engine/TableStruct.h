@@ -116,6 +116,11 @@ public:
   // numbered or computed by the server); empty when the structure cannot
   // tell.
   virtual std::vector<std::string> RequiredColumns() const;
+  // The table's field (of SourceFieldNames) that a name names, as the table
+  // spells it: the field of exactly that name, else the one field of that
+  // name in another letter case; "" when none (or when several differ from
+  // the name only in their letter case).
+  std::string TableFieldNamed(const std::string& name) const;
 
   // The lists, filled by the destination options and the database table structure.
   TStringList DateFormats;        // field name=date format ("auto detect" asks for detection)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
 
 #include "app/SysUtils.h"
 #include "app/UnicodeCase.h"
@@ -108,19 +109,91 @@ void TExcelReader::SelectSheet(int index) {
   FExcel->SetSheetIndex(index);
   FRowIndex = 0;
   FSheetStart = 0;
-  FTotalRows = FAllSheets ? FExcel->GetTotalRows() : FExcel->GetCurrentRowCount();
+  FColumnCount = ColumnNamesSheet().Count();
+  const TStringList& names = FExcel->GetSheetNames();
+  const size_t sheets = static_cast<size_t>(names.Count());
+  FSheetRows.assign(sheets, 0);
+  FSheetColumns.assign(FAllSheets ? sheets : 0, {});
+  FUnreadSheets.clear();
+  int firstSheet = -1;  // of all sheets: the one the columns are named by
+  if (FAllSheets)
+    for (size_t k = 0; k < sheets && firstSheet < 0; ++k)
+      if (FExcel->GetRowCountOf(names[static_cast<int>(k)]) > 0) firstSheet = static_cast<int>(k);
   // A sheet without rows has no header row either. The header rows of the
-  // sheets up to each one, for the row walk of all sheets.
-  const int sheets = FExcel->GetSheetNames().Count();
-  FHeaderRowsTo.assign(static_cast<size_t>(sheets), 0);
+  // sheets up to each one, for the row walk of all sheets; a sheet left out
+  // has none.
+  FHeaderRowsTo.assign(sheets, 0);
+  FTotalRows = 0;
   int headerRows = 0;
-  for (int k = 0; k < sheets; ++k) {
-    if (FHasHeader && (FAllSheets || k == index) && FExcel->GetRowCountOf(FExcel->GetSheetNames()[k]) > 0) ++headerRows;
-    FHeaderRowsTo[static_cast<size_t>(k)] = headerRows;
+  for (size_t k = 0; k < sheets; ++k) {
+    const int sheet = static_cast<int>(k);
+    const int rows = FExcel->GetRowCountOf(names[sheet]);
+    if (FAllSheets ? rows > 0 && SheetGivesColumns(sheet, firstSheet) : sheet == index) {
+      FSheetRows[k] = rows;
+      FTotalRows += rows;
+      if (FHasHeader && rows > 0) ++headerRows;
+    }
+    FHeaderRowsTo[k] = headerRows;
   }
   FDataRowCount = FTotalRows - headerRows;
   FHeaderRows = headerRows;
-  FColumnCount = ColumnNamesSheet().Count();
+}
+
+bool TExcelReader::SheetGivesColumns(int k, int firstSheet) {
+  if (k == firstSheet) return true;
+  const TStringList& names = FExcel->GetSheetNames();
+  const TStringList& first = FExcel->GetFirstRowOf(names[firstSheet]);
+  const TStringList& own = FExcel->GetFirstRowOf(names[k]);
+  if (own.Count() == first.Count()) {
+    // Without a header the first row holds data: the columns are the same
+    // by their number.
+    if (!FHasHeader) return true;
+    std::vector<std::string> firstNames, ownNames;
+    for (const std::string& name : first) firstNames.push_back(FoldCase(name));
+    for (const std::string& name : own) ownNames.push_back(FoldCase(name));
+    if (ownNames == firstNames) return true;
+    // The same names in another order: each column is read by its name,
+    // when the names tell the columns apart.
+    std::unordered_map<std::string, int> at;
+    bool apart = true;
+    for (size_t c = 0; c < ownNames.size() && apart; ++c) apart = at.emplace(ownNames[c], static_cast<int>(c)).second;
+    std::vector<int> columns;
+    for (size_t c = 0; c < firstNames.size() && apart; ++c) {
+      auto found = at.find(firstNames[c]);
+      apart = found != at.end();
+      if (apart) {
+        columns.push_back(found->second);
+        at.erase(found);  // each once
+      }
+    }
+    if (apart) {
+      FSheetColumns[static_cast<size_t>(k)] = std::move(columns);
+      return true;
+    }
+  }
+  constexpr size_t NamedColumns = 20;
+  auto listed = [](const TStringList& row) {
+    std::vector<std::string> cut;
+    for (size_t c = 0; c < static_cast<size_t>(row.Count()) && c < NamedColumns; ++c)
+      cut.push_back(ReadableText(row[static_cast<int>(c)]));
+    return ShortList(cut, NamedColumns, static_cast<size_t>(row.Count()));
+  };
+  const std::string columns =
+      FHasHeader ? Format("its columns (%s) are not those of the first sheet, \"%s\" (%s)", listed(own),
+                          ReadableText(names[firstSheet]), listed(first))
+                 : Format("it has %d columns, the first sheet, \"%s\", has %d", own.Count(),
+                          ReadableText(names[firstSheet]), first.Count());
+  FUnreadSheets.push_back(Format("Sheet \"%s\" of %s was not loaded: %s. With Sheet=ALL every sheet gives the first "
+                                 "sheet's columns.",
+                                 ReadableText(names[k]), FFileName, columns));
+  return false;
+}
+
+std::vector<std::string> TExcelReader::GetUnreadParts() { return FUnreadSheets; }
+
+int TExcelReader::WalkedRows() const {
+  const size_t sheet = static_cast<size_t>(FExcel->GetCurrentSheetIndex());
+  return sheet < FSheetRows.size() ? FSheetRows[sheet] : 0;
 }
 
 const TStringList& TExcelReader::ColumnNamesSheet() const {
@@ -161,8 +234,8 @@ void TExcelReader::GotoIndex(int rowIndex) {
   FExcel->SetSheetIndex(0);
   FSheetStart = 0;
   const int lastSheet = FExcel->GetSheetNames().Count() - 1;
-  while (FExcel->GetCurrentSheetIndex() < lastSheet && FExcel->GetCurrentRowCount() < ConsumedRows() - FSheetStart) {
-    FSheetStart += FExcel->GetCurrentRowCount();
+  while (FExcel->GetCurrentSheetIndex() < lastSheet && WalkedRows() < ConsumedRows() - FSheetStart) {
+    FSheetStart += WalkedRows();
     FExcel->NextSheet();
   }
 }
@@ -174,8 +247,8 @@ bool TExcelReader::HasNext() { return FRowIndex < FDataRowCount; }
 void TExcelReader::Next() {
   if (FAllSheets) {
     const int lastSheet = FExcel->GetSheetNames().Count() - 1;
-    while (FExcel->GetCurrentSheetIndex() < lastSheet && FExcel->GetCurrentRowCount() <= ConsumedRows() - FSheetStart) {
-      FSheetStart += FExcel->GetCurrentRowCount();
+    while (FExcel->GetCurrentSheetIndex() < lastSheet && WalkedRows() <= ConsumedRows() - FSheetStart) {
+      FSheetStart += WalkedRows();
       FExcel->NextSheet();
     }
   }
@@ -214,7 +287,7 @@ std::string TExcelReader::PositionTextOf(int64_t key) {
 }
 
 std::string TExcelReader::GetCellText(int columnIndex) {
-  return FExcel->GetCellString(CurrentSheetRow(), columnIndex + 1);
+  return FExcel->GetCellString(CurrentSheetRow(), SheetColumn(columnIndex));
 }
 
 namespace {
@@ -232,13 +305,13 @@ bool CellsHaveFileFormats(int formatID) {
 
 TDateLayout TExcelReader::GetValueDateLayout(int columnIndex) {
   if (!CellsHaveFileFormats(FExcel->GetWorkbook().FormatID)) return {};
-  return FExcel->CellDateLayout(CurrentSheetRow(), columnIndex + 1);
+  return FExcel->CellDateLayout(CurrentSheetRow(), SheetColumn(columnIndex));
 }
 
 bool TExcelReader::GetValueDateTime(int columnIndex, double& value) {
   if (FFileNameColumn && columnIndex == FColumnNames->Count()) return false;
   return CellsHaveFileFormats(FExcel->GetWorkbook().FormatID) &&
-         FExcel->CellDateTime(CurrentSheetRow(), columnIndex + 1, value);
+         FExcel->CellDateTime(CurrentSheetRow(), SheetColumn(columnIndex), value);
 }
 
 bool TExcelReader::GetValueTime(int columnIndex, double& value, bool& duration) {
@@ -250,9 +323,9 @@ bool TExcelReader::GetValueTime(int columnIndex, double& value, bool& duration) 
 bool TExcelReader::GetValueNumber(int columnIndex, double& value) {
   if (FFileNameColumn && columnIndex == FColumnNames->Count()) return false;
   return CellsHaveFileFormats(FExcel->GetWorkbook().FormatID) &&
-         FExcel->CellNumber(CurrentSheetRow(), columnIndex + 1, value);
+         FExcel->CellNumber(CurrentSheetRow(), SheetColumn(columnIndex), value);
 }
 
 std::string_view TExcelReader::GetCellTextView(int columnIndex, std::string& buffer) {
-  return FExcel->CellTextView(CurrentSheetRow(), columnIndex + 1, buffer);
+  return FExcel->CellTextView(CurrentSheetRow(), SheetColumn(columnIndex), buffer);
 }

@@ -27,6 +27,9 @@ public:
   std::string GetDesc() override;  // "From File: <file> Sheet <sheet>"
   // The workbook's error log of its last read, each line after the file's name.
   std::vector<std::string> GetReadProblems() override;
+  // Of all sheets: each sheet whose columns are not the first sheet's (by
+  // their names, in any order, with a header; by their number without).
+  std::vector<std::string> GetUnreadParts() override;
   std::string GetCellText(int columnIndex) override;
   std::string_view GetCellTextView(int columnIndex, std::string& buffer) override;
   // The layout the cell's number format gives its date, for a workbook whose
@@ -81,6 +84,21 @@ private:
   // The first-row texts the columns are named by: the chosen sheet's; for
   // all sheets the first sheet's that holds a row.
   const TStringList& ColumnNamesSheet() const;
+  // Of all sheets: whether sheet k gives the columns of the sheet they are
+  // named by (its own order of them noted in FSheetColumns); the reason why
+  // not goes to FUnreadSheets.
+  bool SheetGivesColumns(int k, int firstSheet);
+  // The 1-based column of the current sheet that holds a column's cells.
+  int SheetColumn(int columnIndex) const {
+    if (!FAllSheets) return columnIndex + 1;
+    const size_t sheet = static_cast<size_t>(FExcel->GetCurrentSheetIndex());
+    if (sheet >= FSheetColumns.size() || FSheetColumns[sheet].empty() || columnIndex < 0 ||
+        static_cast<size_t>(columnIndex) >= FSheetColumns[sheet].size())
+      return columnIndex + 1;
+    return FSheetColumns[sheet][static_cast<size_t>(columnIndex)] + 1;
+  }
+  // The rows of the current sheet the walk of all sheets passes.
+  int WalkedRows() const;
   int HeaderRowsPassed() const;
   int ConsumedRows() const { return HeaderRowsPassed() + FRowIndex; }
   int CurrentSheetRow() const;
@@ -94,6 +112,11 @@ private:
   int FTotalRows = 0;
   int FSheetStart = 0;
   std::vector<int> FHeaderRowsTo;  // header rows of the sheets 0..k, by k
+  std::vector<int> FSheetRows;     // rows of each sheet read (none for one left out)
+  // Of all sheets: for a sheet of the same columns in another order, its
+  // 0-based column of each column read; empty where the order is the same.
+  std::vector<std::vector<int>> FSheetColumns;
+  std::vector<std::string> FUnreadSheets;  // the sheets left out, and why
   int FHeaderRows = 0;             // of the sheets read
   bool FFolderMember = false;
 };

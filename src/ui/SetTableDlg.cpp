@@ -266,21 +266,42 @@ void TSetTableDlg::LoadFromSession() {
     FSource->SelectAllColumns();
   FOpenOrderRows.clear();
   FillGridFromOptions(*grdFieldMap, *FSource, *FDest, {ColSource, ColInclude, ColField, ColDateFormat, ColNullIf, 0});
-  if (FDest->DestFieldCount() == 0 && FSource->SelectedColumnNames.Empty()) MapColumnsInOrder();
+  if (FDest->DestFieldCount() == 0) MapColumnsAsTheRunDoes();
   AddMissingMapRows();
   ShowDateOrderNotice();
 }
 
-void TSetTableDlg::MapColumnsInOrder() {
-  // As a run takes a session without a map: each column to the table's
-  // field of its place; the fields past the columns get none, and a column
-  // past the fields none either.
+void TSetTableDlg::MapColumnsAsTheRunDoes() {
+  // As a run takes a session without a map: the selected columns (every
+  // column when none is selected) go to the table's fields of their names
+  // when each names one of its own, else to the fields of their places; the
+  // fields past the columns get none, and a column past the fields none
+  // either.
+  std::vector<int> delivered;  // the source column of each column the run reads
+  if (FSource->Columns.Empty()) {
+    for (int i = 0; i < FSource->OriginColumnCount(); ++i) delivered.push_back(i);
+  } else {
+    for (const std::string& column : FSource->Columns) {
+      const int origin = StrToIntDef(column, -1);
+      if (origin >= 0 && origin < FSource->OriginColumnCount()) delivered.push_back(origin);
+    }
+  }
+  TStringList names;
+  if (FSource->HasHeader())
+    for (int origin : delivered) names.Add(FSource->OriginColumnNames[origin]);
+  const TDestOptions::TColumnFields fit = FDest->FieldsForColumns(
+      FFields, static_cast<int>(delivered.size()), names, FSource->GetSourcePlaceText());
   for (int r = 1; r <= grdFieldMap->RowCount(); ++r) {
-    const bool mapped = r <= FFields.Count();
-    grdFieldMap->SetCell(ColInclude, r, mapped ? "1" : "0");
-    grdFieldMap->SetCell(ColField, r, mapped ? FFields[r - 1] : "");
+    grdFieldMap->SetCell(ColInclude, r, "0");
+    grdFieldMap->SetCell(ColField, r, "");
     grdFieldMap->SetCell(ColDateFormat, r, "");
   }
+  for (size_t k = 0; k < delivered.size() && static_cast<int>(k) < fit.Fields.Count(); ++k) {
+    const int row = delivered[k] + 1;
+    grdFieldMap->SetCell(ColInclude, row, "1");
+    grdFieldMap->SetCell(ColField, row, fit.Fields[static_cast<int>(k)]);
+  }
+  ShowMapNote(fit.Conflict);
 }
 
 void TSetTableDlg::AddMissingMapRows() {

@@ -87,8 +87,9 @@ private:
   // (a column it lacks, a field beyond its columns): shown ticked, and Next
   // refuses them until they are unticked.
   void AddMissingMapRows();
-  // A session without a column map shows the map its run takes.
-  void MapColumnsInOrder();
+  // A session without a column map shows the map its run takes (and says
+  // where the run would refuse it).
+  void MapColumnsAsTheRunDoes();
   void LoadTypeChanged();
   void SaveToChanged();
   void RefreshTables();

@@ -238,3 +238,73 @@ TEST_F(SourceOptionsTest, TheSelectionIsComparedByItsNames) {
     EXPECT_EQ(a.IsEqual(b), c.equal);
   }
 }
+
+TEST_F(SourceOptionsTest, SelectedNamesAloneAreTheSelectionARunTakes) {
+  // Saved as names alone (no numbers): a run reads those columns in their
+  // order, and a name the source lacks is refused naming it; the next run
+  // starts again from the names, whatever the last one made of them.
+  Source.SelectedColumnNames = TStringList{"c", "A"};
+  Source.PrepareConvert();
+  EXPECT_EQ(Source.Columns, (TStringList{"2", "0"}));
+  EXPECT_EQ(ReadAll(Source.GetDataReader())[0], (TSampleRow{"r1c3", "r1c1"}));
+
+  Source.StartRun();
+  EXPECT_TRUE(Source.Columns.Empty());
+  EXPECT_EQ(Source.SelectedColumnNames, (TStringList{"c", "A"}));
+
+  Source.SelectedColumnNames = TStringList{"A", "Cee"};
+  Source.PrepareConvert();
+  try {
+    Source.GetDataReader();
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "The selected column \"Cee\" is not in in/a.xls sheet: Sheet1.");
+  }
+}
+
+TEST_F(SourceOptionsTest, ALaterSourceOfAColumnTheFirstLacksIsRefusedUnlessTheUserSelected) {
+  // A run that took every column of its first source (the user selected
+  // none) refuses a later source with a column more, naming it; the same
+  // columns in another order, or a selection of the user's, read on.
+  TMemoryTable wider = MakeTable(4, 2);
+  MemoryFiles()["in/wide.xls"] = wider;
+  TMemoryTable turned = MakeTable(3, 2);
+  turned.Columns = TStringList{"c", "B", "a"};
+  MemoryFiles()["in/turned.xls"] = turned;
+  struct TCase {
+    const char* what;
+    TStringList names;  // the user's selection
+    const char* file;
+    std::string refused;
+    TSampleRow second;  // the second row read, when it reads
+  };
+  const TCase cases[] = {
+      {"a column more", {}, "in/wide.xls",
+       "in/wide.xls sheet: Sheet1 has the column \"D\", which the first source of the load does not have: every "
+       "source of the load gives the columns of the first (A, B, C).",
+       {}},
+      {"another order", {}, "in/turned.xls", "", {"r2c3", "r2c2", "r2c1"}},
+      {"the user's selection", {"A", "B", "C"}, "in/wide.xls", "", {"r2c1", "r2c2", "r2c3"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Source.ClearSelectedColumns();
+    for (int i = 0; i < c.names.Count(); ++i) Source.AddSelectedColumn(i, c.names[i]);
+    Source.StartRun();
+    Source.SourceFile = "in/a.xls";
+    Source.PrepareConvert();
+    Source.GetDataReader();
+    Source.SourceFile = c.file;
+    Source.PrepareConvert();
+    if (c.refused.empty()) {
+      EXPECT_EQ(ReadAll(Source.GetDataReader())[1], c.second);
+      continue;
+    }
+    try {
+      Source.GetDataReader();
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.refused);
+    }
+  }
+}

@@ -224,6 +224,21 @@ TEST_F(TableStructTest, FieldTypesKeepWhatWasSetWhenNothingFits) {
             "Source Column Count: 2 - 1");
 }
 
+TEST_F(TableStructTest, ANameNamesTheTablesFieldOfItsNameInAnyLetterCaseWhenOnlyOneHasIt) {
+  TTableStruct table;
+  table.SourceFieldNames = TStringList{"id", "Name", "name", "Ärger", "CODE"};
+  struct TCase {
+    const char* name;
+    const char* field;
+  };
+  for (const TCase& c : {TCase{"id", "id"}, TCase{"ID", "id"}, TCase{"Name", "Name"}, TCase{"name", "name"},
+                         TCase{"NAME", ""}, TCase{"ärger", "Ärger"}, TCase{"code", "CODE"}, TCase{"note", ""},
+                         TCase{"", ""}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(table.TableFieldNamed(c.name), c.field);
+  }
+}
+
 TEST(TableFieldMatcher, ANameFindsItsOwnFieldElseTheOneFieldItIsInAnotherLetterCase) {
   const TStringList fields{"id", "Name", "straße", "STRASSE", "ä", "Ä", "ı", "I", "Äpfel"};
   const TTableFieldMatcher matcher(fields);

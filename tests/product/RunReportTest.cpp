@@ -132,22 +132,25 @@ TEST(RunReport, AFolderReplaceWhoseMiddleFileFailsIsUndoneAndLoadsNoFurtherFile)
   // lacks a column; it cannot be opened: a damaged or empty workbook, one
   // without the session's sheet), the Replace cannot be whole. It is undone,
   // the table keeps its old row, no file after it is loaded, and the run
-  // says so. So too when the first file fails before any row was written.
+  // says so: the file that failed as failed, the one loaded before it as
+  // undone with the Replace. So too when the first file fails before any
+  // row was written.
   struct Case {
     const char* what;
     const char* name;     // the file that fails, between f1.csv and f3.csv or (e1) before them
     std::string content;  // its content
-    std::vector<const char*> failed;  // the items told as failed
+    const char* failed;   // the item told as failed
+    bool undone = true;   // f1.csv loaded before it
   };
   const std::string damaged = std::string("PK\x03\x04", 4) + std::string(200, '\0');
   const std::string otherSheet = ReadFileText(ProductData("badrows.xlsx"));  // its sheet is "Data"
   const Case cases[] = {
-      {"a rejected-rows file that cannot be made", "f2.csv", "id;code\n1;again\n", {"f1.csv", "f2.csv"}},
-      {"a column the file lacks", "f2.csv", "id\n3\n", {"f1.csv", "f2.csv"}},
-      {"a damaged ZIP", "f2.xlsx", damaged, {"f1.csv", "f2.xlsx sheet: Other"}},
-      {"an empty workbook", "f2.xlsx", "", {"f1.csv", "f2.xlsx sheet: Other"}},
-      {"a workbook without the session's sheet", "f2.xlsx", otherSheet, {"f1.csv", "f2.xlsx sheet: Other"}},
-      {"the first file, damaged", "e1.xlsx", damaged, {"e1.xlsx sheet: Other"}},
+      {"a rejected-rows file that cannot be made", "f2.csv", "id;code\n1;again\n", "f2.csv"},
+      {"a column the file lacks", "f2.csv", "id\n3\n", "f2.csv"},
+      {"a damaged ZIP", "f2.xlsx", damaged, "f2.xlsx sheet: Other"},
+      {"an empty workbook", "f2.xlsx", "", "f2.xlsx sheet: Other"},
+      {"a workbook without the session's sheet", "f2.xlsx", otherSheet, "f2.xlsx sheet: Other"},
+      {"the first file, damaged", "e1.xlsx", damaged, "e1.xlsx sheet: Other", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,11 +168,14 @@ TEST(RunReport, AFolderReplaceWhoseMiddleFileFailsIsUndoneAndLoadsNoFurtherFile)
     EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"-1", "old"}}));
     EXPECT_EQ(log.find("/f3.csv Sheet"), std::string::npos) << "the third file was loaded\n" << log;
     for (const std::string& text : {log, AsLogLines(r.Err)}) {
-      for (const char* item : c.failed) {
-        EXPECT_NE(text.find("Failed: " + folder + "/" + item + ", rows committed before the failure: 0\r\n"),
-                  std::string::npos)
-            << item << "\n" << text;
-      }
+      EXPECT_NE(text.find("Failed: " + folder + "/" + c.failed + ", rows committed before the failure: 0\r\n"),
+                std::string::npos)
+          << text;
+      EXPECT_EQ(text.find("Failed: " + folder + "/f1.csv"), std::string::npos) << text;
+      EXPECT_EQ(text.find("Loaded before the failure and undone with the Replace: " + folder + "/f1.csv\r\n") !=
+                    std::string::npos,
+                c.undone)
+          << text;
       EXPECT_EQ(text.find("Failed: " + folder + "/f3.csv"), std::string::npos) << text;
       EXPECT_NE(text.find("The Replace failed: the remaining items are not converted.\r\n"), std::string::npos)
           << text;

@@ -441,6 +441,12 @@ TEST_P(TargetLoadTest, AFolderReplaceWhoseFileCannotBeOpenedIsUndoneWhereTheServ
                 std::string::npos)
           << text;
       EXPECT_EQ(text.find(folder + "/c.csv"), std::string::npos) << "the file after it was loaded\n" << text;
+      // The file that loaded is named as undone with the Replace, not as failed.
+      EXPECT_EQ(text.find("Failed: " + folder + "/a.csv"), std::string::npos) << text;
+      EXPECT_EQ(text.find("Loaded before the failure and undone with the Replace: " + folder + "/a.csv\r\n") !=
+                    std::string::npos,
+                !*engine)
+          << text;
     }
   }
 }
@@ -1146,7 +1152,9 @@ TEST(TargetLoadBreak, AFolderReplaceStoppedInItsSecondFileTellsOnceHowTheTableSt
       }
       if (target.Name == "PostgreSQL") {
         EXPECT_EQ(rows, 1);
-        EXPECT_NE(text.find("Failed: " + folder + "/a.csv, rows committed before the failure: 0\r\n"),
+        // The first file loaded: the undone Replace took it back, it did not fail.
+        EXPECT_EQ(text.find("Failed: " + folder + "/a.csv"), std::string::npos) << text;
+        EXPECT_NE(text.find("Loaded before the failure and undone with the Replace: " + folder + "/a.csv\r\n"),
                   std::string::npos)
             << text;
       } else {
@@ -1185,6 +1193,37 @@ protected:
     WriteFileText(file, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nDestTable=" +
                             FTable + "\r\n" + keys + "\r\n" + (Odbc() ? OdbcTarget() : Target()));
     return file;
+  }
+  // An N To 1 session over the folder into this test's table.
+  std::string FolderFieldsSession(const std::string& folder, const std::string& keys) const {
+    std::string file = FDir.File("folder.xln");
+    WriteFileText(file, "[Load]\r\nConvertType=ExcelSetToTable\r\nSourceType=ExcelSet\r\nDestType=Table\r\n"
+                        "DataFolder=" + folder + "\r\nDestTable=" + FTable + "\r\n" + keys + "\r\n" +
+                            (Odbc() ? OdbcTarget() : Target()));
+    return file;
+  }
+  // A folder of the test's own holding the files (name, text or the fixture
+  // to copy when the text names one: "@columns.xlsx"); its path.
+  std::string FolderOf(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) const {
+    const std::string folder = FDir.File(name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    for (const auto& [file, text] : files) {
+      if (text.starts_with("@"))
+        std::filesystem::copy_file(Data(text.substr(1)), folder + "/" + file);
+      else
+        WriteFileText(folder + "/" + file, text);
+    }
+    return folder;
+  }
+  // The statements the 1 To 1 session writes into an SQL script instead of
+  // the table (the run ends with status 0).
+  std::string ScriptOf(const std::string& keys) const {
+    const std::string script = FDir.File("load.sql");
+    std::filesystem::remove(script);
+    TRunResult r = RunFields(FieldsSession(keys + "SaveTo=SQL File\r\nSaveToSqlFile=" + script + "\r\n"));
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    return ReadFileText(script);
   }
   TRunResult RunFields(const std::string& session) const {
     std::vector<std::string> env;
@@ -1228,7 +1267,6 @@ TEST_P(TargetFieldsTest, WithoutAMapTheFieldsPastTheColumnsKeepTheirDefaultsAndV
   // updated row keeps them; an SQL script names them nowhere either.
   const std::string v = GetParam().VarChar;
   WriteFileText(FDir.File("xu.csv"), "id;name;qty\n1;Zoë;10\n2;Bo;20\n");
-  const std::string script = FDir.File("xu.sql");
   struct TCase {
     const char* loadType;
     const char* before;
@@ -1264,10 +1302,7 @@ TEST_P(TargetFieldsTest, WithoutAMapTheFieldsPastTheColumnsKeepTheirDefaultsAndV
         << Log();
     EXPECT_EQ(r.Err, "");
     // The same load into an SQL script.
-    std::filesystem::remove(script);
-    r = RunFields(FieldsSession(keys + "SaveTo=SQL File\r\nSaveToSqlFile=" + script + "\r\n"));
-    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
-    const std::string statements = ReadFileText(script);
+    const std::string statements = ScriptOf(keys);
     EXPECT_NE(statements.find("Zo"), std::string::npos) << statements;
     EXPECT_EQ(statements.find("status"), std::string::npos) << statements;
     EXPECT_EQ(statements.find("note"), std::string::npos) << statements;
@@ -1479,6 +1514,267 @@ TEST_P(TargetFieldsTest, ANullIfTextNullsANumberOrDateCellThatShowsIt) {
                          "NULL.\r\n"),
               std::string::npos)
         << Log();
+  }
+}
+
+TEST_P(TargetFieldsTest, SelectedColumnNamesAloneLoadTheColumnsTheyNameAndAMisspeltOneIsRefused) {
+  // id;name;phone;email, a selection of id, name and email: phone is not
+  // loaded and note keeps its default or value, with and without a map, in
+  // another order, from CSV and xlsx, by every load type and into an SQL
+  // script; a misspelt name fails before any row, naming it.
+  const std::string v = GetParam().VarChar;
+  const std::string csv = FDir.File("Data.csv");
+  WriteFileText(csv, "id;name;phone;email\n1;Ann;+47 555 0101;ann@example.org\n2;Bo;+47 555 0202;bo@example.org\n");
+  const std::string xlsx = Data("contacts.xlsx");
+  const TRows shown = ShownRows(Data("contacts.shown.csv"));
+  ASSERT_EQ(shown.size(), 2u);
+  const std::vector<std::string> nine{"9", "nine", "nine@example.org", "kept"};
+  // Ann and Bo as the load gives them: a new row takes note's default.
+  auto loaded = [&](size_t i, const char* note) { return std::vector<std::string>{shown[i][0], shown[i][1], shown[i][3], note}; };
+  struct TCase {
+    const char* what;
+    std::string file;
+    const char* loadType;
+    const char* keys;
+    int status;
+    TRows after;
+  };
+  const char* names = "SelectedColumnNames=id|name|email\r\n";
+  const TCase cases[] = {
+      {"names alone", csv, "Append", names, 0, {loaded(0, "none"), loaded(1, "none"), nine}},
+      {"names alone, Replace", csv, "Replace", names, 0, {loaded(0, "none"), loaded(1, "none")}},
+      {"names alone, Update", csv, "Update", names, 0, {loaded(0, "kept"), nine}},
+      {"names alone, Upsert", csv, "Upsert", names, 0, {loaded(0, "kept"), loaded(1, "none"), nine}},
+      {"names alone, xlsx", xlsx, "Append", names, 0, {loaded(0, "none"), loaded(1, "none"), nine}},
+      {"names in another order", csv, "Append", "SelectedColumnNames=email|id|name\r\n", 0,
+       {loaded(0, "none"), loaded(1, "none"), nine}},
+      {"names and a map", csv, "Append", "SelectedColumnNames=id|name|email\r\nDestFields=id***|name***|email***\r\n",
+       0, {loaded(0, "none"), loaded(1, "none"), nine}},
+      {"a misspelt name", csv, "Append", "SelectedColumnNames=id|name|emial\r\n", 1, {nine}},
+      {"a misspelt name and a map", csv, "Append",
+       "SelectedColumnNames=id|name|emial\r\nDestFields=id***|name***|email***\r\n", 1, {nine}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, name " + v + ", email " + v + ", note " + v +
+         " DEFAULT 'none')");
+    const bool updates = std::string(c.loadType) == "Update" || std::string(c.loadType) == "Upsert";
+    Exec("INSERT INTO " + FTable + " VALUES " + (updates ? "(1, 'old', 'old@example.org', 'kept'), " : "") +
+         "(9, 'nine', 'nine@example.org', 'kept')");
+    std::filesystem::remove(FDir.File("run.log"));
+    const std::string keys = "SourceFile=" + c.file + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=" + c.loadType +
+                             "\r\nUpdateKey=id\r\n" + c.keys;
+    TRunResult r = RunFields(FieldsSession(keys));
+    EXPECT_EQ(r.ExitStatus, c.status) << r.Err << Log();
+    EXPECT_EQ(Query("SELECT id, name, email, note FROM " + FTable + " ORDER BY id"), c.after);
+    if (c.status != 0) {
+      const std::string message = "The selected column \"emial\" is not in " + c.file + " sheet: Data.";
+      EXPECT_NE(Log().find(message), std::string::npos) << Log();
+      EXPECT_NE(r.Err.find(message), std::string::npos) << r.Err;
+      continue;
+    }
+    if (std::string(c.what) != "names alone") continue;
+    // The same load into an SQL script.
+    const std::string statements = ScriptOf(keys);
+    EXPECT_NE(statements.find("ann@example.org"), std::string::npos) << statements;
+    EXPECT_EQ(statements.find("+47"), std::string::npos) << statements;
+    EXPECT_EQ(statements.find("note"), std::string::npos) << statements;
+  }
+}
+
+TEST_P(TargetFieldsTest, WithoutAMapAHeaderOfTheTablesFieldNamesLoadsEachColumnIntoTheFieldOfItsName) {
+  // Table (id, code, name, email, qty, created): a header whose every name
+  // is a field's (in any letter case and order) loads each column into the
+  // field of its name, by every load type and into an SQL script; a header
+  // with a name of none goes in order, unless a column names another field
+  // than the one at its place: that fails naming both, before any row.
+  const std::string v = GetParam().VarChar;
+  struct TCase {
+    const char* what;
+    const char* csv;
+    const char* loadType;
+    int status;
+    TRows after;
+    std::string message;
+  };
+  const std::vector<std::string> old{"3", "keep", "old", "old@example.org", "9", "then"};
+  const TCase cases[] = {
+      {"the fields after the first", "code;name;qty\nA;alpha;1\n", "Append", 0,
+       {{"<null>", "A", "alpha", "<null>", "1", "new"}, old},
+       "%s has 3 columns and table %t has 6 fields: the fields id, email, created get no column and are left out of "
+       "the load"},
+      {"another order and letter case", "QTY;Code;id\n2;B;7\n", "Append", 0,
+       {{"7", "B", "<null>", "<null>", "2", "new"}, old}, ""},
+      {"two texts the other way round", "id;email;name\n4;d@example.org;delta\n", "Append", 0,
+       {{"4", "<null>", "delta", "d@example.org", "<null>", "new"}, old}, ""},
+      {"Replace", "id;email;name\n3;c@example.org;gamma\n4;d@example.org;delta\n", "Replace", 0,
+       {{"3", "<null>", "gamma", "c@example.org", "<null>", "new"}, {"4", "<null>", "delta", "d@example.org", "<null>", "new"}},
+       ""},
+      {"Update", "id;email;name\n3;c@example.org;gamma\n", "Update", 0,
+       {{"3", "keep", "gamma", "c@example.org", "9", "then"}}, ""},
+      {"Upsert", "id;email;name\n3;c@example.org;gamma\n4;d@example.org;delta\n", "Upsert", 0,
+       {{"4", "<null>", "delta", "d@example.org", "<null>", "new"}, {"3", "keep", "gamma", "c@example.org", "9", "then"}},
+       ""},
+      {"a name of no field", "id;code;label\n5;E;epsilon\n", "Append", 0,
+       {{"5", "E", "epsilon", "<null>", "<null>", "new"}, old}, ""},
+      {"a name of another field than its place's", "id;label;code\n6;x;F\n", "Append", 1, {old},
+       "The column \"code\" of %s would go to the field \"name\" by its place, but table %t has a field \"code\": "
+       "without DestFields the columns go to the fields of their names only when every column names one of its own "
+       "(\"label\" names none), else to the fields in order."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer UNIQUE, code " + v + ", name " + v + ", email " + v +
+         ", qty integer, created " + v + " DEFAULT 'new')");
+    Exec("INSERT INTO " + FTable + " VALUES (3, 'keep', 'old', 'old@example.org', 9, 'then')");
+    const std::string csv = FDir.File("Data.csv");
+    WriteFileText(csv, c.csv);
+    std::filesystem::remove(FDir.File("run.log"));
+    const std::string keys =
+        "SourceFile=" + csv + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=" + c.loadType + "\r\nUpdateKey=id\r\n";
+    TRunResult r = RunFields(FieldsSession(keys));
+    EXPECT_EQ(r.ExitStatus, c.status) << r.Err << Log();
+    EXPECT_EQ(Query("SELECT id, code, name, email, qty, created FROM " + FTable + " ORDER BY created, id"), c.after);
+    if (!c.message.empty()) {
+      const std::string message = ReplaceAll(ReplaceAll(c.message, "%s", csv), "%t", FTable);
+      EXPECT_NE(Log().find(message), std::string::npos) << message << "\n" << Log();
+      if (c.status != 0) {
+        EXPECT_NE(r.Err.find(message), std::string::npos) << r.Err;
+      }
+    }
+    if (std::string(c.what) != "two texts the other way round") continue;
+    // The same load into an SQL script: the texts go to the fields of their names there too.
+    const std::string statements = ScriptOf(keys);
+    EXPECT_NE(statements.find("email"), std::string::npos) << statements;
+    EXPECT_LT(statements.find("email"), statements.find("name")) << statements;
+    EXPECT_LT(statements.find("d@example.org"), statements.find("delta")) << statements;
+    EXPECT_EQ(statements.find("code"), std::string::npos) << statements;
+  }
+}
+
+TEST_P(TargetFieldsTest, AFolderFileOfAColumnMoreThanTheFirstFailsAloneAndAnUndoneReplaceNamesOnlyIt) {
+  // a (id, name, qty) and b (the same in another order) load; c has a note
+  // more: it fails alone, naming the column, with and without a map, from
+  // CSV and xlsx. A Replace is undone: a and b are named as undone with it,
+  // not as failed (where the table was emptied first, they stay loaded).
+  const std::string v = GetParam().VarChar;
+  const std::string csv = FolderOf("csv", {{"a.csv", "id;name;qty\n1;north;10\n2;south;20\n"},
+                                           {"b.csv", "qty;id;name\n30;3;east\n"},
+                                           {"c.csv", "id;name;qty;note\n4;west;40;new\n"}});
+  const std::string xlsx = FolderOf("xlsx", {{"a.xlsx", "@columns.xlsx"}, {"c.xlsx", "@morecolumns.xlsx"}});
+  const TRows csvRows{{"1", "north", "10", "none"}, {"2", "south", "20", "none"}, {"3", "east", "30", "none"}};
+  TRows xlsxRows;
+  for (const auto& row : ShownRows(Data("columns.shown.csv"))) xlsxRows.push_back({row[0], row[1], row[2], "none"});
+  struct TCase {
+    std::string folder;
+    const char* ext;
+    const char* loadType;
+    const char* fields;
+  };
+  const char* map = "DestFields=id***|name***|qty***\r\n";
+  const TCase cases[] = {
+      {csv, "csv", "Append", ""},     {csv, "csv", "Append", map},     {xlsx, "xlsx", "Append", ""},
+      {csv, "csv", "Replace", ""},    {xlsx, "xlsx", "Replace", map},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.ext) + " " + c.loadType + " " + c.fields);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer, name " + v + ", qty integer, note " + v + " DEFAULT 'none')");
+    Exec("INSERT INTO " + FTable + " VALUES (-1, 'old', 0, 'kept')");
+    std::filesystem::remove(FDir.File("run.log"));
+    TRunResult r = RunFields(FolderFieldsSession(
+        c.folder, std::string("Filter=*.") + c.ext + "\r\nSheet=Data\r\nHeader=1\r\nLoadType=" + c.loadType + "\r\n" +
+                      c.fields));
+    const std::string log = Log();
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
+    const bool csvFiles = std::string(c.ext) == "csv";
+    const std::string sheet = csvFiles ? "" : " sheet: Data";
+    const TRows& files = csvFiles ? csvRows : xlsxRows;
+    const bool replace = std::string(c.loadType) == "Replace";
+    // Where a Replace empties the table first (ODBC), what the first files loaded stays.
+    TRows after;
+    if (!replace) after.push_back({"-1", "old", "0", "kept"});
+    if (!replace || Odbc()) after.insert(after.end(), files.begin(), files.end());
+    if (replace && !Odbc()) after.push_back({"-1", "old", "0", "kept"});
+    EXPECT_EQ(Query("SELECT id, name, qty, note FROM " + FTable + " ORDER BY id"), after);
+    const std::string refused = c.folder + "/c." + c.ext + sheet +
+                                " has the column \"note\", which the first source of the load does not have: every "
+                                "source of the load gives the columns of the first (id, name, qty).";
+    const std::string loadedFirst = c.folder + "/a." + c.ext + sheet + (csvFiles ? ", " + c.folder + "/b.csv" : "");
+    for (const std::string& text : {log, ReplaceAll(r.Err, "\n", "\r\n")}) {
+      EXPECT_NE(text.find(refused), std::string::npos) << refused << "\n" << text;
+      EXPECT_NE(text.find("Failed: " + c.folder + "/c." + c.ext + sheet + ", rows committed before the failure: 0"),
+                std::string::npos)
+          << text;
+      EXPECT_EQ(text.find("Failed: " + c.folder + "/a."), std::string::npos) << text;
+      if (replace && !Odbc()) {
+        EXPECT_NE(text.find(" keeps its previous rows: the Replace was undone.\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("Loaded before the failure and undone with the Replace: " + loadedFirst + "\r\n"),
+                  std::string::npos)
+            << text;
+      } else {
+        EXPECT_EQ(text.find("undone with the Replace"), std::string::npos) << text;
+      }
+    }
+  }
+}
+
+TEST_P(TargetFieldsTest, AllSheetsLoadUnderTheFirstSheetsColumnsAndASheetOfOtherColumnsFailsNamingIt) {
+  // sheetcolumns: Sheet1 (id, name, qty), Sheet2 with a note more, Sheet3
+  // without qty, Sheet4 Sheet1's names in another order and letter case,
+  // Sheet5 empty. Sheet1 and Sheet4 load (Sheet4 by its names), Sheet2 and
+  // Sheet3 fail naming their columns; the run fails after the other sheets
+  // loaded, and a Replace is undone where the server can.
+  const std::string v = GetParam().VarChar;
+  TRows shown;
+  for (const auto& row : ShownRows(Data("sheetcolumns.shown.csv"))) shown.push_back({row[0], row[1], row[2], "none"});
+  std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return std::stoi(a[0]) < std::stoi(b[0]); });
+  const char* map = "DestFields=id***|name***|qty***\r\n";
+  struct TCase {
+    const char* ext;
+    const char* loadType;
+    const char* fields;
+  };
+  const TCase cases[] = {{"xlsx", "Append", ""}, {"xls", "Append", ""},     {"ods", "Append", ""},
+                         {"xlsx", "Append", map}, {"xlsx", "Replace", ""}, {"ods", "Replace", map}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.ext) + " " + c.loadType + " " + c.fields);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer, name " + v + ", qty integer, note " + v + " DEFAULT 'none')");
+    Exec("INSERT INTO " + FTable + " VALUES (-1, 'old', 0, 'kept')");
+    std::filesystem::remove(FDir.File("run.log"));
+    const std::string file = Data(std::string("sheetcolumns.") + c.ext);
+    TRunResult r = RunFields(FieldsSession("SourceFile=" + file + "\r\nSheet=ALL\r\nHeader=1\r\nLoadType=" +
+                                           c.loadType + "\r\n" + c.fields));
+    const std::string log = Log();
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
+    const bool replace = std::string(c.loadType) == "Replace";
+    TRows after;
+    if (!replace || !Odbc()) after.push_back({"-1", "old", "0", "kept"});
+    if (!replace || Odbc()) after.insert(after.end(), shown.begin(), shown.end());
+    EXPECT_EQ(Query("SELECT id, name, qty, note FROM " + FTable + " ORDER BY id"), after);
+    const std::string tail = ". With Sheet=ALL every sheet gives the first sheet's columns.";
+    for (const std::string& text : {log, ReplaceAll(r.Err, "\n", "\r\n")}) {
+      EXPECT_NE(text.find("Sheet \"Sheet2\" of " + file + " was not loaded: its columns (id, name, qty, note) are "
+                          "not those of the first sheet, \"Sheet1\" (id, name, qty)" + tail),
+                std::string::npos)
+          << text;
+      EXPECT_NE(text.find("Sheet \"Sheet3\" of " + file + " was not loaded: its columns (id, name) are not those of "
+                          "the first sheet, \"Sheet1\" (id, name, qty)" + tail),
+                std::string::npos)
+          << text;
+      EXPECT_EQ(text.find("Sheet4"), std::string::npos) << text;
+      EXPECT_EQ(text.find("Sheet5"), std::string::npos) << text;
+      EXPECT_NE(text.find("Failed: " + file + " sheet: ALL, rows committed before the failure: " +
+                          (replace && !Odbc() ? "0" : std::to_string(shown.size()))),
+                std::string::npos)
+          << text;
+      if (replace && !Odbc()) {
+        EXPECT_NE(text.find(" keeps its previous rows: the Replace was undone."), std::string::npos) << text;
+      }
+    }
   }
 }
 

@@ -230,6 +230,23 @@ protected:
   }
 
   void AnswerStart() { User.OnModal([](QWidget& question) { Answer(question, QMessageBox::Ok); }); }
+  // The start task closed, a one-workbook session opened from the main
+  // window's menu: its wizard is the user's next step.
+  void OpenSavedSession(const std::string& session) {
+    User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+    User.OnMain([](QWidget& main) { AsMain(main).actOpen1To1Session->trigger(); });
+    User.OnModal([session](QWidget& dialog) {
+      auto& files = dynamic_cast<QFileDialog&>(dialog);
+      ChildOf<QLineEdit>(files, "fileNameEdit").setText(QString::fromStdString(session));
+      static_cast<QDialog&>(files).accept();
+    });
+  }
+  // The session run on the command line into the target database.
+  TRunResult RunOnCommandLine(const std::string& session, const std::string& logFile) {
+    TempDir home("tallowin-ui-home");
+    return RunTallowin({"session=" + session, "dest_dbtype=SQLite", "database=" + Database, "logfile=" + logFile},
+                       home.Path());
+  }
   // A step that may fail: the failure is noted and the program abandoned.
   TProgramUser::TAct Step(std::function<void(QWidget&)> act) {
     return [this, act](QWidget& window) {
@@ -503,13 +520,7 @@ TEST_F(ProgramWindow, ASessionWithoutAMapShowsAndLoadsTheColumnsIntoTheFirstFiel
   const std::string select = "SELECT count(*), count(code), min(status), max(status), count(note) FROM wide";
   std::vector<std::string> fields, loaded;
   LogOn(Database);
-  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
-  User.OnMain([](QWidget& main) { AsMain(main).actOpen1To1Session->trigger(); });
-  User.OnModal([session](QWidget& dialog) {
-    auto& files = dynamic_cast<QFileDialog&>(dialog);
-    ChildOf<QLineEdit>(files, "fileNameEdit").setText(QString::fromStdString(session));
-    static_cast<QDialog&>(files).accept();
-  });
+  OpenSavedSession(session);
   User.OnModal(Step([&](QWidget& wizard) {
     PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
     auto& target = PageOf<TSetTableDlg>(wizard);
@@ -529,14 +540,112 @@ TEST_F(ProgramWindow, ASessionWithoutAMapShowsAndLoadsTheColumnsIntoTheFirstFiel
   EXPECT_EQ(loaded, (std::vector<std::string>{"300|300|new|new|0"}));
 
   Exec(Database, "DELETE FROM wide;");
-  TempDir home("tallowin-ui-home");
-  TRunResult run = RunTallowin({"session=" + session, "dest_dbtype=SQLite", "database=" + Database,
-                                "logfile=" + Work.File("cli.log")},
-                               home.Path());
+  TRunResult run = RunOnCommandLine(session, Work.File("cli.log"));
   EXPECT_EQ(run.ExitStatus, 0) << run.Err << ReadFileText(Work.File("cli.log"));
   EXPECT_EQ(Rows(Database, select), loaded);
   EXPECT_NE(ReadFileText(Work.File("cli.log")).find("the fields status, note get no column"), std::string::npos)
       << ReadFileText(Work.File("cli.log"));
+}
+
+TEST_F(ProgramWindow, ASessionOfSelectedNamesWithoutAMapShowsAndLoadsEachColumnIntoTheFieldOfItsName) {
+  // The session names three of the workbook's six columns (no numbers, in
+  // another order) and no map; the table has fields of those names in
+  // another order and a note. The target page maps each named column to
+  // the field of its name and no other column, and the rows load so, as
+  // the same session does on the command line.
+  const std::string session = Work.File("picked.xlf");
+  WriteFileText(session, "[Load]\nConvertType=ExcelToTable\nSourceType=Excel\nDestType=Table\nSourceFile=" + Workbook +
+                             "\nSheet=Customers\nHeader=1\nSelectedColumnNames=code|id|name\nDestTable=picked\n"
+                             "LoadType=0\nSaveTo=Database Table\n");
+  Exec(Database, "CREATE TABLE picked (note TEXT DEFAULT 'none', name TEXT, code TEXT NOT NULL, id INTEGER PRIMARY KEY);");
+  // The workbook's first row as LibreOffice shows it: id, code, name, ...
+  const std::string shown = ReadFileText(std::string(TALLOWIN_EXAMPLES) + "/customers.shown.csv");
+  const size_t first = shown.find('\n') + 1;
+  std::vector<std::string> cells;
+  for (size_t at = first, comma; cells.size() < 3; at = comma + 1) {
+    comma = shown.find(',', at);
+    cells.push_back(shown.substr(at, comma - at));
+  }
+  const std::string select = "SELECT count(*), count(code), min(note), max(note), sum(id) FROM picked";
+  const std::string row = "SELECT id, code, name FROM picked WHERE id = " + cells[0];
+  std::vector<std::string> fields, loaded, firstRow;
+  LogOn(Database);
+  OpenSavedSession(session);
+  User.OnModal(Step([&](QWidget& wizard) {
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    for (int r = 1; r <= target.grdFieldMap->RowCount(); ++r)
+      fields.push_back(target.grdFieldMap->Cell(TSetTableDlg::ColSource, r) + " " +
+                       target.grdFieldMap->Cell(TSetTableDlg::ColInclude, r) + " " +
+                       target.grdFieldMap->Cell(TSetTableDlg::ColField, r));
+    target.NextButton()->click();
+    RunFromSummary(wizard, Work.File("window.log")).btnClose->click();
+    loaded = Rows(Database, select);
+    firstRow = Rows(Database, row);
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the changed map?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(fields, (std::vector<std::string>{"id 1 id", "code 1 code", "name 1 name", "city 0 ", "amount 0 ",
+                                              "born 0 "}));
+  EXPECT_EQ(loaded, (std::vector<std::string>{"300|300|none|none|45150"}));
+  EXPECT_EQ(firstRow, (std::vector<std::string>{cells[0] + "|" + cells[1] + "|" + cells[2]}));
+
+  Exec(Database, "DELETE FROM picked;");
+  TRunResult run = RunOnCommandLine(session, Work.File("cli.log"));
+  EXPECT_EQ(run.ExitStatus, 0) << run.Err << ReadFileText(Work.File("cli.log"));
+  EXPECT_EQ(Rows(Database, select), loaded);
+  EXPECT_EQ(Rows(Database, row), firstRow);
+}
+
+TEST_F(ProgramWindow, ASessionWithoutAMapWhoseColumnNamesAnotherFieldThanItsPlacesShowsTheMapInOrderAndSaysSo) {
+  // The table (id, city, code) has no field "name": the columns go in
+  // order, so "code" would go to city. The target page shows that map and
+  // a note naming both, which the command line refuses; the user maps the
+  // columns to their fields and the rows load so.
+  const std::string session = Work.File("places.xlf");
+  WriteFileText(session, "[Load]\nConvertType=ExcelToTable\nSourceType=Excel\nDestType=Table\nSourceFile=" + Workbook +
+                             "\nSheet=Customers\nHeader=1\nDestTable=places\nLoadType=0\nSaveTo=Database Table\n");
+  Exec(Database, "CREATE TABLE places (id INTEGER PRIMARY KEY, city TEXT, code TEXT NOT NULL);");
+  const std::string conflict = "The column \"code\" of sheet Customers of " + Workbook +
+                               " would go to the field \"city\" by its place, but table places has a field \"code\"";
+  std::vector<std::string> fields;
+  std::string note;
+  LogOn(Database);
+  OpenSavedSession(session);
+  User.OnModal(Step([&](QWidget& wizard) {
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    TStringGrid& map = *target.grdFieldMap;
+    for (int r = 1; r <= map.RowCount(); ++r)
+      fields.push_back(map.Cell(TSetTableDlg::ColInclude, r) + " " + map.Cell(TSetTableDlg::ColField, r));
+    note = target.lblMapNote->isVisibleTo(&wizard) ? target.lblMapNote->text().toStdString() : "";
+    map.SetCell(TSetTableDlg::ColField, 2, "code");
+    map.SetCell(TSetTableDlg::ColInclude, 3, "0");
+    map.SetCell(TSetTableDlg::ColInclude, 4, "1");
+    map.SetCell(TSetTableDlg::ColField, 4, "city");
+    target.NextButton()->click();
+    RunFromSummary(wizard, Work.File("window.log")).btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the changed map?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(fields, (std::vector<std::string>{"1 id", "1 city", "1 code", "0 ", "0 ", "0 "}));
+  EXPECT_EQ(note.rfind(conflict, 0), 0u) << note;
+  // The codes (five digits) in code, the cities (names) in city.
+  EXPECT_EQ(Rows(Database, "SELECT count(*), count(code), min(length(code)), max(length(code)), count(city), "
+                           "count(CASE WHEN city GLOB '[0-9]*' THEN 1 END) FROM places"),
+            (std::vector<std::string>{"300|300|5|5|300|0"}));
+
+  Exec(Database, "DELETE FROM places;");
+  TRunResult run = RunOnCommandLine(session, Work.File("cli.log"));
+  EXPECT_EQ(run.ExitStatus, 1) << run.Err;
+  EXPECT_NE(run.Err.find(conflict), std::string::npos) << run.Err;
+  EXPECT_EQ(Rows(Database, "SELECT count(*) FROM places"), (std::vector<std::string>{"0"}));
 }
 
 TEST_F(ProgramWindow, NumberCellsLoadTheNumbersTheyHoldWhateverTheirFormatsShow) {
@@ -786,6 +895,45 @@ TEST_F(ProgramWindowFolder, AFileThatFailsIsCountedAndToldInPlainWordsAndTheOthe
   EXPECT_EQ(box.find("GridDataConverter"), std::string::npos) << box;
   EXPECT_EQ(box.find("ConvertSession"), std::string::npos) << box;
   EXPECT_EQ(Rows(Database, "SELECT count(*) FROM files"), (std::vector<std::string>{"300"}));
+}
+
+TEST_F(ProgramWindowFolder, AReplaceUndoneForAFileThatFailsNamesThatFileAndTheOneBeforeItAsUndone) {
+  // a.xlsx loads, b.xlsx is damaged: the Replace is undone, the table keeps
+  // its row, and the run page names b as the file that failed and a as
+  // undone with the Replace, not as failed.
+  WriteFileText(Folder + "/b.xlsx", std::string("PK\x03\x04", 4) + std::string(200, '\0'));
+  Exec(Database, "INSERT INTO files (id, code) VALUES (-1, 'old');");
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
+  std::string notice, output;
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& folder = PageOf<TOpenFolderDlg>(wizard);
+    folder.edtDataFolder->SetFileName(Folder);
+    folder.NextButton()->click();
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.cbbDestTable->setCurrentText("files");
+    target.cbbLoadType->setCurrentText("Replace");
+    target.NextButton()->click();
+    TOutputDlg& run = RunFromSummary(wizard, Work.File("run.log"));
+    notice = run.lblNotify->text().toStdString();
+    output = run.memOutput->toPlainText().toStdString();
+    run.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // the load ended with errors
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(Rows(Database, "SELECT id, code FROM files"), (std::vector<std::string>{"-1|old"}));
+  EXPECT_NE(notice.find(Folder + "/b.xlsx"), std::string::npos) << notice;
+  EXPECT_EQ(notice.find(Folder + "/a.xlsx"), std::string::npos) << notice;
+  EXPECT_NE(output.find("Loaded before the failure and undone with the Replace: " + Folder + "/a.xlsx sheet: Customers"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("Failed: " + Folder + "/a.xlsx"), std::string::npos) << output;
+  EXPECT_NE(output.find("Failed: " + Folder + "/b.xlsx"), std::string::npos) << output;
 }
 
 TEST_F(ProgramWindowFolder, AFileNotMovedIsToldInTheSummaryAndAnOfficeOwnerFileIsSkipped) {
