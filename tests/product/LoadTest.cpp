@@ -324,7 +324,7 @@ TEST(Load, CsvTextsArriveAsWritten) {
   TRows expected;
   for (size_t i = 0; i < texts.size(); ++i) {
     csv += std::to_string(i) + ";" + texts[i] + "\n";
-    expected.push_back({std::to_string(i), texts[i] == "+1.00" ? "1" : texts[i]});
+    expected.push_back({std::to_string(i), texts[i]});
   }
   csv += "90;\x80 \xA3 \xA5 \xB0 \xB2\n91;\"a\nb\"\n";
   expected.push_back({"90", "€ £ ¥ ° ²"});
