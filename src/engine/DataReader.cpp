@@ -39,6 +39,8 @@ bool TDataReader::GetValueDateTime(int /*columnIndex*/, double& /*value*/) { ret
 
 bool TDataReader::GetValueNumber(int /*columnIndex*/, double& /*value*/) { return false; }
 
+TValueKind TDataReader::GetValueKind(int /*columnIndex*/) { return TValueKind::Unknown; }
+
 TDataReader* TDataReader::SetHasHeader(bool flag) {
   FHasHeader = flag;
   return this;

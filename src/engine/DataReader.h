@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/DateLayout.h"
+#include "engine/ValueKind.h"
 
 class TDataReader {
 public:
@@ -71,6 +72,10 @@ public:
   // fraction). False by default and for any other value. A numeric field
   // takes this instead of the shown text, which its format may round.
   virtual bool GetValueNumber(int columnIndex, double& value);
+  // The kind of the current row's value in the column where the source
+  // holds values of its own (a workbook's cells); Unknown by default, for a
+  // source of texts. Asked for the sample rows only, never in the row loop.
+  virtual TValueKind GetValueKind(int columnIndex);
 
   // Sets the has-header flag (the first row holds the field names).
   TDataReader* SetHasHeader(bool flag);

@@ -43,6 +43,8 @@ bool TFilterDataReader::GetValueNumber(int columnIndex, double& value) {
   return FInnerReader->GetValueNumber(columnIndex, value);
 }
 
+TValueKind TFilterDataReader::GetValueKind(int columnIndex) { return FInnerReader->GetValueKind(columnIndex); }
+
 TDataReader* TFilterDataReader::GetSourceReader() const {
   TDataReader* reader = FInnerReader;
   while (auto* filter = dynamic_cast<TFilterDataReader*>(reader)) reader = filter->FInnerReader;

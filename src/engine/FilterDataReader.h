@@ -32,6 +32,7 @@ public:
   TDateLayout GetValueDateLayout(int columnIndex) override;
   bool GetValueDateTime(int columnIndex, double& value) override;
   bool GetValueNumber(int columnIndex, double& value) override;
+  TValueKind GetValueKind(int columnIndex) override;
   // OpenAll, OpenFirst and IsRowCountEstimated keep the base behaviour.
 
   // The innermost reader below any nested filter readers.

@@ -22,6 +22,7 @@ public:
   TDateLayout GetValueDateLayout(int columnIndex) override;
   bool GetValueDateTime(int columnIndex, double& value) override;
   bool GetValueNumber(int columnIndex, double& value) override;
+  TValueKind GetValueKind(int columnIndex) override;
   bool IsRowCountEstimated() override;
   // The inner reader's problems, then the notes of how the columns were chosen.
   std::vector<std::string> GetReadProblems() override;
