@@ -2423,7 +2423,24 @@ const std::vector<std::string> ProposalColumns = {"id",  "amount", "rate", "pric
 // type and loads the numbers its cells hold, not the texts they show; date
 // cells are proposed a date, or a date-time where one has a time of day;
 // texts, codes with leading zeros and a mix of kinds a text type.
-class ProgramWindowProposal : public ProgramWindow, public ::testing::WithParamInterface<std::string> {};
+class ProposalWindow : public ProgramWindow {
+protected:
+  // The user's next steps once the wizard's step clicked Create Table and
+  // closed the run page: the table created as proposed (its columns kept
+  // in proposed), the run started, the new session not saved.
+  void CreateProposedTableAndRun(TProposedColumns& proposed) {
+    User.OnModal(Step([&](QWidget& dialog) { CreateProposedTable(dialog, "proposed", proposed); }));
+    ExecuteAndAcknowledge(User);
+    AnswerStart();
+    User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+  }
+  // What SQLite is proposed for the workbook's columns.
+  const std::vector<std::string> SqliteTypes = {"integer", "double",   "double",       "double",
+                                                "double",  "double",   "date",         "datetime",
+                                                "varchar(255)", "varchar(255)", "varchar(255)"};
+};
+
+class ProgramWindowProposal : public ProposalWindow, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(ProgramWindowProposal, CreateTableProposesTheTypesOfWhatTheCellsHoldAndTheLoadKeepsTheirValues) {
   const std::string workbook = std::string(TALLOWIN_TEST_DATA) + "/proposal." + GetParam();
@@ -2445,19 +2462,14 @@ TEST_P(ProgramWindowProposal, CreateTableProposesTheTypesOfWhatTheCellsHoldAndTh
                            "typeof(price) || ' ' || typeof(sci) || ' ' || typeof(cost) FROM proposed");
     output.btnClose->click();
   }));
-  User.OnModal(Step([&](QWidget& dialog) { CreateProposedTable(dialog, "proposed", proposed); }));
-  ExecuteAndAcknowledge(User);
-  AnswerStart();
-  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+  CreateProposedTableAndRun(proposed);
 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
   // What LibreOffice shows is no number the texts could be read as.
   EXPECT_NE(shown.find("\n1,\"1,234.57\",7.5%,10.50,1.23E+05,\"$1,000.00\",2024-03-05,"), std::string::npos) << shown;
   EXPECT_EQ(proposed.Names, ProposalColumns);
-  EXPECT_EQ(proposed.Types,
-            (std::vector<std::string>{"integer", "double", "double", "double", "double", "double", "date", "datetime",
-                                      "varchar(255)", "varchar(255)", "varchar(255)"}));
+  EXPECT_EQ(proposed.Types, SqliteTypes);
   EXPECT_EQ(chosen, "proposed");
   EXPECT_EQ(loaded,
             (std::vector<std::string>{
@@ -2470,6 +2482,38 @@ TEST_P(ProgramWindowProposal, CreateTableProposesTheTypesOfWhatTheCellsHoldAndTh
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, ProgramWindowProposal, ::testing::Values("xlsx", "xls", "ods"),
                          [](const auto& info) { return info.param; });
+
+TEST_F(ProposalWindow, TheFolderWizardsCreateTableProposesTheTypesOfWhatTheFirstWorkbooksCellsHold) {
+  // The same workbook in a folder, as ods: the folder wizard proposes the
+  // types as the one-file wizard does, and every file loads its numbers.
+  const std::string folder = Work.File("books");
+  std::filesystem::create_directory(folder);
+  for (const char* name : {"one.ods", "two.ods"})
+    std::filesystem::copy_file(std::string(TALLOWIN_TEST_DATA) + "/proposal.ods", folder + "/" + name);
+  TProposedColumns proposed;
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    ChooseFolder(wizard, folder, "*.ods").NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    QTest::mouseClick(target.btnNewTable, Qt::LeftButton);  // the dialog is the user's next step
+    target.NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+    loaded = Rows(Database, "SELECT DISTINCT amount, rate, sci, cost, day, stamp, code FROM proposed ORDER BY code");
+    output.btnClose->click();
+  }));
+  CreateProposedTableAndRun(proposed);
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(proposed.Names, ProposalColumns);
+  EXPECT_EQ(proposed.Types, SqliteTypes);
+  EXPECT_EQ(loaded, (std::vector<std::string>{"1234.5678|0.075|123456.0|1000.0|2024-03-05|2024-03-05 10:11:12|00037",
+                                              "123456789.125|0.12|0.000123|12.5|2023-01-02|2023-01-02 00:00:00|00074",
+                                              "0.5|1.0|10000000000.0|99.99|2022-11-12|2022-11-12 23:59:58|00111"}));
+  EXPECT_EQ(Rows(Database, "SELECT count(*) FROM proposed"), (std::vector<std::string>{"6"}));
+}
 
 // The window over the PostgreSQL fixture server, logged on through its form.
 class ProgramWindowPostgres : public ProgramWindow {
