@@ -10,7 +10,14 @@ TMRUListFileStore::TMRUListFileStore(std::string fileName, int maxCount)
 
 void TMRUListFileStore::Add(const std::string& item) {
   FItems.Insert(0, item);
-  if (FItems.Count() > FMaxCount) FItems.Delete(FItems.Count() - 1);
+  if (!FKindOf) {
+    if (FItems.Count() > FMaxCount) FItems.Delete(FItems.Count() - 1);
+  } else {
+    const std::string kind = FKindOf(item);
+    int count = 0;
+    for (int i = 0; i < FItems.Count(); ++i)
+      if (FKindOf(FItems[i]) == kind && ++count > FMaxCount) FItems.Delete(i--);
+  }
   Save();
 }
 

@@ -27,7 +27,8 @@ constexpr TKindRow Rows[] = {
   {"time",       {"time", "datetime", "date", "time", "time", "time", "time", "datetime"}},
   {"timestamp",  {"timestamp", "datetime", "timestamp", "timestamp", "timestamp", "timestamp", "timestamp",
                   "datetime"}},
-  {"float",      {"number", "float", "number", "float", "double", "numeric", "double", "numeric(15,4)"}},
+  // MySQL's float keeps 7 digits: a number cell would be rounded, so its double.
+  {"float",      {"number", "float", "number", "double", "double", "numeric", "double", "numeric(15,4)"}},
   {"blob",       {"longbinary", "varbinary(MAX)", "blob", "longblob", "blob", "bytea", "blob", "blob"}},
   {"widestring", {"text(255)", "nvarchar(255)", "nvarchar2(255)", "varchar(255)", "vargraphic(255)", "varchar(255)",
                   "vargraphic(255)", "varchar(254)"}},

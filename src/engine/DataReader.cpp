@@ -43,6 +43,8 @@ bool TDataReader::GetValueTime(int /*columnIndex*/, double& /*value*/, bool& /*d
 
 bool TDataReader::GetValueNumber(int /*columnIndex*/, double& /*value*/) { return false; }
 
+TValueKind TDataReader::GetValueKind(int /*columnIndex*/) { return TValueKind::Unknown; }
+
 TDataReader* TDataReader::SetHasHeader(bool flag) {
   FHasHeader = flag;
   return this;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/DateLayout.h"
+#include "engine/ValueKind.h"
 
 class TDataReader {
 public:
@@ -86,6 +87,10 @@ public:
   // The part of the source the current row belongs to (the sheet of a
   // workbook whose every sheet loads); a source of one part has part 0.
   virtual int64_t CurrentPart() { return 0; }
+  // The kind of the current row's value in the column where the source
+  // holds values of its own (a workbook's cells); Unknown by default, for a
+  // source of texts. Asked for the sample rows only, never in the row loop.
+  virtual TValueKind GetValueKind(int columnIndex);
 
   // Sets the has-header flag (the first row holds the field names).
   TDataReader* SetHasHeader(bool flag);

@@ -50,6 +50,7 @@ bool TFilterDataReader::GetValueNumber(int columnIndex, double& value) {
 }
 
 int64_t TFilterDataReader::CurrentPart() { return FInnerReader->CurrentPart(); }
+TValueKind TFilterDataReader::GetValueKind(int columnIndex) { return FInnerReader->GetValueKind(columnIndex); }
 
 TDataReader* TFilterDataReader::GetSourceReader() const {
   TDataReader* reader = FInnerReader;

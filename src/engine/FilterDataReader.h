@@ -35,6 +35,7 @@ public:
   bool GetValueTime(int columnIndex, double& value, bool& duration) override;
   bool GetValueNumber(int columnIndex, double& value) override;
   int64_t CurrentPart() override;
+  TValueKind GetValueKind(int columnIndex) override;
   // OpenAll, OpenFirst and IsRowCountEstimated keep the base behaviour.
 
   // The innermost reader below any nested filter readers.

@@ -71,4 +71,9 @@ bool TPartColumnDataReader::GetValueNumber(int columnIndex, double& value) {
   return inner >= 0 && FInnerReader->GetValueNumber(inner, value);
 }
 
+TValueKind TPartColumnDataReader::GetValueKind(int columnIndex) {
+  int inner = InnerColumn(columnIndex);
+  return inner < 0 ? TValueKind::Unknown : FInnerReader->GetValueKind(inner);
+}
+
 bool TPartColumnDataReader::IsRowCountEstimated() { return FInnerReader->IsRowCountEstimated(); }

@@ -23,6 +23,7 @@ public:
   bool GetValueDateTime(int columnIndex, double& value) override;
   bool GetValueTime(int columnIndex, double& value, bool& duration) override;
   bool GetValueNumber(int columnIndex, double& value) override;
+  TValueKind GetValueKind(int columnIndex) override;
   bool IsRowCountEstimated() override;
   // The inner reader's problems, then the notes of how the columns were chosen.
   std::vector<std::string> GetReadProblems() override;

@@ -1,6 +1,8 @@
 #include "engine/SampleRows.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "app/SysUtils.h"
 
@@ -53,6 +55,42 @@ void TSampleDateLayoutCollector::Add(int column, int columnCount, const TDateLay
 std::vector<TDateLayout> TSampleDateLayoutCollector::TakeLayouts() {
   FStates.clear();
   return std::move(FLayouts);
+}
+
+const TSampleValueKinds* SampleValueKinds(const TSampleRows& rows, int column) {
+  return column >= 0 && static_cast<size_t>(column) < rows.ValueKinds.size()
+             ? &rows.ValueKinds[static_cast<size_t>(column)]
+             : nullptr;
+}
+
+void TSampleValueKindCollector::Add(int column, int columnCount, TValueKind kind, double value) {
+  if (kind == TValueKind::Unknown || column < 0 || column >= columnCount) return;
+  if (FKinds.empty()) FKinds.resize(static_cast<size_t>(columnCount));
+  TSampleValueKinds& kinds = FKinds[static_cast<size_t>(column)];
+  switch (kind) {
+    case TValueKind::Text:
+      kinds.Texts = true;
+      break;
+    case TValueKind::Number:
+      kinds.Numbers = true;
+      if (value != std::trunc(value) || value < std::numeric_limits<int32_t>::min() ||
+          value > std::numeric_limits<int32_t>::max())
+        kinds.NonInt32 = true;
+      // 2^63 itself is beyond: a double holds no integer just below it.
+      if (value != std::trunc(value) || value < -9223372036854775808.0 || value >= 9223372036854775808.0)
+        kinds.NonInt64 = true;
+      break;
+    case TValueKind::Date:
+      kinds.Dates = true;
+      if (value != std::trunc(value)) kinds.Times = true;
+      break;
+    case TValueKind::Other:
+      kinds.Others = true;
+      break;
+    case TValueKind::Unknown:
+    case TValueKind::Empty:
+      break;
+  }
 }
 
 namespace {

@@ -9,8 +9,23 @@
 
 #include "app/FormatSettings.h"
 #include "engine/DateLayout.h"
+#include "engine/ValueKind.h"
 
 using TSampleRow = std::vector<std::string>;
+
+// The kinds of the values a source column's samples hold, where the source
+// knows them (a workbook's cells): which kinds met, and of the numbers
+// whether each is a whole number of 32 or 64 bits.
+struct TSampleValueKinds {
+  bool Texts = false;
+  bool Numbers = false;
+  bool Dates = false;
+  bool Times = false;   // a date with a time of day
+  bool Others = false;  // a value of no kind the proposal of a type reads (a time alone)
+  bool NonInt32 = false;  // a number that is no whole number of 32 bits
+  bool NonInt64 = false;  // the same of 64 bits
+  bool operator==(const TSampleValueKinds&) const = default;
+};
 
 // The rows, and for each source column the layout of the dates behind its
 // texts where the source knows it (the date cells of a spreadsheet). Most
@@ -23,6 +38,25 @@ public:
   TSampleRows(std::vector<TSampleRow> rows) : std::vector<TSampleRow>(std::move(rows)) {}  // NOLINT: implicit
 
   std::vector<TDateLayout> DateLayouts;  // by source column; may be shorter than a row
+  // By source column, where the source knows the kinds of its values; empty
+  // for a source of texts (CSV, HTML, wiki, a database's rows as texts).
+  std::vector<TSampleValueKinds> ValueKinds;
+};
+
+// The kinds the source knows of a column of the samples; nullptr where it
+// knows none.
+const TSampleValueKinds* SampleValueKinds(const TSampleRows& rows, int column);
+
+// Gathers the kinds of the sample values by column. value: the number, or
+// the date (days, the time of day its fraction), of a Number or Date value.
+class TSampleValueKindCollector {
+public:
+  void Add(int column, int columnCount, TValueKind kind, double value);
+  // The columns' kinds; empty when the source knew none.
+  std::vector<TSampleValueKinds> TakeKinds() { return std::move(FKinds); }
+
+private:
+  std::vector<TSampleValueKinds> FKinds;
 };
 
 // The date layout the source knows for a column of the samples; Unknown

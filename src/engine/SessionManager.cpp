@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/FileUtils.h"
 #include "app/Utils.h"
 #include "engine/BatchFileCreator.h"
 #include "engine/SessionUI.h"
@@ -16,7 +17,11 @@ TSessionManager* GetSessionManager() { return ApplicationManager; }
 void SetSessionManager(TSessionManager* manager) { ApplicationManager = manager; }
 
 TSessionManager::TSessionManager()
-    : FRecentTasks(std::make_unique<TMRUListFileStore>(GetConfigFolder() + "saved_tasks.txt", RecentTaskCount)) {}
+    : FRecentTasks(std::make_unique<TMRUListFileStore>(GetConfigFolder() + "saved_tasks.txt", RecentTaskCount)) {
+  // The start task lists the sessions of each kind apart: a few saves of
+  // one kind do not push the other kind's sessions out.
+  FRecentTasks->SetKindOf([](const std::string& item) { return ExtractFileExt(item); });
+}
 
 TSessionManager::~TSessionManager() = default;
 

@@ -10,7 +10,8 @@ class TBatchFileCreator;
 
 class TSessionManager {
 public:
-  // The saved-tasks list: "saved_tasks.txt" in the per-user folder, 5 entries.
+  // The saved-tasks list: "saved_tasks.txt" in the per-user folder, 5
+  // entries of each kind (by the file's extension: ".xlf", ".xln").
   TSessionManager();
   ~TSessionManager();
   TSessionManager(const TSessionManager&) = delete;

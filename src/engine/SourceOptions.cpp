@@ -67,6 +67,11 @@ const TSampleRows& TSourceOptions::GetDeliveredSampleRows() {
   }
   if (!SampleRows.DateLayouts.empty())
     for (int c : origin) FDeliveredSamples.DateLayouts.push_back(SampleDateLayout(SampleRows, c));
+  if (!SampleRows.ValueKinds.empty())
+    for (int c : origin) {
+      const TSampleValueKinds* kinds = SampleValueKinds(SampleRows, c);
+      FDeliveredSamples.ValueKinds.push_back(kinds ? *kinds : TSampleValueKinds());
+    }
   return FDeliveredSamples;
 }
 
@@ -299,6 +304,7 @@ void TSourceOptions::AfterLoad() {
     OriginColumnNames.Items().reserve(static_cast<size_t>(std::max(columnCount, 0)));
     for (int c = 0; c < columnCount; ++c) OriginColumnNames.Add(reader->GetColumnName(c));
     TSampleDateLayoutCollector dates;
+    TSampleValueKindCollector kinds;
     for (int r = 0; r < std::min(rowCount, MaxSampleRows) && reader->HasNext(); ++r) {
       reader->Next();
       TSampleRow row;
@@ -306,10 +312,16 @@ void TSourceOptions::AfterLoad() {
       for (int c = 0; c < columnCount; ++c) {
         row.push_back(reader->GetValue(c));
         dates.Add(c, columnCount, reader->GetValueDateLayout(c));
+        const TValueKind kind = reader->GetValueKind(c);
+        double value = 0;
+        if (kind == TValueKind::Number) reader->GetValueNumber(c, value);
+        if (kind == TValueKind::Date) reader->GetValueDateTime(c, value);
+        kinds.Add(c, columnCount, kind, value);
       }
       SampleRows.push_back(std::move(row));
     }
     SampleRows.DateLayouts = dates.TakeLayouts();
+    SampleRows.ValueKinds = kinds.TakeKinds();
   } catch (...) {
     try {
       reader->Close();

@@ -37,6 +37,26 @@ std::unordered_map<std::string, int> FirstIndexes(const TStringList& names) {
   return at;
 }
 
+// The type of a column whose values' kinds the source knows (a workbook's
+// cells): its numbers, whatever their formats show, a numeric type (an
+// integer one where every number is whole and shows as one); its dates a
+// date, or a date-time where one has a time of day; texts, or a mix of
+// kinds, a text long enough. None where the source knows no kinds, a column
+// holds no value or a value of another kind: its texts are read then.
+std::optional<TFieldType> TypeOfValueKinds(const TSampleRows& rows, int column) {
+  const TSampleValueKinds* kinds = SampleValueKinds(rows, column);
+  if (!kinds || kinds->Others) return std::nullopt;
+  const int found = int{kinds->Texts} + int{kinds->Numbers} + int{kinds->Dates};
+  if (found == 0) return std::nullopt;
+  if (found > 1 || kinds->Texts) return SampleColumnHasLongText(rows, column) ? ftMemo : ftString;
+  if (kinds->Dates) return kinds->Times ? ftDateTime : ftDate;
+  // A whole number shown with decimals, a percentage or grouped is one of
+  // a column of fractions most likely.
+  if (!kinds->NonInt32 && SampleColumnIsInteger(rows, column)) return ftInteger;
+  if (!kinds->NonInt64 && SampleColumnIsInt64(rows, column)) return ftLargeint;
+  return ftFloat;
+}
+
 void CheckColumn(const char* operation, const std::string& name, int index, int count, bool withPrefix) {
   if (index <= count - 1) return;
   std::string text = Format("TTableStruct.%s, FieldName: %s FieldIndex: %d >  Source Column Count: %d - 1", operation,
@@ -252,6 +272,10 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {
     const std::string& name = FieldNames[i];
     CheckColumn("ReadSourceSampleForFieldTypes", name, i, count, true);
     TFieldType& type = FieldTypes[name];
+    if (std::optional<TFieldType> held = TypeOfValueKinds(rows, i)) {
+      type = *held;
+      continue;
+    }
     if (SampleColumnHasLongText(rows, i)) {
       type = ftMemo;
       continue;

@@ -106,7 +106,9 @@ public:
   // money types): it takes a source's numbers (a spreadsheet's number cells)
   // as the numbers they are, never their shown texts.
   bool TakesNumberValue(int fieldIndex) const;
-  // Column types for a table to be created from a file source.
+  // Column types for a table to be created from a file source: from the
+  // kinds of the values where the source knows them (a workbook's number,
+  // date and text cells), else from the texts.
   void ReadSourceSampleForFieldTypes(const TSampleRows& rows);
   // Whether the Key column alone holds a unique key of the table (its primary
   // key or a unique index the target settles conflicting inserts on); none

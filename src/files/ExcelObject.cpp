@@ -51,5 +51,7 @@ bool TExcelObject::GuessHeaderRow() {
     std::string upper = UpperCase(text);
     if (StartsStr("ID", upper) || StartsStr("NAME", upper) || StartsStr("DATE", upper)) return true;
   }
-  return false;
+  // A sheet of texts only keeps to the rule above: its first data row could
+  // pass for names.
+  return FirstRowNamesValueColumns();
 }

@@ -22,8 +22,12 @@ public:
   std::string GetCurrentSheetName() const;
   int GetCurrentRowCount() const;
   const TStringList& GetCurrentFirstRow();
-  // A first-row text of the current sheet begins with ID, NAME or DATE.
+  // The current sheet's first row names the fields: one of its texts begins
+  // with ID, NAME or DATE, or it names columns of values (below).
   bool GuessHeaderRow();
+  // The first row is distinct texts over columns that hold numbers or dates
+  // below them; none by default (a facade that cannot tell the cells' kinds).
+  virtual bool FirstRowNamesValueColumns() { return false; }
   const TStringList& GetSheetNames() const { return FSheetNames; }
   int GetTotalRows() const { return FTotalRows; }
   int GetCurrentSheetIndex() const { return FCurrentSheetIndex; }

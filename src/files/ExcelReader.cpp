@@ -326,6 +326,12 @@ bool TExcelReader::GetValueNumber(int columnIndex, double& value) {
          FExcel->CellNumber(CurrentSheetRow(), SheetColumn(columnIndex), value);
 }
 
+TValueKind TExcelReader::GetValueKind(int columnIndex) {
+  if (!CellsHaveFileFormats(FExcel->GetWorkbook().FormatID)) return TValueKind::Unknown;
+  if (FFileNameColumn && columnIndex == FColumnNames->Count()) return TValueKind::Text;
+  return FExcel->CellValueKind(CurrentSheetRow(), columnIndex + 1);
+}
+
 std::string_view TExcelReader::GetCellTextView(int columnIndex, std::string& buffer) {
   return FExcel->CellTextView(CurrentSheetRow(), SheetColumn(columnIndex), buffer);
 }

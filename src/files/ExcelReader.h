@@ -45,6 +45,9 @@ public:
   // The number of a number cell, for the same workbooks: their number cells
   // hold the number itself, whatever their format shows.
   bool GetValueNumber(int columnIndex, double& value) override;
+  // The kind of the cell, for the same workbooks (the file-name column is a
+  // text); Unknown for the workbooks of texts.
+  TValueKind GetValueKind(int columnIndex) override;
   virtual void OpenWorkbook(const std::string& fileName);
 
   void SetSheetName(const std::string& name) { FSheetName = name; }

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include <sys/stat.h>
 
 #include "app/DateUtils.h"
+#include "app/SysUtils.h"
 #include "sheet/Workbook.h"
 #include "sheet/Cell.h"
 #include "sheet/NumFormat.h"
@@ -222,6 +224,46 @@ bool TWorkbookExcelObject::CellTime(int row, int column, double& value, bool& du
   if (!duration && !(cell->NumberValue >= FirstDay && cell->NumberValue < EndDay)) return false;
   value = cell->NumberValue;
   return true;
+}
+
+TValueKind TWorkbookExcelObject::CellValueKind(int row, int column) {
+  if (!FSheet || row < 1 || column < 1) return TValueKind::Empty;
+  const TCell* cell = FindCell(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(column - 1));
+  if (!cell) return TValueKind::Empty;
+  double value = 0;
+  switch (cell->ContentKind) {
+    case ckText:
+      return cell->Text().empty() ? TValueKind::Empty : TValueKind::Text;
+    case ckBoolean:
+      return TValueKind::Text;
+    case ckNumber:
+      return CellNumber(row, column, value) ? TValueKind::Number : TValueKind::Other;
+    case ckDateTime:
+      return CellDateTime(row, column, value) ? TValueKind::Date : TValueKind::Other;
+    default:
+      // No value: empty, an error, a formula without a result.
+      return TValueKind::Empty;
+  }
+}
+
+bool TWorkbookExcelObject::FirstRowNamesValueColumns() {
+  if (!FSheet || FCurrentSheetIndex < 0 || FCurrentSheetIndex >= FSheetNames.Count()) return false;
+  const TStringList& first = GetCurrentFirstRow();
+  if (first.Empty()) return false;
+  std::unordered_set<std::string> names;
+  for (int c = 0; c < first.Count(); ++c) {
+    const TCell* cell = FSheet->LookupCell(0, static_cast<uint32_t>(c));
+    if (!cell || cell->ContentKind != ckText || Trim(first[c]).empty()) return false;
+    if (!names.insert(LowerCase(first[c])).second) return false;
+  }
+  constexpr uint32_t RowsLookedAt = 10;
+  const int rows = GetCurrentRowCount();
+  for (uint32_t r = 1; r <= RowsLookedAt && static_cast<int>(r) < rows; ++r)
+    for (int c = 0; c < first.Count(); ++c) {
+      const TCell* cell = FSheet->LookupCell(r, static_cast<uint32_t>(c));
+      if (cell && (cell->ContentKind == ckNumber || cell->ContentKind == ckDateTime)) return true;
+    }
+  return false;
 }
 
 bool TWorkbookExcelObject::CellNumber(int row, int column, double& value) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/DateLayout.h"
+#include "engine/ValueKind.h"
 #include "files/ExcelObject.h"
 
 class TCell;
@@ -52,6 +53,14 @@ public:
   // The number a number cell of the current sheet holds (a formula's too),
   // as the row loop reads it; false for any other cell.
   bool CellNumber(int row, int column, double& value);
+  // The kind of the value a cell of the current sheet (1-based row and
+  // column) holds, as the row loop reads it: a date only where CellDateTime
+  // reads one, a number only where CellNumber does.
+  TValueKind CellValueKind(int row, int column);
+  // Every cell of the current sheet's first row is a text, no two alike,
+  // and some column holds a number or a date in the rows below its text
+  // (the first ten): the first row names columns of values.
+  bool FirstRowNamesValueColumns() override;
 
   TsWorkbook& GetWorkbook() { return *FWorkbook; }
   // The lines of the workbook's error log from the last read of the file.

@@ -4,6 +4,7 @@
 class TConvertFormManager : public TMDIFormManager {
 public:
   using TMDIFormManager::TMDIFormManager;
-  // Shows the debug log in a window of its own, modally.
+  // Shows the log of the window's last load (the debug log before any
+  // load ran) in a window of its own, modally, its end in view.
   void ShowLog();
 };

@@ -7,6 +7,7 @@
 
 #include "app/Log.h"
 #include "app/SysUtils.h"
+#include "db/TableDestOptions.h"
 #include "engine/ConvertSession.h"
 #include "engine/ConvertSessionObjectFactory.h"
 #include "engine/ConvertTypeOptions.h"
@@ -134,6 +135,16 @@ void TConvertWizard::Start(bool loaded) {
   FPages.front()->ShowFirstPage(loaded);
 }
 
+void TConvertWizard::ProposeTargetTable(const std::string& schema, const std::string& table) {
+  auto* dest = dynamic_cast<TTableDestOptions*>(FSession->CurrentDestOptions());
+  if (!dest || table.empty()) return;
+  if (!schema.empty()) {
+    dest->SchemaOptions.DestSchema = schema;
+    dest->TableOptions.Schema = schema;
+  }
+  dest->TableOptions.DestTable = table;
+}
+
 void TConvertWizard::Execute() {
   Start(false);
   if (!FClosed) FDialog->exec();
@@ -256,8 +267,10 @@ void BringToFront(QWidget* window) {
 }
 }  // namespace
 
-void TConvertWizardFactory::Run(std::unique_ptr<TConvertTypeOptions> options, QWidget* window) {
+void TConvertWizardFactory::Run(std::unique_ptr<TConvertTypeOptions> options, QWidget* window,
+                                const std::string& schema, const std::string& table) {
   auto wizard = NewWizard(std::move(options));
+  wizard->ProposeTargetTable(schema, table);
   wizard->Execute();
   BringToFront(window);
 }

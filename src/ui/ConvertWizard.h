@@ -52,6 +52,9 @@ public:
   // Shows the wizard and its first page without waiting (tests and walks
   // drive it through its controls and the prompter).
   void Start(bool loaded = false);
+  // The table a new session's target page proposes before any other (the
+  // table the wizard was started for).
+  void ProposeTargetTable(const std::string& schema, const std::string& table);
 
   TConvertSession* Session() const { return FSession.get(); }
   TWizardDialog* Dialog() const { return FDialog.get(); }
@@ -136,8 +139,10 @@ public:
   // The wizard for the options' convert type; "NewWizard Error" for a type
   // this window has no wizard for.
   static std::unique_ptr<TConvertWizard> NewWizard(std::unique_ptr<TConvertTypeOptions> options);
-  // Runs a wizard on a new session, then brings the window to the front.
-  static void Run(std::unique_ptr<TConvertTypeOptions> options, QWidget* window);
+  // Runs a wizard on a new session, then brings the window to the front;
+  // a table named is the target proposed.
+  static void Run(std::unique_ptr<TConvertTypeOptions> options, QWidget* window, const std::string& schema = {},
+                  const std::string& table = {});
   static void RunByName(const std::string& convertType, QWidget* window);
   static void OpenSession(const std::string& fileName, std::unique_ptr<TConvertTypeOptions> options, QWidget* window);
   static void OpenSessionFile(const std::string& fileName, const std::string& convertType, QWidget* window);

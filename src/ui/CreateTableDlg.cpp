@@ -101,6 +101,11 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent) {
                           {"Columns", TGridColumnKind::Text, 220},
                           {"Index Type", TGridColumnKind::PickList, 110}});
   grdIndexes->SetPickList(ColIndexType, {"UNIQUE", "NON_UNIQUE"});
+  // Moving by keys goes from cell to cell; typing, F2, Enter or a double
+  // click opens a cell's editor.
+  for (TStringGrid* grid : {grdColumns, grdIndexes})
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   btnInsertColumn = NewGridButton(nullptr, "btnInsertColumn", "+", "Insert Column");
   btnDeleteColumn = NewGridButton(nullptr, "btnDeleteColumn", "\u2212", "Delete Column");
   btnInsertIndex = NewGridButton(nullptr, "btnInsertIndex", "+", "Insert Column");

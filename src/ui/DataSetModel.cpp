@@ -1,5 +1,8 @@
 #include "ui/DataSetModel.h"
 
+#include <QBrush>
+#include <QColor>
+
 #include <exception>
 
 #include "app/DBTypes.h"
@@ -89,8 +92,14 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || !Active() || index.row() >= FRows || index.column() >= FDataSet->FieldCount())
     return {};
   const TDacField& f = FDataSet->Fields(index.column());
+  const bool null = FDataSet->RecordValue(index.row(), index.column()).IsNull();
   switch (role) {
-    case Qt::DisplayRole: return Q(f.DisplayTextOf(FDataSet->RecordValue(index.row(), index.column())));
+    // NULL is told from an empty text: named, greyed.
+    case Qt::DisplayRole:
+      return null ? QStringLiteral("NULL") : Q(f.DisplayTextOf(FDataSet->RecordValue(index.row(), index.column())));
+    case Qt::ForegroundRole:
+      if (null) return QVariant::fromValue(QBrush(QColor(Qt::gray)));
+      return {};
     case Qt::EditRole: return Q(f.TextOf(FDataSet->RecordValue(index.row(), index.column())));
     case Qt::TextAlignmentRole:
       if (IsNumericFieldType(f.DataType()) || f.DataType() == ftFMTBcd)

@@ -16,3 +16,14 @@ TLogViewerForm::TLogViewerForm() {
   layout->addWidget(memLog);
   resize(640, 420);
 }
+
+namespace {
+std::string& RunLogFile() {
+  static std::string fileName;
+  return fileName;
+}
+}  // namespace
+
+void SetLastRunLog(const std::string& fileName) { RunLogFile() = fileName; }
+
+const std::string& LastRunLog() { return RunLogFile(); }

@@ -1,6 +1,9 @@
 #pragma once
-// Shows the program's debug log.
+// Shows a log: the run log of the window's last load, or the program's
+// debug log before any load ran.
 #include <QDialog>
+
+#include <string>
 
 class QPlainTextEdit;
 
@@ -10,3 +13,8 @@ public:
   TLogViewerForm();
   QPlainTextEdit* memLog;
 };
+
+// The log file of the last load the window ran ("" for none): "Error,
+// please see log." of that run means this file.
+void SetLastRunLog(const std::string& fileName);
+const std::string& LastRunLog();

@@ -60,6 +60,7 @@ public:
   void Clear() override { FView.Clear(); }
   void Refresh() override { FView.Refresh(); }
   std::string SelectedObjectName() const override { return FView.GetSelectedObjectName(); }
+  std::string SelectedTableName() const override { return FView.GetSelectedTableName(); }
 
 private:
   static std::vector<QIcon> TreeImages(QWidget& window) {
@@ -197,8 +198,23 @@ void TMainForm::CreateMenus() {
   pmSession->addAction(actOpenNTo1Session);
   pmTree = new QMenu(this);
   pmTree->setObjectName("pmTree");
-  pmTree->addAction(act1To1);
-  pmTree->addAction(actNTo1);
+  // Opened on a table, the wizard loads into that table.
+  MenuItem1 = NewMenuItem(pmTree, "MenuItem1", "", nullptr);
+  MenuItem2 = NewMenuItem(pmTree, "MenuItem2", "", nullptr);
+  connect(MenuItem1, &QAction::triggered, this, [this] { RunHandler([this] { Import1To1(TreeTable()); }); });
+  connect(MenuItem2, &QAction::triggered, this, [this] {
+    RunHandler([this] { RunWizard(TConvertTypeOptions::CreateByConvertType(ExcelSetToTable), TreeTable()); });
+  });
+  for (auto [item, action] : {std::pair{MenuItem1, act1To1}, std::pair{MenuItem2, actNTo1}}) {
+    auto follow = [item, action] {
+      item->setText(action->text());
+      item->setToolTip(action->toolTip());
+      item->setIcon(action->icon());
+      item->setEnabled(action->isEnabled());
+    };
+    follow();
+    connect(action, &QAction::changed, item, follow);
+  }
 }
 
 void TMainForm::CreateToolBar() {
@@ -253,8 +269,11 @@ void TMainForm::CreateLayout() {
   tvDB->setObjectName("tvDB");
   tvDB->setHeaderHidden(true);
   tvDB->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(tvDB, &QTreeWidget::customContextMenuRequested, this,
-          [this](const QPoint& pos) { pmTree->popup(tvDB->viewport()->mapToGlobal(pos)); });
+  connect(tvDB, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    // The menu is the clicked node's, whatever was selected before.
+    if (QTreeWidgetItem* item = tvDB->itemAt(pos)) tvDB->setCurrentItem(item);
+    pmTree->popup(tvDB->viewport()->mapToGlobal(pos));
+  });
   auto* left = new QVBoxLayout(pnlBg);
   left->setContentsMargins(0, 0, 0, 0);
   left->setSpacing(0);
@@ -306,7 +325,7 @@ TMainForm::TMainForm(THooks hooks) : FHooks(std::move(hooks)) {
     TConvertWizardFactory::OpenSessionFile(fileName, convertType, this);
   };
   OnRunWizard = [this](std::unique_ptr<TConvertTypeOptions> options) {
-    TConvertWizardFactory::Run(std::move(options), this);
+    TConvertWizardFactory::Run(std::move(options), this, FWizardTarget.Schema, FWizardTarget.Table);
   };
   if (FHooks.AutoCheckUpdate) FDialogFactory->AutoCheckUpdate();
 }
@@ -362,9 +381,18 @@ void TMainForm::RefreshObjects() {
   if (FObjectView && FFacade.IsConnected()) FObjectView->Refresh();
 }
 
-void TMainForm::RunWizard(std::unique_ptr<TConvertTypeOptions> options) {
+void TMainForm::RunWizard(std::unique_ptr<TConvertTypeOptions> options, TWizardTarget target) {
+  FWizardTarget = std::move(target);
+  TScopeExit forget([this] { FWizardTarget = {}; });
   OnRunWizard(std::move(options));
   RefreshObjects();  // the wizard may have made the table
+}
+
+TMainForm::TWizardTarget TMainForm::TreeTable() const {
+  TWizardTarget target;
+  if (FObjectView) target.Table = FObjectView->SelectedTableName();
+  if (!target.Table.empty() && cbbSchema->isVisible()) target.Schema = cbbSchema->currentText().toStdString();
+  return target;
 }
 
 void TMainForm::OpenSessionFile(const std::string& fileName, const std::string& convertType) {
@@ -425,14 +453,16 @@ void TMainForm::actOpenNTo1SessionExecute() {
   OpenSession("N To 1 Excel Import Session (*.xln)|*.xln", "xln", ExcelSetToTable);
 }
 
-void TMainForm::act1To1Execute() {
+void TMainForm::act1To1Execute() { Import1To1({}); }
+
+void TMainForm::Import1To1(TWizardTarget target) {
   auto options = TConvertTypeOptions::CreateByConvertType(ExcelToTable);
   FSelectSourceDlg->ClearConfirmed();
   FSelectSourceDlg->HideFormat();
   FSelectSourceDlg->exec();
   if (!FSelectSourceDlg->Confirmed()) return;
   options->SourceStoreType = FSelectSourceDlg->ChosenSource();
-  RunWizard(std::move(options));
+  RunWizard(std::move(options), std::move(target));
 }
 
 void TMainForm::actNTo1Execute() { RunWizard(TConvertTypeOptions::CreateByConvertType(ExcelSetToTable)); }

@@ -37,6 +37,8 @@ public:
   virtual void Refresh() {}
   // The selected table or view; "" for any other node.
   virtual std::string SelectedObjectName() const = 0;
+  // The selected table; "" for any other node (a view too).
+  virtual std::string SelectedTableName() const { return {}; }
 };
 
 class TMainForm : public QMainWindow {
@@ -94,6 +96,9 @@ public:
   QMenu* pmWizard;
   QMenu* pmSession;
   QMenu* pmTree;
+  // The tree menu's wizard items: as act1To1 and actNTo1, for the table clicked.
+  QAction* MenuItem1;
+  QAction* MenuItem2;
   QAction* actQuery;
   QAction* actLogon;
   QAction* actLogoff;
@@ -121,6 +126,12 @@ public:
   std::function<void(const std::string& fileName, const std::string& convertType)> OnOpenSession;
   // Runs the wizard for new convert-type options.
   std::function<void(std::unique_ptr<class TConvertTypeOptions>)> OnRunWizard;
+  // The table the wizard being run proposes as its target (the tree's table
+  // whose menu started it); empty names for none.
+  struct TWizardTarget {
+    std::string Schema, Table;
+  };
+  const TWizardTarget& WizardTarget() const { return FWizardTarget; }
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -137,7 +148,10 @@ private:
   void SetLoggedOn(bool on);
   void OpenSession(const std::string& filter, const std::string& ext, const std::string& convertType);
   // The hooks, then the object tree read again.
-  void RunWizard(std::unique_ptr<class TConvertTypeOptions> options);
+  void RunWizard(std::unique_ptr<class TConvertTypeOptions> options, TWizardTarget target = {});
+  void Import1To1(TWizardTarget target);
+  // The tree's selected table as the target, for its menu's wizard items.
+  TWizardTarget TreeTable() const;
   void OpenSessionFile(const std::string& fileName, const std::string& convertType);
   void RefreshObjects();
 
@@ -150,6 +164,7 @@ private:
   std::unique_ptr<TMainObjectView> FObjectView;
   std::unique_ptr<TSelectSourceFileTypeDlg> FSelectSourceDlg;
   std::vector<std::unique_ptr<class TSqlChild>> FSqlChildren;
+  TWizardTarget FWizardTarget;
   bool FActivated = false;
   bool FActivationQueued = false;
 };

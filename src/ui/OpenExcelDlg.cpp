@@ -28,7 +28,7 @@ bool FileExists(const std::string& name) {
   return std::filesystem::is_regular_file(name, ec);
 }
 
-std::string NotExists(const std::string& name) { return "Excel File: \"" + name + "\" not exists."; }
+std::string NotExists(const std::string& name) { return "Excel File: \"" + name + "\" does not exist."; }
 }  // namespace
 
 TOpenExcelDlg::TOpenExcelDlg() : TWizardPage("OpenExcelDlg") {
@@ -60,6 +60,14 @@ TOpenExcelDlg::TOpenExcelDlg() : TWizardPage("OpenExcelDlg") {
   lblProblem->setPalette(red);
   lblProblem->hide();
   grid->addWidget(lblProblem, 2, 0, 1, 4);
+  lblNotice = NewPlainLabel(top, "lblNotice", "");
+  lblNotice->setWordWrap(true);
+  lblNotice->setPalette(red);
+  lblNotice->hide();
+  grid->addWidget(lblNotice, 3, 0, 1, 4);
+  lblHeaderRow = NewPlainLabel(top, "lblHeaderRow", "");
+  lblHeaderRow->setWordWrap(true);
+  grid->addWidget(lblHeaderRow, 4, 0, 1, 4);
   grid->setColumnStretch(1, 1);
   grdSheet = new TStringGrid(WorkPanel());
   grdSheet->setObjectName("grdSheet");
@@ -182,6 +190,8 @@ void TOpenExcelDlg::SheetChanged() {
   TWaitCursor wait;
   SetProblem("");
   lblRows->clear();
+  lblHeaderRow->clear();
+  lblNotice->hide();
   grdSheet->SetSize(0, 0);
   if (!FReader || cbbSheet->count() == 0) return;
   FReader->OpenSheet(cbbSheet->currentText().toStdString());
@@ -197,6 +207,30 @@ void TOpenExcelDlg::HeaderChanged() {
   Preview();
 }
 
+void TOpenExcelDlg::ShowHeaderRow() {
+  const bool rows = FReader->GetColumnCount() > 0;
+  lblHeaderRow->setText(!rows ? QString()
+                        : chkHeader->isChecked()
+                            ? QStringLiteral("Row 1 names the fields: its texts title the columns of the preview, and "
+                                             "the rows from row 2 on are loaded.")
+                            : QStringLiteral("No row names the fields: row 1 is loaded as the first row, as the "
+                                             "preview shows it."));
+}
+
+// A CSV file is read with ";" between values: one written with "," shows
+// as one column of whole lines, which the map cannot place.
+void TOpenExcelDlg::ShowNotice() {
+  const TStringList& first = FReader->GetExcelObject().GetCurrentFirstRow();
+  const bool commas = FReader->ReadsDelimitedText() && first.Count() == 1 &&
+                      first[0].find(',') != std::string::npos;
+  lblNotice->setText(commas ? QStringLiteral("The file seems to use \",\" between its values: CSV files are read "
+                                             "with \";\" between values, so each line shows as one column. Save "
+                                             "it with \";\" between its values (in a spreadsheet program: CSV with "
+                                             "the field delimiter \";\") and choose it again.")
+                            : QString());
+  lblNotice->setVisible(commas);
+}
+
 void TOpenExcelDlg::Preview() {
   if (!FReader || cbbSheet->count() == 0) return;
   FReader->SetFileName(FileName());
@@ -206,6 +240,8 @@ void TOpenExcelDlg::Preview() {
   try {
     lblRows->setText(QString::number(FReader->GetRowCount()) + " Rows");
     ShowRowPreview(*grdSheet, *FReader, 10);
+    ShowHeaderRow();
+    ShowNotice();
   } catch (...) {
     FReader->Close();
     throw;

@@ -28,6 +28,10 @@ public:
   QCheckBox* chkHeader;
   QLabel* lblRows;
   QLabel* lblProblem;
+  // Says which row the preview takes for the field names, if any.
+  QLabel* lblHeaderRow;
+  // A hint about how the file reads (a CSV file written with ",").
+  QLabel* lblNotice;
   TStringGrid* grdSheet;
 
 protected:
@@ -42,6 +46,9 @@ private:
   void KeepChoices(const std::string& sheet, bool header);
   std::string FileName() const;
   void SetProblem(const std::string& text);
+  // Of the sheet the reader has open.
+  void ShowHeaderRow();
+  void ShowNotice();
 
   TExcelSourceOptions* FOptions = nullptr;
   TExcelReader* FReader = nullptr;

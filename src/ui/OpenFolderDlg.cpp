@@ -217,7 +217,7 @@ bool TOpenFolderDlg::CheckPage() {
   if (chkMoveFiles->isChecked()) {
     std::string moveTo = Trim(edtMoveToFolder->FileName());
     if (moveTo.empty()) return fail(edtMoveToFolder, "Please select Move To Folder.");
-    if (!IsFolder(moveTo)) return fail(edtMoveToFolder, "The Move To Folder \"" + moveTo + "\" not exists.");
+    if (!IsFolder(moveTo)) return fail(edtMoveToFolder, "The Move To Folder \"" + moveTo + "\" does not exist.");
     if (SameFolder(moveTo, folder)) return fail(edtMoveToFolder, "The Move To Folder can not same to Data Folder.");
   }
   // A scan of another folder or mask says nothing about this one.

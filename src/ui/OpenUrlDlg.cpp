@@ -165,7 +165,7 @@ void TOpenUrlDlg::NextClick() {
   std::string fileName = Trim(edtSaveToFileName->FileName());
   std::error_code ec;
   if (!std::filesystem::is_regular_file(fileName, ec)) {
-    Prompter().ShowMessage("File " + fileName + " not exists.");
+    Prompter().ShowMessage("File " + fileName + " does not exist.");
     FocusIfPossible(edtSaveToFileName);
     return;
   }

@@ -8,7 +8,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/AppGlobals.h"
+#include "app/Log.h"
 #include "app/ScopeExit.h"
+#include "app/SysUtils.h"
+#include "app/Utils.h"
+#include "db/DBDictionary.h"
+#include "db/DBObjectFactory.h"
+#include "db/DBWriteExecutor.h"
 #include "db/TableDestOptions.h"
 #include "engine/ConvertSession.h"
 #include "engine/ConvertSessionExecutor.h"
@@ -20,11 +27,15 @@
 #include "ui/ExceptionStat.h"
 #include "ui/FailureMessage.h"
 #include "ui/FormHelpers.h"
+#include "ui/LogViewerForm.h"
 #include "ui/ProgressWidgets.h"
+#include "ui/SessionSaver.h"
 #include "ui/Prompter.h"
 #include "ui/TableDestDataViewer.h"
 
 namespace {
+std::string RowsText(int64_t rows) { return IntToStr(rows) + (rows == 1 ? " row" : " rows"); }
+
 QLabel* NewWrappedLabel(QWidget* parent, const char* name) {
   QLabel* label = NewPlainLabel(parent, name, "");
   label->setWordWrap(true);
@@ -151,7 +162,18 @@ void TOutputDlg::AskStart() {
     FPrompting = false;
     FArmed = false;
   });
-  if (ReplacesRows() ? Prompter().ConfirmDestructive("Start Converting?") : Prompter().Confirm("Start Converting?"))
+  bool start = false;
+  if (ReplacesRows()) {
+    // What Replace does is said before it is done.
+    const int64_t rows = RowsToReplace();
+    auto* dest = dynamic_cast<TTableDestOptions*>(Session->CurrentDestOptions());
+    start = Prompter().ConfirmDestructive(
+        "Start Converting?\nThe load type is Replace: every row of table " + Trim(dest->GetTableName()) +
+        (rows < 0 ? std::string() : " (" + RowsText(rows) + ")") + " is deleted before the new rows are loaded.");
+  } else {
+    start = Prompter().Confirm("Start Converting?");
+  }
+  if (start)
     StartRun();
   else
     ShowStartButton(true);
@@ -161,6 +183,31 @@ void TOutputDlg::AskStart() {
 bool TOutputDlg::ReplacesRows() const {
   auto* table = Session ? dynamic_cast<TTableDestOptions*>(Session->CurrentDestOptions()) : nullptr;
   return table && table->GetLoadType() == "Replace" && !table->IsSaveToSqlFile();
+}
+
+int64_t TOutputDlg::RowsToReplace() const {
+  auto* dest = Session ? dynamic_cast<TTableDestOptions*>(Session->CurrentDestOptions()) : nullptr;
+  TDBObjectFactory* target = DestDBObjectFactory();
+  TDBDictionary* dictionary = target ? target->GetDictionary() : nullptr;
+  if (!dest || !dictionary || !target->GetConnection() || Trim(dest->GetTableName()).empty()) return -1;
+  try {
+    return TDBWriteExecutor::CountRows(target->GetConnection(),
+                                       dictionary->GetQualifiedName(dest->GetSchemaName(), Trim(dest->GetTableName())));
+  } catch (const std::exception& e) {
+    // A table not there yet, or one that cannot be read: the run says why.
+    TLog::GetGlobalLogger()->Debug("TOutputDlg.RowsToReplace: " + std::string(e.what()));
+    return -1;
+  }
+}
+
+void TOutputDlg::ReportReplacedRows(int64_t rows) {
+  const std::vector<TItemResult>& items = FExecutor->GetItemResults();
+  if (rows < 0 || items.empty()) return;
+  for (const TItemResult& item : items)
+    if (item.Result == ItemResultFailed) return;  // the run's own lines tell how the table was left
+  auto* dest = dynamic_cast<TTableDestOptions*>(Session->CurrentDestOptions());
+  FOutputer->WriteMessage("Replace: " + RowsText(rows) + " of table " + Trim(dest->GetTableName()) +
+                          " deleted before the load");
 }
 
 void TOutputDlg::SetRunningButtons(bool running) {
@@ -185,8 +232,12 @@ void TOutputDlg::StartRun() {
     // Told below with the rows' details, once the page is usable again.
     TLoadErrors errors;
     outputer.ForgetErrors();
+    const int64_t replaced = ReplacesRows() ? RowsToReplace() : -1;
     FExecutor->SetSession(Session);
     FExecutor->Run();
+    ReportReplacedRows(replaced);
+    // Help > Show Log shows what this run logged.
+    SetLastRunLog(FOutputer->GetLogFile());
     logged = errors.Logged();
     ShowResults();
   }
@@ -242,8 +293,19 @@ void TOutputDlg::CloseRequested() {
 
 void TOutputDlg::CloseClick() {
   CommitEdits();
-  if (TSessionManager* manager = GetSessionManager(); manager && manager->PromptSaveChanges(*Session))
-    manager->SaveSessionAs(*Session);
+  if (TSessionManager* manager = GetSessionManager()) {
+    // Cancel, also that of the save dialog after Yes, goes back to the page.
+    switch (TSessionSaver(*Session).AskSaveChangedOrCancel()) {
+      case TPrompter::TYesNoCancel::Cancel:
+        return;
+      case TPrompter::TYesNoCancel::Yes:
+        manager->SaveSessionAs(*Session);
+        if (!TSessionSaver::LastDialogSaved()) return;
+        break;
+      case TPrompter::TYesNoCancel::No:
+        break;
+    }
+  }
   // After Stop the run ends at its next row; the wizard closes then.
   if (FRunning) {
     FCloseWhenEnded = true;

@@ -51,6 +51,10 @@ public:
 private:
   void AskStart();
   bool ReplacesRows() const;
+  // The rows the table a Replace empties holds now; -1 when they cannot be counted.
+  int64_t RowsToReplace() const;
+  // Says how many rows a Replace that went through deleted.
+  void ReportReplacedRows(int64_t rows);
   void StopClick();
   void ViewClick();
   void SaveConfigClick();

@@ -88,6 +88,13 @@ bool TDialogPrompter::AskYesNo(const std::string& text) {
   return Ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+TPrompter::TYesNoCancel TDialogPrompter::AskYesNoCancel(const std::string& text) {
+  const int answer = Ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                         QMessageBox::Yes);
+  return answer == QMessageBox::Yes ? TYesNoCancel::Yes : answer == QMessageBox::No ? TYesNoCancel::No
+                                                                                     : TYesNoCancel::Cancel;
+}
+
 bool TDialogPrompter::InputText(const std::string& caption, const std::string& prompt, std::string& value) {
   bool ok = false;
   QString text = QInputDialog::getText(ActiveWindow(), Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
@@ -158,6 +165,11 @@ int TScriptedPrompter::Choose(const std::string& text, const std::vector<std::st
 }
 
 bool TScriptedPrompter::AskYesNo(const std::string& text) { return Answer("yesno", text, "1") == "1"; }
+
+TPrompter::TYesNoCancel TScriptedPrompter::AskYesNoCancel(const std::string& text) {
+  const std::string answer = Answer("yesno", text, "1");
+  return answer == "1" ? TYesNoCancel::Yes : answer == "0" ? TYesNoCancel::No : TYesNoCancel::Cancel;
+}
 
 bool TScriptedPrompter::InputText(const std::string& caption, const std::string& prompt, std::string& value) {
   (void)caption;

@@ -35,6 +35,9 @@ public:
   virtual int Choose(const std::string& text, const std::vector<std::string>& buttons) = 0;
   // Yes and No; true for Yes.
   virtual bool AskYesNo(const std::string& text) = 0;
+  enum class TYesNoCancel { Yes, No, Cancel };
+  // Yes, No and Cancel (Escape's); Yes is the default button.
+  virtual TYesNoCancel AskYesNoCancel(const std::string& text) = 0;
   // A line of text; false when cancelled.
   virtual bool InputText(const std::string& caption, const std::string& prompt, std::string& value) = 0;
   // The chosen file, or "" when cancelled.
@@ -51,6 +54,7 @@ public:
   bool ConfirmDestructive(const std::string& text) override;
   int Choose(const std::string& text, const std::vector<std::string>& buttons) override;
   bool AskYesNo(const std::string& text) override;
+  TYesNoCancel AskYesNoCancel(const std::string& text) override;
   bool InputText(const std::string& caption, const std::string& prompt, std::string& value) override;
   std::string OpenFileName(const TFileDialogRequest& request) override;
   std::string SaveFileName(const TFileDialogRequest& request) override;
@@ -70,7 +74,8 @@ public:
     bool CancelIsDefault = false;
   };
   // Each answer is given the question; a text answer for input and files,
-  // "1"/"0" for confirmations, a button's caption without its "&" for a
+  // "1"/"0" for confirmations ("1", "0" or "Cancel" where Cancel is
+  // offered with Yes and No), a button's caption without its "&" for a
   // choice. A callback may act before answering.
   using TAnswer = std::function<std::string(const TQuestion&)>;
 
@@ -86,6 +91,7 @@ public:
   bool ConfirmDestructive(const std::string& text) override;
   int Choose(const std::string& text, const std::vector<std::string>& buttons) override;
   bool AskYesNo(const std::string& text) override;
+  TYesNoCancel AskYesNoCancel(const std::string& text) override;
   bool InputText(const std::string& caption, const std::string& prompt, std::string& value) override;
   std::string OpenFileName(const TFileDialogRequest& request) override;
   std::string SaveFileName(const TFileDialogRequest& request) override;

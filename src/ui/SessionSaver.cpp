@@ -11,13 +11,28 @@
 #include "ui/Prompter.h"
 #include "ui/SessionSaveDlg.h"
 
+namespace {
+bool& DialogSaved() {
+  static bool saved = false;
+  return saved;
+}
+}  // namespace
+
+bool TSessionSaver::LastDialogSaved() { return DialogSaved(); }
+
 bool TSessionSaver::AskSaveChanged() {
   if (FSession.IsEmpty() || !FSession.IsModified()) return false;
   return Prompter().AskYesNo("Save changed session now?\n" + FSession.GetDisplayName());
 }
 
+TPrompter::TYesNoCancel TSessionSaver::AskSaveChangedOrCancel() {
+  if (FSession.IsEmpty() || !FSession.IsModified()) return TPrompter::TYesNoCancel::No;
+  return Prompter().AskYesNoCancel("Save changed session now?\n" + FSession.GetDisplayName());
+}
+
 void TSessionSaver::ShowSaveDialog() {
   FMakeBatchFile = false;
+  DialogSaved() = false;
   TSessionSaveDlg dialog;
   dialog.edtSessionFile->SetFileName(FSession.FileName);
   dialog.SetOwnFile(FSession.FileName);
@@ -42,6 +57,7 @@ void TSessionSaver::ShowSaveDialog() {
     throw;
   }
   FMakeBatchFile = dialog.MakeBatchFile();
+  DialogSaved() = true;
 }
 
 bool SaveSessionWithDialog(TTaskSession& session) {

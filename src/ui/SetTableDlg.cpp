@@ -15,6 +15,9 @@
 #include "db/DBDictionary.h"
 #include "db/DBObjectFactory.h"
 #include "db/TableDestOptions.h"
+#include "db/DBHelper.h"
+#include "dac/DacConnection.h"
+#include "dac/DacSession.h"
 #include "engine/ConvertSession.h"
 #include "engine/DateFormatMatcher.h"
 #include "engine/SampleRows.h"
@@ -161,6 +164,9 @@ TSetTableDlg::TSetTableDlg() : TWizardPage("SetTableDlg") {
   connect(btnSelectAll, &QPushButton::clicked, this, [this] { SetCheckColumn(*grdFieldMap, ColInclude, true); });
   connect(btnSelectNone, &QPushButton::clicked, this, [this] { SetCheckColumn(*grdFieldMap, ColInclude, false); });
   connect(grdFieldMap, &QTableWidget::itemChanged, this, [this] { ShowDateOrderNotice(); });
+  connect(grdFieldMap, &TStringGrid::PickListSelected, this, [this](int column, int row) {
+    if (column == ColField) RunHandler([this, row] { FieldChosen(row); });
+  });
 
   TDBObjectFactory* target = DestDBObjectFactory();
   FDictionary = target ? target->GetDictionary() : nullptr;
@@ -268,6 +274,45 @@ void TSetTableDlg::LoadFromSession() {
   FillGridFromOptions(*grdFieldMap, *FSource, *FDest, {ColSource, ColInclude, ColField, ColDateFormat, ColNullIf, 0});
   if (FDest->DestFieldCount() == 0) MapColumnsAsTheRunDoes();
   AddMissingMapRows();
+  FindOpenDateOrders();
+  ShowDateOrderNotice();
+}
+
+std::string TSetTableDlg::MatchDateFormat(int row, bool& orderOpen) const {
+  orderOpen = false;
+  const std::string field = grdFieldMap->Cell(ColField, row);
+  TDateFormatMatcher* matcher = FDest ? FDest->GetDateFormatMatcher() : nullptr;
+  if (!matcher || field.empty() || FMissingRows.count(row) || row > FSource->OriginColumnCount()) return {};
+  return matcher->MatchColumnFormat(field, row - 1, FSource->SampleRows, &orderOpen);
+}
+
+void TSetTableDlg::FindOpenDateOrders() {
+  FOpenOrderRows.clear();
+  for (int r = 1; r <= grdFieldMap->RowCount(); ++r) {
+    if (grdFieldMap->Cell(ColInclude, r) == "0" || !grdFieldMap->Cell(ColDateFormat, r).empty()) continue;
+    bool orderOpen = false;
+    MatchDateFormat(r, orderOpen);
+    if (orderOpen) FOpenOrderRows[r] = LastSampleText(FSource->SampleRows, r - 1);
+  }
+}
+
+// A field chosen by hand loads its column: the row is included and gets the
+// date format the automatic map would give it.
+void TSetTableDlg::FieldChosen(int row) {
+  if (row < 1 || row > grdFieldMap->RowCount() || grdFieldMap->Cell(ColField, row).empty()) return;
+  {
+    QSignalBlocker block(grdFieldMap);
+    grdFieldMap->SetCell(ColInclude, row, "1");
+    if (!FMissingRows.count(row)) {
+      bool orderOpen = false;
+      grdFieldMap->SetCell(ColDateFormat, row, MatchDateFormat(row, orderOpen));
+      if (orderOpen)
+        FOpenOrderRows[row] = LastSampleText(FSource->SampleRows, row - 1);
+      else
+        FOpenOrderRows.erase(row);
+    }
+  }
+  grdFieldMap->viewport()->update();
   ShowDateOrderNotice();
 }
 
@@ -370,6 +415,7 @@ void TSetTableDlg::MapAgain() {
       grdFieldMap->SetCell(ColNullIf, r, row.NullIf);
     }
   }
+  FindOpenDateOrders();
   ShowDateOrderNotice();
   if (!chosen.empty() && !mappedAnew.empty())
     ShowMapNote("Columns new to the map (" + mappedAnew + ") were mapped by their names: check their rows.");
@@ -381,9 +427,17 @@ void TSetTableDlg::ShowMapNote(const std::string& text) {
 }
 
 void TSetTableDlg::ChooseDefaultTable() {
+  // The table the wizard was started for (a table's menu in the tree) comes first.
+  int index = -1;
+  if (const std::string proposed = FDest->GetTableName(); !proposed.empty()) {
+    if (!cbbDestSchema->isHidden() && !FDest->GetSchemaName().empty() &&
+        S(cbbDestSchema->currentText()) != FDest->GetSchemaName())
+      SelectSchema(FDest->GetSchemaName());
+    index = cbbDestTable->findText(Q(proposed), Qt::MatchFixedString);
+  }
   std::string item = FSource->ItemName;
   // Table names are looked up as list entries are: without regard to case.
-  int index = cbbDestTable->findText(Q(item), Qt::MatchFixedString);
+  if (index < 0) index = cbbDestTable->findText(Q(item), Qt::MatchFixedString);
   if (index < 0) index = cbbDestTable->findText(Q(ReplaceAll(item, " ", "_")), Qt::MatchFixedString);
   if (index >= 0) {
     QSignalBlocker block(cbbDestTable);
@@ -423,6 +477,26 @@ void TSetTableDlg::FillUpdateKeys() {
     if (!keys.Contains(field)) keys.Add(field);
   SetItems(cbbUpdateKey, keys);
   cbbUpdateKey->setCurrentIndex(-1);
+  ProposeUpdateKey();
+}
+
+// Update and Upsert find each row by the table's primary key when it is
+// one column: it is proposed where no key is chosen yet.
+void TSetTableDlg::ProposeUpdateKey() {
+  const std::string type = S(cbbLoadType->currentText());
+  if ((type != "Update" && type != "Upsert") || !cbbUpdateKey->currentText().isEmpty() || !FDictionary ||
+      Trim(FTable).empty())
+    return;
+  TDBObjectFactory* target = DestDBObjectFactory();
+  TDacConnection* connection = target ? target->GetConnection() : nullptr;
+  std::unique_ptr<TDBHelper> helper = target ? TDBObjectFactory::NewDBHelper(target->GetDBType()) : nullptr;
+  if (!connection || !connection->Connected() || !helper) return;
+  // A key of several columns is not one column to find a row by: the user chooses.
+  const std::vector<std::string> key =
+      connection->Session().PrimaryKeyColumns(helper->QualifiedName(FSchema, FTable));
+  if (key.size() != 1) return;
+  int index = cbbUpdateKey->findText(Q(key.front()), Qt::MatchFixedString);
+  if (index >= 0) cbbUpdateKey->setCurrentIndex(index);
 }
 
 void TSetTableDlg::AutoMap() {
@@ -447,12 +521,9 @@ void TSetTableDlg::AutoMap() {
     if (k >= 0) {
       grdFieldMap->SetCell(ColInclude, row, "1");
       grdFieldMap->SetCell(ColField, row, FFields[k]);
-      std::string format;
       bool orderOpen = false;
-      if (TDateFormatMatcher* matcher = FDest->GetDateFormatMatcher())
-        format = matcher->MatchColumnFormat(FFields[k], i, FSource->SampleRows, &orderOpen);
+      grdFieldMap->SetCell(ColDateFormat, row, MatchDateFormat(row, orderOpen));
       if (orderOpen) FOpenOrderRows[row] = LastSampleText(FSource->SampleRows, i);
-      grdFieldMap->SetCell(ColDateFormat, row, format);
     } else {
       grdFieldMap->SetCell(ColInclude, row, "0");
       grdFieldMap->SetCell(ColField, row, "");
@@ -489,6 +560,7 @@ void TSetTableDlg::LoadTypeChanged() {
   bool keyed = type == "Update" || type == "Upsert";
   lblUpdateKey->setVisible(keyed);
   cbbUpdateKey->setVisible(keyed);
+  if (keyed) RunHandler([this] { ProposeUpdateKey(); });
 }
 
 void TSetTableDlg::SaveToChanged() {
@@ -587,7 +659,29 @@ bool TSetTableDlg::CheckPage() {
       return Fail(DateOrderText(row) + " Without it no row can be loaded; untick the row to load without the column.",
                   grdFieldMap, row),
              false;
-  return MaySaveToSqlFile();
+  return MayLeaveOutMappedRows() && MaySaveToSqlFile();
+}
+
+// A column given a Table Field but not ticked would be left out without a
+// word: the user says whether that is meant.
+bool TSetTableDlg::MayLeaveOutMappedRows() {
+  std::string rows;
+  int first = 0;
+  for (int r = 1; r <= grdFieldMap->RowCount(); ++r) {
+    if (grdFieldMap->Cell(ColInclude, r) != "0" || grdFieldMap->Cell(ColField, r).empty() || FMissingRows.count(r))
+      continue;
+    if (!first) first = r;
+    rows += std::string(rows.empty() ? "" : ", ") + "\"" + grdFieldMap->Cell(ColSource, r) + "\" to \"" +
+            grdFieldMap->Cell(ColField, r) + "\"";
+  }
+  if (!first) return true;
+  if (Prompter().ConfirmDestructive("Include is not ticked on rows that have a Table Field (" + rows +
+                                    "): their columns are not loaded. OK loads without them; Cancel goes back to "
+                                    "tick Include."))
+    return true;
+  grdFieldMap->SelectRow(first);
+  FocusIfPossible(grdFieldMap);
+  return false;
 }
 
 // A file named for the script that is there and is no SQL script is

@@ -76,7 +76,15 @@ private:
   void TableChosen();
   void ReadTableFields();
   void FillUpdateKeys();
+  void ProposeUpdateKey();
   void AutoMap();
+  // The date format the automatic map gives the row's column for its
+  // Table Field; orderOpen: its dates leave day and month open.
+  std::string MatchDateFormat(int row, bool& orderOpen) const;
+  // The included rows without a date format whose dates leave day and
+  // month open, as a map from a session or kept from before shows them.
+  void FindOpenDateOrders();
+  void FieldChosen(int row);
   // Tells, under the map, each included row whose dates leave the order of
   // day and month open and that has no date format yet.
   void ShowDateOrderNotice();
@@ -96,6 +104,7 @@ private:
   // Creates the target table from the source and chooses it.
   void CreateNewTable();
   bool CheckPage();
+  bool MayLeaveOutMappedRows();
   bool MaySaveToSqlFile();
   void Fail(const std::string& message, QWidget* control, int row = 0);
   // Without schemas the table takes the schema's place, under the labels' column.

@@ -312,6 +312,7 @@ void TSqlForm::actRunSqlExecute() {
   FAffectedCount = 0;
   FStart = std::chrono::steady_clock::now();
   FStatusLabel->clear();
+  FResultStatus.clear();
   FMemInfo->setPlainText("Executing...");
   SetInfoRed(false);
   // A new run starts from no result set: an earlier one must not pass for this run's.
@@ -343,7 +344,8 @@ void TSqlForm::ShowResults() {
       status = buf;
     }
     std::snprintf(buf, sizeof buf, "%.3f second(s)", ElapsedSeconds());
-    FStatusLabel->setText(QString::fromStdString(status + buf));
+    FResultStatus = status + buf;
+    FStatusLabel->setText(QString::fromStdString(FResultStatus));
   } else {
     FGrid->Refresh();
     ShowGrid(false);
@@ -480,6 +482,9 @@ std::string TSqlForm::ApplyUpdates() {
   try {
     FQuery.ApplyUpdates();
     FGrid->Refresh();
+    // A refusal of an earlier post no longer holds: the status line shows the results again.
+    FStatusLabel->setText(QString::fromStdString(FResultStatus));
+    SetInfoRed(false);
   } catch (const EDacError& e) {
     // The changes stay pending; the grid stays in view, so the status bar
     // carries the message too.

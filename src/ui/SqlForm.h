@@ -154,6 +154,7 @@ private:
   QPlainTextEdit* FMemInfo = nullptr;
   QStatusBar* FStatusBar = nullptr;
   QLabel* FStatusLabel = nullptr;
+  std::string FResultStatus;  // the status line of the shown results (records, time)
 };
 
 // The database a query window works on: the source side's when the

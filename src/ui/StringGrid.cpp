@@ -139,6 +139,23 @@ bool TStringGrid::viewportEvent(QEvent* event) {
   return QTableWidget::viewportEvent(event);
 }
 
+bool TStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  if (trigger == AnyKeyPressed && event && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space && !(editTriggers() & CurrentChanged) &&
+      Kind(index.column() + 1) != TGridColumnKind::Check)
+    return false;
+  return QTableWidget::edit(index, trigger, event);
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && event->modifiers() == Qt::NoModifier && state() != EditingState &&
+      !(editTriggers() & CurrentChanged) && (editTriggers() & EditKeyPressed) && currentIndex().isValid() &&
+      edit(currentIndex(), EditKeyPressed, event))
+    return;
+  QTableWidget::keyPressEvent(event);
+}
+
 void TStringGrid::CommitEdit() {
   if (state() != QAbstractItemView::EditingState) return;
   QWidget* editor = indexWidget(currentIndex());

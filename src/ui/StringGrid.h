@@ -57,6 +57,7 @@ public:
   // Sets a pick-list or button cell as the user would (tests and scripted walks).
   void ChooseCell(int column, int row, const std::string& text);
   void ClickButtonCell(int column, int row);
+  using QTableWidget::edit;
 
 signals:
   void PickListSelected(int column, int row);
@@ -65,6 +66,12 @@ signals:
 protected:
   // A cut cell shows its whole text as a tooltip.
   bool viewportEvent(QEvent* event) override;
+  // In a grid whose cells are not edited on arrival, Space ticks check
+  // boxes but begins no text: a blank typed by habit is no part of a name.
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  // There Enter opens the cell's editor as F2 does, rather than pressing
+  // the window's default button.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   friend class TStringGridDelegate;

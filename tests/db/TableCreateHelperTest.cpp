@@ -22,6 +22,9 @@ TEST(FieldKindTypeMap, MapsEachKindForTheSelectedDatabaseKind) {
       {"PostgreSQL", "ftDateTime", "timestamp"},   {"SQLite", "ftLargeint", "bigint"},
       {"MySQL", "ftMemo", "longtext"},             {"DBF", "ftFloat", "numeric(15,4)"},
       {"Access", "ftBoolean", "yesno"},            {"DB2", "ftBlob", "blob"},
+      // A number of 15 digits keeps them all.
+      {"MySQL", "ftFloat", "double"},              {"SQLite", "ftFloat", "double"},
+      {"PostgreSQL", "ftDate", "date"},            {"SQLite", "ftDate", "date"},
   };
   TDBImportSettings::SetDefaultFieldType("");
   for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SessionTestSupport.h"
+#include "app/FileUtils.h"
 #include "app/IniFile.h"
 #include "engine/ConvertItem.h"
 #include "engine/ConvertMiscOptions.h"
@@ -296,6 +297,33 @@ TEST_F(ConvertSessionTest, RecentListTakesEachSavedFileOnce) {
   EXPECT_EQ(recent.GetItem(0), Path("s5.xlf"));
   EXPECT_EQ(recent.GetItem(4), Path("s1.xlf"));
   EXPECT_EQ(recent.GetItem(3), Path("s2.xlf"));
+}
+
+TEST_F(ConvertSessionTest, RecentListKeepsFiveSessionsOfEachKind) {
+  // The first folder session stays however many file sessions follow it,
+  // and the other way round.
+  auto session = FilledSession();
+  session->SaveToFile(Path("folder0.xln"));
+  for (int i = 1; i <= 6; ++i) session->SaveToFile(Path(Format("file%d.xlf", i)));
+  TMRUListFileStore& recent = Manager->RecentTasks();
+  auto byKind = [&] {
+    std::vector<std::string> files, folders;
+    for (int i = 0; i < recent.Count(); ++i) {
+      const std::string name = std::filesystem::path(recent.GetItem(i)).filename().string();
+      (ExtractFileExt(name) == ".xlf" ? files : folders).push_back(name);
+    }
+    return std::pair{files, folders};
+  };
+  EXPECT_EQ(byKind().first,
+            (std::vector<std::string>{"file6.xlf", "file5.xlf", "file4.xlf", "file3.xlf", "file2.xlf"}));
+  EXPECT_EQ(byKind().second, (std::vector<std::string>{"folder0.xln"}));
+  for (int i = 1; i <= 5; ++i) session->SaveToFile(Path(Format("folder%d.xln", i)));
+  EXPECT_EQ(byKind().second,
+            (std::vector<std::string>{"folder5.xln", "folder4.xln", "folder3.xln", "folder2.xln", "folder1.xln"}));
+  EXPECT_EQ(byKind().first.size(), 5u);
+  // Kept as saved, for the next start.
+  TMRUListFileStore reread(recent.FileName(), recent.MaxCount());
+  EXPECT_EQ(reread.Items(), recent.Items());
 }
 
 TEST_F(ConvertSessionTest, EmptySummaryAndDisplayName) {

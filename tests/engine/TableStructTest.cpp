@@ -209,6 +209,59 @@ TEST_F(TableStructTest, FieldTypesFromSamplesInOrderOfPrecedence) {
   }
 }
 
+TEST_F(TableStructTest, FieldTypesOfAWorkbooksCellsComeFromWhatTheCellsHoldNotWhatTheyShow) {
+  // Each sample: the text the cell shows, its kind and the number or date it
+  // holds. A column of a source that knows no kinds (CSV) reads its texts.
+  struct TCell {
+    std::string Shown;
+    TValueKind Kind;
+    double Value;
+  };
+  struct TCase {
+    std::vector<TCell> Cells;
+    TFieldType Expected;
+  };
+  using K = TValueKind;
+  const std::string longText(256, 'x');
+  const TCase cases[] = {
+      {{{"1,234.57", K::Number, 1234.5678}, {"123,456,789.13", K::Number, 123456789.125}}, ftFloat},
+      {{{"7.5%", K::Number, 0.075}, {"12.0%", K::Number, 0.12}}, ftFloat},
+      {{{"10.50", K::Number, 10.5}, {"20.25", K::Number, 20.25}}, ftFloat},
+      {{{"$1,000.00", K::Number, 1000}, {"1.23E+05", K::Number, 123456}}, ftFloat},
+      {{{"10.00", K::Number, 10}, {"20.00", K::Number, 20}}, ftFloat},  // shown with decimals
+      {{{"3", K::Number, 2.5}, {"4", K::Number, 4}}, ftFloat},          // a fraction shown whole
+      {{{"1", K::Number, 1}, {"-20", K::Number, -20}, {"", K::Empty, 0}}, ftInteger},
+      {{{"3000000000", K::Number, 3e9}, {"1", K::Number, 1}}, ftLargeint},
+      {{{"2024-03-05", K::Date, 45356}, {"05/03/2024", K::Date, 45357}}, ftDate},
+      {{{"2024-03-05", K::Date, 45356}, {"2024-03-05 10:11", K::Date, 45356.424}}, ftDateTime},
+      {{{"00037", K::Text, 0}, {"00074", K::Text, 0}}, ftString},
+      {{{"12", K::Text, 0}, {"13", K::Text, 0}}, ftString},  // numbers typed as text stay texts
+      {{{"2024-03-05", K::Text, 0}, {"x", K::Text, 0}}, ftString},
+      {{{"1", K::Number, 1}, {"n/a", K::Text, 0}}, ftString},  // a mix of kinds
+      {{{"1", K::Number, 1}, {"2024-03-05", K::Date, 45356}}, ftString},
+      {{{longText, K::Text, 0}, {"1", K::Number, 1}}, ftMemo},
+      {{{"TRUE", K::Text, 0}}, ftString},
+      // No kinds known, no value, a value of another kind: the texts are read.
+      {{{"1,234.57", K::Unknown, 0}, {"2", K::Unknown, 0}}, ftString},
+      {{{"12", K::Unknown, 0}, {"13", K::Unknown, 0}}, ftInteger},
+      {{{"", K::Empty, 0}, {"", K::Empty, 0}}, ftString},
+      {{{"10:30:00", K::Other, 0.4375}, {"1", K::Number, 1}}, ftString},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    TTableStruct ts;
+    ts.SetFieldNames(TStringList{"F"});
+    TSampleRows rows;
+    TSampleValueKindCollector kinds;
+    for (const TCell& cell : cases[i].Cells) {
+      rows.push_back({cell.Shown});
+      kinds.Add(0, 1, cell.Kind, cell.Value);
+    }
+    rows.ValueKinds = kinds.TakeKinds();
+    ts.ReadSourceSampleForFieldTypes(rows);
+    EXPECT_EQ(FieldTypeName(ts.FieldTypes.at("F")), FieldTypeName(cases[i].Expected)) << "case " << i;
+  }
+}
+
 TEST_F(TableStructTest, FieldTypesKeepWhatWasSetWhenNothingFits) {
   TTableStruct ts;
   ts.SetFieldNames(TStringList{"FLAG", "NUM", "NEW"});

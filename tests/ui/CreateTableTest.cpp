@@ -344,10 +344,10 @@ TEST_P(CreateTableOn, FromTheWorkbooksColumnsThenSeenViewedAndDroppedInTheTree) 
   page->btnNewTable->click();
 
   EXPECT_EQ(names, (std::vector<std::string>{"Id", "Order_No_EUR", "Customer_Name", "Shipped", "Note"}));
-  std::string dateType = target.Name == "SQLite" ? "datetime" : "timestamp";
   std::string textType = "varchar(255)";
   // Order numbers are codes with leading zeros: text, so they load as shown.
-  EXPECT_EQ(types, (std::vector<std::string>{"integer", textType, textType, dateType, textType}));
+  // The shipping dates are date cells without a time of day.
+  EXPECT_EQ(types, (std::vector<std::string>{"integer", textType, textType, "date", textType}));
   // Every statement is there: the key, NOT NULL on Note, the index.
   EXPECT_NE(shownSql.find("PRIMARY KEY(" + quote("Id") + ")"), std::string::npos) << shownSql;
   EXPECT_NE(shownSql.find(quote("Note") + " varchar(255) not null"), std::string::npos) << shownSql;

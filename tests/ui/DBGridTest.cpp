@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBrush>
+#include <QColor>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QToolButton>
@@ -88,7 +90,7 @@ TEST_P(DBGridTest, RowsAreReadAsTheViewAsksWithTheCountKnownAtOnce) {
   EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "name");
   EXPECT_EQ(m.headerData(119, Qt::Vertical).toString(), "120");
   EXPECT_EQ(Cell(m, 119, 1), "n120");
-  // Numbers under their display formats; NULL blank.
+  // Numbers under their display formats.
   EXPECT_EQ(Cell(m, 0, 0), "1");
   EXPECT_EQ(Cell(m, 0, 2), "1.5");
   EXPECT_EQ(Cell(m, 0, 3), "1.25");
@@ -97,7 +99,10 @@ TEST_P(DBGridTest, RowsAreReadAsTheViewAsksWithTheCountKnownAtOnce) {
   q.Close();
   q.Open();
   m.Refresh();
-  EXPECT_EQ(Cell(m, 0, 1), "");
+  // NULL is named and greyed, told from an empty text.
+  EXPECT_EQ(Cell(m, 0, 1), "NULL");
+  EXPECT_EQ(m.data(m.index(0, 1), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::gray));
+  EXPECT_FALSE(m.data(m.index(0, 0), Qt::ForegroundRole).isValid());
 }
 
 TEST_P(DBGridTest, CellEditsWaitInTheCacheUntilApplied) {

@@ -104,7 +104,7 @@ TEST_F(FolderPage, TheChecksRunInOrderWithTheirMessages) {
   const std::vector<TCase> cases = {
       {"", true, "", "*.xlsx", "Please select data folder."},
       {data, true, "", "*.xlsx", "Please select Move To Folder."},
-      {data, true, data + "/missing", "*.xlsx", "The Move To Folder \"" + data + "/missing\" not exists."},
+      {data, true, data + "/missing", "*.xlsx", "The Move To Folder \"" + data + "/missing\" does not exist."},
       {data, true, data + "/", "*.xlsx", "The Move To Folder can not same to Data Folder."},
       {data, true, data + "/./", "*.xlsx", "The Move To Folder can not same to Data Folder."},
       // Unticked, the move-to folder is not looked at.

@@ -94,7 +94,7 @@ TEST_F(UrlPage, ACompleteDownloadLeadsToTheSheetPage) {
   page->edtSaveToFileName->SetFileName(target);
   // Next before the download: there is no file yet.
   page->NextButton()->click();
-  EXPECT_EQ(LastMessage(), "File " + target + " not exists.");
+  EXPECT_EQ(LastMessage(), "File " + target + " does not exist.");
   page->btnSaveFile->click();
   EXPECT_EQ(ReadFileText(target), Book);
   EXPECT_EQ(page->pgSaveFile->value(), page->pgSaveFile->maximum());

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -47,6 +48,9 @@
 #include <sqlite3.h>
 
 #include "Tallowin.h"
+#include "dac/DacQuery.h"
+#include "dac/DacTestSupport.h"
+#include "db/TestTableName.h"
 #include "app/AppSettings.h"
 #include "app/IniFile.h"
 #include "app/SysUtils.h"
@@ -56,6 +60,7 @@
 #include "ui/DBGrid.h"
 #include "ui/DataSetModel.h"
 #include "ui/ConvertWizard.h"
+#include "ui/CreateTableDlg.h"
 #include "ui/DBInfoDlg.h"
 #include "ui/DBObjectView.h"
 #include "ui/FileNameEdit.h"
@@ -219,7 +224,7 @@ protected:
     char name[] = "tallowin";
     char* argv[] = {name, nullptr};
     int status = TallowinMain(1, argv);
-    EXPECT_FALSE(User.TimedOut);
+    EXPECT_FALSE(User.TimedOut) << ::testing::PrintToString(User.Seen);
     return status;
   }
   void LogOn(const std::string& database) {
@@ -789,6 +794,7 @@ TEST_F(ProgramWindowFolder, ASessionSavedWithTheFileNameAsAColumnLoadsTheNamesAg
     RunFromSummary(wizard, Work.File("again.log")).btnClose->click();
   }));
   AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the changed log file?
 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
@@ -1032,6 +1038,7 @@ TEST_F(ProgramWindowFolder, AFolderOfCsvFilesLoadsEveryFileAndItsSavedSessionDoe
     output.btnClose->click();
   }));
   AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the changed log file?
 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
@@ -1564,6 +1571,17 @@ private:
   bool FHeld = false;
 };
 
+namespace {
+// A new SQL window of the main window, as Sql Query opens it, holding the statement.
+TSqlForm& NewSqlWindow(TMainForm& window, const std::string& sql) {
+  window.actQuery->trigger();
+  auto* form = window.pgcChild->currentWidget()->findChild<TSqlForm*>();
+  if (!form) throw std::runtime_error("no SQL window");
+  form->Editor()->SetText(sql);
+  return *form;
+}
+}  // namespace
+
 TEST_F(ProgramWindow, ADatabaseFileAnotherProgramHoldsKeepsTheWindowPaintedAndIsNamedAsTheCause) {
   TFileLock lock(Database);
   ASSERT_TRUE(lock.Held());
@@ -1598,10 +1616,7 @@ TEST_F(ProgramWindow, ADatabaseFileAnotherProgramHoldsKeepsTheWindowPaintedAndIs
     // The user waits with the window for the statement.
     User.Pause(true);
     TMainForm& window = AsMain(main);
-    window.actQuery->trigger();
-    auto* form = window.pgcChild->currentWidget()->findChild<TSqlForm*>();
-    if (!form) throw std::runtime_error("no SQL window");
-    form->Editor()->SetText("insert into customers (id, code) values (7, 'C7')");
+    TSqlForm* form = &NewSqlWindow(window, "insert into customers (id, code) values (7, 'C7')");
     // Posted now, run while the statement waits for the lock: the window
     // handles its events meanwhile. The other program then lets go.
     QTimer::singleShot(0, &window, [&] {
@@ -1956,7 +1971,8 @@ void PickInEditor(TStringGrid& grid, const std::string& value, bool keyboard) {
   const int target = combo->findText(QString::fromStdString(value));
   if (target < 0) throw std::runtime_error("no " + value + " in the pick list");
   if (keyboard) {
-    for (int i = std::max(combo->currentIndex(), 0); i < target; ++i) QTest::keyClick(combo, Qt::Key_Down);
+    // From no entry the first Down goes to the first.
+    for (int i = combo->currentIndex(); i < target; ++i) QTest::keyClick(combo, Qt::Key_Down);
     for (int i = combo->currentIndex(); i > target; --i) QTest::keyClick(combo, Qt::Key_Up);
   } else {
     QTest::mouseClick(combo, Qt::LeftButton);
@@ -2179,14 +2195,15 @@ TEST_F(ProgramWindow, EveryFileDialogOfTheWizardListsTheFilesOfTheKindsItsFilter
 }
 
 TEST_F(ProgramWindow, BackToAnotherFolderKeepsTheHeaderTheMapAndTheFormatsTheUserChose) {
-  // The first row names no field the program knows ("code", not "id" or
-  // "name"), so the user ticks "Fieldname in Header" and types a NULLIF;
-  // then goes back for another folder of the same columns, and once more
-  // for one with a column more, which is loaded.
+  // "Fieldname in Header" is ticked over the first folder's numbers and
+  // dates, and the user types a NULLIF; then goes back for another folder
+  // of the same columns whose rows hold texts only (a first row the program
+  // would not take for names), and once more for one with a column more,
+  // which is loaded.
   const std::string first = Work.File("first"), second = Work.File("second"), third = Work.File("third");
   for (const std::string& folder : {first, second, third}) std::filesystem::create_directory(folder);
   WriteFileText(first + "/a.csv", "code;born;amount\nA1;2024-01-02;5\n");
-  WriteFileText(second + "/b.csv", "code;born;amount\nB1;2024-02-03;7\n");
+  WriteFileText(second + "/b.csv", "code;born;amount\nB1;soon;none\n");
   WriteFileText(third + "/c.csv", "code;born;amount;extra\nC1;2024-03-04;9;z\nC2;2024-03-05;-;y\n");
   Exec(Database, "CREATE TABLE stock (code TEXT, born DATE, amount NUMERIC);");
   bool headerAgain = false;
@@ -2196,8 +2213,7 @@ TEST_F(ProgramWindow, BackToAnotherFolderKeepsTheHeaderTheMapAndTheFormatsTheUse
   User.OnModal(Step([&](QWidget& wizard) {
     auto& files = PageOf<TOpenFolderDlg>(wizard);
     auto& source = ChooseFolder(wizard, first, "*.csv");
-    if (source.chkHeader->isChecked()) throw std::runtime_error("the header was guessed, not chosen");
-    QTest::mouseClick(source.chkHeader, Qt::LeftButton, {}, QPoint(4, source.chkHeader->height() / 2));
+    if (!source.chkHeader->isChecked()) throw std::runtime_error("the header was not guessed");
     source.NextButton()->click();
     auto& target = PageOf<TSetTableDlg>(wizard);
     target.cbbDestTable->setCurrentText("stock");
@@ -2643,4 +2659,702 @@ TEST_F(ProgramWindow, AReplaceOfAHeaderOnlyFileSaysTheTableIsNowEmpty) {
   EXPECT_NE(memo.find("gone"), std::string::npos) << memo;
   EXPECT_NE(memo.find(" is now empty."), std::string::npos) << memo;
   EXPECT_EQ(Rows(Database, "SELECT count(*) FROM gone"), (std::vector<std::string>{"0"}));
+}
+
+namespace {
+// The Create Table dialog of the target page: each column's name and type
+// as it proposes them, then named and created as the user does it by mouse
+// (the execute window's Execute and the message after it are the user's
+// next steps).
+struct TProposedColumns {
+  std::vector<std::string> Names, Types;
+};
+void CreateProposedTable(QWidget& dialog, const std::string& table, TProposedColumns& proposed) {
+  auto& grid = ChildOf<TStringGrid>(dialog, "grdColumns");
+  for (int r = 1; r <= grid.RowCount(); ++r) {
+    proposed.Names.push_back(grid.Cell(TCreateTableDlg::ColFieldName, r));
+    proposed.Types.push_back(grid.Cell(TCreateTableDlg::ColDataType, r));
+  }
+  ChildOf<QLineEdit>(dialog, "edtTableName").setText(QString::fromStdString(table));
+  QTest::mouseClick(&ChildOf<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
+}
+
+// The execute window's Execute and the message that the table was made.
+void ExecuteAndAcknowledge(TProgramUser& user) {
+  user.OnModal([](QWidget& execute) { QTest::mouseClick(&ChildOf<QPushButton>(execute, "BitBtn1"), Qt::LeftButton); });
+  user.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });
+}
+
+// The workbook chosen on the source page, then Create Table clicked on the
+// target page (its dialog is the user's next step).
+TSetTableDlg& OpenAndCreateTable(QWidget& wizard, const std::string& workbook) {
+  auto& source = PageOf<TOpenExcelDlg>(wizard);
+  source.edtDataFile->SetFileName(workbook);
+  source.NextButton()->click();
+  auto& target = PageOf<TSetTableDlg>(wizard);
+  QTest::mouseClick(target.btnNewTable, Qt::LeftButton);
+  return target;
+}
+
+const std::vector<std::string> ProposalColumns = {"id",  "amount", "rate", "price", "sci",  "cost",
+                                                  "day", "stamp",  "note", "code",  "mixed"};
+}  // namespace
+
+// The numbers, dates and texts of a LibreOffice workbook, saved as xlsx,
+// xls and ods: a number column shown grouped, as a percentage, with fixed
+// decimals, in scientific notation or as a currency is proposed a numeric
+// type and loads the numbers its cells hold, not the texts they show; date
+// cells are proposed a date, or a date-time where one has a time of day;
+// texts, codes with leading zeros and a mix of kinds a text type.
+class ProposalWindow : public ProgramWindow {
+protected:
+  // The user's next steps once the wizard's step clicked Create Table and
+  // closed the run page: the table created as proposed (its columns kept
+  // in proposed), the run started, the new session not saved.
+  void CreateProposedTableAndRun(TProposedColumns& proposed) {
+    User.OnModal(Step([&](QWidget& dialog) { CreateProposedTable(dialog, "proposed", proposed); }));
+    ExecuteAndAcknowledge(User);
+    AnswerStart();
+    User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+  }
+  // What SQLite is proposed for the workbook's columns.
+  const std::vector<std::string> SqliteTypes = {"integer", "double",   "double",       "double",
+                                                "double",  "double",   "date",         "datetime",
+                                                "varchar(255)", "varchar(255)", "varchar(255)"};
+};
+
+class ProgramWindowProposal : public ProposalWindow, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ProgramWindowProposal, CreateTableProposesTheTypesOfWhatTheCellsHoldAndTheLoadKeepsTheirValues) {
+  const std::string workbook = std::string(TALLOWIN_TEST_DATA) + "/proposal." + GetParam();
+  const std::string shown = ReadFileText(std::string(TALLOWIN_TEST_DATA) + "/proposal.shown.csv");
+  TProposedColumns proposed;
+  std::string chosen, log;
+  std::vector<std::string> loaded, kinds;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& target = OpenAndCreateTable(wizard, workbook);
+    chosen = target.cbbDestTable->currentText().toStdString();
+    target.NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+    log = output.memOutput->toPlainText().toStdString();
+    loaded = Rows(Database, "SELECT id, amount, rate, price, sci, cost, day, stamp, note, code, mixed FROM proposed "
+                            "ORDER BY id");
+    kinds = Rows(Database, "SELECT DISTINCT typeof(id) || ' ' || typeof(amount) || ' ' || typeof(rate) || ' ' || "
+                           "typeof(price) || ' ' || typeof(sci) || ' ' || typeof(cost) FROM proposed");
+    output.btnClose->click();
+  }));
+  CreateProposedTableAndRun(proposed);
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  // What LibreOffice shows is no number the texts could be read as.
+  EXPECT_NE(shown.find("\n1,\"1,234.57\",7.5%,10.50,1.23E+05,\"$1,000.00\",2024-03-05,"), std::string::npos) << shown;
+  EXPECT_EQ(proposed.Names, ProposalColumns);
+  EXPECT_EQ(proposed.Types, SqliteTypes);
+  EXPECT_EQ(chosen, "proposed");
+  EXPECT_EQ(loaded,
+            (std::vector<std::string>{
+                "1|1234.5678|0.075|10.5|123456.0|1000.0|2024-03-05|2024-03-05 10:11:12|first|00037|5",
+                "2|123456789.125|0.12|20.25|0.000123|12.5|2023-01-02|2023-01-02 00:00:00|second|00074|n/a",
+                "3|0.5|1.0|3.0|10000000000.0|99.99|2022-11-12|2022-11-12 23:59:58|third|00111|7"}))
+      << log;
+  EXPECT_EQ(kinds, (std::vector<std::string>{"integer real real real real real"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Workbooks, ProgramWindowProposal, ::testing::Values("xlsx", "xls", "ods"),
+                         [](const auto& info) { return info.param; });
+
+TEST_F(ProposalWindow, TheFolderWizardsCreateTableProposesTheTypesOfWhatTheFirstWorkbooksCellsHold) {
+  // The same workbook in a folder, as ods: the folder wizard proposes the
+  // types as the one-file wizard does, and every file loads its numbers.
+  const std::string folder = Work.File("books");
+  std::filesystem::create_directory(folder);
+  for (const char* name : {"one.ods", "two.ods"})
+    std::filesystem::copy_file(std::string(TALLOWIN_TEST_DATA) + "/proposal.ods", folder + "/" + name);
+  TProposedColumns proposed;
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    ChooseFolder(wizard, folder, "*.ods").NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    QTest::mouseClick(target.btnNewTable, Qt::LeftButton);  // the dialog is the user's next step
+    target.NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+    loaded = Rows(Database, "SELECT DISTINCT amount, rate, sci, cost, day, stamp, code FROM proposed ORDER BY code");
+    output.btnClose->click();
+  }));
+  CreateProposedTableAndRun(proposed);
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(proposed.Names, ProposalColumns);
+  EXPECT_EQ(proposed.Types, SqliteTypes);
+  EXPECT_EQ(loaded, (std::vector<std::string>{"1234.5678|0.075|123456.0|1000.0|2024-03-05|2024-03-05 10:11:12|00037",
+                                              "123456789.125|0.12|0.000123|12.5|2023-01-02|2023-01-02 00:00:00|00074",
+                                              "0.5|1.0|10000000000.0|99.99|2022-11-12|2022-11-12 23:59:58|00111"}));
+  EXPECT_EQ(Rows(Database, "SELECT count(*) FROM proposed"), (std::vector<std::string>{"6"}));
+}
+
+// The window over the PostgreSQL fixture server, logged on through its form.
+class ProgramWindowPostgres : public ProgramWindow {
+protected:
+  void SetUp() override {
+    ProgramWindow::SetUp();
+    if (IsSkipped()) return;
+    TIniFile(GetConfigIniPath()).WriteString("DBImport", "TargetDBType", "PostgreSQL");
+    Table = TestTableName(Pg);
+    Server.DropTable(Table);
+  }
+  void TearDown() override {
+    if (!IsSkipped()) Server.DropTable(Table);
+  }
+  void LogOnServer() {
+    User.OnModal([](QWidget& logon) {
+      for (auto [edit, setting] : {std::pair{"edtServer", "host"}, std::pair{"edtPort", "port"},
+                                   std::pair{"edtDatabase", "dbname"}, std::pair{"edtUsername", "user"},
+                                   std::pair{"edtPassword", "password"}})
+        ChildOf<QLineEdit>(logon, edit).setText(QString::fromStdString(PgSetting(setting)));
+      ChildOf<QPushButton>(logon, "btnConnect").click();
+    });
+  }
+  // Every row of the query on the server, the values joined by "|".
+  std::vector<std::string> ServerRows(const std::string& sql) {
+    std::vector<std::string> rows;
+    TDacQuery q(&Server.Connection);
+    q.SetSQL(sql);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      std::string row;
+      for (int i = 0; i < q.FieldCount(); ++i)
+        row += (i ? "|" : "") + (q.Fields(i).IsNull() ? std::string("<null>") : q.Fields(i).AsString());
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  TDacTarget Pg = DacTargetNamed("PostgreSQL");
+  TDacTestDb Server{Pg};
+  std::string Table;
+};
+
+TEST_F(ProgramWindowPostgres, CreateTableProposesPostgresTypesOfWhatTheCellsHoldTheKeyByKeysAndUpsertTakesIt) {
+  // The Create Table dialog by keys: the id row's key ticked with Space
+  // after the arrows, which move from cell to cell without opening a
+  // name's editor. Upsert then finds each row by that key.
+  const std::string workbook = std::string(TALLOWIN_TEST_DATA) + "/proposal.xlsx";
+  TProposedColumns proposed;
+  std::string key, nameAfterKeys, log;
+  bool editingAfterArrows = true;
+  LogOnServer();
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& target = OpenAndCreateTable(wizard, workbook);
+    target.cbbLoadType->setFocus();
+    QTest::keyClick(target.cbbLoadType, Qt::Key_End);  // Upsert, the last load type
+    key = target.cbbUpdateKey->currentText().toStdString();
+    target.NextButton()->click();
+    log = RunFromSummary(wizard, Work.File("run.log")).memOutput->toPlainText().toStdString();
+    PageOf<TOutputDlg>(wizard).btnClose->click();
+  }));
+  User.OnModal(Step([&](QWidget& dialog) {
+    auto& grid = ChildOf<TStringGrid>(dialog, "grdColumns");
+    // The first name clicked, then by keys to the key column and back down.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(0, 0)).center());
+    for (int i = 0; i < TCreateTableDlg::ColPrimaryKey - TCreateTableDlg::ColFieldName; ++i)
+      QTest::keyClick(&grid, Qt::Key_Right);
+    QTest::keyClick(&grid, Qt::Key_Space);
+    for (int i = 0; i < TCreateTableDlg::ColPrimaryKey - TCreateTableDlg::ColFieldName; ++i)
+      QTest::keyClick(&grid, Qt::Key_Left);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QTest::keyClick(&grid, Qt::Key_Up);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    editingAfterArrows = grid.indexWidget(grid.currentIndex()) != nullptr;
+    QTest::keyClick(&grid, Qt::Key_Space);
+    nameAfterKeys = grid.Cell(TCreateTableDlg::ColFieldName, 2);
+    CreateProposedTable(dialog, Table, proposed);
+  }));
+  ExecuteAndAcknowledge(User);
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_FALSE(editingAfterArrows);
+  EXPECT_EQ(nameAfterKeys, "amount");
+  EXPECT_EQ(proposed.Names, ProposalColumns);
+  EXPECT_EQ(proposed.Types,
+            (std::vector<std::string>{"integer", "numeric", "numeric", "numeric", "numeric", "numeric", "date",
+                                      "timestamp", "varchar(255)", "varchar(255)", "varchar(255)"}));
+  EXPECT_EQ(key, "id");
+  EXPECT_EQ(ServerRows("SELECT column_name || ' ' || data_type FROM information_schema.columns WHERE table_name = '" +
+                       Table + "' ORDER BY ordinal_position"),
+            (std::vector<std::string>{"id integer", "amount numeric", "rate numeric", "price numeric", "sci numeric",
+                                      "cost numeric", "day date", "stamp timestamp without time zone",
+                                      "note character varying", "code character varying",
+                                      "mixed character varying"}));
+  EXPECT_EQ(ServerRows("SELECT kcu.column_name FROM information_schema.table_constraints tc JOIN "
+                       "information_schema.key_column_usage kcu ON kcu.constraint_name = tc.constraint_name WHERE "
+                       "tc.table_name = '" + Table + "' AND tc.constraint_type = 'PRIMARY KEY'"),
+            (std::vector<std::string>{"id"}));
+  EXPECT_EQ(ServerRows("SELECT id::text, amount::text, rate::text, price::text, sci::text, cost::text, day::text, "
+                       "stamp::text, note, code, mixed FROM " + Table + " ORDER BY id"),
+            (std::vector<std::string>{
+                "1|1234.5678|0.075|10.5|123456|1000|2024-03-05|2024-03-05 10:11:12|first|00037|5",
+                // A number of three decimals is written with a fourth, which numeric keeps.
+                "2|123456789.1250|0.12|20.25|0.000123|12.5|2023-01-02|2023-01-02 00:00:00|second|00074|n/a",
+                "3|0.5|1|3|10000000000|99.99|2022-11-12|2022-11-12 23:59:58|third|00111|7"}))
+      << log;
+}
+
+TEST_F(ProgramWindow, ATableFieldChosenByHandIncludesItsColumnAndARowLeftOutWithAFieldIsAskedAbout) {
+  // The field "when" goes to is chosen by keys, the one "note" goes to by
+  // the mouse: each row is ticked and the dates get their format as the
+  // automatic map gives them. A row unticked with its field kept is asked
+  // about at Next: Cancel stays, OK loads without it.
+  // No time is waited for: a click into the list just opened counts at once.
+  QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
+  const std::string source = Work.File("scores.csv");
+  WriteFileText(source, "id;when;score;note\n1;2024-03-05;1.5;a\n2;2023-01-02;2.5;b\n3;2022-11-12;3.5;c\n");
+  Exec(Database, "CREATE TABLE td (id INTEGER, day DATE, score DOUBLE, remark VARCHAR(50));");
+  std::vector<std::string> before, chosen;
+  std::string question;
+  bool stayed = false;
+  int selectedRow = 0;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& target = ChooseSourceAndTable(wizard, source, "td");
+    TStringGrid& map = *target.grdFieldMap;
+    auto rows = [&] {
+      std::vector<std::string> all;
+      for (int r = 1; r <= map.RowCount(); ++r)
+        all.push_back(map.Cell(TSetTableDlg::ColInclude, r) + " " + map.Cell(TSetTableDlg::ColSource, r) + " " +
+                      map.Cell(TSetTableDlg::ColField, r) + " [" + map.Cell(TSetTableDlg::ColDateFormat, r) + "]");
+      return all;
+    };
+    before = rows();
+    // By keys: to the cell, its list by the first letter, Tab to the next cell.
+    map.setFocus();
+    map.setCurrentCell(1, TSetTableDlg::ColField - 1);
+    QWidget* editor = map.indexWidget(map.currentIndex());
+    if (!editor) throw std::runtime_error("no editor in the Table Field cell");
+    QTest::keyClick(editor, Qt::Key_D);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    // By the mouse: the cell, its list and entry, then another cell.
+    QTest::mouseClick(map.viewport(), Qt::LeftButton, {}, map.visualItemRect(map.item(3, 2)).center());
+    PickInEditor(map, "remark", false);
+    QTest::mouseClick(map.viewport(), Qt::LeftButton, {}, map.visualItemRect(map.item(0, 1)).center());
+    chosen = rows();
+    // "score" unticked by the mouse, its field kept.
+    QTest::mouseClick(map.viewport(), Qt::LeftButton, {}, map.visualItemRect(map.item(2, 0)).center());
+    QTest::mouseClick(target.NextButton(), Qt::LeftButton);  // the question is the user's next step
+    stayed = &PageOf<TSetTableDlg>(wizard) == &target;
+    selectedRow = map.CurrentRow();
+    QTest::mouseClick(target.NextButton(), Qt::LeftButton);
+    RunFromSummary(wizard, Work.File("run.log")).btnClose->click();
+  }));
+  User.OnModal([&](QWidget& box) {
+    question = dynamic_cast<QMessageBox&>(box).text().toStdString();
+    QTest::keyClick(&box, Qt::Key_Escape);  // Cancel
+  });
+  User.OnModal([](QWidget& box) { Press(box, "OK"); });
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(before, (std::vector<std::string>{"1 id id []", "0 when  []", "1 score score []", "0 note  []"}));
+  EXPECT_EQ(chosen, (std::vector<std::string>{"1 id id []", "1 when day [yyyy-mm-dd]", "1 score score []",
+                                              "1 note remark []"}));
+  EXPECT_EQ(question, "Include is not ticked on rows that have a Table Field (\"score\" to \"score\"): their columns "
+                      "are not loaded. OK loads without them; Cancel goes back to tick Include.");
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(selectedRow, 3);
+  EXPECT_EQ(Rows(Database, "SELECT id, date(day), score, remark FROM td ORDER BY id"),
+            (std::vector<std::string>{"1|2024-03-05|<null>|a", "2|2023-01-02|<null>|b", "3|2022-11-12|<null>|c"}));
+}
+
+TEST_F(ProgramWindow, FieldnameInHeaderIsGuessedForFirstRowsNamingColumnsOfValuesAndThePageSaysWhichRowIsTheHeader) {
+  // A workbook of three sheets chosen by keys: first rows that begin with no
+  // ID, NAME or DATE over numbers and dates are headers, a sheet of texts
+  // keeps its first row as data; so do CSV files by what their texts read
+  // as. A CSV written with "," is told of. A file name typed that is not
+  // there is said so.
+  const std::string workbook = std::string(TALLOWIN_TEST_DATA) + "/headers.xlsx";
+  const std::string orders = Work.File("orders.csv"), texts = Work.File("cities.csv"), commas = Work.File("commas.csv");
+  const std::string missing = Work.File("missing.xlsx");
+  WriteFileText(orders, "order_id;customer;amount;ordered\n101;Ann;12.5;2024-03-05\n102;Bob;7;2024-03-06\n");
+  WriteFileText(texts, "Oslo;Norway\nLyon;France\n");
+  WriteFileText(commas, "order_id,customer,amount\n101,Ann,12.5\n102,Bob,7\n");
+  std::vector<std::string> sheets, files;
+  std::string headerText, dataText, notice;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& open = PageOf<TOpenExcelDlg>(wizard);
+    auto state = [&](const std::string& what) {
+      return what + " " + (open.chkHeader->isChecked() ? "header" : "data") + " " +
+             open.grdSheet->Cell(1, 0) + (open.lblNotice->isVisibleTo(&wizard) ? " notice" : "");
+    };
+    open.edtDataFile->SetFileName(workbook);
+    sheets.push_back(state(open.cbbSheet->currentText().toStdString()));
+    headerText = open.lblHeaderRow->text().toStdString();
+    open.cbbSheet->setFocus();
+    for (int i = 0; i < 2; ++i) {
+      QTest::keyClick(open.cbbSheet, Qt::Key_Down);
+      sheets.push_back(state(open.cbbSheet->currentText().toStdString()));
+    }
+    dataText = open.lblHeaderRow->text().toStdString();
+    for (const std::string& file : {orders, texts, commas}) {
+      open.edtDataFile->SetFileName(file);
+      files.push_back(state(std::filesystem::path(file).filename().string()));
+    }
+    notice = open.lblNotice->text().toStdString();
+    // A name typed and left: the message is the user's next step.
+    open.edtDataFile->setFocus();
+    QLineEdit* edit = open.edtDataFile->findChild<QLineEdit*>();
+    edit->clear();
+    QTest::keyClicks(edit, QString::fromStdString(missing));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    wizard.close();
+  }));
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(sheets, (std::vector<std::string>{"Orders header order_id", "Pairs header k", "Texts data "}));
+  EXPECT_EQ(headerText, "Row 1 names the fields: its texts title the columns of the preview, and the rows from row 2 "
+                        "on are loaded.");
+  EXPECT_EQ(dataText, "No row names the fields: row 1 is loaded as the first row, as the preview shows it.");
+  EXPECT_EQ(files, (std::vector<std::string>{"orders.csv header order_id", "cities.csv data ",
+                                             "commas.csv data  notice"}));
+  EXPECT_EQ(notice, "The file seems to use \",\" between its values: CSV files are read with \";\" between values, so "
+                    "each line shows as one column. Save it with \";\" between its values (in a spreadsheet program: "
+                    "CSV with the field delimiter \";\") and choose it again.");
+  EXPECT_TRUE(Has(User.Seen, "Tallowin: Excel File: \"" + missing + "\" does not exist.")) << ::testing::PrintToString(User.Seen);
+}
+
+namespace {
+// The tree's menu over the node, as a right click or the menu key opens it.
+QMenu& OpenTreeMenu(TMainForm& window, QTreeWidgetItem* node, QContextMenuEvent::Reason reason) {
+  window.tvDB->scrollToItem(node);
+  const QPoint at = window.tvDB->visualItemRect(node).center();
+  if (reason == QContextMenuEvent::Mouse) QTest::mouseClick(window.tvDB->viewport(), Qt::RightButton, {}, at);
+  QContextMenuEvent event(reason, at, window.tvDB->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(window.tvDB->viewport(), &event);
+  if (!QTest::qWaitFor([&] { return window.pmTree->isVisible(); }, 5000)) throw std::runtime_error("no tree menu");
+  return *window.pmTree;
+}
+
+QTreeWidgetItem* TreeNode(TMainForm& window, const char* name) {
+  auto found = window.tvDB->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+  if (found.size() != 1) throw std::runtime_error(std::string(name) + " is not once in the tree");
+  return found.front();
+}
+}  // namespace
+
+TEST_F(ProgramWindowFolder, TheTreeMenuOfATableStartsEachWizardForThatTable) {
+  // The workbooks' sheet is "Customers": without the table clicked the
+  // wizards propose "customers". The one-file wizard from a right click on
+  // "payments" and its item clicked; the folder wizard with "payments"
+  // chosen by typing its name, the menu key and the item's letter. The File menu's
+  // wizard after them proposes by the sheet again.
+  std::string byMouse, byKeys, fromFileMenu;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    window.tvDB->setCurrentItem(TreeNode(window, "customers"));
+    QMenu& menu = OpenTreeMenu(window, TreeNode(window, "payments"), QContextMenuEvent::Mouse);
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(window.MenuItem1).center());
+  }));
+  User.OnModal([](QWidget& type) { ChildOf<QPushButton>(type, "btnNext").click(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& source = PageOf<TOpenExcelDlg>(wizard);
+    source.edtDataFile->SetFileName(Workbook);
+    source.NextButton()->click();
+    byMouse = PageOf<TSetTableDlg>(wizard).cbbDestTable->currentText().toStdString();
+    wizard.close();
+  }));
+  User.OnMain(Step([&](QWidget& main) {
+    TMainForm& window = AsMain(main);
+    window.activateWindow();
+    window.tvDB->setFocus();
+    window.tvDB->setCurrentItem(TreeNode(window, "customers"));
+    QTest::keyClicks(window.tvDB, "pay");
+    if (window.tvDB->currentItem() != TreeNode(window, "payments"))
+      throw std::runtime_error("typing did not reach payments");
+    QMenu& menu = OpenTreeMenu(window, window.tvDB->currentItem(), QContextMenuEvent::Keyboard);
+    QTest::keyClick(&menu, Qt::Key_N);
+  }));
+  User.OnModal(Step([&](QWidget& wizard) {
+    ChooseFolder(wizard, Folder, "*.xlsx").NextButton()->click();
+    byKeys = PageOf<TSetTableDlg>(wizard).cbbDestTable->currentText().toStdString();
+    wizard.close();
+  }));
+  User.OnMain([](QWidget& main) { AsMain(main).actNTo1->trigger(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    ChooseFolder(wizard, Folder, "*.xlsx").NextButton()->click();
+    fromFileMenu = PageOf<TSetTableDlg>(wizard).cbbDestTable->currentText().toStdString();
+    wizard.close();
+  }));
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(byMouse, "payments");
+  EXPECT_EQ(byKeys, "payments");
+  EXPECT_EQ(fromFileMenu, "customers");
+}
+
+TEST_F(ProgramWindow, AReopenedSessionWithoutTheDateFormatOfDatesThatReadBothWaysIsToldAndWaitsForOne) {
+  // Saved with no Date Format for "born", whose dates have no day above 12:
+  // reopened, the page says which column needs one and Next waits for it,
+  // as for a map made in the wizard; chosen by keys, the rows load.
+  const std::string source = Work.File("dated.csv");
+  const std::string session = Work.File("dated.xlf");
+  WriteFileText(source, "id;born\n1;05/03/2024\n2;01/02/2024\n");
+  Exec(Database, "CREATE TABLE dated (id INTEGER, born DATE);");
+  WriteFileText(session, "[Load]\nConvertType=ExcelToTable\nSourceType=Excel\nDestType=Table\nSourceFile=" + source +
+                             "\nSheet=dated\nHeader=1\nDestTable=dated\nLoadType=0\nSaveTo=Database Table\n"
+                             "MapColumns=1\nColumns=1|2\nSelectedColumnNames=id|born\nDestFields=id*INTEGER**|born*DATE**\n");
+  std::string notice, refused, format;
+  bool shown = false, stayed = false, shownAfter = true;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain([](QWidget& main) { AsMain(main).actOpen1To1Session->trigger(); });
+  User.OnModal([session](QWidget& dialog) { ChooseInFileDialog(dialog, session); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    shown = target.lblDateOrder->isVisibleTo(&wizard);
+    notice = target.lblDateOrder->text().toStdString();
+    QTest::mouseClick(target.NextButton(), Qt::LeftButton);  // the refusal is the user's next step
+    stayed = &PageOf<TSetTableDlg>(wizard) == &target;
+    // By keys: the cell, its entry by the arrows, Enter.
+    TStringGrid& map = *target.grdFieldMap;
+    QCoreApplication::processEvents();
+    map.setFocus();
+    map.setCurrentIndex(map.model()->index(1, TSetTableDlg::ColDateFormat - 1));
+    PickInEditor(map, "dd/mm/yyyy", true);
+    QTest::keyClick(&CellEditor(map), Qt::Key_Return);
+    QCoreApplication::processEvents();  // Enter leaves the cell once the editor had the key
+    format = map.Cell(TSetTableDlg::ColDateFormat, 2);
+    shownAfter = target.lblDateOrder->isVisibleTo(&wizard);
+    target.NextButton()->click();
+    RunFromSummary(wizard, Work.File("run.log")).btnClose->click();
+  }));
+  User.OnModal([&](QWidget& message) {
+    refused = dynamic_cast<QMessageBox&>(message).text().toStdString();
+    Answer(message, QMessageBox::Ok);
+  });
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the changed map?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "") << ::testing::PrintToString(User.Seen);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(notice, "Choose the Date Format of \"born\": the order of day and month in its dates (such as 01/02/2024) "
+                    "cannot be told from them.");
+  EXPECT_EQ(refused, notice + " Without it no row can be loaded; untick the row to load without the column.");
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(format, "dd/mm/yyyy");
+  EXPECT_FALSE(shownAfter);
+  EXPECT_EQ(Rows(Database, "SELECT id, date(born) FROM dated ORDER BY id"),
+            (std::vector<std::string>{"1|2024-03-05", "2|2024-02-01"}));
+}
+
+TEST_F(ProgramWindow, ShowLogOfTheHelpMenuShowsTheLogOfTheLoadThatSaidPleaseSeeLog) {
+  // A load that rejects a row says "Error, please see log."; Help > Show
+  // Log then shows that run's log, its end in view, named in the caption.
+  const std::string workbook = std::string(TALLOWIN_PRODUCT_DATA) + "/numcells.xlsx";
+  const std::string runLog = Work.File("run.log");
+  Exec(Database, "CREATE TABLE nums (id INTEGER, amount NUMERIC, rate REAL, qty INTEGER, shown TEXT, day DATE);");
+  std::string notify, caption, shown;
+  bool atEnd = false;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    ChooseSourceAndTable(wizard, workbook, "nums").NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, runLog);
+    notify = output.lblNotify->text().toStdString();
+    output.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // the load ended with errors
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+  User.OnMain(Step([](QWidget& main) { ChooseFromMenu(main, Qt::Key_H, Qt::Key_L); }));
+  User.OnModal([&](QWidget& log) {
+    caption = log.windowTitle().toStdString();
+    auto& memo = ChildOf<QPlainTextEdit>(log, "memLog");
+    shown = memo.toPlainText().toStdString();
+    atEnd = memo.textCursor().atEnd();
+    log.close();
+  });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(notify.rfind("Error, please see log.", 0), 0u) << notify;
+  EXPECT_EQ(caption, "Log - " + runLog);
+  auto lines = [](std::string text) {
+    std::erase(text, '\r');
+    return text;
+  };
+  EXPECT_EQ(lines(shown), lines(ReadFileText(runLog)));
+  EXPECT_NE(shown.find("'2.5' is not a valid integer value"), std::string::npos) << shown;
+  EXPECT_TRUE(atEnd);
+}
+
+TEST_F(ProgramWindow, TheStartTaskKeepsTheRecentSessionsOfEachKindWhateverTheOtherKindSaves) {
+  // A folder session saved earlier, then six sessions of one file saved
+  // from the run page: the start task lists the five newest of these and
+  // the folder session still.
+  const std::string folderSession = Work.File("earlier.xln");
+  WriteFileText(folderSession, "[Load]\nConvertType=ExcelSetToTable\n");
+  WriteFileText(GetConfigFolder() + "saved_tasks.txt", folderSession + "\n");
+  std::vector<std::string> fileMenu, folderMenu;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    ChooseSourceAndTable(wizard, Workbook, "customers").NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));  // answered Cancel: nothing runs
+    for (int i = 1; i <= 6; ++i) output.btnSaveConfig->click();     // each save dialog is the user's next step
+    output.btnClose->click();
+  }));
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::Cancel); });  // Start Converting?
+  for (int i = 1; i <= 6; ++i)
+    User.OnModal([this, i](QWidget& save) {
+      ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(Work.File("s" + std::to_string(i) + ".xlf"));
+      ChildOf<QPushButton>(save, "BtnSave").click();
+    });
+  User.OnMain([](QWidget& main) { AsMain(main).btnTaskList->click(); });
+  User.OnModal([&](QWidget& start) {
+    for (auto [menu, names] : {std::pair{"pmFileSessions", &fileMenu}, std::pair{"pmFolderSessions", &folderMenu}})
+      for (QAction* item : ChildOf<QMenu>(start, menu).actions())
+        names->push_back(std::filesystem::path(item->text().toStdString()).filename().string());
+    ChildOf<QPushButton>(start, "btnClose").click();
+  });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(fileMenu, (std::vector<std::string>{"s6.xlf", "s5.xlf", "s4.xlf", "s3.xlf", "s2.xlf"}));
+  EXPECT_EQ(folderMenu, (std::vector<std::string>{"earlier.xln"}));
+}
+
+TEST_F(ProgramWindow, CancelAtSaveChangedSessionOrInTheSaveDialogAfterItGoesBackToTheWizard) {
+  // Close after a run: Cancel (Escape) at the question stays on the run
+  // page; Yes, then Cancel in the Save Session dialog, stays too; No ends
+  // the wizard.
+  std::vector<std::string> pages;
+  bool closed = false;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    ChooseSourceAndTable(wizard, Workbook, "customers").NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+    QPointer<QWidget> still = &wizard;
+    for (int i = 0; i < 3 && still && still->isVisible(); ++i) {
+      QTest::mouseClick(output.btnClose, Qt::LeftButton);  // the questions are the user's next steps
+      pages.push_back(still && still->isVisible() ? WizardPage(*still) : "closed");
+    }
+    closed = !still || !still->isVisible();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& question) { QTest::keyClick(&question, Qt::Key_Escape); });
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::Yes); });
+  User.OnModal([](QWidget& save) { ChildOf<QPushButton>(save, "BtnCancel").click(); });
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(pages, (std::vector<std::string>{"Convert Data", "Convert Data", "closed"}));
+  EXPECT_TRUE(closed);
+  const std::vector<std::string> questions = {User.Seen.end() - 4, User.Seen.end()};
+  EXPECT_EQ(questions[0].rfind("Tallowin: Save changed session now?\n", 0), 0u) << questions[0];
+  EXPECT_EQ(questions[2], "Save Session");
+  EXPECT_EQ(Rows(Database, "SELECT count(*) FROM customers"), (std::vector<std::string>{"300"}));
+}
+
+TEST_F(ProgramWindow, ReplaceSaysBeforeTheRunThatTheRowsAreDeletedAndAfterItHowManyAndUpdateProposesThePrimaryKey) {
+  // The customers table holds three rows; its primary key is id. By keys:
+  // Update proposes the key; Replace's question names the rows it deletes,
+  // and the run's output says how many it deleted.
+  Exec(Database, "INSERT INTO customers (id, code) VALUES (1, 'a'), (2, 'b'), (3, 'c');");
+  std::string updateKey, upsertKey, question, output;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& target = ChooseSourceAndTable(wizard, Workbook, "customers");
+    target.cbbLoadType->setFocus();
+    QTest::keyClick(target.cbbLoadType, Qt::Key_Down);
+    QTest::keyClick(target.cbbLoadType, Qt::Key_Down);  // Update
+    updateKey = target.cbbLoadType->currentText().toStdString() + " " + target.cbbUpdateKey->currentText().toStdString();
+    QTest::keyClick(target.cbbLoadType, Qt::Key_Down);  // Upsert
+    upsertKey = target.cbbLoadType->currentText().toStdString() + " " + target.cbbUpdateKey->currentText().toStdString();
+    QTest::keyClick(target.cbbLoadType, Qt::Key_Home);
+    QTest::keyClick(target.cbbLoadType, Qt::Key_Down);  // Replace
+    target.NextButton()->click();
+    TOutputDlg& run = RunFromSummary(wizard, Work.File("run.log"));
+    output = run.memOutput->toPlainText().toStdString();
+    run.btnClose->click();
+  }));
+  User.OnModal([&](QWidget& box) {
+    question = dynamic_cast<QMessageBox&>(box).text().toStdString();
+    Press(box, "OK");
+  });
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(updateKey, "Update id");
+  EXPECT_EQ(upsertKey, "Upsert id");
+  EXPECT_EQ(question, "Start Converting?\nThe load type is Replace: every row of table customers (3 rows) is deleted "
+                      "before the new rows are loaded.");
+  EXPECT_NE(output.find("Replace: 3 rows of table customers deleted before the load"), std::string::npos) << output;
+  EXPECT_EQ(Rows(Database, "SELECT count(*), min(code) FROM customers"), (std::vector<std::string>{"300|00000"}));
+}
+
+TEST_F(ProgramWindow, TheSqlWindowShowsNullGreyedAndItsStatusLineNoLongerBlamesALockOnceAPostWent) {
+  // A row whose name is NULL and one whose name is empty look different.
+  // An edit posted while another program holds the database file is
+  // refused with the lock named on the status line; posted again once it
+  // let go, the line shows the results again.
+  Exec(Database, "INSERT INTO customers (id, code, name) VALUES (1, 'a', NULL), (2, 'b', '');");
+  std::vector<std::string> cells, colours;
+  std::string resultStatus, refusedStatus, postedStatus;
+  std::optional<TFileLock> lock;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+  User.OnMain(Step([&](QWidget& main) {
+    // The user waits with the window for each post.
+    User.Pause(true);
+    TSqlForm* form = &NewSqlWindow(AsMain(main), "select id, code, name from customers order by id");
+    form->Run();
+    TDataSetModel& model = *form->Grid()->Model();
+    while (model.canFetchMore()) model.fetchMore();
+    for (int r = 0; r < model.rowCount(); ++r) {
+      const QModelIndex name = model.index(r, 2);
+      cells.push_back(name.data().toString().toStdString());
+      const QVariant brush = name.data(Qt::ForegroundRole);
+      colours.push_back(brush.isValid() ? brush.value<QBrush>().color().name().toStdString() : "default");
+    }
+    resultStatus = form->StatusText();
+    if (!model.setData(model.index(1, 1), "z")) throw std::runtime_error("the cell took no edit");
+    lock.emplace(Database);
+    form->PostClick();
+    refusedStatus = form->StatusText();
+    lock.reset();
+    form->PostClick();
+    postedStatus = form->StatusText();
+    User.Pause(false);
+  }));
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(cells, (std::vector<std::string>{"NULL", ""}));
+  EXPECT_EQ(colours, (std::vector<std::string>{QColor(Qt::gray).name().toStdString(), "default"}));
+  EXPECT_EQ(refusedStatus.rfind("database is locked", 0), 0u) << refusedStatus;
+  EXPECT_EQ(postedStatus, resultStatus);
+  EXPECT_EQ(Rows(Database, "SELECT code FROM customers WHERE id = 2"), (std::vector<std::string>{"z"}));
 }

@@ -333,8 +333,12 @@ TEST(Wizard, OnlyALoadThatEmptiesTheTableFirstHasCancelAsTheDefaultOfStartConver
     const char* LoadType;
     bool SqlFile;
     bool CancelIsDefault;
+    std::string Question;
   };
-  for (const TCase& c : {TCase{"Append", false, false}, TCase{"Replace", false, true}, TCase{"Replace", true, false}}) {
+  const std::string replace = "Start Converting?\nThe load type is Replace: every row of table Orders_Sheet (0 rows) "
+                              "is deleted before the new rows are loaded.";
+  for (const TCase& c : {TCase{"Append", false, false, "Start Converting?"}, TCase{"Replace", false, true, replace},
+                         TCase{"Replace", true, false, "Start Converting?"}}) {
     walk.Target()->cbbLoadType->setCurrentText(c.LoadType);
     (c.SqlFile ? walk.Target()->rbSqlFile : walk.Target()->rbDatabaseTable)->setChecked(true);
     walk.Target()->edtSqlFile->SetFileName(env.Folder.File("out.sql"));
@@ -344,7 +348,7 @@ TEST(Wizard, OnlyALoadThatEmptiesTheTableFirstHasCancelAsTheDefaultOfStartConver
     walk.Summary()->NextButton()->click();
     walk.WaitForRun();
     ASSERT_FALSE(env.Prompter.Questions().empty());
-    EXPECT_EQ(env.Prompter.Questions().back().Text, "Start Converting?") << c.LoadType;
+    EXPECT_EQ(env.Prompter.Questions().back().Text, c.Question) << c.LoadType;
     EXPECT_EQ(env.Prompter.Questions().back().CancelIsDefault, c.CancelIsDefault) << c.LoadType << c.SqlFile;
     walk.Output()->BackButton()->click();
     walk.Summary()->BackButton()->click();
@@ -569,8 +573,8 @@ TEST(Wizard, AWorkbookNameIsTypedInPeaceAndCheckedWhenLeftOrAtNext) {
   const TCase cases[] = {
       {UiData("wizard.xlsx"), "leave", {}, "Orders Sheet", false},
       {UiData("wizard.xlsx"), "next", {}, "Orders Sheet", true},
-      {missing, "leave", {"Excel File: \"" + missing + "\" not exists."}, "", false},
-      {missing, "next", {"Excel File: \"" + missing + "\" not exists."}, "", false},
+      {missing, "leave", {"Excel File: \"" + missing + "\" does not exist."}, "", false},
+      {missing, "next", {"Excel File: \"" + missing + "\" does not exist."}, "", false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.typed + " " + c.finish);
