@@ -14,6 +14,7 @@
 #include "sheet/Cell.h"
 #include "sheet/NumFormat.h"
 #include "sheet/Worksheet.h"
+#include "sheet/SpreadFormatRegistry.h"
 #include "sheet/SpreadReader.h"
 
 namespace {
@@ -250,10 +251,23 @@ bool TWorkbookExcelObject::FirstRowNamesValueColumns() {
   if (!FSheet || FCurrentSheetIndex < 0 || FCurrentSheetIndex >= FSheetNames.Count()) return false;
   const TStringList& first = GetCurrentFirstRow();
   if (first.Empty()) return false;
+  // A text file's fields are read as the file writes them, all texts: one
+  // that reads as a number or a date counts as such a cell.
+  const int32_t format = FWorkbook->FormatID;
+  const bool textFile = format == sfCSV || format == sfHTML || format == sfWikiTable_Pipes ||
+                        format == sfWikiTable_WikiMedia;
+  const TFormatSettings& settings = FWorkbook->FormatSettings();
+  auto readsAsValue = [&](const TCell* cell) {
+    if (!textFile || cell->ContentKind != ckText) return false;
+    const std::string text = Trim(cell->Text());
+    double number = 0;
+    TDateTime date = 0;
+    return !text.empty() && (TryStrToFloat(text, number, settings) || TryStrToDateTime(text, date, settings));
+  };
   std::unordered_set<std::string> names;
   for (int c = 0; c < first.Count(); ++c) {
     const TCell* cell = FSheet->LookupCell(0, static_cast<uint32_t>(c));
-    if (!cell || cell->ContentKind != ckText || Trim(first[c]).empty()) return false;
+    if (!cell || cell->ContentKind != ckText || Trim(first[c]).empty() || readsAsValue(cell)) return false;
     if (!names.insert(LowerCase(first[c])).second) return false;
   }
   constexpr uint32_t RowsLookedAt = 10;
@@ -261,7 +275,8 @@ bool TWorkbookExcelObject::FirstRowNamesValueColumns() {
   for (uint32_t r = 1; r <= RowsLookedAt && static_cast<int>(r) < rows; ++r)
     for (int c = 0; c < first.Count(); ++c) {
       const TCell* cell = FSheet->LookupCell(r, static_cast<uint32_t>(c));
-      if (cell && (cell->ContentKind == ckNumber || cell->ContentKind == ckDateTime)) return true;
+      if (cell && (cell->ContentKind == ckNumber || cell->ContentKind == ckDateTime || readsAsValue(cell)))
+        return true;
     }
   return false;
 }

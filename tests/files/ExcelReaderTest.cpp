@@ -185,15 +185,18 @@ TEST_F(ExcelReaderTest, ColumnNamesAreThoseOfTheWorkbookLastOpened) {
   EXPECT_EQ(reader->GetColumnCount(), 0);
 }
 
-// A later sheet whose first row is narrower than the first sheet's used to
-// end the read after its first row, silently dropping the rest.
-TEST_F(ExcelReaderTest, AllSheetsReadsEveryRowOfANarrowerLaterSheet) {
-  auto file = Grid("## Wide\nk|v|w\n1|2|3\n## Narrow\nk\nx\ny\nz\n");
+// A later sheet of fewer columns than the first is not read under the
+// first sheet's columns (a column would load NULL): it is left out and
+// named, and the sheets after it are still read to their last row.
+TEST_F(ExcelReaderTest, AllSheetsLeavesOutANarrowerLaterSheetAndReadsEveryRowOfTheOthers) {
+  auto file = Grid("## Wide\nk|v|w\n1|2|3\n## Narrow\nk\nx\ny\nz\n## Again\nk|v|w\n4|5|6\n7|8|9\n");
   auto reader = Reader(file, "ALL", true);
   TWalk walk = ReadAll(*reader);
-  EXPECT_EQ(reader->GetRowCount(), 4);
-  EXPECT_EQ(walk.Rows, (TRows{{"1", "2", "3"}, {"x", "", ""}, {"y", "", ""}, {"z", "", ""}}));
-  EXPECT_EQ(walk.Positions.back(), " Sheet Narrow Row 4");
+  EXPECT_EQ(walk.Rows, (TRows{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}));
+  EXPECT_EQ(walk.Positions.back(), " Sheet Again Row 3");
+  const std::vector<std::string> unread = reader->GetUnreadParts();
+  ASSERT_EQ(unread.size(), 1u);
+  EXPECT_EQ(unread[0].rfind("Sheet \"Narrow\" of ", 0), 0u) << unread[0];
 }
 
 TEST_F(ExcelReaderTest, SheetShapes) {
@@ -434,6 +437,9 @@ TEST(ExcelReaderXls, AllSheetsOfALibreOfficeWorkbookShowTheirTexts) {
     // A cell the workbook model renders otherwise than the exporting program
     // (the sheet tests keep the same list): an exponent of two digits.
     if (sheet == "Values") expected.at(3).at(2) = "1.5E+20";
+    // Excel counts its serial 1 as 1900-01-01; LibreOffice, which wrote
+    // 1900-01-15 as 16, counts the days before 1900-03-01 from 1899-12-30.
+    if (sheet == "Formats") expected.at(6).at(1) = "1900-01-16";
     ASSERT_EQ(walk.Rows.size(), expected.size()) << sheet;
     for (size_t r = 0; r < expected.size(); ++r) {
       std::vector<std::string> row = walk.Rows[r];

@@ -628,6 +628,7 @@ TEST_F(ProgramWindow, ASessionWithoutAMapWhoseColumnNamesAnotherFieldThanItsPlac
       fields.push_back(map.Cell(TSetTableDlg::ColInclude, r) + " " + map.Cell(TSetTableDlg::ColField, r));
     note = target.lblMapNote->isVisibleTo(&wizard) ? target.lblMapNote->text().toStdString() : "";
     map.SetCell(TSetTableDlg::ColField, 2, "code");
+    map.SetCell(TSetTableDlg::ColField, 3, "");
     map.SetCell(TSetTableDlg::ColInclude, 3, "0");
     map.SetCell(TSetTableDlg::ColInclude, 4, "1");
     map.SetCell(TSetTableDlg::ColField, 4, "city");
