@@ -271,7 +271,10 @@ class TSQLiteSession : public TDacSession {
 public:
   TSQLiteSession(const TDacConnection& c) : FUnicode(c.UseUnicode()) {
     if (c.Database().empty()) throw EDacError("The SQLite database file is not set.");
-    int rc = sqlite3_open_v2(c.Database().c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A session is used by one thread at a time (a cancel only raises a
+    // counter the busy handler reads): no lock around every call of a load.
+    int rc = sqlite3_open_v2(c.Database().c_str(), &FDb,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       std::string msg = FDb ? sqlite3_errmsg(FDb) : "out of memory";
       sqlite3_close_v2(FDb);

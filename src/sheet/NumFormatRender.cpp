@@ -785,8 +785,9 @@ const TJapaneseEra* JapaneseEraOf(int year, int month, int day) {
 void AppendPadded(std::string& out, int64_t n, int width) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, n);
-  for (auto len = r.ptr - buf; len < width; ++len) out += '0';
-  out.append(buf, r.ptr);
+  const auto len = static_cast<size_t>(r.ptr - buf);
+  if (len < static_cast<size_t>(width)) out.append(static_cast<size_t>(width) - len, '0');
+  out.append(buf, len);
 }
 
 void TSectionRenderer::AppendDateTimeElement(std::string& out, const TsNumFormatElement& e) const {

@@ -469,7 +469,10 @@ inline bool TXmlScanner::ScanStartTagFast() {
       ++p;
     }
     const std::string_view attr(a0, static_cast<size_t>(p - a0));
-    maybeDeclares |= *a0 == 'x';
+    // xml:space and the like start so too: only xmlns names are looked at.
+    if (*a0 == 'x') [[unlikely]] {
+      maybeDeclares |= attr.starts_with("xmlns");
+    }
     const uint64_t bit = uint64_t{1} << ((static_cast<unsigned char>(*a0) + 3u * static_cast<unsigned char>(p[-1]) +
                                           7u * static_cast<unsigned>(attr.size())) & 63u);
     if (p[0] != '=' || p[1] != '"') {

@@ -52,11 +52,6 @@ TXmlNamespaceTable OoxNamespaces() {
   return known;
 }
 
-bool OoxIsName(std::string_view name, std::string_view want) {
-  if (name == want) return true;
-  return name.size() == want.size() + 2 && name[0] == 'x' && name[1] == ':' && name.substr(2) == want;
-}
-
 pugi::xml_node OoxChild(pugi::xml_node node, std::string_view name) {
   for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
     if (c.type() == pugi::node_element && name == c.name()) return c;

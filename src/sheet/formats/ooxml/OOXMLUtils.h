@@ -18,7 +18,11 @@ class TXmlScanner;
 TXmlNamespaceTable OoxNamespaces();
 
 // The element name as given or with the "x:" prefix some producers write.
-bool OoxIsName(std::string_view name, std::string_view want);
+// Inline: it runs for every element of a sheet.
+inline bool OoxIsName(std::string_view name, std::string_view want) {
+  if (name == want) return true;
+  return name.size() == want.size() + 2 && name[0] == 'x' && name[1] == ':' && name.substr(2) == want;
+}
 // The first child element of that name, else of the "x:"-prefixed name.
 pugi::xml_node OoxChild(pugi::xml_node node, std::string_view name);
 // Boolean attributes: "1"/"true" and "0"/"false" (letter case ignored); an
