@@ -71,14 +71,36 @@ TCell* TsWorksheet::ObtainCell(uint32_t row, uint32_t col) {
 
 TCell* TsWorksheet::CreateCell(uint32_t row, uint32_t col) {
   TCell* cell = FCells.AddCell(row, col);
-  const TRow* r = LookupRow(row);
+  const TRow* r = RowRecordOfNewCell(row);
   if (r && r->FormatIndex != 0) {
     cell->FormatIndex = r->FormatIndex;
-  } else if (const TCol* c = LookupCol(col)) {
+  } else if (const TCol* c = ColRecordOfNewCell(col)) {
     cell->FormatIndex = c->FormatIndex;
   }
   GrowCaches(row, col);
   return cell;
+}
+
+const TRow* TsWorksheet::RowRecordOfNewCell(uint32_t row) {
+  if (FKnownRow != int64_t{row}) {
+    FKnownRowRecord = LookupRow(row);
+    FKnownRow = row;
+  }
+  return FKnownRowRecord;
+}
+
+const TCol* TsWorksheet::ColRecordOfNewCell(uint32_t col) {
+  // The columns of a row come again on every row; a wide sheet's far
+  // columns are looked up each time.
+  constexpr uint32_t KnownColumns = 1024;
+  if (col >= KnownColumns) return LookupCol(col);
+  if (col >= FKnownCols.size()) FKnownCols.resize(col + 1);
+  TKnownCol& known = FKnownCols[col];
+  if (!known.Known) {
+    known.Record = LookupCol(col);
+    known.Known = true;
+  }
+  return known.Record;
 }
 
 void TsWorksheet::GrowCaches(uint32_t row, uint32_t col) {
@@ -181,6 +203,7 @@ const TsFont* TsWorksheet::CellFontOf(const TCell* cell) const {
 // --- row and column records ---
 
 TRow* TsWorksheet::ObtainRow(uint32_t row) {
+  FKnownRow = -1;
   const bool isNew = !FRows.Find(row);
   TRow& r = FRows.Obtain(row);
   if (isNew) {
@@ -191,6 +214,7 @@ TRow* TsWorksheet::ObtainRow(uint32_t row) {
 }
 
 TCol* TsWorksheet::ObtainCol(uint32_t col) {
+  FKnownCols.clear();
   const bool isNew = !FCols.Find(col);
   TCol& c = FCols.Obtain(col);
   if (isNew) {
@@ -201,10 +225,12 @@ TCol* TsWorksheet::ObtainCol(uint32_t col) {
 }
 
 void TsWorksheet::RemoveRowRecord(uint32_t row) {
+  FKnownRow = -1;
   if (FRows.Remove(row)) NotifyRowChanged(row);
 }
 
 void TsWorksheet::RemoveColRecord(uint32_t col) {
+  FKnownCols.clear();
   if (FCols.Remove(col)) NotifyColChanged(col);
 }
 

@@ -320,6 +320,18 @@ private:
   std::vector<TsImage> FImages;
   TsIndexRecords<TRow> FRows;
   TsIndexRecords<TCol> FCols;
+  // The row and column records that new cells take their format from, each
+  // looked up once while a sheet's cells are added; forgotten whenever a
+  // record is added or removed.
+  const TRow* RowRecordOfNewCell(uint32_t row);
+  const TCol* ColRecordOfNewCell(uint32_t col);
+  struct TKnownCol {
+    const TCol* Record = nullptr;
+    bool Known = false;
+  };
+  int64_t FKnownRow = -1;
+  const TRow* FKnownRowRecord = nullptr;
+  std::vector<TKnownCol> FKnownCols;
   int64_t FActiveCellRow = -1;
   int64_t FActiveCellCol = -1;
   int64_t FFirstRowIndex = -1;

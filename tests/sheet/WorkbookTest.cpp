@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,36 @@ TEST(Worksheet, NewCellsTakeTheFormatOfTheirRowOrColumn) {
   EXPECT_EQ(s->GetEffectiveFormatIndex(later), 7);
   EXPECT_EQ(s->GetEffectiveFormatIndex(nullptr), 0);
   EXPECT_EQ(s->LookupRow(1)->FormatIndex, 5);
+}
+
+// Records made, changed and removed while the sheet's cells are being
+// added: each new cell takes them as they are at that moment.
+TEST(Worksheet, NewCellsTakeTheRecordsAsTheyAreWhenTheyAreMade) {
+  TsWorkbook book;
+  TsWorksheet* s = book.AppendWorksheet("S");
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    uint32_t row, col;
+    int format;
+  };
+  const Step steps[] = {
+      {"no record yet", [] {}, 0, 0, 0},
+      {"a column record after a cell of its column", [&] { s->SetColFormatIndex(0, 7); }, 1, 0, 7},
+      {"the column's format changed", [&] { s->SetColFormatIndex(0, 8); }, 2, 0, 8},
+      {"changed through the record itself", [&] { s->LookupCol(0)->FormatIndex = 9; }, 3, 0, 9},
+      {"a cell of the row before its record", [] {}, 4, 1, 0},
+      {"the row's record made mid-row", [&] { s->SetRowFormatIndex(4, 4); }, 4, 2, 4},
+      {"the row's record removed mid-row", [&] { s->RemoveRowRecord(4); }, 4, 3, 0},
+      {"the column's record removed", [&] { s->RemoveColRecord(0); }, 5, 0, 0},
+      {"a far column's record", [&] { s->SetColFormatIndex(5000, 6); }, 5, 5000, 6},
+      {"a far column's record removed", [&] { s->RemoveColRecord(5000); }, 6, 5000, 0},
+      {"another column's record beside a known one", [&] { s->SetColFormatIndex(1, 3); }, 6, 1, 3},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(s->ObtainCell(step.row, step.col)->FormatIndex, step.format) << step.what;
+  }
 }
 
 TEST(Worksheet, RowAndColumnRecords) {
