@@ -81,25 +81,15 @@ TCell* TsWorksheet::CreateCell(uint32_t row, uint32_t col) {
   return cell;
 }
 
-const TRow* TsWorksheet::RowRecordOfNewCell(uint32_t row) {
-  if (FKnownRow != int64_t{row}) {
-    FKnownRowRecord = LookupRow(row);
-    FKnownRow = row;
-  }
-  return FKnownRowRecord;
-}
-
-const TCol* TsWorksheet::ColRecordOfNewCell(uint32_t col) {
+const TCol* TsWorksheet::LearnColRecord(uint32_t col) {
   // The columns of a row come again on every row; a wide sheet's far
   // columns are looked up each time.
   constexpr uint32_t KnownColumns = 1024;
   if (col >= KnownColumns) return LookupCol(col);
   if (col >= FKnownCols.size()) FKnownCols.resize(col + 1);
   TKnownCol& known = FKnownCols[col];
-  if (!known.Known) {
-    known.Record = LookupCol(col);
-    known.Known = true;
-  }
+  known.Record = LookupCol(col);
+  known.Known = true;
   return known.Record;
 }
 

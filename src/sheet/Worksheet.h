@@ -323,8 +323,19 @@ private:
   // The row and column records that new cells take their format from, each
   // looked up once while a sheet's cells are added; forgotten whenever a
   // record is added or removed.
-  const TRow* RowRecordOfNewCell(uint32_t row);
-  const TCol* ColRecordOfNewCell(uint32_t col);
+  const TRow* RowRecordOfNewCell(uint32_t row) {
+    if (FKnownRow != int64_t{row}) {
+      FKnownRowRecord = LookupRow(row);
+      FKnownRow = row;
+    }
+    return FKnownRowRecord;
+  }
+  const TCol* ColRecordOfNewCell(uint32_t col) {
+    if (FCols.Count() == 0) return nullptr;
+    if (col < FKnownCols.size() && FKnownCols[col].Known) return FKnownCols[col].Record;
+    return LearnColRecord(col);
+  }
+  const TCol* LearnColRecord(uint32_t col);
   struct TKnownCol {
     const TCol* Record = nullptr;
     bool Known = false;
