@@ -58,8 +58,8 @@ Shapes, by the kind of fault:
            sheet's right edge and last row
   textmade texts a number format makes ("@" 2,000 times over a 100 KB text in
            xlsx and .ods), .ods cells of 16 space elements of 65,535 (300 and
-           2,000 cells), an xlsx of 10 sheets each near the text limit read
-           as Sheet=ALL
+           2,000 cells), an xlsx of 10 sheets and an .ods of 10 tables each
+           near the text limit read as Sheet=ALL
 """
 import os
 import random
@@ -1084,6 +1084,13 @@ SHAPES.update(textbytes=textbytes)
 
 # --- texts a number format, a space element or a sheet after sheet makes ---
 
+def all_sheets_session(session, name):
+    """A session loading every sheet of the file made as name."""
+    write_text(session, [
+        '[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nSourceFile=%s\r\n'
+        'Sheet=ALL\r\nHeader=0\r\nDestTable=t\r\nLoadType=0\r\n' % os.path.abspath(path(name))])
+
+
 def textmade():
     # A text section repeating its text 2,000 times ("@" x 2,000) over a text
     # of 100 KB: one cell (200 MB shown) and ten.
@@ -1136,9 +1143,16 @@ def textmade():
                        '</t></r></si></sst>')
             for i in range(1, 11):
                 z.writestr("xl/worksheets/sheet%d.xml" % i, sheet_xml(rows))
-    write_text("session-textmade-xlsx-10-sheets-all.xlf", [
-        '[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nSourceFile=%s\r\n'
-        'Sheet=ALL\r\nHeader=0\r\nDestTable=t\r\nLoadType=0\r\n' % os.path.abspath(path(name))])
+    all_sheets_session("session-textmade-xlsx-10-sheets-all.xlf", name)
+    # The same in .ods: ten tables, each of 24 repeated cells of 10 MiB made
+    # by 160 space elements of 65,535 (240 MiB, below a sheet's text limit),
+    # read as Sheet=ALL by a session of its own.
+    name = "textmade-ods-10-tables-240MiB-each.ods"
+    big = ('<table:table-row table:number-rows-repeated="6"><table:table-cell table:number-columns-repeated="4" '
+           'office:value-type="string"><text:p>a' + '<text:s text:c="65535"/>' * 160 +
+           '</text:p></table:table-cell></table:table-row>')
+    ods(name, "".join('<table:table table:name="T%d">%s</table:table>' % (i, big) for i in range(1, 11)))
+    all_sheets_session("session-textmade-ods-10-tables-all.xlf", name)
 
 
 SHAPES.update(textmade=textmade)
