@@ -9,7 +9,11 @@ void TDacValue::Clear() {
   FKind = TKind::Null;
   FInt = 0;
   FFloat = 0;
-  FText.clear();
+  // A slot reused row after row keeps an ordinary text's room, not a huge one's.
+  if (FText.capacity() > KeptTextCapacity)
+    std::string().swap(FText);
+  else
+    FText.clear();
 }
 
 void TDacValue::SetBoolean(bool v) {

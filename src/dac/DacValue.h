@@ -50,6 +50,7 @@ public:
   bool operator==(const TDacValue& o) const;
 
 private:
+  static constexpr size_t KeptTextCapacity = size_t(1) << 20;
   TKind FKind = TKind::Null;
   int64_t FInt = 0;       // Boolean (0/1) and Integer
   double FFloat = 0;      // Float and DateTime

@@ -446,8 +446,10 @@ void TBatchOperateExecutor::CompleteSent() {
       return;
     }
     FUncommittedRows += FSent.Count;
-    if (!FHeldOverflow) FHeld.Append(records);
-    records.Clear();
+    if (!FHeldOverflow)
+      FHeld.Take(records);
+    else
+      records.Clear();
     if (SingleTransaction()) {
       if (!FHeldOverflow && HeldFull()) SpillHeld();
     } else if (HoldsSharedRows() ? HeldFull() : FUncommittedRows >= UnheldCommitRows) {

@@ -133,6 +133,15 @@ void TRecordList::Append(const TRecordList& other) {
   for (size_t i = firstRecord; i < FRecords.size(); ++i) FRecords[i].Text += base;
 }
 
+void TRecordList::Take(TRecordList& other) {
+  if (Count() == 0 && other.FFieldCount == FFieldCount) {
+    std::swap(*this, other);
+  } else {
+    Append(other);
+  }
+  other.Clear();
+}
+
 namespace {
 // A file of its own in the temporary folder, gone once closed.
 std::FILE* NewTemporaryFile() {
@@ -179,7 +188,10 @@ void TRecordList::Spill() {
 }
 
 void TRecordList::Clear() {
-  FText.clear();
+  if (FText.capacity() > KeptTextCapacity)
+    std::string().swap(FText);
+  else
+    FText.clear();
   FSlots.clear();
   FRecords.clear();
   // The file stays for the next spill, written over from its start.

@@ -43,18 +43,23 @@ public:
   size_t TextSize() const { return FText.size(); }
   // Adds copies of the other list's records.
   void Append(const TRecordList& other);
+  // Adds the other list's records and leaves it empty: an empty list takes
+  // them whole, without a copy of their texts.
+  void Take(TRecordList& other);
   // Adds a copy of one record of the other list.
   void AppendRecord(const TRecordList& other, int recordIndex);
   // Moves the records in memory to the list's file (made at the first
   // spill, gone with the list or its Clear) as one block; they keep their
   // indexes. EInOutError when the file does not take them: they stay.
   void Spill();
-  // Forgets the records (the storage is kept for reuse).
+  // Forgets the records. The storage is kept for reuse, but for a text
+  // buffer grown far past an ordinary batch's (rows of huge texts).
   void Clear();
 
 private:
   // Texts are told apart by 32-bit places.
   static constexpr size_t MaxText = UINT32_MAX;
+  static constexpr size_t KeptTextCapacity = size_t(32) << 20;
   void CheckRecord(int recordIndex) const;
   struct TSlot {
     uint32_t Start = 0;

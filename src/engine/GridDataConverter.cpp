@@ -103,6 +103,7 @@ void TGridDataConverter::Init() {
   if (FPostedKeys.empty()) FPostedKeys.assign(static_cast<size_t>(PostedKeyCount), -1);
   FPostedRows = 0;
   FFlushedRows = 0;
+  FPostedText = 0;
   FPart = 0;
 }
 
@@ -172,9 +173,10 @@ bool TGridDataConverter::Next() {
   // A part of the source that ended (a sheet of a workbook whose every
   // sheet loads) is written before the next one's rows are read: a batch
   // holds the texts of one sheet at most, which its read limit bounds, never
-  // those of every sheet at once.
+  // those of every sheet at once. Rows of huge texts are written once their
+  // texts pass a limit, before a batch of them is full.
   const int64_t part = FReader->CurrentPart();
-  if (part != FPart && FPostedRows > FFlushedRows) {
+  if ((part != FPart || FPostedText >= FlushedTextLimit) && FPostedRows > FFlushedRows) {
     const bool needFlush = FNeedFlush;
     FlushBatch();
     FNeedFlush = needFlush;
@@ -223,6 +225,7 @@ void TGridDataConverter::ConvertOneRecord() {
         FWriter->SetTimeValue(i, date, duration, value);
       else
         FWriter->SetValue(i, value);
+      FPostedText += value.size();
     } catch (const std::exception& e) {
       if (IsOutOfMemory(e)) throw;
       LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + IntToStr(i) + ")");
@@ -278,6 +281,7 @@ void TGridDataConverter::FlushBatch() {
     ReportWriteError(e);
   }
   FFlushedRows = FPostedRows;
+  FPostedText = 0;
 }
 
 void TGridDataConverter::FlushPending() {

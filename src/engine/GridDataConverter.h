@@ -163,5 +163,9 @@ private:
   std::vector<int64_t> FPostedKeys;
   int64_t FPostedRows = 0;
   int64_t FFlushedRows = 0;  // the rows written before the last flush
+  // The bytes of the values posted since the last flush: rows of huge texts
+  // are written before a batch of them fills.
+  size_t FPostedText = 0;
+  static constexpr size_t FlushedTextLimit = size_t(64) << 20;
   int64_t FPart = 0;  // the reader's part of the last row read
 };

@@ -5,6 +5,15 @@
 #include <limits>
 
 #include "app/SysUtils.h"
+#include "app/TextEncoding.h"
+
+void CapSampleText(std::string& text) {
+  if (text.size() <= MaxSampleTextBytes) return;
+  const std::string_view kept(text.data(), MaxSampleTextBytes);
+  text.resize(kept.size() - Utf8CutTailLength(kept));
+  text += "\xE2\x80\xA6";  // an ellipsis
+  text.shrink_to_fit();
+}
 
 bool SampleColumnExists(const TSampleRows& rows, int column) {
   return !rows.empty() && column >= 0 && column < static_cast<int>(rows.front().size());

@@ -79,6 +79,15 @@ private:
   std::vector<TState> FStates;
 };
 
+// A sample keeps at most this many bytes of a cell's text: the column tests
+// and a view of the samples need no more, and a sheet of huge texts is not
+// held again whole by its samples.
+constexpr size_t MaxSampleTextBytes = size_t(64) << 10;
+// Cuts a longer text to its first whole characters within the limit and an
+// ellipsis, which no number or date has: the tests below answer for it as
+// for the whole text. Other texts stay as they are.
+void CapSampleText(std::string& text);
+
 // Whether the column lies within the first row (false when there are no rows).
 bool SampleColumnExists(const TSampleRows& rows, int column);
 // The row's text in the column; a row shorter than the first has the empty text there.

@@ -310,7 +310,9 @@ void TSourceOptions::AfterLoad() {
       TSampleRow row;
       row.reserve(static_cast<size_t>(std::max(columnCount, 0)));
       for (int c = 0; c < columnCount; ++c) {
-        row.push_back(reader->GetValue(c));
+        std::string text = reader->GetValue(c);
+        CapSampleText(text);
+        row.push_back(std::move(text));
         dates.Add(c, columnCount, reader->GetValueDateLayout(c));
         const TValueKind kind = reader->GetValueKind(c);
         double value = 0;

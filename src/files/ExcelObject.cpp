@@ -35,6 +35,12 @@ const TStringList& TExcelObject::GetFirstRowOf(const std::string& sheetName) {
   return FFirstRows[sheetName] = GetSheetFirstRow(Lookup(FSheetIndexes, sheetName));
 }
 
+const TStringList& TExcelObject::PeekFirstRowOf(const std::string& sheetName, TStringList& scratch) {
+  if (auto it = FFirstRows.find(sheetName); it != FFirstRows.end()) return it->second;
+  scratch = GetSheetFirstRow(Lookup(FSheetIndexes, sheetName));
+  return scratch;
+}
+
 std::string TExcelObject::GetCurrentSheetName() const {
   if (FCurrentSheetIndex < 0 || FCurrentSheetIndex >= FSheetNames.Count())
     throw EListError(Format("List index out of bounds (%d)", FCurrentSheetIndex));

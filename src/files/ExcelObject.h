@@ -36,6 +36,10 @@ public:
   // Made at the first asking: the first rows of sheets no load reads are
   // never held.
   const TStringList& GetFirstRowOf(const std::string& sheetName);
+  // The first row kept, or else one made into scratch and not kept: for a
+  // sheet whose first row is only looked at once (a sheet of huge texts is
+  // not held whole for the load).
+  const TStringList& PeekFirstRowOf(const std::string& sheetName, TStringList& scratch);
 
   virtual void LoadWorkbook() = 0;
   virtual bool IsEmptySheet(int index) = 0;

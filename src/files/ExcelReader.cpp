@@ -143,7 +143,9 @@ bool TExcelReader::SheetGivesColumns(int k, int firstSheet) {
   if (k == firstSheet) return true;
   const TStringList& names = FExcel->GetSheetNames();
   const TStringList& first = FExcel->GetFirstRowOf(names[firstSheet]);
-  const TStringList& own = FExcel->GetFirstRowOf(names[k]);
+  // The columns' sheet keeps its first row; another's is only compared.
+  TStringList ownRow;
+  const TStringList& own = FExcel->PeekFirstRowOf(names[k], ownRow);
   if (own.Count() == first.Count()) {
     // Without a header the first row holds data: the columns are the same
     // by their number.

@@ -360,6 +360,44 @@ TEST(RecordList, RowsSpilledToTheirFileAreReadBackByTheirIndex) {
   EXPECT_EQ(other.GetValue(0, 0), "kept");
 }
 
+// A list takes another's rows after its own, spilled ones too, and the
+// other is left empty and ready for new rows.
+TEST(RecordList, TakesAnotherListsRowsAndLeavesItEmpty) {
+  struct Case { int ownRows; int otherRows; bool spillOther; };
+  const Case cases[] = {{0, 3, false}, {0, 3, true}, {2, 3, false}, {2, 3, true}, {1, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ownRows << " " << c.otherRows << " " << c.spillOther);
+    TRecordList list, other;
+    list.SetFieldCount(2);
+    other.SetFieldCount(2);
+    for (int r = 0; r < c.ownRows; ++r) {
+      list.NewRecord(r);
+      list.SetValue(0, "own" + std::to_string(r));
+    }
+    for (int r = 0; r < c.otherRows; ++r) {
+      other.NewRecord(10 + r);
+      other.SetValue(0, "other" + std::to_string(r));
+      other.SetValue(1, std::string(static_cast<size_t>(r + 1), 'x'));
+      if (c.spillOther && r == 1) other.Spill();
+    }
+    list.Take(other);
+    ASSERT_EQ(list.Count(), c.ownRows + c.otherRows);
+    for (int r = 0; r < c.ownRows; ++r) EXPECT_EQ(list.GetValue(r, 0), "own" + std::to_string(r));
+    for (int r = 0; r < c.otherRows; ++r) {
+      EXPECT_EQ(list.RowNumber(c.ownRows + r), 10 + r);
+      EXPECT_EQ(list.GetValue(c.ownRows + r, 0), "other" + std::to_string(r));
+      EXPECT_EQ(list.GetValue(c.ownRows + r, 1), std::string(static_cast<size_t>(r + 1), 'x'));
+    }
+    EXPECT_EQ(other.Count(), 0);
+    EXPECT_EQ(other.TextSize(), 0u);
+    other.NewRecord(99);
+    other.SetValue(1, "new");
+    ASSERT_EQ(other.Count(), 1);
+    EXPECT_EQ(other.GetValue(0, 0), "");
+    EXPECT_EQ(other.GetValue(0, 1), "new");
+  }
+}
+
 TEST(RecordList, KeepsRecordsForReuseAndChecksIndexes) {
   TRecordList list;
   list.SetFieldCount(2);

@@ -71,6 +71,40 @@ TEST(SampleColumns, LongText) {
   EXPECT_TRUE(SampleColumnHasLongText({{accented + "a"}}, 0));
 }
 
+// A sample holds a huge text cut to its first whole characters and an
+// ellipsis; ordinary texts stay whole, and the column tests answer for the
+// cut text as for the whole one.
+TEST(SampleColumns, HugeTextsAreCutOrdinaryOnesKept) {
+  const std::string ellipsis = "\xE2\x80\xA6";
+  std::string accented = "a";  // two-byte letters from the second byte on: the limit cuts one
+  while (accented.size() <= MaxSampleTextBytes) accented += "\xC3\xA4";
+  struct Case { std::string text; std::string capped; };
+  const Case cases[] = {
+      {"", ""},
+      {"Ann", "Ann"},
+      {"2020-01-02", "2020-01-02"},
+      {std::string(MaxSampleTextBytes, '7'), std::string(MaxSampleTextBytes, '7')},
+      {std::string(MaxSampleTextBytes + 1, '7'), std::string(MaxSampleTextBytes, '7') + ellipsis},
+      {std::string(10 << 20, 'x'), std::string(MaxSampleTextBytes, 'x') + ellipsis},
+      {accented, accented.substr(0, MaxSampleTextBytes - 1) + ellipsis},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    CapSampleText(text);
+    EXPECT_EQ(text, c.capped) << c.text.size();
+  }
+  // Digits past the limit make no number when cut, as they make none whole.
+  std::string digits(MaxSampleTextBytes * 2, '1');
+  const bool wholeIsNumber = SampleColumnIsNumber({{digits}}, 0, TFormatSettings::Iso());
+  CapSampleText(digits);
+  const TSampleRows capped{{digits}};
+  EXPECT_EQ(SampleColumnIsNumber(capped, 0, TFormatSettings::Iso()), wholeIsNumber);
+  EXPECT_FALSE(SampleColumnIsFloat(capped, 0));
+  EXPECT_FALSE(SampleColumnIsInt64(capped, 0));
+  EXPECT_TRUE(SampleColumnHasLongText(capped, 0));
+  EXPECT_TRUE(SampleColumnHasDigitCodes(capped, 0));
+}
+
 // A column's date layout is the one its values of a known layout agree on;
 // values of none (a text, an empty cell) do not count.
 TEST(SampleColumns, AColumnsDateLayoutIsTheOneItsValuesAgreeOn) {
