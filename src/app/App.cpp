@@ -57,6 +57,11 @@ int TApp::Run() {
   TLog::GetGlobalLogger()->Debug("Start " + FAppName);
   InitDefaults();
   if (HasCommandLine()) {
+    // A run keeps its recent sessions and rejected rows in the per-user
+    // folder, which on a fresh machine does not exist yet. A folder that
+    // cannot be made fails the first write into it, naming it.
+    std::error_code ec;
+    std::filesystem::create_directories(GetConfigFolder(), ec);
     ProcessCommandLine();
     return FExitCode;
   }
