@@ -979,11 +979,12 @@ void TsSpreadOpenDocReader::AppendCellText(std::string& out, std::string_view pi
 
 // The spaces of a space element, as many as it stands for. Those beyond the
 // first count against the sheet's text limit, as a repeated cell's copies
-// do: a few bytes of the file stand for up to 65,535 of them.
+// do, and, as each cell holds its own, against the limit of every sheet's
+// copies: a few bytes of the file stand for up to 65,535 of them.
 void TsSpreadOpenDocReader::AppendSpaces(std::string& out, std::string_view count) {
   const size_t spaces = CountAttr(count, MaxCellTextLength);
   AppendCellText(out, {}, spaces);
-  if (spaces > 1) FSheet->HoldCellTextAt(FCellRow, FCellCol, spaces - 1);
+  if (spaces > 1) FSheet->HoldCellCopyAt(FCellRow, FCellCol, spaces - 1);
 }
 
 void TsSpreadOpenDocReader::ReadTextContent(TXmlScanner& x, std::string& out) {
