@@ -1936,6 +1936,26 @@ TEST_P(TargetFieldsTest, FieldsWhoseNamesHoldQuoteCharactersLoadByEveryLoadType)
   EXPECT_EQ(Query(select), (TRows{{"4", "s", "t", "u", "v", "w", "x"}}));
 }
 
+TEST_P(TargetFieldsTest, FileNamesOfAnOlderSystemsCodePageLoadAndLogAsTheyShowThere) {
+  // Latin-1 names, as a Windows share or an old archive writes them, beside
+  // a UTF-8 one: each row's FileName is the name as it shows there, names
+  // that differ stay apart, and the log shows them so.
+  FDb->DropTable(FTable);
+  Exec("CREATE TABLE " + FTable + " (code " + GetParam().VarChar + ", FileName " + GetParam().VarChar + ")");
+  const std::string folder = FolderOf("names", {{"caf\xE9.csv", "code\nA\n"}, {"caf\xE8.csv", "code\nB\n"},
+                                                {"na\xC3\xAFve.csv", "code\nC\n"}});
+  TRunResult r = RunFields(FolderFieldsSession(
+      folder, "Filter=*.csv\r\nFileNameAsColumn=1\r\nWithoutFileExt=0\r\nColumns=1|2\r\nSelectedColumnNames=code|FileName\r\n"
+              "MapColumns=1\r\nHeader=1\r\nLoadType=0\r\nDestFields=code***|FileName***\r\n"));
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  EXPECT_EQ(Query("SELECT code, FileName FROM " + FTable + " ORDER BY code"),
+            (TRows{{"A", "caf\u00e9.csv"}, {"B", "caf\u00e8.csv"}, {"C", "na\u00efve.csv"}}));
+  const std::string log = Log();
+  EXPECT_TRUE(IsValidUtf8(log));
+  for (const char* name : {"/caf\u00e9.csv", "/caf\u00e8.csv", "/na\u00efve.csv"})
+    EXPECT_NE(log.find("From File: " + folder + name), std::string::npos) << name << "\n" << log;
+}
+
 TEST_P(TargetFieldsTest, AReplaceFromASourceWithoutRowsSaysTheTableIsNowEmpty) {
   // A header-only CSV file, an xlsx sheet of its header only, an empty sheet
   // named by Sheet and a folder of header-only files: the Replace empties
