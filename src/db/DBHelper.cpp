@@ -28,7 +28,7 @@ std::string TDBHelper::QuoteName(std::string_view name) const {
 void TDBHelper::TakeQuoteOf(TDacConnection* /*connection*/) {}
 
 void TODBCDBHelper::TakeQuoteOf(TDacConnection* connection) {
-  if (!connection || !connection->Connected()) return;
+  if (!connection || !connection->Connected() || StartsText("SQLite", connection->ServerVersion())) return;
   // The session quotes an empty name as two quotes, or not at all.
   const std::string quotes = connection->Session().QuoteIdentifier("");
   FQuote = quotes.substr(0, quotes.size() / 2);
