@@ -67,6 +67,8 @@ void TDacDBWriter::BeforeWork() {
   FReplaceOutcome = TReplaceOutcome::None;
   FRowsBefore = -1;
   FWarnings.clear();
+  // Through ODBC, names are quoted as the driver quotes them.
+  if (TDBHelper* helper = SqlCreator()->GetDBHelper()) helper->TakeQuoteOf(FQuery.Connection());
   FFieldNames = GetFieldNames();
   if (FFieldNames.Empty()) throw Exception("FieldNames is not init.");
   CheckColumnTypes();

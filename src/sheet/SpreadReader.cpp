@@ -133,6 +133,7 @@ void TsCustomSpreadReader::CheckSheetCount() const {
 
 void TsCustomSpreadReader::HoldSheetText(TsWorksheet& sheet) const {
   sheet.SetCellTextLimit(ReadLimits.MaxSheetTextBytes);
+  FWorkbook.SetCopiedTextLimit(ReadLimits.MaxCopiedTextBytes);
 }
 
 void TsCustomSpreadReader::HoldFormattedTexts() {

@@ -107,8 +107,9 @@ public:
   // Raises ESpreadsheetReadLimitError when the workbook holds as many sheets
   // as a read may make (see TsReadLimits::MaxSheetCount).
   void CheckSheetCount() const;
-  // Holds the text of a sheet the reader made to the read's limit (see
-  // TsReadLimits::MaxSheetTextBytes); AppendSheetOfFile does so itself.
+  // Holds the text of a sheet the reader made to the read's limit, and the
+  // copies of all sheets to theirs (see TsReadLimits::MaxSheetTextBytes and
+  // MaxCopiedTextBytes); AppendSheetOfFile does so itself.
   void HoldSheetText(TsWorksheet& sheet) const;
   // After the read: the texts that text cells show by a number format's
   // text section ('@@', '"Name: "@') are held to the limit of a cell, and

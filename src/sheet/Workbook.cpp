@@ -6,7 +6,9 @@
 #include <locale.h>
 
 #include "app/ScopeExit.h"
+#include "app/SysUtils.h"
 #include "sheet/SheetUtils.h"
+#include "sheet/SpreadsheetErrors.h"
 
 namespace {
 
@@ -133,6 +135,15 @@ void TsWorkbook::SelectSheet(TsWorksheet* sheet) {
     throw ESpreadsheetError("[TsWorkbook.SelectSheet] Worksheet does not belong to the workbook");
   FActiveWorksheet = sheet;
   if (!Reading() && OnSelectWorksheet) OnSelectWorksheet(*this, sheet);
+}
+
+void TsWorkbook::HoldCopiedText(const TsWorksheet& sheet, uint32_t row, uint32_t col, uint64_t bytes) {
+  if (bytes > FCopiedTextLimit - FCopiedTextBytes)
+    throw ESpreadsheetReadLimitError(
+        Format("The sheets hold more than %d bytes of text that the file repeats or makes from a few bytes of its "
+               "own, the read limit, once cell %s of sheet \"%s\" is read.",
+               FCopiedTextLimit, FormatCellAddress(row, col, rfAllRel), sheet.Name()));
+  FCopiedTextBytes += bytes;
 }
 
 void TsWorkbook::RemoveAllWorksheets() {
@@ -307,6 +318,7 @@ void TsWorkbook::PrepareBeforeReading() {
   FErrorMsg.Clear();
   // No sheet refers to a text any more.
   FSharedStrings.Clear();
+  FCopiedTextBytes = 0;
   if (Options.Contains(woVirtualMode) && !OnReadCellData)
     throw ESpreadsheetError(
         "[TsWorkbook.PrepareBeforeReading] Event handler \"OnReadCellData\" required for virtual mode.");

@@ -125,6 +125,15 @@ public:
   // --- texts of the cells ---
   TsStringTable& SharedStrings() { return FSharedStrings; }
   const TsStringTable& SharedStrings() const { return FSharedStrings; }
+  // The bytes of text the sheets' cells hold each as a copy of their own
+  // beyond what the file writes (see TsWorksheet::HoldCellCopy), all sheets
+  // together since the read began; a read holds them to a limit
+  // (TsReadLimits::MaxCopiedTextBytes). No limit by default.
+  uint64_t CopiedTextBytes() const { return FCopiedTextBytes; }
+  void SetCopiedTextLimit(uint64_t limit) { FCopiedTextLimit = limit; }
+  // Counts a copy's bytes, or raises ESpreadsheetReadLimitError naming the
+  // sheet and the cell (row, col) when they would pass the limit.
+  void HoldCopiedText(const TsWorksheet& sheet, uint32_t row, uint32_t col, uint64_t bytes);
 
   // --- embedded objects ---
   int AddEmbeddedObject(std::unique_ptr<TsEmbeddedObj> object);
@@ -208,4 +217,6 @@ private:
   TsCellFormatList FCellFormatList{false};
   std::vector<std::unique_ptr<TsEmbeddedObj>> FEmbeddedObjList;
   TsStringTable FSharedStrings;
+  uint64_t FCopiedTextBytes = 0;
+  uint64_t FCopiedTextLimit = UINT64_MAX;
 };

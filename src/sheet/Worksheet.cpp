@@ -120,6 +120,11 @@ void TsWorksheet::RefuseCellText(uint32_t row, uint32_t col) const {
              Name(), FCellTextLimit, FormatCellAddress(row, col, rfAllRel)));
 }
 
+void TsWorksheet::HoldCellCopyAt(uint32_t row, uint32_t col, uint64_t bytes) {
+  HoldCellTextAt(row, col, bytes);
+  FWorkbook->HoldCopiedText(*this, row, col, bytes);
+}
+
 int64_t TsWorksheet::MaxRowIndex(bool recount) {
   if (!recount && FLastRowIndex >= 0) return FLastRowIndex;
   const TCell* last = FCells.LastCell();
@@ -406,7 +411,7 @@ void TsWorksheet::SetRangeHyperlink(uint32_t row1, uint32_t col1, uint32_t row2,
     for (uint32_t c = col1; c <= col2; ++c) {
       TCell* cell = ObtainCell(r, c);
       if (r != row1 || c != col1)
-        HoldCellText(*cell, target.size() + tooltip.size() + (cell->ContentKind == ckEmpty ? shown : 0));
+        HoldCellCopy(*cell, target.size() + tooltip.size() + (cell->ContentKind == ckEmpty ? shown : 0));
       SetCellHyperlink(cell, target, tooltip);
     }
   }

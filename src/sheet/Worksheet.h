@@ -93,6 +93,14 @@ public:
     if (bytes > FCellTextLimit - FCellTextBytes) RefuseCellText(row, col);
     FCellTextBytes += bytes;
   }
+  // As HoldCellText, for text the cell holds as a copy of its own rather
+  // than at a place that cells share (an OpenDocument space element's
+  // spaces, a comment or link copied to the cell, a link or tip over a
+  // range): it counts toward the workbook's copies as well, which a read
+  // holds to a limit of its own (TsWorkbook::HoldCopiedText), since every
+  // sheet's stay in memory together.
+  void HoldCellCopy(const TCell& cell, uint64_t bytes) { HoldCellCopyAt(cell.Row, cell.Col, bytes); }
+  void HoldCellCopyAt(uint32_t row, uint32_t col, uint64_t bytes);
   // The bytes a text's formatting runs count as.
   static constexpr uint64_t RunBytes(size_t runs) { return runs * sizeof(TsRichTextParam); }
   const TsRichTextParams& CellRichTextParams(const TCell& cell) const { return FCells.RichTextParams(cell); }

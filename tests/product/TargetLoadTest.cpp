@@ -1867,9 +1867,6 @@ TEST_P(TargetFieldsTest, FieldsThatDifferOnlyInLetterCaseAreEachLoadedAndANameOf
   // other letter cases names neither. MariaDB holds column names in any
   // letter case as one: such a table cannot be made there.
   if (GetParam().Name == "MySQL") GTEST_SKIP() << "MariaDB column names are one in every letter case";
-  // Through ODBC the statements name the fields unquoted, and PostgreSQL
-  // folds an unquoted name to lower case: "STRASSE" reaches "strasse".
-  if (GetParam().Name == "OdbcPostgreSQL") GTEST_SKIP() << "unquoted names through ODBC are folded by the server";
   // Debian's SQLite ODBC driver does not give the column name "ı" (a letter
   // beyond Latin-1) back as it is: that pair is left out there.
   const bool latin1 = GetParam().Name == "OdbcSQLite";
@@ -1901,6 +1898,63 @@ TEST_P(TargetFieldsTest, FieldsThatDifferOnlyInLetterCaseAreEachLoadedAndANameOf
             std::string::npos)
       << r.Err;
   EXPECT_EQ(Query("SELECT count(*) FROM " + FTable), (TRows{{"2"}}));
+}
+
+TEST_P(TargetFieldsTest, FieldsWhoseNamesHoldQuoteCharactersLoadByEveryLoadType) {
+  // Each name holds some target's quote characters, or is written in them:
+  // every statement names the field whole, never the name inside its quotes.
+  if (GetParam().Name == "OdbcSQLite") GTEST_SKIP() << "names through ODBC to SQLite stay unquoted";
+  const bool mysql = GetParam().Name == "MySQL";
+  const auto quoted = [&](const std::string& name) {
+    return mysql ? "`" + ReplaceAll(name, "`", "``") + "`" : "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
+  };
+  const std::vector<std::string> names = {"\"x\"", "[a]", "b`c", "d\"e", "f]g", "`h`"};
+  const std::string v = GetParam().VarChar;
+  FDb->DropTable(FTable);
+  std::string columns = "id integer not null primary key", select = "SELECT id";
+  std::string fields = "DestFields=id***";
+  for (const std::string& name : names) {
+    columns += ", " + quoted(name) + " " + v;
+    select += ", " + quoted(name);
+    fields += "|" + name + "***";
+  }
+  Exec("CREATE TABLE " + FTable + " (" + columns + ")");
+  select += " FROM " + FTable + " ORDER BY id";
+  const auto load = [&](const std::string& loadType, const std::string& rows) {
+    WriteFileText(FDir.File("q.csv"), "id;p;q;r;s;t;u\n" + rows);
+    TRunResult r = RunFields(FieldsSession("SourceFile=" + FDir.File("q.csv") + "\r\nSheet=q\r\nHeader=1\r\nLoadType=" +
+                                           loadType + "\r\nUpdateKey=id\r\n" + fields + "\r\n"));
+    EXPECT_EQ(r.ExitStatus, 0) << loadType << ": " << r.Err << Log();
+  };
+  load("Append", "1;a;b;c;d;e;f\n2;g;h;i;j;k;l\n");
+  EXPECT_EQ(Query(select), (TRows{{"1", "a", "b", "c", "d", "e", "f"}, {"2", "g", "h", "i", "j", "k", "l"}}));
+  load("Update", "1;A;B;C;D;E;F\n");
+  load("Upsert", "2;G;H;I;J;K;L\n3;m;n;o;p;q;r\n");
+  EXPECT_EQ(Query(select), (TRows{{"1", "A", "B", "C", "D", "E", "F"},
+                                  {"2", "G", "H", "I", "J", "K", "L"},
+                                  {"3", "m", "n", "o", "p", "q", "r"}}));
+  load("Replace", "4;s;t;u;v;w;x\n");
+  EXPECT_EQ(Query(select), (TRows{{"4", "s", "t", "u", "v", "w", "x"}}));
+}
+
+TEST_P(TargetFieldsTest, FileNamesOfAnOlderSystemsCodePageLoadAndLogAsTheyShowThere) {
+  // Latin-1 names, as a Windows share or an old archive writes them, beside
+  // a UTF-8 one: each row's FileName is the name as it shows there, names
+  // that differ stay apart, and the log shows them so.
+  FDb->DropTable(FTable);
+  Exec("CREATE TABLE " + FTable + " (code " + GetParam().VarChar + ", FileName " + GetParam().VarChar + ")");
+  const std::string folder = FolderOf("names", {{"caf\xE9.csv", "code\nA\n"}, {"caf\xE8.csv", "code\nB\n"},
+                                                {"na\xC3\xAFve.csv", "code\nC\n"}});
+  TRunResult r = RunFields(FolderFieldsSession(
+      folder, "Filter=*.csv\r\nFileNameAsColumn=1\r\nWithoutFileExt=0\r\nColumns=1|2\r\nSelectedColumnNames=code|FileName\r\n"
+              "MapColumns=1\r\nHeader=1\r\nLoadType=0\r\nDestFields=code***|FileName***\r\n"));
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  EXPECT_EQ(Query("SELECT code, FileName FROM " + FTable + " ORDER BY code"),
+            (TRows{{"A", "caf\u00e9.csv"}, {"B", "caf\u00e8.csv"}, {"C", "na\u00efve.csv"}}));
+  const std::string log = Log();
+  EXPECT_TRUE(IsValidUtf8(log));
+  for (const char* name : {"/caf\u00e9.csv", "/caf\u00e8.csv", "/na\u00efve.csv"})
+    EXPECT_NE(log.find("From File: " + folder + name), std::string::npos) << name << "\n" << log;
 }
 
 TEST_P(TargetFieldsTest, AReplaceFromASourceWithoutRowsSaysTheTableIsNowEmpty) {

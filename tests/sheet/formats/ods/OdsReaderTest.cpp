@@ -654,6 +654,65 @@ TEST(OdsReader, FormattingAloneMakesNoRowsOrCells) {
   EXPECT_NEAR(s.GetRowHeight(2, suPoints), 72, 0.01);
 }
 
+// A cell style starts from its parent read before it: down a long chain of
+// parents each adds its own properties to all of those above it. A parent
+// named before it is read gives nothing, so that parents naming each other,
+// or a style itself, end like any other; a cell still finds such a style by
+// its name.
+TEST(OdsReader, CellStylesInheritTheirParentsReadBeforeThem) {
+  constexpr int chain = 2000;
+  std::string styles =
+      R"(<style:style style:name="base" style:family="table-cell"><style:table-cell-properties )"
+      R"(fo:background-color="#ff0000"/><style:paragraph-properties fo:text-align="center"/></style:style>)"
+      R"(<style:style style:name="k0" style:family="table-cell" style:parent-style-name="base">)"
+      R"(<style:text-properties fo:font-weight="bold"/></style:style>)";
+  for (int i = 1; i <= chain; ++i)
+    styles += "<style:style style:name=\"k" + std::to_string(i) + "\" style:family=\"table-cell\" "
+              "style:parent-style-name=\"k" + std::to_string(i - 1) + "\">" +
+              (i == chain ? R"(<style:table-cell-properties style:vertical-align="top"/>)" : "") + "</style:style>";
+  styles +=
+      R"(<style:style style:name="a" style:family="table-cell" style:parent-style-name="b">)"
+      R"(<style:text-properties fo:font-style="italic"/></style:style>)"
+      R"(<style:style style:name="b" style:family="table-cell" style:parent-style-name="a">)"
+      R"(<style:table-cell-properties fo:wrap-option="wrap"/></style:style>)"
+      R"(<style:style style:name="self" style:family="table-cell" style:parent-style-name="self">)"
+      R"(<style:table-cell-properties fo:border="0.06pt solid #000000"/></style:style>)"
+      R"(<style:style style:name="orphan" style:family="table-cell" style:parent-style-name="nowhere">)"
+      R"(<style:table-cell-properties style:vertical-align="bottom"/></style:style>)";
+  const char* const names[] = {"k2000", "k1000", "a", "b", "self", "orphan"};
+  std::string row;
+  for (const char* name : names) row += Cell("1", " table:style-name=\""s + name + "\"");
+  const auto l = Load(Content(Sheet("<table:table-row>" + row + "</table:table-row>"), styles));
+  struct TExpected {
+    bool red, centred, bold, top, italic, wrap, border, bottom;
+  };
+  const TExpected expected[] = {
+      {true, true, true, true, false, false, false, false},      // the end of the chain
+      {true, true, true, false, false, false, false, false},     // its middle
+      {false, false, false, false, true, false, false, false},   // a: b is not read yet
+      {false, false, false, false, true, true, false, false},    // b: a's and its own
+      {false, false, false, false, false, false, true, false},   // self
+      {false, false, false, false, false, false, false, true},   // a parent nowhere
+  };
+  for (size_t i = 0; i < std::size(names); ++i) {
+    SCOPED_TRACE(names[i]);
+    const TCell* cell = l->Sheet->LookupCell(0, static_cast<uint32_t>(i));
+    ASSERT_NE(cell, nullptr);
+    const TsCellFormat f = l->Sheet->CellFormatOf(cell);
+    const TsFont* font = l->Sheet->CellFontOf(cell);
+    ASSERT_NE(font, nullptr);
+    const TExpected& e = expected[i];
+    EXPECT_EQ(f.UsedFormattingFields.Contains(uffBackground) && f.Background.FgColor == scRed, e.red);
+    EXPECT_EQ(f.UsedFormattingFields.Contains(uffHorAlign) && f.HorAlignment == haCenter, e.centred);
+    EXPECT_EQ(font->Style.Contains(fssBold), e.bold);
+    EXPECT_EQ(f.UsedFormattingFields.Contains(uffVertAlign) && f.VertAlignment == vaTop, e.top);
+    EXPECT_EQ(font->Style.Contains(fssItalic), e.italic);
+    EXPECT_EQ(f.UsedFormattingFields.Contains(uffWordWrap), e.wrap);
+    EXPECT_EQ(f.UsedFormattingFields.Contains(uffBorder), e.border);
+    EXPECT_EQ(f.UsedFormattingFields.Contains(uffVertAlign) && f.VertAlignment == vaBottom, e.bottom);
+  }
+}
+
 // Cells made by repeating rows and cells count against the read limit; a
 // file beyond it fails with a message saying so, before the cells are made.
 TEST(OdsReader, RepeatedCellsAreHeldToTheReadLimit) {
