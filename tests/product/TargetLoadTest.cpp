@@ -2240,6 +2240,34 @@ TEST_P(TargetValuesTest, ADateCellLoadsTheDateItHoldsOnThePlaceholderDaysAndBefo
   }
 }
 
+TEST_P(TargetValuesTest, ACellLoadsItsNumberAndItsDateWhateverSectionOfItsFormatShowsIt) {
+  // A date format's number section ('yyyy-mm-dd;0.00' of -1234.5678 shows
+  // 1234.57, '[>=45000]yyyy-mm-dd;0.00' of 30 shows 30.00), an elapsed
+  // time's ('[h]:mm;0' of -7.25 shows 7), a date-time shown as elapsed hours
+  // ('[h]:mm:ss' of 1964-03-28 01:00 shows 563137:00:00) and a number
+  // format's date section ('[<45000]0.00;yyyy-mm-dd hh:mm' of 45000.5 shows
+  // 2023-03-15 12:00): a numeric field gets the number the cell holds, a
+  // timestamp field its date with its time of day, in every container.
+  const TDacTarget& t = GetParam();
+  const bool sqlite = t.Name.find("SQLite") != std::string::npos;  // its real 30 reads back "30.0"
+  const TRows shown = ReadCsv(Data("sectionvalues.shown.csv"));
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[1], (std::vector<std::string>{"1", "1234.57", "7", "563137:00:00", "2023-03-15 12:00"}));
+  std::vector<std::string> files = {"sectionvalues.xlsx", "sectionvalues.ods"};
+  if (!Odbc()) files.insert(files.end(), {"sectionvalues.xls", "sectionvalues95.xls", "sectionvalues.xml"});
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, qty " + t.Float + ", hours " + t.Float + ", stamp " +
+         t.DateTime + ", at " + t.DateTime + ")");
+    TRunResult r = Load(Data(file));
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Texts({"id", "qty", "hours", "stamp", "at"}),
+              (TRows{{"1", "-1234.5678", "-7.25", "1964-03-28 01:00:00", "2023-03-15 12:00:00"},
+                     {"2", sqlite ? "30.0" : "30", "-1.5", "2023-03-15 18:00:00", "2023-03-16 06:00:00"}}));
+  }
+}
+
 TEST_P(TargetValuesTest, ANumberCellLoadsItsValueIntoEveryFieldItsTargetDeclaresNumeric) {
   // PostgreSQL's money and SQLite's money, currency, decimal(10,2) and
   // number(10,2) (declared types its ODBC driver reports as texts) take the
