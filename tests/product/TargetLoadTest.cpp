@@ -2197,6 +2197,31 @@ TEST_P(TargetValuesTest, ATimeCellLoadsTheTimeItHoldsAndAnElapsedTimeWhereTheFie
       << Log();
 }
 
+TEST_P(TargetValuesTest, ATimeWithoutADateIsRefusedByDateFieldsAsItIsHeldAndAsItIsShown) {
+  // The time cells of timecells.xlsx and .ods, and the texts they show as a
+  // CSV file writes them (LibreOffice's "as shown" export): a date or a
+  // timestamp field refuses each row saying what it holds, and loads none
+  // on 1899-12-30, with or without its time of day.
+  const TDacTarget& t = GetParam();
+  std::string csv = ReplaceAll(ReadFileText(Data("timecells.shown.csv")), ",", ";");
+  WriteFileText(FDir.File("Data.csv"), csv);
+  for (const std::string& type : {t.DateTime, t.Date}) {
+    for (const std::string& file : {Data("timecells.xlsx"), Data("timecells.ods"), FDir.File("Data.csv")}) {
+      SCOPED_TRACE(file + " into " + type);
+      FDb->DropTable(FTable);
+      Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, clock " + type + ", span " + t.VarChar + ")");
+      TRunResult r = Load(file);
+      EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+      EXPECT_EQ(Query("SELECT id, clock FROM " + FTable), TRows{});
+      for (const char* clock : {"14:30", "23:59:59", "00:00:00"})
+        EXPECT_NE(Log().find(std::string("'") + clock + "' is not a date for the field clock: it is a time of day "
+                             "without a date, which loads into a time field."),
+                  std::string::npos)
+            << Log();
+    }
+  }
+}
+
 TEST_P(TargetValuesTest, ADateCellLoadsTheDateItHoldsOnThePlaceholderDaysAndBefore1900) {
   // 1900-01-01 (a placeholder of exports), Excel's last serial before its
   // 1900-02-29 and its first after it, 1850-09-18 12:00 under d-mmm-yy
