@@ -219,6 +219,24 @@ int TsWorkbook::RegisterNumberFormat(std::string_view formatString) {
   return FNumFormatList.AddFormatString(formatString);
 }
 
+// --- dates ---
+
+namespace {
+// The first section of the format shows a date (not a time alone).
+bool ShowsDate(const TsNumFormatParams* params) { return IsDateOrTimeFormat(params) && !IsTimeOnlyFormat(params); }
+}  // namespace
+
+double TsWorkbook::DateTimeOfSerial(double serial, const TsNumFormatParams* params) const {
+  if (serial >= 0 && serial < 1 && !(FDateShift != 0 && ShowsDate(params))) return serial;
+  return serial + DateShiftOfSerial(serial);
+}
+
+double TsWorkbook::SerialOfDateTime(double value, const TsNumFormatParams* params) const {
+  if (IsTimeIntervalFormat(params) || (value >= 0 && value < 1 && !ShowsDate(params))) return value;
+  const double serial = value - FDateShift;
+  return FExcel1900Serials && serial >= 2 && serial < 61 ? serial - 1 : serial;
+}
+
 // --- embedded objects ---
 
 int TsWorkbook::AddEmbeddedObject(std::unique_ptr<TsEmbeddedObj> object) {
@@ -314,6 +332,7 @@ void TsWorkbook::PrepareBeforeReading() {
   RemoveAllNumberFormats();
   FEmbeddedObjList.clear();
   FDateShift = 0;
+  FExcel1900Serials = false;
   ClearCryptoInfo(CryptoInfo);
   FErrorMsg.Clear();
   // No sheet refers to a text any more.

@@ -2251,6 +2251,31 @@ TEST_P(TargetValuesTest, ATimeCellLoadsTheTimeItHoldsAndAnElapsedTimeWhereTheFie
       << Log();
 }
 
+TEST_P(TargetValuesTest, ATimeWithoutADateIsRefusedByDateFieldsAsItIsHeldAndAsItIsShown) {
+  // The time cells of timecells.xlsx and .ods, and the texts they show as a
+  // CSV file writes them (LibreOffice's "as shown" export): a date or a
+  // timestamp field refuses each row saying what it holds, and loads none
+  // on 1899-12-30, with or without its time of day.
+  const TDacTarget& t = GetParam();
+  std::string csv = ReplaceAll(ReadFileText(Data("timecells.shown.csv")), ",", ";");
+  WriteFileText(FDir.File("Data.csv"), csv);
+  for (const std::string& type : {t.DateTime, t.Date}) {
+    for (const std::string& file : {Data("timecells.xlsx"), Data("timecells.ods"), FDir.File("Data.csv")}) {
+      SCOPED_TRACE(file + " into " + type);
+      FDb->DropTable(FTable);
+      Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, clock " + type + ", span " + t.VarChar + ")");
+      TRunResult r = Load(file);
+      EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+      EXPECT_EQ(Query("SELECT id, clock FROM " + FTable), TRows{});
+      for (const char* clock : {"14:30", "23:59:59", "00:00:00"})
+        EXPECT_NE(Log().find(std::string("'") + clock + "' is not a date for the field clock: it is a time of day "
+                             "without a date, which loads into a time field."),
+                  std::string::npos)
+            << Log();
+    }
+  }
+}
+
 TEST_P(TargetValuesTest, ADateCellLoadsTheDateItHoldsOnThePlaceholderDaysAndBefore1900) {
   // 1900-01-01 (a placeholder of exports), Excel's last serial before its
   // 1900-02-29 and its first after it, 1850-09-18 12:00 under d-mmm-yy
@@ -2291,6 +2316,34 @@ TEST_P(TargetValuesTest, ADateCellLoadsTheDateItHoldsOnThePlaceholderDaysAndBefo
         if (!dateOnly && row[1].size() == 10) row[1] += " 00:00:00";
       EXPECT_EQ(loaded, expected);
     }
+  }
+}
+
+TEST_P(TargetValuesTest, ACellLoadsItsNumberAndItsDateWhateverSectionOfItsFormatShowsIt) {
+  // A date format's number section ('yyyy-mm-dd;0.00' of -1234.5678 shows
+  // 1234.57, '[>=45000]yyyy-mm-dd;0.00' of 30 shows 30.00), an elapsed
+  // time's ('[h]:mm;0' of -7.25 shows 7), a date-time shown as elapsed hours
+  // ('[h]:mm:ss' of 1964-03-28 01:00 shows 563137:00:00) and a number
+  // format's date section ('[<45000]0.00;yyyy-mm-dd hh:mm' of 45000.5 shows
+  // 2023-03-15 12:00): a numeric field gets the number the cell holds, a
+  // timestamp field its date with its time of day, in every container.
+  const TDacTarget& t = GetParam();
+  const bool sqlite = t.Name.find("SQLite") != std::string::npos;  // its real 30 reads back "30.0"
+  const TRows shown = ReadCsv(Data("sectionvalues.shown.csv"));
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[1], (std::vector<std::string>{"1", "1234.57", "7", "563137:00:00", "2023-03-15 12:00"}));
+  std::vector<std::string> files = {"sectionvalues.xlsx", "sectionvalues.ods"};
+  if (!Odbc()) files.insert(files.end(), {"sectionvalues.xls", "sectionvalues95.xls", "sectionvalues.xml"});
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, qty " + t.Float + ", hours " + t.Float + ", stamp " +
+         t.DateTime + ", at " + t.DateTime + ")");
+    TRunResult r = Load(Data(file));
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Texts({"id", "qty", "hours", "stamp", "at"}),
+              (TRows{{"1", "-1234.5678", "-7.25", "1964-03-28 01:00:00", "2023-03-15 12:00:00"},
+                     {"2", sqlite ? "30.0" : "30", "-1.5", "2023-03-15 18:00:00", "2023-03-16 06:00:00"}}));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "sheet/MemoryStream.h"
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/Workbook.h"
+#include "sheet/formats/ExcelDateTime.h"
 
 TsSpreadBIFF2Reader::TsSpreadBIFF2Reader(TsWorkbook& workbook) : TsSpreadBIFFReader(workbook) {
   FLimits.MaxPaletteSize = 8;
@@ -41,6 +42,7 @@ void TsSpreadBIFF2Reader::ReadFromStream(std::istream& stream, std::string_view,
 void TsSpreadBIFF2Reader::ReadFromBytes(std::string_view bytes) {
   CheckNotEncrypted(bytes);
   FStream = std::make_unique<TsBIFFStream>(bytes);
+  FWorkbook.SetExcel1900Serials(DateMode() == edm1900);
   FWorksheet = FWorkbook.AppendWorksheet("Sheet");
   HoldSheetText(*FWorksheet);
   bool bofSeen = false;

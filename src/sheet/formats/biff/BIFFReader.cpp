@@ -121,6 +121,7 @@ void TsSpreadBIFFReader::InternalReadFromStream(std::string_view workbookStream)
   CheckNotEncrypted(workbookStream);
   FStream = std::make_unique<TsBIFFStream>(workbookStream);
   FSheetCounter = 0;
+  FWorkbook.SetExcel1900Serials(FDateMode == edm1900);
   ReadWorkbookGlobals();
   const int n = FWorkbook.SheetCount();
   while (n > 0 && !FStream->AtEnd()) {
@@ -664,6 +665,7 @@ void TsSpreadBIFFReader::ReadDateMode() {
   if (mode > 1) throw ESpreadsheetReadError(Format("Error reading file. Got unknown date mode number %d.", mode));
   FDateMode = mode;
   FWorkbook.SetDateShift(mode == edm1904 ? 1462 : 0);
+  FWorkbook.SetExcel1900Serials(mode == edm1900);
 }
 
 bool TsSpreadBIFFReader::CapRange(uint32_t& row1, uint32_t& col1, uint32_t& row2, uint32_t& col2) const {

@@ -12,6 +12,7 @@
 #include "sheet/XmlScanner.h"
 #include "sheet/XmlUtils.h"
 #include "sheet/formats/BuiltInBiffFormats.h"
+#include "sheet/formats/ExcelDateTime.h"
 #include "sheet/formats/ole/OLEStorage.h"
 #include "sheet/formats/TextLineErrors.h"
 #include "sheet/formats/ooxml/OOXMLUtils.h"
@@ -314,6 +315,7 @@ void TsSpreadOOXMLReader::ReadWorkbook(pugi::xml_node root, std::string_view bas
       FWorkbook.SetDateShift(1462);
     }
   }
+  FWorkbook.SetExcel1900Serials(FDateMode == edm1900);
   if (pugi::xml_node prot = OoxChild(root, "workbookProtection")) ReadWorkbookProtection(prot);
 
   // Sheets are found through the workbook's relationships: a chart sheet or

@@ -52,6 +52,28 @@ bool ParseCellRef(std::string_view s, uint64_t& row, uint64_t& col) {
   return true;
 }
 
+// A number written in positional notation ('-', digits, one '.') with no
+// more significant digits than a General number shows: the text under the
+// text format '@' reads as written ("007"); any other writing of a number
+// ("1e+20", Excel's 17 digits of 0.1+0.2) shows as General.
+bool IsPlainDecimalText(std::string_view s) {
+  size_t i = s.starts_with('-') ? 1 : 0;
+  bool point = false, leading = true;
+  int digits = 0;
+  for (; i < s.size(); ++i) {
+    const char ch = s[i];
+    if (ch == '.' && !point) {
+      point = true;
+    } else if (ch >= '0' && ch <= '9') {
+      leading = leading && ch == '0';
+      if (!leading) ++digits;
+    } else {
+      return false;
+    }
+  }
+  return digits <= 15 && s.size() > (s.starts_with('-') ? 1u : 0u);
+}
+
 // A row number of digits only, saturating.
 bool ParseRowNumber(std::string_view s, uint64_t& v) {
   if (s.empty()) return false;
@@ -536,7 +558,10 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
         break;
       }
       case 2: sheet.SetCellDateTime(cell, number); break;
-      case 3: sheet.SetCellText(cell, v); break;
+      case 3:
+        if (IsPlainDecimalText(v)) sheet.SetCellText(cell, v);
+        else StoreNumberAsText(sheet, cell, number);
+        break;
       default: sheet.SetCellNumber(cell, number); break;
     }
   } else if (type == "s") {

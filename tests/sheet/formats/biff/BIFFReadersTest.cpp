@@ -784,7 +784,9 @@ TEST(BIFF2ReaderTest, ByteStringsFollowTheCodePage) {
 
 // Excel 2.1 formats show times, dates and exponents as those of the other
 // containers do (the texts are those Gnumeric and LibreOffice show for the
-// same values and formats in numformat-files/times.xlsx and seconds.xlsx).
+// same values and formats in numformat-files/times.xlsx and seconds.xlsx,
+// and Gnumeric for years.xlsx and serials1900.xlsx: years of three and more
+// 'y', sections chosen on serials before 1900-03-01).
 TEST(BIFF2ReaderTest, TimesDatesAndExponentsShowAsInTheOtherContainers) {
   const struct {
     const char* Format;
@@ -800,6 +802,14 @@ TEST(BIFF2ReaderTest, TimesDatesAndExponentsShowAsInTheOtherContainers) {
       {"h:mm am/pm", 0.25, "6:00 AM"},
       {"#.##E+##", 1234.5678, "1.23E+03"},
       {"0.0E+##", 0.0625, "6.3E-02"},
+      {"d mmmm yyy", 38200, "1 August 2004"},
+      {"yyyyy-mm-dd", 1234.5678, "1903-05-18"},
+      {"[>=45000]yyyy-mm-dd;0.00", 30, "30.00"},
+      {"[>=45000]yyyy-mm-dd;0%", 60, "6000%"},
+      {"[<31]yyyy-mm-dd;0.00", 30, "1900-01-30"},
+      {"[<31]yyyy-mm-dd;0.00", 31, "31.00"},
+      {"[>=60]0.00;yyyy-mm-dd hh:mm", 30.25, "1900-01-30 06:00"},
+      {"[h]:mm:ss;0", -7.25, "7"},
   };
   std::string formats, xfs, cells;
   uint16_t col = 0;

@@ -272,6 +272,13 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(<row r="1"><c r="A1" s="1"><v>45000</v></c><c r="B1" s="3"><v>1.5</v></c><c r="C1" s="2"><v>007</v></c></row>)",
                   "",
                   {{"A1", "2023-03-15"}, {"B1", "36:00:00"}, {"C1", "007"}}},
+        TCellCase{"numbers under the text format: as written in positional notation, else as General shows them",
+                  R"(<row r="1"><c r="A1" s="2"><v>1e+20</v></c><c r="B1" s="2"><v>1.5e-07</v></c>)"
+                  R"(<c r="C1" s="2"><v>0.30000000000000004</v></c><c r="D1" s="2"><v>1.234567890123457e+17</v></c>)"
+                  R"(<c r="E1" s="2"><v>-0012.50</v></c><c r="F1" s="2"><v>1E+20</v></c></row>)",
+                  "",
+                  {{"A1", "1E+20"}, {"B1", "1.5E-07"}, {"C1", "0.3"}, {"D1", "1.23456789012346E+17"},
+                   {"E1", "-0012.50"}, {"F1", "1E+20"}}},
         TCellCase{"dates of the 1904 system", R"(<row r="1"><c r="A1" s="1"><v>45000</v></c></row>)",
                   R"(<workbookPr date1904="1"/>)",
                   {{"A1", "2027-03-16"}}},
