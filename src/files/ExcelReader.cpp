@@ -151,8 +151,8 @@ bool TExcelReader::SheetGivesColumns(int k, int firstSheet) {
     // by their number.
     if (!FHasHeader) return true;
     std::vector<std::string> firstNames, ownNames;
-    for (const std::string& name : first) firstNames.push_back(FoldCase(name));
-    for (const std::string& name : own) ownNames.push_back(FoldCase(name));
+    for (const std::string& name : first) firstNames.push_back(FoldName(name));
+    for (const std::string& name : own) ownNames.push_back(FoldName(name));
     if (ownNames == firstNames) return true;
     // The same names in another order: each column is read by its name,
     // when the names tell the columns apart.

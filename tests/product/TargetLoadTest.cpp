@@ -1583,6 +1583,40 @@ TEST_P(TargetFieldsTest, SelectedColumnNamesAloneLoadTheColumnsTheyNameAndAMissp
   }
 }
 
+TEST_P(TargetFieldsTest, HeaderNamesWithBlanksAroundThemNameTheirColumnsAsTheyRead) {
+  // " name ; id " names the fields name and id as a user reads it: without
+  // a map each column loads into the field of its name, a selection by
+  // names finds them, and a folder file or a sheet whose header has other
+  // blanks around the same names loads by them too.
+  const std::string v = GetParam().VarChar;
+  WriteFileText(FDir.File("blanks.csv"), " name ; id \nbob;1\nann;2\n");
+  WriteFileText(FDir.File("tight.csv"), "name ;id \nbob;1\nann;2\n");
+  const std::string folder = FolderOf("blanks", {{"a.csv", "id;name\n1;bob\n"}, {"b.csv", " name ;\tid\nann;2\n"}});
+  struct TCase {
+    const char* what;
+    std::string keys;
+    bool inFolder = false;
+  };
+  const TCase cases[] = {
+      {"blanks around", "SourceFile=" + FDir.File("blanks.csv") + "\r\nSheet=blanks\r\n"},
+      {"blanks after", "SourceFile=" + FDir.File("tight.csv") + "\r\nSheet=tight\r\n"},
+      {"selected by names", "SourceFile=" + FDir.File("blanks.csv") + "\r\nSheet=blanks\r\nSelectedColumnNames=id|name\r\n"},
+      {"selected by names with blanks", "SourceFile=" + FDir.File("tight.csv") +
+                                            "\r\nSheet=tight\r\nSelectedColumnNames= id | name \r\n"},
+      {"a folder", "Filter=*.csv\r\n", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer, name " + v + ")");
+    std::filesystem::remove(FDir.File("run.log"));
+    const std::string keys = c.keys + "Header=1\r\nLoadType=Append\r\n";
+    TRunResult r = RunFields(c.inFolder ? FolderFieldsSession(folder, keys) : FieldsSession(keys));
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), (TRows{{"1", "bob"}, {"2", "ann"}}));
+  }
+}
+
 TEST_P(TargetFieldsTest, WithoutAMapAHeaderOfTheTablesFieldNamesLoadsEachColumnIntoTheFieldOfItsName) {
   // Table (id, code, name, email, qty, created): a header whose every name
   // is a field's (in any letter case and order) loads each column into the
@@ -1966,9 +2000,11 @@ TEST_P(TargetFieldsTest, AReplaceFromASourceWithoutRowsSaysTheTableIsNowEmpty) {
 TEST_P(TargetFieldsTest, RowsTheDatabaseRefusesCountTowardTheErrorsToAllow) {
   // Ten rows whose last six repeat a key: the database refuses those six,
   // in a batch written at the end (Append, Replace) or row by row (Upsert
-  // by a second unique key). Past the errors to allow the item stops: a
-  // Replace fails and is undone where the server can; an Append or Upsert
-  // keeps what it wrote and says so. Within them, or with 0, nothing stops.
+  // by a second unique key). Past the errors to allow the item stops at the
+  // row that passed them, also within a batch written again row by row, and
+  // fails: a Replace is undone where the server can; an Append or Upsert
+  // keeps the rows before that row, says so and where it stopped. Within
+  // them, or with 0, nothing stops.
   const std::string v = GetParam().VarChar;
   WriteFileText(FDir.File("dup.csv"), "id;name\n1;a\n2;b\n3;c\n4;d\n1;e\n1;f\n2;g\n2;h\n3;i\n3;j\n");
   WriteFileText(FDir.File("ups.csv"), "id;name\n1;a\n2;b\n3;c\n4;d\n5;a\n6;a\n7;b\n8;b\n9;c\n10;c\n");
@@ -1986,12 +2022,12 @@ TEST_P(TargetFieldsTest, RowsTheDatabaseRefusesCountTowardTheErrorsToAllow) {
   TRows appended = four;
   appended.insert(appended.end(), old.begin(), old.end());
   const TCase cases[] = {
-      {"Replace", "dup", 1, 1, old},
+      {"Replace", "dup", 1, 1, old, 2},
       {"Replace", "dup", 6, 2, four},
       {"Replace", "dup", 0, 2, four},
-      {"Append", "dup", 1, 2, appended},
+      {"Append", "dup", 1, 1, appended, 2},  // stopped at the second, the rest of the batch unwritten
       {"Append", "dup", 0, 2, appended},
-      {"Upsert", "ups", 1, 2, appended, 2},  // stopped at the second
+      {"Upsert", "ups", 1, 1, appended, 2},  // stopped at the second
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.loadType) + " " + std::to_string(c.allowed));
@@ -2009,18 +2045,153 @@ TEST_P(TargetFieldsTest, RowsTheDatabaseRefusesCountTowardTheErrorsToAllow) {
     const bool stops = c.allowed == 1;
     EXPECT_EQ(log.find(limit) != std::string::npos, stops) << log;
     // Where the server cannot undo the clearing, the table holds the rows the Replace wrote.
+    const bool replace = std::string(c.loadType) == "Replace";
     const bool undone = !Odbc();
     if (c.status == 1) {
       EXPECT_NE(r.Err.find("tallowin: " + limit + "\n"), std::string::npos) << r.Err;
-      EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), undone ? old : four);
-      EXPECT_NE(log.find(undone ? " keeps its previous rows: the Replace was undone.\r\n"
-                                : " were deleted before the load; it now holds 4 new rows.\r\n"),
+      EXPECT_NE(r.Err.find("tallowin: The load stopped at row 7 of sheet " + std::string(c.source) + " in " + csv +
+                           ", the row past the errors to allow: the rows after it are not loaded.\n"),
                 std::string::npos)
-          << log;
+          << r.Err;
+      EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), !replace ? c.after : undone ? old : four);
+      if (replace) {
+        EXPECT_NE(log.find(undone ? " keeps its previous rows: the Replace was undone.\r\n"
+                                  : " were deleted before the load; it now holds 4 new rows.\r\n"),
+                  std::string::npos)
+            << log;
+      } else {
+        EXPECT_NE(r.Err.find("tallowin: Failed: " + csv + " sheet: " + c.source +
+                             ", rows committed before the failure: 4\n"),
+                  std::string::npos)
+            << r.Err;
+      }
     } else {
       EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), c.after);
       EXPECT_NE(log.find(".  " + std::to_string(c.rejected) + " rows can not convert."), std::string::npos) << log;
     }
+    // The rows refused up to the stop are in the rejected-rows file (after
+    // its line of names), no more.
+    const std::vector<std::string> files = RejectedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadCsv(files[0]).size(), static_cast<size_t>(c.rejected) + 1) << ReadFileText(files[0]);
+  }
+}
+
+TEST_P(TargetFieldsTest, TheDefaultErrorsToAllowEndEveryLoadAsAFailureThatSaysWhereItStoppedAndWhatWasCommitted) {
+  // Without ErrorsToAllow 50 rows may be rejected. Re-appending an export
+  // that overlaps the table (keys 1-1,000 there, 1-3,000 in the file): the
+  // 51st refused row, within the first batch, stops the load; the rows
+  // after it are neither written nor rejected, and the run fails saying so.
+  // A file whose every 10th value is no number stops at the 51st such row
+  // with the good rows before it committed. In a folder the file stopped
+  // so fails and the files after it load.
+  std::string overlap = "k;v\n", every10th = "k;v\n";
+  for (int i = 1; i <= 3000; ++i) overlap += std::to_string(i) + ";" + std::to_string(i) + "\n";
+  for (int i = 1; i <= 1000; ++i) every10th += std::to_string(i) + ";" + (i % 10 ? std::to_string(i) : "x") + "\n";
+  WriteFileText(FDir.File("ov.csv"), overlap);
+  WriteFileText(FDir.File("tenth.csv"), every10th);
+  std::string b = "k;v\n";
+  for (int i = 10; i < 30; ++i) b += std::to_string(i) + ";" + (i % 2 ? "x" : std::to_string(i)) + "\n";
+  const std::string folder = FolderOf("fold", {{"a.csv", "k;v\n1;1\n2;2\n"}, {"b.csv", b}, {"c.csv", "k;v\n3;3\n"}});
+  struct TCase {
+    std::string name;
+    std::string keys;
+    int tableRows;      // before the load
+    std::string stop;   // where the run says it stopped
+    std::string item;   // the item that failed
+    int committed;      // by the item that failed
+    int total;          // committed by the run
+    int rows;           // in the table after
+    size_t rejected;    // rows in the rejected-rows file
+  };
+  const TCase cases[] = {
+      {"overlap", "SourceFile=" + FDir.File("ov.csv") + "\r\nSheet=ov\r\n", 1000,
+       "row 52 of sheet ov in " + FDir.File("ov.csv"), FDir.File("ov.csv") + " sheet: ov", 0, 0, 1000, 51},
+      {"every 10th", "SourceFile=" + FDir.File("tenth.csv") + "\r\nSheet=tenth\r\n", 0,
+       "row 511 of sheet tenth in " + FDir.File("tenth.csv"), FDir.File("tenth.csv") + " sheet: tenth", 459, 459,
+       459, 51},
+      {"folder", "Filter=*.csv\r\nErrorsToAllow=3\r\n", 0, "row 9 of sheet b in " + folder + "/b.csv",
+       folder + "/b.csv", 4, 7, 7, 4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (k integer PRIMARY KEY, v integer)");
+    if (c.tableRows > 0) {
+      std::string values;
+      for (int i = 1; i <= c.tableRows; ++i) values += (i > 1 ? ", (" : "(") + std::to_string(i) + ", 0)";
+      Exec("INSERT INTO " + FTable + " VALUES " + values);
+    }
+    std::filesystem::remove(FDir.File("run.log"));
+    for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+    const std::string keys = c.keys + "Header=1\r\nLoadType=Append\r\n";
+    TRunResult r = RunFields(c.name == "folder" ? FolderFieldsSession(folder, keys) : FieldsSession(keys));
+    const std::string log = Log();
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
+    EXPECT_EQ(Query("SELECT count(*) FROM " + FTable), (TRows{{std::to_string(c.rows)}}));
+    const std::string limit = c.name == "folder" ? "3" : "50";
+    for (const std::string& text : {log, ReplaceAll(r.Err, "\n", "\r\n")}) {
+      for (const std::string& line :
+           {"Maximum error count (" + limit + ") exceeded.\r\n",
+            "The load stopped at " + c.stop + ", the row past the errors to allow: the rows after it are not loaded.\r\n",
+            "Failed: " + c.item + ", rows committed before the failure: " + std::to_string(c.committed) + "\r\n",
+            "Rows committed in total: " + std::to_string(c.total) + "\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+      EXPECT_EQ(text.find("Failed: " + folder + "/a.csv"), std::string::npos) << text;
+      EXPECT_EQ(text.find("Failed: " + folder + "/c.csv"), std::string::npos) << text;
+    }
+    size_t rejected = 0;  // each file's rows after its line of names
+    for (const std::string& file : RejectedFiles()) rejected += ReadCsv(file).size() - 1;
+    EXPECT_EQ(rejected, c.rejected);
+  }
+}
+
+TEST_P(TargetFieldsTest, ARowTheDatabaseRefusesAloneInItsBatchIsRejectedForItsOwnReasonAndTheRowsAfterItLoad) {
+  // A batch of one row (a file's only row, the last of 1,001) that the
+  // database refuses (a check, a NOT NULL field given no value) is undone
+  // alone: the rows of the files after it load, and the row is rejected
+  // with its own reason, never with one of an undone transaction.
+  std::string big = "c1;n\n";
+  for (int i = 1; i <= 1000; ++i) big += "r" + std::to_string(i) + ";" + std::to_string(i) + "\n";
+  big += "bad;1001\n";
+  const std::string folder = FolderOf("one", {{"a.csv", "c1;n\naa;1\n"},
+                                              {"b.csv", "c1;n\nbad;2\n"},
+                                              {"c.csv", "c1;n\ncc;3\nc2;4\n"},
+                                              {"d.csv", "c1;n\ndd;5\n"},
+                                              {"e.csv", "c1;n\nee;\n"},
+                                              {"f.csv", "c1;n\nff;6\n"}});
+  const std::string bigFolder = FolderOf("big", {{"big.csv", big}, {"g.csv", "c1;n\ngg;2000\n"}});
+  struct TCase {
+    std::string folder;
+    const char* loadType;
+    int rows;  // in the table after
+    std::vector<std::string> rejected;  // the rows' places
+  };
+  const TCase cases[] = {
+      {folder, "Replace", 5, {"Row 2 of sheet b in " + folder + "/b.csv", "Row 2 of sheet e in " + folder + "/e.csv"}},
+      {folder, "Append", 5, {"Row 2 of sheet b in " + folder + "/b.csv", "Row 2 of sheet e in " + folder + "/e.csv"}},
+      {bigFolder, "Replace", 1001, {"Row 1002 of sheet big in " + bigFolder + "/big.csv"}},
+      {bigFolder, "Upsert", 1001, {"Row 1002 of sheet big in " + bigFolder + "/big.csv"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.folder + " " + c.loadType);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (c1 varchar(10) CHECK (c1 <> 'bad'), n integer NOT NULL UNIQUE)");
+    Exec("INSERT INTO " + FTable + " VALUES ('old', 0)");
+    std::filesystem::remove(FDir.File("run.log"));
+    for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+    TRunResult r = RunFields(FolderFieldsSession(c.folder, "Filter=*.csv\r\nHeader=1\r\nErrorsToAllow=0\r\nUpdateKey=n\r\n"
+                                                           "LoadType=" + std::string(c.loadType) + "\r\n"));
+    const std::string log = Log();
+    EXPECT_EQ(r.ExitStatus, 2) << r.Err << log;
+    const bool replace = std::string(c.loadType) == "Replace";
+    EXPECT_EQ(Query("SELECT count(*) FROM " + FTable), (TRows{{std::to_string(c.rows + (replace ? 0 : 1))}})) << log;
+    for (const std::string& place : c.rejected)
+      EXPECT_NE(log.find(place + " was rejected by the database"), std::string::npos) << place << "\n" << log;
+    size_t rejected = 0;  // each file's rows after its line of names
+    for (const std::string& file : RejectedFiles()) rejected += ReadCsv(file).size() - 1;
+    EXPECT_EQ(rejected, c.rejected.size());
+    EXPECT_EQ(log.find("aborted"), std::string::npos) << log;
   }
 }
 
