@@ -319,7 +319,7 @@ bool TExcelReader::GetValueDateTime(int columnIndex, double& value) {
 bool TExcelReader::GetValueTime(int columnIndex, double& value, bool& duration) {
   if (FFileNameColumn && columnIndex == FColumnNames->Count()) return false;
   return CellsHaveFileFormats(FExcel->GetWorkbook().FormatID) &&
-         FExcel->CellTime(CurrentSheetRow(), columnIndex + 1, value, duration);
+         FExcel->CellTime(CurrentSheetRow(), SheetColumn(columnIndex), value, duration);
 }
 
 bool TExcelReader::GetValueNumber(int columnIndex, double& value) {
@@ -331,7 +331,7 @@ bool TExcelReader::GetValueNumber(int columnIndex, double& value) {
 TValueKind TExcelReader::GetValueKind(int columnIndex) {
   if (!CellsHaveFileFormats(FExcel->GetWorkbook().FormatID)) return TValueKind::Unknown;
   if (FFileNameColumn && columnIndex == FColumnNames->Count()) return TValueKind::Text;
-  return FExcel->CellValueKind(CurrentSheetRow(), columnIndex + 1);
+  return FExcel->CellValueKind(CurrentSheetRow(), SheetColumn(columnIndex));
 }
 
 std::string_view TExcelReader::GetCellTextView(int columnIndex, std::string& buffer) {

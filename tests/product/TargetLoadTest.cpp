@@ -1756,16 +1756,18 @@ TEST_P(TargetFieldsTest, AFolderFileOfAColumnMoreThanTheFirstFailsAloneAndAnUndo
 }
 
 TEST_P(TargetFieldsTest, AllSheetsLoadUnderTheFirstSheetsColumnsAndASheetOfOtherColumnsFailsNamingIt) {
-  // sheetcolumns: Sheet1 (id, name, qty), Sheet2 with a note more, Sheet3
-  // without qty, Sheet4 Sheet1's names in another order and letter case,
+  // sheetcolumns: Sheet1 (id, name, qty, start, finish), Sheet2 with a
+  // note more, Sheet3 of id and name, Sheet4 Sheet1's names in another
+  // order and letter case (its times into text fields as they show),
   // Sheet5 empty. Sheet1 and Sheet4 load (Sheet4 by its names), Sheet2 and
   // Sheet3 fail naming their columns; the run fails after the other sheets
   // loaded, and a Replace is undone where the server can.
   const std::string v = GetParam().VarChar;
   TRows shown;
-  for (const auto& row : ShownRows(Data("sheetcolumns.shown.csv"))) shown.push_back({row[0], row[1], row[2], "none"});
+  for (const auto& row : ShownRows(Data("sheetcolumns.shown.csv")))
+    shown.push_back({row[0], row[1], row[2], row[3], row[4], "none"});
   std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return std::stoi(a[0]) < std::stoi(b[0]); });
-  const char* map = "DestFields=id***|name***|qty***\r\n";
+  const char* map = "DestFields=id***|name***|qty***|start***|finish***\r\n";
   struct TCase {
     const char* ext;
     const char* loadType;
@@ -1776,8 +1778,9 @@ TEST_P(TargetFieldsTest, AllSheetsLoadUnderTheFirstSheetsColumnsAndASheetOfOther
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.ext) + " " + c.loadType + " " + c.fields);
     FDb->DropTable(FTable);
-    Exec("CREATE TABLE " + FTable + " (id integer, name " + v + ", qty integer, note " + v + " DEFAULT 'none')");
-    Exec("INSERT INTO " + FTable + " VALUES (-1, 'old', 0, 'kept')");
+    Exec("CREATE TABLE " + FTable + " (id integer, name " + v + ", qty integer, start " + v + ", finish " + v +
+         ", note " + v + " DEFAULT 'none')");
+    Exec("INSERT INTO " + FTable + " VALUES (-1, 'old', 0, '-', '-', 'kept')");
     std::filesystem::remove(FDir.File("run.log"));
     const std::string file = Data(std::string("sheetcolumns.") + c.ext);
     TRunResult r = RunFields(FieldsSession("SourceFile=" + file + "\r\nSheet=ALL\r\nHeader=1\r\nLoadType=" +
@@ -1786,17 +1789,18 @@ TEST_P(TargetFieldsTest, AllSheetsLoadUnderTheFirstSheetsColumnsAndASheetOfOther
     EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
     const bool replace = std::string(c.loadType) == "Replace";
     TRows after;
-    if (!replace || !Odbc()) after.push_back({"-1", "old", "0", "kept"});
+    if (!replace || !Odbc()) after.push_back({"-1", "old", "0", "-", "-", "kept"});
     if (!replace || Odbc()) after.insert(after.end(), shown.begin(), shown.end());
-    EXPECT_EQ(Query("SELECT id, name, qty, note FROM " + FTable + " ORDER BY id"), after);
+    EXPECT_EQ(Query("SELECT id, name, qty, start, finish, note FROM " + FTable + " ORDER BY id"), after);
     const std::string tail = ". With Sheet=ALL every sheet gives the first sheet's columns.";
     for (const std::string& text : {log, ReplaceAll(r.Err, "\n", "\r\n")}) {
-      EXPECT_NE(text.find("Sheet \"Sheet2\" of " + file + " was not loaded: its columns (id, name, qty, note) are "
-                          "not those of the first sheet, \"Sheet1\" (id, name, qty)" + tail),
+      EXPECT_NE(text.find("Sheet \"Sheet2\" of " + file + " was not loaded: its columns (id, name, qty, start, "
+                          "finish, note) are not those of the first sheet, \"Sheet1\" (id, name, qty, start, finish)" +
+                          tail),
                 std::string::npos)
           << text;
       EXPECT_NE(text.find("Sheet \"Sheet3\" of " + file + " was not loaded: its columns (id, name) are not those of "
-                          "the first sheet, \"Sheet1\" (id, name, qty)" + tail),
+                          "the first sheet, \"Sheet1\" (id, name, qty, start, finish)" + tail),
                 std::string::npos)
           << text;
       EXPECT_EQ(text.find("Sheet4"), std::string::npos) << text;
@@ -2366,6 +2370,34 @@ TEST_P(TargetValuesTest, ATimeCellLoadsTheTimeItHoldsAndAnElapsedTimeWhereTheFie
                        "into a time field."),
             std::string::npos)
       << Log();
+}
+
+TEST_P(TargetValuesTest, AllSheetsLoadTheTimeCellsOfEachSheetFromItsOwnColumns) {
+  // sheetcolumns' Sheet4 names Sheet1's columns in another order, its
+  // start and finish times swapped: under Sheet=ALL each time field gets
+  // the time of the column of its name in every sheet (the sheets of other
+  // columns fail the run after the others loaded).
+  const std::string time = GetParam().Name.find("SQLite") != std::string::npos ? "time" : "time(3)";
+  TRows expected;
+  for (const auto& row : ShownRows(Data("sheetcolumns.shown.csv"))) expected.push_back({row[0], row[3] + ":00", row[4] + ":00"});
+  std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return std::stoi(a[0]) < std::stoi(b[0]); });
+  ASSERT_EQ(expected.back(), (std::vector<std::string>{"5", "09:15:00", "18:30:00"}));
+  for (const char* ext : {"xlsx", "xls", "ods"}) {
+    SCOPED_TRACE(ext);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer, name " + GetParam().VarChar + ", qty integer, start " + time +
+         ", finish " + time + ")");
+    std::filesystem::remove(FDir.File("run.log"));
+    const std::string session = FDir.File("load.xlf");
+    WriteFileText(session, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nDestTable=" +
+                               FTable + "\r\nSourceFile=" + Data(std::string("sheetcolumns.") + ext) +
+                               "\r\nSheet=ALL\r\nHeader=1\r\nLoadType=Append\r\n" + Section());
+    std::vector<std::string> env{"LC_ALL=C"};
+    if (Odbc()) env.insert(env.end(), {"ODBCSYSINI=" TALLOWIN_ODBC_SYSINI, "ODBCINI=" TALLOWIN_ODBC_SYSINI "/odbc.ini"});
+    TRunResult r = Run(session, env);
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << Log();
+    EXPECT_EQ(Texts({"id", "start", "finish"}), expected) << Log();
+  }
 }
 
 TEST_P(TargetValuesTest, ADateCellLoadsTheDateItHoldsOnThePlaceholderDaysAndBefore1900) {
