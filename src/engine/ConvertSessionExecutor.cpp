@@ -74,6 +74,7 @@ bool TConvertSessionExecutor::Run() {
     if (TApp::IsGuiMode()) FConvertOutputer->SetLogFile(FSession->MiscOptions()->LogFile);
     FConvertOutputer->ResetDisplay();
     FConvertOutputer->WriteMessage("Converting...");
+    for (const std::string& warning : FSession->TakeWarnings()) FConvertOutputer->WriteMessage(warning);
     FConvertOutputer->BindStatus(&FConverter->GetStatus());
     Execute();
     result = true;
