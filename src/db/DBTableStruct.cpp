@@ -41,6 +41,8 @@ void TDBTableStruct::TakeDeclaredNumbers() {
       type = ftCurrency;
     else if (declared == "decimal" || declared == "numeric" || declared == "number" || declared == "dec")
       type = ftBCD;
+    else if (declared == "bool" || declared == "boolean")
+      type = ftBoolean;
   }
 }
 

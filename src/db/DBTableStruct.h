@@ -28,7 +28,9 @@ private:
   // (PostgreSQL's money; money, currency or decimal columns of SQLite seen
   // through its ODBC driver) takes numbers as the numeric columns do: its
   // type becomes ftCurrency or ftBCD, so that a number cell goes as the
-  // number it holds, never its shown text.
+  // number it holds, never its shown text. Likewise a boolean column that
+  // a driver hands over as text (psqlodbc's BoolsAsChar, its default) is a
+  // boolean field: an empty cell loads NULL into it, as natively.
   void TakeDeclaredNumbers();
   TDBObjectFactory* FFactory = nullptr;
 };

@@ -1617,6 +1617,31 @@ TEST_P(TargetFieldsTest, HeaderNamesWithBlanksAroundThemNameTheirColumnsAsTheyRe
   }
 }
 
+TEST_P(TargetFieldsTest, AnEmptyCellLoadsNullIntoABooleanFieldAlsoWhereTheDriverHandsItOverAsText) {
+  // psqlodbc hands a boolean column over as text unless told otherwise
+  // (BoolsAsChar, on by default): its field still takes words for true and
+  // false, and an empty cell loads NULL, by every load type, as natively.
+  WriteFileText(FDir.File("flags.csv"), "id;flag\n1;true\n2;\n3;false\n4;yes\n");
+  std::vector<bool> boolsAsChar{false};
+  if (GetParam().Name == "OdbcPostgreSQL") boolsAsChar.push_back(true);
+  for (bool asChar : boolsAsChar) {
+    for (const char* loadType : {"Append", "Replace", "Upsert"}) {
+      SCOPED_TRACE(std::string(loadType) + (asChar ? " BoolsAsChar" : ""));
+      FDb->DropTable(FTable);
+      Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, flag boolean)");
+      std::filesystem::remove(FDir.File("run.log"));
+      const std::string session = FieldsSession("SourceFile=" + FDir.File("flags.csv") +
+                                                "\r\nSheet=flags\r\nHeader=1\r\nUpdateKey=id\r\nLoadType=" + loadType +
+                                                "\r\n");
+      if (asChar) WriteFileText(session, ReplaceAll(ReadFileText(session), ";BoolsAsChar=0", ""));
+      TRunResult r = RunFields(session);
+      EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+      EXPECT_EQ(Query("SELECT id FROM " + FTable + " WHERE flag IS NULL"), (TRows{{"2"}}));
+      EXPECT_EQ(Query("SELECT id FROM " + FTable + " WHERE flag ORDER BY id"), (TRows{{"1"}, {"4"}}));
+    }
+  }
+}
+
 TEST_P(TargetFieldsTest, WithoutAMapAHeaderOfTheTablesFieldNamesLoadsEachColumnIntoTheFieldOfItsName) {
   // Table (id, code, name, email, qty, created): a header whose every name
   // is a field's (in any letter case and order) loads each column into the
