@@ -2,6 +2,7 @@
 // A table structure filled from a database table: the native type of every
 // column, the column names in table order and their column types.
 #include <string>
+#include <vector>
 
 #include "engine/TableStruct.h"
 
@@ -16,6 +17,9 @@ public:
   // Whether the target has a table (or view) of the schema and name that
   // can be read; false without a target.
   bool HasTable(const std::string& schema, const std::string& table) const;
+  // The tables of the schema (the current one when none is named) whose
+  // names are the name in another letter case; none without a target.
+  std::vector<std::string> TablesInOtherCase(const std::string& schema, const std::string& table) const;
   bool HasTarget() const { return FFactory != nullptr; }
   // Asks the table's server; none without a connected factory or a key.
   std::optional<bool> KeyIsUnique() const override;

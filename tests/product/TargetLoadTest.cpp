@@ -1642,6 +1642,47 @@ TEST_P(TargetFieldsTest, AnEmptyCellLoadsNullIntoABooleanFieldAlsoWhereTheDriver
   }
 }
 
+TEST_P(TargetFieldsTest, ADestTableInAnotherLetterCaseFindsTheTableAndOneOfTwoSuchTablesIsRefusedNamingBoth) {
+  // DestTable in capitals names the table the database writes in small
+  // letters, by every load type, as a field of the column map is matched.
+  // Where the database has the name in two letter cases, neither of them
+  // the one written, the session is refused naming both.
+  const std::string v = GetParam().VarChar;
+  WriteFileText(FDir.File("lc.csv"), "id;name\n1;Zoë\n2;Bo\n");
+  const std::string upper = UpperCase(FTable);
+  // The session of the load type into the table named in capitals.
+  auto session = [&](const char* loadType) {
+    const std::string file = FieldsSession("SourceFile=" + FDir.File("lc.csv") +
+                                           "\r\nSheet=lc\r\nHeader=1\r\nUpdateKey=id\r\nLoadType=" + loadType + "\r\n");
+    WriteFileText(file, ReplaceAll(ReadFileText(file), "DestTable=" + FTable + "\r\n", "DestTable=" + upper + "\r\n"));
+    return file;
+  };
+  for (const char* loadType : {"Append", "Replace", "Upsert"}) {
+    SCOPED_TRACE(loadType);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, name " + v + ")");
+    TRunResult r = RunFields(session(loadType));
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), (TRows{{"1", "Zoë"}, {"2", "Bo"}}));
+  }
+  // SQLite's names are one in every letter case; through ODBC the server
+  // folds the unquoted name to the small letters' table.
+  if (GetParam().Name.find("SQLite") != std::string::npos || Odbc()) return;
+  const std::string q = GetParam().Name == "MySQL" ? "`" : "\"";
+  const std::string other = "T" + FTable.substr(1);
+  FDb->DropTable(q + other + q);
+  Exec("CREATE TABLE " + q + other + q + " (id integer, name " + v + ")");
+  TRunResult r = RunFields(session("Append"));
+  FDb->DropTable(q + other + q);
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << Log();
+  EXPECT_NE(r.Err.find("The session key \"DestTable\" (\"" + upper + "\") names no table in that letter case; the "
+                       "database has the tables "),
+            std::string::npos)
+      << r.Err;
+  for (const std::string& name : {other, FTable})
+    EXPECT_NE(r.Err.find(" " + name), std::string::npos) << name << "\n" << r.Err;
+}
+
 TEST_P(TargetFieldsTest, WithoutAMapAHeaderOfTheTablesFieldNamesLoadsEachColumnIntoTheFieldOfItsName) {
   // Table (id, code, name, email, qty, created): a header whose every name
   // is a field's (in any letter case and order) loads each column into the
