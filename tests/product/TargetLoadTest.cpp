@@ -1586,12 +1586,25 @@ TEST_P(TargetFieldsTest, SelectedColumnNamesAloneLoadTheColumnsTheyNameAndAMissp
 TEST_P(TargetFieldsTest, HeaderNamesWithBlanksAroundThemNameTheirColumnsAsTheyRead) {
   // " name ; id " names the fields name and id as a user reads it: without
   // a map each column loads into the field of its name, a selection by
-  // names finds them, and a folder file or a sheet whose header has other
-  // blanks around the same names loads by them too.
+  // names finds them, and a folder file or a sheet (Sheet=ALL) whose header
+  // has other blanks around the same names loads by them too.
   const std::string v = GetParam().VarChar;
   WriteFileText(FDir.File("blanks.csv"), " name ; id \nbob;1\nann;2\n");
   WriteFileText(FDir.File("tight.csv"), "name ;id \nbob;1\nann;2\n");
   const std::string folder = FolderOf("blanks", {{"a.csv", "id;name\n1;bob\n"}, {"b.csv", " name ;\tid\nann;2\n"}});
+  // Two sheets of an Excel 2003 XML workbook, as its documentation writes
+  // them: the second names the first's columns with blanks, in another order.
+  auto cell = [](const char* type, const char* value) {
+    return std::string("<Cell><Data ss:Type=\"") + type + "\">" + value + "</Data></Cell>";
+  };
+  WriteFileText(FDir.File("blanks.xml"),
+                "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+                "<Worksheet ss:Name=\"Mon\"><Table><Row>" + cell("String", "id") + cell("String", "name") + "</Row><Row>" +
+                    cell("Number", "1") + cell("String", "bob") + "</Row></Table></Worksheet>\n"
+                "<Worksheet ss:Name=\"Tue\"><Table><Row>" + cell("String", " name ") + cell("String", "id ") +
+                    "</Row><Row>" + cell("String", "ann") + cell("Number", "2") + "</Row></Table></Worksheet>\n"
+                "</Workbook>\n");
   struct TCase {
     const char* what;
     std::string keys;
@@ -1604,6 +1617,7 @@ TEST_P(TargetFieldsTest, HeaderNamesWithBlanksAroundThemNameTheirColumnsAsTheyRe
       {"selected by names with blanks", "SourceFile=" + FDir.File("tight.csv") +
                                             "\r\nSheet=tight\r\nSelectedColumnNames= id | name \r\n"},
       {"a folder", "Filter=*.csv\r\n", true},
+      {"all sheets", "SourceFile=" + FDir.File("blanks.xml") + "\r\nSheet=ALL\r\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
