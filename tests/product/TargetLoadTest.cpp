@@ -34,6 +34,26 @@ using TRows = std::vector<std::vector<std::string>>;
 
 std::string Data(const std::string& name) { return std::string(TALLOWIN_TEST_DATA) + "/" + name; }
 
+// An Excel 2003 XML workbook as its documentation writes one: each sheet's
+// name and rows, a cell that reads as a whole number a Number, else a String.
+std::string ExcelXmlWorkbook(const std::vector<std::pair<std::string, TRows>>& sheets) {
+  std::string xml = "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                    "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n";
+  for (const auto& [name, rows] : sheets) {
+    xml += "<Worksheet ss:Name=\"" + name + "\"><Table>";
+    for (const auto& row : rows) {
+      xml += "<Row>";
+      for (const std::string& v : row) {
+        const bool number = !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+        xml += std::string("<Cell><Data ss:Type=\"") + (number ? "Number" : "String") + "\">" + v + "</Data></Cell>";
+      }
+      xml += "</Row>";
+    }
+    xml += "</Table></Worksheet>\n";
+  }
+  return xml + "</Workbook>\n";
+}
+
 // A fixture's rows as LibreOffice shows them, without the line of column
 // names, in the order of their texts.
 TRows ShownRows(const std::string& path) {
@@ -1592,19 +1612,9 @@ TEST_P(TargetFieldsTest, HeaderNamesWithBlanksAroundThemNameTheirColumnsAsTheyRe
   WriteFileText(FDir.File("blanks.csv"), " name ; id \nbob;1\nann;2\n");
   WriteFileText(FDir.File("tight.csv"), "name ;id \nbob;1\nann;2\n");
   const std::string folder = FolderOf("blanks", {{"a.csv", "id;name\n1;bob\n"}, {"b.csv", " name ;\tid\nann;2\n"}});
-  // Two sheets of an Excel 2003 XML workbook, as its documentation writes
-  // them: the second names the first's columns with blanks, in another order.
-  auto cell = [](const char* type, const char* value) {
-    return std::string("<Cell><Data ss:Type=\"") + type + "\">" + value + "</Data></Cell>";
-  };
-  WriteFileText(FDir.File("blanks.xml"),
-                "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
-                "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
-                "<Worksheet ss:Name=\"Mon\"><Table><Row>" + cell("String", "id") + cell("String", "name") + "</Row><Row>" +
-                    cell("Number", "1") + cell("String", "bob") + "</Row></Table></Worksheet>\n"
-                "<Worksheet ss:Name=\"Tue\"><Table><Row>" + cell("String", " name ") + cell("String", "id ") +
-                    "</Row><Row>" + cell("String", "ann") + cell("Number", "2") + "</Row></Table></Worksheet>\n"
-                "</Workbook>\n");
+  // Two sheets, the second naming the first's columns with blanks, in another order.
+  WriteFileText(FDir.File("blanks.xml"), ExcelXmlWorkbook({{"Mon", {{"id", "name"}, {"1", "bob"}}},
+                                                           {"Tue", {{" name ", "id "}, {"ann", "2"}}}}));
   struct TCase {
     const char* what;
     std::string keys;
@@ -2231,10 +2241,10 @@ TEST_P(TargetFieldsTest, TheDefaultErrorsToAllowEndEveryLoadAsAFailureThatSaysWh
 }
 
 TEST_P(TargetFieldsTest, ARowTheDatabaseRefusesAloneInItsBatchIsRejectedForItsOwnReasonAndTheRowsAfterItLoad) {
-  // A batch of one row (a file's only row, the last of 1,001) that the
-  // database refuses (a check, a NOT NULL field given no value) is undone
-  // alone: the rows of the files after it load, and the row is rejected
-  // with its own reason, never with one of an undone transaction.
+  // A batch of one row (a file's or a sheet's only row, the last of 1,001)
+  // that the database refuses (a check, a NOT NULL field given no value) is
+  // undone alone: the rows of the files or sheets after it load, and the row
+  // is rejected with its own reason, never with one of an undone transaction.
   std::string big = "c1;n\n";
   for (int i = 1; i <= 1000; ++i) big += "r" + std::to_string(i) + ";" + std::to_string(i) + "\n";
   big += "bad;1001\n";
@@ -2245,6 +2255,14 @@ TEST_P(TargetFieldsTest, ARowTheDatabaseRefusesAloneInItsBatchIsRejectedForItsOw
                                               {"e.csv", "c1;n\nee;\n"},
                                               {"f.csv", "c1;n\nff;6\n"}});
   const std::string bigFolder = FolderOf("big", {{"big.csv", big}, {"g.csv", "c1;n\ngg;2000\n"}});
+  // The same as the sheets of one workbook loaded with Sheet=ALL.
+  const std::string sheets = FDir.File("sheets.xml");
+  WriteFileText(sheets, ExcelXmlWorkbook({{"a", {{"c1", "n"}, {"aa", "1"}}},
+                                          {"b", {{"c1", "n"}, {"bad", "2"}}},
+                                          {"c", {{"c1", "n"}, {"cc", "3"}, {"c2", "4"}}},
+                                          {"d", {{"c1", "n"}, {"dd", "5"}}},
+                                          {"e", {{"c1", "n"}, {"ee", ""}}},
+                                          {"f", {{"c1", "n"}, {"ff", "6"}}}}));
   struct TCase {
     std::string folder;
     const char* loadType;
@@ -2256,6 +2274,7 @@ TEST_P(TargetFieldsTest, ARowTheDatabaseRefusesAloneInItsBatchIsRejectedForItsOw
       {folder, "Append", 5, {"Row 2 of sheet b in " + folder + "/b.csv", "Row 2 of sheet e in " + folder + "/e.csv"}},
       {bigFolder, "Replace", 1001, {"Row 1002 of sheet big in " + bigFolder + "/big.csv"}},
       {bigFolder, "Upsert", 1001, {"Row 1002 of sheet big in " + bigFolder + "/big.csv"}},
+      {sheets, "Replace", 5, {"Row 2 of sheet b in " + sheets, "Row 2 of sheet e in " + sheets}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.folder + " " + c.loadType);
@@ -2264,8 +2283,9 @@ TEST_P(TargetFieldsTest, ARowTheDatabaseRefusesAloneInItsBatchIsRejectedForItsOw
     Exec("INSERT INTO " + FTable + " VALUES ('old', 0)");
     std::filesystem::remove(FDir.File("run.log"));
     for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
-    TRunResult r = RunFields(FolderFieldsSession(c.folder, "Filter=*.csv\r\nHeader=1\r\nErrorsToAllow=0\r\nUpdateKey=n\r\n"
-                                                           "LoadType=" + std::string(c.loadType) + "\r\n"));
+    const std::string keys = "Header=1\r\nErrorsToAllow=0\r\nUpdateKey=n\r\nLoadType=" + std::string(c.loadType) + "\r\n";
+    TRunResult r = RunFields(c.folder == sheets ? FieldsSession("SourceFile=" + sheets + "\r\nSheet=ALL\r\n" + keys)
+                                                : FolderFieldsSession(c.folder, "Filter=*.csv\r\n" + keys));
     const std::string log = Log();
     EXPECT_EQ(r.ExitStatus, 2) << r.Err << log;
     const bool replace = std::string(c.loadType) == "Replace";
