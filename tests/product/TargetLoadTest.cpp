@@ -2178,7 +2178,8 @@ TEST_P(TargetFieldsTest, TheDefaultErrorsToAllowEndEveryLoadAsAFailureThatSaysWh
   // after it are neither written nor rejected, and the run fails saying so.
   // A file whose every 10th value is no number stops at the 51st such row
   // with the good rows before it committed. In a folder the file stopped
-  // so fails and the files after it load.
+  // so fails and the files after it load; under Sheet=ALL the sheets after
+  // the one stopped so do not.
   std::string overlap = "k;v\n", every10th = "k;v\n";
   for (int i = 1; i <= 3000; ++i) overlap += std::to_string(i) + ";" + std::to_string(i) + "\n";
   for (int i = 1; i <= 1000; ++i) every10th += std::to_string(i) + ";" + (i % 10 ? std::to_string(i) : "x") + "\n";
@@ -2187,6 +2188,11 @@ TEST_P(TargetFieldsTest, TheDefaultErrorsToAllowEndEveryLoadAsAFailureThatSaysWh
   std::string b = "k;v\n";
   for (int i = 10; i < 30; ++i) b += std::to_string(i) + ";" + (i % 2 ? "x" : std::to_string(i)) + "\n";
   const std::string folder = FolderOf("fold", {{"a.csv", "k;v\n1;1\n2;2\n"}, {"b.csv", b}, {"c.csv", "k;v\n3;3\n"}});
+  // Under Sheet=ALL the sheets after the one stopped so are not loaded.
+  const std::string sheets = FDir.File("sheets.xml");
+  WriteFileText(sheets, ExcelXmlWorkbook({{"a", {{"k", "v"}, {"1", "1"}, {"2", "2"}}},
+                                          {"b", {{"k", "v"}, {"10", "x"}, {"11", "x"}, {"12", "x"}, {"13", "13"}}},
+                                          {"c", {{"k", "v"}, {"20", "20"}}}}));
   struct TCase {
     std::string name;
     std::string keys;
@@ -2197,6 +2203,7 @@ TEST_P(TargetFieldsTest, TheDefaultErrorsToAllowEndEveryLoadAsAFailureThatSaysWh
     int total;          // committed by the run
     int rows;           // in the table after
     size_t rejected;    // rows in the rejected-rows file
+    std::string limit = "50";
   };
   const TCase cases[] = {
       {"overlap", "SourceFile=" + FDir.File("ov.csv") + "\r\nSheet=ov\r\n", 1000,
@@ -2205,7 +2212,9 @@ TEST_P(TargetFieldsTest, TheDefaultErrorsToAllowEndEveryLoadAsAFailureThatSaysWh
        "row 511 of sheet tenth in " + FDir.File("tenth.csv"), FDir.File("tenth.csv") + " sheet: tenth", 459, 459,
        459, 51},
       {"folder", "Filter=*.csv\r\nErrorsToAllow=3\r\n", 0, "row 9 of sheet b in " + folder + "/b.csv",
-       folder + "/b.csv", 4, 7, 7, 4},
+       folder + "/b.csv", 4, 7, 7, 4, "3"},
+      {"all sheets", "SourceFile=" + sheets + "\r\nSheet=ALL\r\nErrorsToAllow=2\r\n", 0, "row 4 of sheet b in " + sheets,
+       sheets + " sheet: ALL", 2, 2, 2, 3, "2"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -2223,10 +2232,9 @@ TEST_P(TargetFieldsTest, TheDefaultErrorsToAllowEndEveryLoadAsAFailureThatSaysWh
     const std::string log = Log();
     EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
     EXPECT_EQ(Query("SELECT count(*) FROM " + FTable), (TRows{{std::to_string(c.rows)}}));
-    const std::string limit = c.name == "folder" ? "3" : "50";
     for (const std::string& text : {log, ReplaceAll(r.Err, "\n", "\r\n")}) {
       for (const std::string& line :
-           {"Maximum error count (" + limit + ") exceeded.\r\n",
+           {"Maximum error count (" + c.limit + ") exceeded.\r\n",
             "The load stopped at " + c.stop + ", the row past the errors to allow: the rows after it are not loaded.\r\n",
             "Failed: " + c.item + ", rows committed before the failure: " + std::to_string(c.committed) + "\r\n",
             "Rows committed in total: " + std::to_string(c.total) + "\r\n"})
