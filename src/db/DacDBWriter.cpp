@@ -64,6 +64,7 @@ void TDacDBWriter::BeforeWork() {
   FEndBadRows.clear();
   FEndRejectedRows.clear();
   FWorkFailed = false;
+  FEndStoppedAtRefusals = false;
   FReplaceOutcome = TReplaceOutcome::None;
   FRowsBefore = -1;
   FWarnings.clear();
@@ -84,6 +85,7 @@ void TDacDBWriter::BeforeWork() {
   FExecutor->SetSqlCreator(SqlCreator());
   FExecutor->SetFieldNames(&FFieldNames);
   FExecutor->SetQuery(&FQuery);
+  FExecutor->SetRefusalsAllowed(FRefusalsAllowed);
   std::string clearSql;
   std::vector<TCascaded> cascaded;
   if (IsReplace()) {
@@ -318,13 +320,15 @@ void TDacDBWriter::AfterWork() {
     int64_t& Count;
     int64_t& Unmatched;
     TDBWriteExecutor& Executor;
+    bool& Stopped;
     ~TKeepCount() {
       Count = Executor.GetCommittedRows();
       Unmatched = Executor.GetUnmatchedRows();
+      Stopped = Executor.StoppedAtRefusals();
     }
   };
   try {
-    TKeepCount keep{FCommittedRows, FUnmatchedRows, *executor};
+    TKeepCount keep{FCommittedRows, FUnmatchedRows, *executor, FEndStoppedAtRefusals};
     executor->Finish();
   } catch (...) {
     // The rows the last commit rejected, and whether the work failed, stay known.
@@ -370,6 +374,7 @@ void TDacDBWriter::CancelWork() {
   TDacConnection* connection = FQuery.Connection();
   FCommittedRows = executor->GetCommittedRows();
   FUnmatchedRows = executor->GetUnmatchedRows();
+  FEndStoppedAtRefusals = executor->StoppedAtRefusals();
   executor.reset();
   if (connection && connection->InTransaction()) connection->Rollback();
   AfterFreeExecutor();
@@ -417,6 +422,13 @@ void TDacDBWriter::FlushBatch() {
   } next{*FExecutor, std::exchange(FRowIndex, 0)};
   FExecutor->Flush();
 }
+
+void TDacDBWriter::SetRefusalsAllowed(int64_t rows) {
+  FRefusalsAllowed = rows;
+  if (FExecutor) FExecutor->SetRefusalsAllowed(rows);
+}
+
+bool TDacDBWriter::StoppedAtRefusals() { return FExecutor ? FExecutor->StoppedAtRefusals() : FEndStoppedAtRefusals; }
 
 bool TDacDBWriter::TargetLost() {
   if (FExecutor ? FExecutor->WorkFailed() : FWorkFailed) return true;

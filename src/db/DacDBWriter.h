@@ -38,6 +38,8 @@ public:
   int GetErrorCount() override;
   std::vector<TRejectedRow> GetRejectedRows() override;
   void FlushBatch() override;
+  void SetRefusalsAllowed(int64_t rows) override;
+  bool StoppedAtRefusals() override;
   bool TargetLost() override;
   std::string GetDesc() override;
   int64_t GetCommittedRows() override;
@@ -106,6 +108,8 @@ protected:
   TDacQuery FQuery;
   int FRowIndex = 0;
   bool FRefused = false;
+  int64_t FRefusalsAllowed = -1;
+  bool FEndStoppedAtRefusals = false;  // of the last run, once its executor is gone
   int64_t FCommittedRows = 0;  // of the last run, once its executor is gone
   int64_t FUnmatchedRows = 0;  // likewise
   // The books of the last run's end, once its executor is gone.

@@ -95,6 +95,13 @@ public:
   // where that many came from.
   static constexpr int MaxRowsHandedBack = 32768;
   virtual void FlushBatch();
+  // The rows the writer may still reject before the load stops (its errors
+  // to allow less those counted; below 0: no limit). A writer that writes a
+  // refused batch again row by row stops at the row past it: the rows after
+  // that one are neither written nor rejected. Ignored by default.
+  virtual void SetRefusalsAllowed(int64_t rows);
+  // The writer stopped so since its work began.
+  virtual bool StoppedAtRefusals();
   // After a failed write: the failure is not the row's, and no later row
   // can be written: the target itself is gone (a database connection ended
   // by the server), or the work lost what it had not committed and cannot

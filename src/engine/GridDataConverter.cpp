@@ -45,6 +45,13 @@ std::string Capitalized(std::string text) {
   return text;
 }
 
+// A place as words within a sentence ("Row 3 of ..." as "row 3 of ...").
+std::string Uncapitalized(std::string text) {
+  if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z')
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
 bool IsNameQuote(char c) { return c == '"' || c == '\'' || c == '`' || c == '[' || c == ']' || c == '(' || c == ')'; }
 
 // Whether the text names the field as the databases do in their messages:
@@ -138,6 +145,7 @@ void TGridDataConverter::StartConvert() {
   FJoinedWork = true;
   FNeedFlush = true;
   FUnmatchedBefore = FWriter->GetUnmatchedRows();
+  TellRefusalsAllowed();
   // The writer's date, time and numeric fields take a source's dates, times
   // and numbers as they are, never their shown texts.
   FValueKinds.assign(static_cast<size_t>(std::max(FColumnCount, 0)), vkText);
@@ -267,6 +275,9 @@ void TGridDataConverter::ConvertOneRecord() {
 
 void TGridDataConverter::FlushBatch() {
   FNeedFlush = false;  // once, even when it fails
+  // Past the errors to allow, the rows before the one that passed them are
+  // still written (or rejected) whole.
+  TellRefusalsAllowed();
   // Also a row-by-row writer: its rows count once their transaction committed.
   // The writer numbers its rows from each flush; the rows it rejects at the
   // flush are numbered among those before it.
@@ -289,15 +300,28 @@ void TGridDataConverter::FlushPending() {
   DoAfterConvertSome(true);
 }
 
-bool TGridDataConverter::FailsAtErrorLimit() const {
+bool TGridDataConverter::UndoesAtErrorLimit() const {
   return FErrorLimitReached && FWriter && FWriter->GetReplaceOutcome() != TDataWriter::TReplaceOutcome::None;
+}
+
+void TGridDataConverter::TellRefusalsAllowed() {
+  if (!FWriter) return;
+  FWriter->SetRefusalsAllowed(FErrorsToAllow <= 0 || FErrorLimitReached ? -1
+                                                                       : std::max(FErrorsToAllow - FStatus.Errors, 0));
+}
+
+void TGridDataConverter::CountRowError() {
+  ++FStatus.Errors;
+  if (FErrorsToAllow > 0 && FStatus.Errors > FErrorsToAllow && FErrorLimitPlace.empty())
+    FErrorLimitPlace = FReader->PositionTextOf(FReader->GetPositionKey());
+  TellRefusalsAllowed();
 }
 
 void TGridDataConverter::EndItemWork() {
   try {
     // A stopped item of a load that is all or nothing leaves nothing; so
     // does a Replace that its errors ended before its last row.
-    EndOpenWork(IsStopped() || FailsAtErrorLimit());
+    EndOpenWork(IsStopped() || UndoesAtErrorLimit());
   } catch (const std::exception& e) {
     if (FWriter->TargetLost() || FWriter->GetErrorCount() == 0 || IsOutOfMemory(e)) {
       ReportRejectedBeforeFailure(e);
@@ -468,12 +492,12 @@ void TGridDataConverter::ReportRejectedRow(const std::string& place, int column,
 }
 
 void TGridDataConverter::ReportReadError(const std::exception& error) {
-  ++FStatus.Errors;
+  CountRowError();
   ReportError(CurrentPlace() + " could not be read:", error);
 }
 
 void TGridDataConverter::ReportSetValueError(int column, const std::string& value, const std::exception& error) {
-  ++FStatus.Errors;
+  CountRowError();
   AddBadRow();
   ReportError(CurrentPlace() + " was not loaded, " + ColumnText(column) + ", value \"" + ReadableText(value) +
               "\":\r\n" + ReadableReason(ErrorReason(error)) + "\r\nThe row is in the rejected-rows file " +
@@ -484,7 +508,7 @@ void TGridDataConverter::ReportWriteError(const std::exception& error) {
   // A row-by-row writer hands over rows too: those of a transaction whose
   // commit failed and that it wrote again, rejecting the ones failing alone.
   if (!FWriter->IsBatchMode() && FWriter->GetErrorCount() == 0) {
-    ++FStatus.Errors;
+    CountRowError();
     AddBadRow();
     const std::string reason = ErrorReason(error);
     const int column = ColumnNamedIn(reason);
@@ -501,9 +525,23 @@ void TGridDataConverter::ReportWriteError(const std::exception& error) {
   }
   // A writer may raise without counting the rows it lost (a failed replay):
   // the raise itself is a failure.
+  const int before = FStatus.Errors;
   FStatus.Errors += std::max(1, FWriter->GetErrorCount());
   FBadFileCreator->AppendBadText(FWriter->GetBadRowsText());
   const std::vector<TRejectedRow> rejected = FWriter->GetRejectedRows();
+  if (FErrorsToAllow > 0 && before <= FErrorsToAllow && FStatus.Errors > FErrorsToAllow && FErrorLimitPlace.empty()) {
+    // The rows past the one that passed the errors to allow, which the
+    // writer stopped at, were not written: they are not converted.
+    const size_t past = static_cast<size_t>(FErrorsToAllow - before);
+    if (FWriter->StoppedAtRefusals() && past < rejected.size()) {
+      const int64_t posted = FFlushedRows + rejected[past].RowNumber;
+      FErrorLimitPlace = Uncapitalized(PostedPlace(rejected[past].RowNumber));
+      FRowsLeftUnwritten = static_cast<int>(std::max<int64_t>(FPostedRows - posted - 1, 0));
+    } else {
+      FErrorLimitPlace = FReader->PositionTextOf(FReader->GetPositionKey());
+    }
+  }
+  TellRefusalsAllowed();
   if (rejected.empty()) {
     ReportError(FWriter->GetErrorText(), error);
     return;

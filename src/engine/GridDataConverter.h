@@ -55,9 +55,9 @@ public:
   // and how that end left a table whose rows it replaces.
   int64_t GetEndedWorkCommitted() const { return FEndedWorkCommitted; }
   TDataWriter::TReplaceOutcome GetEndedWorkReplace() const { return FEndedWorkReplace; }
-  // The item's errors ended its rows early in a load that replaces a
-  // table's rows: the item fails, and its work is undone where it can be.
-  bool FailsAtErrorLimit() const;
+  // The item's errors ended its rows early: the item fails, and in a load
+  // that replaces a table's rows its work is undone where it can be.
+  bool FailsAtErrorLimit() const { return FErrorLimitReached; }
 
   static constexpr int DetailedErrorCount = 5;
   // Lines of one kind of read problem written in full; the rest are counted.
@@ -77,6 +77,13 @@ private:
   // of an item also go to the log at error level.
   void ReportError(const std::string& text);
   void ReportError(const std::string& text, const std::exception& error);
+  // The writer is told how many more rows it may reject before the item
+  // stops (none once it stopped).
+  void TellRefusalsAllowed();
+  // One more rejected row, the current one.
+  void CountRowError();
+  // The item's rows end at the errors to allow: a Replace is undone.
+  bool UndoesAtErrorLimit() const;
   void ReportReadError(const std::exception& error);
   void ReportSetValueError(int column, const std::string& value, const std::exception& error);
   void ReportWriteError(const std::exception& error);

@@ -79,10 +79,10 @@ std::vector<std::string> TSourceOptions::TwiceNamedColumnNotes() const {
   // A column is found by its name in the header: where the header names it
   // more than once, the first of them is read, which the log says.
   std::unordered_map<std::string, std::vector<int>> places;  // by name in lower case
-  for (int c = 0; c < OriginColumnNames.Count(); ++c) places[LowerCase(OriginColumnNames[c])].push_back(c + 1);
+  for (int c = 0; c < OriginColumnNames.Count(); ++c) places[LowerCase(TrimView(OriginColumnNames[c]))].push_back(c + 1);
   std::vector<std::string> notes;
   for (const std::string& name : SelectedColumnNames) {
-    auto found = places.find(LowerCase(name));
+    auto found = places.find(LowerCase(TrimView(name)));
     if (found == places.end() || found->second.size() < 2) continue;
     std::vector<std::string> numbers;
     for (int c : found->second) numbers.push_back(IntToStr(c));
@@ -98,12 +98,12 @@ void TSourceOptions::RefuseColumnsBeyondFirstSource() const {
   // The load takes every column of its first source: a later source's column
   // that the first lacks has no field to go to, and would vanish unsaid.
   std::unordered_set<std::string> selected;  // by name in lower case
-  for (const std::string& name : SelectedColumnNames) selected.insert(LowerCase(name));
+  for (const std::string& name : SelectedColumnNames) selected.insert(LowerCase(TrimView(name)));
   constexpr size_t NamedColumns = 20;
   std::vector<std::string> beyond;  // the first ones named
   size_t beyondCount = 0;
   for (const std::string& name : OriginColumnNames)
-    if (!selected.count(LowerCase(name)) && ++beyondCount <= NamedColumns)
+    if (!selected.count(LowerCase(TrimView(name))) && ++beyondCount <= NamedColumns)
       beyond.push_back("\"" + ReadableText(name) + "\"");
   if (beyondCount == 0) return;
   std::vector<std::string> first;
@@ -148,8 +148,11 @@ void TSourceOptions::RemoveInvalidColumns() {
 }
 
 int TSourceOptions::IndexOfOriginColumn(const std::string& name) const {
+  // Names match as the user reads them: the blanks around a header's name
+  // are no part of it.
+  const std::string_view wanted = TrimView(name);
   for (int i = 0; i < OriginColumnNames.Count(); ++i) {
-    if (SameText(OriginColumnNames[i], name)) return i;
+    if (SameText(TrimView(OriginColumnNames[i]), wanted)) return i;
   }
   return -1;
 }

@@ -71,22 +71,23 @@ TTableFieldMatcher::TTableFieldMatcher(const TStringList& fields) : FFields(fiel
   FFolded.reserve(static_cast<size_t>(fields.Count()));
   for (int i = 0; i < fields.Count(); ++i) {
     FExact.try_emplace(fields[i], i);
-    auto [at, fresh] = FFolded.try_emplace(FoldCase(fields[i]), i);
+    auto [at, fresh] = FFolded.try_emplace(FoldName(fields[i]), i);
     if (!fresh) at->second = SeveralFields;
   }
 }
 
 int TTableFieldMatcher::Find(std::string_view name) const {
   if (auto exact = FExact.find(std::string(name)); exact != FExact.end()) return exact->second;
-  auto folded = FFolded.find(FoldCase(name));
+  // A header's name with blanks around it names the field as the user reads it.
+  auto folded = FFolded.find(FoldName(name));
   return folded == FFolded.end() ? NoField : folded->second;
 }
 
 std::vector<std::string> TTableFieldMatcher::OtherCaseFields(std::string_view name) const {
   std::vector<std::string> found;
-  const std::string folded = FoldCase(name);
+  const std::string folded = FoldName(name);
   for (const std::string& field : FFields)
-    if (field != name && FoldCase(field) == folded) found.push_back(field);
+    if (field != name && FoldName(field) == folded) found.push_back(field);
   return found;
 }
 

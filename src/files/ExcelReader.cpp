@@ -151,8 +151,8 @@ bool TExcelReader::SheetGivesColumns(int k, int firstSheet) {
     // by their number.
     if (!FHasHeader) return true;
     std::vector<std::string> firstNames, ownNames;
-    for (const std::string& name : first) firstNames.push_back(FoldCase(name));
-    for (const std::string& name : own) ownNames.push_back(FoldCase(name));
+    for (const std::string& name : first) firstNames.push_back(FoldName(name));
+    for (const std::string& name : own) ownNames.push_back(FoldName(name));
     if (ownNames == firstNames) return true;
     // The same names in another order: each column is read by its name,
     // when the names tell the columns apart.
@@ -319,7 +319,7 @@ bool TExcelReader::GetValueDateTime(int columnIndex, double& value) {
 bool TExcelReader::GetValueTime(int columnIndex, double& value, bool& duration) {
   if (FFileNameColumn && columnIndex == FColumnNames->Count()) return false;
   return CellsHaveFileFormats(FExcel->GetWorkbook().FormatID) &&
-         FExcel->CellTime(CurrentSheetRow(), columnIndex + 1, value, duration);
+         FExcel->CellTime(CurrentSheetRow(), SheetColumn(columnIndex), value, duration);
 }
 
 bool TExcelReader::GetValueNumber(int columnIndex, double& value) {
@@ -331,7 +331,7 @@ bool TExcelReader::GetValueNumber(int columnIndex, double& value) {
 TValueKind TExcelReader::GetValueKind(int columnIndex) {
   if (!CellsHaveFileFormats(FExcel->GetWorkbook().FormatID)) return TValueKind::Unknown;
   if (FFileNameColumn && columnIndex == FColumnNames->Count()) return TValueKind::Text;
-  return FExcel->CellValueKind(CurrentSheetRow(), columnIndex + 1);
+  return FExcel->CellValueKind(CurrentSheetRow(), SheetColumn(columnIndex));
 }
 
 std::string_view TExcelReader::GetCellTextView(int columnIndex, std::string& buffer) {

@@ -700,4 +700,51 @@ TEST(ExcelReaderNumbers, ACellGivesItsNumberAndItsDateWhateverSectionShowsIt) {
   ExchangeSpreadFormatRegistry(std::move(saved));
 }
 
+// Under ALL a sheet that names the first sheet's columns in another order
+// (sheetcolumns' Sheet4, its start and finish swapped) gives every value
+// from the column of its name: its text, the kind of its cell, its number
+// and its time of day.
+TEST(ExcelReaderAllSheets, EachSheetGivesTheValuesOfItsOwnColumns) {
+  auto saved = ExchangeSpreadFormatRegistry(nullptr);
+  RegisterBIFFFormats();
+  RegisterOOXMLFormat();
+  RegisterOpenDocumentFormat();
+  const std::string data =
+      std::filesystem::path(TALLOWIN_TEST_DATA).parent_path().parent_path().string() + "/product/data/";
+  // id, and qty, start and finish: the kind of each cell and its number or time.
+  const TRows expected = {{"1", "number 10", "time 08:00", "time 17:00"},
+                          {"2", "number 20", "time 07:30", "time 16:45"},
+                          {"5", "number 50", "time 09:15", "time 18:30"}};
+  for (const char* ext : {"xlsx", "xls", "ods"}) {
+    SCOPED_TRACE(ext);
+    TExcelReader reader;
+    reader.SetFileName(data + "sheetcolumns." + ext);
+    reader.SetSheetName("ALL");
+    reader.SetHasHeader(true);
+    reader.Open();
+    reader.GotoIndex(0);
+    TRows rows;
+    while (reader.HasNext()) {
+      reader.Next();
+      std::vector<std::string> row{reader.GetCellText(0)};
+      double qty = 0;
+      std::string text = "-";
+      if (reader.GetValueNumber(2, qty)) FloatToPlainText(qty, text);
+      row.push_back((reader.GetValueKind(2) == TValueKind::Number ? "number " : "? ") + text);
+      for (int column : {3, 4}) {
+        double time = 0;
+        bool duration = false;
+        const bool kind = reader.GetValueKind(column) == TValueKind::Other;
+        const bool held = reader.GetValueTime(column, time, duration);
+        const int minutes = static_cast<int>(time * 24 * 60 + 0.5);
+        row.push_back(std::string(kind && held && !duration ? "time " : "? ") + Format("%02d:%02d", minutes / 60, minutes % 60));
+      }
+      rows.push_back(row);
+    }
+    reader.Close();
+    EXPECT_EQ(rows, expected);
+  }
+  ExchangeSpreadFormatRegistry(std::move(saved));
+}
+
 }  // namespace

@@ -2627,6 +2627,11 @@ TEST_F(ProgramWindow, TheSummarySaysZeroErrorsAllowNoLimitAndRowsTheDatabaseRefu
   ASSERT_EQ(memos.size(), 2u);
   EXPECT_NE(memos[0].find("Maximum error count (1) exceeded."), std::string::npos) << memos[0];
   EXPECT_NE(memos[0].find(" keeps its previous rows: the Replace was undone."), std::string::npos) << memos[0];
+  // Where the rows ended: the second refused row, past the one allowed.
+  EXPECT_NE(memos[0].find("The load stopped at row 7 of sheet dup in " + csv +
+                          ", the row past the errors to allow: the rows after it are not loaded."),
+            std::string::npos)
+      << memos[0];
   EXPECT_EQ(memos[1].find("Maximum error count"), std::string::npos) << memos[1];
   EXPECT_EQ(tables, (std::vector<std::string>{"100|x", "1|a 2|b 3|c 4|d"}));
 }
