@@ -1,6 +1,8 @@
 // Calculating worksheet formulas into their cells.
 #include "sheet/formula/FormulaCalc.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -14,9 +16,13 @@
 
 namespace {
 
-enum : int32_t { csNotCalculated = 0, csCalculating = 1, csCalculated = 2 };
+enum : int32_t { csNotCalculated = 0, csCalculating = 1, csCalculated = 2, csFailed = 3 };
 
 thread_local int CalcDepth = 0;
+// While CalcGivenFormulas runs: the error of what the engine does not
+// support is a formula's failure, not its value, and a text result counts
+// against its sheet's text limit as a reader's copies do.
+thread_local bool CalcGiven = false;
 
 struct TFormulaRef {
   TsWorksheet* Sheet;
@@ -119,6 +125,14 @@ void WriteResult(TsWorksheet& sheet, TCell* cell, const TsExpressionResult& r) {
   }
 }
 
+// The bytes of text a result gives its cell.
+uint64_t ResultTextSize(const TsExpressionResult& r) {
+  if (r.ResultType == rtString || r.ResultType == rtHyperlink) return ResultAsString(r).size();
+  if (r.ResultType != rtCell) return 0;
+  const TCell* src = ResultCell(r);
+  return src && src->ContentKind == ckText ? src->Text().size() : 0;
+}
+
 void CalcOne(TsWorksheet& sheet, TsFormula& formula) {
   ++CalcDepth;
   formula.CalcState = csCalculating;
@@ -126,6 +140,11 @@ void CalcOne(TsWorksheet& sheet, TsFormula& formula) {
     TsExpressionParser* parser = ParserOf(sheet, formula);
     if (!parser) throw ECalcEngine("CalcFormula: no formula specified.");
     const TsExpressionResult r = parser->Evaluate();
+    if (CalcGiven) {
+      if (r.ResultType == rtError && r.ResError == errFormulaNotSupported)
+        throw ECalcEngine("its calculation needs what the formula engine does not support");
+      sheet.HoldCellTextAt(formula.Row, formula.Col, ResultTextSize(r));
+    }
     TsWorkbook& book = *sheet.Workbook();
     book.HoldFormulas();
     try {
@@ -161,6 +180,9 @@ void CalcFormula(TsWorksheet& sheet, TsFormula& formula) {
 }
 
 bool UpdateReferencedFormula(TsWorksheet& sheet, TsFormula& formula) {
+  if (formula.CalcState == csFailed)
+    throw ECalcEngine(Format("it refers to cell %s!%s, whose formula cannot be calculated", sheet.Name(),
+                             FormatCellAddress(formula.Row, formula.Col, rfAllRel)));
   if (formula.CalcState == csCalculating)
     throw ECalcEngine(Format("Circular reference found when calculating worksheet formula in cell %s",
                              FormatCellAddress(formula.Row, formula.Col, rfAllRel)));
@@ -177,5 +199,99 @@ void CalcFormulas(TsWorkbook& workbook) {
     TsWorksheet& sheet = *workbook.WorksheetAt(i);
     for (TsFormula* f : sheet.Formulas().WholeEnumerator())
       if (f->CalcState == csNotCalculated) CalcFormula(sheet, *f);
+  }
+}
+
+namespace {
+
+// The last row and column of each sheet's cells; -1 for a sheet without.
+struct TSheetExtent {
+  int64_t LastRow = -1, LastCol = -1;
+};
+
+// The cells the ranges of a parsed formula cover, as far as their sheets
+// hold cells; a cell reference counts one.
+uint64_t RangeCells(TsExpressionParser& parser, const std::vector<TSheetExtent>& extents) {
+  uint64_t cells = 1;
+  if (!parser.RootNode()) return cells;
+  parser.RootNode()->VisitReferenceNodes([&](const TsExprNode& node) {
+    const auto* range = dynamic_cast<const TsCellRangeExprNode*>(&node);
+    if (!range || range->Error != errOK) {
+      ++cells;
+      return;
+    }
+    int32_t s1 = 0, s2 = 0;
+    uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    range->EffectiveArea(s1, s2, r1, c1, r2, c2);
+    for (int32_t i = std::max(s1, 0); i <= s2 && static_cast<size_t>(i) < extents.size(); ++i) {
+      const int64_t lastRow = std::min<int64_t>(r2, extents[static_cast<size_t>(i)].LastRow);
+      const int64_t lastCol = std::min<int64_t>(c2, extents[static_cast<size_t>(i)].LastCol);
+      if (lastRow >= int64_t{r1} && lastCol >= int64_t{c1})
+        cells += static_cast<uint64_t>(lastRow - r1 + 1) * static_cast<uint64_t>(lastCol - c1 + 1);
+    }
+  });
+  return cells;
+}
+
+}  // namespace
+
+void CalcGivenFormulas(std::vector<TsGivenFormula>& formulas, uint64_t maxRangeCells) {
+  if (formulas.empty()) return;
+  // Only the given formulas are calculated: every other keeps its cell's value.
+  TsWorkbook& book = *formulas.front().Sheet->Workbook();
+  std::vector<TSheetExtent> extents(static_cast<size_t>(book.SheetCount()));
+  for (int i = 0; i < book.SheetCount(); ++i) {
+    TsWorksheet& sheet = *book.WorksheetAt(i);
+    for (TsFormula* f : sheet.Formulas().WholeEnumerator()) f->CalcState = csCalculated;
+    if (const TCell* last = sheet.Cells().LastCell())
+      extents[static_cast<size_t>(i)] = {last->Row, sheet.MaxCellColumnIndex()};
+  }
+  for (TsGivenFormula& g : formulas) g.Formula->CalcState = csNotCalculated;
+  CalcGiven = true;
+  struct TReset {
+    ~TReset() { CalcGiven = false; }
+  } reset;
+  // What each failed formula gave as its reason, for the formulas after it.
+  std::unordered_map<const TsFormula*, std::string> failures;
+  uint64_t work = 0;
+  bool tooMuch = false;
+  for (TsGivenFormula& g : formulas) {
+    if (g.Formula->CalcState != csNotCalculated) continue;
+    std::vector<TFormulaRef> order;
+    if (!tooMuch) {
+      order = DependencyOrder(*g.Sheet, *g.Formula);
+      for (const TFormulaRef& f : order) {
+        if (f.Formula->CalcState != csNotCalculated) continue;
+        try {
+          TsExpressionParser* parser = ParserOf(*f.Sheet, *f.Formula);
+          work += parser ? RangeCells(*parser, extents) : 1;
+        } catch (const Exception&) {
+          // The calculation gives the parse error.
+        }
+      }
+      tooMuch = work > maxRangeCells;
+    }
+    if (tooMuch) {
+      for (const TFormulaRef& f : order) f.Formula->Parser.reset();
+      g.Formula->Parser.reset();
+      g.Formula->CalcState = csFailed;
+      failures[g.Formula] = "the formulas of the workbook cover more cells than a calculation here may read";
+      continue;
+    }
+    for (const TFormulaRef& f : order) {
+      if (f.Formula->CalcState != csNotCalculated) continue;
+      try {
+        CalcOne(*f.Sheet, *f.Formula);
+      } catch (const Exception& e) {
+        f.Formula->CalcState = csFailed;
+        failures[f.Formula] = e.Message();
+      }
+    }
+    for (const TFormulaRef& f : order) f.Formula->Parser.reset();
+  }
+  for (TsGivenFormula& g : formulas) {
+    if (g.Formula->CalcState != csFailed) continue;
+    const auto reason = failures.find(g.Formula);
+    g.Failure = reason != failures.end() ? reason->second : "it cannot be calculated";
   }
 }

@@ -525,6 +525,12 @@ TEST(BIFF5ReaderTest, ByteStringsFollowTheCodePage) {
       // Gnumeric's UTF-16LE of Latin letters, with its zero bytes.
       {"code page 1200, UTF-16LE of Latin letters", Record(0x0042, LE16(1200)), "Data",
        Bytes({'M', 0, 0xFC, 0, 'l', 0, 'l', 0, 'e', 0, 'r', 0}), "Data", "Müller"},
+      // A byte-order mark says UTF-16, and is no character of the text.
+      {"code page 1200, UTF-16LE after a byte-order mark", Record(0x0042, LE16(1200)),
+       Bytes({0xFF, 0xFE, 'D', 0, 'a', 0, 't', 0, 'a', 0}), Bytes({0xFF, 0xFE, 'M', 0, 0xFC, 0, 'l', 0}), "Data",
+       "Mül"},
+      {"code page 1200, UTF-16LE of Chinese after a byte-order mark", Record(0x0042, LE16(1200)), "Data",
+       Bytes({0xFF, 0xFE, 0x2D, 0x4E, 0x87, 0x65}), "Data", "中文"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -762,6 +768,8 @@ TEST(BIFF2ReaderTest, ByteStringsFollowTheCodePage) {
       {"no code page", "", "Arial", Bytes({'K', 0xF6, 'l', 'n'}), "0\" \xA3\"", "Arial", "Köln", "5 £"},
       {"code page 1200, 8-bit texts of even length", Record(0x0042, LE16(1200)), "Arial",
        Bytes({'M', 0xFC, 'l', 'l', 'e', 'r'}), "0\" \xA3\xA3\"", "Arial", "Müller", "5 ££"},
+      {"code page 1200, UTF-16LE after a byte-order mark", Record(0x0042, LE16(1200)), "Arial",
+       Bytes({0xFF, 0xFE, 'M', 0, 0xFC, 0, 'l', 0}), "0", "Arial", "Mül", "5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -591,6 +591,34 @@ TEST(XlsxPackage, AMissingOrForeignWorksheetPartIsAnErrorNamingThePart) {
   }
 }
 
+// Rows or values under a prefix the part binds to no namespace would be
+// passed over, the sheet loading without them: the part is refused instead.
+TEST(XlsxPackage, AnElementOfAnUnboundPrefixRefusesThePart) {
+  const struct {
+    const char* SheetData;
+    const char* Element;
+  } cases[] = {
+      {R"(<sheetData><zz:row r="1"><c r="A1"><v>1</v></c></zz:row></sheetData>)", "<zz:row>"},
+      {R"(<sheetData><row r="1"><zz:c r="A1"><v>1</v></zz:c></row></sheetData>)", "<zz:c>"},
+      {R"(<sheetData><row r="1"><c r="A1"><zz:v>1</zz:v></c></row></sheetData>)", "<zz:v>"},
+      {R"(<zz:sheetData><row r="1"><c r="A1"><v>1</v></c></row></zz:sheetData>)", "<zz:sheetData>"},
+  };
+  for (const auto& c : cases) {
+    TsWorkbook wb;
+    const std::string error = ErrorOf([&] { LoadXlsx(wb, OneSheetPackage(c.SheetData)); });
+    EXPECT_TRUE(error.starts_with("XML error in the part \"xl/worksheets/sheet1.xml\" at byte ")) << error;
+    EXPECT_TRUE(error.ends_with(std::string(": the element ") + c.Element + " has the prefix \"zz\", which no "
+                                "namespace declaration binds."))
+        << error;
+  }
+  // Bound to a namespace the reader does not know, it is passed over.
+  TsWorkbook wb;
+  LoadXlsx(wb, OneSheetPackage(R"(<sheetData xmlns:zz="urn:other"><zz:row r="1"><c r="A1"><v>1</v></c></zz:row>)"
+                               R"(<row r="2"><c r="A2"><v>2</v></c></row></sheetData>)"));
+  EXPECT_EQ(wb.WorksheetAt(0)->GetDisplayText(wb.WorksheetAt(0)->LookupCell(1, 0)), "2");
+  EXPECT_EQ(wb.WorksheetAt(0)->LookupCell(0, 0), nullptr);
+}
+
 TEST(XlsxPackage, SheetsAreFoundThroughTheRelationships) {
   // Sheet "First" lives in sheet2.xml, "Second" in sheet1.xml, with a chart
   // sheet between them.
