@@ -213,6 +213,34 @@ TEST(BIFF8ReaderTest, HyperlinkTargetsAreFoundBehindOptionalNames) {
 
 // A sheet name the workbook cannot take is made valid and logged; every
 // sheet loads.
+// A link over a range (a merged cell, a selection) gives none of its empty
+// cells a text, its tip's record neither; a link of one empty cell shows
+// its address.
+TEST(BIFF8ReaderTest, ALinkOverARangeGivesItsEmptyCellsNoText) {
+  const auto utf16 = [](const std::string& ascii) {
+    std::string s;
+    for (char c : ascii) s += std::string{c, '\0'};
+    return s + std::string(2, '\0');
+  };
+  const auto link = [&](uint16_t row, uint16_t col1, uint16_t col2) {
+    return Record(0x01B8, LE16(row) + LE16(row) + LE16(col1) + LE16(col2) + std::string(16, '\0') + LE32(2) +
+                              LE32(0x08) + LE32(7) + utf16("Target"));
+  };
+  const std::string sheet = Label8(0, 0, "Click") + link(0, 0, 2) +
+                            Record(0x0800, LE16(0x0800) + LE16(0) + LE16(0) + LE16(0) + LE16(2) + utf16("tip")) +
+                            link(2, 0, 0);
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(XF8(0), {sheet})));
+  TsWorksheet* s = workbook.WorksheetAt(0);
+  EXPECT_EQ(Text(s, 0, 0), "Click");
+  for (uint32_t col : {1u, 2u}) {
+    EXPECT_EQ(Text(s, 0, col), "") << col;
+    EXPECT_EQ(s->ReadHyperlink(s->LookupCell(0, col)).Target, "#Target") << col;
+    EXPECT_EQ(s->ReadHyperlink(s->LookupCell(0, col)).Tooltip, "tip") << col;
+  }
+  EXPECT_EQ(Text(s, 2, 0), "Target");
+}
+
 TEST(BIFF8ReaderTest, InvalidSheetNamesAreMadeValid) {
   const char* names[] = {"a/b", "", "A*B", "Plain"};
   std::string stream = BOF8(0x0005);
@@ -1067,6 +1095,30 @@ TEST(BIFF8ReaderTest, LayoutPageSetupProtectionAndPaletteRecords) {
   bool found = false;
   for (const auto& f : workbook.FontList()) found = found || (f && f->FontName == "Arial" && f->Color == 0x00123456u);
   EXPECT_TRUE(found) << "the font's palette reference resolves after the PALETTE record";
+}
+
+// FORMULA records under the ids of Excel 3 and 4 (JExcelApi writes every
+// formula it copies as 0x0406) hold the same fields: they are formula cells
+// of Excel 97-2003 and Excel 5 files too, not records to pass over.
+TEST(BIFFReadersTest, FormulaRecordsOfTheOlderIdsAreFormulaCells) {
+  const auto formula = [](uint16_t id, uint16_t row, double cached) {
+    return Record(id, Cell(row, 0, 0) + LEDouble(cached) + LE16(0) + LE32(0) + LE16(3) + Bytes({0x1E, 1, 0}));
+  };
+  const std::string sheet = formula(0x0006, 0, 6) + formula(0x0206, 1, 206) + formula(0x0406, 2, 406) +
+                            Record(0x0406, Cell(3, 0, 0) + LEDouble(1));  // short: logged, skipped
+  TsWorkbook book8;
+  ReadBytesWith<TsSpreadBIFF8Reader>(book8, Container(Workbook8(XF8(0), {sheet})));
+  TsWorkbook book5;
+  ReadBytesWith<TsSpreadBIFF5Reader>(book5, Container(Book5("", "Sheet1", sheet), "Book"));
+  for (TsWorkbook* book : {&book8, &book5}) {
+    TsWorksheet* s = book->WorksheetAt(0);
+    EXPECT_EQ(Text(s, 0, 0), "6");
+    EXPECT_EQ(Text(s, 1, 0), "206");
+    EXPECT_EQ(Text(s, 2, 0), "406");
+    EXPECT_EQ(s->LookupCell(3, 0), nullptr);
+    EXPECT_NE(book->ErrorMsg().Text().find("record 0x0406 at position"), std::string::npos) << book->ErrorMsg().Text();
+    EXPECT_NE(book->ErrorMsg().Text().find("cell A4 is skipped"), std::string::npos) << book->ErrorMsg().Text();
+  }
 }
 
 // Cell token arrays are read on request; one that cannot be read is that

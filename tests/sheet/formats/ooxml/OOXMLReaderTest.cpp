@@ -979,6 +979,35 @@ TEST(XlsxPackage, ASharedStringWithRunsIsHeldOnceForAllItsCells) {
   EXPECT_LT(wb.SharedStrings().MemoryUsed(), size_t{4} << 20);
 }
 
+// A link over a range (Excel's of a merged cell or a selection,
+// Spreadsheet::WriteExcel's write_url_range) gives none of the range's
+// empty cells its address as a text; a link of one empty cell shows it.
+TEST(XlsxPackage, ALinkOverARangeGivesItsEmptyCellsNoText) {
+  const std::string sheet = SheetXml(
+      R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>Click</t></is></c></row></sheetData>)"
+      R"(<mergeCells><mergeCell ref="A1:C1"/></mergeCells>)"
+      R"(<hyperlinks><hyperlink ref="A1:C1" r:id="rId1"/><hyperlink ref="A3:B4" location="Sheet2!A1"/>)"
+      R"(<hyperlink ref="E1" r:id="rId2"/></hyperlinks>)");
+  const std::string pkg = MakeZipPackage(
+      {{"xl/workbook.xml", WorkbookXml(R"(<sheet name="S" sheetId="1" r:id="rId1"/>)")},
+       {"xl/_rels/workbook.xml.rels", Rels(Rel("rId1", "worksheet", "worksheets/sheet1.xml"))},
+       {"xl/worksheets/sheet1.xml", sheet},
+       {"xl/worksheets/_rels/sheet1.xml.rels",
+        Rels(Rel("rId1", "hyperlink", "https://example.com/x", " TargetMode=\"External\"") +
+             Rel("rId2", "hyperlink", "https://example.com/e", " TargetMode=\"External\""))}});
+  TsWorkbook wb;
+  LoadXlsx(wb, pkg);
+  TsWorksheet* s = wb.WorksheetAt(0);
+  EXPECT_EQ(s->GetDisplayText(s->LookupCell(0, 0)), "Click");
+  for (const char* ref : {"B1", "C1", "A3", "B3", "A4", "B4"}) {
+    uint32_t r, c;
+    TryParseCellText(ref, r, c);
+    EXPECT_EQ(s->GetDisplayText(s->LookupCell(r, c)), "") << ref;
+    EXPECT_NE(s->ReadHyperlink(s->LookupCell(r, c)).Target, "") << ref;
+  }
+  EXPECT_EQ(s->GetDisplayText(s->LookupCell(0, 4)), "https://example.com/e");
+}
+
 TEST(XlsxPackage, LinksCommentsViewsAndPageSetup) {
   const std::string sheet = SheetXml(
       R"(<sheetPr><tabColor rgb="FF00B050"/></sheetPr><sheetViews><sheetView zoomScale="150" tabSelected="1">)"
