@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "sheet/NumFormatRender.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/Workbook.h"
 #include "sheet/Worksheet.h"
-#include "sheet/formats/ExcelDateTime.h"
 #include "sheet/formula/FormulaCalc.h"
 
 void TsStandInFormulas::StoreFormula(TsWorksheet& sheet, TCell& cell, std::string_view formula) {
@@ -30,18 +28,14 @@ void TsStandInFormulas::AddUnreadable(TsWorksheet& sheet, uint32_t row, uint32_t
 }
 
 void TsStandInFormulas::StoreNumberByFormat(TsWorksheet& sheet, TCell& cell) const {
+  // The engine counts days as this program's date-times do (a date cell's
+  // value, DATE's result), whatever the workbook's date system: a number
+  // under a date or time format is that date-time.
   const TsCellFormat* format = FWorkbook.GetPointerToCellFormat(cell.FormatIndex);
   const TsNumFormatParams* params = FWorkbook.NumberFormatAt(format->NumberFormatIndex);
-  const double value = cell.NumberValue;
-  if (format->NumberFormat == nfTimeInterval || IsTimeIntervalFormat(params)) {
-    sheet.SetCellDateTime(&cell, value);
-  } else if (IsDateTimeKind(format->NumberFormat) || IsDateOrTimeFormat(params)) {
-    // As the readers store a serial: a 1904 workbook keeps one that a number
-    // section shows.
-    const bool system1904 = FWorkbook.DateShift() != 0;
-    if (system1904 && params && !TakesDateOrTimeSection(value, params)) return;
-    sheet.SetCellDateTime(&cell, ConvertExcelDateTimeToDateTime(value, system1904 ? edm1904 : edm1900, params));
-  }
+  if (format->NumberFormat == nfTimeInterval || IsDateTimeKind(format->NumberFormat) || IsDateOrTimeFormat(params) ||
+      IsTimeIntervalFormat(params))
+    sheet.SetCellDateTime(&cell, cell.NumberValue);
 }
 
 void TsStandInFormulas::Calculate() {
