@@ -46,7 +46,7 @@ public:
   // Some declaration in force binds a prefix other than the known one.
   bool Renames() const { return FRenaming > 0; }
   // Some declaration in force binds the prefix (xml is bound by XML itself).
-  bool Binds(std::string_view prefix) const { return prefix == "xml" || Find(prefix) != nullptr; }
+  bool Binds(std::string_view prefix) const;
 
   // The name as the reader knows it: the name itself, or one made in out.
   std::string_view ElementName(std::string_view name, std::string& out) const;

@@ -108,6 +108,8 @@ private:
     FNsDeepest = FNamespaces->DeepestDeclaration();
   }
   [[gnu::noinline]] const TXmlAttribute* RepeatedAttribute();
+  // Fails the part when the current element's prefix is bound to nothing.
+  [[gnu::noinline]] void CheckElementPrefix() const;
   TScan ScanEndTag();
   [[gnu::always_inline]] bool ScanEndTagFast();
   void FindGuard();

@@ -19,12 +19,10 @@ void TsStandInFormulas::Add(TsWorksheet& sheet, TCell& cell, std::string_view fo
   Note(sheet, cell.Row, cell.Col);
 }
 
-void TsStandInFormulas::Note(TsWorksheet& sheet, uint32_t row, uint32_t col) {
-  FPlaces.push_back({&sheet, row, col, {}});
-}
+void TsStandInFormulas::Note(TsWorksheet& sheet, uint32_t row, uint32_t col) { FPlaces.push_back({&sheet, row, col}); }
 
 void TsStandInFormulas::AddUnreadable(TsWorksheet& sheet, uint32_t row, uint32_t col, std::string_view reason) {
-  FPlaces.push_back({&sheet, row, col, std::string(reason)});
+  FFailures.push_back({{&sheet, row, col}, std::string(reason)});
 }
 
 void TsStandInFormulas::StoreNumberByFormat(TsWorksheet& sheet, TCell& cell) const {
@@ -39,52 +37,55 @@ void TsStandInFormulas::StoreNumberByFormat(TsWorksheet& sheet, TCell& cell) con
 }
 
 void TsStandInFormulas::Calculate() {
-  if (FPlaces.empty()) return;
+  if (FPlaces.empty() && FFailures.empty()) return;
   std::vector<TsGivenFormula> given;
-  std::vector<size_t> placeOf;
   given.reserve(FPlaces.size());
-  for (size_t i = 0; i < FPlaces.size(); ++i) {
-    TPlace& p = FPlaces[i];
-    if (!p.Failure.empty()) continue;
-    TsFormula* formula = p.Sheet->Formulas().FormulaAt(p.Row, p.Col);
-    if (!formula) {
-      p.Failure = "its formula could not be read";
+  for (const TPlace& p : FPlaces) {
+    if (TsFormula* formula = p.Sheet->Formulas().FormulaAt(p.Row, p.Col))
+      given.push_back({p.Sheet, formula});
+    else
+      FFailures.push_back({p, "its formula could not be read"});
+  }
+  const std::vector<TsFormulaFailure> failed = CalcGivenFormulas(given, MaxRangeCells);
+  auto nextFailed = failed.begin();
+  for (size_t i = 0; i < given.size(); ++i) {
+    const TsGivenFormula& g = given[i];
+    if (nextFailed != failed.end() && nextFailed->Index == i) {
+      FFailures.push_back({{g.Sheet, g.Formula->Row, g.Formula->Col}, nextFailed->Why});
+      ++nextFailed;
       continue;
     }
-    given.push_back({p.Sheet, formula, {}});
-    placeOf.push_back(i);
-  }
-  CalcGivenFormulas(given, MaxRangeCells);
-  for (size_t k = 0; k < given.size(); ++k) {
-    TPlace& p = FPlaces[placeOf[k]];
-    p.Failure = std::move(given[k].Failure);
-    TCell* cell = p.Sheet->LookupCell(p.Row, p.Col);
-    if (p.Failure.empty() && cell && cell->ContentKind == ckNumber) StoreNumberByFormat(*p.Sheet, *cell);
+    TCell* cell = g.Sheet->LookupCell(g.Formula->Row, g.Formula->Col);
+    if (cell && cell->ContentKind == ckNumber) StoreNumberByFormat(*g.Sheet, *cell);
   }
   LogFailures();
   if (!FWorkbook.Options.Contains(woReadFormulas)) {
-    // Formulas are kept only where the workbook reads them.
+    // Formulas are kept only where the workbook reads them: without, every
+    // formula a sheet holds is a stand-in's, and they go all at once.
     for (const TPlace& p : FPlaces) {
       TCell* cell = p.Sheet->LookupCell(p.Row, p.Col);
       if (!cell) continue;
-      p.Sheet->RemoveCellFormula(cell);
+      cell->Flags.Exclude(flFormula);
+      cell->Flags.Exclude(flCrossSheetFormula);
       if (cell->ContentKind == ckFormula) cell->ContentKind = ckEmpty;
     }
+    for (int i = 0; i < FWorkbook.SheetCount(); ++i) FWorkbook.WorksheetAt(i)->Formulas().Clear();
   }
-  FPlaces.clear();
+  FPlaces = {};
+  FFailures.clear();
 }
 
 void TsStandInFormulas::LogFailures() const {
   struct TSummary {
     uint64_t Count = 0;
-    const TPlace* First = nullptr;
+    const TFailure* First = nullptr;
   };
   std::unordered_map<const TsWorksheet*, TSummary> sheets;
-  for (const TPlace& p : FPlaces) {
-    if (p.Failure.empty()) continue;
-    TSummary& s = sheets[p.Sheet];
+  for (const TFailure& f : FFailures) {
+    TSummary& s = sheets[f.Place.Sheet];
     ++s.Count;
-    if (!s.First || std::pair(p.Row, p.Col) < std::pair(s.First->Row, s.First->Col)) s.First = &p;
+    if (!s.First || std::pair(f.Place.Row, f.Place.Col) < std::pair(s.First->Place.Row, s.First->Place.Col))
+      s.First = &f;
   }
   const std::string remedy = "open the file in a spreadsheet program that calculates formulas and save it there to "
                              "keep their values.";
@@ -92,17 +93,17 @@ void TsStandInFormulas::LogFailures() const {
     const auto found = sheets.find(FWorkbook.WorksheetAt(i));
     if (found == sheets.end()) continue;
     const TSummary& s = found->second;
-    const std::string cell = FormatCellAddress(s.First->Row, s.First->Col, rfAllRel);
+    const std::string cell = FormatCellAddress(s.First->Place.Row, s.First->Place.Col, rfAllRel);
     if (s.Count == 1)
       FWorkbook.LogErrorFormatted("Sheet \"%s\": the workbook's formulas are to be calculated when it is opened, but "
                                   "the formula of cell %s cannot be calculated here (%s), so the cell keeps the value "
                                   "the file holds for it, which its writer did not calculate: %s",
-                                  found->first->Name(), cell, s.First->Failure, remedy);
+                                  found->first->Name(), cell, s.First->Why, remedy);
     else
       FWorkbook.LogErrorFormatted("Sheet \"%s\": the workbook's formulas are to be calculated when it is opened, but "
                                   "%s of them cannot be calculated here (the first %s: %s), so their cells keep the "
                                   "values the file holds for them, which its writer did not calculate: %s",
-                                  found->first->Name(), std::to_string(s.Count), cell, s.First->Failure, remedy);
+                                  found->first->Name(), std::to_string(s.Count), cell, s.First->Why, remedy);
     sheets.erase(found);
   }
 }

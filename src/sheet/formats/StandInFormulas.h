@@ -35,7 +35,7 @@ public:
   void Note(TsWorksheet& sheet, uint32_t row, uint32_t col);
   // A cell marked so whose formula cannot be read (why): it keeps its value.
   void AddUnreadable(TsWorksheet& sheet, uint32_t row, uint32_t col, std::string_view reason);
-  bool Empty() const { return FPlaces.empty(); }
+  bool Empty() const { return FPlaces.empty() && FFailures.empty(); }
 
   // Calculates the formulas noted, each result stored as a reader stores a
   // cell's value of that kind (a number under a date format is a date of the
@@ -47,11 +47,15 @@ private:
   struct TPlace {
     TsWorksheet* Sheet;
     uint32_t Row, Col;
-    std::string Failure;  // why it cannot be calculated; empty until known
+  };
+  struct TFailure {
+    TPlace Place;
+    std::string Why;
   };
   void StoreNumberByFormat(TsWorksheet& sheet, TCell& cell) const;
   void LogFailures() const;
 
   TsWorkbook& FWorkbook;
-  std::vector<TPlace> FPlaces;
+  std::vector<TPlace> FPlaces;      // a workbook of a million formulas holds a million
+  std::vector<TFailure> FFailures;  // those that cannot be calculated
 };

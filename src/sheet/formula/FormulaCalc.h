@@ -31,12 +31,15 @@ int FormulaCalcDepth();
 // False when the nesting is too deep to calculate it here.
 bool UpdateReferencedFormula(TsWorksheet& sheet, TsFormula& formula);
 
-// A formula for CalcGivenFormulas, and why it was not calculated (empty when
-// it was).
+// A formula for CalcGivenFormulas.
 struct TsGivenFormula {
   TsWorksheet* Sheet = nullptr;
   TsFormula* Formula = nullptr;
-  std::string Failure;
+};
+// A given formula that was not calculated (its place in the list), and why.
+struct TsFormulaFailure {
+  size_t Index = 0;
+  std::string Why;
 };
 
 // Calculates the given formulas into their cells, each after the given
@@ -48,5 +51,6 @@ struct TsGivenFormula {
 // every formula from the one on whose ranges' cells (as far as their sheets
 // hold any), added up in the order of the list, pass maxRangeCells: a
 // workbook cannot make the calculation take without bound. Each formula's
-// parser is freed once the formula is done.
-void CalcGivenFormulas(std::vector<TsGivenFormula>& formulas, uint64_t maxRangeCells);
+// parser is freed once the formula is done. Returns the failures in the
+// order of the list.
+std::vector<TsFormulaFailure> CalcGivenFormulas(const std::vector<TsGivenFormula>& formulas, uint64_t maxRangeCells);

@@ -577,13 +577,14 @@ TEST_F(FormulaEvalTest, CalcGivenFormulasCalculatesOnlyTheGivenOnes) {
     return s->Formulas().FormulaAt(row, col);
   };
   formula(2, 0, "A1+A2", 9);
-  std::vector<TsGivenFormula> given = {
-      {s, formula(0, 1, "B2*10", 0), {}},        {s, formula(1, 1, "SUM(A1:A3)", 0), {}},
-      {s, formula(2, 1, "NOSUCH()", 7), {}},     {s, formula(3, 1, "B3+1", 0), {}},
-      {s, formula(4, 1, "REPT(\"x\",20)", 0), {}}, {s, formula(5, 1, "SUM(A1:B5)", 0), {}},
+  const std::vector<TsGivenFormula> given = {
+      {s, formula(0, 1, "B2*10", 0)},    {s, formula(1, 1, "SUM(A1:A3)", 0)},       {s, formula(2, 1, "NOSUCH()", 7)},
+      {s, formula(3, 1, "B3+1", 0)},     {s, formula(4, 1, "REPT(\"x\",20)", 0)}, {s, formula(5, 1, "SUM(A1:B5)", 0)},
   };
   s->SetCellTextLimit(10);
-  CalcGivenFormulas(given, 19);
+  const std::vector<TsFormulaFailure> failed = CalcGivenFormulas(given, 19);
+  std::vector<std::string> why(given.size());
+  for (const TsFormulaFailure& f : failed) why[f.Index] = f.Why;
   const struct {
     const char* Shown;
     const char* Failure;
@@ -598,15 +599,13 @@ TEST_F(FormulaEvalTest, CalcGivenFormulasCalculatesOnlyTheGivenOnes) {
   for (size_t i = 0; i < given.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(s->GetDisplayText(s->LookupCell(given[i].Formula->Row, 1)), expected[i].Shown);
-    EXPECT_EQ(given[i].Failure, expected[i].Failure);
+    EXPECT_EQ(why[i], expected[i].Failure);
     EXPECT_EQ(given[i].Formula->Parser, nullptr);
   }
   EXPECT_EQ(s->GetDisplayText(s->LookupCell(2, 0)), "9");
   // Within the bound, the last one is calculated.
   s->SetCellTextLimit(UINT64_MAX);
-  std::vector<TsGivenFormula> last = {{s, given[5].Formula, {}}};
-  CalcGivenFormulas(last, 20);
-  EXPECT_EQ(last[0].Failure, "");
+  EXPECT_TRUE(CalcGivenFormulas({{s, given[5].Formula}}, 20).empty());
   EXPECT_EQ(s->GetDisplayText(s->LookupCell(5, 1)), "175");
 }
 

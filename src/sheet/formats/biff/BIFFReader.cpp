@@ -177,11 +177,7 @@ bool TsSpreadBIFFReader::ReadCommonSheetRecord() {
 
 bool TsSpreadBIFFReader::ReadCompoundSheetRecord() {
   switch (FRecordId) {
-    // The ids of Excel 3 and 4 FORMULA records, whose fields these share:
-    // JExcelApi writes every formula it copies as 0x0406.
-    case 0x0006:
-    case 0x0206:
-    case 0x0406: ReadFormulaCell(); break;
+    case 0x0006: ReadFormulaCell(); break;
     case 0x0012: ReadProtect(false); break;
     case 0x0013: ReadPassword(false); break;
     case 0x04BC: ReadSharedFormula(); break;
@@ -199,7 +195,15 @@ bool TsSpreadBIFFReader::ReadCompoundSheetRecord() {
     case 0x0208: ReadRowInfo(); break;
     case 0x023E: ReadWindow2(); break;
     case 0x027E: ReadRKCell(); break;
-    default: return ReadCommonSheetRecord();
+    default:
+      // The ids of Excel 3 and 4 FORMULA records, whose fields these share
+      // (JExcelApi writes every formula it copies as 0x0406); out of the
+      // switch, which they would widen.
+      if (FRecordId == 0x0206 || FRecordId == 0x0406) {
+        ReadFormulaCell();
+        break;
+      }
+      return ReadCommonSheetRecord();
   }
   return true;
 }
