@@ -478,5 +478,7 @@ TEST(XmlScanner, SkippingAnElementOfAnUnboundPrefixFailsThePart) {
             "XML error in the part \"xl/worksheets/sheet1.xml\" at byte 53: the element <p:x> has the prefix \"p\", "
             "which no namespace declaration binds.");
   EXPECT_EQ(skipAll("<w xmlns:zz=\"urn:other\"><zz:row><zz:c/></zz:row><xml:x/></w>", true), "");
+  // Handed out under the prefix the reader knows (r:), bound as ns1: in the part.
+  EXPECT_EQ(skipAll("<w xmlns=\"urn:m\" xmlns:ns1=\"urn:r\"><ns1:id/></w>", true), "");
   EXPECT_EQ(skipAll("<w><zz:row/></w>", false), "");
 }

@@ -112,6 +112,9 @@ bool TsSpreadBIFFReader::StoreSharedFormula(TCell* cell, uint32_t row1, uint32_t
   // first cell's, moved to this one.
   const TsCellRange at = CellBase(cell);
   TsRPNFormula formula;
+  // A stand-in's copy, kept as text, counts against the sheet's text limit
+  // as a shared string's does.
+  if (!FWorkbook.Options.Contains(woReadFormulas)) FWorksheet->HoldCellText(*cell, shared.Tokens.size());
   if (!shared.Readable || !ParseRPNTokens(shared.Tokens, formula, &at, &at)) return false;
   if (!formula.empty()) StoreCellFormula(cell, formula);
   return true;

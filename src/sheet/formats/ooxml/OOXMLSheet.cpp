@@ -664,6 +664,9 @@ void TsSpreadOOXMLReader::NoteStandIn(TsWorksheet& sheet, TCell& cell) {
   if (master == FSharedMasters.end())
     return FStandIns->AddUnreadable(sheet, cell.Row, cell.Col, "the shared formula it refers to is not in the part");
   if (!master->second.Parser) return FStandIns->AddUnreadable(sheet, cell.Row, cell.Col, master->second.Failure);
+  // Each cell's copy of the text counts against the sheet's text limit, as
+  // a shared string's does.
+  sheet.HoldCellText(cell, master->second.Parser->FormulaText().size());
   master->second.Parser->SetShift(master->second.Row, master->second.Col, cell.Row, cell.Col);
   FStandIns->Add(sheet, cell, master->second.Parser->CanonicalText());
 }

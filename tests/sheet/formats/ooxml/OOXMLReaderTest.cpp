@@ -342,6 +342,21 @@ TEST(XlsxCells, FormulasOfAWorkbookToBeCalculatedOnOpeningAreCalculated) {
                                         "spreadsheet program that calculates formulas and save it there to keep "
                                         "their values."}));
   }
+  // Each further cell's copy of a shared formula counts against the sheet's
+  // text limit, as a shared string's does.
+  std::string rows;
+  for (int r = 1; r <= 6; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><f t=\"shared\" si=\"0\"" +
+            (r == 1 ? " ref=\"A1:A6\">B1+10</f>" : "/>") + "<v>0</v></c></row>";
+  TsReadLimits limits;
+  limits.MaxSheetTextBytes = 20;
+  SetDefaultReadLimits(limits);
+  TsWorkbook limited;
+  const std::string error = ErrorOf([&] {
+    LoadXlsx(limited, OneSheetPackage("<sheetData>" + rows + "</sheetData>", R"(<calcPr fullCalcOnLoad="1"/>)"));
+  });
+  SetDefaultReadLimits(TsReadLimits());
+  EXPECT_EQ(error, "The cells of sheet \"S\" hold more than 20 bytes of text, the read limit, once cell A6 is read.");
   DoneFormulaEngine();
 }
 
