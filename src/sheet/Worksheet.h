@@ -155,10 +155,14 @@ public:
   std::string ReadComment(const TCell* cell) const;
 
   TCell* SetCellHyperlinkAt(uint32_t row, uint32_t col, std::string_view target, std::string_view tooltip = {});
-  void SetCellHyperlink(TCell* cell, std::string_view target, std::string_view tooltip = {});
+  // An empty cell shows the link's target as its text unless showsTarget is
+  // false (see TsHyperlink::ShowsTarget).
+  void SetCellHyperlink(TCell* cell, std::string_view target, std::string_view tooltip = {},
+                        bool showsTarget = true);
   // Links every cell of a range the caller held to the sheet: the first
-  // holds the link the file writes, each further one a copy, counted with
-  // the text it shows (see HoldCellText).
+  // holds the link the file writes, each further one a copy, counted against
+  // the sheet's text (see HoldCellText). A range of more than one cell gives
+  // none of its cells a text.
   void SetRangeHyperlink(uint32_t row1, uint32_t col1, uint32_t row2, uint32_t col2, std::string_view target,
                          std::string_view tooltip = {});
   void RemoveHyperlink(TCell* cell);

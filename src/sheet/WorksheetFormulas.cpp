@@ -230,7 +230,7 @@ void TsWorksheet::CopyCellContents(const TCell* src, TCell* dest) {
 
   SetCellComment(dest, comment);
   if (src->Flags.Contains(flHyperlink)) {
-    FHyperlinks.AddHyperlink(dest->Row, dest->Col, link.Target, link.Tooltip);
+    FHyperlinks.AddHyperlink(dest->Row, dest->Col, link.Target, link.Tooltip, link.ShowsTarget);
     dest->Flags.Include(flHyperlink);
   } else {
     RemoveHyperlink(dest);

@@ -125,7 +125,7 @@ void TsWorksheet::SetCellText(TCell* cell, std::string_view text, const TsRichTe
   }
   std::string linkText;
   if (text.empty() && cell->Flags.Contains(flHyperlink)) {
-    if (const TsHyperlink* h = FHyperlinks.FindItem(cell->Row, cell->Col)) {
+    if (const TsHyperlink* h = FHyperlinks.FindItem(cell->Row, cell->Col); h && h->ShowsTarget) {
       linkText = HyperlinkCellText(h->Target);
       text = linkText;
     }
@@ -267,7 +267,7 @@ void TsWorksheet::SetCellBlank(TCell* cell, bool keepFormula) {
   if (!cell) return;
   if (!keepFormula) RemoveCellFormula(cell);
   const TsHyperlink* h = cell->Flags.Contains(flHyperlink) ? FHyperlinks.FindItem(cell->Row, cell->Col) : nullptr;
-  const std::string text = h ? HyperlinkCellText(h->Target) : std::string();
+  const std::string text = h && h->ShowsTarget ? HyperlinkCellText(h->Target) : std::string();
   if (text.empty()) cell->ContentKind = ckEmpty;
   else StoreCellText(*cell, text);
   NotifyCellChanged(cell->Row, cell->Col);
@@ -462,7 +462,7 @@ std::string_view TsWorksheet::DisplayTextViewUsing(const TCell* cell, const TFor
       break;
   }
   if (result.empty() && cell->Flags.Contains(flHyperlink)) {
-    if (const TsHyperlink* h = FHyperlinks.FindItem(cell->Row, cell->Col)) {
+    if (const TsHyperlink* h = FHyperlinks.FindItem(cell->Row, cell->Col); h && h->ShowsTarget) {
       buffer = h->Target;
       result = buffer;
     }

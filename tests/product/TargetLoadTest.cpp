@@ -2723,30 +2723,34 @@ TEST_P(TargetValuesTest, TextsWithEveryCharacterArriveAsWritten) {
 TEST_P(TargetValuesTest, LogicalFormulasLoadTheirWordsAndFormulasSavedWithoutValuesAreLogged) {
   // LibreOffice keeps an xlsx's booleans in its ods as =TRUE() and =FALSE()
   // formulas (and a comparison as a formula giving one): a text field gets
-  // TRUE and FALSE as LibreOffice shows them, not 1 and 0. The formulas of
-  // openpyxl's xlsx and xlwt's xls are saved without values: they load
-  // empty, and the log says so once per sheet, naming the first.
+  // TRUE and FALSE as LibreOffice shows them, not 1 and 0. openpyxl saves
+  // its formulas without values but marks them to be calculated on opening:
+  // they load calculated, as LibreOffice shows them. xlwt's are saved without
+  // values and without the mark: they load empty, and the log says so once
+  // per sheet, naming the first.
   if (GetParam().Name != "SQLite") GTEST_SKIP() << "the reading is the same for every target";
   const std::string v = GetParam().VarChar;
   Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, flag " + v + ", twice " + v + ")");
-  TRunResult r = Load(Data("formulas.ods"));
-  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
-  EXPECT_EQ(Query("SELECT id, flag, twice FROM " + FTable + " ORDER BY id"), ShownRows(Data("formulas.shown.csv")));
-  EXPECT_EQ(Log().find("saved without"), std::string::npos) << Log();
-  for (const char* file : {"formulas.xlsx", "formulas-xlwt.xls"}) {
+  for (const char* file : {"formulas.ods", "formulas.xlsx"}) {
     SCOPED_TRACE(file);
     Exec("DELETE FROM " + FTable);
-    r = Load(Data(file));
+    TRunResult r = Load(Data(file));
     EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
-    EXPECT_EQ(Query("SELECT id, flag FROM " + FTable + " WHERE flag <> '' ORDER BY id"),
-              (TRows{{"1", "TRUE"}, {"2", "FALSE"}}));
-    const std::string line = "Sheet \"Data\": 4 formula cells are saved without their values (the first C2), so they "
-                             "load empty: open the file in a spreadsheet program that calculates formulas and save it "
-                             "there to keep their values.";
-    const size_t at = Log().find(line);
-    EXPECT_NE(at, std::string::npos) << Log();
-    EXPECT_EQ(Log().find(line, at + 1), std::string::npos) << Log();
+    EXPECT_EQ(Query("SELECT id, flag, twice FROM " + FTable + " ORDER BY id"), ShownRows(Data("formulas.shown.csv")));
+    EXPECT_EQ(Log().find("saved without"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("calculated here"), std::string::npos) << Log();
   }
+  Exec("DELETE FROM " + FTable);
+  TRunResult r = Load(Data("formulas-xlwt.xls"));
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  EXPECT_EQ(Query("SELECT id, flag FROM " + FTable + " WHERE flag <> '' ORDER BY id"),
+            (TRows{{"1", "TRUE"}, {"2", "FALSE"}}));
+  const std::string line = "Sheet \"Data\": 4 formula cells are saved without their values (the first C2), so they "
+                           "load empty: open the file in a spreadsheet program that calculates formulas and save it "
+                           "there to keep their values.";
+  const size_t at = Log().find(line);
+  EXPECT_NE(at, std::string::npos) << Log();
+  EXPECT_EQ(Log().find(line, at + 1), std::string::npos) << Log();
 }
 
 namespace {

@@ -59,6 +59,7 @@ void TsSpreadBIFF2Reader::ReadFromBytes(std::string_view bytes) {
   ReportFormulasWithoutValues(*FWorksheet);
   NormalizeColumns(*FWorksheet);
   NormalizeRows(*FWorksheet);
+  if (FStandIns) FStandIns->Calculate();
 }
 
 void TsSpreadBIFF2Reader::ReadRecord(bool& bofSeen) {
@@ -159,10 +160,11 @@ void TsSpreadBIFF2Reader::ReadFormula2() {
   ReadRowColXF(row, col, xf);
   unsigned char result[8];
   std::memcpy(result, FStream->ReadBytes(8).data(), 8);
-  FStream->ReadByte();  // recalculation flag
+  const bool standIn = AsksForCalculation(FStream->ReadByte());
   TCell* cell = FWorksheet->ObtainCell(row, col);
-  StoreFormulaResult(cell, xf, result);
-  ReadCellTokenArray(cell);
+  StoreFormulaResult(cell, xf, result, standIn);
+  if (standIn) ReadStandInTokenArray(cell);
+  else ReadCellTokenArray(cell);
   ApplyCellFormatting(cell, xf);
 }
 

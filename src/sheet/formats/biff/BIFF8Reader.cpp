@@ -503,7 +503,7 @@ void TsSpreadBIFF8Reader::ReadHyperlinkTooltip() {
         if (!first) FWorksheet->HoldCellCopy(*cell, tip.size());
         first = false;
         const TsHyperlink link = FWorksheet->ReadHyperlink(cell);
-        FWorksheet->SetCellHyperlink(cell, link.Target, tip);
+        FWorksheet->SetCellHyperlink(cell, link.Target, tip, link.ShowsTarget);
       }
     }
   }

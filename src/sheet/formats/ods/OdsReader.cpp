@@ -203,6 +203,12 @@ bool TryIsoDuration(std::string_view t, double& days) {
   return any && std::isfinite(days);
 }
 
+// A boolean's value as ODF names it (office:boolean-value), else as pandas
+// writes it (office:value), else as the cell shows it (TRUE, FALSE).
+std::string_view BooleanText(std::string_view booleanValue, std::string_view value, std::string_view shown) {
+  return !booleanValue.empty() ? booleanValue : !value.empty() ? value : shown;
+}
+
 }  // namespace
 
 struct TsSpreadOpenDocReader::TCellAttrs {
@@ -1134,7 +1140,7 @@ void TsSpreadOpenDocReader::StoreCell(uint32_t row, uint32_t col, int style, con
   } else if (type == "boolean") {
     cell = FSheet->ObtainCell(row, col);
     ApplyStyleToCell(cell, style);
-    StoreBooleanText(*FSheet, cell, a.BooleanValue, false);
+    StoreBooleanText(*FSheet, cell, BooleanText(a.BooleanValue, a.Value, content.Text), false);
   }
   if (content.HasComment) FSheet->SetCellCommentAt(row, col, content.Comment);
   if (content.HasImages)
@@ -1296,7 +1302,7 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
     const std::string& text = a.HasStringValue ? a.StringValue : content.Text;
     if (!text.empty()) FSheet->SetCellText(cell, text);
   } else if (type == "boolean") {
-    StoreBooleanText(*FSheet, cell, a.BooleanValue, false);
+    StoreBooleanText(*FSheet, cell, BooleanText(a.BooleanValue, a.Value, content.Text), false);
   } else if (a.CalcValueType == "error") {
     std::string_view f = a.Formula;
     if (f.starts_with("of:")) f.remove_prefix(3);

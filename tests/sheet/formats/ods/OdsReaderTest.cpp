@@ -390,6 +390,17 @@ TEST(OdsReader, AByteThatIsNotUtf8RefusesThePackage) {
   }
 }
 
+// A row under a prefix the part binds to no namespace would be passed over:
+// the part is refused instead, as an xlsx sheet part is.
+TEST(OdsReader, AnElementOfAnUnboundPrefixRefusesThePackage) {
+  const std::string content =
+      Content(Sheet("<zz:table-row>" + Cell("1") + "</zz:table-row><table:table-row>" + Cell("2") + "</table:table-row>"));
+  TsWorkbook wb;
+  EXPECT_EQ(ErrorOf([&] { ReadOds(wb, Package(content)); }),
+            "XML error in the part \"content.xml\" at byte " + std::to_string(content.find("<zz:")) +
+                ": the element <zz:table-row> has the prefix \"zz\", which no namespace declaration binds.");
+}
+
 TEST(OdsReader, RepeatedRowsHoldTheirCellsInEveryRow) {
   const auto l = Load(Content(Sheet(
       "<table:table-row table:number-rows-repeated=\"3\">" + Cell("7") + "</table:table-row>"
@@ -780,6 +791,16 @@ TEST(OdsReader, ValueTypes) {
       {R"(<table:table-cell office:value-type="boolean" office:boolean-value="1"/>)", "TRUE"},
       {R"(<table:table-cell office:value-type="boolean" office:boolean-value="maybe"/>)", ""},
       {R"(<table:table-cell table:formula="of:=1" office:value-type="boolean" office:boolean-value="2"/>)", ""},
+      // pandas writes a boolean's value as office:value; without a value the
+      // cell's text tells it.
+      {R"(<table:table-cell office:value-type="boolean" office:value="true"><text:p>TRUE</text:p></table:table-cell>)",
+       "TRUE"},
+      {R"(<table:table-cell office:value-type="boolean" office:value="false"/>)", "FALSE"},
+      {R"(<table:table-cell office:value-type="boolean"><text:p>TRUE</text:p></table:table-cell>)", "TRUE"},
+      {R"(<table:table-cell office:value-type="boolean" office:boolean-value="false" office:value="true"/>)", "FALSE"},
+      {R"(<table:table-cell table:formula="of:=1=1" office:value-type="boolean" office:value="true"/>)", "TRUE"},
+      {R"(<table:table-cell table:formula="of:=1=2" office:value-type="boolean"><text:p>FALSE</text:p></table:table-cell>)",
+       "FALSE"},
       {R"(<table:table-cell office:value-type="void"/>)", "(none)"},
       {R"(<table:table-cell table:formula="of:=1/0" office:value-type="string" office:string-value="" calcext:value-type="error"><text:p>#DIV/0!</text:p></table:table-cell>)",
        "#DIV/0!"},
