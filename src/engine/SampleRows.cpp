@@ -128,26 +128,32 @@ bool IsDotDecimal(const std::string& s) {
 
 bool SampleColumnIsFloat(const TSampleRows& rows, int column) { return EveryUsableText(rows, column, IsDotDecimal); }
 
+bool SampleTextIsInteger(std::string_view text) {
+  int v = 0;
+  return TryStrToInt(text, v) && IntToStr(v) == text;
+}
+
+bool SampleTextIsInt64(std::string_view text) {
+  int64_t v = 0;
+  return TryStrToInt64(text, v) && IntToStr(v) == text;
+}
+
+bool SampleTextIsNumber(std::string_view text, const TFormatSettings& fs) {
+  double d = 0;
+  int64_t v = 0;
+  return TryStrToFloat(text, d, fs) || TryDecimalStrToInt64(text, v);
+}
+
 bool SampleColumnIsInteger(const TSampleRows& rows, int column) {
-  return EveryUsableText(rows, column, [](const std::string& s) {
-    int v = 0;
-    return TryStrToInt(s, v) && IntToStr(v) == s;
-  });
+  return EveryUsableText(rows, column, [](const std::string& s) { return SampleTextIsInteger(s); });
 }
 
 bool SampleColumnIsInt64(const TSampleRows& rows, int column) {
-  return EveryUsableText(rows, column, [](const std::string& s) {
-    int64_t v = 0;
-    return TryStrToInt64(s, v) && IntToStr(v) == s;
-  });
+  return EveryUsableText(rows, column, [](const std::string& s) { return SampleTextIsInt64(s); });
 }
 
 bool SampleColumnIsNumber(const TSampleRows& rows, int column, const TFormatSettings& fs) {
-  return EveryUsableText(rows, column, [&fs](const std::string& s) {
-    double d = 0;
-    int64_t v = 0;
-    return TryStrToFloat(s, d, fs) || TryDecimalStrToInt64(s, v);
-  });
+  return EveryUsableText(rows, column, [&fs](const std::string& s) { return SampleTextIsNumber(s, fs); });
 }
 
 bool SampleColumnHasLongText(const TSampleRows& rows, int column) {
@@ -157,10 +163,9 @@ bool SampleColumnHasLongText(const TSampleRows& rows, int column) {
   return false;
 }
 
-namespace {
 // The text's digits as a number would keep them: a leading zero before a
 // digit is lost, and so is every significant digit past the 15th.
-bool IsDigitCode(std::string_view s) {
+bool SampleTextIsDigitCode(std::string_view s) {
   size_t i = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
   if (i + 1 < s.size() && s[i] == '0' && s[i + 1] >= '0' && s[i + 1] <= '9') return true;
   // Significant digits: from the first non-zero one to the last non-zero one
@@ -178,13 +183,12 @@ bool IsDigitCode(std::string_view s) {
   }
   return first != std::string_view::npos && last - first + 1 > 15;
 }
-}  // namespace
 
 bool SampleColumnHasDigitCodes(const TSampleRows& rows, int column) {
   if (!SampleColumnExists(rows, column)) return false;
   for (const TSampleRow& row : rows) {
     const std::string& text = SampleText(row, column);
-    if (IsUsableSampleText(text) && IsDigitCode(text)) return true;
+    if (IsUsableSampleText(text) && SampleTextIsDigitCode(text)) return true;
   }
   return false;
 }

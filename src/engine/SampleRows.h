@@ -4,6 +4,7 @@
 // samples is the number of texts in the first row. Detection of date formats
 // and the column tests below read them.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,17 @@ bool SampleColumnExists(const TSampleRows& rows, int column);
 const std::string& SampleText(const TSampleRow& row, int column);
 // Whether a text counts for a column test: neither empty nor "N/A" (any case).
 bool IsUsableSampleText(const std::string& text);
+
+// The tests of one text the column tests below make of each usable text.
+// A 32-bit integer written the canonical way ("+5", "05", " 5" are not).
+bool SampleTextIsInteger(std::string_view text);
+// The same with a 64-bit integer.
+bool SampleTextIsInt64(std::string_view text);
+// A number under the settings' decimal separator, or a 64-bit integer.
+bool SampleTextIsNumber(std::string_view text, const TFormatSettings& fs = DefaultFormatSettings());
+// A code written with digits that a number would change: a leading zero
+// before a digit ("01968", "-007"), or more than 15 significant digits.
+bool SampleTextIsDigitCode(std::string_view text);
 
 // Column tests. Each answers false when there are no rows or the column lies
 // beyond the first row's last column. Texts that are empty or "N/A" (any

@@ -13,6 +13,25 @@
 #include "engine/SessionKeys.h"
 #include "engine/TableStruct.h"
 
+namespace {
+// Runs the read on the open reader, then closes it, also when the read
+// fails: the read's error is the one to report.
+template <typename Read>
+void ReadThenClose(TDataReader& reader, Read read) {
+  try {
+    read();
+  } catch (...) {
+    try {
+      reader.Close();
+    } catch (...) {
+      // The read error is the one to report.
+    }
+    throw;
+  }
+  reader.Close();
+}
+}  // namespace
+
 TSourceOptions::TSourceOptions() = default;
 
 TSourceOptions::~TSourceOptions() = default;
@@ -154,7 +173,21 @@ int TSourceOptions::IndexOfOriginColumn(const std::string& name) const {
   return -1;
 }
 
-void TSourceOptions::BuildTableStruct() { FillTableStructFields(); }
+bool TSourceOptions::BuildTableStruct(const TProfileProgress& /*progress*/) {
+  FillTableStructFields();
+  return true;
+}
+
+bool TSourceOptions::ReadProfile(TSourceProfile& profile, const TProfileProgress& progress) {
+  PrepareDataReader();
+  TDataReader* reader = GetPlainDataReader();
+  reader->Open();
+  bool done = false;
+  ReadThenClose(*reader, [&] {
+    done = ReadSourceProfile(*reader, reader->GetColumnCount(), DefaultFormatSettings(), profile, progress);
+  });
+  return done;
+}
 
 void TSourceOptions::PrepareConvert() {
   BeforePrepareConvert();
@@ -297,7 +330,7 @@ void TSourceOptions::AfterLoad() {
   PrepareDataReader();
   TDataReader* reader = GetPlainDataReader();
   reader->OpenFirst(MaxSampleRows);
-  try {
+  ReadThenClose(*reader, [&] {
     int rowCount = reader->GetRowCount();
     int columnCount = reader->GetColumnCount();
     // Sized once: a source may have millions of columns.
@@ -324,15 +357,7 @@ void TSourceOptions::AfterLoad() {
     }
     SampleRows.DateLayouts = dates.TakeLayouts();
     SampleRows.ValueKinds = kinds.TakeKinds();
-  } catch (...) {
-    try {
-      reader->Close();
-    } catch (...) {
-      // The read error is the one to report.
-    }
-    throw;
-  }
-  reader->Close();
+  });
 }
 
 std::string TSourceOptions::Describe() { return TDataConvertModel::Describe() + "\r\nSource:" + GetSourceText(); }

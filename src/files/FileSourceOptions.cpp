@@ -76,11 +76,14 @@ void TFileSourceOptions::ConfigDataReader() {
   ItemName = ExtractFileNameNoExt(SourceFile);
 }
 
-void TFileSourceOptions::BuildTableStruct() {
+bool TFileSourceOptions::BuildTableStruct(const TProfileProgress& progress) {
   SelectAllColumns();
   TTableStruct* tableStruct = GetTableStruct();
   tableStruct->SetFieldNames(GetSelectedOriginNames());
-  tableStruct->ReadSourceSampleForFieldTypes(SampleRows);
+  TSourceProfile profile;
+  if (!ReadProfile(profile, progress)) return false;
+  tableStruct->ReadSourceSampleForFieldTypes(SampleRows, profile);
+  return true;
 }
 
 std::string TFileSourceOptions::GetSourceText() const { return SourceUrl.empty() ? SourceFile : SourceUrl; }

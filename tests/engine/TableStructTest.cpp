@@ -172,7 +172,8 @@ TEST_F(TableStructTest, FieldTypesFromSamplesInOrderOfPrecedence) {
   const std::string longText(256, 'x');
   const Case cases[] = {
       {{"2020-01-02", longText}, ftMemo},          // long text before anything else
-      {{"2020-01-02", "2020-01-03"}, ftDateTime},
+      {{"2020-01-02", "2020-01-03"}, ftDate},       // dates without a time of day, as date cells
+      {{"2020-01-02 10:20", "2020-01-03 00:00"}, ftDateTime},
       {{"2020-01-02 10:20:30.123", ""}, ftTimeStamp},
       {{"2020-01-02 10:20:30.1", ""}, ftDateTime},  // one fraction digit is no "ff"
       {{"1", "-20"}, ftInteger},
@@ -183,7 +184,7 @@ TEST_F(TableStructTest, FieldTypesFromSamplesInOrderOfPrecedence) {
       {{"43831.5", "43832.25"}, ftFloat},
       {{"202001", "202002"}, ftInteger},            // yyyymm
       {{"200001", "200002"}, ftInteger},            // yymmdd
-      {{"20200131", "20200201"}, ftDateTime},       // yyyymmdd is a date
+      {{"20200131", "20200201"}, ftDate},           // yyyymmdd is a date
       {{"Ann", "1"}, ftString},
       {{"", ""}, ftString},
       // Codes a number would change are text: leading zeros, more than 15
