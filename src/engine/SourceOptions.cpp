@@ -139,6 +139,12 @@ void TSourceOptions::PrepareDataReader() { ConfigDataReader(); }
 
 void TSourceOptions::FillTableStructFields() { GetTableStruct()->SetFieldNames(SelectedColumnNames); }
 
+std::string TSourceOptions::ColumnTitle(int originColumn) const {
+  if (!HasHeader()) return "Column " + IntToStr(originColumn + 1);
+  return originColumn >= 0 && originColumn < OriginColumnNames.Count() ? OriginColumnNames[originColumn]
+                                                                        : std::string();
+}
+
 TStringList TSourceOptions::GetSelectedOriginNames() {
   TStringList names;
   for (const auto& column : Columns) {

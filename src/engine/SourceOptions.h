@@ -107,6 +107,10 @@ public:
   int IndexOfSelectedColumn(int originColumn) const;
   int SelectedColumnCount() const { return Columns.Count(); }
   int OriginColumnCount() const { return OriginColumnNames.Count(); }
+  // What a column of the source is called where the user sees it (the map,
+  // a new table's fields): its name with a header; without one, where the
+  // first row is data, "Column " and its number from 1.
+  std::string ColumnTitle(int originColumn) const;
   TStringList GetFieldTypeList();
 
   // "Columns" (1-based numbers joined by "|"), "SelectedColumnNames", "MapColumns".

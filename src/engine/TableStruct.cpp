@@ -1,5 +1,6 @@
 #include "engine/TableStruct.h"
 
+#include <cmath>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -207,6 +208,13 @@ std::string TTableStruct::DateValueText(int fieldIndex, double value, const std:
   auto it = FieldTypes.find(name);
   const bool dateOnly = it != FieldTypes.end() && it->second == ftDate;
   std::string text;
+  // A format of the column's first dates that writes no time of day would
+  // drop the time a later date holds: that one goes year first with it.
+  if (!dateOnly && value != std::trunc(value)) {
+    const std::string format = DateFormats.Values(name);
+    if (!format.empty() && !FormatHasTime(format))
+      return FDateFormatParser->DateValueText(value, std::string(), false, text) ? text : shown;
+  }
   return FDateFormatParser->DateValueText(value, DateFormats.Values(name), dateOnly, text) ? text : shown;
 }
 

@@ -79,7 +79,10 @@ void TFileSourceOptions::ConfigDataReader() {
 bool TFileSourceOptions::BuildTableStruct(const TProfileProgress& progress) {
   SelectAllColumns();
   TTableStruct* tableStruct = GetTableStruct();
-  tableStruct->SetFieldNames(GetSelectedOriginNames());
+  // Without a header the first row is data: the fields are named by their places.
+  TStringList names;
+  for (int i = 0; i < OriginColumnCount(); ++i) names.Add(ColumnTitle(i));
+  tableStruct->SetFieldNames(names);
   TSourceProfile profile;
   if (!ReadProfile(profile, progress)) return false;
   tableStruct->ReadSourceSampleForFieldTypes(SampleRows, profile);
