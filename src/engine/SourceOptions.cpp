@@ -14,6 +14,9 @@
 #include "engine/TableStruct.h"
 
 namespace {
+// How a column of a source without a header is named: by its place.
+constexpr std::string_view ColumnPlacePrefix = "Column ";
+
 // Runs the read on the open reader, then closes it, also when the read
 // fails: the read's error is the one to report.
 template <typename Read>
@@ -140,7 +143,7 @@ void TSourceOptions::PrepareDataReader() { ConfigDataReader(); }
 void TSourceOptions::FillTableStructFields() { GetTableStruct()->SetFieldNames(SelectedColumnNames); }
 
 std::string TSourceOptions::ColumnTitle(int originColumn) const {
-  if (!HasHeader()) return "Column " + IntToStr(originColumn + 1);
+  if (!HasHeader()) return std::string(ColumnPlacePrefix) + IntToStr(originColumn + 1);
   return originColumn >= 0 && originColumn < OriginColumnNames.Count() ? OriginColumnNames[originColumn]
                                                                         : std::string();
 }
@@ -173,6 +176,13 @@ void TSourceOptions::RemoveInvalidColumns() {
 }
 
 int TSourceOptions::IndexOfOriginColumn(const std::string& name) const {
+  // Without a header a column is named by its place ("Column 2"), as the
+  // window shows it; a session saved earlier names it by its first text.
+  const std::string_view number = std::string_view(name).substr(std::min(name.size(), ColumnPlacePrefix.size()));
+  int place = 0;
+  if (!HasHeader() && SameText(std::string_view(name).substr(0, ColumnPlacePrefix.size()), ColumnPlacePrefix) &&
+      TryStrToInt(number, place) && IntToStr(place) == number && place >= 1 && place <= OriginColumnNames.Count())
+    return place - 1;
   for (int i = 0; i < OriginColumnNames.Count(); ++i) {
     if (SameText(OriginColumnNames[i], name)) return i;
   }
