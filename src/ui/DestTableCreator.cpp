@@ -25,7 +25,6 @@ TTypeProposalProgress::TTypeProposalProgress(const std::string& sourceName) {
   FDialog->setObjectName("ProposalProgress");
   FDialog->setWindowTitle("Create Table");
   FDialog->setWindowModality(Qt::WindowModal);
-  FDialog->setMinimumDuration(500);
   FDialog->setAutoClose(false);
   FDialog->setAutoReset(false);
 }
@@ -33,6 +32,14 @@ TTypeProposalProgress::TTypeProposalProgress(const std::string& sourceName) {
 TTypeProposalProgress::~TTypeProposalProgress() = default;
 
 bool TTypeProposalProgress::Step(int64_t rows, int64_t total) {
+  // Shown by the rows read, not by a clock: a read that goes on past its
+  // first step of rows shows the window; one that ends within it ends
+  // unseen, handling no events.
+  const bool goesOn = total < 0 || rows < total;
+  if (!FDialog->isVisible()) {
+    if (!goesOn) return true;
+    FDialog->show();
+  }
   // A bar of rows where the source tells their count; a busy bar otherwise.
   const int maximum = total > 0 ? static_cast<int>(std::min<int64_t>(total, INT32_MAX)) : 0;
   if (FDialog->maximum() != maximum) FDialog->setMaximum(maximum);

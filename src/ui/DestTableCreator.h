@@ -45,7 +45,8 @@ private:
 };
 
 // The progress of the read of every row of a source for its column types:
-// a window with a bar of rows and Cancel, shown when the read lasts.
+// a window with a bar of rows and Cancel, shown once the read goes past its
+// first step of rows (ProfileProgressRows).
 class TTypeProposalProgress {
 public:
   explicit TTypeProposalProgress(const std::string& sourceName);
@@ -54,7 +55,8 @@ public:
   TTypeProposalProgress& operator=(const TTypeProposalProgress&) = delete;
 
   // Shows the rows read and lets the window handle its events; false once
-  // Cancel was pressed.
+  // Cancel was pressed. The last step of a read shorter than one step
+  // shows nothing and handles no events.
   bool Step(int64_t rows, int64_t total);
   // Step, as the read's callback.
   TProfileProgress Callback();

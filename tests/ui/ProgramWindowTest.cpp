@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QStyleOptionViewItem>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QPointer>
@@ -2717,11 +2718,13 @@ class ProposalWindow : public ProgramWindow {
 protected:
   // The user's next steps once the wizard's step clicked Create Table and
   // closed the run page: the table created as proposed (its columns kept
-  // in proposed), the run started, the new session not saved.
-  void CreateProposedTableAndRun(TProposedColumns& proposed) {
+  // in proposed), the run started, the message of refused rows where the
+  // run refuses some acknowledged, the new session not saved.
+  void CreateProposedTableAndRun(TProposedColumns& proposed, bool rowsRefused = false) {
     User.OnModal(Step([&](QWidget& dialog) { CreateProposedTable(dialog, "proposed", proposed); }));
     ExecuteAndAcknowledge(User);
     AnswerStart();
+    if (rowsRefused) User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });
     User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
   }
   // The wizard's step: the file chosen, Create Table clicked (its dialog
@@ -3464,11 +3467,7 @@ TEST_F(ProposalWindow, TheOneDateWithATimeInRow1900MakesADateTimeColumnAndKeepsI
   StartOneFileWizard(User);
   User.OnModal(
       ProposeAndLoad(workbook, "SELECT id, day, zip FROM proposed WHERE id IN (1, 1899) ORDER BY id", loaded));
-  User.OnModal(Step([&](QWidget& dialog) { CreateProposedTable(dialog, "proposed", proposed); }));
-  ExecuteAndAcknowledge(User);
-  AnswerStart();
-  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // the TBD row was refused
-  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+  CreateProposedTableAndRun(proposed, true);  // the TBD row is refused
 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
@@ -3534,6 +3533,80 @@ TEST_F(ProgramWindow, BackToANewSourceProposesItsOwnDateFormats) {
   EXPECT_EQ(Rows(Database, "SELECT id, born FROM births ORDER BY id"),
             (std::vector<std::string>{"1|1980-01-02", "2|1980-01-03"}))
       << ReadFileText(Work.File("run.log"));
+}
+
+namespace {
+// Acts on the progress window of Create Table's read of every row once it
+// shows, from the first events the read handles: the act is queued before
+// the click that starts the read, and queued again until the window is
+// there.
+void OnProposalProgress(std::function<void(QProgressDialog&)> act, std::string& failure, int tries = 100) {
+  QMetaObject::invokeMethod(
+      qApp,
+      [act, &failure, tries] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+          if (auto* progress = qobject_cast<QProgressDialog*>(window);
+              progress && progress->objectName() == "ProposalProgress" && progress->isVisible())
+            return act(*progress);
+        if (tries > 0)
+          OnProposalProgress(act, failure, tries - 1);
+        else
+          failure = "no progress window of the read";
+      },
+      Qt::QueuedConnection);
+}
+}  // namespace
+
+TEST_F(ProposalWindow, ALongReadForTheTypesShowsItsProgressAndItsCancelCreatesNothing) {
+  // openpyxl's 2,000 rows: the read shows its window past its first
+  // thousand rows; Cancel there ends it without the Create Table dialog,
+  // and Create Table again proposes and creates the table.
+  const std::string workbook = std::string(TALLOWIN_TEST_DATA) + "/longrows.xlsx";
+  std::string label, progressFailure, tablesAfterCancel = "?";
+  int value = -1, maximum = -1;
+  bool progressLeft = true;
+  TProposedColumns proposed;
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& source = PageOf<TOpenExcelDlg>(wizard);
+    source.edtDataFile->SetFileName(workbook);
+    source.NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    OnProposalProgress(
+        [&](QProgressDialog& progress) {
+          label = progress.labelText().toStdString();
+          value = progress.value();
+          maximum = progress.maximum();
+          QTest::mouseClick(progress.findChild<QPushButton*>(), Qt::LeftButton);
+        },
+        progressFailure);
+    QTest::mouseClick(target.btnNewTable, Qt::LeftButton);
+    progressLeft = false;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->objectName() == "ProposalProgress") progressLeft = true;
+    tablesAfterCancel = JoinStrings(Rows(Database, "SELECT name FROM sqlite_master WHERE name = 'proposed'"), ",");
+    // Again, read through: the Create Table dialog is the user's next step.
+    QTest::mouseClick(target.btnNewTable, Qt::LeftButton);
+    target.NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+    loaded = Rows(Database, "SELECT count(*) FROM proposed");
+    output.btnClose->click();
+  }));
+  CreateProposedTableAndRun(proposed, true);  // the TBD row is refused
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(progressFailure, "");
+  EXPECT_EQ(label, "Reading every row of longrows.xlsx to propose the column types...");
+  EXPECT_EQ(value, 1000);
+  EXPECT_EQ(maximum, 1999);
+  EXPECT_FALSE(progressLeft);
+  EXPECT_EQ(tablesAfterCancel, "");
+  EXPECT_EQ(std::count(User.Seen.begin(), User.Seen.end(), "Create Table"), 1) << ::testing::PrintToString(User.Seen);
+  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "datetime", "varchar(255)", "integer", "double"}));
+  EXPECT_EQ(loaded, (std::vector<std::string>{"1998"}));
 }
 
 TEST_F(ProposalWindow, ASheetOfTextsWithoutAHeaderNamesItsFieldsByPlaceAndLoadsRow1AsThePreviewShows) {
