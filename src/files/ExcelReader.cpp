@@ -331,7 +331,7 @@ bool TExcelReader::GetValueNumber(int columnIndex, double& value) {
 TValueKind TExcelReader::GetValueKind(int columnIndex) {
   if (!CellsHaveFileFormats(FExcel->GetWorkbook().FormatID)) return TValueKind::Unknown;
   if (FFileNameColumn && columnIndex == FColumnNames->Count()) return TValueKind::Text;
-  return FExcel->CellValueKind(CurrentSheetRow(), columnIndex + 1);
+  return FExcel->CellValueKind(CurrentSheetRow(), SheetColumn(columnIndex));
 }
 
 TNumberShow TExcelReader::GetValueNumberShow(int columnIndex) {

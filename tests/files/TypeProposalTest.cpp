@@ -3,6 +3,7 @@
 // LibreOffice and openpyxl wrote; the read's progress and its cancel.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,19 +11,40 @@
 #include "app/SysUtils.h"
 #include "engine/TableStruct.h"
 #include "files/ExcelSourceOptions.h"
+#include "sheet/SpreadFormatRegistry.h"
+#include "sheet/formats/biff/BIFFFormats.h"
 #include "sheet/formats/csv/CSVReader.h"
+#include "sheet/formats/html/HTMLReader.h"
+#include "sheet/formats/ods/OdsReader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
+#include "sheet/formats/xml2003/ExcelXMLReader.h"
 #include "support/TempDir.h"
 
 namespace {
 
 std::string UiData(const std::string& name) { return std::string(TALLOWIN_TEST_DATA) + "/../../ui/data/" + name; }
+std::string ProposalData(const std::string& name) { return std::string(TALLOWIN_TEST_DATA) + "/proposal/" + name; }
+
+// Every kind of file the proposal is read from, in a registry of formats of
+// its own for the life of the object.
+struct TReadFormats {
+  TReadFormats() : Saved(ExchangeSpreadFormatRegistry(nullptr)) {
+    RegisterOOXMLFormat();
+    RegisterCSVFormat();
+    RegisterBIFFFormats();
+    RegisterOpenDocumentFormat();
+    RegisterExcelXMLFormat();
+    RegisterHTMLFormat();
+  }
+  ~TReadFormats() { ExchangeSpreadFormatRegistry(std::move(Saved)); }
+  TReadFormats(const TReadFormats&) = delete;
+  TReadFormats& operator=(const TReadFormats&) = delete;
+  std::unique_ptr<TsSpreadFormatRegistry> Saved;
+};
 
 // The file's first sheet with a header, as the wizard reads it.
 struct TProposal {
   explicit TProposal(const std::string& file) {
-    RegisterOOXMLFormat();
-    RegisterCSVFormat();
     Options.SetSourceFile(file);
     Options.Header = true;
     Options.AfterLoad();
@@ -38,6 +60,7 @@ struct TProposal {
     samples.ReadSourceSampleForFieldTypes(Options.SampleRows);
     return samples.GetFieldTypeList().Items();
   }
+  TReadFormats Formats;  // before the options, which read by it till their end
   TExcelSourceOptions Options;
 };
 
@@ -137,4 +160,46 @@ TEST(TypeProposal, TheReadTellsItsProgressAndStopsWhereTheCallbackSaysSo) {
   // Read through: every thousand rows and at the end.
   EXPECT_TRUE(proposal.Propose(stopAt(1000000)));
   EXPECT_EQ(calls, (std::vector<std::pair<int64_t, int64_t>>{{1000, 1999}, {1999, 1999}}));
+}
+
+TEST(TypeProposal, EveryReaderGivesEveryRowToTheProposal) {
+  // One sheet of 30 rows as LibreOffice writes it in each kind (and Excel
+  // 2003 XML by its documentation): what decides each type comes after the
+  // ten sample rows, and every kind proposes the same types from it, by
+  // the cells' kinds and formats or by their texts.
+  const std::vector<std::string> expected = {"id=ftInteger",  "day=ftDateTime", "zip=ftString",
+                                             "qty=ftInteger", "amount=ftFloat", "code=ftString"};
+  for (const char* kind : {"xlsx", "xls", "ods", "xml", "html", "csv"}) {
+    SCOPED_TRACE(kind);
+    TProposal proposal(ProposalData(std::string("laterows.") + kind));
+    ASSERT_EQ(proposal.Options.SampleRows.size(), 10u);
+    const std::vector<std::string> samples = proposal.SampleTypes();
+    ASSERT_EQ(samples.size(), expected.size());
+    EXPECT_EQ(samples[1], "day=ftDate");
+    EXPECT_EQ(samples[4], "amount=ftInteger");
+    ASSERT_TRUE(proposal.Propose());
+    EXPECT_EQ(proposal.Types(), expected);
+    EXPECT_EQ(proposal.Notes(), (std::vector<std::string>{"qty: 1 text among numbers, \"TBD\" in row 30: its row will "
+                                                          "be refused; choose a text type to keep it"}));
+  }
+}
+
+TEST(TypeProposal, AllSheetsGiveEachColumnsCellsByItsNameWhereALaterSheetOrdersThemOtherwise) {
+  // LibreOffice's workbook of sheets whose columns differ: Sheet4 holds
+  // qty, ID, Name in that order. Each column's cells are its own on every
+  // sheet, as the load reads them.
+  for (const char* kind : {"xlsx", "xls", "ods"}) {
+    SCOPED_TRACE(kind);
+    TReadFormats formats;
+    TExcelSourceOptions options;
+    options.SetSourceFile(std::string(TALLOWIN_TEST_DATA) + "/../../product/data/sheetcolumns." + kind);
+    options.Header = true;
+    options.Sheet = "ALL";
+    options.AfterLoad();
+    ASSERT_TRUE(options.BuildTableStruct({}));
+    EXPECT_EQ(options.GetFieldTypeList().Items(), (std::vector<std::string>{"id=ftInteger", "name=ftString",
+                                                                             "qty=ftInteger"}));
+    EXPECT_TRUE(options.GetTableStruct()->FieldTypeNotes().empty())
+        << ::testing::PrintToString(options.GetTableStruct()->FieldTypeNotes());
+  }
 }
