@@ -59,5 +59,6 @@ TSourceProfile ProfileOfSamples(const TSampleRows& rows, const TFormatSettings& 
 void AddProfileText(TColumnProfile& column, std::string_view text, int64_t row, const TFormatSettings& fs);
 
 // Whether a text is one a numeric field reads as NULL, as the load does:
-// empty, "null", "(null)", "-", "--", "N/A" or "NA" (any case, blanks around).
+// "null" or "(null)" as written; empty, "-", "--", "N/A" or "NA" (these two
+// in any case) with blanks around.
 bool IsNoNumberText(std::string_view text);

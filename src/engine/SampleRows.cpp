@@ -128,14 +128,27 @@ bool IsDotDecimal(const std::string& s) {
 
 bool SampleColumnIsFloat(const TSampleRows& rows, int column) { return EveryUsableText(rows, column, IsDotDecimal); }
 
+namespace {
+// The text as IntToStr writes its number: a "-" before digits without a
+// leading zero, or "0". Checked in place: the proposal of a table's types
+// asks it of every cell.
+bool IsCanonicalIntegerText(std::string_view text) {
+  const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (digits == text.size() || (text[digits] == '0' && (digits == 1 || text.size() > 1))) return false;
+  for (size_t i = digits; i < text.size(); ++i)
+    if (!IsDigit(text[i])) return false;
+  return true;
+}
+}  // namespace
+
 bool SampleTextIsInteger(std::string_view text) {
   int v = 0;
-  return TryStrToInt(text, v) && IntToStr(v) == text;
+  return IsCanonicalIntegerText(text) && TryStrToInt(text, v);
 }
 
 bool SampleTextIsInt64(std::string_view text) {
   int64_t v = 0;
-  return TryStrToInt64(text, v) && IntToStr(v) == text;
+  return IsCanonicalIntegerText(text) && TryStrToInt64(text, v);
 }
 
 bool SampleTextIsNumber(std::string_view text, const TFormatSettings& fs) {
