@@ -65,7 +65,11 @@ void AddProfileText(TColumnProfile& column, std::string_view text, int64_t row, 
     return;
   }
   AddText(column, text, row);
-  if (!column.Times && HasTimeOfDay(text)) column.Times = true;
+  if (!column.Times && HasTimeOfDay(text)) {
+    column.Times = true;
+    column.FirstTimeText.assign(text);
+    CapSampleText(column.FirstTimeText);
+  }
 }
 
 bool ReadSourceProfile(TDataReader& reader, int columnCount, const TFormatSettings& fs, TSourceProfile& profile,

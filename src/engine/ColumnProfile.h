@@ -30,6 +30,7 @@ struct TColumnProfile {
   bool LongText = false;      // a text longer than 255 characters
   std::string FirstText;      // the first of the texts
   int64_t FirstTextRow = 0;   // its row as the source numbers it
+  std::string FirstTimeText;  // of a source of texts: the first with a time of day
 };
 
 struct TSourceProfile {

@@ -197,6 +197,12 @@ bool SampleTextIsDigitCode(std::string_view s) {
   return first != std::string_view::npos && last - first + 1 > 15;
 }
 
+const std::string* LaterTimeText(const TSampleRows& rows, int column) {
+  if (column < 0 || static_cast<size_t>(column) >= rows.LaterTimeTexts.size()) return nullptr;
+  const std::string& text = rows.LaterTimeTexts[static_cast<size_t>(column)];
+  return text.empty() ? nullptr : &text;
+}
+
 bool SampleColumnHasDigitCodes(const TSampleRows& rows, int column) {
   if (!SampleColumnExists(rows, column)) return false;
   for (const TSampleRow& row : rows) {

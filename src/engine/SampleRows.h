@@ -42,7 +42,15 @@ public:
   // By source column, where the source knows the kinds of its values; empty
   // for a source of texts (CSV, HTML, wiki, a database's rows as texts).
   std::vector<TSampleValueKinds> ValueKinds;
+  // By source column, where a read of every row found it: the first text
+  // with a time of day of a column whose samples show none. The column's
+  // date format is detected from it, so that it reads the time too.
+  std::vector<std::string> LaterTimeTexts;
 };
+
+// The column's text with a time of day from past the samples; nullptr
+// where there is none.
+const std::string* LaterTimeText(const TSampleRows& rows, int column);
 
 // The kinds the source knows of a column of the samples; nullptr where it
 // knows none.

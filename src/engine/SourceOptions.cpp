@@ -89,6 +89,11 @@ const TSampleRows& TSourceOptions::GetDeliveredSampleRows() {
   }
   if (!SampleRows.DateLayouts.empty())
     for (int c : origin) FDeliveredSamples.DateLayouts.push_back(SampleDateLayout(SampleRows, c));
+  if (!SampleRows.LaterTimeTexts.empty())
+    for (int c : origin) {
+      const std::string* later = LaterTimeText(SampleRows, c);
+      FDeliveredSamples.LaterTimeTexts.push_back(later ? *later : std::string());
+    }
   if (!SampleRows.ValueKinds.empty())
     for (int c : origin) {
       const TSampleValueKinds* kinds = SampleValueKinds(SampleRows, c);

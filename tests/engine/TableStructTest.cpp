@@ -278,6 +278,28 @@ TEST_F(TableStructTest, FieldTypesKeepWhatWasSetWhenNothingFits) {
             "Source Column Count: 2 - 1");
 }
 
+TEST_F(TableStructTest, ADateCellsTimeOfDayOutlivesADateFormatWithoutOneUnlessTheFieldHoldsDatesAlone) {
+  // The Date Format of a column's first dates writes no time: a later date
+  // cell's time goes year first with it; a date field keeps the date alone.
+  TTableStruct ts;
+  ts.SetFieldNames(TStringList{"stamp", "untyped", "day", "timed"});
+  ts.FieldTypes["stamp"] = ftDateTime;
+  ts.FieldTypes["day"] = ftDate;
+  ts.FieldTypes["timed"] = ftDateTime;
+  for (const char* name : {"stamp", "untyped", "day"}) ts.DateFormats.SetValue(name, "dd/mm/yyyy");
+  ts.DateFormats.SetValue("timed", "yyyy-mm-dd hh24:mi:ss");
+  const double afternoon = 45292 + (13 * 3600 + 45 * 60 + 10) / 86400.0;  // 2024-01-01 13:45:10
+  const double midnight = 45293;                                          // 2024-01-02
+  struct Case { int field; double value; const char* text; };
+  const Case cases[] = {
+      {0, afternoon, "2024-01-01 13:45:10"}, {0, midnight, "02/01/2024"},
+      {1, afternoon, "2024-01-01 13:45:10"}, {1, midnight, "02/01/2024"},
+      {2, afternoon, "01/01/2024"},          {2, midnight, "02/01/2024"},
+      {3, afternoon, "2024-01-01 13:45:10"}, {3, midnight, "2024-01-02 00:00:00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ts.DateValueText(c.field, c.value, "shown"), c.text) << c.field << " " << c.value;
+}
+
 TEST_F(TableStructTest, ANameNamesTheTablesFieldOfItsNameInAnyLetterCaseWhenOnlyOneHasIt) {
   TTableStruct table;
   table.SourceFieldNames = TStringList{"id", "Name", "name", "Ärger", "CODE"};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/SysUtils.h"
+#include "engine/DateFormatParser.h"
 #include "engine/TableStruct.h"
 #include "files/ExcelSourceOptions.h"
 #include "sheet/SpreadFormatRegistry.h"
@@ -53,7 +54,8 @@ struct TProposal {
   bool Propose(const TProfileProgress& progress = {}) { return Options.BuildTableStruct(progress); }
   std::vector<std::string> Types() { return Options.GetFieldTypeList().Items(); }
   std::vector<std::string> Notes() { return Options.GetTableStruct()->FieldTypeNotes(); }
-  // The types the ten sample rows alone give.
+  // The types the ten sample rows alone give (before Propose, whose read of
+  // every row adds to the samples what their date formats need).
   std::vector<std::string> SampleTypes() {
     TTableStruct samples;
     samples.SetFieldNames(Options.OriginColumnNames);
@@ -96,10 +98,10 @@ TEST(TypeProposal, EveryRowOfACsvFileDecidesItsColumnsTypeNotTheFirstTen) {
       "13;Holtsville;00501;13;2024-03-13;2024-03-13;TBA;null\n";
   WriteFileText(file, text);
   TProposal proposal(file);
-  ASSERT_TRUE(proposal.Propose());
   EXPECT_EQ(proposal.SampleTypes(),
             (std::vector<std::string>{"id=ftInteger", "city=ftString", "zip=ftInteger", "price=ftInteger", "day=ftDate",
                                       "stamp=ftDate", "qty=ftInteger", "na=ftInteger"}));
+  ASSERT_TRUE(proposal.Propose());
   EXPECT_EQ(proposal.Types(),
             (std::vector<std::string>{"id=ftInteger", "city=ftString", "zip=ftString", "price=ftFloat", "day=ftDate",
                                       "stamp=ftDateTime", "qty=ftInteger", "na=ftInteger"}));
@@ -133,9 +135,9 @@ TEST(TypeProposal, AWorkbooksValuesPastTheFirstRowsDecideTheTypes) {
   // openpyxl's 2,000 rows: the one date with a time of day is in row 1900,
   // the "TBD" among the quantities in the last row.
   TProposal proposal(UiData("longrows.xlsx"));
-  ASSERT_TRUE(proposal.Propose());
   EXPECT_EQ(proposal.SampleTypes(),
             (std::vector<std::string>{"id=ftInteger", "day=ftDate", "zip=ftFloat", "qty=ftInteger", "amount=ftFloat"}));
+  ASSERT_TRUE(proposal.Propose());
   EXPECT_EQ(proposal.Types(), (std::vector<std::string>{"id=ftInteger", "day=ftDateTime", "zip=ftString",
                                                         "qty=ftInteger", "amount=ftFloat"}));
   EXPECT_EQ(proposal.Notes(), (std::vector<std::string>{"qty: 1 text among numbers, \"TBD\" in row 2000: its row "
@@ -177,10 +179,14 @@ TEST(TypeProposal, EveryReaderGivesEveryRowToTheProposal) {
     ASSERT_EQ(samples.size(), expected.size());
     EXPECT_EQ(samples[1], "day=ftDate");
     EXPECT_EQ(samples[4], "amount=ftInteger");
+    TDateFormatParser parser;
+    EXPECT_EQ(parser.DetectColumnDatabaseFormat(proposal.Options.SampleRows, 1), "yyyy-mm-dd");
     ASSERT_TRUE(proposal.Propose());
     EXPECT_EQ(proposal.Types(), expected);
     EXPECT_EQ(proposal.Notes(), (std::vector<std::string>{"qty: 1 text among numbers, \"TBD\" in row 30: its row will "
                                                           "be refused; choose a text type to keep it"}));
+    // The Date Format the map then proposes reads the time of row 26 too.
+    EXPECT_EQ(parser.DetectColumnDatabaseFormat(proposal.Options.SampleRows, 1), "yyyy-mm-dd hh24:mi:ss");
   }
 }
 

@@ -2856,6 +2856,27 @@ protected:
     }
     return rows;
   }
+  // The user's steps from logon: the file chosen, Create Table clicked and
+  // the table created as proposed (its columns kept in proposed), the run
+  // (the message of refused rows acknowledged where it refuses some), the
+  // new session not saved; format: the second row's Date Format once the
+  // table was created.
+  void ProposeAndLoad(const std::string& file, TProposedColumns& proposed, std::string& format,
+                      bool rowsRefused = false) {
+    LogOnServer();
+    StartOneFileWizard(User);
+    User.OnModal(Step([this, file, &format](QWidget& wizard) {
+      auto& target = OpenAndCreateTable(wizard, file);
+      format = target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, 2);
+      target.NextButton()->click();
+      RunFromSummary(wizard, Work.File("run.log")).btnClose->click();
+    }));
+    User.OnModal(Step([this, &proposed](QWidget& dialog) { CreateProposedTable(dialog, Table, proposed); }));
+    ExecuteAndAcknowledge(User);
+    AnswerStart();
+    if (rowsRefused) User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });
+    User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+  }
   TDacTarget Pg = DacTargetNamed("PostgreSQL");
   TDacTestDb Server{Pg};
   std::string Table;
@@ -3481,23 +3502,53 @@ TEST_F(ProposalWindow, TheOneDateWithATimeInRow1900MakesADateTimeColumnAndKeepsI
 TEST_F(ProgramWindowPostgres, ZipCodesPastTheTenthRowAreProposedAsTextAndLoadWithTheirZeros) {
   const std::string file = LateZipCodes(Work.File("zips.csv"));
   TProposedColumns proposed;
-  LogOnServer();
-  StartOneFileWizard(User);
-  User.OnModal(Step([&](QWidget& wizard) {
-    auto& target = OpenAndCreateTable(wizard, file);
-    target.NextButton()->click();
-    RunFromSummary(wizard, Work.File("run.log")).btnClose->click();
-  }));
-  User.OnModal(Step([&](QWidget& dialog) { CreateProposedTable(dialog, Table, proposed); }));
-  ExecuteAndAcknowledge(User);
-  AnswerStart();
-  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+  std::string format;
+  ProposeAndLoad(file, proposed, format);
 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
   EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "varchar(255)", "varchar(255)", "date"}));
   EXPECT_EQ(ServerRows("SELECT id::text, zip, born::text FROM " + Table + " WHERE id >= 11 ORDER BY id"),
             (std::vector<std::string>{"11|02134|1980-01-11", "12|07030|1980-01-12", "13|00501|1980-01-13"}))
+      << ReadFileText(Work.File("run.log"));
+}
+
+TEST_F(ProgramWindowPostgres, TheOneDateWithATimeInRow1900MakesATimestampColumnAndKeepsItsTime) {
+  // openpyxl's 2,000 rows: the first rows' date cells show no time of day,
+  // yet the Date Format proposed once every row was read writes one, or
+  // the server would read the time-less text it makes of row 1900.
+  const std::string workbook = std::string(TALLOWIN_TEST_DATA) + "/longrows.xlsx";
+  TProposedColumns proposed;
+  std::string format;
+  ProposeAndLoad(workbook, proposed, format, true);  // the TBD row is refused
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(format, "YYYY-MM-DD HH24:MI:SS");
+  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "timestamp", "varchar(255)", "integer", "numeric"}));
+  EXPECT_EQ(ServerRows("SELECT id::text, day::text, zip FROM " + Table + " WHERE id IN (1, 1899) ORDER BY id"),
+            (std::vector<std::string>{"1|2020-01-02 00:00:00|01001", "1899|2024-01-01 13:45:10|02899"}))
+      << ReadFileText(Work.File("run.log"));
+}
+
+TEST_F(ProgramWindowPostgres, ACsvDateWithATimePastTheTenthRowMakesATimestampColumnAndKeepsItsTime) {
+  // The first ten dates have no time of day; the Date Format proposed once
+  // every row was read reads the time of row 12 too.
+  const std::string file = Work.File("stamps.csv");
+  std::string text = "id;stamp\n";
+  for (int i = 1; i <= 10; ++i) text += std::to_string(i) + ";2024-03-" + (i < 10 ? "0" : "") + std::to_string(i) + "\n";
+  text += "11;2024-03-11 13:45:10\n";
+  WriteFileText(file, text);
+  TProposedColumns proposed;
+  std::string format;
+  ProposeAndLoad(file, proposed, format);
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(format, "YYYY-MM-DD HH24:MI:SS");
+  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "timestamp"}));
+  EXPECT_EQ(ServerRows("SELECT id::text, stamp::text FROM " + Table + " WHERE id >= 10 ORDER BY id"),
+            (std::vector<std::string>{"10|2024-03-10 00:00:00", "11|2024-03-11 13:45:10"}))
       << ReadFileText(Work.File("run.log"));
 }
 
