@@ -45,6 +45,10 @@ bool TDataReader::GetValueNumber(int /*columnIndex*/, double& /*value*/) { retur
 
 TValueKind TDataReader::GetValueKind(int /*columnIndex*/) { return TValueKind::Unknown; }
 
+TNumberShow TDataReader::GetValueNumberShow(int /*columnIndex*/) { return TNumberShow::Unknown; }
+
+int64_t TDataReader::SourceRowNumber() { return GetRowIndex(); }
+
 TDataReader* TDataReader::SetHasHeader(bool flag) {
   FHasHeader = flag;
   return this;

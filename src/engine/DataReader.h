@@ -91,6 +91,13 @@ public:
   // holds values of its own (a workbook's cells); Unknown by default, for a
   // source of texts. Asked for the sample rows only, never in the row loop.
   virtual TValueKind GetValueKind(int columnIndex);
+  // How the format of the current row's number in the column shows it,
+  // where the source knows (a workbook's number cell); Unknown by default
+  // and for any other value. Asked by the proposal of a table's types.
+  virtual TNumberShow GetValueNumberShow(int columnIndex);
+  // The current row's number as the user finds it in the source (a
+  // sheet's row, its header rows counted); the row index by default.
+  virtual int64_t SourceRowNumber();
 
   // Sets the has-header flag (the first row holds the field names).
   TDataReader* SetHasHeader(bool flag);

@@ -51,6 +51,10 @@ bool TFilterDataReader::GetValueNumber(int columnIndex, double& value) {
 
 int64_t TFilterDataReader::CurrentPart() { return FInnerReader->CurrentPart(); }
 TValueKind TFilterDataReader::GetValueKind(int columnIndex) { return FInnerReader->GetValueKind(columnIndex); }
+TNumberShow TFilterDataReader::GetValueNumberShow(int columnIndex) {
+  return FInnerReader->GetValueNumberShow(columnIndex);
+}
+int64_t TFilterDataReader::SourceRowNumber() { return FInnerReader->SourceRowNumber(); }
 
 TDataReader* TFilterDataReader::GetSourceReader() const {
   TDataReader* reader = FInnerReader;

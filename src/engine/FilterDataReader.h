@@ -36,6 +36,8 @@ public:
   bool GetValueNumber(int columnIndex, double& value) override;
   int64_t CurrentPart() override;
   TValueKind GetValueKind(int columnIndex) override;
+  TNumberShow GetValueNumberShow(int columnIndex) override;
+  int64_t SourceRowNumber() override;
   // OpenAll, OpenFirst and IsRowCountEstimated keep the base behaviour.
 
   // The innermost reader below any nested filter readers.

@@ -76,4 +76,9 @@ TValueKind TPartColumnDataReader::GetValueKind(int columnIndex) {
   return inner < 0 ? TValueKind::Unknown : FInnerReader->GetValueKind(inner);
 }
 
+TNumberShow TPartColumnDataReader::GetValueNumberShow(int columnIndex) {
+  int inner = InnerColumn(columnIndex);
+  return inner < 0 ? TNumberShow::Unknown : FInnerReader->GetValueNumberShow(inner);
+}
+
 bool TPartColumnDataReader::IsRowCountEstimated() { return FInnerReader->IsRowCountEstimated(); }

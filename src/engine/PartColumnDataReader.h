@@ -24,6 +24,7 @@ public:
   bool GetValueTime(int columnIndex, double& value, bool& duration) override;
   bool GetValueNumber(int columnIndex, double& value) override;
   TValueKind GetValueKind(int columnIndex) override;
+  TNumberShow GetValueNumberShow(int columnIndex) override;
   bool IsRowCountEstimated() override;
   // The inner reader's problems, then the notes of how the columns were chosen.
   std::vector<std::string> GetReadProblems() override;

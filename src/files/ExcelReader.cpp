@@ -334,6 +334,12 @@ TValueKind TExcelReader::GetValueKind(int columnIndex) {
   return FExcel->CellValueKind(CurrentSheetRow(), SheetColumn(columnIndex));
 }
 
+TNumberShow TExcelReader::GetValueNumberShow(int columnIndex) {
+  if (!CellsHaveFileFormats(FExcel->GetWorkbook().FormatID)) return TNumberShow::Unknown;
+  if (FFileNameColumn && columnIndex == FColumnNames->Count()) return TNumberShow::Unknown;
+  return FExcel->CellNumberShow(CurrentSheetRow(), SheetColumn(columnIndex));
+}
+
 std::string_view TExcelReader::GetCellTextView(int columnIndex, std::string& buffer) {
   return FExcel->CellTextView(CurrentSheetRow(), SheetColumn(columnIndex), buffer);
 }

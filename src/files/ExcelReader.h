@@ -48,6 +48,10 @@ public:
   // The kind of the cell, for the same workbooks (the file-name column is a
   // text); Unknown for the workbooks of texts.
   TValueKind GetValueKind(int columnIndex) override;
+  // How a number cell's format shows it, for the same workbooks.
+  TNumberShow GetValueNumberShow(int columnIndex) override;
+  // The row of the sheet, as the spreadsheet numbers it.
+  int64_t SourceRowNumber() override { return CurrentSheetRow(); }
   virtual void OpenWorkbook(const std::string& fileName);
 
   void SetSheetName(const std::string& name) { FSheetName = name; }

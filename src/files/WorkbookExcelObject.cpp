@@ -279,6 +279,24 @@ TValueKind TWorkbookExcelObject::CellValueKind(int row, int column) {
   }
 }
 
+TNumberShow TWorkbookExcelObject::CellNumberShow(int row, int column) {
+  double value = 0;
+  if (!CellNumber(row, column, value)) return TNumberShow::Unknown;
+  const TCell* cell = FindCell(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(column - 1));
+  const TsNumFormatParams* params =
+      FWorkbook->NumberFormatAt(FWorkbook->GetPointerToCellFormat(cell->FormatIndex)->NumberFormatIndex);
+  if (!params || params->Sections.empty()) return TNumberShow::Plain;
+  const TsNumFormatSections& sections = params->Sections;
+  // The section a number takes: the second for one below 0, the third for 0.
+  const size_t at = value < 0 && sections.size() >= 2 ? 1 : value == 0 && sections.size() >= 3 ? 2 : 0;
+  const TsNumFormatSection& section = sections[at];
+  if (section.NumFormat == nfGeneral) return TNumberShow::Plain;
+  for (const TsNumFormatElement& e : section.Elements)
+    if (e.Kind != feIntOptional && e.Kind != feIntZero && e.Kind != feGeneral && e.Kind != feColor)
+      return TNumberShow::Dressed;
+  return section.MinIntDigits >= 2 ? TNumberShow::ZeroPadded : TNumberShow::Plain;
+}
+
 bool TWorkbookExcelObject::FirstRowNamesValueColumns() {
   if (!FSheet || FCurrentSheetIndex < 0 || FCurrentSheetIndex >= FSheetNames.Count()) return false;
   const TStringList& first = GetCurrentFirstRow();

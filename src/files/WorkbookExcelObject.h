@@ -61,6 +61,13 @@ public:
   // column) holds, as the row loop reads it: a date only where CellDateTime
   // reads one, a number only where CellNumber does.
   TValueKind CellValueKind(int row, int column);
+  // How a number cell of the current sheet (1-based row and column) is
+  // shown by the section of its format that its number takes: Plain for
+  // the general format and digits alone, ZeroPadded for two or more
+  // leading "0" placeholders without decimals ("00000"), Dressed for
+  // anything more (decimals, grouping, a percentage, an exponent, a
+  // currency, words); Unknown for any other cell.
+  TNumberShow CellNumberShow(int row, int column);
   // Every cell of the current sheet's first row is a text, no two alike,
   // and some column holds a number or a date in the rows below its text
   // (the first ten): the first row names columns of values.
