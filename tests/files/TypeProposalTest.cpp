@@ -192,7 +192,7 @@ TEST(TypeProposal, EveryReaderGivesEveryRowToTheProposal) {
 
 TEST(TypeProposal, AllSheetsGiveEachColumnsCellsByItsNameWhereALaterSheetOrdersThemOtherwise) {
   // LibreOffice's workbook of sheets whose columns differ: Sheet4 holds
-  // qty, ID, Name in that order. Each column's cells are its own on every
+  // qty, ID, Name, finish, start in that order. Each column's cells are its own on every
   // sheet, as the load reads them.
   for (const char* kind : {"xlsx", "xls", "ods"}) {
     SCOPED_TRACE(kind);
@@ -203,8 +203,10 @@ TEST(TypeProposal, AllSheetsGiveEachColumnsCellsByItsNameWhereALaterSheetOrdersT
     options.Sheet = "ALL";
     options.AfterLoad();
     ASSERT_TRUE(options.BuildTableStruct({}));
-    EXPECT_EQ(options.GetFieldTypeList().Items(), (std::vector<std::string>{"id=ftInteger", "name=ftString",
-                                                                             "qty=ftInteger"}));
+    // Times alone are proposed as the texts they show.
+    EXPECT_EQ(options.GetFieldTypeList().Items(),
+              (std::vector<std::string>{"id=ftInteger", "name=ftString", "qty=ftInteger", "start=ftString",
+                                        "finish=ftString"}));
     EXPECT_TRUE(options.GetTableStruct()->FieldTypeNotes().empty())
         << ::testing::PrintToString(options.GetTableStruct()->FieldTypeNotes());
   }
