@@ -77,6 +77,7 @@ void TDacDBWriter::BeforeWork() {
   FDateColumns.assign(static_cast<size_t>(FFieldNames.Count()), 0);
   for (int i = 0; i < FFieldNames.Count(); ++i)
     FDateColumns[static_cast<size_t>(i)] = IsDateTimeFieldType(SqlCreator()->GetFieldType(i));
+  RefreshTwoWayRewrites();
   // The table's keys may have changed since the last work.
   SqlCreator()->ForgetTableKeys();
   FExecutor->SetSqlCreator(SqlCreator());
@@ -386,7 +387,44 @@ void TDacDBWriter::SetValue(int columnIndex, const std::string& value) {
     FExecutor->SetValue(FRowIndex, columnIndex, nullWord);
     return;
   }
+  if (static_cast<size_t>(columnIndex) < FTwoWayRewrites.size() && FTwoWayRewrites[static_cast<size_t>(columnIndex)]) {
+    const std::string_view read = SqlCreator()->FieldReading(columnIndex, value, FRewritten);
+    if (read.data() == FRewritten.data()) {
+      FExecutor->SetValue(FRowIndex, columnIndex, FRewritten);
+      return;
+    }
+  }
   FExecutor->SetValue(FRowIndex, columnIndex, value);
+}
+
+TDecimalMarkShown TDacDBWriter::ShownDecimalMark(int, std::string_view text) {
+  return SqlCreator()->ShownDecimalMark(text);
+}
+
+void TDacDBWriter::SetColumnDecimalMark(int columnIndex, char mark) {
+  SqlCreator()->SetFieldDecimalMark(columnIndex, mark);
+  RefreshTwoWayRewrites();
+}
+
+void TDacDBWriter::SetSessionDecimalSeparator(char separator) {
+  SqlCreator()->SetSessionDecimalSeparator(separator);
+  RefreshTwoWayRewrites();
+}
+
+char TDacDBWriter::TwoWayDecimalMark(int columnIndex, bool& byRunningSettings) {
+  return SqlCreator()->TwoWayDecimalMark(columnIndex, byRunningSettings);
+}
+
+bool TDacDBWriter::RejectedNumberText(int columnIndex, const std::string& value, std::string& text) {
+  return SqlCreator()->RejectedNumberText(columnIndex, TrimmedView(value), text);
+}
+
+void TDacDBWriter::RefreshTwoWayRewrites() {
+  const int fields = FFieldNames.Count();
+  FTwoWayRewrites.assign(static_cast<size_t>(fields), 0);
+  for (int i = 0; i < fields; ++i) {
+    FTwoWayRewrites[static_cast<size_t>(i)] = TakesNumberValue(i) && !SqlCreator()->ReadsTwoWaysAsParsers(i);
+  }
 }
 
 void TDacDBWriter::SetDateValue(int columnIndex, double value, const std::string& shown) {

@@ -45,6 +45,11 @@ bool TDataReader::GetValueNumber(int /*columnIndex*/, double& /*value*/) { retur
 
 TValueKind TDataReader::GetValueKind(int /*columnIndex*/) { return TValueKind::Unknown; }
 
+bool TDataReader::ScanColumnTexts(int /*columnIndex*/, int64_t /*firstRow*/, int64_t /*maxRows*/,
+                                  const std::function<bool(std::string_view)>& /*visit*/) {
+  return false;
+}
+
 TDataReader* TDataReader::SetHasHeader(bool flag) {
   FHasHeader = flag;
   return this;

@@ -2,6 +2,7 @@
 // The row reader the converter talks to: every source (spreadsheet, database
 // table or query, decorators over them) is a subclass.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,14 @@ public:
   // holds values of its own (a workbook's cells); Unknown by default, for a
   // source of texts. Asked for the sample rows only, never in the row loop.
   virtual TValueKind GetValueKind(int columnIndex);
+  // Hands visit the text of the column's value in each row the reader
+  // delivers, from data row firstRow (0-based) on, at most maxRows of them
+  // (below 0: to the last), until visit returns false; the current row
+  // stays where it is. A value the source holds itself (a workbook's number
+  // or date cell) is no text and is passed over. False when the reader
+  // cannot go over its rows apart from the row loop (the default).
+  virtual bool ScanColumnTexts(int columnIndex, int64_t firstRow, int64_t maxRows,
+                               const std::function<bool(std::string_view)>& visit);
 
   // Sets the has-header flag (the first row holds the field names).
   TDataReader* SetHasHeader(bool flag);

@@ -1,6 +1,7 @@
 #include "engine/GridDataConverter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/DBTypes.h"
 #include "app/Log.h"
@@ -26,17 +27,22 @@ constexpr int ReasonLength = 1000;
 std::string ReadableReason(const std::string& reason) { return ReadableText(reason, ReasonLength); }
 
 // A number a source holds as the program writes it for a numeric field: its
-// 15 significant digits as a plain decimal with a point. Three decimals
-// after a whole part other than 0 ("1.234") read as a thousands group where
-// the point groups them: a fourth, 0, makes it read the same under every
-// setting, in the load and when the rejected-rows file is loaded again.
+// 15 significant digits as a plain decimal with a point, three decimals
+// marked so that no setting reads them as a thousands group ("1.2340"), in
+// the load and when the rejected-rows file is loaded again.
 bool NumberValueText(double value, std::string& text) {
   if (!FloatToPlainText(value, text)) return false;
-  const size_t point = text.find('.');
-  if (point == std::string::npos || text.size() - point - 1 != 3) return true;
-  const size_t whole = point - (text[0] == '-' ? 1 : 0);
-  if (!(whole == 1 && text[point - 1] == '0')) text += '0';
+  MarkThreeDecimals(text);
   return true;
+}
+
+// One "." or "," between digits, followed by exactly three digits: the
+// texts that may read two ways (the writer tells which do).
+bool MayReadTwoWays(std::string_view s) {
+  const size_t at = s.find_first_of(".,");
+  if (at == std::string_view::npos || at == 0 || s.find_first_of(".,", at + 1) != std::string_view::npos) return false;
+  auto digit = [&](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+  return digit(at - 1) && digit(at + 1) && digit(at + 2) && digit(at + 3) && !digit(at + 4);
 }
 
 // A place text as the first words of a message ("row 3 of ..." as "Row 3 of ...").
@@ -154,6 +160,17 @@ void TGridDataConverter::StartConvert() {
   }
   FNoNumberCells.assign(static_cast<size_t>(std::max(FColumnCount, 0)), 0);
   FNoNumbersReported = false;
+  // Number texts that read two ways: the session's decimal separator, and
+  // each column's own mark once its values show one (an item of a folder
+  // load finds its own).
+  FWriter->SetSessionDecimalSeparator(FConvertItem->GetDecimalSeparator());
+  FTwoWayColumns.assign(static_cast<size_t>(std::max(FColumnCount, 0)), TTwoWayColumn());
+  FNoDateColumns.assign(static_cast<size_t>(std::max(FColumnCount, 0)), TNoDateColumn());
+  for (int i = 0; i < FColumnCount; ++i) {
+    if (FValueKinds[static_cast<size_t>(i)] != vkNumber) continue;
+    FWriter->SetColumnDecimalMark(i, 0);
+    FTwoWayColumns[static_cast<size_t>(i)].Watch = true;
+  }
   LogDebug("TGridDataConverter.StartConvert DataReader.GotoIndex");
   if (FReader->GetRowCount() > 0) FReader->GotoIndex(0);
   LogDebug("TGridDataConverter.StartConvert Done");
@@ -204,6 +221,9 @@ void TGridDataConverter::ConvertOneRecord() {
         if (view.data() != value.data() || view.size() != value.size()) value.assign(view);
       }
       nullIf = FHasNullIfs && TakeNullIf(i, value, number);
+      if (kind == vkNumber && !number && !nullIf && FTwoWayColumns[static_cast<size_t>(i)].Watch &&
+          MayReadTwoWays(value))
+        NoteTwoWayText(i, value);
     } catch (const std::exception& e) {
       if (IsOutOfMemory(e)) throw;
       LogDebug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + IntToStr(i) + ")");
@@ -223,8 +243,14 @@ void TGridDataConverter::ConvertOneRecord() {
       else if ((kind == vkDate || kind == vkTime) && !value.empty() && !nullIf &&
                FReader->GetValueTime(i, date, duration))
         FWriter->SetTimeValue(i, date, duration, value);
-      else
+      else {
+        // A text for no date loads NULL into a date field, as the writers take it.
+        if ((kind == vkDate || kind == vkTime) && !nullIf && !value.empty() && IsNoDateText(TrimView(value))) {
+          TNoDateColumn& noDate = FNoDateColumns[static_cast<size_t>(i)];
+          if (noDate.Cells++ == 0) noDate.Example.assign(TrimView(value));
+        }
         FWriter->SetValue(i, value);
+      }
       FPostedText += value.size();
     } catch (const std::exception& e) {
       if (IsOutOfMemory(e)) throw;
@@ -312,7 +338,7 @@ void TGridDataConverter::EndItemWork() {
 }
 
 void TGridDataConverter::EndConvert() {
-  ReportNoNumberTexts();
+  ReportColumnCounts();
   // What the reader left out fails the item once the rest is through, as a
   // file of a folder fails: before the work ends, so that a Replace is undone.
   if (!IsStopped())
@@ -385,7 +411,7 @@ void TGridDataConverter::Finish() {
   // Here the item did not reach its end: a load that is all or nothing is undone.
   if (FOpenWriter && (!KeepsWorkOpen() || IsStopped())) step([this] { EndOpenWork(true); });
   if (FBadFileCreator) step([this] { FBadFileCreator->EndCreate(); });
-  if (!FNoNumbersReported) step([this] { ReportNoNumberTexts(); });
+  if (!FNoNumbersReported) step([this] { ReportColumnCounts(); });
   // An item that ended early names its rejected-rows file too.
   if (FBadFileCreator && FBadFileCreator->HasBadRows() && !FBadFileNoticed)
     step([this] { ReportRecordNotice("Please see the Bad File: " + FBadFileCreator->GetFileName() + "."); });
@@ -574,6 +600,12 @@ std::string TGridDataConverter::RejectedValue(int column) {
   std::string value = FReader->GetValue(column);
   // A date written as text, as its field reads it: year first.
   if (kind == vkDate && FWriter->RejectedDateText(column, value, text)) return text;
+  // A number written as text, as its field reads it: no locale reads it
+  // otherwise. Its NULLIF text stays, to load NULL again.
+  if (kind == vkNumber && !(FHasNullIfs && !FNullIfs[static_cast<size_t>(column)].empty() &&
+                            SameText(TrimView(value), FNullIfs[static_cast<size_t>(column)])) &&
+      FWriter->RejectedNumberText(column, value, text))
+    return text;
   return value;
 }
 
@@ -593,22 +625,71 @@ bool TGridDataConverter::TakeNullIf(int column, std::string& value, bool heldVal
   return true;
 }
 
-void TGridDataConverter::ReportNoNumberTexts() {
+void TGridDataConverter::NoteTwoWayText(int column, const std::string& value) {
+  TTwoWayColumn& state = FTwoWayColumns[static_cast<size_t>(column)];
+  if (FWriter->ShownDecimalMark(column, value).Kind != TDecimalMarkShown::TwoWays) return;
+  if (!state.Settled) SettleDecimalMark(column);
+  if (!state.ByRunningSettings) return;
+  if (state.Count++ == 0) state.Example.assign(TrimView(value));
+}
+
+void TGridDataConverter::SettleDecimalMark(int column) {
+  TTwoWayColumn& state = FTwoWayColumns[static_cast<size_t>(column)];
+  state.Settled = true;
+  bool point = false, comma = false;
+  FReader->ScanColumnTexts(column, 0, -1, [&](std::string_view text) {
+    const TDecimalMarkShown shown = FWriter->ShownDecimalMark(column, text);
+    if (shown.Kind == TDecimalMarkShown::Shows) (shown.Mark == '.' ? point : comma) = true;
+    return !(point && comma);
+  });
+  // Values that show both marks settle nothing.
+  if (point != comma) FWriter->SetColumnDecimalMark(column, point ? '.' : ',');
+  FWriter->TwoWayDecimalMark(column, state.ByRunningSettings);
+  state.Watch = state.ByRunningSettings;
+}
+
+void TGridDataConverter::TellColumn(int column, const std::string& text, int level) {
+  FStatus.Message = Capitalized(ColumnText(column)) + ": " + text;
+  TLog::GetGlobalLogger()->Log(level, FStatus.Message);
+  FStatus.FireMessage();
+}
+
+void TGridDataConverter::ReportColumnCounts() {
   FNoNumbersReported = true;
   // Told after the rows: the status's message of the load (the error
   // limit's) stays as it was.
   const std::string kept = FStatus.Message;
   for (int i = 0; i < static_cast<int>(FNoNumberCells.size()); ++i) {
-    const int64_t cells = FNoNumberCells[static_cast<size_t>(i)];
+    const int64_t cells = std::exchange(FNoNumberCells[static_cast<size_t>(i)], 0);
     if (cells == 0) continue;
-    FStatus.Message = Capitalized(ColumnText(i)) + ": " + IntToStr(cells) + (cells == 1 ? " cell" : " cells") +
+    TellColumn(i, IntToStr(cells) + (cells == 1 ? " cell" : " cells") +
                       " held a text for no number (NA, N/A, -, --, null) and " + (cells == 1 ? "was" : "were") +
-                      " read as NULL.";
-    TLog::GetGlobalLogger()->Log(LogLevelInfo, FStatus.Message);
-    FStatus.FireMessage();
+                      " read as NULL.",
+               LogLevelInfo);
+  }
+  for (int i = 0; i < static_cast<int>(FNoDateColumns.size()); ++i) {
+    TNoDateColumn& state = FNoDateColumns[static_cast<size_t>(i)];
+    const int64_t cells = std::exchange(state.Cells, 0);
+    if (cells == 0) continue;
+    TellColumn(i, IntToStr(cells) + (cells == 1 ? " cell" : " cells") + " held a text for no date, such as \"" +
+                      ReadableText(state.Example) + "\", and " + (cells == 1 ? "was" : "were") + " read as NULL.",
+               LogLevelInfo);
+  }
+  for (int i = 0; i < static_cast<int>(FTwoWayColumns.size()); ++i) {
+    TTwoWayColumn& state = FTwoWayColumns[static_cast<size_t>(i)];
+    const int64_t values = std::exchange(state.Count, 0);
+    if (values == 0) continue;
+    bool byRunningSettings = false;
+    const char mark = FWriter->TwoWayDecimalMark(i, byRunningSettings);
+    const size_t at = state.Example.find_first_of(".,");
+    const char separator = at == std::string::npos ? mark : state.Example[at];
+    TellColumn(i, IntToStr(values) + (values == 1 ? " value such as \"" : " values such as \"") +
+                      ReadableText(state.Example) + (values == 1 ? "\" was" : "\" were") + " read with \"" +
+                      std::string(1, separator) + "\" as the " + (separator == mark ? "decimal" : "thousands") +
+                      " separator, by the running settings; set DecimalSeparator to read them otherwise.",
+               LogLevelWarn);
   }
   FStatus.Message = kept;
-  std::fill(FNoNumberCells.begin(), FNoNumberCells.end(), 0);
 }
 
 void TGridDataConverter::AddBadRow() {

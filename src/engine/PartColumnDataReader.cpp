@@ -71,6 +71,12 @@ bool TPartColumnDataReader::GetValueNumber(int columnIndex, double& value) {
   return inner >= 0 && FInnerReader->GetValueNumber(inner, value);
 }
 
+bool TPartColumnDataReader::ScanColumnTexts(int columnIndex, int64_t firstRow, int64_t maxRows,
+                                            const std::function<bool(std::string_view)>& visit) {
+  const int inner = InnerColumn(columnIndex);
+  return inner < 0 || FInnerReader->ScanColumnTexts(inner, firstRow, maxRows, visit);
+}
+
 TValueKind TPartColumnDataReader::GetValueKind(int columnIndex) {
   int inner = InnerColumn(columnIndex);
   return inner < 0 ? TValueKind::Unknown : FInnerReader->GetValueKind(inner);

@@ -24,6 +24,9 @@ public:
   // Inner row index - first row + 1, held to the 32-bit range.
   int GetRowIndex() override;
   bool IsRowCountEstimated() override;
+  // The window's rows of the inner reader.
+  bool ScanColumnTexts(int columnIndex, int64_t firstRow, int64_t maxRows,
+                       const std::function<bool(std::string_view)>& visit) override;
 
 private:
   void EnsurePositioned();

@@ -334,6 +334,31 @@ TValueKind TExcelReader::GetValueKind(int columnIndex) {
   return FExcel->CellValueKind(CurrentSheetRow(), columnIndex + 1);
 }
 
+bool TExcelReader::ScanColumnTexts(int columnIndex, int64_t firstRow, int64_t maxRows,
+                                   const std::function<bool(std::string_view)>& visit) {
+  if (FFileNameColumn && columnIndex == FColumnNames->Count()) return true;
+  if (firstRow < 0 || firstRow >= FDataRowCount || maxRows == 0) return true;
+  // The row loop's place is taken up again afterwards.
+  struct TPlace {
+    TExcelReader& Reader;
+    int RowIndex, SheetStart, Sheet;
+    ~TPlace() {
+      Reader.FRowIndex = RowIndex;
+      Reader.FSheetStart = SheetStart;
+      if (Reader.FExcel->GetCurrentSheetIndex() != Sheet) Reader.FExcel->SetSheetIndex(Sheet);
+    }
+  } place{*this, FRowIndex, FSheetStart, FExcel->GetCurrentSheetIndex()};
+  const bool heldValues = CellsHaveFileFormats(FExcel->GetWorkbook().FormatID);
+  std::string buffer;
+  GotoIndex(static_cast<int>(firstRow));
+  for (int64_t rows = 0; HasNext() && (maxRows < 0 || rows < maxRows); ++rows) {
+    Next();
+    if (heldValues && FExcel->CellValueKind(CurrentSheetRow(), SheetColumn(columnIndex)) != TValueKind::Text) continue;
+    if (!visit(FExcel->CellTextView(CurrentSheetRow(), SheetColumn(columnIndex), buffer))) break;
+  }
+  return true;
+}
+
 std::string_view TExcelReader::GetCellTextView(int columnIndex, std::string& buffer) {
   return FExcel->CellTextView(CurrentSheetRow(), SheetColumn(columnIndex), buffer);
 }

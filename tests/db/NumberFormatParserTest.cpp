@@ -196,6 +196,71 @@ TEST(NumberFormatParser, ImportSeparatorDecidesWhatALoneCommaIs) {
   ExpectNumbers(TNumberFormatParser('.', ','), cases);
 }
 
+// One "." or "," followed by exactly three digits, after one to three
+// digits other than a lone 0 and without an exponent, reads two ways: the
+// decimal mark given decides, whatever the running settings. Every other
+// text reads by its own shape under either mark.
+TEST(NumberFormatParser, TheDecimalMarkDecidesATextThatReadsTwoWaysAndNothingElse) {
+  struct TCase {
+    const char* Text;
+    const char* ByPoint;  // read with "." as the decimal mark
+    const char* ByComma;  // with ","
+  };
+  const TCase cases[] = {
+      {"1.234", "1.234", "1234"},        {"1,250", "1250", "1.250"},
+      {"-1.234", "-1.234", "-1234"},     {"(1,250)", "-1250", "-1.250"},
+      {"1.234 €", "1.234", "1234"},  {"123.456%", "1.23456", "1234.56"},
+      {"'1.234'", "1.234", "1234"},
+      // Shown by the text itself.
+      {"2,5", "2.5", "2.5"},             {"0.075", "0.075", "0.075"},
+      {"1.234,56", "1234.56", "1234.56"}, {"12,50 €", "12.50", "12.50"},
+      {"1.000.000", "1000000", "1000000"}, {"1234.567", "1234.567", "1234.567"},
+      {"1234,567", "1234.567", "1234.567"}, {"1.234e5", "1.234e5", "1.234e5"},
+      {".123", "0.123", "0.123"},        {"$1,234", "1234", "1234"},
+      {"$1.234", "1.234", "1.234"},      {"12", "12", "12"},
+  };
+  TNumberFormatParser parser('.', '.');
+  for (const TCase& c : cases) {
+    std::string number;
+    EXPECT_TRUE(parser.ReadNumber(c.Text, number, '.')) << c.Text;
+    EXPECT_EQ(number, c.ByPoint) << c.Text;
+    EXPECT_TRUE(parser.ReadNumber(c.Text, number, ',')) << c.Text;
+    EXPECT_EQ(number, c.ByComma) << c.Text;
+  }
+  // Without a mark given, the import setting's reads them.
+  std::string number;
+  EXPECT_TRUE(TNumberFormatParser('.', ',').ReadNumber("1.234", number));
+  EXPECT_EQ(number, "1234");
+  EXPECT_TRUE(TNumberFormatParser(',', '.', '.').ReadNumber("1,234", number));
+  EXPECT_EQ(number, "1234");
+}
+
+TEST(NumberFormatParser, WhatATextShowsOfItsDecimalMark) {
+  using K = TDecimalMarkShown;
+  struct TCase {
+    const char* Text;
+    K::TKind Kind;
+    char Mark;
+  };
+  const TCase cases[] = {
+      {"2,5", K::Shows, ','},        {"1.234,56", K::Shows, ','}, {"12,50 €", K::Shows, ','},
+      {"0.075", K::Shows, '.'},      {"0,075", K::Shows, ','},    {"1,234.5", K::Shows, '.'},
+      {"1.000.000", K::Shows, ','},  {"9,876,000", K::Shows, '.'}, {"1234.567", K::Shows, '.'},
+      {"7.5%", K::Shows, '.'},       {"1 234,5", K::Shows, ','},  {"$12.50", K::Shows, '.'},
+      {"1.234", K::TwoWays, '.'},    {"-1,250", K::TwoWays, ','}, {"(1.234 €)", K::TwoWays, '.'},
+      {"12", K::None, 0},            {"1 234", K::None, 0},       {"$1,234", K::None, 0},
+      {"01.03.2024", K::None, 0},    {"abc", K::None, 0},         {"", K::None, 0},
+      {"yes", K::None, 0},           {"1e5", K::None, 0},
+  };
+  for (const TNumberFormatParser& parser : {TNumberFormatParser('.', '.'), TNumberFormatParser(',', ',', '.')}) {
+    for (const TCase& c : cases) {
+      const TDecimalMarkShown shown = parser.ShownDecimalMark(c.Text);
+      EXPECT_EQ(shown.Kind, c.Kind) << c.Text;
+      EXPECT_EQ(shown.Mark, c.Mark) << c.Text;
+    }
+  }
+}
+
 TEST(NumberFormatParser, PlainNumbersAreThoseThatReadAsTheyAre) {
   struct TCase {
     const char* Text;
@@ -286,7 +351,10 @@ TEST(NumberFormatParser, DefaultSeparatorsComeFromTheSystemAndTheImportSetting) 
   char kept = TDBImportSettings::DecimalSeparator();
   TDBImportSettings::SetDecimalSeparator(',');
   TNumberFormatParser parser;
-  TDBImportSettings::SetDecimalSeparator(kept);
+  EXPECT_EQ(TDBImportSettings::ConfiguredDecimalSeparator(), ',');
+  TDBImportSettings::Load();  // config.ini of the tests names none
+  EXPECT_EQ(TDBImportSettings::ConfiguredDecimalSeparator(), 0);
+  EXPECT_EQ(TDBImportSettings::DecimalSeparator(), kept);
   EXPECT_EQ(parser.GetSystemSeparator(), '.');  // the C locale of the tests
   EXPECT_EQ(parser.GetImportSeparator(), ',');
   EXPECT_EQ(parser.GetGroupSeparator(), ',');

@@ -1778,6 +1778,73 @@ TEST_P(TargetFieldsTest, AllSheetsLoadUnderTheFirstSheetsColumnsAndASheetOfOther
   }
 }
 
+namespace {
+// The rows of the two-ways file: each column's texts read two ways ("1.234",
+// "1,250"), and after 1,100 rows, past the first batch, one text that shows
+// the column's decimal mark; the column "open" shows none.
+struct TTwoWaysFile {
+  static constexpr int Rows = 1101;
+  std::string Csv() const {
+    std::string csv = "id;i;d;f;m;open\n";
+    for (int id = 1; id < Rows; ++id) csv += std::to_string(id) + ";1.234;1,250;2.000;1.234 €;3.500\n";
+    return csv + std::to_string(Rows) + ";2.000.000;0.075;2,5;12,50 €;3.500\n";
+  }
+  // The rows as loaded, "open" read with the decimal mark given.
+  std::vector<std::string> Loaded(bool openByPoint) const {
+    const std::string open = openByPoint ? "3.5" : "3500";
+    std::vector<std::string> rows;
+    for (int id = 1; id < Rows; ++id) rows.push_back(std::to_string(id) + "|1234|1250|2000|1234|" + open);
+    rows.push_back(std::to_string(Rows) + "|2000000|0.075|2.5|12.5|" + open);
+    return rows;
+  }
+};
+}  // namespace
+
+TEST_P(TargetFieldsTest, ATextThatReadsTwoWaysReadsAsItsColumnShowsUnderEveryLocaleWhereverTheTellingValueStands) {
+  // A German column ("1.234", then "2,5" in its last row) loads 1234 and
+  // 2.5 under every locale, an American one ("1,250", then "0.075") 1250
+  // and 0.075: integer, decimal, double and money fields alike, though the
+  // rows before the telling value were written in earlier batches. A column
+  // whose values show no mark is read by the running settings, and the log
+  // says how once; the session's DecimalSeparator pins it, and no log line
+  // is needed.
+  const TDacTarget& t = GetParam();
+  const bool pg = t.Name.find("PostgreSQL") != std::string::npos, mysql = t.Name.find("MySQL") != std::string::npos;
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, i integer, d decimal(12,3), f " + t.Float + ", m " +
+       (mysql ? "decimal(12,2)" : "money") + ", open " + t.Float + ")");
+  const TTwoWaysFile file;
+  WriteFileText(FDir.File("twoways.csv"), file.Csv());
+  const std::string keys = "SourceFile=" + FDir.File("twoways.csv") + "\r\nSheet=twoways\r\nHeader=1\r\n"
+                           "LoadType=Append\r\nDestFields=id***|i***|d***|f***|m***|open***\r\n";
+  const std::string query = "SELECT id, i, d, f, " + std::string(pg ? "m::numeric" : "m") + ", open FROM " + FTable +
+                            " ORDER BY id";
+  struct TRun {
+    const char* Locale;
+    const char* Session;  // the session's DecimalSeparator
+    bool OpenByPoint;
+  };
+  const TRun runs[] = {{"C", "", true},     {"en_US", "", true}, {"de_DE", "", false},
+                       {"fr_FR", "", false}, {"C", ",", false},   {"fr_FR", ".", true}};
+  for (const TRun& run : runs) {
+    SCOPED_TRACE(std::string(run.Locale) + " with DecimalSeparator=" + run.Session);
+    Exec("DELETE FROM " + FTable);
+    std::filesystem::remove(FDir.File("run.log"));
+    const std::string session = *run.Session ? keys + "DecimalSeparator=" + run.Session + "\r\n" : keys;
+    TRunResult r = RunFieldsUnder(FieldsSession(session), run.Locale);
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Values(query), file.Loaded(run.OpenByPoint));
+    const std::string line = std::string("Column \"open\": ") + std::to_string(TTwoWaysFile::Rows) +
+                             " values such as \"3.500\" were read with \".\" as the " +
+                             (run.OpenByPoint ? "decimal" : "thousands") +
+                             " separator, by the running settings; set DecimalSeparator to read them otherwise.\r\n";
+    if (*run.Session)
+      EXPECT_EQ(Log().find("such as"), std::string::npos) << Log();
+    else
+      EXPECT_NE(Log().find(line), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Column \"f\""), std::string::npos) << Log();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, TargetFieldsTest, ::testing::ValuesIn(DacTargets()), DBServerTargetName);
 
 TEST_P(TargetFieldsTest, ColumnMapNamesFindTheTablesFieldsInAnyLetterCaseAndANameTheTableLacksFailsBeforeAnyRow) {
