@@ -1845,6 +1845,48 @@ TEST_P(TargetFieldsTest, ATextThatReadsTwoWaysReadsAsItsColumnShowsUnderEveryLoc
   }
 }
 
+TEST_P(TargetFieldsTest, ARejectedRowHoldsTheNumbersItsFieldsReadAndLoadsAgainTheSameUnderAnyLocale) {
+  // A German CSV under German settings: row 2 is refused by the table's key
+  // (in its batch), row 3 for its "12 apples". The rejected-rows file holds
+  // each number text as its field read it, with a point and no grouping
+  // ("2.500" as 2500, "1,5" as 1.5), so that the corrected rows load the
+  // same numbers under the C and American settings, where "2.500" would be
+  // 2.5. A date text for no date loads NULL and is counted in the log.
+  const TDacTarget& t = GetParam();
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, f " + t.Float + ", i integer, born " + t.Date + ")");
+  WriteFileText(FDir.File("german.csv"), "id;f;i;born\n1;1.234;1.000;2024-03-05\n1;2.500;7;1900-01-01\n"
+                                         "3;1,5;12 apples;\n");
+  const std::string keys = "\r\nHeader=1\r\nLoadType=Append\r\nDestFields=id***|f***|i***|born***\r\n";
+  TRunResult r = RunFieldsUnder(FieldsSession("SourceFile=" + FDir.File("german.csv") + "\r\nSheet=german" + keys),
+                                "de_DE");
+  EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+  EXPECT_EQ(Values("SELECT id, f, i, born FROM " + FTable + " ORDER BY id"),
+            std::vector<std::string>{"1|1234|1000|2024-03-05 00:00:00"});
+  EXPECT_NE(Log().find("Column \"born\": 1 cell held a text for no date, such as \"1900-01-01\", and was read as "
+                       "NULL.\r\n"),
+            std::string::npos)
+      << Log();
+  const std::vector<std::string> rejected = RejectedFiles();
+  ASSERT_EQ(rejected.size(), 1u);
+  const std::string bad = ReadFileText(rejected[0]);
+  // The writer took the date text for no date as the null word, which loads NULL again.
+  EXPECT_NE(bad.find("\r\n\"1\",\"2500\",\"7\",\"null\"\r\n"), std::string::npos) << bad;
+  EXPECT_NE(bad.find("\r\n\"3\",\"1.5\",\"12 apples\",\"\"\r\n"), std::string::npos) << bad;
+
+  // Corrected (a free key, a number of apples), the file loads again.
+  WriteFileText(FDir.File("corrected.csv"),
+                ReplaceAll(ReplaceAll(bad, "12 apples", "12"), "\"1\",\"2500\"", "\"2\",\"2500\""));
+  for (const char* locale : {"C", "en_US"}) {
+    SCOPED_TRACE(locale);
+    Exec("DELETE FROM " + FTable + " WHERE id <> 1");
+    for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+    r = RunFieldsUnder(FieldsSession("SourceFile=" + FDir.File("corrected.csv") + "\r\nSheet=corrected" + keys), locale);
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Values("SELECT id, f, i, born FROM " + FTable + " ORDER BY id"),
+              (std::vector<std::string>{"1|1234|1000|2024-03-05 00:00:00", "2|2500|7|<null>", "3|1.5|12|<null>"}));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, TargetFieldsTest, ::testing::ValuesIn(DacTargets()), DBServerTargetName);
 
 TEST_P(TargetFieldsTest, ColumnMapNamesFindTheTablesFieldsInAnyLetterCaseAndANameTheTableLacksFailsBeforeAnyRow) {
