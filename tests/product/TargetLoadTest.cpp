@@ -1845,6 +1845,44 @@ TEST_P(TargetFieldsTest, ATextThatReadsTwoWaysReadsAsItsColumnShowsUnderEveryLoc
   }
 }
 
+TEST_P(TargetFieldsTest, TextsThatReadTwoWaysReadAsTheirColumnShowsInEverySourceOfTexts) {
+  // The same column of a CSV file, an HTML table, a wiki table and text
+  // cells of a workbook: "1.234", "2.000" and "3.500" read as the last
+  // row's "2,5" shows, under the C and the German settings; a number cell
+  // of the workbook loads the number it holds.
+  if (GetParam().Name != "SQLite") GTEST_SKIP() << "the reading is the same for every target";
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, amount " + GetParam().Float + ")");
+  const std::vector<std::string> rows = {"1.234", "2.000", "7", "3.500", "2,5"};
+  std::string csv = "id;amount\n", wiki = "|id|amount\n",
+              html = "<html><body><table>\n<tr><td>id</td><td>amount</td></tr>\n";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string id = std::to_string(i + 1);
+    csv += id + ";" + rows[i] + "\n";
+    wiki += "|" + id + "|" + rows[i] + "\n";
+    html += "<tr><td>" + id + "</td><td>" + rows[i] + "</td></tr>\n";
+  }
+  WriteFileText(FDir.File("amounts.csv"), csv);
+  WriteFileText(FDir.File("amounts.wikitable_pipes"), wiki);
+  WriteFileText(FDir.File("amounts.html"), html + "</table></body></html>\n");
+  const std::pair<std::string, const char*> sources[] = {{FDir.File("amounts.csv"), "amounts"},
+                                                         {FDir.File("amounts.html"), "Table #1"},
+                                                         {FDir.File("amounts.wikitable_pipes"), "Table"},
+                                                         {Data("numtexts.xlsx"), "Data"}};
+  for (const auto& [file, sheet] : sources) {
+    for (const char* locale : {"C", "de_DE"}) {
+      SCOPED_TRACE(file + " under " + locale);
+      Exec("DELETE FROM " + FTable);
+      TRunResult r = RunFieldsUnder(FieldsSession("SourceFile=" + file + "\r\nSheet=" + sheet +
+                                                  "\r\nHeader=1\r\nLoadType=Append\r\nDestFields=id***|amount***\r\n"),
+                                    locale);
+      EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+      EXPECT_EQ(Values("SELECT id, amount FROM " + FTable + " ORDER BY id"),
+                (std::vector<std::string>{"1|1234", "2|2000", "3|7", "4|3500", "5|2.5"}));
+      EXPECT_EQ(Log().find("such as"), std::string::npos) << Log();
+    }
+  }
+}
+
 TEST_P(TargetFieldsTest, ARejectedRowHoldsTheNumbersItsFieldsReadAndLoadsAgainTheSameUnderAnyLocale) {
   // A German CSV under German settings: row 2 is refused by the table's key
   // (in its batch), row 3 for its "12 apples". The rejected-rows file holds

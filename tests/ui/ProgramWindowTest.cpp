@@ -253,6 +253,33 @@ protected:
     return RunTallowin({"session=" + session, "dest_dbtype=SQLite", "database=" + Database, "logfile=" + logFile},
                        home.Path());
   }
+  // Logged on, the one-workbook wizard from the start task: the source, the
+  // table, a run from the summary, and the session saved under its name.
+  // onTarget looks at the target page before Next, onRun at the run's page.
+  void RunWizardAndSave(const std::string& source, const std::string& table, const std::string& session,
+                        std::function<void(TSetTableDlg&)> onTarget, std::function<void(TOutputDlg&)> onRun) {
+    LogOn(Database);
+    User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked(); });
+    User.OnModal([](QWidget& type) { ChildOf<QPushButton>(type, "btnNext").click(); });
+    User.OnModal(Step([=, this](QWidget& wizard) {
+      auto& open = PageOf<TOpenExcelDlg>(wizard);
+      open.edtDataFile->SetFileName(source);
+      open.NextButton()->click();
+      auto& target = PageOf<TSetTableDlg>(wizard);
+      target.cbbDestTable->setCurrentText(QString::fromStdString(table));
+      onTarget(target);
+      target.NextButton()->click();
+      TOutputDlg& output = RunFromSummary(wizard, Work.File("window.log"));
+      onRun(output);
+      output.btnSaveConfig->click();  // the save dialog is the user's next step
+      output.btnClose->click();
+    }));
+    AnswerStart();
+    User.OnModal([session](QWidget& save) {
+      ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(session);
+      ChildOf<QPushButton>(save, "BtnSave").click();
+    });
+  }
   // A step that may fail: the failure is noted and the program abandoned.
   TProgramUser::TAct Step(std::function<void(QWidget&)> act) {
     return [this, act](QWidget& window) {
@@ -473,30 +500,17 @@ TEST_F(ProgramWindow, DateCellsMapToTheFormatsOfTheirOwnLayoutsAndLoadSoAlsoFrom
                                           "3|2022-11-12|2022-11-12|2022-11-12 00:00:01|2022-11-12 00:00:01"};
   std::vector<std::string> formats, loaded;
   std::string log;
-  LogOn(Database);
-  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked(); });
-  User.OnModal([](QWidget& type) { ChildOf<QPushButton>(type, "btnNext").click(); });
-  User.OnModal(Step([&](QWidget& wizard) {
-    auto& source = PageOf<TOpenExcelDlg>(wizard);
-    source.edtDataFile->SetFileName(workbook);
-    source.NextButton()->click();
-    auto& target = PageOf<TSetTableDlg>(wizard);
-    target.cbbDestTable->setCurrentText("dates");
-    for (int r = 1; r <= target.grdFieldMap->RowCount(); ++r)
-      formats.push_back(target.grdFieldMap->Cell(TSetTableDlg::ColField, r) + " " +
-                        target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, r));
-    target.NextButton()->click();
-    TOutputDlg& output = RunFromSummary(wizard, Work.File("window.log"));
-    log = output.memOutput->toPlainText().toStdString();
-    loaded = Rows(Database, select);
-    output.btnSaveConfig->click();  // the save dialog is the user's next step
-    output.btnClose->click();
-  }));
-  AnswerStart();
-  User.OnModal([&](QWidget& save) {
-    ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(session);
-    ChildOf<QPushButton>(save, "BtnSave").click();
-  });
+  RunWizardAndSave(
+      workbook, "dates", session,
+      [&](TSetTableDlg& target) {
+        for (int r = 1; r <= target.grdFieldMap->RowCount(); ++r)
+          formats.push_back(target.grdFieldMap->Cell(TSetTableDlg::ColField, r) + " " +
+                            target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, r));
+      },
+      [&](TOutputDlg& output) {
+        log = output.memOutput->toPlainText().toStdString();
+        loaded = Rows(Database, select);
+      });
 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
@@ -526,26 +540,8 @@ TEST_F(ProgramWindow, ASessionSavedByTheWindowKeepsItsDecimalSeparatorAndLoadsTh
   const std::string select = "SELECT id, amount FROM amounts ORDER BY id";
   const std::vector<std::string> amounts = {"1|1.234", "2|2.0", "3|3.5"};
   std::vector<std::string> loaded;
-  LogOn(Database);
-  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked(); });
-  User.OnModal([](QWidget& type) { ChildOf<QPushButton>(type, "btnNext").click(); });
-  User.OnModal(Step([&](QWidget& wizard) {
-    auto& open = PageOf<TOpenExcelDlg>(wizard);
-    open.edtDataFile->SetFileName(source);
-    open.NextButton()->click();
-    auto& target = PageOf<TSetTableDlg>(wizard);
-    target.cbbDestTable->setCurrentText("amounts");
-    target.NextButton()->click();
-    TOutputDlg& output = RunFromSummary(wizard, Work.File("window.log"));
-    loaded = Rows(Database, select);
-    output.btnSaveConfig->click();  // the save dialog is the user's next step
-    output.btnClose->click();
-  }));
-  AnswerStart();
-  User.OnModal([&](QWidget& save) {
-    ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(session);
-    ChildOf<QPushButton>(save, "BtnSave").click();
-  });
+  RunWizardAndSave(
+      source, "amounts", session, [](TSetTableDlg&) {}, [&](TOutputDlg&) { loaded = Rows(Database, select); });
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
   EXPECT_EQ(loaded, amounts);
