@@ -432,11 +432,11 @@ std::string_view TSqlCreator::FieldReading(int fieldIndex, std::string_view valu
   if (ReadsTwoWaysAsParsers(fieldIndex)) return value;
   bool byRunningSettings = false;
   const char mark = TwoWayDecimalMark(fieldIndex, byRunningSettings);
-  // Only a text that writes one "." or "," can read two ways.
-  const size_t at = value.find_first_of(".,");
-  if (at == std::string_view::npos || value.find_first_of(".,", at + 1) != std::string_view::npos) return value;
   const TDecimalMarkShown shown = FNumberParser.ShownDecimalMark(value);
   if (shown.Kind != TDecimalMarkShown::TwoWays) return value;
+  // Its one "." or ",".
+  size_t at = 0;
+  while (value[at] != shown.Mark) ++at;
   buffer.assign(value);
   if (value[at] != mark)
     buffer.erase(at, 1);

@@ -45,8 +45,8 @@ bool TDataReader::GetValueNumber(int /*columnIndex*/, double& /*value*/) { retur
 
 TValueKind TDataReader::GetValueKind(int /*columnIndex*/) { return TValueKind::Unknown; }
 
-bool TDataReader::ScanColumnTexts(int /*columnIndex*/, int64_t /*firstRow*/, int64_t /*maxRows*/,
-                                  const std::function<bool(std::string_view)>& /*visit*/) {
+bool TDataReader::ScanColumnTexts(const std::vector<int>& /*columns*/, int64_t /*firstRow*/, int64_t /*maxRows*/,
+                                  const TColumnTextVisit& /*visit*/) {
   return false;
 }
 

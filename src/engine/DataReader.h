@@ -92,14 +92,16 @@ public:
   // holds values of its own (a workbook's cells); Unknown by default, for a
   // source of texts. Asked for the sample rows only, never in the row loop.
   virtual TValueKind GetValueKind(int columnIndex);
-  // Hands visit the text of the column's value in each row the reader
-  // delivers, from data row firstRow (0-based) on, at most maxRows of them
-  // (below 0: to the last), until visit returns false; the current row
-  // stays where it is. A value the source holds itself (a workbook's number
-  // or date cell) is no text and is passed over. False when the reader
-  // cannot go over its rows apart from the row loop (the default).
-  virtual bool ScanColumnTexts(int columnIndex, int64_t firstRow, int64_t maxRows,
-                               const std::function<bool(std::string_view)>& visit);
+  // Hands visit the text of each of the columns' values (k: the column's
+  // place among them) in each row the reader delivers, from data row
+  // firstRow (0-based) on, at most maxRows of them (below 0: to the last),
+  // until visit returns false; the current row stays where it is. A value
+  // the source holds itself (a workbook's number or date cell) is no text
+  // and is passed over. False when the reader cannot go over its rows apart
+  // from the row loop (the default).
+  using TColumnTextVisit = std::function<bool(size_t k, std::string_view text)>;
+  virtual bool ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                               const TColumnTextVisit& visit);
 
   // Sets the has-header flag (the first row holds the field names).
   TDataReader* SetHasHeader(bool flag);

@@ -52,9 +52,9 @@ bool TFilterDataReader::GetValueNumber(int columnIndex, double& value) {
 int64_t TFilterDataReader::CurrentPart() { return FInnerReader->CurrentPart(); }
 TValueKind TFilterDataReader::GetValueKind(int columnIndex) { return FInnerReader->GetValueKind(columnIndex); }
 
-bool TFilterDataReader::ScanColumnTexts(int columnIndex, int64_t firstRow, int64_t maxRows,
-                                        const std::function<bool(std::string_view)>& visit) {
-  return FInnerReader->ScanColumnTexts(columnIndex, firstRow, maxRows, visit);
+bool TFilterDataReader::ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                                        const TColumnTextVisit& visit) {
+  return FInnerReader->ScanColumnTexts(columns, firstRow, maxRows, visit);
 }
 
 TDataReader* TFilterDataReader::GetSourceReader() const {

@@ -36,8 +36,8 @@ public:
   bool GetValueNumber(int columnIndex, double& value) override;
   int64_t CurrentPart() override;
   TValueKind GetValueKind(int columnIndex) override;
-  bool ScanColumnTexts(int columnIndex, int64_t firstRow, int64_t maxRows,
-                       const std::function<bool(std::string_view)>& visit) override;
+  bool ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                       const TColumnTextVisit& visit) override;
   // OpenAll, OpenFirst and IsRowCountEstimated keep the base behaviour.
 
   // The innermost reader below any nested filter readers.

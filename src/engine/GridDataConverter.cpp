@@ -39,8 +39,15 @@ bool NumberValueText(double value, std::string& text) {
 // One "." or "," between digits, followed by exactly three digits: the
 // texts that may read two ways (the writer tells which do).
 bool MayReadTwoWays(std::string_view s) {
-  const size_t at = s.find_first_of(".,");
-  if (at == std::string_view::npos || at == 0 || s.find_first_of(".,", at + 1) != std::string_view::npos) return false;
+  // A loop of its own: find_first_of looks up each character of the text
+  // in the set, which the row loop would feel.
+  size_t at = std::string_view::npos;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '.' && s[i] != ',') continue;
+    if (at != std::string_view::npos) return false;
+    at = i;
+  }
+  if (at == std::string_view::npos || at == 0) return false;
   auto digit = [&](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
   return digit(at - 1) && digit(at + 1) && digit(at + 2) && digit(at + 3) && !digit(at + 4);
 }
@@ -628,24 +635,38 @@ bool TGridDataConverter::TakeNullIf(int column, std::string& value, bool heldVal
 void TGridDataConverter::NoteTwoWayText(int column, const std::string& value) {
   TTwoWayColumn& state = FTwoWayColumns[static_cast<size_t>(column)];
   if (FWriter->ShownDecimalMark(column, value).Kind != TDecimalMarkShown::TwoWays) return;
-  if (!state.Settled) SettleDecimalMark(column);
+  if (!state.Settled) {
+    if (!state.Scanned) ScanDecimalMarks();
+    if (state.Shown) FWriter->SetColumnDecimalMark(column, state.Shown);
+    FWriter->TwoWayDecimalMark(column, state.ByRunningSettings);
+    state.Settled = true;
+    state.Watch = state.ByRunningSettings;
+  }
   if (!state.ByRunningSettings) return;
   if (state.Count++ == 0) state.Example.assign(TrimView(value));
 }
 
-void TGridDataConverter::SettleDecimalMark(int column) {
-  TTwoWayColumn& state = FTwoWayColumns[static_cast<size_t>(column)];
-  state.Settled = true;
-  bool point = false, comma = false;
-  FReader->ScanColumnTexts(column, 0, -1, [&](std::string_view text) {
-    const TDecimalMarkShown shown = FWriter->ShownDecimalMark(column, text);
-    if (shown.Kind == TDecimalMarkShown::Shows) (shown.Mark == '.' ? point : comma) = true;
-    return !(point && comma);
+void TGridDataConverter::ScanDecimalMarks() {
+  // Every numeric column not looked over yet, in one walk over the rows:
+  // another column's first text of two ways needs no walk of its own.
+  std::vector<int> columns;
+  for (int i = 0; i < FColumnCount; ++i) {
+    TTwoWayColumn& state = FTwoWayColumns[static_cast<size_t>(i)];
+    if (FValueKinds[static_cast<size_t>(i)] != vkNumber || state.Scanned) continue;
+    state.Scanned = true;
+    columns.push_back(i);
+  }
+  std::vector<char> point(columns.size(), 0), comma(columns.size(), 0);
+  size_t both = 0;
+  FReader->ScanColumnTexts(columns, 0, -1, [&](size_t k, std::string_view text) {
+    const TDecimalMarkShown shown = FWriter->ShownDecimalMark(columns[k], text);
+    if (shown.Kind != TDecimalMarkShown::Shows || (shown.Mark == '.' ? point[k] : comma[k])) return true;
+    (shown.Mark == '.' ? point[k] : comma[k]) = 1;
+    return !(point[k] && comma[k]) || ++both < columns.size();
   });
   // Values that show both marks settle nothing.
-  if (point != comma) FWriter->SetColumnDecimalMark(column, point ? '.' : ',');
-  FWriter->TwoWayDecimalMark(column, state.ByRunningSettings);
-  state.Watch = state.ByRunningSettings;
+  for (size_t k = 0; k < columns.size(); ++k)
+    if (point[k] != comma[k]) FTwoWayColumns[static_cast<size_t>(columns[k])].Shown = point[k] ? '.' : ',';
 }
 
 void TGridDataConverter::TellColumn(int column, const std::string& text, int level) {

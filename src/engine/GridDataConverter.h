@@ -128,7 +128,8 @@ private:
   // (or both), the session's, config.ini's or the running settings' mark
   // reads them, and the texts the running settings read are counted.
   void NoteTwoWayText(int column, const std::string& value);
-  void SettleDecimalMark(int column);
+  // Looks over the values of every numeric column not looked over yet.
+  void ScanDecimalMarks();
   // Tells, once per column and once an item's rows are through, how many
   // cells of a numeric field held a text that stands for no number ("NA",
   // "-", "null" ...) and so loaded NULL, how many of a date or time field
@@ -170,7 +171,9 @@ private:
   // Per column of a numeric field: its texts that read two ways.
   struct TTwoWayColumn {
     bool Watch = false;              // its texts are still looked at
-    bool Settled = false;            // its values were looked over
+    bool Scanned = false;            // its values were looked over
+    char Shown = 0;                  // the decimal mark they show (0: none, or both)
+    bool Settled = false;            // the writer reads its texts of two ways so
     bool ByRunningSettings = false;  // the running settings read its texts of two ways
     int64_t Count = 0;               // texts they read so
     std::string Example;             // the first of them

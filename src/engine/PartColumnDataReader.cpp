@@ -71,10 +71,19 @@ bool TPartColumnDataReader::GetValueNumber(int columnIndex, double& value) {
   return inner >= 0 && FInnerReader->GetValueNumber(inner, value);
 }
 
-bool TPartColumnDataReader::ScanColumnTexts(int columnIndex, int64_t firstRow, int64_t maxRows,
-                                            const std::function<bool(std::string_view)>& visit) {
-  const int inner = InnerColumn(columnIndex);
-  return inner < 0 || FInnerReader->ScanColumnTexts(inner, firstRow, maxRows, visit);
+bool TPartColumnDataReader::ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                                            const TColumnTextVisit& visit) {
+  std::vector<int> inner;
+  std::vector<size_t> outer;  // by place among the inner columns
+  for (size_t k = 0; k < columns.size(); ++k) {
+    if (const int column = InnerColumn(columns[k]); column >= 0) {
+      inner.push_back(column);
+      outer.push_back(k);
+    }
+  }
+  return inner.empty() || FInnerReader->ScanColumnTexts(inner, firstRow, maxRows, [&](size_t k, std::string_view text) {
+    return visit(outer[k], text);
+  });
 }
 
 TValueKind TPartColumnDataReader::GetValueKind(int columnIndex) {

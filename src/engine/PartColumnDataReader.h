@@ -24,9 +24,9 @@ public:
   bool GetValueTime(int columnIndex, double& value, bool& duration) override;
   bool GetValueNumber(int columnIndex, double& value) override;
   TValueKind GetValueKind(int columnIndex) override;
-  // The inner column's texts; none of a column the inner reader lacks.
-  bool ScanColumnTexts(int columnIndex, int64_t firstRow, int64_t maxRows,
-                       const std::function<bool(std::string_view)>& visit) override;
+  // The inner columns' texts; none of a column the inner reader lacks.
+  bool ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                       const TColumnTextVisit& visit) override;
   bool IsRowCountEstimated() override;
   // The inner reader's problems, then the notes of how the columns were chosen.
   std::vector<std::string> GetReadProblems() override;

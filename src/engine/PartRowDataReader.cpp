@@ -74,9 +74,9 @@ int TPartRowDataReader::GetRowIndex() {
 
 bool TPartRowDataReader::IsRowCountEstimated() { return FInnerReader->IsRowCountEstimated(); }
 
-bool TPartRowDataReader::ScanColumnTexts(int columnIndex, int64_t firstRow, int64_t maxRows,
-                                         const std::function<bool(std::string_view)>& visit) {
+bool TPartRowDataReader::ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                                         const TColumnTextVisit& visit) {
   const int64_t inWindow = std::max<int64_t>(int64_t{FMaxRowCount} - firstRow, 0);
-  return FInnerReader->ScanColumnTexts(columnIndex, int64_t{FFirstRow} - 1 + firstRow,
+  return FInnerReader->ScanColumnTexts(columns, int64_t{FFirstRow} - 1 + firstRow,
                                        maxRows < 0 ? inWindow : std::min(maxRows, inWindow), visit);
 }

@@ -25,8 +25,8 @@ public:
   int GetRowIndex() override;
   bool IsRowCountEstimated() override;
   // The window's rows of the inner reader.
-  bool ScanColumnTexts(int columnIndex, int64_t firstRow, int64_t maxRows,
-                       const std::function<bool(std::string_view)>& visit) override;
+  bool ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                       const TColumnTextVisit& visit) override;
 
 private:
   void EnsurePositioned();

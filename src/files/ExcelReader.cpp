@@ -334,9 +334,8 @@ TValueKind TExcelReader::GetValueKind(int columnIndex) {
   return FExcel->CellValueKind(CurrentSheetRow(), columnIndex + 1);
 }
 
-bool TExcelReader::ScanColumnTexts(int columnIndex, int64_t firstRow, int64_t maxRows,
-                                   const std::function<bool(std::string_view)>& visit) {
-  if (FFileNameColumn && columnIndex == FColumnNames->Count()) return true;
+bool TExcelReader::ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                                   const TColumnTextVisit& visit) {
   if (firstRow < 0 || firstRow >= FDataRowCount || maxRows == 0) return true;
   // The row loop's place is taken up again afterwards.
   struct TPlace {
@@ -353,8 +352,13 @@ bool TExcelReader::ScanColumnTexts(int columnIndex, int64_t firstRow, int64_t ma
   GotoIndex(static_cast<int>(firstRow));
   for (int64_t rows = 0; HasNext() && (maxRows < 0 || rows < maxRows); ++rows) {
     Next();
-    if (heldValues && FExcel->CellValueKind(CurrentSheetRow(), SheetColumn(columnIndex)) != TValueKind::Text) continue;
-    if (!visit(FExcel->CellTextView(CurrentSheetRow(), SheetColumn(columnIndex), buffer))) break;
+    const int row = CurrentSheetRow();
+    for (size_t k = 0; k < columns.size(); ++k) {
+      if (FFileNameColumn && columns[k] == FColumnNames->Count()) continue;
+      const int column = SheetColumn(columns[k]);
+      if (heldValues && FExcel->CellValueKind(row, column) != TValueKind::Text) continue;
+      if (!visit(k, FExcel->CellTextView(row, column, buffer))) return true;
+    }
   }
   return true;
 }

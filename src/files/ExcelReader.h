@@ -48,11 +48,11 @@ public:
   // The kind of the cell, for the same workbooks (the file-name column is a
   // text); Unknown for the workbooks of texts.
   TValueKind GetValueKind(int columnIndex) override;
-  // The texts of the column over the rows read (of every sheet read for
+  // The texts of the columns over the rows read (of every sheet read for
   // "ALL"); a number, date or time cell of a workbook that holds them is
   // passed over, and so is the file-name column.
-  bool ScanColumnTexts(int columnIndex, int64_t firstRow, int64_t maxRows,
-                       const std::function<bool(std::string_view)>& visit) override;
+  bool ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                       const TColumnTextVisit& visit) override;
   virtual void OpenWorkbook(const std::string& fileName);
 
   void SetSheetName(const std::string& name) { FSheetName = name; }
