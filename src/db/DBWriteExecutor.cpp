@@ -67,7 +67,8 @@ void TDBWriteExecutor::RejectRow(int loadRow, const std::vector<std::string>& va
     const int column = static_cast<int>(c);
     const bool read =
         st && (st->YearFirstDateText(column, values[c], text) ||
-               (st->TakesNumberValue(column) && !IsNullText(values[c]) && !IsNullIf(column, values[c]) &&
+               (st->TakesNumberValue(column) && !IsNullText(values[c]) &&
+                !(c < FNullIfs.size() && IsNullIf(column, values[c])) &&
                 FSqlCreator->RejectedNumberText(column, TrimmedView(values[c]), text)));
     AppendCsvField(line, read ? text : values[c]);
   }
@@ -386,7 +387,6 @@ const std::string& TDBWriteExecutor::DateText(int columnIndex, const std::string
 }
 
 bool TDBWriteExecutor::IsNullIf(int columnIndex, std::string_view value) const {
-  if (columnIndex < 0 || static_cast<size_t>(columnIndex) >= FNullIfs.size()) return false;
   const auto& nullIf = FNullIfs[static_cast<size_t>(columnIndex)];
   return nullIf && SameText(*nullIf, value);
 }

@@ -379,16 +379,24 @@ TDataWriter::TReplaceOutcome TDacDBWriter::GetReplaceOutcome() { return FReplace
 void TDacDBWriter::BeginRow() { FExecutor->BeginRow(); }
 
 void TDacDBWriter::SetValue(int columnIndex, const std::string& value) {
+  const auto column = static_cast<size_t>(columnIndex);
+  if (column < FLookedAtColumns.size() && FLookedAtColumns[column])
+    SetLookedAtValue(columnIndex, value);
+  else
+    FExecutor->SetValue(FRowIndex, columnIndex, value);
+}
+
+void TDacDBWriter::SetLookedAtValue(int columnIndex, const std::string& value) {
+  const auto column = static_cast<size_t>(columnIndex);
   // The executor takes the null word for NULL also when it writes the row
   // again: a text that stands for no date is one before it is handed over.
-  if (static_cast<size_t>(columnIndex) < FDateColumns.size() && FDateColumns[static_cast<size_t>(columnIndex)] &&
-      TSqlCreator::IsNullDateText(TrimmedView(value))) {
+  if (column < FDateColumns.size() && FDateColumns[column] && TSqlCreator::IsNullDateText(TrimmedView(value))) {
     static const std::string nullWord = "null";
     FExecutor->SetValue(FRowIndex, columnIndex, nullWord);
     return;
   }
-  if (static_cast<size_t>(columnIndex) < FTwoWayRewrites.size() && FTwoWayRewrites[static_cast<size_t>(columnIndex)]) {
-    const std::string_view read = SqlCreator()->FieldReading(columnIndex, value, FRewritten);
+  if (const char mark = FTwoWayRewrites[column]) {
+    const std::string_view read = SqlCreator()->ReadingWith(mark, value, FRewritten);
     if (read.data() == FRewritten.data()) {
       FExecutor->SetValue(FRowIndex, columnIndex, FRewritten);
       return;
@@ -422,8 +430,11 @@ bool TDacDBWriter::RejectedNumberText(int columnIndex, const std::string& value,
 void TDacDBWriter::RefreshTwoWayRewrites() {
   const int fields = FFieldNames.Count();
   FTwoWayRewrites.assign(static_cast<size_t>(fields), 0);
+  FLookedAtColumns.assign(static_cast<size_t>(fields), 0);
   for (int i = 0; i < fields; ++i) {
-    FTwoWayRewrites[static_cast<size_t>(i)] = TakesNumberValue(i) && !SqlCreator()->ReadsTwoWaysAsParsers(i);
+    const auto column = static_cast<size_t>(i);
+    FTwoWayRewrites[column] = TakesNumberValue(i) ? SqlCreator()->TwoWayRewriteMark(i) : 0;
+    FLookedAtColumns[column] = FTwoWayRewrites[column] || (column < FDateColumns.size() && FDateColumns[column]);
   }
 }
 

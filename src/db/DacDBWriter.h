@@ -131,10 +131,15 @@ protected:
   std::string FChosenWriteMode;
   TStringList FFieldNames;  // the executor's field names during a run
   std::vector<char> FDateColumns;  // per field during a run: a date or time field
-  // Per field: a number field whose texts of two ways are written one way
-  // before they reach the executor (it reads them otherwise).
+  // Per field: the decimal mark of a number field whose texts of two ways
+  // are written one way before they reach the executor (it reads them
+  // otherwise); 0 for any other field.
   std::vector<char> FTwoWayRewrites;
   std::string FRewritten;  // the value so written
+  // Per field: the values of a date field or of such a number field are
+  // looked at (SetLookedAtValue) before they reach the executor.
+  std::vector<char> FLookedAtColumns;
   void RefreshTwoWayRewrites();
+  void SetLookedAtValue(int columnIndex, const std::string& value);
   std::vector<std::string> FWarnings;
 };

@@ -188,25 +188,9 @@ bool TNumberFormatParser::ReadNumber(std::string_view text, std::string& out, ch
 }
 
 TDecimalMarkShown TNumberFormatParser::ShownDecimalMark(std::string_view text) const {
-  // Most number texts are [-]digits[.,]digits: told at once, as Read tells them.
-  {
-    size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
-    const size_t start = i;
-    while (i < text.size() && IsDigit(text[i])) ++i;
-    const size_t whole = i - start;
-    if (i == text.size()) return {};
-    const char separator = text[i];
-    if (separator == '.' || separator == ',') {
-      const size_t point = i++;
-      while (i < text.size() && IsDigit(text[i])) ++i;
-      const size_t fraction = i - point - 1;
-      if (i == text.size() && whole + fraction > 0) {
-        const bool twoWays = fraction == 3 && whole >= 1 && whole <= 3 && !(whole == 1 && text[start] == '0');
-        return {twoWays ? TDecimalMarkShown::TwoWays : TDecimalMarkShown::Shows, separator};
-      }
-    }
-  }
+  // Most number texts are told by their shape, as Read tells them.
   TDecimalMarkShown shown;
+  if (DecimalMarkShownByShape(text, shown)) return shown;
   if (!Read(text, FImportSeparator, nullptr, &shown)) shown = TDecimalMarkShown();
   return shown;
 }

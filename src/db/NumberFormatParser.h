@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ValueKind.h"
+#include "app/DecimalMarks.h"
 
 enum TNumberFormat { nfUndefined, nfNethedland, nfBoolean, nfHex, nfDollar, nfNumberInt, nfNumberLong, nfNormal };
 

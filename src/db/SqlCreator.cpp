@@ -428,15 +428,24 @@ char TSqlCreator::TwoWayDecimalMark(int fieldIndex, bool& byRunningSettings) con
   return FNumberParser.GetImportSeparator();
 }
 
-std::string_view TSqlCreator::FieldReading(int fieldIndex, std::string_view value, std::string& buffer) const {
-  if (ReadsTwoWaysAsParsers(fieldIndex)) return value;
+char TSqlCreator::TwoWayRewriteMark(int fieldIndex) const {
+  if (ReadsTwoWaysAsParsers(fieldIndex)) return 0;
   bool byRunningSettings = false;
-  const char mark = TwoWayDecimalMark(fieldIndex, byRunningSettings);
-  const TDecimalMarkShown shown = FNumberParser.ShownDecimalMark(value);
+  return TwoWayDecimalMark(fieldIndex, byRunningSettings);
+}
+
+std::string_view TSqlCreator::FieldReading(int fieldIndex, std::string_view value, std::string& buffer) const {
+  const char mark = TwoWayRewriteMark(fieldIndex);
+  return mark ? ReadingWith(mark, value, buffer) : value;
+}
+
+std::string_view TSqlCreator::ReadingWith(char mark, std::string_view value, std::string& buffer) const {
+  // Most values are told by their shape alone.
+  TDecimalMarkShown shown;
+  if (!DecimalMarkShownByPlainShape(value, shown)) shown = FNumberParser.ShownDecimalMark(value);
   if (shown.Kind != TDecimalMarkShown::TwoWays) return value;
   // Its one "." or ",".
-  size_t at = 0;
-  while (value[at] != shown.Mark) ++at;
+  const size_t at = value.find(shown.Mark);
   buffer.assign(value);
   if (value[at] != mark)
     buffer.erase(at, 1);

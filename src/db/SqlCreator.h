@@ -114,6 +114,10 @@ public:
   // gets a fourth decimal ("1.234": "1.2340"); any other value is handed
   // back as it is. The text may be kept in buffer.
   std::string_view FieldReading(int fieldIndex, std::string_view value, std::string& buffer) const;
+  // The field's decimal mark where FieldReading writes its texts of two ways
+  // anew, 0 where it hands every value back; and FieldReading with that mark.
+  char TwoWayRewriteMark(int fieldIndex) const;
+  std::string_view ReadingWith(char mark, std::string_view value, std::string& buffer) const;
   // The number a value of a number field reads as, the field's way, as the
   // rejected-rows file holds it: a plain decimal with a point and three
   // decimals marked (MarkThreeDecimals), so that the file loads again the

@@ -50,6 +50,10 @@ bool TDataReader::ScanColumnTexts(const std::vector<int>& /*columns*/, int64_t /
   return false;
 }
 
+bool TDataReader::NotedDecimalMarks(const std::vector<int>& /*columns*/, std::vector<uint8_t>& /*marks*/) {
+  return false;
+}
+
 TDataReader* TDataReader::SetHasHeader(bool flag) {
   FHasHeader = flag;
   return this;

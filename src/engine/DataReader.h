@@ -102,6 +102,11 @@ public:
   using TColumnTextVisit = std::function<bool(size_t k, std::string_view text)>;
   virtual bool ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
                                const TColumnTextVisit& visit);
+  // What the texts of each of the columns show of their decimal marks over
+  // the rows the reader delivers (their DecimalMarkBits or-ed, one entry a
+  // column in marks), where the source noted it as it was read: no walk over
+  // the rows needed. False when it did not (the default).
+  virtual bool NotedDecimalMarks(const std::vector<int>& columns, std::vector<uint8_t>& marks);
 
   // Sets the has-header flag (the first row holds the field names).
   TDataReader* SetHasHeader(bool flag);

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/DecimalMarks.h"
 #include "app/StringList.h"
 #include "app/SysUtils.h"
 #include "engine/SampleRows.h"
-#include "engine/ValueKind.h"
 
 class TTableStruct;
 

@@ -57,6 +57,10 @@ bool TFilterDataReader::ScanColumnTexts(const std::vector<int>& columns, int64_t
   return FInnerReader->ScanColumnTexts(columns, firstRow, maxRows, visit);
 }
 
+bool TFilterDataReader::NotedDecimalMarks(const std::vector<int>& columns, std::vector<uint8_t>& marks) {
+  return FInnerReader->NotedDecimalMarks(columns, marks);
+}
+
 TDataReader* TFilterDataReader::GetSourceReader() const {
   TDataReader* reader = FInnerReader;
   while (auto* filter = dynamic_cast<TFilterDataReader*>(reader)) reader = filter->FInnerReader;

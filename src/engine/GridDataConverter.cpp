@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/DBTypes.h"
+#include "app/DecimalMarks.h"
 #include "app/Log.h"
 #include "app/PlainNumber.h"
 #include "app/ReadableText.h"
@@ -173,11 +174,32 @@ void TGridDataConverter::StartConvert() {
   FWriter->SetSessionDecimalSeparator(FConvertItem->GetDecimalSeparator());
   FTwoWayColumns.assign(static_cast<size_t>(std::max(FColumnCount, 0)), TTwoWayColumn());
   FNoDateColumns.assign(static_cast<size_t>(std::max(FColumnCount, 0)), TNoDateColumn());
+  std::vector<int> numeric;
   for (int i = 0; i < FColumnCount; ++i) {
     if (FValueKinds[static_cast<size_t>(i)] != vkNumber) continue;
     FWriter->SetColumnDecimalMark(i, 0);
     FTwoWayColumns[static_cast<size_t>(i)].Watch = true;
+    numeric.push_back(i);
   }
+  // What the reader noted of the columns' marks as it read the source
+  // settles them now, without a walk over the rows; a column with texts
+  // that only the number parser tells waits for its first text of two ways.
+  std::vector<uint8_t> marks;
+  if (!numeric.empty() && FReader->NotedDecimalMarks(numeric, marks)) {
+    for (size_t k = 0; k < numeric.size(); ++k) {
+      const uint8_t bits = marks[k];
+      const bool point = bits & dmShowsPoint, comma = bits & dmShowsComma;
+      if ((bits & dmUnplain) && !(point && comma)) continue;
+      TTwoWayColumn& state = FTwoWayColumns[static_cast<size_t>(numeric[k])];
+      state.Scanned = true;
+      // A mark reads texts of two ways only: a column without any needs none.
+      state.Shown = !(bits & dmTwoWays) || point == comma ? 0 : point ? '.' : ',';
+      SettleTwoWayColumn(numeric[k]);
+      // Only a text of two ways that the running settings read is counted.
+      state.Watch = state.ByRunningSettings && (bits & (dmTwoWays | dmUnplain));
+    }
+  }
+  NoteWatchedColumns();
   LogDebug("TGridDataConverter.StartConvert DataReader.GotoIndex");
   if (FReader->GetRowCount() > 0) FReader->GotoIndex(0);
   LogDebug("TGridDataConverter.StartConvert Done");
@@ -228,7 +250,7 @@ void TGridDataConverter::ConvertOneRecord() {
         if (view.data() != value.data() || view.size() != value.size()) value.assign(view);
       }
       nullIf = FHasNullIfs && TakeNullIf(i, value, number);
-      if (kind == vkNumber && !number && !nullIf && FTwoWayColumns[static_cast<size_t>(i)].Watch &&
+      if (FWatchesTwoWays && kind == vkNumber && !number && !nullIf && FTwoWayColumns[static_cast<size_t>(i)].Watch &&
           MayReadTwoWays(value))
         NoteTwoWayText(i, value);
     } catch (const std::exception& e) {
@@ -251,11 +273,7 @@ void TGridDataConverter::ConvertOneRecord() {
                FReader->GetValueTime(i, date, duration))
         FWriter->SetTimeValue(i, date, duration, value);
       else {
-        // A text for no date loads NULL into a date field, as the writers take it.
-        if ((kind == vkDate || kind == vkTime) && !nullIf && !value.empty() && IsNoDateText(TrimView(value))) {
-          TNoDateColumn& noDate = FNoDateColumns[static_cast<size_t>(i)];
-          if (noDate.Cells++ == 0) noDate.Example.assign(TrimView(value));
-        }
+        if ((kind == vkDate || kind == vkTime) && !nullIf && !value.empty()) NoteNoDateText(i, value);
         FWriter->SetValue(i, value);
       }
       FPostedText += value.size();
@@ -632,18 +650,37 @@ bool TGridDataConverter::TakeNullIf(int column, std::string& value, bool heldVal
   return true;
 }
 
+void TGridDataConverter::NoteNoDateText(int column, const std::string& value) {
+  // A text for no date loads NULL into a date field, as the writers take it.
+  const std::string_view text = TrimView(value);
+  if (!IsNoDateText(text)) return;
+  TNoDateColumn& noDate = FNoDateColumns[static_cast<size_t>(column)];
+  if (noDate.Cells++ == 0) noDate.Example.assign(text);
+}
+
 void TGridDataConverter::NoteTwoWayText(int column, const std::string& value) {
   TTwoWayColumn& state = FTwoWayColumns[static_cast<size_t>(column)];
   if (FWriter->ShownDecimalMark(column, value).Kind != TDecimalMarkShown::TwoWays) return;
   if (!state.Settled) {
     if (!state.Scanned) ScanDecimalMarks();
-    if (state.Shown) FWriter->SetColumnDecimalMark(column, state.Shown);
-    FWriter->TwoWayDecimalMark(column, state.ByRunningSettings);
-    state.Settled = true;
-    state.Watch = state.ByRunningSettings;
+    SettleTwoWayColumn(column);
   }
   if (!state.ByRunningSettings) return;
   if (state.Count++ == 0) state.Example.assign(TrimView(value));
+}
+
+void TGridDataConverter::SettleTwoWayColumn(int column) {
+  TTwoWayColumn& state = FTwoWayColumns[static_cast<size_t>(column)];
+  if (state.Shown) FWriter->SetColumnDecimalMark(column, state.Shown);
+  FWriter->TwoWayDecimalMark(column, state.ByRunningSettings);
+  state.Settled = true;
+  state.Watch = state.ByRunningSettings;
+  NoteWatchedColumns();
+}
+
+void TGridDataConverter::NoteWatchedColumns() {
+  FWatchesTwoWays = std::any_of(FTwoWayColumns.begin(), FTwoWayColumns.end(),
+                                [](const TTwoWayColumn& column) { return column.Watch; });
 }
 
 void TGridDataConverter::ScanDecimalMarks() {

@@ -126,10 +126,18 @@ private:
   // whatever rows the load has reached, for the decimal mark they show,
   // which then reads every such text of the column; where they show none
   // (or both), the session's, config.ini's or the running settings' mark
-  // reads them, and the texts the running settings read are counted.
+  // reads them, and the texts the running settings read are counted. A
+  // column whose marks the reader noted as it read the source is settled
+  // as the item starts.
   void NoteTwoWayText(int column, const std::string& value);
+  // Counts a text of a date or time field that stands for no date.
+  void NoteNoDateText(int column, const std::string& value);
   // Looks over the values of every numeric column not looked over yet.
   void ScanDecimalMarks();
+  // Hands the writer the column's mark, once its values were looked over.
+  void SettleTwoWayColumn(int column);
+  // Whether any column's texts are still looked at (FWatchesTwoWays).
+  void NoteWatchedColumns();
   // Tells, once per column and once an item's rows are through, how many
   // cells of a numeric field held a text that stands for no number ("NA",
   // "-", "null" ...) and so loaded NULL, how many of a date or time field
@@ -179,6 +187,7 @@ private:
     std::string Example;             // the first of them
   };
   std::vector<TTwoWayColumn> FTwoWayColumns;
+  bool FWatchesTwoWays = false;  // a column's Watch is set
   // Per column of a date or time field: cells whose text stands for no date
   // (IsNoDateText: "1900-01-01", "-" ...) and so loaded NULL, and the first
   // such text.

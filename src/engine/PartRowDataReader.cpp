@@ -80,3 +80,10 @@ bool TPartRowDataReader::ScanColumnTexts(const std::vector<int>& columns, int64_
   return FInnerReader->ScanColumnTexts(columns, int64_t{FFirstRow} - 1 + firstRow,
                                        maxRows < 0 ? inWindow : std::min(maxRows, inWindow), visit);
 }
+
+bool TPartRowDataReader::NotedDecimalMarks(const std::vector<int>& columns, std::vector<uint8_t>& marks) {
+  const int innerCount = FInnerReader->GetRowCount();
+  if (FFirstRow != 1 || innerCount < 0 || FInnerReader->IsRowCountEstimated() || FMaxRowCount < innerCount)
+    return false;
+  return FInnerReader->NotedDecimalMarks(columns, marks);
+}

@@ -27,6 +27,8 @@ public:
   // The window's rows of the inner reader.
   bool ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
                        const TColumnTextVisit& visit) override;
+  // The inner reader's, where the window holds all its rows; else none.
+  bool NotedDecimalMarks(const std::vector<int>& columns, std::vector<uint8_t>& marks) override;
 
 private:
   void EnsurePositioned();

@@ -13,12 +13,3 @@ enum class TValueKind : uint8_t {
   Date,   // a date, with or without a time of day
   Other,  // a value of no kind above (a time of day alone, a date beyond 9999)
 };
-
-// What a number text shows of the mark of its decimals: "2,5", "1.234,56",
-// "12,50 €" and "0.075" show theirs; "1.234" and "1,250" (one "." or ","
-// followed by exactly three digits) read two ways, as a decimal mark or a
-// thousands separator; "12" and a text that is no number show nothing.
-struct TDecimalMarkShown {
-  enum TKind : uint8_t { None, Shows, TwoWays } Kind = None;
-  char Mark = 0;  // Shows: the decimal mark; TwoWays: the text's one separator
-};

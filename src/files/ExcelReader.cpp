@@ -363,6 +363,26 @@ bool TExcelReader::ScanColumnTexts(const std::vector<int>& columns, int64_t firs
   return true;
 }
 
+bool TExcelReader::NotedDecimalMarks(const std::vector<int>& columns, std::vector<uint8_t>& marks) {
+  marks.assign(columns.size(), 0);
+  const TsWorkbook& workbook = FExcel->GetWorkbook();
+  for (size_t sheet = 0; sheet < FSheetRows.size(); ++sheet) {
+    if (FSheetRows[sheet] == 0) continue;  // not read
+    const TsColumnMarks& noted = workbook.WorksheetAt(static_cast<int>(sheet))->ColumnMarks();
+    if (!noted.Complete()) return false;
+    for (size_t k = 0; k < columns.size(); ++k) {
+      // The file's name is no text of the sheet: it is looked at as it comes.
+      if (FFileNameColumn && columns[k] == FColumnNames->Count()) {
+        marks[k] = dmUnplain;
+        continue;
+      }
+      const auto column = static_cast<uint32_t>(SheetColumnOf(sheet, columns[k]) - 1);
+      marks[k] |= noted.OfOtherRows(column) | (FHasHeader ? 0 : noted.OfFirstRow(column));
+    }
+  }
+  return true;
+}
+
 std::string_view TExcelReader::GetCellTextView(int columnIndex, std::string& buffer) {
   return FExcel->CellTextView(CurrentSheetRow(), SheetColumn(columnIndex), buffer);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/SysUtils.h"
 #include "db/DBImportSettings.h"
@@ -233,6 +234,38 @@ TEST(NumberFormatParser, TheDecimalMarkDecidesATextThatReadsTwoWaysAndNothingEls
   EXPECT_EQ(number, "1234");
   EXPECT_TRUE(TNumberFormatParser(',', '.', '.').ReadNumber("1,234", number));
   EXPECT_EQ(number, "1234");
+}
+
+// What a text of digits, signs and marks shows, its shape tells (as the
+// reading of a text file notes it for every cell) just as the parser's full
+// reading does: every such text of up to eight characters. A blank before
+// it makes the parser read it in full.
+TEST(NumberFormatParser, TheShapeOfATextOfDigitsAndMarksTellsWhatItShowsAsTheReadingDoes) {
+  const std::string alphabet = "01.,-";
+  const TNumberFormatParser parser('.', '.');
+  std::string text;
+  std::vector<size_t> at;
+  int told = 0, differ = 0;
+  for (size_t length = 1; length <= 8; ++length) {
+    at.assign(length, 0);
+    for (;;) {
+      text.clear();
+      for (size_t k : at) text += alphabet[k];
+      TDecimalMarkShown byShape;
+      if (DecimalMarkShownByShape(text, byShape)) {
+        ++told;
+        const TDecimalMarkShown read = parser.ShownDecimalMark(" " + text);
+        if ((read.Kind != byShape.Kind || read.Mark != byShape.Mark) && ++differ <= 10)
+          ADD_FAILURE() << "\"" << text << "\": the shape tells " << int(byShape.Kind) << byShape.Mark
+                        << ", the reading " << int(read.Kind) << read.Mark;
+      }
+      size_t k = 0;
+      while (k < length && ++at[k] == alphabet.size()) at[k++] = 0;
+      if (k == length) break;
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(told, 100000);
 }
 
 TEST(NumberFormatParser, WhatATextShowsOfItsDecimalMark) {
