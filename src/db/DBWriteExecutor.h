@@ -203,7 +203,9 @@ protected:
                               bool strictInteger);
   // The number a trimmed value of a column shows, as a plain decimal with a
   // point (the notation the parameters take); EConvertError when it shows
-  // none. Each value is read on its own. A plain decimal text ("-12.5") goes
+  // none. A text that reads two ways ("1.234") is read by config.ini's or
+  // the running settings' decimal mark (one that its column reads otherwise
+  // reaches the executor written one way). A plain decimal text ("-12.5") goes
   // as it is (the value itself is handed back); any other text is kept by
   // the executor until its next call.
   std::string_view NumberText(int columnIndex, std::string_view value);

@@ -80,6 +80,7 @@ void TDacDBWriter::BeforeWork() {
   FDateColumns.assign(static_cast<size_t>(FFieldNames.Count()), 0);
   for (int i = 0; i < FFieldNames.Count(); ++i)
     FDateColumns[static_cast<size_t>(i)] = IsDateTimeFieldType(SqlCreator()->GetFieldType(i));
+  RefreshTwoWayRewrites();
   // The table's keys may have changed since the last work.
   SqlCreator()->ForgetTableKeys();
   FExecutor->SetSqlCreator(SqlCreator());
@@ -385,15 +386,63 @@ TDataWriter::TReplaceOutcome TDacDBWriter::GetReplaceOutcome() { return FReplace
 void TDacDBWriter::BeginRow() { FExecutor->BeginRow(); }
 
 void TDacDBWriter::SetValue(int columnIndex, const std::string& value) {
+  const auto column = static_cast<size_t>(columnIndex);
+  if (column < FLookedAtColumns.size() && FLookedAtColumns[column])
+    SetLookedAtValue(columnIndex, value);
+  else
+    FExecutor->SetValue(FRowIndex, columnIndex, value);
+}
+
+void TDacDBWriter::SetLookedAtValue(int columnIndex, const std::string& value) {
+  const auto column = static_cast<size_t>(columnIndex);
   // The executor takes the null word for NULL also when it writes the row
   // again: a text that stands for no date is one before it is handed over.
-  if (static_cast<size_t>(columnIndex) < FDateColumns.size() && FDateColumns[static_cast<size_t>(columnIndex)] &&
-      TSqlCreator::IsNullDateText(TrimmedView(value))) {
+  if (column < FDateColumns.size() && FDateColumns[column] && TSqlCreator::IsNullDateText(TrimmedView(value))) {
     static const std::string nullWord = "null";
     FExecutor->SetValue(FRowIndex, columnIndex, nullWord);
     return;
   }
+  if (const char mark = FTwoWayRewrites[column]) {
+    const std::string_view read = SqlCreator()->ReadingWith(mark, value, FRewritten);
+    if (read.data() == FRewritten.data()) {
+      FExecutor->SetValue(FRowIndex, columnIndex, FRewritten);
+      return;
+    }
+  }
   FExecutor->SetValue(FRowIndex, columnIndex, value);
+}
+
+TDecimalMarkShown TDacDBWriter::ShownDecimalMark(int, std::string_view text) {
+  return SqlCreator()->ShownDecimalMark(text);
+}
+
+void TDacDBWriter::SetColumnDecimalMark(int columnIndex, char mark) {
+  SqlCreator()->SetFieldDecimalMark(columnIndex, mark);
+  RefreshTwoWayRewrites();
+}
+
+void TDacDBWriter::SetSessionDecimalSeparator(char separator) {
+  SqlCreator()->SetSessionDecimalSeparator(separator);
+  RefreshTwoWayRewrites();
+}
+
+char TDacDBWriter::TwoWayDecimalMark(int columnIndex, bool& byRunningSettings) {
+  return SqlCreator()->TwoWayDecimalMark(columnIndex, byRunningSettings);
+}
+
+bool TDacDBWriter::RejectedNumberText(int columnIndex, const std::string& value, std::string& text) {
+  return SqlCreator()->RejectedNumberText(columnIndex, TrimmedView(value), text);
+}
+
+void TDacDBWriter::RefreshTwoWayRewrites() {
+  const int fields = FFieldNames.Count();
+  FTwoWayRewrites.assign(static_cast<size_t>(fields), 0);
+  FLookedAtColumns.assign(static_cast<size_t>(fields), 0);
+  for (int i = 0; i < fields; ++i) {
+    const auto column = static_cast<size_t>(i);
+    FTwoWayRewrites[column] = TakesNumberValue(i) ? SqlCreator()->TwoWayRewriteMark(i) : 0;
+    FLookedAtColumns[column] = FTwoWayRewrites[column] || (column < FDateColumns.size() && FDateColumns[column]);
+  }
 }
 
 void TDacDBWriter::SetDateValue(int columnIndex, double value, const std::string& shown) {

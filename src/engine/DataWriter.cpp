@@ -53,3 +53,18 @@ std::string TDataWriter::Describe() { return "DataWriter class " + ClassName() +
 int TDataWriter::GetColumnCount() { return GetFieldNames().Count(); }
 
 std::string TDataWriter::ClassName() const { return ClassNameOf(typeid(*this)); }
+
+TDecimalMarkShown TDataWriter::ShownDecimalMark(int /*columnIndex*/, std::string_view /*text*/) { return {}; }
+
+void TDataWriter::SetColumnDecimalMark(int /*columnIndex*/, char /*mark*/) {}
+
+void TDataWriter::SetSessionDecimalSeparator(char /*separator*/) {}
+
+char TDataWriter::TwoWayDecimalMark(int /*columnIndex*/, bool& byRunningSettings) {
+  byRunningSettings = false;
+  return '.';
+}
+
+bool TDataWriter::RejectedNumberText(int /*columnIndex*/, const std::string& /*value*/, std::string& /*text*/) {
+  return false;
+}

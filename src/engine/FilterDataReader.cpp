@@ -56,6 +56,15 @@ TNumberShow TFilterDataReader::GetValueNumberShow(int columnIndex) {
 }
 int64_t TFilterDataReader::SourceRowNumber() { return FInnerReader->SourceRowNumber(); }
 
+bool TFilterDataReader::ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                                        const TColumnTextVisit& visit) {
+  return FInnerReader->ScanColumnTexts(columns, firstRow, maxRows, visit);
+}
+
+bool TFilterDataReader::NotedDecimalMarks(const std::vector<int>& columns, std::vector<uint8_t>& marks) {
+  return FInnerReader->NotedDecimalMarks(columns, marks);
+}
+
 TDataReader* TFilterDataReader::GetSourceReader() const {
   TDataReader* reader = FInnerReader;
   while (auto* filter = dynamic_cast<TFilterDataReader*>(reader)) reader = filter->FInnerReader;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sheet/CellTrees.h"
+#include "sheet/ColumnMarks.h"
 #include "sheet/SheetTypes.h"
 
 class TsWorkbook;
@@ -307,6 +308,10 @@ public:
 
   // Bytes held by the cell store (blocks, row index and rich-text runs).
   size_t CellMemoryUsed() const { return FCells.MemoryUsed(); }
+  // What the texts of each column show of their decimal marks, where a
+  // reader of texts noted them as it stored them.
+  TsColumnMarks& ColumnMarks() { return FColumnMarks; }
+  const TsColumnMarks& ColumnMarks() const { return FColumnMarks; }
 
 private:
   friend class TsWorkbook;
@@ -368,6 +373,7 @@ private:
   std::unique_ptr<TsPageLayout> FPageLayout;
   double FZoomFactor = 1.0;
   TsColor FTabColor = scNotDefined;
+  TsColumnMarks FColumnMarks;
   uint64_t FCellTextBytes = 0;
   uint64_t FCellTextLimit = UINT64_MAX;
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/DateUtils.h"
+#include "app/DecimalMarks.h"
 #include "app/PlainNumber.h"
 #include "app/SysUtils.h"
 #include "files/ExcelReader.h"
@@ -21,6 +22,7 @@
 #include "sheet/SpreadFormatRegistry.h"
 #include "sheet/formats/biff/BIFFFormats.h"
 #include "sheet/formats/csv/CSVReader.h"
+#include "sheet/formats/html/HTMLReader.h"
 #include "sheet/formats/ods/OdsReader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
 #include "sheet/formats/xml2003/ExcelXMLReader.h"
@@ -346,6 +348,54 @@ TEST_F(ExcelReaderTest, FileNameColumnAndRejectedRowsName) {
     r.SetFileName(source);
     EXPECT_EQ(r.GetBadFileName(), FDir.Path() + c.Bad) << c.Source;
   }
+}
+
+// What the reading of a text file noted of its columns' decimal marks is
+// what the texts of the rows read show: a header row left out, each
+// sheet's columns by name for every sheet. The file-name column, no text
+// of the file, is left to be looked at as its values come; so is every
+// column of a workbook read otherwise, which notes nothing.
+TEST_F(ExcelReaderTest, NotedDecimalMarksAreThoseTheRowsReadShow) {
+  RegisterCSVFormat();
+  RegisterHTMLFormat();
+  const std::string csv = FDir.File("marks.csv"), html = FDir.File("marks.html");
+  WriteFileText(csv, "0.5;b\n1.234;2,5\n1,250;1.234 \xE2\x82\xAC\n");
+  WriteFileText(html, "<table><tr><td>id</td><td>amount</td></tr><tr><td>1,5</td><td>1.234</td></tr></table>"
+                      "<table><tr><td>amount</td><td>id</td></tr><tr><td>2,5</td><td>7</td></tr>"
+                      "<tr><td>1.000.000</td><td>8</td></tr></table>");
+  const std::vector<int> columns = {0, 1, 2};
+  // What the texts of the rows read show, the file-name column as noted.
+  auto scanned = [&](TExcelReader& reader) {
+    std::vector<uint8_t> bits = {0, 0, dmUnplain};
+    EXPECT_TRUE(reader.ScanColumnTexts(columns, 0, -1, [&](size_t k, std::string_view text) {
+      bits[k] |= DecimalMarkBits(text) & ~dmPlainNumber;
+      return true;
+    }));
+    return bits;
+  };
+  const struct {
+    std::string File, Sheet;
+    bool Header;
+    std::vector<uint8_t> Marks;  // of the columns and the file-name column
+  } cases[] = {
+      {csv, "marks", true, {dmTwoWays, dmShowsComma | dmUnplain, dmUnplain}},
+      {csv, "marks", false, {dmTwoWays | dmShowsPoint, dmShowsComma | dmUnplain, dmUnplain}},
+      {html, "ALL", true, {dmShowsComma, dmTwoWays | dmShowsComma, dmUnplain}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File + " header " + std::to_string(c.Header));
+    auto reader = Reader(c.File, c.Sheet, c.Header);
+    reader->SetFileNameColumn(true);
+    reader->Open();
+    std::vector<uint8_t> noted;
+    ASSERT_TRUE(reader->NotedDecimalMarks(columns, noted));
+    EXPECT_EQ(noted, c.Marks);
+    EXPECT_EQ(scanned(*reader), c.Marks);
+  }
+  auto reader = Reader(Grid("## S\na|b\n1.234|2,5\n"), "S", true);
+  reader->Open();
+  std::vector<uint8_t> noted;
+  EXPECT_FALSE(reader->NotedDecimalMarks(columns, noted));
 }
 
 TEST_F(ExcelReaderTest, MissingOrEmptyFileIsRefused) {

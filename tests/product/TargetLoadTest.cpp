@@ -1906,6 +1906,153 @@ TEST_P(TargetFieldsTest, AllSheetsLoadUnderTheFirstSheetsColumnsAndASheetOfOther
   }
 }
 
+namespace {
+// The rows of the two-ways file: each column's texts read two ways ("1.234",
+// "1,250"), and after 1,100 rows, past the first batch, one text that shows
+// the column's decimal mark; the column "open" shows none.
+struct TTwoWaysFile {
+  static constexpr int Rows = 1101;
+  std::string Csv() const {
+    std::string csv = "id;i;d;f;m;open\n";
+    for (int id = 1; id < Rows; ++id) csv += std::to_string(id) + ";1.234;1,250;2.000;1.234 €;3.500\n";
+    return csv + std::to_string(Rows) + ";2.000.000;0.075;2,5;12,50 €;3.500\n";
+  }
+  // The rows as loaded, "open" read with the decimal mark given.
+  std::vector<std::string> Loaded(bool openByPoint) const {
+    const std::string open = openByPoint ? "3.5" : "3500";
+    std::vector<std::string> rows;
+    for (int id = 1; id < Rows; ++id) rows.push_back(std::to_string(id) + "|1234|1250|2000|1234|" + open);
+    rows.push_back(std::to_string(Rows) + "|2000000|0.075|2.5|12.5|" + open);
+    return rows;
+  }
+};
+}  // namespace
+
+TEST_P(TargetFieldsTest, ATextThatReadsTwoWaysReadsAsItsColumnShowsUnderEveryLocaleWhereverTheTellingValueStands) {
+  // A German column ("1.234", then "2,5" in its last row) loads 1234 and
+  // 2.5 under every locale, an American one ("1,250", then "0.075") 1250
+  // and 0.075: integer, decimal, double and money fields alike, though the
+  // rows before the telling value were written in earlier batches. A column
+  // whose values show no mark is read by the running settings, and the log
+  // says how once; the session's DecimalSeparator pins it, and no log line
+  // is needed.
+  const TDacTarget& t = GetParam();
+  const bool pg = t.Name.find("PostgreSQL") != std::string::npos, mysql = t.Name.find("MySQL") != std::string::npos;
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, i integer, d decimal(12,3), f " + t.Float + ", m " +
+       (mysql ? "decimal(12,2)" : "money") + ", open " + t.Float + ")");
+  const TTwoWaysFile file;
+  WriteFileText(FDir.File("twoways.csv"), file.Csv());
+  const std::string keys = "SourceFile=" + FDir.File("twoways.csv") + "\r\nSheet=twoways\r\nHeader=1\r\n"
+                           "LoadType=Append\r\nDestFields=id***|i***|d***|f***|m***|open***\r\n";
+  const std::string query = "SELECT id, i, d, f, " + std::string(pg ? "m::numeric" : "m") + ", open FROM " + FTable +
+                            " ORDER BY id";
+  struct TRun {
+    const char* Locale;
+    const char* Session;  // the session's DecimalSeparator
+    bool OpenByPoint;
+  };
+  const TRun runs[] = {{"C", "", true},     {"en_US", "", true}, {"de_DE", "", false},
+                       {"fr_FR", "", false}, {"C", ",", false},   {"fr_FR", ".", true}};
+  for (const TRun& run : runs) {
+    SCOPED_TRACE(std::string(run.Locale) + " with DecimalSeparator=" + run.Session);
+    Exec("DELETE FROM " + FTable);
+    std::filesystem::remove(FDir.File("run.log"));
+    const std::string session = *run.Session ? keys + "DecimalSeparator=" + run.Session + "\r\n" : keys;
+    TRunResult r = RunFieldsUnder(FieldsSession(session), run.Locale);
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Values(query), file.Loaded(run.OpenByPoint));
+    const std::string line = std::string("Column \"open\": ") + std::to_string(TTwoWaysFile::Rows) +
+                             " values such as \"3.500\" were read with \".\" as the " +
+                             (run.OpenByPoint ? "decimal" : "thousands") +
+                             " separator, by the running settings; set DecimalSeparator to read them otherwise.\r\n";
+    if (*run.Session)
+      EXPECT_EQ(Log().find("such as"), std::string::npos) << Log();
+    else
+      EXPECT_NE(Log().find(line), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Column \"f\""), std::string::npos) << Log();
+  }
+}
+
+TEST_P(TargetFieldsTest, TextsThatReadTwoWaysReadAsTheirColumnShowsInEverySourceOfTexts) {
+  // The same column of a CSV file, an HTML table, a wiki table and text
+  // cells of a workbook: "1.234", "2.000" and "3.500" read as the last
+  // row's "2,5" shows, under the C and the German settings; a number cell
+  // of the workbook loads the number it holds.
+  if (GetParam().Name != "SQLite") GTEST_SKIP() << "the reading is the same for every target";
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, amount " + GetParam().Float + ")");
+  const std::vector<std::string> rows = {"1.234", "2.000", "7", "3.500", "2,5"};
+  std::string csv = "id;amount\n", wiki = "|id|amount\n",
+              html = "<html><body><table>\n<tr><td>id</td><td>amount</td></tr>\n";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string id = std::to_string(i + 1);
+    csv += id + ";" + rows[i] + "\n";
+    wiki += "|" + id + "|" + rows[i] + "\n";
+    html += "<tr><td>" + id + "</td><td>" + rows[i] + "</td></tr>\n";
+  }
+  WriteFileText(FDir.File("amounts.csv"), csv);
+  WriteFileText(FDir.File("amounts.wikitable_pipes"), wiki);
+  WriteFileText(FDir.File("amounts.html"), html + "</table></body></html>\n");
+  const std::pair<std::string, const char*> sources[] = {{FDir.File("amounts.csv"), "amounts"},
+                                                         {FDir.File("amounts.html"), "Table #1"},
+                                                         {FDir.File("amounts.wikitable_pipes"), "Table"},
+                                                         {Data("numtexts.xlsx"), "Data"}};
+  for (const auto& [file, sheet] : sources) {
+    for (const char* locale : {"C", "de_DE"}) {
+      SCOPED_TRACE(file + " under " + locale);
+      Exec("DELETE FROM " + FTable);
+      TRunResult r = RunFieldsUnder(FieldsSession("SourceFile=" + file + "\r\nSheet=" + sheet +
+                                                  "\r\nHeader=1\r\nLoadType=Append\r\nDestFields=id***|amount***\r\n"),
+                                    locale);
+      EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+      EXPECT_EQ(Values("SELECT id, amount FROM " + FTable + " ORDER BY id"),
+                (std::vector<std::string>{"1|1234", "2|2000", "3|7", "4|3500", "5|2.5"}));
+      EXPECT_EQ(Log().find("such as"), std::string::npos) << Log();
+    }
+  }
+}
+
+TEST_P(TargetFieldsTest, ARejectedRowHoldsTheNumbersItsFieldsReadAndLoadsAgainTheSameUnderAnyLocale) {
+  // A German CSV under German settings: row 2 is refused by the table's key
+  // (in its batch), row 3 for its "12 apples". The rejected-rows file holds
+  // each number text as its field read it, with a point and no grouping
+  // ("2.500" as 2500, "1,5" as 1.5), so that the corrected rows load the
+  // same numbers under the C and American settings, where "2.500" would be
+  // 2.5. A date text for no date loads NULL and is counted in the log.
+  const TDacTarget& t = GetParam();
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, f " + t.Float + ", i integer, born " + t.Date + ")");
+  WriteFileText(FDir.File("german.csv"), "id;f;i;born\n1;1.234;1.000;2024-03-05\n1;2.500;7;1900-01-01\n"
+                                         "3;1,5;12 apples;\n");
+  const std::string keys = "\r\nHeader=1\r\nLoadType=Append\r\nDestFields=id***|f***|i***|born***\r\n";
+  TRunResult r = RunFieldsUnder(FieldsSession("SourceFile=" + FDir.File("german.csv") + "\r\nSheet=german" + keys),
+                                "de_DE");
+  EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+  EXPECT_EQ(Values("SELECT id, f, i, born FROM " + FTable + " ORDER BY id"),
+            std::vector<std::string>{"1|1234|1000|2024-03-05 00:00:00"});
+  EXPECT_NE(Log().find("Column \"born\": 1 cell held a text for no date, such as \"1900-01-01\", and was read as "
+                       "NULL.\r\n"),
+            std::string::npos)
+      << Log();
+  const std::vector<std::string> rejected = RejectedFiles();
+  ASSERT_EQ(rejected.size(), 1u);
+  const std::string bad = ReadFileText(rejected[0]);
+  // The writer took the date text for no date as the null word, which loads NULL again.
+  EXPECT_NE(bad.find("\r\n\"1\",\"2500\",\"7\",\"null\"\r\n"), std::string::npos) << bad;
+  EXPECT_NE(bad.find("\r\n\"3\",\"1.5\",\"12 apples\",\"\"\r\n"), std::string::npos) << bad;
+
+  // Corrected (a free key, a number of apples), the file loads again.
+  WriteFileText(FDir.File("corrected.csv"),
+                ReplaceAll(ReplaceAll(bad, "12 apples", "12"), "\"1\",\"2500\"", "\"2\",\"2500\""));
+  for (const char* locale : {"C", "en_US"}) {
+    SCOPED_TRACE(locale);
+    Exec("DELETE FROM " + FTable + " WHERE id <> 1");
+    for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+    r = RunFieldsUnder(FieldsSession("SourceFile=" + FDir.File("corrected.csv") + "\r\nSheet=corrected" + keys), locale);
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Values("SELECT id, f, i, born FROM " + FTable + " ORDER BY id"),
+              (std::vector<std::string>{"1|1234|1000|2024-03-05 00:00:00", "2|2500|7|<null>", "3|1.5|12|<null>"}));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, TargetFieldsTest, ::testing::ValuesIn(DacTargets()), DBServerTargetName);
 
 TEST_P(TargetFieldsTest, ColumnMapNamesFindTheTablesFieldsInAnyLetterCaseAndANameTheTableLacksFailsBeforeAnyRow) {

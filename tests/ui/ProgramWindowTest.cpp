@@ -80,6 +80,7 @@
 #include "ui/SummaryDlg.h"
 #include "ui/ViewDataForm.h"
 #include "support/TempDir.h"
+#include "support/TestLocale.h"
 #include "ui/ProgramUser.h"
 #include "product/ProgramRun.h"
 
@@ -252,6 +253,33 @@ protected:
     TempDir home("tallowin-ui-home");
     return RunTallowin({"session=" + session, "dest_dbtype=SQLite", "database=" + Database, "logfile=" + logFile},
                        home.Path());
+  }
+  // Logged on, the one-workbook wizard from the start task: the source, the
+  // table, a run from the summary, and the session saved under its name.
+  // onTarget looks at the target page before Next, onRun at the run's page.
+  void RunWizardAndSave(const std::string& source, const std::string& table, const std::string& session,
+                        std::function<void(TSetTableDlg&)> onTarget, std::function<void(TOutputDlg&)> onRun) {
+    LogOn(Database);
+    User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked(); });
+    User.OnModal([](QWidget& type) { ChildOf<QPushButton>(type, "btnNext").click(); });
+    User.OnModal(Step([=, this](QWidget& wizard) {
+      auto& open = PageOf<TOpenExcelDlg>(wizard);
+      open.edtDataFile->SetFileName(source);
+      open.NextButton()->click();
+      auto& target = PageOf<TSetTableDlg>(wizard);
+      target.cbbDestTable->setCurrentText(QString::fromStdString(table));
+      onTarget(target);
+      target.NextButton()->click();
+      TOutputDlg& output = RunFromSummary(wizard, Work.File("window.log"));
+      onRun(output);
+      output.btnSaveConfig->click();  // the save dialog is the user's next step
+      output.btnClose->click();
+    }));
+    AnswerStart();
+    User.OnModal([session](QWidget& save) {
+      ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(session);
+      ChildOf<QPushButton>(save, "BtnSave").click();
+    });
   }
   // A step that may fail: the failure is noted and the program abandoned.
   TProgramUser::TAct Step(std::function<void(QWidget&)> act) {
@@ -473,30 +501,17 @@ TEST_F(ProgramWindow, DateCellsMapToTheFormatsOfTheirOwnLayoutsAndLoadSoAlsoFrom
                                           "3|2022-11-12|2022-11-12|2022-11-12 00:00:01|2022-11-12 00:00:01"};
   std::vector<std::string> formats, loaded;
   std::string log;
-  LogOn(Database);
-  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked(); });
-  User.OnModal([](QWidget& type) { ChildOf<QPushButton>(type, "btnNext").click(); });
-  User.OnModal(Step([&](QWidget& wizard) {
-    auto& source = PageOf<TOpenExcelDlg>(wizard);
-    source.edtDataFile->SetFileName(workbook);
-    source.NextButton()->click();
-    auto& target = PageOf<TSetTableDlg>(wizard);
-    target.cbbDestTable->setCurrentText("dates");
-    for (int r = 1; r <= target.grdFieldMap->RowCount(); ++r)
-      formats.push_back(target.grdFieldMap->Cell(TSetTableDlg::ColField, r) + " " +
-                        target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, r));
-    target.NextButton()->click();
-    TOutputDlg& output = RunFromSummary(wizard, Work.File("window.log"));
-    log = output.memOutput->toPlainText().toStdString();
-    loaded = Rows(Database, select);
-    output.btnSaveConfig->click();  // the save dialog is the user's next step
-    output.btnClose->click();
-  }));
-  AnswerStart();
-  User.OnModal([&](QWidget& save) {
-    ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(session);
-    ChildOf<QPushButton>(save, "BtnSave").click();
-  });
+  RunWizardAndSave(
+      workbook, "dates", session,
+      [&](TSetTableDlg& target) {
+        for (int r = 1; r <= target.grdFieldMap->RowCount(); ++r)
+          formats.push_back(target.grdFieldMap->Cell(TSetTableDlg::ColField, r) + " " +
+                            target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, r));
+      },
+      [&](TOutputDlg& output) {
+        log = output.memOutput->toPlainText().toStdString();
+        loaded = Rows(Database, select);
+      });
 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
@@ -511,6 +526,46 @@ TEST_F(ProgramWindow, DateCellsMapToTheFormatsOfTheirOwnLayoutsAndLoadSoAlsoFrom
                                home.Path(), {"LC_ALL=C"});
   EXPECT_EQ(run.ExitStatus, 0) << run.Err << ReadFileText(Work.File("cli.log"));
   EXPECT_EQ(Rows(Database, select), dates) << ReadFileText(session);
+}
+
+TEST_F(ProgramWindow, ASessionSavedByTheWindowKeepsItsDecimalSeparatorAndLoadsTheSameNumbersUnderEveryLocale) {
+  // A CSV column of texts that read two ways, made and loaded in the window
+  // under the settings of the tests (C: "." marks decimals). The session the
+  // window saves keeps that separator, so that its command-line run, as a
+  // scheduler starts it under German, French or American settings, loads the
+  // same numbers, and says nothing of a guess.
+  const std::string source = Work.File("amounts.csv");
+  WriteFileText(source, "id;amount\n1;1.234\n2;2.000\n3;3.500\n");
+  const std::string session = Work.File("amounts.xlf");
+  Exec(Database, "CREATE TABLE amounts (id INTEGER, amount DOUBLE);");
+  const std::string select = "SELECT id, amount FROM amounts ORDER BY id";
+  const std::vector<std::string> amounts = {"1|1.234", "2|2.0", "3|3.5"};
+  std::vector<std::string> loaded;
+  RunWizardAndSave(
+      source, "amounts", session, [](TSetTableDlg&) {}, [&](TOutputDlg&) { loaded = Rows(Database, select); });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(loaded, amounts);
+  EXPECT_NE(ReadFileText(session).find("\nDecimalSeparator=.\n"), std::string::npos) << ReadFileText(session);
+
+  TempDir locales("tallowin-locales");
+  WriteFileText(locales.File("lsan.supp"), "leak:__argz_add_sep\n");
+  for (const char* locale : {"de_DE", "fr_FR", "en_US"}) {
+    SCOPED_TRACE(locale);
+    ASSERT_TRUE(BuildTestLocale(locale, locales.Path())) << "no " << locale << " locale can be built here";
+    Exec(Database, "DELETE FROM amounts;");
+    TempDir home("tallowin-ui-home");
+    // glibc's setlocale keeps the list it splits LOCPATH into (a leak report
+    // under the sanitizers).
+    TRunResult run = RunTallowin({"session=" + session, "dest_dbtype=SQLite", "database=" + Database,
+                                  "logfile=" + Work.File("cli.log")},
+                                 home.Path(),
+                                 {"LOCPATH=" + locales.Path(), "LC_ALL=" + std::string(locale) + ".UTF-8",
+                                  "LSAN_OPTIONS=print_suppressions=0:suppressions=" + locales.File("lsan.supp")});
+    EXPECT_EQ(run.ExitStatus, 0) << run.Err << ReadFileText(Work.File("cli.log"));
+    EXPECT_EQ(Rows(Database, select), amounts) << ReadFileText(session);
+    EXPECT_EQ(ReadFileText(Work.File("cli.log")).find("such as"), std::string::npos);
+  }
 }
 
 TEST_F(ProgramWindow, ASessionWithoutAMapShowsAndLoadsTheColumnsIntoTheFirstFieldsAsItsCommandLineRunDoes) {
