@@ -5,8 +5,10 @@
 // the child process) and the ratio of the times, into a table of texts and
 // into one typed as the cells are. The input is made on the
 // first run and kept beside this program. Then the same for a workbook that
-// LibreOffice wrote (every text a shared string). Without the sqlite3 shell
-// the comparison steps aside with a message.
+// LibreOffice wrote (every text a shared string), and a ";" CSV file of
+// numbers into numeric fields (some of its columns of texts that read two
+// ways, "1.234", beside one that shows the decimal mark). Without the
+// sqlite3 shell the comparison steps aside with a message.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -42,6 +44,12 @@ const char* const kCreateTable =
 const char* const kCreateTypedTable =
     "CREATE TABLE t (n0 NUMERIC, n1 NUMERIC, n2 REAL, n3 REAL, d0 DATE, d1 DATE, s0 TEXT, s1 TEXT, s2 TEXT, "
     "s3 TEXT);";
+
+// The CSV of numbers into numeric fields (named as the workbook's columns,
+// so that one session serves both).
+const char* const kCreateNumbersTable =
+    "CREATE TABLE t (n0 INTEGER, n1 NUMERIC, n2 REAL, n3 REAL, d0 INTEGER, d1 NUMERIC, s0 REAL, s1 REAL, s2 "
+    "NUMERIC, s3 REAL);";
 
 struct TChildRun {
   int ExitStatus = -1;
@@ -190,6 +198,25 @@ bool Compare(const fs::path& dir, const std::string& title, const std::string& x
 }
 }  // namespace
 
+// Numbers as a German or an American export writes them: whole numbers,
+// decimals with a point, and in s0 and s1 texts of one "." before three
+// digits, which read two ways, beside a last row that shows the mark.
+bool EnsureNumbersCsv(const std::string& csv) {
+  if (fs::exists(csv)) return true;
+  std::string text;
+  text.reserve(static_cast<size_t>(kRows) * 80);
+  char line[256];
+  for (int i = 0; i < kRows; ++i) {
+    const bool last = i == kRows - 1;
+    std::snprintf(line, sizeof line, "%d;%d.%02d;%d.%d;-%d.%03d;%d;%d.%d;%s;%s;%d.%04d;%d.%d\n", i, i % 9973,
+                  i % 100, i % 1000, i % 7, i % 100, i % 1000, i * 3, i % 512, i % 3, last ? "2,5" : "1.234",
+                  last ? "0,5" : "12.500", i % 77, i % 10000, i % 41, i % 9);
+    text += line;
+  }
+  WriteText(csv, text);
+  return fs::exists(csv);
+}
+
 int main(int, char** argv) {
   const fs::path dir = fs::absolute(argv[0]).lexically_normal().parent_path();
   const std::string xlsx = (dir / "load-bench-200k.xlsx").string();
@@ -204,6 +231,14 @@ int main(int, char** argv) {
   }
   if (!Compare(dir, "Generated workbook", xlsx, csv, "Data")) return 1;
   if (!Compare(dir, "Generated workbook into typed columns", xlsx, csv, "Data", kCreateTypedTable)) return 1;
+  const std::string numbers = (dir / "load-bench-numbers-200k.csv").string();
+  if (!EnsureNumbersCsv(numbers)) {
+    std::printf("Could not make the CSV file of numbers %s.\n", numbers.c_str());
+    return 1;
+  }
+  if (!Compare(dir, "CSV of numbers into numeric fields", numbers, numbers, "load-bench-numbers-200k",
+               kCreateNumbersTable))
+    return 1;
 
   // The same kind of rows as LibreOffice writes them (every text a shared
   // string), made once by bench/make-lo-workbook.sh when LibreOffice is

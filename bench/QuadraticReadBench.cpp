@@ -2,8 +2,9 @@
 // 10n: attributes of one element (an xlsx cell and cell format, an .ods
 // cell, an Excel 2003 XML cell), runs of formatting in one cell (an xlsx
 // shared string, in one font and each in a font of its own, .ods spans, an
-// HTML cell), xlsx hyperlinks through relationships, and empty lines of a
-// CSV file between two rows. Each file is made here on the first run (kept
+// HTML cell), a chain of .ods cell styles each the parent of the next, xlsx
+// hyperlinks through relationships, and empty lines of a CSV file between
+// two rows. Each file is made here on the first run (kept
 // beside the program) and read through the read path in a process of its
 // own; printed are its wall and processor time, its peak memory and the
 // processor time per unit against the smallest size's, which stays near 1
@@ -161,6 +162,19 @@ const std::vector<TShape>& Shapes() {
                   "<table:table-cell office:value-type=\"string\"><text:p>" +
                       Repeat([](size_t) { return "<text:span text:style-name=\"T1\">a</text:span>b"; }, n) +
                       "</text:p></table:table-cell>");
+       }},
+      {"ods-parent-style-chain", "style", 10000, ".ods",
+       [](const std::string& path, size_t n) {
+         WriteOds(path,
+                  "<office:automatic-styles><style:style style:name=\"s0\" style:family=\"table-cell\"/>" +
+                      Repeat([](size_t i) {
+                        return "<style:style style:name=\"s" + std::to_string(i + 1) +
+                               "\" style:family=\"table-cell\" style:parent-style-name=\"s" + std::to_string(i) +
+                               "\"><style:table-cell-properties fo:background-color=\"#" +
+                               std::to_string(100000 + i % 900000) + "\"/></style:style>";
+                      }, n) + "</office:automatic-styles>",
+                  "<table:table-cell table:style-name=\"s" + std::to_string(n) +
+                      "\" office:value-type=\"float\" office:value=\"7\"><text:p>7</text:p></table:table-cell>");
        }},
       {"html-cell-runs", "run", 100000, ".html",
        [](const std::string& path, size_t n) {

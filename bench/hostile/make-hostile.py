@@ -59,7 +59,10 @@ Shapes, by the kind of fault:
   textmade texts a number format makes ("@" 2,000 times over a 100 KB text in
            xlsx and .ods), .ods cells of 16 space elements of 65,535 (300 and
            2,000 cells), an xlsx of 10 sheets and an .ods of 10 tables each
-           near the text limit read as Sheet=ALL
+           near the text limit read as Sheet=ALL, an .ods of 10 tables each
+           of its own cells of space elements near the text limit
+  longtexts a CSV of 240 rows of a text of 1 MiB, held to a memory bound of
+           its own
 """
 import os
 import random
@@ -1153,9 +1156,32 @@ def textmade():
            '</text:p></table:table-cell></table:table-row>')
     ods(name, "".join('<table:table table:name="T%d">%s</table:table>' % (i, big) for i in range(1, 11)))
     all_sheets_session("session-textmade-ods-10-tables-all.xlf", name)
+    # The same tables of 24 cells each of its own 10 MiB of space elements
+    # (each table below its sheet's limit, 2.4 GB of spaces in all from 4 KB),
+    # as the first sheet and as Sheet=ALL.
+    name = "textmade-ods-10-tables-240MiB-own-cells.ods"
+    own = ('<table:table-row>' + ('<table:table-cell office:value-type="string"><text:p>a' +
+                                  '<text:s text:c="65535"/>' * 160 + '</text:p></table:table-cell>') * 4 +
+           '</table:table-row>') * 6
+    ods(name, "".join('<table:table table:name="T%d">%s</table:table>' % (i, own) for i in range(1, 11)))
+    all_sheets_session("session-textmade-ods-10-tables-own-cells-all.xlf", name)
 
 
 SHAPES.update(textmade=textmade)
+
+# --- a load of long texts of the file's own ---
+
+def longtexts():
+    # 240 rows of a text of 1 MiB each (240 MiB): the sheet holds them once,
+    # and the load writes its rows every 64 MiB of texts rather than a
+    # batch of them whole; run-hostile.sh holds it to a bound of its own.
+    # Each text differs from the others (a reader keeps one copy of equal
+    # texts).
+    write_text("longtexts-csv-240MiB.csv",
+               (b"%d;%s\n" % (r, b"".join(compressible(1 << 20, b"abcdefgx", 4096))) for r in range(240)))
+
+
+SHAPES.update(longtexts=longtexts)
 
 if __name__ == "__main__":
     for shape, fn in SHAPES.items():

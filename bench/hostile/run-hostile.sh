@@ -7,7 +7,10 @@
 # memory and the program's message. Each run is held to 120 s and 4 GB of
 # address space so that a runaway read cannot take the machine; the limits
 # the program must keep are 30 s and 1 GB, and either a load or exit status
-# 1 with a message naming the file and the real reason.
+# 1 with a message naming the file and the real reason. A file of long texts
+# of its own (longtexts-*) is held to its size and 350 MB: its sheet holds
+# the texts once, and the load writes its rows every 64 MiB of them, where a
+# batch of them whole would hold them all again.
 #   bench/hostile/run-hostile.sh path/to/tallowin [folder [shape...]]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -57,8 +60,12 @@ for f in "$dir"/*; do
   [ -n "$message" ] || message=$(grep -hiE "warn|error|not read|not loaded" "$work/run.log" 2>/dev/null | head -n1 | cut -c1-200)
   [ -n "$message" ] || message=$(grep -hv '^\s*$' "$work/out.txt" 2>/dev/null | tail -n1 | cut -c1-160)
   rows=$(python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('select count(*) from t').fetchone()[0])" "$db" 2>/dev/null || echo "?")
+  limit=1024
+  case $name in
+    longtexts-*) limit=$(( $(stat -c %s "$f") / 1048576 + 350 )) ;;
+  esac
   verdict=ok
-  if [ "$mb" -gt 1024 ] || awk -v s="$seconds" 'BEGIN { exit !(s > 30) }' || { [ "$status" != 0 ] && [ "$status" != 1 ]; }; then
+  if [ "$mb" -gt "$limit" ] || awk -v s="$seconds" 'BEGIN { exit !(s > 30) }' || { [ "$status" != 0 ] && [ "$status" != 1 ]; }; then
     verdict=OVER
     over=$((over + 1))
   fi

@@ -55,13 +55,13 @@ std::string TApp::GetSystemInfo() { return GetOsName(); }
 
 int TApp::Run() {
   TLog::GetGlobalLogger()->Debug("Start " + FAppName);
+  // A new user has no per-user folder yet: the command line needs it as
+  // the window does (recent sessions, rejected-rows files). A failure shows
+  // where a file of it is written.
+  std::error_code ec;
+  std::filesystem::create_directories(GetConfigFolder(), ec);
   InitDefaults();
   if (HasCommandLine()) {
-    // A run keeps its recent sessions and rejected rows in the per-user
-    // folder, which on a fresh machine does not exist yet. A folder that
-    // cannot be made fails the first write into it, naming it.
-    std::error_code ec;
-    std::filesystem::create_directories(GetConfigFolder(), ec);
     ProcessCommandLine();
     return FExitCode;
   }
@@ -76,11 +76,8 @@ int TApp::Run() {
 int TApp::RunGui() { return 0; }
 
 void TApp::InitLogs() {
-  // On a fresh machine the per-user folder does not exist yet; without it the
-  // exception log could not be written. A failure shows in the appender's own
-  // report on its first line.
-  std::error_code ec;
-  std::filesystem::create_directories(GetConfigFolder(), ec);
+  // The per-user folder was made at the start (Run); where it could not be,
+  // the appender's own report says so on its first line.
   FExceptionLogAppender = std::make_unique<TFileLogAppender>(GetExceptionLogPath());
   FExceptionLogAppender->SetLevelError();
   TLog::GetGlobalLogger()->AddAppender(FExceptionLogAppender.get());

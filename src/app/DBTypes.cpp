@@ -82,6 +82,23 @@ bool IsEmptyNumberText(std::string_view value) {
 
 bool IsEmptyDateText(std::string_view value) { return IsEmptyNumberText(value); }
 
+bool IsNoDateText(std::string_view text) {
+  static constexpr std::string_view noDates[] = {"",
+                                                 "-",
+                                                 "--",
+                                                 "null",
+                                                 "1899-12-31",
+                                                 "1899-12-31 00:00:00",
+                                                 "1900-01-01",
+                                                 "1900-01-01 00:00:00",
+                                                 "0000-00-00 00:00:00.0",
+                                                 "00-00-0000",
+                                                 "0/0/0 0:0:0.0"};
+  for (std::string_view t : noDates)
+    if (text == t) return true;
+  return SameText(text, "N/A");
+}
+
 std::string MakeParamName(std::string_view columnName) {
   std::string name;
   name.reserve(columnName.size());

@@ -57,6 +57,11 @@ bool IsNullText(std::string_view value);
 // Empty, "-", "--", or "N/A" / "NA" in any letter case.
 bool IsEmptyNumberText(std::string_view value);
 bool IsEmptyDateText(std::string_view value);
+// The texts a date field reads as no date (NULL): empty, "-", "--", "null",
+// "1899-12-31", "1900-01-01" (each also with " 00:00:00"),
+// "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0", and "N/A" in any
+// letter case.
+bool IsNoDateText(std::string_view text);
 
 // The SQL parameter name of a column: "p_" + the name made safe + "_0", at
 // most 30 characters. Line breaks are dropped, only the text before a slash is

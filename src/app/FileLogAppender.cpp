@@ -6,6 +6,7 @@
 
 #include "DateUtils.h"
 #include "SysUtils.h"
+#include "TextEncoding.h"
 
 namespace {
 std::string IoErrorText(const std::string& fileName) {
@@ -15,7 +16,9 @@ std::string IoErrorText(const std::string& fileName) {
 
 void AppendLogLine(const std::string& fileName, const std::string& text) {
   if (fileName.empty()) return;
-  std::string line = "[" + FormatDateTime("yyyy-mm-dd hh.nn.ss.zzz", Now(), TFormatSettings::Iso()) + "] " + text + "\r\n";
+  // A file name of an older system's code page reads as it shows there.
+  std::string line = "[" + FormatDateTime("yyyy-mm-dd hh.nn.ss.zzz", Now(), TFormatSettings::Iso()) + "] " +
+                     LocalBytesAsUtf8(text) + "\r\n";
   std::FILE* f = std::fopen(fileName.c_str(), "ab");
   if (!f) throw EInOutError(IoErrorText(fileName));
   bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();

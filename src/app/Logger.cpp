@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/TextEncoding.h"
+
 TLogger::TLogger(std::string name) : FName(std::move(name)) {}
 
 TLogger::~TLogger() {
@@ -31,8 +33,10 @@ void TLogger::Log(int level, const std::string& text) {
   // that none shifts past the loop, and skip those no longer attached (they
   // may be freed; only their address is compared).
   const std::vector<TLogAppender*> appenders = FAppenders;
+  // A file name of an older system's code page reads as it shows there.
+  const std::string line = LogLevelTag(level) + LocalBytesAsUtf8(text);
   for (TLogAppender* a : appenders) {
     if (!HasAppender(a)) continue;
-    if (level >= a->Level()) a->Append(LogLevelTag(level) + text);
+    if (level >= a->Level()) a->Append(line);
   }
 }

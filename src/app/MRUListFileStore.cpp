@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-TMRUListFileStore::TMRUListFileStore(std::string fileName, int maxCount)
+TMRUListFileStore::TMRUListFileStore(std::string fileName, int maxCount, bool load)
     : FFileName(std::move(fileName)), FMaxCount(maxCount) {
   std::error_code ec;
-  if (std::filesystem::exists(FFileName, ec)) FItems.LoadFromFile(FFileName);
+  if (load && std::filesystem::exists(FFileName, ec)) FItems.LoadFromFile(FFileName);
 }
 
 void TMRUListFileStore::Add(const std::string& item) {

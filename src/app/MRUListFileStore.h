@@ -7,8 +7,9 @@
 
 class TMRUListFileStore {
 public:
-  // Loads the file when it exists (EInOutError when it exists but cannot be read).
-  TMRUListFileStore(std::string fileName, int maxCount);
+  // Loads the file when it exists and load is set (EInOutError when it
+  // exists but cannot be read).
+  TMRUListFileStore(std::string fileName, int maxCount, bool load = true);
 
   // Inserts the item at the top, drops the last item when the list now holds
   // more than the maximum, and saves. Does not look for an equal item: callers

@@ -41,3 +41,12 @@ bool FloatToPlainText(double v, std::string& text) {
   }
   return true;
 }
+
+void MarkThreeDecimals(std::string& text) {
+  const size_t point = text.find('.');
+  if (point == std::string::npos || text.size() - point - 1 != 3) return;
+  for (size_t i = point + 1; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return;
+  const size_t whole = point - (!text.empty() && text[0] == '-' ? 1 : 0);
+  if (!(whole == 1 && text[point - 1] == '0')) text += '0';
+}

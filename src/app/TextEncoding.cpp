@@ -1,5 +1,7 @@
 #include "app/TextEncoding.h"
 
+#include <langinfo.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -140,4 +142,32 @@ std::string_view Utf16EncodingOf(std::string_view sample) {
   if (zeroLow == 0 && zeroHigh > 0 && zeroHigh * 2 >= pairs) return "ucs2le";
   if (zeroHigh == 0 && zeroLow > 0 && zeroLow * 2 >= pairs) return "ucs2be";
   return {};
+}
+
+bool HoldsMultiByteUtf8(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0xC2) continue;
+    const size_t len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len != 0 && i + len <= bytes.size() && IsValidUtf8(bytes.substr(i, len))) return true;
+  }
+  return false;
+}
+
+std::string SystemAnsiCodePage() {
+  const char* cs = nl_langinfo(CODESET);
+  const std::string name = cs ? cs : "";
+  if (name.empty() || SameText(name, "UTF-8") || SameText(name, "ANSI_X3.4-1968")) return "ISO-8859-1";
+  return name;
+}
+
+std::string_view ConverterNameOfCodePage(std::string_view codePage) {
+  return SameText(codePage, "ISO-8859-1") ? std::string_view("CP1252") : codePage;
+}
+
+std::string LocalBytesAsUtf8(std::string_view bytes) {
+  if (IsValidUtf8(bytes)) return std::string(bytes);
+  if (HoldsMultiByteUtf8(bytes)) return RepairUtf8(bytes);
+  // A code page the converter does not know passes the bytes unchanged.
+  return RepairUtf8(ConvertEncodingToUtf8(ConverterNameOfCodePage(SystemAnsiCodePage()), bytes));
 }

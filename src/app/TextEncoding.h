@@ -47,3 +47,24 @@ size_t Utf8CutTailLength(std::string_view bytes);
 // never at the other place, and no control character but tabs and line
 // breaks among them. "ucs2le", "ucs2be" or empty.
 std::string_view Utf16EncodingOf(std::string_view sample);
+
+// Whether the bytes hold a multi-byte UTF-8 character (valid as such):
+// text in an 8-bit code page seldom does, so bytes that are not UTF-8 beside
+// one are damaged UTF-8 rather than such text.
+bool HoldsMultiByteUtf8(std::string_view bytes);
+
+// The system's 8-bit code page for text that is not UTF-8: "ISO-8859-1"
+// where the system's is UTF-8 or ASCII.
+std::string SystemAnsiCodePage();
+// The name the converter takes for a code page: bytes 0x80-0x9F of a text
+// file in Latin-1 are the Windows code page's characters (the euro sign,
+// quotes, dashes), never control characters.
+std::string_view ConverterNameOfCodePage(std::string_view codePage);
+
+// Bytes that may be text of the system's 8-bit code page (a file name an
+// older system wrote: "caf\xE9.csv") as UTF-8: valid UTF-8 as it is; bytes
+// beside a valid multi-byte UTF-8 character are damaged UTF-8 and each
+// becomes U+FFFD; others are read in the system's code page (Windows
+// Latin-1 where the system's is UTF-8), so that names that differ stay
+// apart.
+std::string LocalBytesAsUtf8(std::string_view bytes);

@@ -1,5 +1,7 @@
 #include "UnicodeCase.h"
 
+#include "app/SysUtils.h"
+
 #include <cwctype>
 #include <locale.h>
 
@@ -72,3 +74,5 @@ std::string FoldCase(std::string_view text) {
 }
 
 bool SameTextFolded(std::string_view a, std::string_view b) { return a == b || FoldCase(a) == FoldCase(b); }
+
+std::string FoldName(std::string_view text) { return FoldCase(TrimView(text)); }

@@ -10,3 +10,6 @@
 std::string FoldCase(std::string_view text);
 // Whether two texts are equal once case-folded.
 bool SameTextFolded(std::string_view a, std::string_view b);
+// A name as a user reads it, to match names by: case-folded, without the
+// blanks and control characters around it (" name " names "Name").
+std::string FoldName(std::string_view text);

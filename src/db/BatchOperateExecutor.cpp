@@ -6,6 +6,7 @@
 #include "app/DBTypes.h"
 #include "app/Log.h"
 #include "app/SysUtils.h"
+#include "dac/DacSession.h"
 #include "db/SqlCreator.h"
 
 TBatchOperateExecutor::TBatchOperateExecutor() = default;
@@ -54,8 +55,10 @@ void TBatchOperateExecutor::ForgetOpenRows() {
 template <typename F>
 void TBatchOperateExecutor::WithReplay(F&& work) {
   const int64_t before = FReplayExecutor.GetCommittedRows();
-  // The replay tells its rejected rows by the same numbers as this executor.
+  // The replay tells its rejected rows by the same numbers as this executor,
+  // and stops where these books would.
   FReplayExecutor.SetRowsBeforeFlush(RowsBeforeFlush());
+  FReplayExecutor.SetRefusalsAllowed(RefusalsLeft());
   // The replay tells the process's count of its commits itself.
   try {
     work();
@@ -74,6 +77,7 @@ void TBatchOperateExecutor::WithReplay(F&& work) {
   // A signal stopped it before its last rows: no later row is written, so
   // that the rows committed are the first ones, less the rejected.
   if (FReplayExecutor.StoppedEarly()) FStopped = true;
+  if (FReplayExecutor.StoppedAtRefusals()) FStoppedAtRefusals = true;
 }
 
 void TBatchOperateExecutor::RecoverShared(const std::exception& error, TWriteFailure kind,
@@ -118,6 +122,12 @@ void TBatchOperateExecutor::WriteSharedAgain(const std::exception& error, TWrite
     const bool atOnce = CheckConstraintsAtOnce();
     connection->ExecSQL(FClearSql);
     WithReplay([&] { FReplayExecutor.WriteAlone(FHeld, true, atOnce); });
+    // Stopped past the refusals allowed: the Replace is not committed
+    // without its other rows; its transaction stays for the end to undo.
+    if (FStoppedAtRefusals) {
+      FSharedOpen = true;
+      return;
+    }
     if (!commit) break;
     try {
       TCommitUnderWay underWay(FHeld.Count());
@@ -206,6 +216,7 @@ void TBatchOperateExecutor::Prepare() {
   FHeldOverflow = !HoldsSharedRows();
   FWorkFailed = false;
   FStopped = false;
+  FStoppedAtRefusals = false;
   FSent = TSentBatch();
   FSent.Records.SetFieldCount(fieldCount);
   FOwnQuery.SetConnection(connection);
@@ -406,6 +417,13 @@ void TBatchOperateExecutor::SendBatch(int n, bool staged, std::exception_ptr sta
     } else if (staged) {
       FQuery->StartExecute();
       FSent.Deferred = true;
+    } else if (n == 1 && connection->InTransaction()) {
+      // A batch of one row is one statement, which on PostgreSQL would spoil
+      // the open transaction when it fails: it goes in a unit of its own
+      // (a savepoint), undone alone as a batch of many is.
+      TDacAtomicScope row(connection->Session());
+      FQuery->Execute(n, 0);
+      row.Commit();
     } else {
       FQuery->Execute(n, 0);
     }
@@ -521,7 +539,7 @@ void TBatchOperateExecutor::ReplayBatch(const TRecordList& records) {
   // Inside a Replace's one transaction the rows stay in it, held with the others.
   const bool inTransaction = SingleTransaction() && FSharedOpen;
   WithReplay([&] { FReplayExecutor.WriteAlone(records, inTransaction); });
-  if (inTransaction) {
+  if (inTransaction && !FStoppedAtRefusals) {
     const std::vector<char> rejected = FReplayExecutor.RejectedAmong(records);
     for (int j = 0; j < records.Count(); ++j) {
       if (rejected[static_cast<size_t>(j)]) continue;

@@ -48,6 +48,9 @@ bool TDBDictionary::SupportsSchemas() const {
 
 std::string TDBDictionary::GetQualifiedName(const std::string& schema, const std::string& table) const {
   if (!FDBHelper) return schema.empty() ? table : schema + "." + table;
+  // Through ODBC the quote is the driver's, known once connected; the names
+  // the dictionary selects must be quoted as the writer quotes them.
+  FDBHelper->TakeQuoteOf(FConnection);
   return FDBHelper->QualifiedName(schema, table);
 }
 

@@ -8,7 +8,7 @@
 std::string TDBFDBHelper::QuoteName(std::string_view name) const { return QuoteWith(name, '[', ']'); }
 
 std::string TDBFDBHelper::QualifiedName(std::string_view /*schema*/, std::string_view table) const {
-  return QuoteName(Trim(table));
+  return QuoteTableName(Trim(table));
 }
 
 std::string TDBFDBHelper::BlobTypeNames() const { return "General"; }

@@ -5,6 +5,8 @@
 
 #include "app/DBTypes.h"
 #include "app/SysUtils.h"
+#include "dac/DacConnection.h"
+#include "dac/DacSession.h"
 #include "db/AccessDBHelper.h"
 #include "db/DB2DBHelper.h"
 #include "db/DBFDBHelper.h"
@@ -18,12 +20,30 @@
 
 TDBHelper::~TDBHelper() = default;
 
-std::string TDBHelper::QuoteName(std::string_view name) const { return std::string(name); }
+std::string TDBHelper::QuoteName(std::string_view name) const {
+  if (FQuote.empty()) return std::string(name);
+  return FQuote + ReplaceAll(name, FQuote, FQuote + FQuote) + FQuote;
+}
+
+void TDBHelper::TakeQuoteOf(TDacConnection* /*connection*/) {}
+
+void TODBCDBHelper::TakeQuoteOf(TDacConnection* connection) {
+  if (!connection || !connection->Connected() || StartsText("SQLite", connection->ServerVersion())) return;
+  // The session quotes an empty name as two quotes, or not at all.
+  const std::string quotes = connection->Session().QuoteIdentifier("");
+  FQuote = quotes.substr(0, quotes.size() / 2);
+}
+
+std::string TDBHelper::QuoteTableName(std::string_view name) const {
+  const std::string quotes = QuoteName("");
+  if (quotes.size() == 2 && IsQuotedWith(name, quotes[0], quotes[1])) return std::string(name);
+  return QuoteName(name);
+}
 
 std::string TDBHelper::QualifiedName(std::string_view schema, std::string_view table) const {
-  std::string result = QuoteName(Trim(table));
+  std::string result = QuoteTableName(Trim(table));
   std::string trimmedSchema = Trim(schema);
-  if (!trimmedSchema.empty()) result = QuoteName(trimmedSchema) + "." + result;
+  if (!trimmedSchema.empty()) result = QuoteTableName(trimmedSchema) + "." + result;
   return result;
 }
 
@@ -104,7 +124,6 @@ bool TDBHelper::IsQuotedWith(std::string_view name, char open, char close) {
 }
 
 std::string TDBHelper::QuoteWith(std::string_view name, char open, char close) {
-  if (IsQuotedWith(name, open, close)) return std::string(name);
   std::string result;
   result.reserve(name.size() + 2);
   result += open;

@@ -3,8 +3,9 @@
 // names, string-literal escaping, the upsert statement, the expressions that
 // wrap a parameter, row limits, LOB type names, the commit policy of the
 // row-by-row writer and the column-type corrections made before a table is
-// created. Helpers hold no state; every operation is a function of its
-// arguments (CanCountRecords and AdjustColumnTypes also look at a connection).
+// created. Helpers hold no state but the identifier quote an ODBC driver
+// gives; every operation is a function of its arguments (CanCountRecords and
+// AdjustColumnTypes also look at a connection).
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,12 +22,19 @@ public:
   TDBHelper(const TDBHelper&) = delete;
   TDBHelper& operator=(const TDBHelper&) = delete;
 
-  // A name already fully quoted in the kind's quotes stays; any other name is
-  // quoted, embedded quote characters escaped (base: unchanged).
+  // The name quoted whole in the kind's quotes, each quote character in it
+  // doubled, whatever it holds: a field's name is its own ("\"x\"" is a
+  // field of that name, never x). Base: the identifier quote of the
+  // connection given to TakeQuoteOf, else the name unchanged.
   virtual std::string QuoteName(std::string_view name) const;
-  // QuoteName of the trimmed table, after QuoteName of the trimmed schema and "."
-  // when the schema is not empty.
+  // The trimmed table quoted, after the trimmed schema quoted and "." when
+  // the schema is not empty; a table or schema already written in the kind's
+  // quotes stays as written (a session names a table whose own name holds a
+  // dot so).
   virtual std::string QualifiedName(std::string_view schema, std::string_view table) const;
+  // Takes the identifier quote of the connection's driver, where the kind
+  // has none of its own (ODBC); a connection not yet open gives nothing.
+  virtual void TakeQuoteOf(TDacConnection* connection);
   // The body of a string literal, without the enclosing apostrophes.
   virtual std::string EscapeString(std::string_view value) const;
   // Whether the row-by-row writer works inside transactions (true).
@@ -84,10 +92,13 @@ public:
   std::string ExcludedAssignmentList(const TStringList& fieldNames, int skip) const;
 
 protected:
-  // The name between open and close, every embedded close character doubled;
-  // a name that is already so quoted stays as it is.
+  // The name between open and close, every embedded close character doubled.
   static std::string QuoteWith(std::string_view name, char open, char close);
   static bool IsQuotedWith(std::string_view name, char open, char close);
+  // A table or schema name as QualifiedName writes it.
+  std::string QuoteTableName(std::string_view name) const;
+  // The identifier quote of the base's QuoteName; empty: none.
+  std::string FQuote;
   // The key's position among the field names (ignoring case). Raises
   // Exception when the key is not a field, EListError when the lists differ
   // in length.

@@ -9,17 +9,22 @@
 namespace {
 std::string DefaultFieldTypeValue;
 char DecimalSeparatorValue = 0;  // 0 until Load: the system's then
+bool DecimalSeparatorConfigured = false;
 }  // namespace
 
 void TDBImportSettings::Load() {
   DecimalSeparatorValue = GetLocaleDecimalSeparator();
+  DecimalSeparatorConfigured = false;
   DefaultFieldTypeValue.clear();
   std::string path = GetConfigIniPath();
   if (!std::filesystem::exists(path)) return;
   TMemIniFile ini(path);
   DefaultFieldTypeValue = ini.ReadString("DBImport", "DefaultFieldType", "");
   std::string separator = ini.ReadString("DBImport", "DecimalSeparator", "");
-  if (!separator.empty()) DecimalSeparatorValue = separator[0];
+  if (!separator.empty()) {
+    DecimalSeparatorValue = separator[0];
+    DecimalSeparatorConfigured = true;
+  }
 }
 
 void TDBImportSettings::Save() {
@@ -37,4 +42,9 @@ char TDBImportSettings::DecimalSeparator() {
   return DecimalSeparatorValue ? DecimalSeparatorValue : GetLocaleDecimalSeparator();
 }
 
-void TDBImportSettings::SetDecimalSeparator(char separator) { DecimalSeparatorValue = separator; }
+char TDBImportSettings::ConfiguredDecimalSeparator() { return DecimalSeparatorConfigured ? DecimalSeparatorValue : 0; }
+
+void TDBImportSettings::SetDecimalSeparator(char separator) {
+  DecimalSeparatorValue = separator;
+  DecimalSeparatorConfigured = true;
+}

@@ -13,5 +13,8 @@ public:
   static const std::string& DefaultFieldType();
   static void SetDefaultFieldType(const std::string& type);
   static char DecimalSeparator();
+  // The separator config.ini names (or the options dialog set); 0 when it
+  // names none and the running settings' is taken.
+  static char ConfiguredDecimalSeparator();
   static void SetDecimalSeparator(char separator);
 };

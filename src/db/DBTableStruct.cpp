@@ -2,6 +2,7 @@
 
 #include "app/Log.h"
 #include "app/SysUtils.h"
+#include "app/UnicodeCase.h"
 #include "dac/DacQuery.h"
 #include "dac/DacSession.h"
 #include "db/DBDictionary.h"
@@ -41,6 +42,8 @@ void TDBTableStruct::TakeDeclaredNumbers() {
       type = ftCurrency;
     else if (declared == "decimal" || declared == "numeric" || declared == "number" || declared == "dec")
       type = ftBCD;
+    else if (declared == "bool" || declared == "boolean")
+      type = ftBoolean;
   }
 }
 
@@ -58,6 +61,20 @@ bool TDBTableStruct::HasTable(const std::string& schema, const std::string& tabl
     TLog::GetGlobalLogger()->Debug("TDBTableStruct.HasTable: " + std::string(e.what()));
     return false;
   }
+}
+
+std::vector<std::string> TDBTableStruct::TablesInOtherCase(const std::string& schema, const std::string& table) const {
+  std::vector<std::string> found;
+  TDBDictionary* dictionary = FFactory ? FFactory->GetDictionary() : nullptr;
+  if (!dictionary || !FFactory->GetConnection()) return found;
+  try {
+    const std::string listed = Trim(schema).empty() ? dictionary->GetCurrentSchema() : Trim(schema);
+    for (const std::string& name : dictionary->GetTables(listed))
+      if (name != table && SameTextFolded(name, table)) found.push_back(name);
+  } catch (const std::exception& e) {
+    TLog::GetGlobalLogger()->Debug("TDBTableStruct.TablesInOtherCase: " + std::string(e.what()));
+  }
+  return found;
 }
 
 void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& sql) {

@@ -2,6 +2,7 @@
 // A table structure filled from a database table: the native type of every
 // column, the column names in table order and their column types.
 #include <string>
+#include <vector>
 
 #include "engine/TableStruct.h"
 
@@ -16,6 +17,9 @@ public:
   // Whether the target has a table (or view) of the schema and name that
   // can be read; false without a target.
   bool HasTable(const std::string& schema, const std::string& table) const;
+  // The tables of the schema (the current one when none is named) whose
+  // names are the name in another letter case; none without a target.
+  std::vector<std::string> TablesInOtherCase(const std::string& schema, const std::string& table) const;
   bool HasTarget() const { return FFactory != nullptr; }
   // Asks the table's server; none without a connected factory or a key.
   std::optional<bool> KeyIsUnique() const override;
@@ -28,7 +32,9 @@ private:
   // (PostgreSQL's money; money, currency or decimal columns of SQLite seen
   // through its ODBC driver) takes numbers as the numeric columns do: its
   // type becomes ftCurrency or ftBCD, so that a number cell goes as the
-  // number it holds, never its shown text.
+  // number it holds, never its shown text. Likewise a boolean column that
+  // a driver hands over as text (psqlodbc's BoolsAsChar, its default) is a
+  // boolean field: an empty cell loads NULL into it, as natively.
   void TakeDeclaredNumbers();
   TDBObjectFactory* FFactory = nullptr;
 };

@@ -58,12 +58,19 @@ void TDBWriteExecutor::RejectRow(int loadRow, const std::vector<std::string>& va
   const int rowNumber = loadRow - FRowsBeforeFlush;
   ++FFailedRowCount;
   // A date goes into the file year first, as its field read it, whatever
-  // format the field has: the file loads again without it, under any settings.
+  // format the field has, and a number as its field read it, with a point
+  // and no grouping: the file loads again without them, under any settings.
+  // A NULLIF text stays, to load NULL again.
   TTableStruct* st = FSqlCreator ? FSqlCreator->GetTableStruct() : nullptr;
-  std::string line, date;
+  std::string line, text;
   for (size_t c = 0; c < values.size(); ++c) {
-    const bool yearFirst = st && st->YearFirstDateText(static_cast<int>(c), values[c], date);
-    AppendCsvField(line, yearFirst ? date : values[c]);
+    const int column = static_cast<int>(c);
+    const bool read =
+        st && (st->YearFirstDateText(column, values[c], text) ||
+               (st->TakesNumberValue(column) && !IsNullText(values[c]) &&
+                !(c < FNullIfs.size() && IsNullIf(column, values[c])) &&
+                FSqlCreator->RejectedNumberText(column, TrimmedView(values[c]), text)));
+    AppendCsvField(line, read ? text : values[c]);
   }
   FBadRowsText += line + "\r\n";
   AddError(rowNumber, reason, statement);
@@ -405,7 +412,7 @@ bool IsPlainDecimal(std::string_view s) {
 std::string_view TDBWriteExecutor::NumberText(int, std::string_view value) {
   // Most number texts of a load are plain already: they go as they are
   // (where a point may group thousands, the parser tells).
-  if (IsPlainDecimal(value) && (FNumberParser.GetSystemSeparator() == '.' || FNumberParser.IsPlainNumber(value)))
+  if (FNumberParser.GetImportSeparator() == '.' ? IsPlainDecimal(value) : FNumberParser.IsPlainNumber(value))
     return value;
   if (!FNumberParser.ReadNumber(value, FNumberText))
     throw EConvertError("'" + std::string(value) + "' is not a valid number");

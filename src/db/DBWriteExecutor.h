@@ -3,6 +3,8 @@
 // writer, which forwards every row to it. The base keeps the error books:
 // at most 50 detailed errors per run, the rows that failed in the last
 // replay of a batch, and those rows as comma-separated text.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +80,20 @@ public:
   // The table keeps what a statement wrote before it failed (MyISAM): a
   // failed statement of many rows is not undone.
   void SetTableKeepsCutStatements(bool keeps) { FTableKeepsCutStatements = keeps; }
+  // The rows it may still reject before the load stops (below 0: no limit):
+  // rows written again one by one stop at the row past them.
+  void SetRefusalsAllowed(int64_t rows) { FRefusalsAllowed = rows; }
+  int64_t GetRefusalsAllowed() const { return FRefusalsAllowed; }
+  // The books reject more rows than allowed.
+  bool PastRefusalsAllowed() const { return FRefusalsAllowed >= 0 && FFailedRowCount > FRefusalsAllowed; }
+  // Rows written again one by one stopped at the row past the refusals
+  // allowed: the rows after it were not written, and none is written after.
+  bool StoppedAtRefusals() const { return FStoppedAtRefusals; }
+  // The allowance of a helper that writes rows for this one, after the rows
+  // these books reject already.
+  int64_t RefusalsLeft() const {
+    return FRefusalsAllowed < 0 ? -1 : std::max<int64_t>(FRefusalsAllowed - FFailedRowCount, 0);
+  }
   // For each of the rows, whether the books reject it (by its place in the
   // work, see LoadRow).
   std::vector<char> RejectedAmong(const TRecordList& rows) const;
@@ -187,7 +203,9 @@ protected:
                               bool strictInteger);
   // The number a trimmed value of a column shows, as a plain decimal with a
   // point (the notation the parameters take); EConvertError when it shows
-  // none. Each value is read on its own. A plain decimal text ("-12.5") goes
+  // none. A text that reads two ways ("1.234") is read by config.ini's or
+  // the running settings' decimal mark (one that its column reads otherwise
+  // reaches the executor written one way). A plain decimal text ("-12.5") goes
   // as it is (the value itself is handed back); any other text is kept by
   // the executor until its next call.
   std::string_view NumberText(int columnIndex, std::string_view value);
@@ -216,6 +234,8 @@ protected:
   TStringList FErrors;
   int FFailedRowCount = 0;
   int FRecordedErrorCount = 0;
+  int64_t FRefusalsAllowed = -1;
+  bool FStoppedAtRefusals = false;
   bool FWorkFailed = false;
   std::string FClearSql;
   bool FWideText = false;

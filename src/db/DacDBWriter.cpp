@@ -64,9 +64,12 @@ void TDacDBWriter::BeforeWork() {
   FEndBadRows.clear();
   FEndRejectedRows.clear();
   FWorkFailed = false;
+  FEndStoppedAtRefusals = false;
   FReplaceOutcome = TReplaceOutcome::None;
   FRowsBefore = -1;
   FWarnings.clear();
+  // Through ODBC, names are quoted as the driver quotes them.
+  if (TDBHelper* helper = SqlCreator()->GetDBHelper()) helper->TakeQuoteOf(FQuery.Connection());
   FFieldNames = GetFieldNames();
   if (FFieldNames.Empty()) throw Exception("FieldNames is not init.");
   CheckColumnTypes();
@@ -77,11 +80,13 @@ void TDacDBWriter::BeforeWork() {
   FDateColumns.assign(static_cast<size_t>(FFieldNames.Count()), 0);
   for (int i = 0; i < FFieldNames.Count(); ++i)
     FDateColumns[static_cast<size_t>(i)] = IsDateTimeFieldType(SqlCreator()->GetFieldType(i));
+  RefreshTwoWayRewrites();
   // The table's keys may have changed since the last work.
   SqlCreator()->ForgetTableKeys();
   FExecutor->SetSqlCreator(SqlCreator());
   FExecutor->SetFieldNames(&FFieldNames);
   FExecutor->SetQuery(&FQuery);
+  FExecutor->SetRefusalsAllowed(FRefusalsAllowed);
   std::string clearSql;
   std::vector<TCascaded> cascaded;
   if (IsReplace()) {
@@ -316,13 +321,15 @@ void TDacDBWriter::AfterWork() {
     int64_t& Count;
     int64_t& Unmatched;
     TDBWriteExecutor& Executor;
+    bool& Stopped;
     ~TKeepCount() {
       Count = Executor.GetCommittedRows();
       Unmatched = Executor.GetUnmatchedRows();
+      Stopped = Executor.StoppedAtRefusals();
     }
   };
   try {
-    TKeepCount keep{FCommittedRows, FUnmatchedRows, *executor};
+    TKeepCount keep{FCommittedRows, FUnmatchedRows, *executor, FEndStoppedAtRefusals};
     executor->Finish();
   } catch (...) {
     // The rows the last commit rejected, and whether the work failed, stay known.
@@ -368,6 +375,7 @@ void TDacDBWriter::CancelWork() {
   TDacConnection* connection = FQuery.Connection();
   FCommittedRows = executor->GetCommittedRows();
   FUnmatchedRows = executor->GetUnmatchedRows();
+  FEndStoppedAtRefusals = executor->StoppedAtRefusals();
   executor.reset();
   if (connection && connection->InTransaction()) connection->Rollback();
   AfterFreeExecutor();
@@ -378,15 +386,63 @@ TDataWriter::TReplaceOutcome TDacDBWriter::GetReplaceOutcome() { return FReplace
 void TDacDBWriter::BeginRow() { FExecutor->BeginRow(); }
 
 void TDacDBWriter::SetValue(int columnIndex, const std::string& value) {
+  const auto column = static_cast<size_t>(columnIndex);
+  if (column < FLookedAtColumns.size() && FLookedAtColumns[column])
+    SetLookedAtValue(columnIndex, value);
+  else
+    FExecutor->SetValue(FRowIndex, columnIndex, value);
+}
+
+void TDacDBWriter::SetLookedAtValue(int columnIndex, const std::string& value) {
+  const auto column = static_cast<size_t>(columnIndex);
   // The executor takes the null word for NULL also when it writes the row
   // again: a text that stands for no date is one before it is handed over.
-  if (static_cast<size_t>(columnIndex) < FDateColumns.size() && FDateColumns[static_cast<size_t>(columnIndex)] &&
-      TSqlCreator::IsNullDateText(TrimmedView(value))) {
+  if (column < FDateColumns.size() && FDateColumns[column] && TSqlCreator::IsNullDateText(TrimmedView(value))) {
     static const std::string nullWord = "null";
     FExecutor->SetValue(FRowIndex, columnIndex, nullWord);
     return;
   }
+  if (const char mark = FTwoWayRewrites[column]) {
+    const std::string_view read = SqlCreator()->ReadingWith(mark, value, FRewritten);
+    if (read.data() == FRewritten.data()) {
+      FExecutor->SetValue(FRowIndex, columnIndex, FRewritten);
+      return;
+    }
+  }
   FExecutor->SetValue(FRowIndex, columnIndex, value);
+}
+
+TDecimalMarkShown TDacDBWriter::ShownDecimalMark(int, std::string_view text) {
+  return SqlCreator()->ShownDecimalMark(text);
+}
+
+void TDacDBWriter::SetColumnDecimalMark(int columnIndex, char mark) {
+  SqlCreator()->SetFieldDecimalMark(columnIndex, mark);
+  RefreshTwoWayRewrites();
+}
+
+void TDacDBWriter::SetSessionDecimalSeparator(char separator) {
+  SqlCreator()->SetSessionDecimalSeparator(separator);
+  RefreshTwoWayRewrites();
+}
+
+char TDacDBWriter::TwoWayDecimalMark(int columnIndex, bool& byRunningSettings) {
+  return SqlCreator()->TwoWayDecimalMark(columnIndex, byRunningSettings);
+}
+
+bool TDacDBWriter::RejectedNumberText(int columnIndex, const std::string& value, std::string& text) {
+  return SqlCreator()->RejectedNumberText(columnIndex, TrimmedView(value), text);
+}
+
+void TDacDBWriter::RefreshTwoWayRewrites() {
+  const int fields = FFieldNames.Count();
+  FTwoWayRewrites.assign(static_cast<size_t>(fields), 0);
+  FLookedAtColumns.assign(static_cast<size_t>(fields), 0);
+  for (int i = 0; i < fields; ++i) {
+    const auto column = static_cast<size_t>(i);
+    FTwoWayRewrites[column] = TakesNumberValue(i) ? SqlCreator()->TwoWayRewriteMark(i) : 0;
+    FLookedAtColumns[column] = FTwoWayRewrites[column] || (column < FDateColumns.size() && FDateColumns[column]);
+  }
 }
 
 void TDacDBWriter::SetDateValue(int columnIndex, double value, const std::string& shown) {
@@ -415,6 +471,13 @@ void TDacDBWriter::FlushBatch() {
   } next{*FExecutor, std::exchange(FRowIndex, 0)};
   FExecutor->Flush();
 }
+
+void TDacDBWriter::SetRefusalsAllowed(int64_t rows) {
+  FRefusalsAllowed = rows;
+  if (FExecutor) FExecutor->SetRefusalsAllowed(rows);
+}
+
+bool TDacDBWriter::StoppedAtRefusals() { return FExecutor ? FExecutor->StoppedAtRefusals() : FEndStoppedAtRefusals; }
 
 bool TDacDBWriter::TargetLost() {
   if (FExecutor ? FExecutor->WorkFailed() : FWorkFailed) return true;

@@ -31,6 +31,15 @@ public:
   // 1900-01-01 loads that day.
   void SetDateValue(int columnIndex, double value, const std::string& shown) override;
   void SetTimeValue(int columnIndex, double value, bool duration, const std::string& shown) override;
+  // Number texts that read two ways, as the statement builder reads them;
+  // such a text of a field that reads it otherwise than the executors'
+  // parsers would reaches them written one way (TSqlCreator::FieldReading),
+  // so a row written again reads as it did at first.
+  TDecimalMarkShown ShownDecimalMark(int columnIndex, std::string_view text) override;
+  void SetColumnDecimalMark(int columnIndex, char mark) override;
+  void SetSessionDecimalSeparator(char separator) override;
+  char TwoWayDecimalMark(int columnIndex, bool& byRunningSettings) override;
+  bool RejectedNumberText(int columnIndex, const std::string& value, std::string& text) override;
   void Write() override;
   bool IsBatchMode() override;
   std::string GetBadRowsText() override;
@@ -38,6 +47,8 @@ public:
   int GetErrorCount() override;
   std::vector<TRejectedRow> GetRejectedRows() override;
   void FlushBatch() override;
+  void SetRefusalsAllowed(int64_t rows) override;
+  bool StoppedAtRefusals() override;
   bool TargetLost() override;
   std::string GetDesc() override;
   int64_t GetCommittedRows() override;
@@ -106,6 +117,8 @@ protected:
   TDacQuery FQuery;
   int FRowIndex = 0;
   bool FRefused = false;
+  int64_t FRefusalsAllowed = -1;
+  bool FEndStoppedAtRefusals = false;  // of the last run, once its executor is gone
   int64_t FCommittedRows = 0;  // of the last run, once its executor is gone
   int64_t FUnmatchedRows = 0;  // likewise
   // The books of the last run's end, once its executor is gone.
@@ -122,5 +135,15 @@ protected:
   std::string FChosenWriteMode;
   TStringList FFieldNames;  // the executor's field names during a run
   std::vector<char> FDateColumns;  // per field during a run: a date or time field
+  // Per field: the decimal mark of a number field whose texts of two ways
+  // are written one way before they reach the executor (it reads them
+  // otherwise); 0 for any other field.
+  std::vector<char> FTwoWayRewrites;
+  std::string FRewritten;  // the value so written
+  // Per field: the values of a date field or of such a number field are
+  // looked at (SetLookedAtValue) before they reach the executor.
+  std::vector<char> FLookedAtColumns;
+  void RefreshTwoWayRewrites();
+  void SetLookedAtValue(int columnIndex, const std::string& value);
   std::vector<std::string> FWarnings;
 };

@@ -175,22 +175,39 @@ bool TNumberFormatParser::IsPlainNumber(std::string_view s) const {
   const size_t fraction = i - point - 1;
   if (i != s.size() || fraction == 0) return false;
   // "1.234" is 1234 where the point groups thousands.
-  return FSystemSeparator == '.' || FImportSeparator == '.' || fraction != 3 || (intDigits == 1 && s[intStart] == '0');
+  return FImportSeparator == '.' || fraction != 3 || intDigits > 3 || (intDigits == 1 && s[intStart] == '0');
 }
 
 bool TNumberFormatParser::ReadNumber(std::string_view text, std::string& out) const {
+  return ReadNumber(text, out, FImportSeparator);
+}
+
+bool TNumberFormatParser::ReadNumber(std::string_view text, std::string& out, char decimalMark) const {
   out.clear();
+  return Read(text, decimalMark, &out, nullptr);
+}
+
+TDecimalMarkShown TNumberFormatParser::ShownDecimalMark(std::string_view text) const {
+  // Most number texts are told by their shape, as Read tells them.
+  TDecimalMarkShown shown;
+  if (DecimalMarkShownByShape(text, shown)) return shown;
+  if (!Read(text, FImportSeparator, nullptr, &shown)) shown = TDecimalMarkShown();
+  return shown;
+}
+
+bool TNumberFormatParser::Read(std::string_view text, char decimalMark, std::string* number,
+                               TDecimalMarkShown* shown) const {
   // Quotes around a number, or grouping its thousands (1'234), are no part of it.
   if (text.find_first_of("'\"") != std::string_view::npos) {
     std::string bare;
     bare.reserve(text.size());
     for (char c : text)
       if (c != '\'' && c != '"') bare += c;
-    return ReadNumber(bare, out);
+    return Read(bare, decimalMark, number, shown);
   }
   std::string_view s = TrimBlanks(text);
   if (int word = YesNoWord(s); word >= 0) {
-    out = word ? "1" : "0";
+    if (number) *number = word ? "1" : "0";
     return true;
   }
   for (std::string_view wrapper : {std::string_view("NumberInt("), std::string_view("NumberLong(")}) {
@@ -293,7 +310,7 @@ bool TNumberFormatParser::ReadNumber(std::string_view text, std::string& out) co
   // Which separator is the decimal mark, and which groups thousands.
   const int separators = groups - 1;
   int decimalAt = -1;
-  bool grouped = false;
+  bool grouped = false, twoWays = false;
   if (separators > 0) {
     int dots = 0, commas = 0, blanks = 0;
     for (int k = 0; k < separators; ++k) (separator[k] == '.' ? dots : separator[k] == ',' ? commas : blanks)++;
@@ -309,13 +326,16 @@ bool TNumberFormatParser::ReadNumber(std::string_view text, std::string& out) co
     } else if (last == ' ' || lastCount > 1) {
       grouped = true;
     } else {
+      // One "." or "," alone: a thousands separator only where three digits
+      // follow it, after one to three digits other than a lone 0, and no
+      // exponent; such a text reads two ways, and the decimal mark decides.
+      twoWays = groupLength[1] == 3 && groupLength[0] >= 1 && groupLength[0] <= 3 &&
+                !(groupLength[0] == 1 && s[groupStart[0]] == '0') && exponentEnd == exponentStart;
       bool decimal;
-      if (dollar)  // a dollar amount groups with "," and marks cents with "."
+      if (dollar)  // a dollar amount groups with "," and marks its cents with "."
         decimal = last == '.';
-      else if (last == FSystemSeparator || last == FImportSeparator)
-        decimal = true;
       else
-        decimal = groupLength[1] != 3 || groupLength[0] == 0 || (groupLength[0] == 1 && s[groupStart[0]] == '0');
+        decimal = !twoWays || last == decimalMark;
       if (decimal)
         decimalAt = 0;
       else
@@ -331,6 +351,19 @@ bool TNumberFormatParser::ReadNumber(std::string_view text, std::string& out) co
     }
   }
 
+  if (shown) {
+    // What the text shows of its decimal mark, whatever mark reads it.
+    if (twoWays) {
+      if (!dollar) *shown = {TDecimalMarkShown::TwoWays, separator[0]};
+    } else if (decimalAt >= 0) {
+      *shown = {TDecimalMarkShown::Shows, separator[decimalAt]};
+    } else if (grouped && separator[0] != ' ') {
+      // Thousands grouped by one mark: the other marks the decimals.
+      *shown = {TDecimalMarkShown::Shows, OtherSeparator(separator[0])};
+    }
+  }
+  if (!number) return true;
+  std::string& out = *number;
   if (minus || open || trailingMinus) out += '-';
   size_t integerDigits = 0;
   for (int k = 0; k < integerGroups; ++k) {

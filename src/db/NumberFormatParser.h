@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/DecimalMarks.h"
+
 enum TNumberFormat { nfUndefined, nfNethedland, nfBoolean, nfHex, nfDollar, nfNumberInt, nfNumberLong, nfNormal };
 
 // "nfUndefined", "nfNethedland", ...
@@ -33,12 +35,21 @@ public:
   TNumberFormat GetNumberFormat(std::string_view text) const;
   // The number the text shows as [-]digits[.digits][e[+-]digits] in out;
   // false (out empty) when it shows none. Yes/no words give 1 and 0. One
-  // "." or "," alone is a decimal mark when it is the running or the import
-  // decimal separator, a thousands separator when three digits follow it
-  // (but not after a lone 0), else a decimal mark; thousands groups after
-  // the first hold three digits (two between others, as some locales group).
-  // An amount in (US) dollars groups with "," and marks its cents with ".".
+  // "." or "," alone is a thousands separator only where exactly three
+  // digits follow it, after one to three digits other than a lone 0 and
+  // without an exponent ("1.234", "-1,250 €"): such a text reads two
+  // ways, and decimalMark decides it (by default the import setting, else
+  // the running settings' separator); any other is a decimal mark.
+  // Thousands groups after the first hold three digits (two between
+  // others, as some locales group). An amount in (US) dollars groups with
+  // "," and marks its cents with ".".
   bool ReadNumber(std::string_view text, std::string& out) const;
+  bool ReadNumber(std::string_view text, std::string& out, char decimalMark) const;
+  // What a number text shows of its decimal mark, whatever mark reads it:
+  // "2,5", "1.234,56", "12,50 €", "0.075" and "1.000.000" show it; "1.234"
+  // reads two ways; "12", a dollar amount that groups ("$1,234") and a text
+  // that is no number show nothing.
+  TDecimalMarkShown ShownDecimalMark(std::string_view text) const;
   // The whole number a plain decimal (ReadNumber's text) stands for, as
   // [-]digits ("-1200" for "-1.2e3", "3" for "3.00"); false when it has a
   // fraction or more than 40 digits.
@@ -46,7 +57,8 @@ public:
   // ReadNumber's text; EConvertError "'text' is not a valid number" for none.
   std::string ToNumberText(std::string_view text) const;
   // Whether the text is [-]digits[.digits] that ReadNumber gives back as it
-  // is (a point that could be a thousands separator here is not plain).
+  // is (a point that the decimal mark reads as a thousands separator is not
+  // plain).
   bool IsPlainNumber(std::string_view text) const;
   // true/false, yes/no, y/n, t/f, on/off in any case, and numbers (0 is
   // false, any other true); false for any other text.
@@ -57,6 +69,8 @@ public:
   char GetGroupSeparator() const { return FGroupSeparator; }
 
 private:
+  // ReadNumber into number, ShownDecimalMark into shown, each when given.
+  bool Read(std::string_view text, char decimalMark, std::string* number, TDecimalMarkShown* shown) const;
   // The length of the currency sign at s[i] (0: none); dollar: it is the
   // American dollar's ("$", "US$"), whose notation is known.
   size_t CurrencyAt(std::string_view s, size_t i, bool& dollar) const;

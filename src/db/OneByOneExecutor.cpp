@@ -721,6 +721,7 @@ void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction, 
   Prepare();
   StartRetry();
   FStoppedEarly = false;
+  FStoppedAtRefusals = false;
   // With constraints checked at once, a row may fail only for coming before
   // the row it needs: such rows are tried again after the others. The rows
   // of a round not tried yet are its rest.
@@ -731,16 +732,20 @@ void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction, 
   // not loaded, and none of them is bad, but those that failed by themselves
   // so far are told with the database's reason. The caller's one
   // transaction is not committed without them.
+  // Past the refusals allowed the rows after the one that passed them are
+  // not written either; the caller's transaction is not committed then
+  // (a Replace's is undone), nor are the rows before lost elsewhere.
   bool stopped = false;
-  auto stop = [&] {
-    for (size_t k = roundAt; k < round.size(); ++k)
+  auto stop = [&](size_t from, bool signal) {
+    for (size_t k = from; k < round.size(); ++k)
       RejectRow(rows.RowNumber(round[k].Record), ValuesOf(rows, round[k].Record), round[k].Reason, round[k].Statement);
     for (const THeldFailure& r : waiting)
       RejectRow(rows.RowNumber(r.Record), ValuesOf(rows, r.Record), r.Reason, r.Statement);
     round.clear();
     waiting.clear();
     FStoppedEarly = true;
-    if (inTransaction) FailWith("The rows written since the last commit were rolled back", InterruptText());
+    if (!signal) FStoppedAtRefusals = true;
+    if (signal && inTransaction) FailWith("The rows written since the last commit were rolled back", InterruptText());
     stopped = true;
   };
   // The row j, its values set and the row written; a failure is raised.
@@ -754,7 +759,7 @@ void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction, 
     WriteRow(row);
   };
   auto write = [&](int j, bool mayWait) {
-    if (!stopped && InterruptRequested()) stop();
+    if (!stopped && InterruptRequested()) stop(roundAt, true);
     if (stopped) return;
     const int row = rows.RowNumber(j);
     FLastRowState.clear();
@@ -763,7 +768,7 @@ void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction, 
     } catch (const std::exception& e) {
       if (FWorkFailed) throw;
       if (InterruptRequested()) {
-        stop();
+        stop(roundAt, true);
         return;
       }
       if (mayWait && StartsStr("23", FLastRowState)) {
@@ -772,6 +777,8 @@ void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction, 
         return;
       }
       RejectRow(row, ValuesOf(rows, j), e);
+      // The row of a round being written is no longer the round's rest.
+      if (PastRefusalsAllowed()) stop(round.empty() ? 0 : roundAt + 1, false);
     }
   };
   // Each row of the round in turn; at a stop the rest of it is told.

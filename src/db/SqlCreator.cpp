@@ -5,9 +5,11 @@
 #include "app/DBTypes.h"
 #include "app/FormatSettings.h"
 #include "app/Log.h"
+#include "app/PlainNumber.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
 #include "db/DBHelper.h"
+#include "db/DBImportSettings.h"
 #include "engine/DateFormatParser.h"
 #include "engine/DateTextReader.h"
 #include "engine/TableStruct.h"
@@ -403,7 +405,60 @@ bool TSqlCreator::ReadFieldNumber(int fieldIndex, std::string_view text, std::st
     TLog::GetGlobalLogger()->Debug("In TSqlCreator.ParseNumber, " + FieldName(fieldIndex) + " => " +
                                    NumberFormatName(format));
   }
-  return FNumberParser.ReadNumber(text, number);
+  bool byRunningSettings = false;
+  return FNumberParser.ReadNumber(text, number, TwoWayDecimalMark(fieldIndex, byRunningSettings));
+}
+
+void TSqlCreator::SetFieldDecimalMark(int fieldIndex, char mark) {
+  if (fieldIndex < 0) return;
+  if (static_cast<size_t>(fieldIndex) >= FFieldDecimalMarks.size()) {
+    if (!mark) return;
+    FFieldDecimalMarks.resize(static_cast<size_t>(fieldIndex) + 1, 0);
+  }
+  FFieldDecimalMarks[static_cast<size_t>(fieldIndex)] = mark;
+}
+
+char TSqlCreator::TwoWayDecimalMark(int fieldIndex, bool& byRunningSettings) const {
+  byRunningSettings = false;
+  if (fieldIndex >= 0 && static_cast<size_t>(fieldIndex) < FFieldDecimalMarks.size() &&
+      FFieldDecimalMarks[static_cast<size_t>(fieldIndex)])
+    return FFieldDecimalMarks[static_cast<size_t>(fieldIndex)];
+  if (FSessionDecimalSeparator) return FSessionDecimalSeparator;
+  byRunningSettings = TDBImportSettings::ConfiguredDecimalSeparator() == 0;
+  return FNumberParser.GetImportSeparator();
+}
+
+char TSqlCreator::TwoWayRewriteMark(int fieldIndex) const {
+  if (ReadsTwoWaysAsParsers(fieldIndex)) return 0;
+  bool byRunningSettings = false;
+  return TwoWayDecimalMark(fieldIndex, byRunningSettings);
+}
+
+std::string_view TSqlCreator::FieldReading(int fieldIndex, std::string_view value, std::string& buffer) const {
+  const char mark = TwoWayRewriteMark(fieldIndex);
+  return mark ? ReadingWith(mark, value, buffer) : value;
+}
+
+std::string_view TSqlCreator::ReadingWith(char mark, std::string_view value, std::string& buffer) const {
+  // Most values are told by their shape alone.
+  TDecimalMarkShown shown;
+  if (!DecimalMarkShownByPlainShape(value, shown)) shown = FNumberParser.ShownDecimalMark(value);
+  if (shown.Kind != TDecimalMarkShown::TwoWays) return value;
+  // Its one "." or ",".
+  const size_t at = value.find(shown.Mark);
+  buffer.assign(value);
+  if (value[at] != mark)
+    buffer.erase(at, 1);
+  else
+    buffer.insert(at + 4, 1, '0');
+  return buffer;
+}
+
+bool TSqlCreator::RejectedNumberText(int fieldIndex, std::string_view value, std::string& text) const {
+  bool byRunningSettings = false;
+  if (!FNumberParser.ReadNumber(value, text, TwoWayDecimalMark(fieldIndex, byRunningSettings))) return false;
+  MarkThreeDecimals(text);
+  return true;
 }
 
 bool TSqlCreator::IsNullIfValue(const std::string& fieldName, const std::string& value) const {
@@ -411,22 +466,7 @@ bool TSqlCreator::IsNullIfValue(const std::string& fieldName, const std::string&
   return index >= 0 && SameText(FTableStruct->NullIfs.ValueFromIndex(index), value);
 }
 
-bool TSqlCreator::IsNullDateText(std::string_view text) {
-  static constexpr std::string_view nullTexts[] = {"",
-                                                   "-",
-                                                   "--",
-                                                   "null",
-                                                   "1899-12-31",
-                                                   "1899-12-31 00:00:00",
-                                                   "1900-01-01",
-                                                   "1900-01-01 00:00:00",
-                                                   "0000-00-00 00:00:00.0",
-                                                   "00-00-0000",
-                                                   "0/0/0 0:0:0.0"};
-  for (std::string_view t : nullTexts)
-    if (text == t) return true;
-  return SameText(text, "N/A");
-}
+bool TSqlCreator::IsNullDateText(std::string_view text) { return IsNoDateText(text); }
 
 bool TSqlCreator::ElapsedTimeText(std::string_view value, const std::string& fieldName,
                                   const std::string& serverKind, std::string& text) {

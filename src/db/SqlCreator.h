@@ -90,6 +90,40 @@ public:
   // the way the field's first number is written is logged.
   std::string ParseNumber(int fieldIndex, const std::string& text, const std::string& target);
 
+  // How a number field reads a text that reads two ways ("1.234", "1,250":
+  // TNumberFormatParser::ReadNumber). The field's own values may show its
+  // decimal mark (0: they show none, or both); else the session's decimal
+  // separator (0: none) decides for every field; else config.ini's import
+  // setting, else the running settings'.
+  void SetSessionDecimalSeparator(char separator) { FSessionDecimalSeparator = separator; }
+  void SetFieldDecimalMark(int fieldIndex, char mark);
+  // The decimal mark such a text is read with in the field, and whether the
+  // running settings chose it (neither its values, the session nor config.ini).
+  char TwoWayDecimalMark(int fieldIndex, bool& byRunningSettings) const;
+  TDecimalMarkShown ShownDecimalMark(std::string_view text) const { return FNumberParser.ShownDecimalMark(text); }
+  // Whether the field reads such texts as a number parser of config.ini or
+  // the running settings does (FieldReading then hands every value back).
+  bool ReadsTwoWaysAsParsers(int fieldIndex) const {
+    bool byRunningSettings = false;
+    return TwoWayDecimalMark(fieldIndex, byRunningSettings) == FNumberParser.GetImportSeparator();
+  }
+  // A value of a number field written so that every reader of number texts
+  // (the executors' parsers read by config.ini or the running settings)
+  // takes it the field's way: a text that reads two ways, where the field
+  // reads it otherwise, loses its thousands separator ("1.234": "1234") or
+  // gets a fourth decimal ("1.234": "1.2340"); any other value is handed
+  // back as it is. The text may be kept in buffer.
+  std::string_view FieldReading(int fieldIndex, std::string_view value, std::string& buffer) const;
+  // The field's decimal mark where FieldReading writes its texts of two ways
+  // anew, 0 where it hands every value back; and FieldReading with that mark.
+  char TwoWayRewriteMark(int fieldIndex) const;
+  std::string_view ReadingWith(char mark, std::string_view value, std::string& buffer) const;
+  // The number a value of a number field reads as, the field's way, as the
+  // rejected-rows file holds it: a plain decimal with a point and three
+  // decimals marked (MarkThreeDecimals), so that the file loads again the
+  // same under any settings. False for a value that shows no number (kept
+  // as the source writes it).
+  bool RejectedNumberText(int fieldIndex, std::string_view value, std::string& text) const;
   bool IsNullIfValue(const std::string& fieldName, const std::string& value) const;
   static bool IsNullDateText(std::string_view text);
   // An elapsed time of more than a day, or below 0 ("25:30:00", as a time
@@ -189,6 +223,8 @@ private:
   TStringList FValueExprs;
   TNumberFormatParser FNumberParser;
   std::vector<TNumberFormat> FNumberFormats;
+  char FSessionDecimalSeparator = 0;
+  std::vector<char> FFieldDecimalMarks;  // by field index, where its values show one
   TStringList FSourceNumberFields;
   TTableStruct* FTableStruct = nullptr;  // borrowed
   std::optional<std::optional<bool>> FKeyIsUnique;  // once asked

@@ -79,6 +79,20 @@ bool TSqlWriter::RejectedDateText(int columnIndex, const std::string& value, std
   return FTableStruct && FTableStruct->YearFirstDateText(columnIndex, value, text);
 }
 
+TDecimalMarkShown TSqlWriter::ShownDecimalMark(int, std::string_view text) { return FSqlCreator.ShownDecimalMark(text); }
+
+void TSqlWriter::SetColumnDecimalMark(int columnIndex, char mark) { FSqlCreator.SetFieldDecimalMark(columnIndex, mark); }
+
+void TSqlWriter::SetSessionDecimalSeparator(char separator) { FSqlCreator.SetSessionDecimalSeparator(separator); }
+
+char TSqlWriter::TwoWayDecimalMark(int columnIndex, bool& byRunningSettings) {
+  return FSqlCreator.TwoWayDecimalMark(columnIndex, byRunningSettings);
+}
+
+bool TSqlWriter::RejectedNumberText(int columnIndex, const std::string& value, std::string& text) {
+  return FSqlCreator.RejectedNumberText(columnIndex, TrimView(value), text);
+}
+
 // A date the program writes itself is never a text that stands for no date.
 void TSqlWriter::SetDateValue(int columnIndex, double value, const std::string& shown) {
   FStatement = FSqlCreator.BuildValue(FStatement, columnIndex, FTableStruct->DateValueText(columnIndex, value, shown), false);

@@ -44,6 +44,12 @@ public:
   bool TakesNumberValue(int columnIndex) override;
   std::string GetNullIfText(int columnIndex) override;  // the structure's NULLIF text of the field
   bool RejectedDateText(int columnIndex, const std::string& value, std::string& text) override;
+  // Number texts that read two ways, as the statement builder reads them.
+  TDecimalMarkShown ShownDecimalMark(int columnIndex, std::string_view text) override;
+  void SetColumnDecimalMark(int columnIndex, char mark) override;
+  void SetSessionDecimalSeparator(char separator) override;
+  char TwoWayDecimalMark(int columnIndex, bool& byRunningSettings) override;
+  bool RejectedNumberText(int columnIndex, const std::string& value, std::string& text) override;
   void Write() override;
   // The file could not be written: the load ends, no row is to blame.
   bool TargetLost() override { return FLost; }

@@ -4,15 +4,12 @@
 
 std::string TSqliteDBHelper::QuoteName(std::string_view name) const {
   // SQLite's brackets cannot hold a "]" at all: such a name takes double quotes.
-  std::string_view inner = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string_view();
-  if (name.size() >= 2 && name.front() == '[' && name.back() == ']' && inner.find(']') == std::string_view::npos)
-    return std::string(name);
   if (name.find(']') != std::string_view::npos) return QuoteWith(name, '"', '"');
   return QuoteWith(name, '[', ']');
 }
 
 std::string TSqliteDBHelper::QualifiedName(std::string_view /*schema*/, std::string_view table) const {
-  return QuoteName(Trim(table));
+  return QuoteTableName(Trim(table));
 }
 
 std::string TSqliteDBHelper::BuildUpsertSql(std::string_view schema, std::string_view table, std::string_view key,

@@ -2,6 +2,7 @@
 // Turns the field kinds guessed for a source's columns into the column
 // types of a new table of the target kind.
 #include <string>
+#include <vector>
 
 #include "app/StringList.h"
 #include "db/FieldKindTypeMap.h"
@@ -17,5 +18,8 @@ public:
   std::string TableName;
   TStringList FieldTypes;  // name=column type
   TStringList FieldNames;  // names without types (a design without guessed kinds)
+  // What the guess of the types found that a load would refuse, one
+  // sentence per column, for the design to show.
+  std::vector<std::string> TypeNotes;
   TFieldKindTypeMap TypeMap;
 };

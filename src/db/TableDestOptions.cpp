@@ -137,6 +137,7 @@ void TTableDestOptions::AfterLoad() {
   FFieldsProblem.clear();
   if (!Trim(GetTableName()).empty()) {
     ReadTableName(TableStruct.SchemaName, TableStruct.TableName);
+    MatchTableCase(TableStruct.SchemaName, TableStruct.TableName);
     TableStruct.LoadType = GetLoadType();
     TableStruct.Key = GetUpdateKey();
     FillStruct();
@@ -178,6 +179,24 @@ void TTableDestOptions::ReadTableName(std::string& schema, std::string& table) c
                                 parts[0] + ".");
   schema = parts[0];
   table = parts[1];
+}
+
+void TTableDestOptions::MatchTableCase(const std::string& schema, std::string& table) const {
+  const std::string name = Trim(table);
+  if (name.empty() || name.front() == '"' || name.front() == '`' || name.front() == '[' || !TableStruct.HasTarget() ||
+      TableStruct.HasTable(schema, table))
+    return;
+  const std::vector<std::string> found = TableStruct.TablesInOtherCase(schema, name);
+  if (found.size() == 1) {
+    TLogger* log = TLog::GetGlobalLogger();
+    log->Info("DestTable " + name + " is read as table " + found[0] + ", its name in the database's letter case.");
+    table = found[0];
+    return;
+  }
+  if (found.size() < 2) return;  // none: reading the table says it is not there
+  throw ESessionKeyError("The session key \"DestTable\" (\"" + name + "\") names no table in that letter case; the "
+                         "database has the tables " + JoinStrings(found, " and ") +
+                         ": name the one meant as the database writes it.");
 }
 
 void TTableDestOptions::FillStruct() {

@@ -61,6 +61,10 @@ public:
 private:
   // The schema and table the session names (see the .cpp for a dotted name).
   void ReadTableName(std::string& schema, std::string& table) const;
+  // A table name the schema has only in another letter case names that
+  // table, as a field of the column map does; where it has several, the
+  // session is refused naming them. A quoted name is taken as written.
+  void MatchTableCase(const std::string& schema, std::string& table) const;
   void FillStruct();
   // Puts the table's own spelling of each field of the column map into the
   // structure; what keeps the map from loading (a name the table lacks, one

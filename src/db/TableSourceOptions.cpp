@@ -62,6 +62,7 @@ void TTableSourceOptions::PrepareDataReader() { SetReaderSource("select * from "
 void TTableSourceOptions::ConfigDataReader() { SetReaderSource(GetSelectText()); }
 
 std::string TTableSourceOptions::GetSelectText() {
+  if (TDBObjectFactory* factory = SourceDBObjectFactory()) FDBHelper->TakeQuoteOf(factory->GetConnection());
   return "select " + FDBHelper->ColumnList(GetSelectedOriginNames()) + " from " + QualifiedTableName();
 }
 

@@ -41,7 +41,7 @@ bool TBatchOptions::Check() {
 }
 
 void TBatchOptions::Write() {
-  std::string program = ProgramFile.empty() ? GetProgramFile() : ProgramFile;
+  std::string program = CommandLineProgramOf(ProgramFile.empty() ? GetProgramFile() : ProgramFile);
   if (program.empty()) throw EInOutError("Can not find the program's own file for the batch file.");
   // The per-user folder the window runs with goes with the script, so that
   // a run from a plain shell reads the same settings.
@@ -75,6 +75,15 @@ std::string BatchFileText(const std::string& programFile, const std::string& kin
 
 std::string ReplaceSessionExt(const std::string& sessionFile, const std::string& newExt) {
   return RemoveFileExt(sessionFile) + newExt;
+}
+
+std::string CommandLineProgramOf(const std::string& program) {
+  constexpr std::string_view window = "-window";
+  const std::string name = fs::path(program).filename().string();
+  if (!name.ends_with(window) || name.size() == window.size()) return program;
+  const fs::path commandLine = fs::path(program).parent_path() / name.substr(0, name.size() - window.size());
+  std::error_code ec;
+  return fs::is_regular_file(commandLine, ec) ? commandLine.string() : program;
 }
 
 std::string GetProgramFile() {

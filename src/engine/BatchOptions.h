@@ -17,7 +17,8 @@ public:
   std::string SessionFile;
   std::string LogFile;
   std::string BatchFile;
-  // The program the script starts (this program unless set).
+  // The program the script starts (this program unless set; the command
+  // line's in place of the window's, see CommandLineProgramOf).
   std::string ProgramFile;
   // The message of the last failed Check.
   std::string ErrorText;
@@ -46,3 +47,8 @@ std::string ReplaceSessionExt(const std::string& sessionFile, const std::string&
 inline constexpr const char* BatchFileExt = ".sh";
 // The path of the running program.
 std::string GetProgramFile();
+// The program a batch file starts for the program: where it is the window,
+// a program of its own beside the command line's ("tallowin-window" beside
+// "tallowin"), the command line's, so that a scheduled run never needs the
+// window's libraries; otherwise the program itself.
+std::string CommandLineProgramOf(const std::string& program);

@@ -7,6 +7,7 @@
 #include "app/Log.h"
 #include "app/Logger.h"
 #include "app/SysUtils.h"
+#include "app/TextEncoding.h"
 #include "app/Utils.h"
 #include "engine/Interrupt.h"
 
@@ -77,6 +78,6 @@ bool TCmdLineProcessor::PrepareCommandLine() {
 
 void TCmdLineProcessor::LogError(const std::string& text) {
   FLogger->Error(text);
-  std::fprintf(stderr, "%s: %s\n", GetApplicationName().c_str(), text.c_str());
+  std::fprintf(stderr, "%s: %s\n", GetApplicationName().c_str(), LocalBytesAsUtf8(text).c_str());
   NoteExitStatus(ExitStatusFailed);
 }

@@ -197,6 +197,8 @@ TConvertItem::TColumnNote TConvertItem::TakeColumnNote() { return std::exchange(
 
 int TConvertItem::GetErrorsToAllow() const { return MiscOptions ? MiscOptions->ErrorsToAllow : 0; }
 
+char TConvertItem::GetDecimalSeparator() const { return MiscOptions ? MiscOptions->DecimalSeparator : 0; }
+
 void TConvertItem::LogDescriptions() {
   TLogger* log = TLog::GetGlobalLogger();
   log->Debug(SourceOptions->Describe());

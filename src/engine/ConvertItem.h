@@ -61,6 +61,8 @@ public:
   };
   TColumnNote TakeColumnNote();
   int GetErrorsToAllow() const;
+  // The session's decimal separator of number texts (0: it names none).
+  char GetDecimalSeparator() const;
   // The source, destination, reader and writer descriptions, one debug line each.
   void LogDescriptions();
 

@@ -74,6 +74,7 @@ bool TConvertSessionExecutor::Run() {
     if (TApp::IsGuiMode()) FConvertOutputer->SetLogFile(FSession->MiscOptions()->LogFile);
     FConvertOutputer->ResetDisplay();
     FConvertOutputer->WriteMessage("Converting...");
+    for (const std::string& warning : FSession->TakeWarnings()) FConvertOutputer->WriteMessage(warning);
     FConvertOutputer->BindStatus(&FConverter->GetStatus());
     Execute();
     result = true;
@@ -298,17 +299,22 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
     TLog::GetGlobalLogger()->Debug("ConvertSession.AfterConvertOne(" + IntToStr(index) + "): " + e.what());
   }
   TConvertStatus& status = FConverter->GetStatus();
-  const bool failedReplace = converted && FConverter->FailsAtErrorLimit();
+  const bool failedAtLimit = converted && FConverter->FailsAtErrorLimit();
   if (converted && FConverter->IsStopped() && InterruptRequested()) {
     // Stopped from outside: the rows so far are committed as after any
     // failure, and the item is failed, not done in part.
     FStopped = true;
     ReportFailure(Exception(InterruptText()), "GridDataConverter.Execute", true);
     AddItemResult(itemName, ItemResultFailed);
-  } else if (failedReplace) {
-    // A Replace whose errors ended its rows early did not load its rows:
-    // a failure, not rows rejected in part.
-    ReportFailure(Exception(FConverter->ErrorLimitText()), "GridDataConverter.Execute", true);
+  } else if (failedAtLimit) {
+    // An item whose errors ended its rows early did not load the rows after
+    // them (a Replace none): a failure, not rows rejected in part. Where it
+    // ended is told, so that the rows not loaded can be found.
+    ReportFailure(Exception(FConverter->ErrorLimitText()), "GridDataConverter.Execute", false);
+    if (!FConverter->ErrorLimitPlace().empty())
+      WriteFailure("The load stopped at " + FConverter->ErrorLimitPlace() +
+                   ", the row past the errors to allow: the rows after it are not loaded.");
+    NotifyItemEnd(ItemResultFailed);
     AddItemResult(itemName, ItemResultFailed);
   } else if (converted && (FConverter->IsStopped() || status.Errors > 0)) {
     AddItemResult(itemName, ItemResultPartly, status.Converted);
@@ -321,7 +327,7 @@ void TConvertSessionExecutor::ConvertOneItem(int index) {
   FItemResults.back().Committed = FItemResults.back().Rows;
   if (converted) NoteReplacedTable();
   if (converted) NoteWriterWork(nullptr);
-  if (failedReplace) EndFailedReplace(index);
+  if (failedAtLimit) EndFailedReplace(index);
   if (FItemResults.back().Result != ItemResultFailed) NotifyItemEnd(FItemResults.back().Result);
 }
 

@@ -45,6 +45,19 @@ bool TDataReader::GetValueNumber(int /*columnIndex*/, double& /*value*/) { retur
 
 TValueKind TDataReader::GetValueKind(int /*columnIndex*/) { return TValueKind::Unknown; }
 
+TNumberShow TDataReader::GetValueNumberShow(int /*columnIndex*/) { return TNumberShow::Unknown; }
+
+int64_t TDataReader::SourceRowNumber() { return GetRowIndex(); }
+
+bool TDataReader::ScanColumnTexts(const std::vector<int>& /*columns*/, int64_t /*firstRow*/, int64_t /*maxRows*/,
+                                  const TColumnTextVisit& /*visit*/) {
+  return false;
+}
+
+bool TDataReader::NotedDecimalMarks(const std::vector<int>& /*columns*/, std::vector<uint8_t>& /*marks*/) {
+  return false;
+}
+
 TDataReader* TDataReader::SetHasHeader(bool flag) {
   FHasHeader = flag;
   return this;

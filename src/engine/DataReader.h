@@ -2,6 +2,7 @@
 // The row reader the converter talks to: every source (spreadsheet, database
 // table or query, decorators over them) is a subclass.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,28 @@ public:
   // holds values of its own (a workbook's cells); Unknown by default, for a
   // source of texts. Asked for the sample rows only, never in the row loop.
   virtual TValueKind GetValueKind(int columnIndex);
+  // How the format of the current row's number in the column shows it,
+  // where the source knows (a workbook's number cell); Unknown by default
+  // and for any other value. Asked by the proposal of a table's types.
+  virtual TNumberShow GetValueNumberShow(int columnIndex);
+  // The current row's number as the user finds it in the source (a
+  // sheet's row, its header rows counted); the row index by default.
+  virtual int64_t SourceRowNumber();
+  // Hands visit the text of each of the columns' values (k: the column's
+  // place among them) in each row the reader delivers, from data row
+  // firstRow (0-based) on, at most maxRows of them (below 0: to the last),
+  // until visit returns false; the current row stays where it is. A value
+  // the source holds itself (a workbook's number or date cell) is no text
+  // and is passed over. False when the reader cannot go over its rows apart
+  // from the row loop (the default).
+  using TColumnTextVisit = std::function<bool(size_t k, std::string_view text)>;
+  virtual bool ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                               const TColumnTextVisit& visit);
+  // What the texts of each of the columns show of their decimal marks over
+  // the rows the reader delivers (their DecimalMarkBits or-ed, one entry a
+  // column in marks), where the source noted it as it was read: no walk over
+  // the rows needed. False when it did not (the default).
+  virtual bool NotedDecimalMarks(const std::vector<int>& columns, std::vector<uint8_t>& marks);
 
   // Sets the has-header flag (the first row holds the field names).
   TDataReader* SetHasHeader(bool flag);

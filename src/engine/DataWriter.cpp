@@ -33,6 +33,8 @@ std::string TDataWriter::GetErrorText() { return ""; }
 int TDataWriter::GetErrorCount() { return 0; }
 std::vector<TRejectedRow> TDataWriter::GetRejectedRows() { return {}; }
 void TDataWriter::FlushBatch() {}
+void TDataWriter::SetRefusalsAllowed(int64_t) {}
+bool TDataWriter::StoppedAtRefusals() { return false; }
 void TDataWriter::CancelWork() { AfterWork(); }
 bool TDataWriter::TargetLost() { return false; }
 int64_t TDataWriter::GetCommittedRows() { return -1; }
@@ -51,3 +53,18 @@ std::string TDataWriter::Describe() { return "DataWriter class " + ClassName() +
 int TDataWriter::GetColumnCount() { return GetFieldNames().Count(); }
 
 std::string TDataWriter::ClassName() const { return ClassNameOf(typeid(*this)); }
+
+TDecimalMarkShown TDataWriter::ShownDecimalMark(int /*columnIndex*/, std::string_view /*text*/) { return {}; }
+
+void TDataWriter::SetColumnDecimalMark(int /*columnIndex*/, char /*mark*/) {}
+
+void TDataWriter::SetSessionDecimalSeparator(char /*separator*/) {}
+
+char TDataWriter::TwoWayDecimalMark(int /*columnIndex*/, bool& byRunningSettings) {
+  byRunningSettings = false;
+  return '.';
+}
+
+bool TDataWriter::RejectedNumberText(int /*columnIndex*/, const std::string& /*value*/, std::string& /*text*/) {
+  return false;
+}

@@ -3,8 +3,10 @@
 // text files are subclasses.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/DecimalMarks.h"
 #include "app/StringList.h"
 #include "app/SysUtils.h"
 #include "engine/SampleRows.h"
@@ -80,6 +82,26 @@ public:
   // date format and under any settings. False for a value the column reads
   // as no date, and by default.
   virtual bool RejectedDateText(int columnIndex, const std::string& value, std::string& text);
+  // Number texts that read two ways in a numeric field ("1.234", "1,250":
+  // one "." or "," followed by exactly three digits). What a text shows of
+  // its decimal mark, as the column reads number texts; nothing by default
+  // (a writer that reads no numbers).
+  virtual TDecimalMarkShown ShownDecimalMark(int columnIndex, std::string_view text);
+  // The decimal mark the column's values show (0: none, or both), which
+  // reads its texts of two ways; set before such a text is handed over.
+  virtual void SetColumnDecimalMark(int columnIndex, char mark);
+  // The session's decimal separator (0: the session names none), which
+  // reads such texts in a column whose values show no mark; else
+  // config.ini's import setting, else the running settings'.
+  virtual void SetSessionDecimalSeparator(char separator);
+  // The mark such a text of the column is read with, and whether the
+  // running settings chose it. By default ".", chosen by no settings.
+  virtual char TwoWayDecimalMark(int columnIndex, bool& byRunningSettings);
+  // A text value of a numeric field (TakesNumberValue) as the rejected-rows
+  // file holds it: the number the field reads, with a "." and no grouping,
+  // so that the file loads again the same under any settings. False for a
+  // value the field reads as no number, and by default.
+  virtual bool RejectedNumberText(int columnIndex, const std::string& value, std::string& text);
   virtual void Write();                     // posts the row begun by BeginRow
   // True when rows are posted in batches, so failures are known only at flush time.
   virtual bool IsBatchMode();
@@ -95,6 +117,13 @@ public:
   // where that many came from.
   static constexpr int MaxRowsHandedBack = 32768;
   virtual void FlushBatch();
+  // The rows the writer may still reject before the load stops (its errors
+  // to allow less those counted; below 0: no limit). A writer that writes a
+  // refused batch again row by row stops at the row past it: the rows after
+  // that one are neither written nor rejected. Ignored by default.
+  virtual void SetRefusalsAllowed(int64_t rows);
+  // The writer stopped so since its work began.
+  virtual bool StoppedAtRefusals();
   // After a failed write: the failure is not the row's, and no later row
   // can be written: the target itself is gone (a database connection ended
   // by the server), or the work lost what it had not committed and cannot

@@ -184,6 +184,13 @@ std::string TDateFormatParser::DetectValueFormat(const std::string& value) {
   return FDetector.Detect(value);
 }
 
+std::string TDateFormatParser::WithLaterTime(const TSampleRows& rows, int column, const std::string& format) {
+  const std::string* later = LaterTimeText(rows, column);
+  if (!later) return format;
+  const std::string timed = DetectValueFormat(*later);
+  return timed.size() > format.size() && StartsStr(format, timed) && timed[format.size()] == ' ' ? timed : format;
+}
+
 std::string TDateFormatParser::DetectColumnDatabaseFormat(const TSampleRows& rows, int column) {
   bool orderOpen = false;
   return ColumnDatabaseFormat(rows, column, orderOpen);
@@ -203,7 +210,7 @@ std::string TDateFormatParser::ColumnDatabaseFormat(const TSampleRows& rows, int
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
     const std::string& text = SampleText(*row, column);
     if (IsUsableSampleText(text)) {
-      result = DetectValueFormat(text);
+      result = WithLaterTime(rows, column, DetectValueFormat(text));
       break;
     }
   }
@@ -289,7 +296,7 @@ std::string TDateFormatParser::DetectColumnFormat(const TSampleRows& rows, int c
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
       const std::string& text = SampleText(*row, column);
       if (text.empty()) continue;
-      const std::string format = DetectValueFormat(text);
+      const std::string format = WithLaterTime(rows, column, DetectValueFormat(text));
       return layout.Order == TDateOrder::Unknown ? format : FormatOfLayout(rows, column, format, layout);
     }
   }

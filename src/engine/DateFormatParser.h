@@ -87,7 +87,8 @@ public:
   // The raw format name of the column's last non-empty sample, "Cannot Detect",
   // or "CANNOT DETECT" when there is nothing to detect; where the source
   // knows the layout of the column's dates, the format that layout gives
-  // (FormatOfLayout).
+  // (FormatOfLayout). A later text with a time of day may add the time
+  // (WithLaterTime), here and in DetectColumnDatabaseFormat.
   std::string DetectColumnFormat(const TSampleRows& rows, int column);
   // The value prepared for the database's conversion under the given format
   // (the parser's value text: valid until its next call).
@@ -195,6 +196,10 @@ protected:
   std::string FValueText;        // the value being normalised
 
 private:
+  // The raw format name detected from the column's samples, or the one of
+  // its later text with a time of day (LaterTimeText) where that one is the
+  // samples' with a time added: the column's format then reads both.
+  std::string WithLaterTime(const TSampleRows& rows, int column, const std::string& format);
   // DetectColumnDatabaseFormat; orderOpen set where its default format
   // stands for an order of day and month that nothing settled.
   std::string ColumnDatabaseFormat(const TSampleRows& rows, int column, bool& orderOpen);

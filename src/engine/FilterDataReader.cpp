@@ -51,6 +51,19 @@ bool TFilterDataReader::GetValueNumber(int columnIndex, double& value) {
 
 int64_t TFilterDataReader::CurrentPart() { return FInnerReader->CurrentPart(); }
 TValueKind TFilterDataReader::GetValueKind(int columnIndex) { return FInnerReader->GetValueKind(columnIndex); }
+TNumberShow TFilterDataReader::GetValueNumberShow(int columnIndex) {
+  return FInnerReader->GetValueNumberShow(columnIndex);
+}
+int64_t TFilterDataReader::SourceRowNumber() { return FInnerReader->SourceRowNumber(); }
+
+bool TFilterDataReader::ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                                        const TColumnTextVisit& visit) {
+  return FInnerReader->ScanColumnTexts(columns, firstRow, maxRows, visit);
+}
+
+bool TFilterDataReader::NotedDecimalMarks(const std::vector<int>& columns, std::vector<uint8_t>& marks) {
+  return FInnerReader->NotedDecimalMarks(columns, marks);
+}
 
 TDataReader* TFilterDataReader::GetSourceReader() const {
   TDataReader* reader = FInnerReader;

@@ -36,6 +36,11 @@ public:
   bool GetValueNumber(int columnIndex, double& value) override;
   int64_t CurrentPart() override;
   TValueKind GetValueKind(int columnIndex) override;
+  TNumberShow GetValueNumberShow(int columnIndex) override;
+  int64_t SourceRowNumber() override;
+  bool ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                       const TColumnTextVisit& visit) override;
+  bool NotedDecimalMarks(const std::vector<int>& columns, std::vector<uint8_t>& marks) override;
   // OpenAll, OpenFirst and IsRowCountEstimated keep the base behaviour.
 
   // The innermost reader below any nested filter readers.

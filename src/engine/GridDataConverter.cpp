@@ -1,8 +1,10 @@
 #include "engine/GridDataConverter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/DBTypes.h"
+#include "app/DecimalMarks.h"
 #include "app/Log.h"
 #include "app/PlainNumber.h"
 #include "app/ReadableText.h"
@@ -26,22 +28,41 @@ constexpr int ReasonLength = 1000;
 std::string ReadableReason(const std::string& reason) { return ReadableText(reason, ReasonLength); }
 
 // A number a source holds as the program writes it for a numeric field: its
-// 15 significant digits as a plain decimal with a point. Three decimals
-// after a whole part other than 0 ("1.234") read as a thousands group where
-// the point groups them: a fourth, 0, makes it read the same under every
-// setting, in the load and when the rejected-rows file is loaded again.
+// 15 significant digits as a plain decimal with a point, three decimals
+// marked so that no setting reads them as a thousands group ("1.2340"), in
+// the load and when the rejected-rows file is loaded again.
 bool NumberValueText(double value, std::string& text) {
   if (!FloatToPlainText(value, text)) return false;
-  const size_t point = text.find('.');
-  if (point == std::string::npos || text.size() - point - 1 != 3) return true;
-  const size_t whole = point - (text[0] == '-' ? 1 : 0);
-  if (!(whole == 1 && text[point - 1] == '0')) text += '0';
+  MarkThreeDecimals(text);
   return true;
+}
+
+// One "." or "," between digits, followed by exactly three digits: the
+// texts that may read two ways (the writer tells which do).
+bool MayReadTwoWays(std::string_view s) {
+  // A loop of its own: find_first_of looks up each character of the text
+  // in the set, which the row loop would feel.
+  size_t at = std::string_view::npos;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '.' && s[i] != ',') continue;
+    if (at != std::string_view::npos) return false;
+    at = i;
+  }
+  if (at == std::string_view::npos || at == 0) return false;
+  auto digit = [&](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+  return digit(at - 1) && digit(at + 1) && digit(at + 2) && digit(at + 3) && !digit(at + 4);
 }
 
 // A place text as the first words of a message ("row 3 of ..." as "Row 3 of ...").
 std::string Capitalized(std::string text) {
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+// A place as words within a sentence ("Row 3 of ..." as "row 3 of ...").
+std::string Uncapitalized(std::string text) {
+  if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z')
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
   return text;
 }
 
@@ -138,6 +159,7 @@ void TGridDataConverter::StartConvert() {
   FJoinedWork = true;
   FNeedFlush = true;
   FUnmatchedBefore = FWriter->GetUnmatchedRows();
+  TellRefusalsAllowed();
   // The writer's date, time and numeric fields take a source's dates, times
   // and numbers as they are, never their shown texts.
   FValueKinds.assign(static_cast<size_t>(std::max(FColumnCount, 0)), vkText);
@@ -154,6 +176,38 @@ void TGridDataConverter::StartConvert() {
   }
   FNoNumberCells.assign(static_cast<size_t>(std::max(FColumnCount, 0)), 0);
   FNoNumbersReported = false;
+  // Number texts that read two ways: the session's decimal separator, and
+  // each column's own mark once its values show one (an item of a folder
+  // load finds its own).
+  FWriter->SetSessionDecimalSeparator(FConvertItem->GetDecimalSeparator());
+  FTwoWayColumns.assign(static_cast<size_t>(std::max(FColumnCount, 0)), TTwoWayColumn());
+  FNoDateColumns.assign(static_cast<size_t>(std::max(FColumnCount, 0)), TNoDateColumn());
+  std::vector<int> numeric;
+  for (int i = 0; i < FColumnCount; ++i) {
+    if (FValueKinds[static_cast<size_t>(i)] != vkNumber) continue;
+    FWriter->SetColumnDecimalMark(i, 0);
+    FTwoWayColumns[static_cast<size_t>(i)].Watch = true;
+    numeric.push_back(i);
+  }
+  // What the reader noted of the columns' marks as it read the source
+  // settles them now, without a walk over the rows; a column with texts
+  // that only the number parser tells waits for its first text of two ways.
+  std::vector<uint8_t> marks;
+  if (!numeric.empty() && FReader->NotedDecimalMarks(numeric, marks)) {
+    for (size_t k = 0; k < numeric.size(); ++k) {
+      const uint8_t bits = marks[k];
+      const bool point = bits & dmShowsPoint, comma = bits & dmShowsComma;
+      if ((bits & dmUnplain) && !(point && comma)) continue;
+      TTwoWayColumn& state = FTwoWayColumns[static_cast<size_t>(numeric[k])];
+      state.Scanned = true;
+      // A mark reads texts of two ways only: a column without any needs none.
+      state.Shown = !(bits & dmTwoWays) || point == comma ? 0 : point ? '.' : ',';
+      SettleTwoWayColumn(numeric[k]);
+      // Only a text of two ways that the running settings read is counted.
+      state.Watch = state.ByRunningSettings && (bits & (dmTwoWays | dmUnplain));
+    }
+  }
+  NoteWatchedColumns();
   LogDebug("TGridDataConverter.StartConvert DataReader.GotoIndex");
   if (FReader->GetRowCount() > 0) FReader->GotoIndex(0);
   LogDebug("TGridDataConverter.StartConvert Done");
@@ -204,6 +258,9 @@ void TGridDataConverter::ConvertOneRecord() {
         if (view.data() != value.data() || view.size() != value.size()) value.assign(view);
       }
       nullIf = FHasNullIfs && TakeNullIf(i, value, number);
+      if (FWatchesTwoWays && kind == vkNumber && !number && !nullIf && FTwoWayColumns[static_cast<size_t>(i)].Watch &&
+          MayReadTwoWays(value))
+        NoteTwoWayText(i, value);
     } catch (const std::exception& e) {
       if (IsOutOfMemory(e)) throw;
       LogDebug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + IntToStr(i) + ")");
@@ -223,8 +280,10 @@ void TGridDataConverter::ConvertOneRecord() {
       else if ((kind == vkDate || kind == vkTime) && !value.empty() && !nullIf &&
                FReader->GetValueTime(i, date, duration))
         FWriter->SetTimeValue(i, date, duration, value);
-      else
+      else {
+        if ((kind == vkDate || kind == vkTime) && !nullIf && !value.empty()) NoteNoDateText(i, value);
         FWriter->SetValue(i, value);
+      }
       FPostedText += value.size();
     } catch (const std::exception& e) {
       if (IsOutOfMemory(e)) throw;
@@ -267,6 +326,9 @@ void TGridDataConverter::ConvertOneRecord() {
 
 void TGridDataConverter::FlushBatch() {
   FNeedFlush = false;  // once, even when it fails
+  // Past the errors to allow, the rows before the one that passed them are
+  // still written (or rejected) whole.
+  TellRefusalsAllowed();
   // Also a row-by-row writer: its rows count once their transaction committed.
   // The writer numbers its rows from each flush; the rows it rejects at the
   // flush are numbered among those before it.
@@ -289,15 +351,28 @@ void TGridDataConverter::FlushPending() {
   DoAfterConvertSome(true);
 }
 
-bool TGridDataConverter::FailsAtErrorLimit() const {
+bool TGridDataConverter::UndoesAtErrorLimit() const {
   return FErrorLimitReached && FWriter && FWriter->GetReplaceOutcome() != TDataWriter::TReplaceOutcome::None;
+}
+
+void TGridDataConverter::TellRefusalsAllowed() {
+  if (!FWriter) return;
+  FWriter->SetRefusalsAllowed(FErrorsToAllow <= 0 || FErrorLimitReached ? -1
+                                                                       : std::max(FErrorsToAllow - FStatus.Errors, 0));
+}
+
+void TGridDataConverter::CountRowError() {
+  ++FStatus.Errors;
+  if (FErrorsToAllow > 0 && FStatus.Errors > FErrorsToAllow && FErrorLimitPlace.empty())
+    FErrorLimitPlace = FReader->PositionTextOf(FReader->GetPositionKey());
+  TellRefusalsAllowed();
 }
 
 void TGridDataConverter::EndItemWork() {
   try {
     // A stopped item of a load that is all or nothing leaves nothing; so
     // does a Replace that its errors ended before its last row.
-    EndOpenWork(IsStopped() || FailsAtErrorLimit());
+    EndOpenWork(IsStopped() || UndoesAtErrorLimit());
   } catch (const std::exception& e) {
     if (FWriter->TargetLost() || FWriter->GetErrorCount() == 0 || IsOutOfMemory(e)) {
       ReportRejectedBeforeFailure(e);
@@ -312,7 +387,7 @@ void TGridDataConverter::EndItemWork() {
 }
 
 void TGridDataConverter::EndConvert() {
-  ReportNoNumberTexts();
+  ReportColumnCounts();
   // What the reader left out fails the item once the rest is through, as a
   // file of a folder fails: before the work ends, so that a Replace is undone.
   if (!IsStopped())
@@ -385,7 +460,7 @@ void TGridDataConverter::Finish() {
   // Here the item did not reach its end: a load that is all or nothing is undone.
   if (FOpenWriter && (!KeepsWorkOpen() || IsStopped())) step([this] { EndOpenWork(true); });
   if (FBadFileCreator) step([this] { FBadFileCreator->EndCreate(); });
-  if (!FNoNumbersReported) step([this] { ReportNoNumberTexts(); });
+  if (!FNoNumbersReported) step([this] { ReportColumnCounts(); });
   // An item that ended early names its rejected-rows file too.
   if (FBadFileCreator && FBadFileCreator->HasBadRows() && !FBadFileNoticed)
     step([this] { ReportRecordNotice("Please see the Bad File: " + FBadFileCreator->GetFileName() + "."); });
@@ -468,12 +543,12 @@ void TGridDataConverter::ReportRejectedRow(const std::string& place, int column,
 }
 
 void TGridDataConverter::ReportReadError(const std::exception& error) {
-  ++FStatus.Errors;
+  CountRowError();
   ReportError(CurrentPlace() + " could not be read:", error);
 }
 
 void TGridDataConverter::ReportSetValueError(int column, const std::string& value, const std::exception& error) {
-  ++FStatus.Errors;
+  CountRowError();
   AddBadRow();
   ReportError(CurrentPlace() + " was not loaded, " + ColumnText(column) + ", value \"" + ReadableText(value) +
               "\":\r\n" + ReadableReason(ErrorReason(error)) + "\r\nThe row is in the rejected-rows file " +
@@ -484,7 +559,7 @@ void TGridDataConverter::ReportWriteError(const std::exception& error) {
   // A row-by-row writer hands over rows too: those of a transaction whose
   // commit failed and that it wrote again, rejecting the ones failing alone.
   if (!FWriter->IsBatchMode() && FWriter->GetErrorCount() == 0) {
-    ++FStatus.Errors;
+    CountRowError();
     AddBadRow();
     const std::string reason = ErrorReason(error);
     const int column = ColumnNamedIn(reason);
@@ -501,9 +576,23 @@ void TGridDataConverter::ReportWriteError(const std::exception& error) {
   }
   // A writer may raise without counting the rows it lost (a failed replay):
   // the raise itself is a failure.
+  const int before = FStatus.Errors;
   FStatus.Errors += std::max(1, FWriter->GetErrorCount());
   FBadFileCreator->AppendBadText(FWriter->GetBadRowsText());
   const std::vector<TRejectedRow> rejected = FWriter->GetRejectedRows();
+  if (FErrorsToAllow > 0 && before <= FErrorsToAllow && FStatus.Errors > FErrorsToAllow && FErrorLimitPlace.empty()) {
+    // The rows past the one that passed the errors to allow, which the
+    // writer stopped at, were not written: they are not converted.
+    const size_t past = static_cast<size_t>(FErrorsToAllow - before);
+    if (FWriter->StoppedAtRefusals() && past < rejected.size()) {
+      const int64_t posted = FFlushedRows + rejected[past].RowNumber;
+      FErrorLimitPlace = Uncapitalized(PostedPlace(rejected[past].RowNumber));
+      FRowsLeftUnwritten = static_cast<int>(std::max<int64_t>(FPostedRows - posted - 1, 0));
+    } else {
+      FErrorLimitPlace = FReader->PositionTextOf(FReader->GetPositionKey());
+    }
+  }
+  TellRefusalsAllowed();
   if (rejected.empty()) {
     ReportError(FWriter->GetErrorText(), error);
     return;
@@ -574,6 +663,12 @@ std::string TGridDataConverter::RejectedValue(int column) {
   std::string value = FReader->GetValue(column);
   // A date written as text, as its field reads it: year first.
   if (kind == vkDate && FWriter->RejectedDateText(column, value, text)) return text;
+  // A number written as text, as its field reads it: no locale reads it
+  // otherwise. Its NULLIF text stays, to load NULL again.
+  if (kind == vkNumber && !(FHasNullIfs && !FNullIfs[static_cast<size_t>(column)].empty() &&
+                            SameText(TrimView(value), FNullIfs[static_cast<size_t>(column)])) &&
+      FWriter->RejectedNumberText(column, value, text))
+    return text;
   return value;
 }
 
@@ -593,22 +688,104 @@ bool TGridDataConverter::TakeNullIf(int column, std::string& value, bool heldVal
   return true;
 }
 
-void TGridDataConverter::ReportNoNumberTexts() {
+void TGridDataConverter::NoteNoDateText(int column, const std::string& value) {
+  // A text for no date loads NULL into a date field, as the writers take it.
+  const std::string_view text = TrimView(value);
+  if (!IsNoDateText(text)) return;
+  TNoDateColumn& noDate = FNoDateColumns[static_cast<size_t>(column)];
+  if (noDate.Cells++ == 0) noDate.Example.assign(text);
+}
+
+void TGridDataConverter::NoteTwoWayText(int column, const std::string& value) {
+  TTwoWayColumn& state = FTwoWayColumns[static_cast<size_t>(column)];
+  if (FWriter->ShownDecimalMark(column, value).Kind != TDecimalMarkShown::TwoWays) return;
+  if (!state.Settled) {
+    if (!state.Scanned) ScanDecimalMarks();
+    SettleTwoWayColumn(column);
+  }
+  if (!state.ByRunningSettings) return;
+  if (state.Count++ == 0) state.Example.assign(TrimView(value));
+}
+
+void TGridDataConverter::SettleTwoWayColumn(int column) {
+  TTwoWayColumn& state = FTwoWayColumns[static_cast<size_t>(column)];
+  if (state.Shown) FWriter->SetColumnDecimalMark(column, state.Shown);
+  FWriter->TwoWayDecimalMark(column, state.ByRunningSettings);
+  state.Settled = true;
+  state.Watch = state.ByRunningSettings;
+  NoteWatchedColumns();
+}
+
+void TGridDataConverter::NoteWatchedColumns() {
+  FWatchesTwoWays = std::any_of(FTwoWayColumns.begin(), FTwoWayColumns.end(),
+                                [](const TTwoWayColumn& column) { return column.Watch; });
+}
+
+void TGridDataConverter::ScanDecimalMarks() {
+  // Every numeric column not looked over yet, in one walk over the rows:
+  // another column's first text of two ways needs no walk of its own.
+  std::vector<int> columns;
+  for (int i = 0; i < FColumnCount; ++i) {
+    TTwoWayColumn& state = FTwoWayColumns[static_cast<size_t>(i)];
+    if (FValueKinds[static_cast<size_t>(i)] != vkNumber || state.Scanned) continue;
+    state.Scanned = true;
+    columns.push_back(i);
+  }
+  std::vector<char> point(columns.size(), 0), comma(columns.size(), 0);
+  size_t both = 0;
+  FReader->ScanColumnTexts(columns, 0, -1, [&](size_t k, std::string_view text) {
+    const TDecimalMarkShown shown = FWriter->ShownDecimalMark(columns[k], text);
+    if (shown.Kind != TDecimalMarkShown::Shows || (shown.Mark == '.' ? point[k] : comma[k])) return true;
+    (shown.Mark == '.' ? point[k] : comma[k]) = 1;
+    return !(point[k] && comma[k]) || ++both < columns.size();
+  });
+  // Values that show both marks settle nothing.
+  for (size_t k = 0; k < columns.size(); ++k)
+    if (point[k] != comma[k]) FTwoWayColumns[static_cast<size_t>(columns[k])].Shown = point[k] ? '.' : ',';
+}
+
+void TGridDataConverter::TellColumn(int column, const std::string& text, int level) {
+  FStatus.Message = Capitalized(ColumnText(column)) + ": " + text;
+  TLog::GetGlobalLogger()->Log(level, FStatus.Message);
+  FStatus.FireMessage();
+}
+
+void TGridDataConverter::ReportColumnCounts() {
   FNoNumbersReported = true;
   // Told after the rows: the status's message of the load (the error
   // limit's) stays as it was.
   const std::string kept = FStatus.Message;
   for (int i = 0; i < static_cast<int>(FNoNumberCells.size()); ++i) {
-    const int64_t cells = FNoNumberCells[static_cast<size_t>(i)];
+    const int64_t cells = std::exchange(FNoNumberCells[static_cast<size_t>(i)], 0);
     if (cells == 0) continue;
-    FStatus.Message = Capitalized(ColumnText(i)) + ": " + IntToStr(cells) + (cells == 1 ? " cell" : " cells") +
+    TellColumn(i, IntToStr(cells) + (cells == 1 ? " cell" : " cells") +
                       " held a text for no number (NA, N/A, -, --, null) and " + (cells == 1 ? "was" : "were") +
-                      " read as NULL.";
-    TLog::GetGlobalLogger()->Log(LogLevelInfo, FStatus.Message);
-    FStatus.FireMessage();
+                      " read as NULL.",
+               LogLevelInfo);
+  }
+  for (int i = 0; i < static_cast<int>(FNoDateColumns.size()); ++i) {
+    TNoDateColumn& state = FNoDateColumns[static_cast<size_t>(i)];
+    const int64_t cells = std::exchange(state.Cells, 0);
+    if (cells == 0) continue;
+    TellColumn(i, IntToStr(cells) + (cells == 1 ? " cell" : " cells") + " held a text for no date, such as \"" +
+                      ReadableText(state.Example) + "\", and " + (cells == 1 ? "was" : "were") + " read as NULL.",
+               LogLevelInfo);
+  }
+  for (int i = 0; i < static_cast<int>(FTwoWayColumns.size()); ++i) {
+    TTwoWayColumn& state = FTwoWayColumns[static_cast<size_t>(i)];
+    const int64_t values = std::exchange(state.Count, 0);
+    if (values == 0) continue;
+    bool byRunningSettings = false;
+    const char mark = FWriter->TwoWayDecimalMark(i, byRunningSettings);
+    const size_t at = state.Example.find_first_of(".,");
+    const char separator = at == std::string::npos ? mark : state.Example[at];
+    TellColumn(i, IntToStr(values) + (values == 1 ? " value such as \"" : " values such as \"") +
+                      ReadableText(state.Example) + (values == 1 ? "\" was" : "\" were") + " read with \"" +
+                      std::string(1, separator) + "\" as the " + (separator == mark ? "decimal" : "thousands") +
+                      " separator, by the running settings; set DecimalSeparator to read them otherwise.",
+               LogLevelWarn);
   }
   FStatus.Message = kept;
-  std::fill(FNoNumberCells.begin(), FNoNumberCells.end(), 0);
 }
 
 void TGridDataConverter::AddBadRow() {

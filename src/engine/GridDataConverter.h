@@ -55,9 +55,9 @@ public:
   // and how that end left a table whose rows it replaces.
   int64_t GetEndedWorkCommitted() const { return FEndedWorkCommitted; }
   TDataWriter::TReplaceOutcome GetEndedWorkReplace() const { return FEndedWorkReplace; }
-  // The item's errors ended its rows early in a load that replaces a
-  // table's rows: the item fails, and its work is undone where it can be.
-  bool FailsAtErrorLimit() const;
+  // The item's errors ended its rows early: the item fails, and in a load
+  // that replaces a table's rows its work is undone where it can be.
+  bool FailsAtErrorLimit() const { return FErrorLimitReached; }
 
   static constexpr int DetailedErrorCount = 5;
   // Lines of one kind of read problem written in full; the rest are counted.
@@ -77,6 +77,13 @@ private:
   // of an item also go to the log at error level.
   void ReportError(const std::string& text);
   void ReportError(const std::string& text, const std::exception& error);
+  // The writer is told how many more rows it may reject before the item
+  // stops (none once it stopped).
+  void TellRefusalsAllowed();
+  // One more rejected row, the current one.
+  void CountRowError();
+  // The item's rows end at the errors to allow: a Replace is undone.
+  bool UndoesAtErrorLimit() const;
   void ReportReadError(const std::exception& error);
   void ReportSetValueError(int column, const std::string& value, const std::exception& error);
   void ReportWriteError(const std::exception& error);
@@ -121,9 +128,31 @@ private:
   // text that the value or the cell's shown text (blanks around it aside)
   // is: then value becomes that text, which the writer loads as NULL.
   bool TakeNullIf(int column, std::string& value, bool heldValue);
-  // Tells, once per column, how many cells of a numeric field held a text
-  // that stands for no number ("NA", "-", "null" ...) and so loaded NULL.
-  void ReportNoNumberTexts();
+  // A text of a numeric field that may read two ways ("1.234", "1,250"):
+  // where it does, the column's values are looked over once, all of them
+  // whatever rows the load has reached, for the decimal mark they show,
+  // which then reads every such text of the column; where they show none
+  // (or both), the session's, config.ini's or the running settings' mark
+  // reads them, and the texts the running settings read are counted. A
+  // column whose marks the reader noted as it read the source is settled
+  // as the item starts.
+  void NoteTwoWayText(int column, const std::string& value);
+  // Counts a text of a date or time field that stands for no date.
+  void NoteNoDateText(int column, const std::string& value);
+  // Looks over the values of every numeric column not looked over yet.
+  void ScanDecimalMarks();
+  // Hands the writer the column's mark, once its values were looked over.
+  void SettleTwoWayColumn(int column);
+  // Whether any column's texts are still looked at (FWatchesTwoWays).
+  void NoteWatchedColumns();
+  // Tells, once per column and once an item's rows are through, how many
+  // cells of a numeric field held a text that stands for no number ("NA",
+  // "-", "null" ...) and so loaded NULL, how many of a date or time field
+  // held one for no date, and how many texts of two ways the running
+  // settings read (and how the user pins their reading).
+  void ReportColumnCounts();
+  // One such line about the column, at the log level.
+  void TellColumn(int column, const std::string& text, int level);
 
   TConvertItem* FConvertItem = nullptr;
   int FColumnCount = 0;
@@ -154,6 +183,26 @@ private:
   // Per column of a numeric field: cells that held a text for no number.
   std::vector<int64_t> FNoNumberCells;
   bool FNoNumbersReported = false;
+  // Per column of a numeric field: its texts that read two ways.
+  struct TTwoWayColumn {
+    bool Watch = false;              // its texts are still looked at
+    bool Scanned = false;            // its values were looked over
+    char Shown = 0;                  // the decimal mark they show (0: none, or both)
+    bool Settled = false;            // the writer reads its texts of two ways so
+    bool ByRunningSettings = false;  // the running settings read its texts of two ways
+    int64_t Count = 0;               // texts they read so
+    std::string Example;             // the first of them
+  };
+  std::vector<TTwoWayColumn> FTwoWayColumns;
+  bool FWatchesTwoWays = false;  // a column's Watch is set
+  // Per column of a date or time field: cells whose text stands for no date
+  // (IsNoDateText: "1900-01-01", "-" ...) and so loaded NULL, and the first
+  // such text.
+  struct TNoDateColumn {
+    int64_t Cells = 0;
+    std::string Example;
+  };
+  std::vector<TNoDateColumn> FNoDateColumns;
   int64_t FUnmatchedBefore = 0;  // the writer's unmatched rows as the item started
   TStringList FFieldNames;  // the writer's fields, in column order
   // Where the item's rows written came from (the reader's position keys),

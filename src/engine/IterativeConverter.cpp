@@ -37,6 +37,8 @@ bool TIterativeConverter::Execute() {
   // previous item (counts, a stop) may be taken for its own.
   FStopped = false;
   FErrorLimitReached = false;
+  FErrorLimitPlace.clear();
+  FRowsLeftUnwritten = 0;
   FStatus.ResetCounts();
   try {
     Init();
@@ -102,7 +104,7 @@ std::string TIterativeConverter::ErrorLimitText() const {
 }
 
 void TIterativeConverter::DoAfterConvertSome(bool afterFlush) {
-  int converted = (afterFlush ? FRecordCount : FRecordCount + 1) - FStatus.Errors;
+  int converted = (afterFlush ? FRecordCount : FRecordCount + 1) - FStatus.Errors - FRowsLeftUnwritten;
   FStatus.Converted = std::max(0, converted);
   FStatus.FireProgress();
   double now = static_cast<double>(FTicks());

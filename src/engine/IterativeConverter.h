@@ -41,6 +41,9 @@ public:
   // The item's rows ended at the errors to allow, with this text.
   bool ErrorLimitReached() const { return FErrorLimitReached; }
   std::string ErrorLimitText() const;
+  // Where the rows ended at the errors to allow: the row past them (the
+  // rows after it are not loaded), as its place reads; empty when not known.
+  const std::string& ErrorLimitPlace() const { return FErrorLimitPlace; }
   // Converted count, progress event, and at most once per second the event pump.
   void DoAfterConvertSome(bool afterFlush);
 
@@ -75,6 +78,10 @@ protected:
   bool FDebugOnRecordLevel = false;
   int FRecordCount = 0;
   std::string FStepName;
+  std::string FErrorLimitPlace;
+  // Rows taken from the source that the writer left unwritten when the
+  // errors to allow stopped it within its rows: not converted.
+  int FRowsLeftUnwritten = 0;
 
 private:
   TProcessMessagesProc FProcessMessages;

@@ -4,13 +4,14 @@
 
 #include "app/FileLogAppender.h"
 #include "app/SysUtils.h"
+#include "app/TextEncoding.h"
 #include "app/Utils.h"
 #include "engine/ConvertStatus.h"
 #include "engine/TimeTexts.h"
 
 namespace {
 void WriteToStderr(const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", GetApplicationName().c_str(), text.c_str());
+  std::fprintf(stderr, "%s: %s\n", GetApplicationName().c_str(), LocalBytesAsUtf8(text).c_str());
 }
 }  // namespace
 

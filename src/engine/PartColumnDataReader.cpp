@@ -71,9 +71,45 @@ bool TPartColumnDataReader::GetValueNumber(int columnIndex, double& value) {
   return inner >= 0 && FInnerReader->GetValueNumber(inner, value);
 }
 
+void TPartColumnDataReader::InnerColumns(const std::vector<int>& columns, std::vector<int>& inner,
+                                         std::vector<size_t>& outer) const {
+  for (size_t k = 0; k < columns.size(); ++k) {
+    if (const int column = InnerColumn(columns[k]); column >= 0) {
+      inner.push_back(column);
+      outer.push_back(k);
+    }
+  }
+}
+
+bool TPartColumnDataReader::ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                                            const TColumnTextVisit& visit) {
+  std::vector<int> inner;
+  std::vector<size_t> outer;
+  InnerColumns(columns, inner, outer);
+  return inner.empty() || FInnerReader->ScanColumnTexts(inner, firstRow, maxRows, [&](size_t k, std::string_view text) {
+    return visit(outer[k], text);
+  });
+}
+
+bool TPartColumnDataReader::NotedDecimalMarks(const std::vector<int>& columns, std::vector<uint8_t>& marks) {
+  std::vector<int> inner;
+  std::vector<size_t> outer;
+  InnerColumns(columns, inner, outer);
+  std::vector<uint8_t> innerMarks;
+  if (!inner.empty() && !FInnerReader->NotedDecimalMarks(inner, innerMarks)) return false;
+  marks.assign(columns.size(), 0);
+  for (size_t k = 0; k < outer.size(); ++k) marks[outer[k]] = innerMarks[k];
+  return true;
+}
+
 TValueKind TPartColumnDataReader::GetValueKind(int columnIndex) {
   int inner = InnerColumn(columnIndex);
   return inner < 0 ? TValueKind::Unknown : FInnerReader->GetValueKind(inner);
+}
+
+TNumberShow TPartColumnDataReader::GetValueNumberShow(int columnIndex) {
+  int inner = InnerColumn(columnIndex);
+  return inner < 0 ? TNumberShow::Unknown : FInnerReader->GetValueNumberShow(inner);
 }
 
 bool TPartColumnDataReader::IsRowCountEstimated() { return FInnerReader->IsRowCountEstimated(); }

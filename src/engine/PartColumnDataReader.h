@@ -24,6 +24,11 @@ public:
   bool GetValueTime(int columnIndex, double& value, bool& duration) override;
   bool GetValueNumber(int columnIndex, double& value) override;
   TValueKind GetValueKind(int columnIndex) override;
+  TNumberShow GetValueNumberShow(int columnIndex) override;
+  // The inner columns' texts and marks; none of a column the inner reader lacks.
+  bool ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                       const TColumnTextVisit& visit) override;
+  bool NotedDecimalMarks(const std::vector<int>& columns, std::vector<uint8_t>& marks) override;
   bool IsRowCountEstimated() override;
   // The inner reader's problems, then the notes of how the columns were chosen.
   std::vector<std::string> GetReadProblems() override;
@@ -35,6 +40,9 @@ public:
 private:
   // The inner column of an outer one, -1 when it has none.
   int InnerColumn(int columnIndex) const;
+  // The inner columns of the outer ones that have one, and the place of
+  // each among the outer ones.
+  void InnerColumns(const std::vector<int>& columns, std::vector<int>& inner, std::vector<size_t>& outer) const;
 
   std::vector<int> FInnerColumns;
   std::vector<std::string> FSelectionNotes;

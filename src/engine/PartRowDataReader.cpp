@@ -73,3 +73,17 @@ int TPartRowDataReader::GetRowIndex() {
 }
 
 bool TPartRowDataReader::IsRowCountEstimated() { return FInnerReader->IsRowCountEstimated(); }
+
+bool TPartRowDataReader::ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                                         const TColumnTextVisit& visit) {
+  const int64_t inWindow = std::max<int64_t>(int64_t{FMaxRowCount} - firstRow, 0);
+  return FInnerReader->ScanColumnTexts(columns, int64_t{FFirstRow} - 1 + firstRow,
+                                       maxRows < 0 ? inWindow : std::min(maxRows, inWindow), visit);
+}
+
+bool TPartRowDataReader::NotedDecimalMarks(const std::vector<int>& columns, std::vector<uint8_t>& marks) {
+  const int innerCount = FInnerReader->GetRowCount();
+  if (FFirstRow != 1 || innerCount < 0 || FInnerReader->IsRowCountEstimated() || FMaxRowCount < innerCount)
+    return false;
+  return FInnerReader->NotedDecimalMarks(columns, marks);
+}

@@ -24,6 +24,11 @@ public:
   // Inner row index - first row + 1, held to the 32-bit range.
   int GetRowIndex() override;
   bool IsRowCountEstimated() override;
+  // The window's rows of the inner reader.
+  bool ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                       const TColumnTextVisit& visit) override;
+  // The inner reader's, where the window holds all its rows; else none.
+  bool NotedDecimalMarks(const std::vector<int>& columns, std::vector<uint8_t>& marks) override;
 
 private:
   void EnsurePositioned();

@@ -15,9 +15,7 @@ void TProgressConvertOutputer::BindControls(TProgressBarControl* progressBar, TL
 
 void TProgressConvertOutputer::OnErrorText(TConvertStatus& status) { WriteMessage(status.ErrorText); }
 
-void TProgressConvertOutputer::OnMessage(TConvertStatus& status) {
-  if (status.MessageIsWarning) WriteMessage(status.Message);
-}
+void TProgressConvertOutputer::OnMessage(TConvertStatus& status) { WriteMessage(status.Message); }
 
 void TProgressConvertOutputer::OnItemStart(TConvertStatus& status) {
   FMonitor->StartTiming();

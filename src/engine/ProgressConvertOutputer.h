@@ -14,9 +14,9 @@ public:
                     TLabelControl* percentLabel, TMemoControl* outputMemo);
 
   void OnErrorText(TConvertStatus& status) override;
-  // The stop message reaches the page through OnItemEnd; a warning (a
-  // Replace that emptied its table, rows a clearing removed elsewhere) is a
-  // line of its own.
+  // Every message is a line of its own, as the command line's log writes
+  // it (a warning, the count of NA texts read as NULL); the stop message
+  // also reaches the page's message line through OnItemEnd.
   void OnMessage(TConvertStatus& status) override;
   void OnItemStart(TConvertStatus& status) override;
   void OnItemEnd(TConvertStatus& status) override;

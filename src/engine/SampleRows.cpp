@@ -128,26 +128,45 @@ bool IsDotDecimal(const std::string& s) {
 
 bool SampleColumnIsFloat(const TSampleRows& rows, int column) { return EveryUsableText(rows, column, IsDotDecimal); }
 
+namespace {
+// The text as IntToStr writes its number: a "-" before digits without a
+// leading zero, or "0". Checked in place: the proposal of a table's types
+// asks it of every cell.
+bool IsCanonicalIntegerText(std::string_view text) {
+  const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (digits == text.size() || (text[digits] == '0' && (digits == 1 || text.size() > 1))) return false;
+  for (size_t i = digits; i < text.size(); ++i)
+    if (!IsDigit(text[i])) return false;
+  return true;
+}
+}  // namespace
+
+bool SampleTextIsInteger(std::string_view text) {
+  int v = 0;
+  return IsCanonicalIntegerText(text) && TryStrToInt(text, v);
+}
+
+bool SampleTextIsInt64(std::string_view text) {
+  int64_t v = 0;
+  return IsCanonicalIntegerText(text) && TryStrToInt64(text, v);
+}
+
+bool SampleTextIsNumber(std::string_view text, const TFormatSettings& fs) {
+  double d = 0;
+  int64_t v = 0;
+  return TryStrToFloat(text, d, fs) || TryDecimalStrToInt64(text, v);
+}
+
 bool SampleColumnIsInteger(const TSampleRows& rows, int column) {
-  return EveryUsableText(rows, column, [](const std::string& s) {
-    int v = 0;
-    return TryStrToInt(s, v) && IntToStr(v) == s;
-  });
+  return EveryUsableText(rows, column, [](const std::string& s) { return SampleTextIsInteger(s); });
 }
 
 bool SampleColumnIsInt64(const TSampleRows& rows, int column) {
-  return EveryUsableText(rows, column, [](const std::string& s) {
-    int64_t v = 0;
-    return TryStrToInt64(s, v) && IntToStr(v) == s;
-  });
+  return EveryUsableText(rows, column, [](const std::string& s) { return SampleTextIsInt64(s); });
 }
 
 bool SampleColumnIsNumber(const TSampleRows& rows, int column, const TFormatSettings& fs) {
-  return EveryUsableText(rows, column, [&fs](const std::string& s) {
-    double d = 0;
-    int64_t v = 0;
-    return TryStrToFloat(s, d, fs) || TryDecimalStrToInt64(s, v);
-  });
+  return EveryUsableText(rows, column, [&fs](const std::string& s) { return SampleTextIsNumber(s, fs); });
 }
 
 bool SampleColumnHasLongText(const TSampleRows& rows, int column) {
@@ -157,10 +176,9 @@ bool SampleColumnHasLongText(const TSampleRows& rows, int column) {
   return false;
 }
 
-namespace {
 // The text's digits as a number would keep them: a leading zero before a
 // digit is lost, and so is every significant digit past the 15th.
-bool IsDigitCode(std::string_view s) {
+bool SampleTextIsDigitCode(std::string_view s) {
   size_t i = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
   if (i + 1 < s.size() && s[i] == '0' && s[i + 1] >= '0' && s[i + 1] <= '9') return true;
   // Significant digits: from the first non-zero one to the last non-zero one
@@ -178,13 +196,18 @@ bool IsDigitCode(std::string_view s) {
   }
   return first != std::string_view::npos && last - first + 1 > 15;
 }
-}  // namespace
+
+const std::string* LaterTimeText(const TSampleRows& rows, int column) {
+  if (column < 0 || static_cast<size_t>(column) >= rows.LaterTimeTexts.size()) return nullptr;
+  const std::string& text = rows.LaterTimeTexts[static_cast<size_t>(column)];
+  return text.empty() ? nullptr : &text;
+}
 
 bool SampleColumnHasDigitCodes(const TSampleRows& rows, int column) {
   if (!SampleColumnExists(rows, column)) return false;
   for (const TSampleRow& row : rows) {
     const std::string& text = SampleText(row, column);
-    if (IsUsableSampleText(text) && IsDigitCode(text)) return true;
+    if (IsUsableSampleText(text) && SampleTextIsDigitCode(text)) return true;
   }
   return false;
 }

@@ -4,6 +4,7 @@
 // samples is the number of texts in the first row. Detection of date formats
 // and the column tests below read them.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,7 +42,15 @@ public:
   // By source column, where the source knows the kinds of its values; empty
   // for a source of texts (CSV, HTML, wiki, a database's rows as texts).
   std::vector<TSampleValueKinds> ValueKinds;
+  // By source column, where a read of every row found it: the first text
+  // with a time of day of a column whose samples show none. The column's
+  // date format is detected from it, so that it reads the time too.
+  std::vector<std::string> LaterTimeTexts;
 };
+
+// The column's text with a time of day from past the samples; nullptr
+// where there is none.
+const std::string* LaterTimeText(const TSampleRows& rows, int column);
 
 // The kinds the source knows of a column of the samples; nullptr where it
 // knows none.
@@ -94,6 +103,17 @@ bool SampleColumnExists(const TSampleRows& rows, int column);
 const std::string& SampleText(const TSampleRow& row, int column);
 // Whether a text counts for a column test: neither empty nor "N/A" (any case).
 bool IsUsableSampleText(const std::string& text);
+
+// The tests of one text the column tests below make of each usable text.
+// A 32-bit integer written the canonical way ("+5", "05", " 5" are not).
+bool SampleTextIsInteger(std::string_view text);
+// The same with a 64-bit integer.
+bool SampleTextIsInt64(std::string_view text);
+// A number under the settings' decimal separator, or a 64-bit integer.
+bool SampleTextIsNumber(std::string_view text, const TFormatSettings& fs = DefaultFormatSettings());
+// A code written with digits that a number would change: a leading zero
+// before a digit ("01968", "-007"), or more than 15 significant digits.
+bool SampleTextIsDigitCode(std::string_view text);
 
 // Column tests. Each answers false when there are no rows or the column lies
 // beyond the first row's last column. Texts that are empty or "N/A" (any

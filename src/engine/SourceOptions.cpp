@@ -13,6 +13,28 @@
 #include "engine/SessionKeys.h"
 #include "engine/TableStruct.h"
 
+namespace {
+// How a column of a source without a header is named: by its place.
+constexpr std::string_view ColumnPlacePrefix = "Column ";
+
+// Runs the read on the open reader, then closes it, also when the read
+// fails: the read's error is the one to report.
+template <typename Read>
+void ReadThenClose(TDataReader& reader, Read read) {
+  try {
+    read();
+  } catch (...) {
+    try {
+      reader.Close();
+    } catch (...) {
+      // The read error is the one to report.
+    }
+    throw;
+  }
+  reader.Close();
+}
+}  // namespace
+
 TSourceOptions::TSourceOptions() = default;
 
 TSourceOptions::~TSourceOptions() = default;
@@ -67,6 +89,11 @@ const TSampleRows& TSourceOptions::GetDeliveredSampleRows() {
   }
   if (!SampleRows.DateLayouts.empty())
     for (int c : origin) FDeliveredSamples.DateLayouts.push_back(SampleDateLayout(SampleRows, c));
+  if (!SampleRows.LaterTimeTexts.empty())
+    for (int c : origin) {
+      const std::string* later = LaterTimeText(SampleRows, c);
+      FDeliveredSamples.LaterTimeTexts.push_back(later ? *later : std::string());
+    }
   if (!SampleRows.ValueKinds.empty())
     for (int c : origin) {
       const TSampleValueKinds* kinds = SampleValueKinds(SampleRows, c);
@@ -79,10 +106,10 @@ std::vector<std::string> TSourceOptions::TwiceNamedColumnNotes() const {
   // A column is found by its name in the header: where the header names it
   // more than once, the first of them is read, which the log says.
   std::unordered_map<std::string, std::vector<int>> places;  // by name in lower case
-  for (int c = 0; c < OriginColumnNames.Count(); ++c) places[LowerCase(OriginColumnNames[c])].push_back(c + 1);
+  for (int c = 0; c < OriginColumnNames.Count(); ++c) places[LowerCase(TrimView(OriginColumnNames[c]))].push_back(c + 1);
   std::vector<std::string> notes;
   for (const std::string& name : SelectedColumnNames) {
-    auto found = places.find(LowerCase(name));
+    auto found = places.find(LowerCase(TrimView(name)));
     if (found == places.end() || found->second.size() < 2) continue;
     std::vector<std::string> numbers;
     for (int c : found->second) numbers.push_back(IntToStr(c));
@@ -98,12 +125,12 @@ void TSourceOptions::RefuseColumnsBeyondFirstSource() const {
   // The load takes every column of its first source: a later source's column
   // that the first lacks has no field to go to, and would vanish unsaid.
   std::unordered_set<std::string> selected;  // by name in lower case
-  for (const std::string& name : SelectedColumnNames) selected.insert(LowerCase(name));
+  for (const std::string& name : SelectedColumnNames) selected.insert(LowerCase(TrimView(name)));
   constexpr size_t NamedColumns = 20;
   std::vector<std::string> beyond;  // the first ones named
   size_t beyondCount = 0;
   for (const std::string& name : OriginColumnNames)
-    if (!selected.count(LowerCase(name)) && ++beyondCount <= NamedColumns)
+    if (!selected.count(LowerCase(TrimView(name))) && ++beyondCount <= NamedColumns)
       beyond.push_back("\"" + ReadableText(name) + "\"");
   if (beyondCount == 0) return;
   std::vector<std::string> first;
@@ -119,6 +146,12 @@ void TSourceOptions::RefuseColumnsBeyondFirstSource() const {
 void TSourceOptions::PrepareDataReader() { ConfigDataReader(); }
 
 void TSourceOptions::FillTableStructFields() { GetTableStruct()->SetFieldNames(SelectedColumnNames); }
+
+std::string TSourceOptions::ColumnTitle(int originColumn) const {
+  if (!HasHeader()) return std::string(ColumnPlacePrefix) + IntToStr(originColumn + 1);
+  return originColumn >= 0 && originColumn < OriginColumnNames.Count() ? OriginColumnNames[originColumn]
+                                                                        : std::string();
+}
 
 TStringList TSourceOptions::GetSelectedOriginNames() {
   TStringList names;
@@ -148,13 +181,37 @@ void TSourceOptions::RemoveInvalidColumns() {
 }
 
 int TSourceOptions::IndexOfOriginColumn(const std::string& name) const {
+  // Names match as the user reads them: the blanks around a header's name
+  // are no part of it.
+  const std::string_view wanted = TrimView(name);
+  // Without a header a column is named by its place ("Column 2"), as the
+  // window shows it; a session saved earlier names it by its first text.
+  const std::string_view number = wanted.substr(std::min(wanted.size(), ColumnPlacePrefix.size()));
+  int place = 0;
+  if (!HasHeader() && SameText(wanted.substr(0, ColumnPlacePrefix.size()), ColumnPlacePrefix) &&
+      TryStrToInt(number, place) && IntToStr(place) == number && place >= 1 && place <= OriginColumnNames.Count())
+    return place - 1;
   for (int i = 0; i < OriginColumnNames.Count(); ++i) {
-    if (SameText(OriginColumnNames[i], name)) return i;
+    if (SameText(TrimView(OriginColumnNames[i]), wanted)) return i;
   }
   return -1;
 }
 
-void TSourceOptions::BuildTableStruct() { FillTableStructFields(); }
+bool TSourceOptions::BuildTableStruct(const TProfileProgress& /*progress*/) {
+  FillTableStructFields();
+  return true;
+}
+
+bool TSourceOptions::ReadProfile(TSourceProfile& profile, const TProfileProgress& progress) {
+  PrepareDataReader();
+  TDataReader* reader = GetPlainDataReader();
+  reader->Open();
+  bool done = false;
+  ReadThenClose(*reader, [&] {
+    done = ReadSourceProfile(*reader, reader->GetColumnCount(), DefaultFormatSettings(), profile, progress);
+  });
+  return done;
+}
 
 void TSourceOptions::PrepareConvert() {
   BeforePrepareConvert();
@@ -297,7 +354,7 @@ void TSourceOptions::AfterLoad() {
   PrepareDataReader();
   TDataReader* reader = GetPlainDataReader();
   reader->OpenFirst(MaxSampleRows);
-  try {
+  ReadThenClose(*reader, [&] {
     int rowCount = reader->GetRowCount();
     int columnCount = reader->GetColumnCount();
     // Sized once: a source may have millions of columns.
@@ -324,15 +381,7 @@ void TSourceOptions::AfterLoad() {
     }
     SampleRows.DateLayouts = dates.TakeLayouts();
     SampleRows.ValueKinds = kinds.TakeKinds();
-  } catch (...) {
-    try {
-      reader->Close();
-    } catch (...) {
-      // The read error is the one to report.
-    }
-    throw;
-  }
-  reader->Close();
+  });
 }
 
 std::string TSourceOptions::Describe() { return TDataConvertModel::Describe() + "\r\nSource:" + GetSourceText(); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/StringList.h"
+#include "engine/ColumnProfile.h"
 #include "engine/DataConvertModel.h"
 #include "engine/PartColumnDataReaderAdapter.h"
 #include "engine/SampleRows.h"
@@ -64,7 +65,13 @@ public:
   virtual void BeforePrepareConvert() {}
   // Position among the origin names, ignoring letter case; -1 when absent.
   virtual int IndexOfOriginColumn(const std::string& name) const;
-  virtual void BuildTableStruct();
+  // The table structure for a new table made from the source (its field
+  // names, for a file source their types); false when the progress
+  // callback stopped the read of the source's rows.
+  virtual bool BuildTableStruct(const TProfileProgress& progress);
+  // Reads every row of the current source into the profile; false when
+  // the progress callback stopped the read.
+  bool ReadProfile(TSourceProfile& profile, const TProfileProgress& progress);
   virtual std::string GetSourceText() const = 0;
   // Where the columns the source delivers come from, as a sentence names it
   // ("sheet Data of /in/f.xlsx"); GetSourceText where the source knows no better.
@@ -100,6 +107,10 @@ public:
   int IndexOfSelectedColumn(int originColumn) const;
   int SelectedColumnCount() const { return Columns.Count(); }
   int OriginColumnCount() const { return OriginColumnNames.Count(); }
+  // What a column of the source is called where the user sees it (the map,
+  // a new table's fields): its name with a header; without one, where the
+  // first row is data, "Column " and its number from 1.
+  std::string ColumnTitle(int originColumn) const;
   TStringList GetFieldTypeList();
 
   // "Columns" (1-based numbers joined by "|"), "SelectedColumnNames", "MapColumns".

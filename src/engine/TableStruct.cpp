@@ -1,5 +1,6 @@
 #include "engine/TableStruct.h"
 
+#include <cmath>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -37,24 +38,53 @@ std::unordered_map<std::string, int> FirstIndexes(const TStringList& names) {
   return at;
 }
 
-// The type of a column whose values' kinds the source knows (a workbook's
-// cells): its numbers, whatever their formats show, a numeric type (an
-// integer one where every number is whole and shows as one); its dates a
-// date, or a date-time where one has a time of day; texts, or a mix of
-// kinds, a text long enough. None where the source knows no kinds, a column
-// holds no value or a value of another kind: its texts are read then.
-std::optional<TFieldType> TypeOfValueKinds(const TSampleRows& rows, int column) {
-  const TSampleValueKinds* kinds = SampleValueKinds(rows, column);
-  if (!kinds || kinds->Others) return std::nullopt;
-  const int found = int{kinds->Texts} + int{kinds->Numbers} + int{kinds->Dates};
-  if (found == 0) return std::nullopt;
-  if (found > 1 || kinds->Texts) return SampleColumnHasLongText(rows, column) ? ftMemo : ftString;
-  if (kinds->Dates) return kinds->Times ? ftDateTime : ftDate;
-  // A whole number shown with decimals, a percentage or grouped is one of
-  // a column of fractions most likely.
-  if (!kinds->NonInt32 && SampleColumnIsInteger(rows, column)) return ftInteger;
-  if (!kinds->NonInt64 && SampleColumnIsInt64(rows, column)) return ftLargeint;
+// A number type for a column of numbers: an integer one where every
+// number is whole and shows as one (a whole number shown with decimals, a
+// percentage or grouped is one of a column of fractions most likely).
+TFieldType NumberType(const TColumnProfile& column) {
+  if (!column.NonInt32 && !column.Dressed) return ftInteger;
+  if (!column.NonInt64 && !column.Dressed) return ftLargeint;
   return ftFloat;
+}
+
+// Numbers outnumber the texts among them: a remark ("TBD") in a column of
+// numbers does not make it a text column.
+bool MostlyNumbers(const TColumnProfile& column) {
+  return column.Numbers > 0 && column.Dates == 0 && column.Numbers > column.Texts;
+}
+
+// The type of a column whose values' kinds the source knows (a workbook's
+// cells): its numbers, whatever their formats show, a numeric type, but a
+// text one where they are whole numbers padded by zeros ("01234"), which a
+// number would lose; its dates a date, or a date-time where one has a time
+// of day; texts, or a mix of kinds, a text long enough. None where the
+// column holds no value or a value of another kind: its texts are read then.
+std::optional<TFieldType> TypeOfValueKinds(const TColumnProfile& column) {
+  if (column.Others || column.Texts + column.Numbers + column.Dates == 0) return std::nullopt;
+  if (column.LongText) return ftMemo;
+  if (column.DigitCodes) return ftString;
+  if (column.Dates > 0 && column.Numbers == 0 && column.Texts == 0) return column.Times ? ftDateTime : ftDate;
+  if (!MostlyNumbers(column)) return ftString;
+  if (column.PaddedNumbers > 0 && !column.NonInt64) return ftString;
+  return NumberType(column);
+}
+
+// The note on a numeric column whose rows hold texts too, each of which the
+// load refuses.
+std::string TextsAmongNumbersNote(const std::string& name, const TColumnProfile& column) {
+  const bool one = column.Texts == 1;
+  std::string text = name + ": " + IntToStr(column.Texts) + (one ? " text" : " texts") + " among numbers, " +
+                     (one ? "" : "the first ") + "\"" + column.FirstText + "\"";
+  if (column.FirstTextRow > 0) text += " in row " + IntToStr(column.FirstTextRow);
+  return text + (one ? ": its row will be refused; choose a text type to keep it"
+                     : ": their rows will be refused; choose a text type to keep them");
+}
+
+// Whether a date format writes a time of day.
+bool FormatHasTime(const std::string& format) {
+  const std::string lower = LowerCase(format);
+  return lower.find('h') != std::string::npos || lower.find("nn") != std::string::npos ||
+         lower.find("mi") != std::string::npos || lower.find("ss") != std::string::npos;
 }
 
 void CheckColumn(const char* operation, const std::string& name, int index, int count, bool withPrefix) {
@@ -71,22 +101,23 @@ TTableFieldMatcher::TTableFieldMatcher(const TStringList& fields) : FFields(fiel
   FFolded.reserve(static_cast<size_t>(fields.Count()));
   for (int i = 0; i < fields.Count(); ++i) {
     FExact.try_emplace(fields[i], i);
-    auto [at, fresh] = FFolded.try_emplace(FoldCase(fields[i]), i);
+    auto [at, fresh] = FFolded.try_emplace(FoldName(fields[i]), i);
     if (!fresh) at->second = SeveralFields;
   }
 }
 
 int TTableFieldMatcher::Find(std::string_view name) const {
   if (auto exact = FExact.find(std::string(name)); exact != FExact.end()) return exact->second;
-  auto folded = FFolded.find(FoldCase(name));
+  // A header's name with blanks around it names the field as the user reads it.
+  auto folded = FFolded.find(FoldName(name));
   return folded == FFolded.end() ? NoField : folded->second;
 }
 
 std::vector<std::string> TTableFieldMatcher::OtherCaseFields(std::string_view name) const {
   std::vector<std::string> found;
-  const std::string folded = FoldCase(name);
+  const std::string folded = FoldName(name);
   for (const std::string& field : FFields)
-    if (field != name && FoldCase(field) == folded) found.push_back(field);
+    if (field != name && FoldName(field) == folded) found.push_back(field);
   return found;
 }
 
@@ -178,6 +209,13 @@ std::string TTableStruct::DateValueText(int fieldIndex, double value, const std:
   auto it = FieldTypes.find(name);
   const bool dateOnly = it != FieldTypes.end() && it->second == ftDate;
   std::string text;
+  // A format of the column's first dates that writes no time of day would
+  // drop the time a later date holds: that one goes year first with it.
+  if (!dateOnly && value != std::trunc(value)) {
+    const std::string format = DateFormats.Values(name);
+    if (!format.empty() && !FormatHasTime(format))
+      return FDateFormatParser->DateValueText(value, std::string(), false, text) ? text : shown;
+  }
   return FDateFormatParser->DateValueText(value, DateFormats.Values(name), dateOnly, text) ? text : shown;
 }
 
@@ -265,35 +303,59 @@ void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& rows) {
 }
 
 void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {
+  ReadSourceSampleForFieldTypes(rows, ProfileOfSamples(rows));
+}
+
+void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows, const TSourceProfile& profile) {
+  FFieldTypeNotes.clear();
   for (const std::string& name : FieldNames) FieldTypes.try_emplace(name, ftString);
   if (rows.empty()) return;
   int count = SampleColumnCount(rows);
+  const TColumnProfile none;
   for (int i = 0; i < FieldNames.Count(); ++i) {
     const std::string& name = FieldNames[i];
     CheckColumn("ReadSourceSampleForFieldTypes", name, i, count, true);
     TFieldType& type = FieldTypes[name];
-    if (std::optional<TFieldType> held = TypeOfValueKinds(rows, i)) {
-      type = *held;
-      continue;
+    const TColumnProfile& column =
+        static_cast<size_t>(i) < profile.Columns.size() ? profile.Columns[static_cast<size_t>(i)] : none;
+    auto noteTexts = [&] {
+      if (IsNumericFieldType(type) && column.Texts > 0) FFieldTypeNotes.push_back(TextsAmongNumbersNote(name, column));
+    };
+    if (profile.KnowsKinds) {
+      if (std::optional<TFieldType> held = TypeOfValueKinds(column)) {
+        type = *held;
+        noteTexts();
+        continue;
+      }
     }
-    if (SampleColumnHasLongText(rows, i)) {
+    if (column.LongText || SampleColumnHasLongText(rows, i)) {
       type = ftMemo;
       continue;
     }
     std::string format = FDateFormatParser->DetectColumnFormat(rows, i);
     if (IsUsefulFormat(format)) {
+      // Dates without a time of day in any row are dates, as date cells are.
       std::string translated = FDateFormatParser->TranslateFormat(format);
-      type = translated.find("ff") == std::string::npos ? ftDateTime : ftTimeStamp;
-    } else if (SampleColumnHasDigitCodes(rows, i)) {
+      type = translated.find("ff") != std::string::npos       ? ftTimeStamp
+             : FormatHasTime(format) || column.Times           ? ftDateTime
+                                                                : ftDate;
+    } else if (profile.KnowsKinds) {
+      // Values of no kind the proposal reads (times alone): the samples' texts.
+      if (SampleColumnHasDigitCodes(rows, i))
+        type = ftString;
+      else if (SampleColumnIsInteger(rows, i))
+        type = ftInteger;
+      else if (SampleColumnIsInt64(rows, i))
+        type = ftLargeint;
+      else if (SampleColumnIsNumber(rows, i))
+        type = ftFloat;
+    } else if (column.DigitCodes) {
       // Codes with leading zeros, or more digits than a number keeps, are
       // text: a number column would change them.
       type = ftString;
-    } else if (SampleColumnIsInteger(rows, i)) {
-      type = ftInteger;
-    } else if (SampleColumnIsInt64(rows, i)) {
-      type = ftLargeint;
-    } else if (SampleColumnIsNumber(rows, i)) {
-      type = ftFloat;
+    } else if (MostlyNumbers(column)) {
+      type = NumberType(column);
+      noteTexts();
     }
   }
 }

@@ -13,6 +13,7 @@
 
 #include "app/FieldTypes.h"
 #include "app/StringList.h"
+#include "engine/ColumnProfile.h"
 #include "engine/SampleRows.h"
 
 class TDateFormatParser;
@@ -106,10 +107,18 @@ public:
   // money types): it takes a source's numbers (a spreadsheet's number cells)
   // as the numbers they are, never their shown texts.
   bool TakesNumberValue(int fieldIndex) const;
-  // Column types for a table to be created from a file source: from the
-  // kinds of the values where the source knows them (a workbook's number,
-  // date and text cells), else from the texts.
+  // Column types for a table to be created from a file source: from what
+  // every row of the source holds (the profile), where the source knows
+  // them by the kinds of its values (a workbook's number, date and text
+  // cells), else by its texts; the samples give the date formats of texts.
+  // A number column that also holds texts stays numeric, and
+  // FieldTypeNotes says which texts its rows hold.
+  void ReadSourceSampleForFieldTypes(const TSampleRows& rows, const TSourceProfile& profile);
+  // The same from the samples alone, as far as they tell (ProfileOfSamples).
   void ReadSourceSampleForFieldTypes(const TSampleRows& rows);
+  // What the last proposal of column types found that a load would refuse:
+  // one sentence per column.
+  const std::vector<std::string>& FieldTypeNotes() const { return FFieldTypeNotes; }
   // Whether the Key column alone holds a unique key of the table (its primary
   // key or a unique index the target settles conflicting inserts on); none
   // when the structure cannot tell (no database table behind it).
@@ -142,6 +151,7 @@ private:
   void KeepSourceDateOrders(const TSampleRows& rows);
 
   std::vector<TDateOrder> FSourceDateOrders;  // by field index; empty when none is known
+  std::vector<std::string> FFieldTypeNotes;
   std::string FDBType;
   std::unique_ptr<TDateFormatParser> FDateFormatParser;
 };

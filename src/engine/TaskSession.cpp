@@ -14,7 +14,15 @@ void TTaskSession::SetFileSetting(const TSessionFileSetting& setting) {
 }
 
 void TTaskSession::AddToRecentList(const std::string& fileName) {
-  if (RecentList && !RecentList->Contains(fileName)) RecentList->Add(fileName);
+  if (!RecentList || RecentList->Contains(fileName)) return;
+  // The list only helps the window's start: a list that cannot be written
+  // never fails the session's load or save.
+  try {
+    RecentList->Add(fileName);
+  } catch (const std::exception& e) {
+    FWarnings.push_back("Warning: the list of recent sessions cannot be written: " + ErrorReason(e));
+    TLog::GetGlobalLogger()->Log(LogLevelWarn, FWarnings.back());
+  }
 }
 
 void TTaskSession::SaveToFile(const std::string& fileName) {

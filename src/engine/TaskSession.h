@@ -2,6 +2,8 @@
 // A saved task: everything needed to repeat it, kept in one INI file.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TMRUListFileStore;
 
@@ -50,7 +52,13 @@ public:
   bool IsModified();
   // The file name, or the summary of a session never saved.
   std::string GetDisplayName();
+  // What its load or save warned of (a recent list that could not be
+  // written), handed out once: a run says it in its log.
+  std::vector<std::string> TakeWarnings() { return std::exchange(FWarnings, {}); }
 
 protected:
   void AddToRecentList(const std::string& fileName);
+
+private:
+  std::vector<std::string> FWarnings;
 };

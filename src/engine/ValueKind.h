@@ -13,3 +13,10 @@ enum class TValueKind : uint8_t {
   Date,   // a date, with or without a time of day
   Other,  // a value of no kind above (a time of day alone, a date beyond 9999)
 };
+
+// How a number's own format shows it, where the source knows (a workbook's
+// number cell): its plain digits (the general format, or whole numbers
+// without grouping), dressed (decimals, grouping, a percentage, an
+// exponent, a currency), or padded to a width by leading zeros ("00000"
+// shows 1234 as 01234): a code, whose zeros a number would lose.
+enum class TNumberShow : uint8_t { Unknown, Plain, Dressed, ZeroPadded };

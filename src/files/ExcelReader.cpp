@@ -151,8 +151,8 @@ bool TExcelReader::SheetGivesColumns(int k, int firstSheet) {
     // by their number.
     if (!FHasHeader) return true;
     std::vector<std::string> firstNames, ownNames;
-    for (const std::string& name : first) firstNames.push_back(FoldCase(name));
-    for (const std::string& name : own) ownNames.push_back(FoldCase(name));
+    for (const std::string& name : first) firstNames.push_back(FoldName(name));
+    for (const std::string& name : own) ownNames.push_back(FoldName(name));
     if (ownNames == firstNames) return true;
     // The same names in another order: each column is read by its name,
     // when the names tell the columns apart.
@@ -319,7 +319,7 @@ bool TExcelReader::GetValueDateTime(int columnIndex, double& value) {
 bool TExcelReader::GetValueTime(int columnIndex, double& value, bool& duration) {
   if (FFileNameColumn && columnIndex == FColumnNames->Count()) return false;
   return CellsHaveFileFormats(FExcel->GetWorkbook().FormatID) &&
-         FExcel->CellTime(CurrentSheetRow(), columnIndex + 1, value, duration);
+         FExcel->CellTime(CurrentSheetRow(), SheetColumn(columnIndex), value, duration);
 }
 
 bool TExcelReader::GetValueNumber(int columnIndex, double& value) {
@@ -331,7 +331,62 @@ bool TExcelReader::GetValueNumber(int columnIndex, double& value) {
 TValueKind TExcelReader::GetValueKind(int columnIndex) {
   if (!CellsHaveFileFormats(FExcel->GetWorkbook().FormatID)) return TValueKind::Unknown;
   if (FFileNameColumn && columnIndex == FColumnNames->Count()) return TValueKind::Text;
-  return FExcel->CellValueKind(CurrentSheetRow(), columnIndex + 1);
+  return FExcel->CellValueKind(CurrentSheetRow(), SheetColumn(columnIndex));
+}
+
+TNumberShow TExcelReader::GetValueNumberShow(int columnIndex) {
+  if (!CellsHaveFileFormats(FExcel->GetWorkbook().FormatID)) return TNumberShow::Unknown;
+  if (FFileNameColumn && columnIndex == FColumnNames->Count()) return TNumberShow::Unknown;
+  return FExcel->CellNumberShow(CurrentSheetRow(), SheetColumn(columnIndex));
+}
+
+bool TExcelReader::ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                                   const TColumnTextVisit& visit) {
+  if (firstRow < 0 || firstRow >= FDataRowCount || maxRows == 0) return true;
+  // The row loop's place is taken up again afterwards.
+  struct TPlace {
+    TExcelReader& Reader;
+    int RowIndex, SheetStart, Sheet;
+    ~TPlace() {
+      Reader.FRowIndex = RowIndex;
+      Reader.FSheetStart = SheetStart;
+      if (Reader.FExcel->GetCurrentSheetIndex() != Sheet) Reader.FExcel->SetSheetIndex(Sheet);
+    }
+  } place{*this, FRowIndex, FSheetStart, FExcel->GetCurrentSheetIndex()};
+  const bool heldValues = CellsHaveFileFormats(FExcel->GetWorkbook().FormatID);
+  std::string buffer;
+  GotoIndex(static_cast<int>(firstRow));
+  for (int64_t rows = 0; HasNext() && (maxRows < 0 || rows < maxRows); ++rows) {
+    Next();
+    const int row = CurrentSheetRow();
+    for (size_t k = 0; k < columns.size(); ++k) {
+      if (FFileNameColumn && columns[k] == FColumnNames->Count()) continue;
+      const int column = SheetColumn(columns[k]);
+      if (heldValues && FExcel->CellValueKind(row, column) != TValueKind::Text) continue;
+      if (!visit(k, FExcel->CellTextView(row, column, buffer))) return true;
+    }
+  }
+  return true;
+}
+
+bool TExcelReader::NotedDecimalMarks(const std::vector<int>& columns, std::vector<uint8_t>& marks) {
+  marks.assign(columns.size(), 0);
+  const TsWorkbook& workbook = FExcel->GetWorkbook();
+  for (size_t sheet = 0; sheet < FSheetRows.size(); ++sheet) {
+    if (FSheetRows[sheet] == 0) continue;  // not read
+    const TsColumnMarks& noted = workbook.WorksheetAt(static_cast<int>(sheet))->ColumnMarks();
+    if (!noted.Complete()) return false;
+    for (size_t k = 0; k < columns.size(); ++k) {
+      // The file's name is no text of the sheet: it is looked at as it comes.
+      if (FFileNameColumn && columns[k] == FColumnNames->Count()) {
+        marks[k] = dmUnplain;
+        continue;
+      }
+      const auto column = static_cast<uint32_t>(SheetColumnOf(sheet, columns[k]) - 1);
+      marks[k] |= noted.OfOtherRows(column) | (FHasHeader ? 0 : noted.OfFirstRow(column));
+    }
+  }
+  return true;
 }
 
 std::string_view TExcelReader::GetCellTextView(int columnIndex, std::string& buffer) {

@@ -48,6 +48,19 @@ public:
   // The kind of the cell, for the same workbooks (the file-name column is a
   // text); Unknown for the workbooks of texts.
   TValueKind GetValueKind(int columnIndex) override;
+  // How a number cell's format shows it, for the same workbooks.
+  TNumberShow GetValueNumberShow(int columnIndex) override;
+  // The row of the sheet, as the spreadsheet numbers it.
+  int64_t SourceRowNumber() override { return CurrentSheetRow(); }
+  // The texts of the columns over the rows read (of every sheet read for
+  // "ALL"); a number, date or time cell of a workbook that holds them is
+  // passed over, and so is the file-name column.
+  bool ScanColumnTexts(const std::vector<int>& columns, int64_t firstRow, int64_t maxRows,
+                       const TColumnTextVisit& visit) override;
+  // The marks the reading of delimited text, HTML and wiki tables noted for
+  // every sheet read, its header row left out (the file-name column's value
+  // counts as one only the parser tells); none for other workbooks.
+  bool NotedDecimalMarks(const std::vector<int>& columns, std::vector<uint8_t>& marks) override;
   virtual void OpenWorkbook(const std::string& fileName);
 
   void SetSheetName(const std::string& name) { FSheetName = name; }
@@ -94,7 +107,10 @@ private:
   // The 1-based column of the current sheet that holds a column's cells.
   int SheetColumn(int columnIndex) const {
     if (!FAllSheets) return columnIndex + 1;
-    const size_t sheet = static_cast<size_t>(FExcel->GetCurrentSheetIndex());
+    return SheetColumnOf(static_cast<size_t>(FExcel->GetCurrentSheetIndex()), columnIndex);
+  }
+  // The same of a sheet of all sheets.
+  int SheetColumnOf(size_t sheet, int columnIndex) const {
     if (sheet >= FSheetColumns.size() || FSheetColumns[sheet].empty() || columnIndex < 0 ||
         static_cast<size_t>(columnIndex) >= FSheetColumns[sheet].size())
       return columnIndex + 1;

@@ -6,6 +6,7 @@
 #include "app/FileUtils.h"
 #include "app/Log.h"
 #include "app/SysUtils.h"
+#include "app/TextEncoding.h"
 #include "files/TextFileUtils.h"
 
 namespace fs = std::filesystem;
@@ -48,7 +49,9 @@ int TFileReader::SourceColumnNumber(int columnIndex) {
 
 std::string TFileReader::GetValue(int columnIndex) {
   if (FFileNameColumn && columnIndex == FColumnNames->Count()) {
-    std::string name = NameOnly(FFileName);
+    // A name an older system wrote in its code page is stored as the text
+    // it shows there, as every other text of the load is valid UTF-8.
+    std::string name = LocalBytesAsUtf8(NameOnly(FFileName));
     return FWithoutExtension ? RemoveFileExt(name) : name;
   }
   return GetCellText(columnIndex);

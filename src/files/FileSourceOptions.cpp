@@ -76,11 +76,30 @@ void TFileSourceOptions::ConfigDataReader() {
   ItemName = ExtractFileNameNoExt(SourceFile);
 }
 
-void TFileSourceOptions::BuildTableStruct() {
+bool TFileSourceOptions::BuildTableStruct(const TProfileProgress& progress) {
   SelectAllColumns();
   TTableStruct* tableStruct = GetTableStruct();
-  tableStruct->SetFieldNames(GetSelectedOriginNames());
-  tableStruct->ReadSourceSampleForFieldTypes(SampleRows);
+  // Without a header the first row is data: the fields are named by their places.
+  TStringList names;
+  for (int i = 0; i < OriginColumnCount(); ++i) names.Add(ColumnTitle(i));
+  tableStruct->SetFieldNames(names);
+  TSourceProfile profile;
+  if (!ReadProfile(profile, progress)) return false;
+  // A date with a time of day past the sample rows: the Date Format the
+  // samples propose writes and reads the time too, or the target would get
+  // the date alone (a date cell by its layout, a text by its own format).
+  SampleRows.LaterTimeTexts.assign(profile.Columns.size(), std::string());
+  for (size_t c = 0; c < profile.Columns.size(); ++c) {
+    const TColumnProfile& column = profile.Columns[c];
+    if (!column.Times) continue;
+    SampleRows.LaterTimeTexts[c] = column.FirstTimeText;
+    if (c < SampleRows.DateLayouts.size()) {
+      TDateLayout& layout = SampleRows.DateLayouts[c];
+      if (layout.Order != TDateOrder::Unknown && !layout.MixedOrders) layout.HasTime = true;
+    }
+  }
+  tableStruct->ReadSourceSampleForFieldTypes(SampleRows, profile);
+  return true;
 }
 
 std::string TFileSourceOptions::GetSourceText() const { return SourceUrl.empty() ? SourceFile : SourceUrl; }

@@ -19,7 +19,8 @@ public:
   bool IsEqual(const TDataConvertModel& other) const override;
   void ConfigDataReader() override;
   void RemoveInvalidColumns() override {}
-  void BuildTableStruct() override;
+  // The field names and the types proposed from every row of the file.
+  bool BuildTableStruct(const TProfileProgress& progress) override;
   std::string GetSourceText() const override;
   std::string GetSourceShortName() const override;
   void SetSourceItem(const std::string& name) override { SetSourceFile(name); }

@@ -198,8 +198,8 @@ std::string WorkbookFileMasks() {
   auto add = [&list](const std::string& mask) {
     if (!mask.empty() && std::find(list.begin(), list.end(), mask) == list.end()) list.push_back(mask);
   };
-  add(WorkbookKindsMask());
   add(ReadableFileMask());
+  add(WorkbookKindsMask());
   for (const std::string& mask : ReadMasks(false)) add(mask);
   add("*.*");
   return JoinStrings(list, ";");

@@ -62,11 +62,10 @@ private:
 // beside a workbook it has open ("~$b.xlsx"; LibreOffice's ".~lock.b.xlsx#").
 bool IsOfficeOwnerFile(const std::string& fileName);
 
-// The masks the folder page offers, joined by ";", each once: first the
-// workbook kinds, those that name their sheets (WorkbookKindsMask: a
-// folder's files share the sheet the session names), then one mask of
-// every kind the program reads ("*.xls,*.xlsx,...,*.csv,..."), then each
-// kind's own, then "*.*".
+// The masks the folder page offers, joined by ";", each once: first one
+// mask of every kind the program reads ("*.xls,*.xlsx,...,*.csv,..."), the
+// page's default, then the workbook kinds, those that name their sheets
+// (WorkbookKindsMask), then each kind's own, then "*.*".
 std::string WorkbookFileMasks();
 // One mask of every kind the program reads: "*.xls,*.xlsx,..." (extensions joined by ",").
 std::string ReadableFileMask();

@@ -13,6 +13,7 @@
 #include "sheet/Workbook.h"
 #include "sheet/Cell.h"
 #include "sheet/NumFormat.h"
+#include "sheet/NumFormatRender.h"
 #include "sheet/Worksheet.h"
 #include "sheet/SpreadFormatRegistry.h"
 #include "sheet/SpreadReader.h"
@@ -204,14 +205,40 @@ constexpr double FirstDay = 1 - DateDelta;
 constexpr double EndDay = 2958466;
 }  // namespace
 
+namespace {
+// A section a number may take shows a date or a clock time (not an elapsed time).
+bool ShowsDatesOrTimes(const TsNumFormatParams* params) {
+  if (!params) return false;
+  for (const TsNumFormatSection& section : params->Sections) {
+    if (section.Kinds.Contains(skText)) break;
+    if (section.Kinds.Contains(skDate) || (section.Kinds.Contains(skTime) && !section.Kinds.Contains(skTimeInterval)))
+      return true;
+  }
+  return false;
+}
+}  // namespace
+
 bool TWorkbookExcelObject::CellDateTime(int row, int column, double& value) {
   if (!FSheet || row < 1 || column < 1) return false;
   const TCell* cell = FindCell(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(column - 1));
-  if (!cell || cell->ContentKind != ckDateTime) return false;
-  const double v = cell->NumberValue;
+  if (!cell || (cell->ContentKind != ckDateTime && cell->ContentKind != ckNumber)) return false;
+  double v = cell->NumberValue;
+  const TsNumFormatParams* params =
+      FWorkbook->NumberFormatAt(FWorkbook->GetPointerToCellFormat(cell->FormatIndex)->NumberFormatIndex);
+  if (cell->ContentKind == ckNumber) {
+    // A number under a format that shows dates is the date of its serial,
+    // whatever section shows it ('[<45000]0.00;yyyy-mm-dd' of 45000.5 is
+    // 2023-03-15 12:00).
+    if (!ShowsDatesOrTimes(params) || !std::isfinite(v)) return false;
+    v = FWorkbook->DateTimeOfSerial(v, params);
+  } else if (IsTimeIntervalFormat(params)) {
+    // An elapsed time holds its serial: from 1 on it is a day of the
+    // calendar ('[h]:mm:ss' of 23464.04 is 1964-03-28 01:00); below 0 it is
+    // a length of time and no date.
+    if (!(v >= 1)) return false;
+    v = FWorkbook->DateTimeOfSerial(v, params);
+  }
   if (!(v >= FirstDay && v < EndDay) || (v >= 0 && v < 1)) return false;
-  if (IsTimeIntervalFormat(FWorkbook->NumberFormatAt(FWorkbook->GetPointerToCellFormat(cell->FormatIndex)->NumberFormatIndex)))
-    return false;
   value = v;
   return true;
 }
@@ -240,11 +267,34 @@ TValueKind TWorkbookExcelObject::CellValueKind(int row, int column) {
     case ckNumber:
       return CellNumber(row, column, value) ? TValueKind::Number : TValueKind::Other;
     case ckDateTime:
+      // A column of elapsed times is no column of dates, though a date field
+      // takes the day of one from its first day on.
+      if (IsTimeIntervalFormat(
+              FWorkbook->NumberFormatAt(FWorkbook->GetPointerToCellFormat(cell->FormatIndex)->NumberFormatIndex)))
+        return TValueKind::Other;
       return CellDateTime(row, column, value) ? TValueKind::Date : TValueKind::Other;
     default:
       // No value: empty, an error, a formula without a result.
       return TValueKind::Empty;
   }
+}
+
+TNumberShow TWorkbookExcelObject::CellNumberShow(int row, int column) {
+  double value = 0;
+  if (!CellNumber(row, column, value)) return TNumberShow::Unknown;
+  const TCell* cell = FindCell(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(column - 1));
+  const TsNumFormatParams* params =
+      FWorkbook->NumberFormatAt(FWorkbook->GetPointerToCellFormat(cell->FormatIndex)->NumberFormatIndex);
+  if (!params || params->Sections.empty()) return TNumberShow::Plain;
+  const TsNumFormatSections& sections = params->Sections;
+  // The section a number takes: the second for one below 0, the third for 0.
+  const size_t at = value < 0 && sections.size() >= 2 ? 1 : value == 0 && sections.size() >= 3 ? 2 : 0;
+  const TsNumFormatSection& section = sections[at];
+  if (section.NumFormat == nfGeneral) return TNumberShow::Plain;
+  for (const TsNumFormatElement& e : section.Elements)
+    if (e.Kind != feIntOptional && e.Kind != feIntZero && e.Kind != feGeneral && e.Kind != feColor)
+      return TNumberShow::Dressed;
+  return section.MinIntDigits >= 2 ? TNumberShow::ZeroPadded : TNumberShow::Plain;
 }
 
 bool TWorkbookExcelObject::FirstRowNamesValueColumns() {
@@ -284,8 +334,20 @@ bool TWorkbookExcelObject::FirstRowNamesValueColumns() {
 bool TWorkbookExcelObject::CellNumber(int row, int column, double& value) {
   if (!FSheet || row < 1 || column < 1) return false;
   const TCell* cell = FindCell(static_cast<uint32_t>(row - 1), static_cast<uint32_t>(column - 1));
-  if (!cell || cell->ContentKind != ckNumber || !std::isfinite(cell->NumberValue)) return false;
-  value = cell->NumberValue;
+  if (!cell || !std::isfinite(cell->NumberValue)) return false;
+  if (cell->ContentKind == ckNumber) {
+    value = cell->NumberValue;
+    return true;
+  }
+  if (cell->ContentKind != ckDateTime) return false;
+  // A date cell whose format shows its serial as a number ('yyyy-mm-dd;0.00'
+  // of -1234.5678, '[h]:mm;0' of -7.25) holds that number.
+  const TsNumFormatParams* params =
+      FWorkbook->NumberFormatAt(FWorkbook->GetPointerToCellFormat(cell->FormatIndex)->NumberFormatIndex);
+  if (!params) return false;
+  const double serial = FWorkbook->SerialOfDateTime(cell->NumberValue, params);
+  if (TakesDateOrTimeSection(serial, params)) return false;
+  value = serial;
   return true;
 }
 

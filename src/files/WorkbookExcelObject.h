@@ -41,9 +41,12 @@ public:
   // shows no whole date (a text, a plain number, a time alone).
   TDateLayout CellDateLayout(int row, int column) const;
   // The date a date cell of the current sheet (1-based row and column)
-  // holds, as the row loop reads it (from 0001-01-01 on, before 1900 too);
-  // false for any other cell, for a time alone (no day), an elapsed time and
-  // a date past 9999-12-31, which keep their shown text.
+  // holds, as the row loop reads it (from 0001-01-01 on, before 1900 too),
+  // whatever section of its format shows it: a date cell's date-time, the
+  // date of an elapsed time's serial from 1 on, the date of a number cell's
+  // serial under a format that shows dates or times in some section. False
+  // for any other cell, for a time alone (no day), an elapsed time below 0
+  // and a date past 9999-12-31, which keep their shown text.
   bool CellDateTime(int row, int column, double& value);
   // The value a date or time cell of the current sheet holds, for a time
   // field: a date's, a time's without a date (below 1), or, where its format
@@ -51,12 +54,20 @@ public:
   // any other cell and for a date out of the years 1 to 9999.
   bool CellTime(int row, int column, double& value, bool& duration);
   // The number a number cell of the current sheet holds (a formula's too),
-  // as the row loop reads it; false for any other cell.
+  // as the row loop reads it, and the serial of a date cell whose format
+  // shows it in a number section; false for any other cell.
   bool CellNumber(int row, int column, double& value);
   // The kind of the value a cell of the current sheet (1-based row and
   // column) holds, as the row loop reads it: a date only where CellDateTime
   // reads one, a number only where CellNumber does.
   TValueKind CellValueKind(int row, int column);
+  // How a number cell of the current sheet (1-based row and column) is
+  // shown by the section of its format that its number takes: Plain for
+  // the general format and digits alone, ZeroPadded for two or more
+  // leading "0" placeholders without decimals ("00000"), Dressed for
+  // anything more (decimals, grouping, a percentage, an exponent, a
+  // currency, words); Unknown for any other cell.
+  TNumberShow CellNumberShow(int row, int column);
   // Every cell of the current sheet's first row is a text, no two alike,
   // and some column holds a number or a date in the rows below its text
   // (the first ten): the first row names columns of values.

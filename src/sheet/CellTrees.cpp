@@ -49,11 +49,12 @@ TsComment* TsComments::AddComment(uint32_t row, uint32_t col, std::string_view t
 }
 
 TsHyperlink* TsHyperlinks::AddHyperlink(uint32_t row, uint32_t col, std::string_view target,
-                                         std::string_view tooltip) {
+                                         std::string_view tooltip, bool showsTarget) {
   TsHyperlink* h = FindItem(row, col);
   if (!h) h = AddItem(row, col);
   h->Target = target;
   h->Tooltip = tooltip;
+  h->ShowsTarget = showsTarget;
   return h;
 }
 

@@ -242,6 +242,9 @@ struct TsHyperlink {
   uint32_t Col = 0;
   std::string Target;
   std::string Tooltip;
+  // The link gives its cell its target as text while the cell holds none; a
+  // link over a range (a merged cell, a selection) gives none of its cells one.
+  bool ShowsTarget = true;
 };
 
 class TsHyperlinkEnumerator : public TsRowColEnumerator<TsHyperlink> {
@@ -254,7 +257,8 @@ class TsHyperlinks : public TsRowColAVLTree<TsHyperlink> {
 public:
   explicit TsHyperlinks(bool ownsData = true) : TsRowColAVLTree(ownsData) {}
   ~TsHyperlinks() override { Clear(); }
-  TsHyperlink* AddHyperlink(uint32_t row, uint32_t col, std::string_view target, std::string_view tooltip);
+  TsHyperlink* AddHyperlink(uint32_t row, uint32_t col, std::string_view target, std::string_view tooltip,
+                            bool showsTarget = true);
   void DeleteHyperlink(uint32_t row, uint32_t col) { DeleteItem(row, col); }
   TsHyperlinkEnumerator RangeEnumerator(int64_t row1, int64_t col1, int64_t row2, int64_t col2) const {
     return TsHyperlinkEnumerator(*this, row1, col1, row2, col2, false);

@@ -794,8 +794,9 @@ void TSectionRenderer::AppendDateTimeElement(std::string& out, const TsNumFormat
   int run = e.IntValue;
   switch (e.Kind) {
     case feYear:
+      // Three letters and more are the whole year ('yyy', 'yyyyy'), as in Excel.
       if (run == 1 || run == 2) AppendPadded(out, Year % 100, 2);
-      else if (run == 4) AppendPadded(out, Year, 4);
+      else if (run >= 3) AppendPadded(out, Year, 4);
       break;
     case feMonth:
       if (Month < 1 || Month > 12) break;

@@ -44,6 +44,15 @@ struct TsReadLimits {
   // inside a gigabyte; a file of a kilobyte that repeats a text of a
   // megabyte does not.
   uint64_t MaxSheetTextBytes = uint64_t(256) << 20;
+  // Of those bytes, the ones held as a copy at each cell rather than once
+  // for the cells that share them (an xlsx or xls shared string, an
+  // OpenDocument repeated cell's text): an OpenDocument space element's
+  // spaces, a repeated comment or link, a link or tip over a range. The
+  // sheets of a file hold theirs together for the whole read, whichever
+  // sheet loads, so that a file of a few kilobytes of ten sheets each near
+  // its limit would be gigabytes: every sheet's together are held to this
+  // many, as much as one sheet may make.
+  uint64_t MaxCopiedTextBytes = uint64_t(256) << 20;
 
   // Sheets of one file (worksheets, HTML tables, OpenDocument tables). Each
   // costs the read some kilobytes whether it holds a cell or not; ten

@@ -133,6 +133,7 @@ void TsCustomSpreadReader::CheckSheetCount() const {
 
 void TsCustomSpreadReader::HoldSheetText(TsWorksheet& sheet) const {
   sheet.SetCellTextLimit(ReadLimits.MaxSheetTextBytes);
+  FWorkbook.SetCopiedTextLimit(ReadLimits.MaxCopiedTextBytes);
 }
 
 void TsCustomSpreadReader::HoldFormattedTexts() {
@@ -262,7 +263,8 @@ void TsCustomSpreadReader::StoreNumberAsText(TsWorksheet& sheet, TCell* cell, do
 }
 
 bool TsCustomSpreadReader::KeepsSerialAsNumber(double serial, const TsNumFormatParams* params) const {
-  return FWorkbook.DateShift() != 0 && params && !TakesDateOrTimeSection(serial, params);
+  return params && (FWorkbook.DateShift() != 0 || (FWorkbook.Excel1900Serials() && serial >= 1 && serial < 61)) &&
+         !TakesDateOrTimeSection(serial, params);
 }
 
 namespace {

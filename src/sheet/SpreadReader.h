@@ -107,8 +107,9 @@ public:
   // Raises ESpreadsheetReadLimitError when the workbook holds as many sheets
   // as a read may make (see TsReadLimits::MaxSheetCount).
   void CheckSheetCount() const;
-  // Holds the text of a sheet the reader made to the read's limit (see
-  // TsReadLimits::MaxSheetTextBytes); AppendSheetOfFile does so itself.
+  // Holds the text of a sheet the reader made to the read's limit, and the
+  // copies of all sheets to theirs (see TsReadLimits::MaxSheetTextBytes and
+  // MaxCopiedTextBytes); AppendSheetOfFile does so itself.
   void HoldSheetText(TsWorksheet& sheet) const;
   // After the read: the texts that text cells show by a number format's
   // text section ('@@', '"Name: "@') are held to the limit of a cell, and
@@ -124,9 +125,11 @@ public:
   // separator), whatever text the file writes beside it.
   void StoreNumberAsText(TsWorksheet& sheet, TCell* cell, double value);
   // In a workbook whose serials count from another day than its date-times
-  // (the 1904 date system), a serial under a date format that takes a number
-  // section ('yyyy-mm-dd;0.00' of -5) stays the number the file holds: the
-  // cell shows it, and no date-time could give it back exactly.
+  // (the 1904 date system, and Excel's 1900 system up to its 1900-02-29), a
+  // serial under a date format that takes a number section
+  // ('yyyy-mm-dd;0.00' of -5, '[>=45000]yyyy-mm-dd;0.00' of 30) stays the
+  // number the file holds: the cell shows it, and no date-time could give it
+  // back exactly.
   bool KeepsSerialAsNumber(double serial, const TsNumFormatParams* params) const;
   // A boolean as a file writes it: "1" and "0", "true" and "false" in any
   // letter case; with anyNumber, as Excel reads its files, every number

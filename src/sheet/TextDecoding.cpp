@@ -1,7 +1,5 @@
 #include "sheet/TextDecoding.h"
 
-#include <langinfo.h>
-
 #include <algorithm>
 
 #include "app/SysUtils.h"
@@ -82,27 +80,6 @@ int64_t LineAtEnd(std::string_view text) {
     else if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) ++line;
   }
   return line;
-}
-
-bool HoldsMultiByteUtf8(std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0xC2) continue;
-    const size_t len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len != 0 && i + len <= bytes.size() && IsValidUtf8(bytes.substr(i, len))) return true;
-  }
-  return false;
-}
-
-std::string SystemAnsiCodePage() {
-  const char* cs = nl_langinfo(CODESET);
-  const std::string name = cs ? cs : "";
-  if (name.empty() || SameText(name, "UTF-8") || SameText(name, "ANSI_X3.4-1968")) return "ISO-8859-1";
-  return name;
-}
-
-std::string_view ConverterNameOfCodePage(std::string_view codePage) {
-  return SameText(codePage, "ISO-8859-1") ? std::string_view("CP1252") : codePage;
 }
 
 std::string_view StreamTextAsUtf8(std::istream& stream, std::string& storage, const std::string& fileName,

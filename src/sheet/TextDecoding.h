@@ -30,19 +30,6 @@ std::string_view Utf16DamageText(TUtf16Damage damage);
 // CR LF each end a line.
 int64_t LineAtEnd(std::string_view text);
 
-// Whether the bytes hold a multi-byte UTF-8 character (valid as such):
-// text in an 8-bit code page seldom does, so bytes that are not UTF-8 beside
-// one are damaged UTF-8 rather than such text.
-bool HoldsMultiByteUtf8(std::string_view bytes);
-
-// The system's 8-bit code page for text that is not UTF-8: "ISO-8859-1"
-// where the system's is UTF-8 or ASCII.
-std::string SystemAnsiCodePage();
-// The name the converter takes for a code page: bytes 0x80-0x9F of a text
-// file in Latin-1 are the Windows code page's characters (the euro sign,
-// quotes, dashes), never control characters.
-std::string_view ConverterNameOfCodePage(std::string_view codePage);
-
 // The stream from its position to its end as text: UTF-16 (told from its
 // first bytes) turned into UTF-8, its byte-order mark dropped, a damaged
 // one refused with ESpreadsheetReadError naming the line of the file;

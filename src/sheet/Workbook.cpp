@@ -6,7 +6,9 @@
 #include <locale.h>
 
 #include "app/ScopeExit.h"
+#include "app/SysUtils.h"
 #include "sheet/SheetUtils.h"
+#include "sheet/SpreadsheetErrors.h"
 
 namespace {
 
@@ -135,6 +137,15 @@ void TsWorkbook::SelectSheet(TsWorksheet* sheet) {
   if (!Reading() && OnSelectWorksheet) OnSelectWorksheet(*this, sheet);
 }
 
+void TsWorkbook::HoldCopiedText(const TsWorksheet& sheet, uint32_t row, uint32_t col, uint64_t bytes) {
+  if (bytes > FCopiedTextLimit - FCopiedTextBytes)
+    throw ESpreadsheetReadLimitError(
+        Format("The sheets hold more than %d bytes of text that the file repeats or makes from a few bytes of its "
+               "own, the read limit, once cell %s of sheet \"%s\" is read.",
+               FCopiedTextLimit, FormatCellAddress(row, col, rfAllRel), sheet.Name()));
+  FCopiedTextBytes += bytes;
+}
+
 void TsWorkbook::RemoveAllWorksheets() {
   FActiveWorksheet = nullptr;
   FWorksheets.clear();
@@ -206,6 +217,24 @@ void TsWorkbook::RemoveAllCellFormats(bool keepDefault) {
 int TsWorkbook::RegisterNumberFormat(std::string_view formatString) {
   if (formatString.empty()) return -1;
   return FNumFormatList.AddFormatString(formatString);
+}
+
+// --- dates ---
+
+namespace {
+// The first section of the format shows a date (not a time alone).
+bool ShowsDate(const TsNumFormatParams* params) { return IsDateOrTimeFormat(params) && !IsTimeOnlyFormat(params); }
+}  // namespace
+
+double TsWorkbook::DateTimeOfSerial(double serial, const TsNumFormatParams* params) const {
+  if (serial >= 0 && serial < 1 && !(FDateShift != 0 && ShowsDate(params))) return serial;
+  return serial + DateShiftOfSerial(serial);
+}
+
+double TsWorkbook::SerialOfDateTime(double value, const TsNumFormatParams* params) const {
+  if (IsTimeIntervalFormat(params) || (value >= 0 && value < 1 && !ShowsDate(params))) return value;
+  const double serial = value - FDateShift;
+  return FExcel1900Serials && serial >= 2 && serial < 61 ? serial - 1 : serial;
 }
 
 // --- embedded objects ---
@@ -303,10 +332,12 @@ void TsWorkbook::PrepareBeforeReading() {
   RemoveAllNumberFormats();
   FEmbeddedObjList.clear();
   FDateShift = 0;
+  FExcel1900Serials = false;
   ClearCryptoInfo(CryptoInfo);
   FErrorMsg.Clear();
   // No sheet refers to a text any more.
   FSharedStrings.Clear();
+  FCopiedTextBytes = 0;
   if (Options.Contains(woVirtualMode) && !OnReadCellData)
     throw ESpreadsheetError(
         "[TsWorkbook.PrepareBeforeReading] Event handler \"OnReadCellData\" required for virtual mode.");

@@ -121,10 +121,38 @@ public:
   // number cell's format shows its serial moved by them in date sections.
   double DateShift() const { return FDateShift; }
   void SetDateShift(double days) { FDateShift = days; }
+  // Excel's 1900 date system, whose serials 1 to 59 stand for the day after
+  // this program's day of that number (Excel counts a 1900-02-29 that never
+  // was): date cells hold the day, number cells the serial.
+  bool Excel1900Serials() const { return FExcel1900Serials; }
+  void SetExcel1900Serials(bool on) { FExcel1900Serials = on; }
+  // Some serial of the file stands for another day than its number.
+  bool ShiftsSerials() const { return FDateShift != 0 || FExcel1900Serials; }
+  // The days a date section moves a serial to show its date.
+  double DateShiftOfSerial(double serial) const {
+    return FDateShift + (FExcel1900Serials && serial >= 1 && serial < 60 ? 1 : 0);
+  }
+  // The date-time a serial stands for under the format: a time of day
+  // (below 1) stays, unless the 1904 system or a null date moves it to its
+  // first day under a format that shows a date.
+  double DateTimeOfSerial(double serial, const TsNumFormatParams* params) const;
+  // The serial a date cell's date-time stands for (what its format chooses
+  // its section on): an elapsed time is its serial, and so is a time of day
+  // under a format whose first section shows no date.
+  double SerialOfDateTime(double value, const TsNumFormatParams* params) const;
 
   // --- texts of the cells ---
   TsStringTable& SharedStrings() { return FSharedStrings; }
   const TsStringTable& SharedStrings() const { return FSharedStrings; }
+  // The bytes of text the sheets' cells hold each as a copy of their own
+  // beyond what the file writes (see TsWorksheet::HoldCellCopy), all sheets
+  // together since the read began; a read holds them to a limit
+  // (TsReadLimits::MaxCopiedTextBytes). No limit by default.
+  uint64_t CopiedTextBytes() const { return FCopiedTextBytes; }
+  void SetCopiedTextLimit(uint64_t limit) { FCopiedTextLimit = limit; }
+  // Counts a copy's bytes, or raises ESpreadsheetReadLimitError naming the
+  // sheet and the cell (row, col) when they would pass the limit.
+  void HoldCopiedText(const TsWorksheet& sheet, uint32_t row, uint32_t col, uint64_t bytes);
 
   // --- embedded objects ---
   int AddEmbeddedObject(std::unique_ptr<TsEmbeddedObj> object);
@@ -201,6 +229,7 @@ private:
   int FFormulaHold = 0;
   int FNotificationLock = 0;
   double FDateShift = 0;
+  bool FExcel1900Serials = false;
   int FRebuildFormulasLock = 0;
   TsWorksheet* FActiveWorksheet = nullptr;
   std::vector<std::unique_ptr<TsFont>> FFontList;
@@ -208,4 +237,6 @@ private:
   TsCellFormatList FCellFormatList{false};
   std::vector<std::unique_ptr<TsEmbeddedObj>> FEmbeddedObjList;
   TsStringTable FSharedStrings;
+  uint64_t FCopiedTextBytes = 0;
+  uint64_t FCopiedTextLimit = UINT64_MAX;
 };

@@ -120,6 +120,11 @@ void TsWorksheet::RefuseCellText(uint32_t row, uint32_t col) const {
              Name(), FCellTextLimit, FormatCellAddress(row, col, rfAllRel)));
 }
 
+void TsWorksheet::HoldCellCopyAt(uint32_t row, uint32_t col, uint64_t bytes) {
+  HoldCellTextAt(row, col, bytes);
+  FWorkbook->HoldCopiedText(*this, row, col, bytes);
+}
+
 int64_t TsWorksheet::MaxRowIndex(bool recount) {
   if (!recount && FLastRowIndex >= 0) return FLastRowIndex;
   const TCell* last = FCells.LastCell();
@@ -378,7 +383,8 @@ void TsWorksheet::RegisterFontIndex(TCell& cell, int fontIndex) {
   cell.FormatIndex = FWorkbook->RegisterCellFormat(fmt);
 }
 
-void TsWorksheet::SetCellHyperlink(TCell* cell, std::string_view target, std::string_view tooltip) {
+void TsWorksheet::SetCellHyperlink(TCell* cell, std::string_view target, std::string_view tooltip,
+                                   bool showsTarget) {
   if (!cell) return;
   if (target.empty()) {
     RemoveHyperlink(cell);
@@ -388,12 +394,12 @@ void TsWorksheet::SetCellHyperlink(TCell* cell, std::string_view target, std::st
   }
   std::string oldShown;
   if (cell->Flags.Contains(flHyperlink)) {
-    if (const TsHyperlink* old = FHyperlinks.FindItem(cell->Row, cell->Col))
+    if (const TsHyperlink* old = FHyperlinks.FindItem(cell->Row, cell->Col); old && old->ShowsTarget)
       oldShown = HyperlinkTargetToText(old->Target);
   }
-  FHyperlinks.AddHyperlink(cell->Row, cell->Col, target, tooltip);
+  FHyperlinks.AddHyperlink(cell->Row, cell->Col, target, tooltip, showsTarget);
   cell->Flags.Include(flHyperlink);
-  if (cell->ContentKind == ckEmpty || (cell->ContentKind == ckText && cell->Text() == oldShown))
+  if (showsTarget && (cell->ContentKind == ckEmpty || (cell->ContentKind == ckText && cell->Text() == oldShown)))
     StoreCellText(*cell, HyperlinkTargetToText(target));
   if (FWorkbook->GetPointerToCellFormat(cell->FormatIndex)->FontIndex == 0) RegisterFontIndex(*cell, 1);
   NotifyCellChanged(cell->Row, cell->Col);
@@ -401,13 +407,14 @@ void TsWorksheet::SetCellHyperlink(TCell* cell, std::string_view target, std::st
 
 void TsWorksheet::SetRangeHyperlink(uint32_t row1, uint32_t col1, uint32_t row2, uint32_t col2,
                                     std::string_view target, std::string_view tooltip) {
-  const uint64_t shown = HyperlinkTargetToText(target).size();
+  // A link of one cell gives it a text; a link over a range (Excel's of a
+  // merged cell or a selection) gives none of its empty cells one.
+  const bool oneCell = row1 == row2 && col1 == col2;
   for (uint32_t r = row1; r <= row2; ++r) {
     for (uint32_t c = col1; c <= col2; ++c) {
       TCell* cell = ObtainCell(r, c);
-      if (r != row1 || c != col1)
-        HoldCellText(*cell, target.size() + tooltip.size() + (cell->ContentKind == ckEmpty ? shown : 0));
-      SetCellHyperlink(cell, target, tooltip);
+      if (r != row1 || c != col1) HoldCellCopy(*cell, target.size() + tooltip.size());
+      SetCellHyperlink(cell, target, tooltip, oneCell);
     }
   }
 }
@@ -426,6 +433,7 @@ TsHyperlink TsWorksheet::ReadHyperlink(const TCell* cell) const {
     h.Col = found->Col;
     h.Target = found->Target;
     h.Tooltip = found->Tooltip;
+    h.ShowsTarget = found->ShowsTarget;
     return h;
   }
   h.Row = cell->Row;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sheet/CellTrees.h"
+#include "sheet/ColumnMarks.h"
 #include "sheet/SheetTypes.h"
 
 class TsWorkbook;
@@ -93,6 +94,14 @@ public:
     if (bytes > FCellTextLimit - FCellTextBytes) RefuseCellText(row, col);
     FCellTextBytes += bytes;
   }
+  // As HoldCellText, for text the cell holds as a copy of its own rather
+  // than at a place that cells share (an OpenDocument space element's
+  // spaces, a comment or link copied to the cell, a link or tip over a
+  // range): it counts toward the workbook's copies as well, which a read
+  // holds to a limit of its own (TsWorkbook::HoldCopiedText), since every
+  // sheet's stay in memory together.
+  void HoldCellCopy(const TCell& cell, uint64_t bytes) { HoldCellCopyAt(cell.Row, cell.Col, bytes); }
+  void HoldCellCopyAt(uint32_t row, uint32_t col, uint64_t bytes);
   // The bytes a text's formatting runs count as.
   static constexpr uint64_t RunBytes(size_t runs) { return runs * sizeof(TsRichTextParam); }
   const TsRichTextParams& CellRichTextParams(const TCell& cell) const { return FCells.RichTextParams(cell); }
@@ -147,10 +156,14 @@ public:
   std::string ReadComment(const TCell* cell) const;
 
   TCell* SetCellHyperlinkAt(uint32_t row, uint32_t col, std::string_view target, std::string_view tooltip = {});
-  void SetCellHyperlink(TCell* cell, std::string_view target, std::string_view tooltip = {});
+  // An empty cell shows the link's target as its text unless showsTarget is
+  // false (see TsHyperlink::ShowsTarget).
+  void SetCellHyperlink(TCell* cell, std::string_view target, std::string_view tooltip = {},
+                        bool showsTarget = true);
   // Links every cell of a range the caller held to the sheet: the first
-  // holds the link the file writes, each further one a copy, counted with
-  // the text it shows (see HoldCellText).
+  // holds the link the file writes, each further one a copy, counted against
+  // the sheet's text (see HoldCellText). A range of more than one cell gives
+  // none of its cells a text.
   void SetRangeHyperlink(uint32_t row1, uint32_t col1, uint32_t row2, uint32_t col2, std::string_view target,
                          std::string_view tooltip = {});
   void RemoveHyperlink(TCell* cell);
@@ -295,6 +308,10 @@ public:
 
   // Bytes held by the cell store (blocks, row index and rich-text runs).
   size_t CellMemoryUsed() const { return FCells.MemoryUsed(); }
+  // What the texts of each column show of their decimal marks, where a
+  // reader of texts noted them as it stored them.
+  TsColumnMarks& ColumnMarks() { return FColumnMarks; }
+  const TsColumnMarks& ColumnMarks() const { return FColumnMarks; }
 
 private:
   friend class TsWorkbook;
@@ -356,6 +373,7 @@ private:
   std::unique_ptr<TsPageLayout> FPageLayout;
   double FZoomFactor = 1.0;
   TsColor FTabColor = scNotDefined;
+  TsColumnMarks FColumnMarks;
   uint64_t FCellTextBytes = 0;
   uint64_t FCellTextLimit = UINT64_MAX;
 };

@@ -200,13 +200,16 @@ void TsWorksheet::CopyCellContents(const TCell* src, TCell* dest) {
   const bool sameBook = srcSheet->Workbook() == FWorkbook;
 
   // A copy's texts are held to the sheet's text limit, each counted before
-  // it is stored.
+  // it is stored; all but a text of the same workbook's table, which the
+  // copy shares, are copies of their own.
   const std::string comment = srcSheet->ReadComment(src);
   const TsHyperlink link = src->Flags.Contains(flHyperlink) ? srcSheet->ReadHyperlink(src) : TsHyperlink{};
   TsRichTextParams runs;
   if (src->ContentKind == ckText) runs = srcSheet->CellRichTextParams(*src);
-  HoldCellText(*dest, (src->ContentKind == ckText ? src->Text().size() : 0) + RunBytes(runs.size()) + comment.size() +
-                          link.Target.size() + link.Tooltip.size());
+  const uint64_t text = src->ContentKind == ckText ? src->Text().size() : 0;
+  if (sameBook) HoldCellText(*dest, text);
+  HoldCellCopy(*dest, (sameBook ? 0 : text) + RunBytes(runs.size()) + comment.size() + link.Target.size() +
+                          link.Tooltip.size());
 
   // The value; the flags of comment, hyperlink and formula follow their
   // copies below, and whether the destination is merged belongs to its place.
@@ -227,7 +230,7 @@ void TsWorksheet::CopyCellContents(const TCell* src, TCell* dest) {
 
   SetCellComment(dest, comment);
   if (src->Flags.Contains(flHyperlink)) {
-    FHyperlinks.AddHyperlink(dest->Row, dest->Col, link.Target, link.Tooltip);
+    FHyperlinks.AddHyperlink(dest->Row, dest->Col, link.Target, link.Tooltip, link.ShowsTarget);
     dest->Flags.Include(flHyperlink);
   } else {
     RemoveHyperlink(dest);

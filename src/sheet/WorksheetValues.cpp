@@ -125,7 +125,7 @@ void TsWorksheet::SetCellText(TCell* cell, std::string_view text, const TsRichTe
   }
   std::string linkText;
   if (text.empty() && cell->Flags.Contains(flHyperlink)) {
-    if (const TsHyperlink* h = FHyperlinks.FindItem(cell->Row, cell->Col)) {
+    if (const TsHyperlink* h = FHyperlinks.FindItem(cell->Row, cell->Col); h && h->ShowsTarget) {
       linkText = HyperlinkCellText(h->Target);
       text = linkText;
     }
@@ -267,7 +267,7 @@ void TsWorksheet::SetCellBlank(TCell* cell, bool keepFormula) {
   if (!cell) return;
   if (!keepFormula) RemoveCellFormula(cell);
   const TsHyperlink* h = cell->Flags.Contains(flHyperlink) ? FHyperlinks.FindItem(cell->Row, cell->Col) : nullptr;
-  const std::string text = h ? HyperlinkCellText(h->Target) : std::string();
+  const std::string text = h && h->ShowsTarget ? HyperlinkCellText(h->Target) : std::string();
   if (text.empty()) cell->ContentKind = ckEmpty;
   else StoreCellText(*cell, text);
   NotifyCellChanged(cell->Row, cell->Col);
@@ -395,20 +395,6 @@ void TsWorksheet::WriteCellFormat(TCell* cell, const TsCellFormat& format) {
 
 // --- display text ---
 
-namespace {
-
-// The serial a date cell's date-time stands for in a workbook whose serials
-// count from another day: readers move every serial to its date but a time
-// of day (below 1) under a format whose first section shows no date, and an
-// elapsed time.
-double SerialOfDate(double value, const TsNumFormatParams* params, double shift) {
-  const bool showsDate = IsDateOrTimeFormat(params) && !IsTimeOnlyFormat(params);
-  if (IsTimeIntervalFormat(params) || (value >= 0 && value < 1 && !showsDate)) return value;
-  return value - shift;
-}
-
-}  // namespace
-
 std::string TsWorksheet::GetDisplayText(const TCell* cell) const {
   return GetDisplayTextUsing(cell, FWorkbook->FormatSettings());
 }
@@ -453,13 +439,13 @@ std::string_view TsWorksheet::DisplayTextViewUsing(const TCell* cell, const TFor
         // General: the hot path of a load, built in place.
         buffer.resize(GeneralNumberBufSize);
         buffer.resize(FormatGeneralNumberTo(buffer.data(), value, settings.DecimalSeparator));
-      } else if (const double shift = FWorkbook->DateShift(); shift == 0) {
+      } else if (!FWorkbook->ShiftsSerials()) {
         FormatNumberByParams(value, params, settings, buffer);
       } else {
         // The section is chosen on the serial the file holds, and only date
         // sections show it moved to its date.
-        FormatNumberByParams(cell->ContentKind == ckDateTime ? SerialOfDate(value, params, shift) : value, params,
-                             settings, buffer, shift);
+        const double serial = cell->ContentKind == ckDateTime ? FWorkbook->SerialOfDateTime(value, params) : value;
+        FormatNumberByParams(serial, params, settings, buffer, FWorkbook->DateShiftOfSerial(serial));
       }
       result = buffer;
       break;
@@ -476,7 +462,7 @@ std::string_view TsWorksheet::DisplayTextViewUsing(const TCell* cell, const TFor
       break;
   }
   if (result.empty() && cell->Flags.Contains(flHyperlink)) {
-    if (const TsHyperlink* h = FHyperlinks.FindItem(cell->Row, cell->Col)) {
+    if (const TsHyperlink* h = FHyperlinks.FindItem(cell->Row, cell->Col); h && h->ShowsTarget) {
       buffer = h->Target;
       result = buffer;
     }

@@ -60,6 +60,8 @@ void TXmlNamespaces::Leave(int depth) {
   }
 }
 
+bool TXmlNamespaces::Binds(std::string_view prefix) const { return prefix == "xml" || Find(prefix) != nullptr; }
+
 const TXmlNamespaces::TBinding* TXmlNamespaces::Find(std::string_view prefix) const {
   for (auto b = FBindings.rbegin(); b != FBindings.rend(); ++b)
     if (b->Prefix == prefix) return &*b;

@@ -45,6 +45,8 @@ public:
   int DeepestDeclaration() const { return FBindings.empty() ? 0 : FBindings.back().Depth; }
   // Some declaration in force binds a prefix other than the known one.
   bool Renames() const { return FRenaming > 0; }
+  // Some declaration in force binds the prefix (xml is bound by XML itself).
+  bool Binds(std::string_view prefix) const;
 
   // The name as the reader knows it: the name itself, or one made in out.
   std::string_view ElementName(std::string_view name, std::string& out) const;

@@ -931,9 +931,24 @@ void TXmlScanner::DecodeInto(std::string& out, const char* b, const char* e, boo
   }
 }
 
+void TXmlScanner::CheckElementPrefix() const {
+  // A name handed out under the prefix the reader knows had its own bound.
+  if (FName.data() == FNsName.data()) {
+    return;
+  }
+  const size_t colon = FName.find(':');
+  if (colon != std::string_view::npos && !FNamespaces->Binds(FName.substr(0, colon))) {
+    Fail(Format("the element <%s> has the prefix \"%s\", which no namespace declaration binds", FName,
+                FName.substr(0, colon)));
+  }
+}
+
 void TXmlScanner::SkipElement() {
   if (FToken != TXmlToken::StartElement) {
     return;
+  }
+  if (FNamespaces) {
+    CheckElementPrefix();
   }
   const int depth = Depth() - 1;
   while (Next() != TXmlToken::EndElement || Depth() != depth) {

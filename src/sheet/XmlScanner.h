@@ -66,6 +66,9 @@ public:
   std::string_view Text() const { return FText; }
 
   // After a StartElement: moves to its EndElement, skipping what it holds.
+  // With namespaces in use, an element whose prefix no declaration binds
+  // fails the part instead: it is no element of any namespace, and passing
+  // over it would lose what it holds without a word.
   void SkipElement();
   // After a StartElement: the text directly inside it (text of child
   // elements left out), moving to its EndElement.
@@ -105,6 +108,8 @@ private:
     FNsDeepest = FNamespaces->DeepestDeclaration();
   }
   [[gnu::noinline]] const TXmlAttribute* RepeatedAttribute();
+  // Fails the part when the current element's prefix is bound to nothing.
+  [[gnu::noinline]] void CheckElementPrefix() const;
   TScan ScanEndTag();
   [[gnu::always_inline]] bool ScanEndTagFast();
   void FindGuard();

@@ -34,6 +34,7 @@ bool TCreateTableCommand::Run() {
     FieldTypesFromNames();
   Dialog->SetFieldTypes(&FieldTypes);
   Dialog->FillColumns();
+  Dialog->SetTypeNotes(Helper->TypeNotes);
   return Dialog->Run();
 }
 

@@ -116,9 +116,14 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent) {
   tsIndexes = NewGridPage(pcTable, "tsIndexes", grdIndexes, btnInsertIndex, btnDeleteIndex);
   pcTable->addTab(tsColumns, "Columns");
   pcTable->addTab(tsIndexes, "Indexes");
+  lblTypeNotes = NewPlainLabel(pnlDesign, "lblTypeNotes", "");
+  lblTypeNotes->setWordWrap(true);
+  lblTypeNotes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  lblTypeNotes->hide();
   auto* design = new QVBoxLayout(pnlDesign);
   design->setContentsMargins(0, 0, 0, 0);
   design->addLayout(top);
+  design->addWidget(lblTypeNotes);
   design->addWidget(pcTable, 1);
 
   pnlSql = new QWidget(this);
@@ -227,6 +232,11 @@ void TCreateTableDlg::FillColumns() {
   }
   cbbFieldTypeMode->setCurrentIndex(cbbFieldTypeMode->findText(AutoDetect));
   pcTable->setCurrentWidget(tsColumns);
+}
+
+void TCreateTableDlg::SetTypeNotes(const std::vector<std::string>& notes) {
+  lblTypeNotes->setText(Q(JoinStrings(notes, "\n")));
+  lblTypeNotes->setVisible(!notes.empty());
 }
 
 void TCreateTableDlg::LoadTableInfo(const TTableInfo& info) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/StringList.h"
 
@@ -44,6 +45,9 @@ public:
   std::string GetTableName() const;
   // One column row per name=type entry of the field types.
   void FillColumns();
+  // Shown above the columns: what the proposed types would refuse, one
+  // line each (hidden when there is none).
+  void SetTypeNotes(const std::vector<std::string>& notes);
   void LoadTableInfo(const TTableInfo& info);
   void SetViewOnly();
   bool IsViewOnly() const { return ViewOnly; }
@@ -71,6 +75,7 @@ public:
   QLineEdit* edtTableName;
   QLabel* lblFieldType;
   QComboBox* cbbFieldTypeMode;
+  QLabel* lblTypeNotes;
   QTabWidget* pcTable;
   QWidget* tsColumns;
   QWidget* tsIndexes;

@@ -2,8 +2,13 @@
 // Creates the load's target table from its source: the source's columns
 // with the types guessed from its sample rows (or a source table's own
 // definition), designed and run in the "Create Table" dialog.
+#include <cstdint>
 #include <memory>
 #include <string>
+
+#include "engine/ColumnProfile.h"
+
+class QProgressDialog;
 
 class TCreateTableCommand;
 class TDBObjectFactory;
@@ -37,6 +42,28 @@ private:
   std::unique_ptr<TTableCreator> TableCreator;
   std::unique_ptr<TTableCreateHelper> Helper;
   TDBObjectFactory* Target = nullptr;
+};
+
+// The progress of the read of every row of a source for its column types:
+// a window with a bar of rows and Cancel, shown once the read goes past its
+// first step of rows (ProfileProgressRows).
+class TTypeProposalProgress {
+public:
+  explicit TTypeProposalProgress(const std::string& sourceName);
+  ~TTypeProposalProgress();
+  TTypeProposalProgress(const TTypeProposalProgress&) = delete;
+  TTypeProposalProgress& operator=(const TTypeProposalProgress&) = delete;
+
+  // Shows the rows read and lets the window handle its events; false once
+  // Cancel was pressed. The last step of a read shorter than one step
+  // shows nothing and handles no events.
+  bool Step(int64_t rows, int64_t total);
+  // Step, as the read's callback.
+  TProfileProgress Callback();
+  QProgressDialog& Dialog() const { return *FDialog; }
+
+private:
+  std::unique_ptr<QProgressDialog> FDialog;
 };
 
 // Makes the kind's table creator bound to the side's executor; raises when

@@ -107,7 +107,7 @@ void TFieldsMapper::BuildDefault() {
   std::vector<TFieldMapItem> items;
   for (int i = 0; i < SourceOptions->OriginColumnNames.Count(); ++i) {
     TFieldMapItem item;
-    item.Source = SourceOptions->OriginColumnNames[i];
+    item.Source = SourceOptions->ColumnTitle(i);
     int k = lower.IndexOf(LowerCase(item.Source));
     if (k >= 0) {
       item.Include = true;
@@ -148,7 +148,7 @@ void FillGridFromOptions(TStringGrid& grid, TSourceOptions& source, TDestOptions
   grid.SetRowCount(source.OriginColumnCount());
   for (int i = 0; i < source.OriginColumnCount(); ++i) {
     int row = i + 1;
-    grid.SetCell(columns.SourceName, row, source.OriginColumnNames[i]);
+    grid.SetCell(columns.SourceName, row, source.ColumnTitle(i));
     int k = source.IndexOfSelectedColumn(i);
     bool selected = k >= 0 && k < dest.DestFieldCount();
     grid.SetCell(columns.Include, row, selected ? "1" : "0");

@@ -226,7 +226,9 @@ void TOpenExcelDlg::ShowNotice() {
   lblNotice->setText(commas ? QStringLiteral("The file seems to use \",\" between its values: CSV files are read "
                                              "with \";\" between values, so each line shows as one column. Save "
                                              "it with \";\" between its values (in a spreadsheet program: CSV with "
-                                             "the field delimiter \";\") and choose it again.")
+                                             "the field delimiter \";\", the columns of codes such as 00042 "
+                                             "imported as text, or their leading zeros are lost) and choose it "
+                                             "again.")
                             : QString());
   lblNotice->setVisible(commas);
 }

@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "app/SysUtils.h"
+#include "db/DBImportSettings.h"
+#include "engine/ConvertMiscOptions.h"
+#include "engine/ConvertSession.h"
 #include "engine/SessionManager.h"
 #include "engine/TaskSession.h"
 #include "ui/FileNameEdit.h"
@@ -15,6 +18,17 @@ namespace {
 bool& DialogSaved() {
   static bool saved = false;
   return saved;
+}
+
+// A session keeps the decimal separator of the settings it was made under
+// (config.ini's, else the running settings'), so that every run of it, by
+// whatever program and under whatever locale, reads its number texts so.
+void KeepDecimalSeparator(TTaskSession& session) {
+  auto* convert = dynamic_cast<TConvertSession*>(&session);
+  TConvertMiscOptions* misc = convert ? convert->MiscOptions() : nullptr;
+  if (!misc || misc->DecimalSeparator) return;
+  const char separator = TDBImportSettings::DecimalSeparator();
+  if (separator == '.' || separator == ',') misc->DecimalSeparator = separator;
 }
 }  // namespace
 
@@ -50,6 +64,7 @@ void TSessionSaver::ShowSaveDialog() {
   // keeps no empty ".bak" copy of it.
   if (!dialog.CreatedFile().empty()) std::filesystem::remove(dialog.CreatedFile(), ec);
   try {
+    KeepDecimalSeparator(FSession);
     FSession.SaveToFile(fileName);
   } catch (...) {
     // The empty file the check made must not stay behind as a "session".

@@ -286,6 +286,12 @@ std::string TSetTableDlg::MatchDateFormat(int row, bool& orderOpen) const {
   return matcher->MatchColumnFormat(field, row - 1, FSource->SampleRows, &orderOpen);
 }
 
+void TSetTableDlg::ProposeDateFormat(int row, bool& orderOpen) {
+  const std::string format = MatchDateFormat(row, orderOpen);
+  grdFieldMap->SetCell(ColDateFormat, row, format);
+  FProposedFormats[grdFieldMap->Cell(ColSource, row)] = format;
+}
+
 void TSetTableDlg::FindOpenDateOrders() {
   FOpenOrderRows.clear();
   for (int r = 1; r <= grdFieldMap->RowCount(); ++r) {
@@ -305,7 +311,7 @@ void TSetTableDlg::FieldChosen(int row) {
     grdFieldMap->SetCell(ColInclude, row, "1");
     if (!FMissingRows.count(row)) {
       bool orderOpen = false;
-      grdFieldMap->SetCell(ColDateFormat, row, MatchDateFormat(row, orderOpen));
+      ProposeDateFormat(row, orderOpen);
       if (orderOpen)
         FOpenOrderRows[row] = LastSampleText(FSource->SampleRows, row - 1);
       else
@@ -387,12 +393,17 @@ void TSetTableDlg::AddMissingMapRows() {
 void TSetTableDlg::MapAgain() {
   struct TRowChoice {
     std::string Include, Field, Format, NullIf;
+    bool Proposed = false;  // the format is the one the page proposed, not the user's
   };
   std::map<std::string, TRowChoice> chosen;
-  for (int r = 1; r <= grdFieldMap->RowCount(); ++r)
-    if (!FMissingRows.count(r))
-      chosen[grdFieldMap->Cell(ColSource, r)] = {grdFieldMap->Cell(ColInclude, r), grdFieldMap->Cell(ColField, r),
-                                                 grdFieldMap->Cell(ColDateFormat, r), grdFieldMap->Cell(ColNullIf, r)};
+  for (int r = 1; r <= grdFieldMap->RowCount(); ++r) {
+    if (FMissingRows.count(r)) continue;
+    const std::string source = grdFieldMap->Cell(ColSource, r), format = grdFieldMap->Cell(ColDateFormat, r);
+    const auto proposed = FProposedFormats.find(source);
+    const bool asProposed = proposed != FProposedFormats.end() && proposed->second == format;
+    chosen[source] = {grdFieldMap->Cell(ColInclude, r), grdFieldMap->Cell(ColField, r), format,
+                      grdFieldMap->Cell(ColNullIf, r), asProposed};
+  }
   const std::string key = S(cbbUpdateKey->currentText());
   if (Trim(S(cbbDestTable->currentText())).empty())
     ChooseDefaultTable();
@@ -411,8 +422,13 @@ void TSetTableDlg::MapAgain() {
       const TRowChoice& row = found->second;
       grdFieldMap->SetCell(ColInclude, r, row.Include);
       grdFieldMap->SetCell(ColField, r, row.Field);
-      grdFieldMap->SetCell(ColDateFormat, r, row.Format);
       grdFieldMap->SetCell(ColNullIf, r, row.NullIf);
+      // A new source proposes its own formats, as a new wizard does.
+      bool orderOpen = false;
+      if (row.Proposed)
+        ProposeDateFormat(r, orderOpen);
+      else
+        grdFieldMap->SetCell(ColDateFormat, r, row.Format);
     }
   }
   FindOpenDateOrders();
@@ -512,7 +528,7 @@ void TSetTableDlg::AutoMap() {
   grdFieldMap->SetRowCount(columns);
   for (int i = 0; i < columns; ++i) {
     int row = i + 1;
-    const std::string& name = FSource->OriginColumnNames[i];
+    const std::string name = FSource->ColumnTitle(i);
     grdFieldMap->SetCell(ColSource, row, name);
     grdFieldMap->SetCell(ColNullIf, row, static_cast<size_t>(i) < nullIfs.size() ? nullIfs[static_cast<size_t>(i)] : "");
     std::string cleaned = CleanColumnName(name);
@@ -522,12 +538,13 @@ void TSetTableDlg::AutoMap() {
       grdFieldMap->SetCell(ColInclude, row, "1");
       grdFieldMap->SetCell(ColField, row, FFields[k]);
       bool orderOpen = false;
-      grdFieldMap->SetCell(ColDateFormat, row, MatchDateFormat(row, orderOpen));
+      ProposeDateFormat(row, orderOpen);
       if (orderOpen) FOpenOrderRows[row] = LastSampleText(FSource->SampleRows, i);
     } else {
       grdFieldMap->SetCell(ColInclude, row, "0");
       grdFieldMap->SetCell(ColField, row, "");
       grdFieldMap->SetCell(ColDateFormat, row, "");
+      FProposedFormats[name] = "";
     }
   }
   ShowDateOrderNotice();

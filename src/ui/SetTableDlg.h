@@ -122,4 +122,10 @@ private:
   std::string FTable;
   std::map<int, std::string> FMissingRows;  // grid row -> why the source cannot give it
   std::map<int, std::string> FOpenOrderRows;  // grid row -> a date of its column, day and month open
+  // Source column -> the Date Format the page proposed for its row from the
+  // source's samples: a row that still has it gets the proposal of a new
+  // source, one the user chose keeps its own.
+  std::map<std::string, std::string> FProposedFormats;
+  // Sets the row's Date Format to the one its column's dates propose.
+  void ProposeDateFormat(int row, bool& orderOpen);
 };

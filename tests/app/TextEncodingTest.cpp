@@ -49,3 +49,19 @@ TEST(TextEncodingTest, ConverterIsReusedAndAppends) {
   EXPECT_FALSE(TEncodingConverter("").Converts());
   EXPECT_FALSE(TEncodingConverter("no-such-code-page").Converts());
 }
+
+// A file name an older system wrote in its code page reads as it shows there
+// (the tests run where the system's is UTF-8: Windows Latin-1); names that
+// differ stay apart. Bytes beside valid multi-byte UTF-8 are damage.
+TEST(TextEncodingTest, LocalBytesReadAsTheSystemsCodePageUnlessUtf8) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain.csv", "plain.csv"},
+      {"na\xC3\xAFve.csv", "na\u00efve.csv"},
+      {"caf\xE9.csv", "caf\u00e9.csv"},
+      {"caf\xE8.csv", "caf\u00e8.csv"},
+      {"\x80 \x93x\x94", "\u20ac \u201cx\u201d"},
+      {"a\x81" "b", "a\uFFFDb"},                      // undefined in Windows Latin-1
+      {"na\xC3\xAFve\xE9.csv", "na\u00efve\uFFFD.csv"},  // damaged UTF-8
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(LocalBytesAsUtf8(bytes), text) << bytes;
+}

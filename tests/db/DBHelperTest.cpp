@@ -49,32 +49,35 @@ struct TQuoteCase {
   const char* Quoted;
 };
 
+// A name is quoted whole whatever it holds: one written in the kind's
+// quotes is a field of that name, quotes and all.
 TEST(DBHelper, QuoteNameWrapsInTheKindsQuotesAndEscapesEmbeddedOnes) {
   const TQuoteCase cases[] = {
       {"Oracle", "NAME", "\"NAME\""},
-      {"Oracle", "\"NAME\"", "\"NAME\""},            // already quoted
-      {"Oracle", "\"A\"\"B\"", "\"A\"\"B\""},        // already quoted, embedded quote doubled
-      {"Oracle", "A\"B", "\"A\"\"B\""},              // merely contains the quote
+      {"Oracle", "\"NAME\"", "\"\"\"NAME\"\"\""},
+      {"Oracle", "\"A\"\"B\"", "\"\"\"A\"\"\"\"B\"\"\""},
+      {"Oracle", "A\"B", "\"A\"\"B\""},
       {"Oracle", "\"A", "\"\"\"A\""},
       {"Oracle", "\"x\" from t; --\"", "\"\"\"x\"\" from t; --\"\"\""},
       {"PostgreSQL", "first name", "\"first name\""},
       {"Redshift", "a\"b", "\"a\"\"b\""},
       {"DB2", "COL", "\"COL\""},
       {"MySQL", "name", "`name`"},
-      {"MySQL", "`name`", "`name`"},
+      {"MySQL", "`name`", "```name```"},
       {"MySQL", "a`b", "`a``b`"},
       {"SQL Server", "Name", "[Name]"},
-      {"SQL Server", "[Name]", "[Name]"},
+      {"SQL Server", "[Name]", "[[Name]]]"},
       {"SQL Server", "a]b", "[a]]b]"},
       {"SQL Server", "[a", "[[a]"},
       {"SQL Server", "x] ; drop table t; --", "[x]] ; drop table t; --]"},
       {"Access", "Name", "[Name]"},
       {"DBF", "Name", "[Name]"},
       {"SQLite", "Name", "[Name]"},
-      {"SQLite", "[Name]", "[Name]"},
+      {"SQLite", "[Name]", "\"[Name]\""},
+      {"SQLite", "\"", "[\"]"},
       {"SQLite", "a]b", "\"a]b\""},  // SQLite's brackets cannot hold "]"
       {"SQLite", "[a]]b]", "\"[a]]b]\""},
-      {"ODBC", "any \"name", "any \"name"},
+      {"ODBC", "any \"name", "any \"name"},  // no driver has given its quote
   };
   for (const TQuoteCase& c : cases) EXPECT_EQ(Helper(c.Kind)->QuoteName(c.Name), c.Quoted) << c.Kind << " " << c.Name;
 }
@@ -92,6 +95,11 @@ TEST(DBHelper, QualifiedNameTrimsAndDropsTheSchemaWhereTheKindHasNone) {
       {"DBF", "s", " t ", "[t]"},
       {"SQLite", "main", " t ", "[t]"},
       {"ODBC", "s", "t", "s.t"},
+      // A table or schema written in the kind's quotes stays as written.
+      {"PostgreSQL", "", "\"sales.orders\"", "\"sales.orders\""},
+      {"Oracle", "\"S\"", "T\"x", "\"S\".\"T\"\"x\""},
+      {"MySQL", "", "`a.b`", "`a.b`"},
+      {"SQLite", "", "[a.b]", "[a.b]"},
   };
   for (const auto& [kind, schema, table, expected] : cases)
     EXPECT_EQ(Helper(kind)->QualifiedName(schema, table), expected) << kind;

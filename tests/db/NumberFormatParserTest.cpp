@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/SysUtils.h"
 #include "db/DBImportSettings.h"
@@ -196,6 +197,103 @@ TEST(NumberFormatParser, ImportSeparatorDecidesWhatALoneCommaIs) {
   ExpectNumbers(TNumberFormatParser('.', ','), cases);
 }
 
+// One "." or "," followed by exactly three digits, after one to three
+// digits other than a lone 0 and without an exponent, reads two ways: the
+// decimal mark given decides, whatever the running settings. Every other
+// text reads by its own shape under either mark.
+TEST(NumberFormatParser, TheDecimalMarkDecidesATextThatReadsTwoWaysAndNothingElse) {
+  struct TCase {
+    const char* Text;
+    const char* ByPoint;  // read with "." as the decimal mark
+    const char* ByComma;  // with ","
+  };
+  const TCase cases[] = {
+      {"1.234", "1.234", "1234"},        {"1,250", "1250", "1.250"},
+      {"-1.234", "-1.234", "-1234"},     {"(1,250)", "-1250", "-1.250"},
+      {"1.234 €", "1.234", "1234"},  {"123.456%", "1.23456", "1234.56"},
+      {"'1.234'", "1.234", "1234"},
+      // Shown by the text itself.
+      {"2,5", "2.5", "2.5"},             {"0.075", "0.075", "0.075"},
+      {"1.234,56", "1234.56", "1234.56"}, {"12,50 €", "12.50", "12.50"},
+      {"1.000.000", "1000000", "1000000"}, {"1234.567", "1234.567", "1234.567"},
+      {"1234,567", "1234.567", "1234.567"}, {"1.234e5", "1.234e5", "1.234e5"},
+      {".123", "0.123", "0.123"},        {"$1,234", "1234", "1234"},
+      {"$1.234", "1.234", "1.234"},      {"12", "12", "12"},
+  };
+  TNumberFormatParser parser('.', '.');
+  for (const TCase& c : cases) {
+    std::string number;
+    EXPECT_TRUE(parser.ReadNumber(c.Text, number, '.')) << c.Text;
+    EXPECT_EQ(number, c.ByPoint) << c.Text;
+    EXPECT_TRUE(parser.ReadNumber(c.Text, number, ',')) << c.Text;
+    EXPECT_EQ(number, c.ByComma) << c.Text;
+  }
+  // Without a mark given, the import setting's reads them.
+  std::string number;
+  EXPECT_TRUE(TNumberFormatParser('.', ',').ReadNumber("1.234", number));
+  EXPECT_EQ(number, "1234");
+  EXPECT_TRUE(TNumberFormatParser(',', '.', '.').ReadNumber("1,234", number));
+  EXPECT_EQ(number, "1234");
+}
+
+// What a text of digits, signs and marks shows, its shape tells (as the
+// reading of a text file notes it for every cell) just as the parser's full
+// reading does: every such text of up to eight characters. A blank before
+// it makes the parser read it in full.
+TEST(NumberFormatParser, TheShapeOfATextOfDigitsAndMarksTellsWhatItShowsAsTheReadingDoes) {
+  const std::string alphabet = "01.,-";
+  const TNumberFormatParser parser('.', '.');
+  std::string text;
+  std::vector<size_t> at;
+  int told = 0, differ = 0;
+  for (size_t length = 1; length <= 8; ++length) {
+    at.assign(length, 0);
+    for (;;) {
+      text.clear();
+      for (size_t k : at) text += alphabet[k];
+      TDecimalMarkShown byShape;
+      if (DecimalMarkShownByShape(text, byShape)) {
+        ++told;
+        const TDecimalMarkShown read = parser.ShownDecimalMark(" " + text);
+        if ((read.Kind != byShape.Kind || read.Mark != byShape.Mark) && ++differ <= 10)
+          ADD_FAILURE() << "\"" << text << "\": the shape tells " << int(byShape.Kind) << byShape.Mark
+                        << ", the reading " << int(read.Kind) << read.Mark;
+      }
+      size_t k = 0;
+      while (k < length && ++at[k] == alphabet.size()) at[k++] = 0;
+      if (k == length) break;
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(told, 100000);
+}
+
+TEST(NumberFormatParser, WhatATextShowsOfItsDecimalMark) {
+  using K = TDecimalMarkShown;
+  struct TCase {
+    const char* Text;
+    K::TKind Kind;
+    char Mark;
+  };
+  const TCase cases[] = {
+      {"2,5", K::Shows, ','},        {"1.234,56", K::Shows, ','}, {"12,50 €", K::Shows, ','},
+      {"0.075", K::Shows, '.'},      {"0,075", K::Shows, ','},    {"1,234.5", K::Shows, '.'},
+      {"1.000.000", K::Shows, ','},  {"9,876,000", K::Shows, '.'}, {"1234.567", K::Shows, '.'},
+      {"7.5%", K::Shows, '.'},       {"1 234,5", K::Shows, ','},  {"$12.50", K::Shows, '.'},
+      {"1.234", K::TwoWays, '.'},    {"-1,250", K::TwoWays, ','}, {"(1.234 €)", K::TwoWays, '.'},
+      {"12", K::None, 0},            {"1 234", K::None, 0},       {"$1,234", K::None, 0},
+      {"01.03.2024", K::None, 0},    {"abc", K::None, 0},         {"", K::None, 0},
+      {"yes", K::None, 0},           {"1e5", K::None, 0},
+  };
+  for (const TNumberFormatParser& parser : {TNumberFormatParser('.', '.'), TNumberFormatParser(',', ',', '.')}) {
+    for (const TCase& c : cases) {
+      const TDecimalMarkShown shown = parser.ShownDecimalMark(c.Text);
+      EXPECT_EQ(shown.Kind, c.Kind) << c.Text;
+      EXPECT_EQ(shown.Mark, c.Mark) << c.Text;
+    }
+  }
+}
+
 TEST(NumberFormatParser, PlainNumbersAreThoseThatReadAsTheyAre) {
   struct TCase {
     const char* Text;
@@ -286,7 +384,10 @@ TEST(NumberFormatParser, DefaultSeparatorsComeFromTheSystemAndTheImportSetting) 
   char kept = TDBImportSettings::DecimalSeparator();
   TDBImportSettings::SetDecimalSeparator(',');
   TNumberFormatParser parser;
-  TDBImportSettings::SetDecimalSeparator(kept);
+  EXPECT_EQ(TDBImportSettings::ConfiguredDecimalSeparator(), ',');
+  TDBImportSettings::Load();  // config.ini of the tests names none
+  EXPECT_EQ(TDBImportSettings::ConfiguredDecimalSeparator(), 0);
+  EXPECT_EQ(TDBImportSettings::DecimalSeparator(), kept);
   EXPECT_EQ(parser.GetSystemSeparator(), '.');  // the C locale of the tests
   EXPECT_EQ(parser.GetImportSeparator(), ',');
   EXPECT_EQ(parser.GetGroupSeparator(), ',');

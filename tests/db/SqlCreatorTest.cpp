@@ -17,6 +17,7 @@
 #include "db/TestTableName.h"
 #include "db/DBDateFormatParser.h"
 #include "db/DBHelper.h"
+#include "db/DBImportSettings.h"
 #include "db/SqlCreator.h"
 #include "engine/DateFormatParser.h"
 #include "engine/TableStruct.h"
@@ -294,6 +295,47 @@ TEST_F(SqlCreatorTest, BuildValueOfNumbers) {
   EXPECT_EQ(c.BuildValue(":p_N_0", 0, "9,876,000"), "9876000");
   // Dollar amounts keep only the number.
   EXPECT_EQ(Make("Oracle", {{"N", ftFloat}}).BuildValue(":p_N_0", 0, "$1,234.50"), "1234.50");
+}
+
+// A text that reads two ways ("1.234") is read by the field's own mark,
+// else the session's, else config.ini's, else the running settings' (C
+// here: "."); only the last is the running settings' choice. A value the
+// executors would read otherwise is handed to them written one way, and the
+// rejected-rows file gets the number read, with a point and no grouping.
+TEST_F(SqlCreatorTest, ATextOfTwoWaysReadsByTheFieldThenTheSessionThenConfigThenTheRunningSettings) {
+  struct TCase {
+    char Field, Session, Config;
+    char Mark;
+    bool ByRunningSettings;
+    const char *Literal, *Handed, *Rejected;
+  };
+  const TCase cases[] = {
+      {0, 0, 0, '.', true, "1.234", "1.234", "1.2340"},
+      {0, 0, ',', ',', false, "1234", "1.234", "1234"},
+      {0, ',', 0, ',', false, "1234", "1234", "1234"},
+      {0, ',', '.', ',', false, "1234", "1234", "1234"},
+      {'.', ',', ',', '.', false, "1.234", "1.2340", "1.2340"},
+      {',', 0, 0, ',', false, "1234", "1234", "1234"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "field " << c.Field << " session " << c.Session << " config " << c.Config);
+    if (c.Config) TDBImportSettings::SetDecimalSeparator(c.Config);
+    TSqlCreator& creator = Make("Oracle", {{"N", ftFloat}});
+    creator.SetSessionDecimalSeparator(c.Session);
+    creator.SetFieldDecimalMark(0, c.Field);
+    bool byRunningSettings = !c.ByRunningSettings;
+    EXPECT_EQ(creator.TwoWayDecimalMark(0, byRunningSettings), c.Mark);
+    EXPECT_EQ(byRunningSettings, c.ByRunningSettings);
+    EXPECT_EQ(creator.BuildValue(":p_N_0", 0, "1.234"), c.Literal);
+    std::string buffer, rejected;
+    EXPECT_EQ(creator.FieldReading(0, "1.234", buffer), c.Handed);
+    EXPECT_TRUE(creator.RejectedNumberText(0, "1.234", rejected));
+    EXPECT_EQ(rejected, c.Rejected);
+    // A text that shows its mark reads so whatever decides the others.
+    EXPECT_EQ(creator.BuildValue(":p_N_0", 0, "2,5"), "2.5");
+    EXPECT_EQ(creator.FieldReading(0, "2,5", buffer), "2,5");
+    TDBImportSettings::Load();
+  }
 }
 
 TEST_F(SqlCreatorTest, ANumberThatIsNoLiteralNeverReachesTheStatementUnquoted) {

@@ -157,3 +157,34 @@ TEST(BatchOptions, ASessionFileThatHoldsNoSessionIsRefusedForTheLogonsWrittenInt
     EXPECT_TRUE(options.Check()) << fine << ": " << options.ErrorText;
   }
 }
+
+TEST(BatchOptions, TheWindowsBatchFileStartsTheCommandLineProgramBesideIt) {
+  // The window is a program of its own beside the command line's: a
+  // scheduled run of its batch file needs no window libraries. A program
+  // named so without the command line's beside it is started itself.
+  TempDir dir("tallowin-batch");
+  const std::string started = dir.File("started.txt");
+  for (const char* name : {"tallowin", "tallowin-window", "alone-window"}) {
+    SaveFileText(dir.File(name), "#!/bin/sh\nprintf '%s' \"$(basename \"$0\")\" > " + ShellQuote(started) + "\n");
+    fs::permissions(dir.File(name), fs::perms::owner_all);
+  }
+  struct TCase {
+    const char* Program;
+    const char* Started;
+  };
+  for (const TCase& c : {TCase{"tallowin-window", "tallowin"}, TCase{"tallowin", "tallowin"},
+                         TCase{"alone-window", "alone-window"}}) {
+    SCOPED_TRACE(c.Program);
+    EXPECT_EQ(CommandLineProgramOf(dir.File(c.Program)), dir.File(c.Started));
+    TBatchOptions options;
+    options.ProgramFile = dir.File(c.Program);
+    options.SessionFile = dir.File("s.xlf");
+    options.LogFile = dir.File("s.log");
+    options.BatchFile = dir.File("s.sh");
+    options.Write();
+    TProgramResult run = RunProgramAndWait(options.BatchFile, {});
+    ASSERT_TRUE(run.Started) << run.Error;
+    EXPECT_EQ(LoadFileText(started), c.Started);
+  }
+  EXPECT_EQ(CommandLineProgramOf("/opt/tw/-window"), "/opt/tw/-window");
+}

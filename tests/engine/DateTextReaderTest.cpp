@@ -252,6 +252,10 @@ TEST(DateTextReader, AColumnsValueIsReadByItsFormatOrRefused) {
       {"43831", "Excel Date", "2020-01-01"},
       {"03/14/2021", "detect per record", "03/14/2021"},
       {"abc", "detect per record", "'abc' is not a date of the format detect per record of the field d."},
+      // A time without a date, a time cell's shown text, is none.
+      {"09:15", "", "'09:15' is not a date for the field d: it is a time of day without a date"},
+      {"09:15:30", "Auto Detect", "'09:15:30' is not a date for the field d: it is a time of day without a date"},
+      {"09:15", "yyyy-mm-dd hh24:mi:ss", "'09:15' is not a date of the format yyyy-mm-dd hh24:mi:ss of the field d."},
   };
   for (const TCase& c : cases) {
     std::string sent;

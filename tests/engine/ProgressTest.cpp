@@ -134,12 +134,13 @@ TEST(ProgressConvertOutputer, FollowsTheStatusOfAnItem) {
   status.ReaderDesc = "From Table: A";
   status.WriterDesc = "To File: b.sql";
   status.Message = "Maximum error count (2) exceeded. ";
-  status.FireMessage();  // the page learns the stop message at the item's end
+  status.FireMessage();  // a line of its own, as the command line's log has it
   status.Finish();
   const std::string endText =
       "597 records,    Elapsed: 00:00:02.500.    From Table: A,    To File: b.sql.    3 rows can not convert.";
   EXPECT_EQ(statusLabel.Caption, endText);
-  EXPECT_EQ(memo.Lines, (std::vector<std::string>{"Write Data Error, at:  Row 3", endText}));
+  EXPECT_EQ(memo.Lines,
+            (std::vector<std::string>{"Write Data Error, at:  Row 3", "Maximum error count (2) exceeded. ", endText}));
   EXPECT_EQ(message.Caption, "Error, please see log.    Maximum error count (2) exceeded. ");
   // The rejected rows were read too: the bar ends at the rows the run got through.
   EXPECT_EQ(bar.Max, 600);

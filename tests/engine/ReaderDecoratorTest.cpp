@@ -249,6 +249,57 @@ TEST(ReaderDecorators, StackedOverAMemoryReader) {
   EXPECT_EQ(UnwrapFilterDataReader(&inner), &inner);
 }
 
+namespace {
+// Rows whose source noted its columns' decimal marks as it was read: column
+// c's are c + 1.
+class TNotingReader : public TMemoryDataReader {
+public:
+  using TMemoryDataReader::TMemoryDataReader;
+  bool NotedDecimalMarks(const std::vector<int>& columns, std::vector<uint8_t>& marks) override {
+    marks.clear();
+    for (int c : columns) marks.push_back(static_cast<uint8_t>(c + 1));
+    return true;
+  }
+};
+}  // namespace
+
+// The marks a source noted go through the selectors: of the columns chosen,
+// none of a column the source lacks, and only where the window holds every
+// row of the source, as the rows outside it are not loaded.
+TEST(ReaderDecorators, NotedDecimalMarksAreTheSourcesWhereTheyAreOfTheRowsRead) {
+  TSampleRows rows(6, {"a", "b", "c"});
+  TNotingReader inner({"A", "B", "C"}, rows);
+  std::vector<uint8_t> marks;
+  TMemoryDataReader plain({"A"}, {{"a"}});
+  EXPECT_FALSE(plain.NotedDecimalMarks({0}, marks));
+  TFilterDataReader filter(&inner);
+  ASSERT_TRUE(filter.NotedDecimalMarks({0, 2}, marks));
+  EXPECT_EQ(marks, (std::vector<uint8_t>{1, 3}));
+  TPartColumnDataReader columns(&inner, TStringList{"2", "-1", "0"});
+  ASSERT_TRUE(columns.NotedDecimalMarks({0, 1, 2}, marks));
+  EXPECT_EQ(marks, (std::vector<uint8_t>{3, 0, 1}));
+
+  const struct {
+    int Reported;  // the inner row count (6 rows are held)
+    bool Estimated;
+    int FirstRow, MaxRows;
+    bool Noted;
+  } windows[] = {
+      {6, false, 1, 2147483647, true}, {6, false, 1, 6, true},  {6, false, 1, 5, false},
+      {6, false, 2, 2147483647, false}, {6, true, 1, 100, false}, {-1, false, 1, 100, false},
+  };
+  for (const auto& w : windows) {
+    SCOPED_TRACE(std::to_string(w.FirstRow) + " " + std::to_string(w.MaxRows) + " of " + std::to_string(w.Reported));
+    inner.ReportedRowCount = w.Reported;
+    inner.Estimated = w.Estimated;
+    TPartRowDataReader window(&inner, w.FirstRow, w.MaxRows);
+    EXPECT_EQ(window.NotedDecimalMarks({1}, marks), w.Noted);
+    if (w.Noted) {
+      EXPECT_EQ(marks, std::vector<uint8_t>{2});
+    }
+  }
+}
+
 TEST(FilterDataReader, KeepsTheBaseForOpenAllAndEstimate) {
   TMemoryDataReader inner = NumberedRows(2);
   inner.Estimated = true;

@@ -29,6 +29,9 @@ TEST(SampleColumns, NumberTests) {
       {Column({"2147483647", "-2147483648"}), true, true, true, true, true},
       {Column({"2147483648"}), true, false, true, true, true},
       {Column({"9223372036854775808"}), true, false, false, true, true},
+      {Column({"-9223372036854775808", "0"}), true, false, true, true, true},
+      {Column({"-0"}), true, false, false, true, true},
+      {Column({"-05"}), true, false, false, true, true},
       {Column({"1", "", "N/A", "n/a", "2"}), true, true, true, true, true},  // empty and N/A skipped
       {Column({"", "N/A"}), false, false, false, false, false},           // nothing left
       {Column({"1", "x"}), false, false, false, false, false},

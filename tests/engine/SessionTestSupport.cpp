@@ -1,5 +1,7 @@
 #include "SessionTestSupport.h"
 
+#include <cstdlib>
+#include <filesystem>
 
 #include "app/FileUtils.h"
 #include "app/IniFile.h"
@@ -287,6 +289,9 @@ void TRecordingSessionUI::ShowSaveDialog(TTaskSession& session, bool& makeBatchF
 // ---- fixture ----
 
 void SessionTest::SetUp() {
+  if (const char* home = std::getenv("TALLOWIN_HOME")) FProgramHome = home;
+  std::filesystem::create_directory(FDir.File("home"));
+  setenv("TALLOWIN_HOME", FDir.File("home").c_str(), 1);
   MemoryFiles().clear();
   BadFileRecord() = TBadFileRecord();
   RegisterBadFileCreatorMaker([] { return std::make_unique<TMemoryBadFileCreator>(); });
@@ -310,6 +315,10 @@ void SessionTest::TearDown() {
   SetSessionObjectFactory(nullptr);
   RegisterCorbeloModelMakers(TCorbeloModelMakers());
   RegisterBadFileCreatorMaker(nullptr);
+  if (FProgramHome)
+    setenv("TALLOWIN_HOME", FProgramHome->c_str(), 1);
+  else
+    unsetenv("TALLOWIN_HOME");
 }
 
 std::vector<std::string> SessionTest::LoggedLines(int level) const {

@@ -4,6 +4,7 @@
 // a folder choice over those files, recording user-interface hooks, and a
 // fixture that registers them with this product's session factory.
 #include <map>
+#include <optional>
 #include <ostream>
 #include <memory>
 #include <string>
@@ -309,7 +310,9 @@ struct TFakeClock {
 
 // Registers the memory models with this product's factory (which becomes the
 // application's), the memory rejected-rows file and a recording window layer;
-// captures the lines logged to "Global" while a test runs.
+// captures the lines logged to "Global" while a test runs. Each test has a
+// per-user folder of its own: the sessions an earlier test of the program
+// saved are not in its recent list.
 class SessionTest : public ::testing::Test {
 protected:
   void SetUp() override;
@@ -329,6 +332,7 @@ protected:
   std::string Path(const std::string& name) const { return FDir.File(name); }
 
   TempDir FDir{"tallowin-engine"};
+  std::optional<std::string> FProgramHome;  // the program's per-user folder, back at TearDown
   TCorbeloSessionObjectFactory Factory;
   TRecordingSessionUI UI;
   std::unique_ptr<TSessionManager> Manager;

@@ -37,6 +37,40 @@ TEST(ConvertMiscOptions, KeysAndDefaults) {
   EXPECT_FALSE(loaded.IsEqual(fresh));
 }
 
+TEST(ConvertMiscOptions, TheDecimalSeparatorIsKeptWhenSetAndOnlyAPointOrACommaIsTaken) {
+  TempDir dir;
+  std::string file = dir.File("s.xlf");
+  TConvertMiscOptions options;
+  EXPECT_EQ(options.DecimalSeparator, 0);
+  options.SaveToFile(file, "Load");
+  EXPECT_EQ(ReadFileText(file).find("DecimalSeparator"), std::string::npos);
+  for (char separator : {',', '.'}) {
+    options.DecimalSeparator = separator;
+    options.SaveToFile(file, "Load");
+    TConvertMiscOptions loaded;
+    loaded.LoadFromFile(file, "Load");
+    EXPECT_EQ(loaded.DecimalSeparator, separator);
+    EXPECT_TRUE(loaded.IsEqual(options));
+  }
+  TConvertMiscOptions other;
+  EXPECT_FALSE(other.IsEqual(options));
+  // Unset again, the key goes: the file names none.
+  options.DecimalSeparator = 0;
+  options.SaveToFile(file, "Load");
+  EXPECT_EQ(ReadFileText(file).find("DecimalSeparator"), std::string::npos);
+  for (const char* text : {";", "comma", ".,"}) {
+    WriteFileText(file, std::string("[Load]\nDecimalSeparator=") + text + "\n");
+    try {
+      options.LoadFromFile(file, "Load");
+      ADD_FAILURE() << text;
+    } catch (const ESessionKeyError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("Unknown value \"") + text +
+                                           "\" of the session key \"DecimalSeparator\". The accepted values are: "
+                                           "\".\" or \",\".");
+    }
+  }
+}
+
 TEST(ConvertRowsSelectOptions, PartRowsAndKeys) {
   TConvertRowsSelectOptions options;
   const std::pair<const char*, bool> types[] = {{"Part", true}, {"part", true}, {"PART", true},

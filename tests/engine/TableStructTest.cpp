@@ -172,7 +172,8 @@ TEST_F(TableStructTest, FieldTypesFromSamplesInOrderOfPrecedence) {
   const std::string longText(256, 'x');
   const Case cases[] = {
       {{"2020-01-02", longText}, ftMemo},          // long text before anything else
-      {{"2020-01-02", "2020-01-03"}, ftDateTime},
+      {{"2020-01-02", "2020-01-03"}, ftDate},       // dates without a time of day, as date cells
+      {{"2020-01-02 10:20", "2020-01-03 00:00"}, ftDateTime},
       {{"2020-01-02 10:20:30.123", ""}, ftTimeStamp},
       {{"2020-01-02 10:20:30.1", ""}, ftDateTime},  // one fraction digit is no "ff"
       {{"1", "-20"}, ftInteger},
@@ -183,7 +184,7 @@ TEST_F(TableStructTest, FieldTypesFromSamplesInOrderOfPrecedence) {
       {{"43831.5", "43832.25"}, ftFloat},
       {{"202001", "202002"}, ftInteger},            // yyyymm
       {{"200001", "200002"}, ftInteger},            // yymmdd
-      {{"20200131", "20200201"}, ftDateTime},       // yyyymmdd is a date
+      {{"20200131", "20200201"}, ftDate},           // yyyymmdd is a date
       {{"Ann", "1"}, ftString},
       {{"", ""}, ftString},
       // Codes a number would change are text: leading zeros, more than 15
@@ -275,6 +276,28 @@ TEST_F(TableStructTest, FieldTypesKeepWhatWasSetWhenNothingFits) {
   EXPECT_EQ(ErrorOf([&] { ts.ReadSourceSampleForFieldTypes({{"1", "2"}}); }),
             "Column Count should not > 2\r\n TTableStruct.ReadSourceSampleForFieldTypes, FieldName: C FieldIndex: 2 >  "
             "Source Column Count: 2 - 1");
+}
+
+TEST_F(TableStructTest, ADateCellsTimeOfDayOutlivesADateFormatWithoutOneUnlessTheFieldHoldsDatesAlone) {
+  // The Date Format of a column's first dates writes no time: a later date
+  // cell's time goes year first with it; a date field keeps the date alone.
+  TTableStruct ts;
+  ts.SetFieldNames(TStringList{"stamp", "untyped", "day", "timed"});
+  ts.FieldTypes["stamp"] = ftDateTime;
+  ts.FieldTypes["day"] = ftDate;
+  ts.FieldTypes["timed"] = ftDateTime;
+  for (const char* name : {"stamp", "untyped", "day"}) ts.DateFormats.SetValue(name, "dd/mm/yyyy");
+  ts.DateFormats.SetValue("timed", "yyyy-mm-dd hh24:mi:ss");
+  const double afternoon = 45292 + (13 * 3600 + 45 * 60 + 10) / 86400.0;  // 2024-01-01 13:45:10
+  const double midnight = 45293;                                          // 2024-01-02
+  struct Case { int field; double value; const char* text; };
+  const Case cases[] = {
+      {0, afternoon, "2024-01-01 13:45:10"}, {0, midnight, "02/01/2024"},
+      {1, afternoon, "2024-01-01 13:45:10"}, {1, midnight, "02/01/2024"},
+      {2, afternoon, "01/01/2024"},          {2, midnight, "02/01/2024"},
+      {3, afternoon, "2024-01-01 13:45:10"}, {3, midnight, "2024-01-02 00:00:00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ts.DateValueText(c.field, c.value, "shown"), c.text) << c.field << " " << c.value;
 }
 
 TEST_F(TableStructTest, ANameNamesTheTablesFieldOfItsNameInAnyLetterCaseWhenOnlyOneHasIt) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/DateUtils.h"
+#include "app/DecimalMarks.h"
 #include "app/PlainNumber.h"
 #include "app/SysUtils.h"
 #include "files/ExcelReader.h"
@@ -20,6 +22,7 @@
 #include "sheet/SpreadFormatRegistry.h"
 #include "sheet/formats/biff/BIFFFormats.h"
 #include "sheet/formats/csv/CSVReader.h"
+#include "sheet/formats/html/HTMLReader.h"
 #include "sheet/formats/ods/OdsReader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
 #include "sheet/formats/xml2003/ExcelXMLReader.h"
@@ -347,6 +350,54 @@ TEST_F(ExcelReaderTest, FileNameColumnAndRejectedRowsName) {
   }
 }
 
+// What the reading of a text file noted of its columns' decimal marks is
+// what the texts of the rows read show: a header row left out, each
+// sheet's columns by name for every sheet. The file-name column, no text
+// of the file, is left to be looked at as its values come; so is every
+// column of a workbook read otherwise, which notes nothing.
+TEST_F(ExcelReaderTest, NotedDecimalMarksAreThoseTheRowsReadShow) {
+  RegisterCSVFormat();
+  RegisterHTMLFormat();
+  const std::string csv = FDir.File("marks.csv"), html = FDir.File("marks.html");
+  WriteFileText(csv, "0.5;b\n1.234;2,5\n1,250;1.234 \xE2\x82\xAC\n");
+  WriteFileText(html, "<table><tr><td>id</td><td>amount</td></tr><tr><td>1,5</td><td>1.234</td></tr></table>"
+                      "<table><tr><td>amount</td><td>id</td></tr><tr><td>2,5</td><td>7</td></tr>"
+                      "<tr><td>1.000.000</td><td>8</td></tr></table>");
+  const std::vector<int> columns = {0, 1, 2};
+  // What the texts of the rows read show, the file-name column as noted.
+  auto scanned = [&](TExcelReader& reader) {
+    std::vector<uint8_t> bits = {0, 0, dmUnplain};
+    EXPECT_TRUE(reader.ScanColumnTexts(columns, 0, -1, [&](size_t k, std::string_view text) {
+      bits[k] |= DecimalMarkBits(text) & ~dmPlainNumber;
+      return true;
+    }));
+    return bits;
+  };
+  const struct {
+    std::string File, Sheet;
+    bool Header;
+    std::vector<uint8_t> Marks;  // of the columns and the file-name column
+  } cases[] = {
+      {csv, "marks", true, {dmTwoWays, dmShowsComma | dmUnplain, dmUnplain}},
+      {csv, "marks", false, {dmTwoWays | dmShowsPoint, dmShowsComma | dmUnplain, dmUnplain}},
+      {html, "ALL", true, {dmShowsComma, dmTwoWays | dmShowsComma, dmUnplain}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File + " header " + std::to_string(c.Header));
+    auto reader = Reader(c.File, c.Sheet, c.Header);
+    reader->SetFileNameColumn(true);
+    reader->Open();
+    std::vector<uint8_t> noted;
+    ASSERT_TRUE(reader->NotedDecimalMarks(columns, noted));
+    EXPECT_EQ(noted, c.Marks);
+    EXPECT_EQ(scanned(*reader), c.Marks);
+  }
+  auto reader = Reader(Grid("## S\na|b\n1.234|2,5\n"), "S", true);
+  reader->Open();
+  std::vector<uint8_t> noted;
+  EXPECT_FALSE(reader->NotedDecimalMarks(columns, noted));
+}
+
 TEST_F(ExcelReaderTest, MissingOrEmptyFileIsRefused) {
   TExcelReader reader;
   std::string missing = FDir.File("missing.xlsx");
@@ -559,26 +610,36 @@ TEST(ExcelReaderDates, ADateCellGivesTheLayoutOfItsNumberFormat) {
   ExchangeSpreadFormatRegistry(std::move(saved));
 }
 
-// An Excel 2.1 worksheet by that format's documentation: formats "General",
-// "0.00" and "0.0%", an XF record for each, then the cells of one row: a
-// NUMBER 99.995 under "0.00", a NUMBER 0.075 under "0.0%", an INTEGER 7 and
-// a LABEL "1.5".
+// The pieces of an Excel 2.1 worksheet, by that format's documentation.
+std::string Le16(unsigned v) { return std::string{static_cast<char>(v & 0xff), static_cast<char>(v >> 8)}; }
+std::string Record21(unsigned id, const std::string& data) {
+  return Le16(id) + Le16(static_cast<unsigned>(data.size())) + data;
+}
+std::string Number21(double v) {
+  std::string bytes(8, '\0');
+  std::memcpy(bytes.data(), &v, 8);  // little-endian, as the format stores it
+  return bytes;
+}
+std::string Cell21(unsigned row, unsigned col, int xf) {
+  return Le16(row) + Le16(col) + std::string{static_cast<char>(xf), 0, 0};
+}
+std::string Counted21(const std::string& text) { return std::string(1, static_cast<char>(text.size())) + text; }
+// The BOF record, then a FORMAT and an XF record for each format.
+std::string Excel21Head(const std::vector<std::string>& formats) {
+  std::string file = Record21(0x0009, Le16(2) + Le16(0x0010));
+  for (const std::string& format : formats) file += Record21(0x001E, Counted21(format));
+  for (size_t f = 0; f < formats.size(); ++f) file += Record21(0x0043, std::string{0, 0, static_cast<char>(f), 0});
+  return file;
+}
+
+// An Excel 2.1 worksheet: formats "General", "0.00" and "0.0%", an XF record
+// for each, then the cells of one row: a NUMBER 99.995 under "0.00", a NUMBER
+// 0.075 under "0.0%", an INTEGER 7 and a LABEL "1.5".
 std::string Excel21Numbers() {
-  auto le16 = [](unsigned v) { return std::string{static_cast<char>(v & 0xff), static_cast<char>(v >> 8)}; };
-  auto record = [&](unsigned id, const std::string& data) { return le16(id) + le16(static_cast<unsigned>(data.size())) + data; };
-  auto number = [](double v) {
-    std::string bytes(8, '\0');
-    std::memcpy(bytes.data(), &v, 8);  // little-endian, as the format stores it
-    return bytes;
-  };
-  auto cell = [&](unsigned col, int xf) { return le16(0) + le16(col) + std::string{static_cast<char>(xf), 0, 0}; };
-  auto counted = [](const std::string& text) { return std::string(1, static_cast<char>(text.size())) + text; };
-  std::string file = record(0x0009, le16(2) + le16(0x0010));
-  for (const char* format : {"General", "0.00", "0.0%"}) file += record(0x001E, counted(format));
-  for (int format : {0, 1, 2}) file += record(0x0043, std::string{0, 0, static_cast<char>(format), 0});
-  file += record(0x0003, cell(0, 1) + number(99.995)) + record(0x0003, cell(1, 2) + number(0.075)) +
-          record(0x0002, cell(2, 0) + le16(7)) + record(0x0004, cell(3, 0) + counted("1.5"));
-  return file + record(0x000A, "");
+  std::string file = Excel21Head({"General", "0.00", "0.0%"});
+  file += Record21(0x0003, Cell21(0, 0, 1) + Number21(99.995)) + Record21(0x0003, Cell21(0, 1, 2) + Number21(0.075)) +
+          Record21(0x0002, Cell21(0, 2, 0) + Le16(7)) + Record21(0x0004, Cell21(0, 3, 0) + Counted21("1.5"));
+  return file + Record21(0x000A, "");
 }
 
 // A number cell gives the number it holds, whatever its format shows (a
@@ -627,6 +688,111 @@ TEST(ExcelReaderNumbers, ANumberCellGivesTheNumberItHolds) {
                 return text;
               }),
               c.Rows);
+  }
+  ExchangeSpreadFormatRegistry(std::move(saved));
+}
+
+// The cells of formats whose values show through another kind of section
+// than their first (product/data/make-section-fixtures): each gives its
+// number and its date whatever section shows it, in every container and in
+// Excel 2.1: 'yyyy-mm-dd;0.00' of -1234.5678 and '[>=45000]yyyy-mm-dd;0.00'
+// of 30 (1900-01-30 on Excel's count, 1900-01-29 on LibreOffice's, whose
+// ods holds the day it shows), '[h]:mm;0' of -7.25 (no date: a length of
+// time), '[h]:mm:ss' of 1964-03-28 01:00 (a date, no number: it shows a
+// time) and '[<45000]0.00;yyyy-mm-dd hh:mm' of 45000.5. A column of elapsed
+// times is still no column of dates.
+TEST(ExcelReaderNumbers, ACellGivesItsNumberAndItsDateWhateverSectionShowsIt) {
+  auto saved = ExchangeSpreadFormatRegistry(nullptr);
+  RegisterBIFFFormats();
+  RegisterOOXMLFormat();
+  RegisterOpenDocumentFormat();
+  RegisterExcelXMLFormat();
+  const std::string data =
+      std::filesystem::path(TALLOWIN_TEST_DATA).parent_path().parent_path().string() + "/product/data/";
+  TempDir dir;
+  const std::vector<std::pair<std::string, double>> cells = {{"yyyy-mm-dd;0.00", -1234.5678},
+                                                             {"[h]:mm;0", -7.25},
+                                                             {"[h]:mm:ss", 23464.041666666668},
+                                                             {"[<45000]0.00;yyyy-mm-dd hh:mm", 45000.5},
+                                                             {"[>=45000]yyyy-mm-dd;0.00", 30}};
+  std::vector<std::string> formats;
+  for (const auto& c : cells) formats.push_back(c.first);
+  std::string excel21 = Excel21Head(formats);
+  for (size_t c = 0; c < cells.size(); ++c)
+    excel21 += Record21(0x0003, Cell21(0, static_cast<unsigned>(c), static_cast<int>(c)) + Number21(cells[c].second));
+  WriteFileText(dir.File("excel21.xls"), excel21 + Record21(0x000A, ""));
+  auto tell = [](TExcelReader& reader, int column) {
+    double value = 0;
+    std::string number = "-", date = "-";
+    if (reader.GetValueNumber(column, value)) FloatToPlainText(value, number);
+    if (reader.GetValueDateTime(column, value)) date = FormatDateTime("yyyy-mm-dd hh:nn:ss", value);
+    return number + " " + date;
+  };
+  const std::vector<std::string> names(5, "- -");
+  const std::vector<std::string> first = {"1 -", "-1234.5678 1896-08-13 13:37:37", "-7.25 -", "- 1964-03-28 01:00:00",
+                                          "45000.5 2023-03-15 12:00:00"};
+  const std::vector<std::string> second = {"2 -", "30 1900-01-30 00:00:00", "-1.5 -", "- 2023-03-15 18:00:00",
+                                           "45001.25 2023-03-16 06:00:00"};
+  std::vector<std::string> lo = second;
+  lo[1] = "30 1900-01-29 00:00:00";
+  for (const char* file : {"sectionvalues.xlsx", "sectionvalues.xls", "sectionvalues95.xls", "sectionvalues.xml",
+                           "sectionvalues.ods"}) {
+    SCOPED_TRACE(file);
+    const bool ods = std::string(file).ends_with(".ods");
+    EXPECT_EQ(EachCell<std::string>(data + file, tell), (TRows{names, first, ods ? lo : second}));
+    EXPECT_EQ(EachCell<TValueKind>(data + file, [](TExcelReader& reader, int) { return reader.GetValueKind(3); }),
+              (std::vector<std::vector<TValueKind>>{std::vector<TValueKind>(5, TValueKind::Text),
+                                                    std::vector<TValueKind>(5, TValueKind::Other),
+                                                    std::vector<TValueKind>(5, TValueKind::Other)}));
+  }
+  EXPECT_EQ(EachCell<std::string>(dir.File("excel21.xls"), tell),
+            (TRows{{first[1], first[2], first[3], first[4], "30 1900-01-30 00:00:00"}}));
+  ExchangeSpreadFormatRegistry(std::move(saved));
+}
+
+// Under ALL a sheet that names the first sheet's columns in another order
+// (sheetcolumns' Sheet4, its start and finish swapped) gives every value
+// from the column of its name: its text, the kind of its cell, its number
+// and its time of day.
+TEST(ExcelReaderAllSheets, EachSheetGivesTheValuesOfItsOwnColumns) {
+  auto saved = ExchangeSpreadFormatRegistry(nullptr);
+  RegisterBIFFFormats();
+  RegisterOOXMLFormat();
+  RegisterOpenDocumentFormat();
+  const std::string data =
+      std::filesystem::path(TALLOWIN_TEST_DATA).parent_path().parent_path().string() + "/product/data/";
+  // id, and qty, start and finish: the kind of each cell and its number or time.
+  const TRows expected = {{"1", "number 10", "time 08:00", "time 17:00"},
+                          {"2", "number 20", "time 07:30", "time 16:45"},
+                          {"5", "number 50", "time 09:15", "time 18:30"}};
+  for (const char* ext : {"xlsx", "xls", "ods"}) {
+    SCOPED_TRACE(ext);
+    TExcelReader reader;
+    reader.SetFileName(data + "sheetcolumns." + ext);
+    reader.SetSheetName("ALL");
+    reader.SetHasHeader(true);
+    reader.Open();
+    reader.GotoIndex(0);
+    TRows rows;
+    while (reader.HasNext()) {
+      reader.Next();
+      std::vector<std::string> row{reader.GetCellText(0)};
+      double qty = 0;
+      std::string text = "-";
+      if (reader.GetValueNumber(2, qty)) FloatToPlainText(qty, text);
+      row.push_back((reader.GetValueKind(2) == TValueKind::Number ? "number " : "? ") + text);
+      for (int column : {3, 4}) {
+        double time = 0;
+        bool duration = false;
+        const bool kind = reader.GetValueKind(column) == TValueKind::Other;
+        const bool held = reader.GetValueTime(column, time, duration);
+        const int minutes = static_cast<int>(time * 24 * 60 + 0.5);
+        row.push_back(std::string(kind && held && !duration ? "time " : "? ") + Format("%02d:%02d", minutes / 60, minutes % 60));
+      }
+      rows.push_back(row);
+    }
+    reader.Close();
+    EXPECT_EQ(rows, expected);
   }
   ExchangeSpreadFormatRegistry(std::move(saved));
 }

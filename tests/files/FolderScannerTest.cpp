@@ -53,7 +53,7 @@ TEST_F(FolderScannerTest, MaskTakesItsExtensionExactly) {
   EXPECT_EQ(Scan("*.csv, *.xlsx", true), (TStringList{"c.xlsx", "B/w.csv"}));
 }
 
-TEST(WorkbookFileMasks, WorkbookKindsFirstThenAllKindsTheProgramReadsThenEachThenEveryFile) {
+TEST(WorkbookFileMasks, AllKindsTheProgramReadsFirstThenWorkbookKindsThenEachThenEveryFile) {
   // A registry of three formats, one reading two extensions, and one kind
   // that is only written.
   auto saved = ExchangeSpreadFormatRegistry(std::make_unique<TsSpreadFormatRegistry>());
@@ -68,7 +68,7 @@ TEST(WorkbookFileMasks, WorkbookKindsFirstThenAllKindsTheProgramReadsThenEachThe
   for (const char* file : {"/f/a.xls", "/f/a.ods", "/f/a.csv", "/f/a.txt", "/f/readme", "/f/a.wikitable_wikimedia"})
     named.emplace_back(file, HasNamedSheets(file));
   ExchangeSpreadFormatRegistry(std::move(saved));
-  EXPECT_EQ(masks, "*.xls,*.ods;*.xls,*.csv,*.txt,*.ods;*.xls;*.csv;*.txt;*.ods;*.*");
+  EXPECT_EQ(masks, "*.xls,*.csv,*.txt,*.ods;*.xls,*.ods;*.xls;*.csv;*.txt;*.ods;*.*");
   EXPECT_EQ(named, (std::vector<std::pair<std::string, bool>>{{"/f/a.xls", true}, {"/f/a.ods", true}, {"/f/a.csv", false},
                                                               {"/f/a.txt", false}, {"/f/readme", false},
                                                               {"/f/a.wikitable_wikimedia", false}}));

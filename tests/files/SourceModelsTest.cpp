@@ -166,3 +166,34 @@ TEST(FolderChoiceOptions, OnlyConvertedFilesAreMoved) {
   EXPECT_TRUE(std::filesystem::exists(dir.File("b.xlsx")));
   EXPECT_EQ(ReadFileText(dir.File("done/b.xlsx")), "already there");
 }
+
+TEST(ExcelSourceOptions, WithoutAHeaderAColumnIsSelectedByThePlaceItIsNamedByOrByItsFirstText) {
+  // The window names the columns of a source without a header by their
+  // places; a session saved earlier names them by their first row's texts.
+  TScopeExit restore([saved = ExchangeSpreadFormatRegistry(nullptr)]() mutable {
+    ExchangeSpreadFormatRegistry(std::move(saved));
+  });
+  RegisterCSVFormat();
+  TempDir dir;
+  WriteFileText(dir.File("t.csv"), "city;country\nOslo;Norway\nLyon;France\n");
+  for (const char* name : {"Column 2", "country", "COLUMN 2"}) {
+    SCOPED_TRACE(name);
+    TExcelSourceOptions options;
+    options.Header = false;
+    options.SetSourceFile(dir.File("t.csv"));
+    options.AfterLoad();
+    EXPECT_EQ(options.ColumnTitle(1), "Column 2");
+    options.ClearSelectedColumns();
+    options.AddSelectedColumn(1, name);
+    options.PrepareConvert();
+    TDataReader& reader = *options.GetDataReader();
+    reader.Open();
+    std::vector<std::string> read;
+    while (reader.HasNext()) {
+      reader.Next();
+      read.push_back(reader.GetValue(0));
+    }
+    reader.Close();
+    EXPECT_EQ(read, (std::vector<std::string>{"country", "Norway", "France"}));
+  }
+}

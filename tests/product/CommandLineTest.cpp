@@ -256,3 +256,43 @@ TEST(CommandLine, ASessionKeyOfAFewWordsTakesThemInAnyLetterCaseAndRefusesAnyOth
     EXPECT_EQ(run.Query("SELECT id, code FROM t"), (TRows{{"1", "old"}}));
   }
 }
+
+TEST(CommandLine, TheFirstRunOfANewUserMakesThePerUserFolderAndARecentListThatCannotBeWrittenFailsNoLoad) {
+  // No per-user folder yet (TALLOWIN_HOME naming a new folder, a new
+  // account's empty home): the command line makes it and loads. Where the
+  // list of recent sessions cannot be written (a folder stands in the
+  // file's place), the load goes on and its log warns.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, code TEXT);");
+  const std::string session = run.Session("load.xlf", BadRowsKeys());
+  const std::string emptyHome = run.Dir.File("account");
+  std::filesystem::create_directory(emptyHome);
+  const std::string blocked = run.Dir.File("blocked");
+  std::filesystem::create_directories(blocked + "/saved_tasks.txt");
+  struct Case {
+    const char* what;
+    std::string home;                // TALLOWIN_HOME
+    std::vector<std::string> env;
+    std::string folder;              // the per-user folder the run takes
+    bool warns;
+  };
+  const Case cases[] = {
+      {"a new TALLOWIN_HOME", run.Dir.File("new/tallowin"), {}, run.Dir.File("new/tallowin"), false},
+      {"an empty home", "", {"HOME=" + emptyHome, "XDG_DATA_HOME="}, emptyHome + "/.local/share/tallowin", false},
+      {"a folder for the recent list", blocked, {}, blocked, true},
+  };
+  int rows = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(run.Dir.File("run.log"));
+    TRunResult r = RunTallowin({"session=" + session, "logfile=" + run.Dir.File("run.log")}, c.home, c.env);
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+    rows += 4;
+    EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{std::to_string(rows)}}));
+    EXPECT_TRUE(std::filesystem::is_directory(c.folder)) << c.folder;
+    EXPECT_EQ(std::filesystem::is_regular_file(c.folder + "/saved_tasks.txt"), !c.warns);
+    const std::string warning = "Warning: the list of recent sessions cannot be written: Cannot write the file \"" +
+                                c.folder + "/saved_tasks.txt\"";
+    EXPECT_EQ(run.Log().find(warning) != std::string::npos, c.warns) << run.Log();
+  }
+}

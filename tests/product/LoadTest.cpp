@@ -383,6 +383,53 @@ TEST(Load, Excel95FilesOfEastAsianCodePagesArriveAsTheirTexts) {
   }
 }
 
+// XlsxWriter, Spreadsheet::WriteExcel and JExcelApi calculate nothing: they
+// store stand-ins as their formulas' results and mark them to be calculated
+// on opening (XlsxWriter's tutorial loaded "Total 0" with nothing logged).
+// The formulas arrive calculated, as Gnumeric shows them; those the engine
+// cannot calculate keep their stand-ins, and the log says so once per sheet.
+// Every row of JExcelApi's copy (FORMULA records of id 0x0406) arrives.
+TEST(Load, FormulasOfWritersThatCalculateNothingArriveCalculated) {
+  const std::string dir = "../../sheet/data/formula/standins/";
+  const struct {
+    const char *File, *Sheet, *Csv;
+    size_t Columns;
+    std::vector<std::pair<size_t, size_t>> Kept;  // rows and columns (from 0) that keep the stand-in "0"
+    const char* Logged;
+  } cases[] = {
+      {"standins-xlsxwriter.xlsx", "Budget", "standins-xlsxwriter-Budget.csv", 5, {{11, 4}, {12, 4}},
+       "Sheet \"Budget\": the workbook's formulas are to be calculated when it is opened, but 2 of them cannot be "
+       "calculated here (the first E12: Unknown identifier: _xlfn.STDEV.S)"},
+      {"standins-writeexcel.xls", "Statistics", "standins-writeexcel-Statistics.csv", 3, {{9, 1}},
+       "Sheet \"Statistics\": the workbook's formulas are to be calculated when it is opened, but the formula of "
+       "cell B10 cannot be calculated here"},
+      {"standins-jxl-copy.xls", "Rows", "standins-jxl-copy-Rows.csv", 3, {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    TLoadRun run;
+    std::string columns, fields, values;
+    for (size_t i = 0; i < c.Columns; ++i) {
+      const std::string name(1, static_cast<char>('a' + i));
+      columns += (i ? ", " : "") + name + " TEXT";
+      fields += (i ? "|" : "") + name + "***";
+      values += (i ? ", coalesce(" : "coalesce(") + name + ", '')";
+    }
+    run.Exec("CREATE TABLE t (" + columns + ");");
+    std::string session = run.Session("load.xlf", "SourceFile=" + ProductData(dir + c.File) + "\r\nSheet=" + c.Sheet +
+                                                      "\r\nHeader=0\r\nDestTable=t\r\nLoadType=0\r\n"
+                                                      "DestFields=" + fields + "\r\n");
+    TRunResult r = run.Run({"session=" + session});
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+    TRows expected = ReadCsv(ProductData(dir + c.Csv));
+    for (auto& row : expected) row.resize(c.Columns);
+    for (const auto& [row, col] : c.Kept) expected[row][col] = "0";
+    EXPECT_EQ(run.Query("SELECT " + values + " FROM t ORDER BY rowid"), expected);
+    if (c.Logged) EXPECT_NE(run.Log().find(c.Logged), std::string::npos) << run.Log();
+    else EXPECT_EQ(run.Log().find("calculated here"), std::string::npos) << run.Log();
+  }
+}
+
 // A CSV holding a NUL byte is no text: the load fails naming the line, and
 // nothing reaches the table.
 TEST(Load, CsvWithANulByteFailsNamingTheLine) {

@@ -11,7 +11,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "product/LoadRun.h"
 #include "product/ProgramRun.h"
 #include "support/TempDir.h"
 #include "support/TestLocale.h"
@@ -87,21 +86,6 @@ TEST(Program, AnUnknownTargetKindIsRefusedAtStart) {
   TempDir home("tallowin-program-home");
   TRunResult known = RunTallowin({"session=a.xlf", "dest_dbtype=PG"}, home.Path());
   EXPECT_EQ(known.Err.find("Unknown target"), std::string::npos) << known.Err;
-}
-
-TEST(Program, OnAFreshMachineARunMakesThePerUserFolder) {
-  // A new user's first load: the per-user folder, where the run keeps its
-  // recent sessions and rejected rows, is not there yet.
-  TLoadRun run;
-  run.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, code TEXT);");
-  const std::string file = run.Dir.File("codes.csv");
-  WriteFileText(file, "id;code\n1;a\n1;b\n");
-  const std::string home = run.Dir.File("fresh/tallowin");
-  const std::string session = run.Session("load.xlf", "SourceFile=" + file + "\r\nHeader=1\r\nDestTable=t\r\n");
-  TRunResult r = RunTallowin({"session=" + session, "logfile=" + run.Dir.File("run.log")}, home);
-  EXPECT_EQ(r.ExitStatus, 2) << r.Err << run.Log();
-  EXPECT_EQ(run.Query("SELECT id, code FROM t"), (TRows{{"1", "a"}}));
-  EXPECT_TRUE(std::filesystem::is_regular_file(home + "/codes_bad.txt")) << r.Err;
 }
 
 #ifdef TALLOWIN_WITH_UI

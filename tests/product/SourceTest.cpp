@@ -500,8 +500,8 @@ TEST(Source, AFolderWithoutAMapWritesTheFieldsItsFirstFileFills) {
 }
 
 TEST(Source, WithoutAHeaderAllSheetsLoadTheSheetsOfTheFirstSheetsWidthAndTheOthersFailNamingThem) {
-  // sheetcolumns without a header: Sheet1 and Sheet4 have three columns and
-  // load every row as it stands; Sheet2 (four) and Sheet3 (two) are named
+  // sheetcolumns without a header: Sheet1 and Sheet4 have five columns and
+  // load every row as it stands; Sheet2 (six) and Sheet3 (two) are named
   // with their widths, and the run fails once the others loaded.
   // The rows as LibreOffice shows them, without its line of column names.
   TRows shown = ReadCsv(ProductData("sheetcolumns0.shown.csv"));
@@ -510,16 +510,16 @@ TEST(Source, WithoutAHeaderAllSheetsLoadTheSheetsOfTheFirstSheetsWidthAndTheOthe
   for (const char* ext : {"xlsx", "xls", "ods"}) {
     SCOPED_TRACE(ext);
     TLoadRun run;
-    run.Exec("CREATE TABLE t (a TEXT, b TEXT, c TEXT);");
+    run.Exec("CREATE TABLE t (a TEXT, b TEXT, c TEXT, d TEXT, e TEXT);");
     const std::string file = ProductData(std::string("sheetcolumns.") + ext);
     TRunResult r = run.Run({"session=" + run.Session("load.xlf", "SourceFile=" + file +
                                                                    "\r\nSheet=ALL\r\nHeader=0\r\nDestTable=t\r\n"
                                                                    "LoadType=0\r\n")});
     EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
-    EXPECT_EQ(run.Query("SELECT a, b, c FROM t ORDER BY a, b, c"), shown);
-    for (const auto& [sheet, width] : {std::pair{"Sheet2", 4}, std::pair{"Sheet3", 2}})
+    EXPECT_EQ(run.Query("SELECT a, b, c, d, e FROM t ORDER BY a, b, c, d, e"), shown);
+    for (const auto& [sheet, width] : {std::pair{"Sheet2", 6}, std::pair{"Sheet3", 2}})
       EXPECT_NE(r.Err.find(Format("Sheet \"%s\" of %s was not loaded: it has %d columns, the first sheet, \"Sheet1\", "
-                                  "has 3. With Sheet=ALL every sheet gives the first sheet's columns.",
+                                  "has 5. With Sheet=ALL every sheet gives the first sheet's columns.",
                                   sheet, file, width)),
                 std::string::npos)
           << r.Err;

@@ -34,6 +34,26 @@ using TRows = std::vector<std::vector<std::string>>;
 
 std::string Data(const std::string& name) { return std::string(TALLOWIN_TEST_DATA) + "/" + name; }
 
+// An Excel 2003 XML workbook as its documentation writes one: each sheet's
+// name and rows, a cell that reads as a whole number a Number, else a String.
+std::string ExcelXmlWorkbook(const std::vector<std::pair<std::string, TRows>>& sheets) {
+  std::string xml = "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                    "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n";
+  for (const auto& [name, rows] : sheets) {
+    xml += "<Worksheet ss:Name=\"" + name + "\"><Table>";
+    for (const auto& row : rows) {
+      xml += "<Row>";
+      for (const std::string& v : row) {
+        const bool number = !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+        xml += std::string("<Cell><Data ss:Type=\"") + (number ? "Number" : "String") + "\">" + v + "</Data></Cell>";
+      }
+      xml += "</Row>";
+    }
+    xml += "</Table></Worksheet>\n";
+  }
+  return xml + "</Workbook>\n";
+}
+
 // A fixture's rows as LibreOffice shows them, without the line of column
 // names, in the order of their texts.
 TRows ShownRows(const std::string& path) {
@@ -1583,6 +1603,110 @@ TEST_P(TargetFieldsTest, SelectedColumnNamesAloneLoadTheColumnsTheyNameAndAMissp
   }
 }
 
+TEST_P(TargetFieldsTest, HeaderNamesWithBlanksAroundThemNameTheirColumnsAsTheyRead) {
+  // " name ; id " names the fields name and id as a user reads it: without
+  // a map each column loads into the field of its name, a selection by
+  // names finds them, and a folder file or a sheet (Sheet=ALL) whose header
+  // has other blanks around the same names loads by them too.
+  const std::string v = GetParam().VarChar;
+  WriteFileText(FDir.File("blanks.csv"), " name ; id \nbob;1\nann;2\n");
+  WriteFileText(FDir.File("tight.csv"), "name ;id \nbob;1\nann;2\n");
+  const std::string folder = FolderOf("blanks", {{"a.csv", "id;name\n1;bob\n"}, {"b.csv", " name ;\tid\nann;2\n"}});
+  // Two sheets, the second naming the first's columns with blanks, in another order.
+  WriteFileText(FDir.File("blanks.xml"), ExcelXmlWorkbook({{"Mon", {{"id", "name"}, {"1", "bob"}}},
+                                                           {"Tue", {{" name ", "id "}, {"ann", "2"}}}}));
+  struct TCase {
+    const char* what;
+    std::string keys;
+    bool inFolder = false;
+  };
+  const TCase cases[] = {
+      {"blanks around", "SourceFile=" + FDir.File("blanks.csv") + "\r\nSheet=blanks\r\n"},
+      {"blanks after", "SourceFile=" + FDir.File("tight.csv") + "\r\nSheet=tight\r\n"},
+      {"selected by names", "SourceFile=" + FDir.File("blanks.csv") + "\r\nSheet=blanks\r\nSelectedColumnNames=id|name\r\n"},
+      {"selected by names with blanks", "SourceFile=" + FDir.File("tight.csv") +
+                                            "\r\nSheet=tight\r\nSelectedColumnNames= id | name \r\n"},
+      {"a folder", "Filter=*.csv\r\n", true},
+      {"all sheets", "SourceFile=" + FDir.File("blanks.xml") + "\r\nSheet=ALL\r\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer, name " + v + ")");
+    std::filesystem::remove(FDir.File("run.log"));
+    const std::string keys = c.keys + "Header=1\r\nLoadType=Append\r\n";
+    TRunResult r = RunFields(c.inFolder ? FolderFieldsSession(folder, keys) : FieldsSession(keys));
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), (TRows{{"1", "bob"}, {"2", "ann"}}));
+  }
+}
+
+TEST_P(TargetFieldsTest, AnEmptyCellLoadsNullIntoABooleanFieldAlsoWhereTheDriverHandsItOverAsText) {
+  // psqlodbc hands a boolean column over as text unless told otherwise
+  // (BoolsAsChar, on by default): its field still takes words for true and
+  // false, and an empty cell loads NULL, by every load type, as natively.
+  WriteFileText(FDir.File("flags.csv"), "id;flag\n1;true\n2;\n3;false\n4;yes\n");
+  std::vector<bool> boolsAsChar{false};
+  if (GetParam().Name == "OdbcPostgreSQL") boolsAsChar.push_back(true);
+  for (bool asChar : boolsAsChar) {
+    for (const char* loadType : {"Append", "Replace", "Upsert"}) {
+      SCOPED_TRACE(std::string(loadType) + (asChar ? " BoolsAsChar" : ""));
+      FDb->DropTable(FTable);
+      Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, flag boolean)");
+      std::filesystem::remove(FDir.File("run.log"));
+      const std::string session = FieldsSession("SourceFile=" + FDir.File("flags.csv") +
+                                                "\r\nSheet=flags\r\nHeader=1\r\nUpdateKey=id\r\nLoadType=" + loadType +
+                                                "\r\n");
+      if (asChar) WriteFileText(session, ReplaceAll(ReadFileText(session), ";BoolsAsChar=0", ""));
+      TRunResult r = RunFields(session);
+      EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+      EXPECT_EQ(Query("SELECT id FROM " + FTable + " WHERE flag IS NULL"), (TRows{{"2"}}));
+      EXPECT_EQ(Query("SELECT id FROM " + FTable + " WHERE flag ORDER BY id"), (TRows{{"1"}, {"4"}}));
+    }
+  }
+}
+
+TEST_P(TargetFieldsTest, ADestTableInAnotherLetterCaseFindsTheTableAndOneOfTwoSuchTablesIsRefusedNamingBoth) {
+  // DestTable in capitals names the table the database writes in small
+  // letters, by every load type, as a field of the column map is matched.
+  // Where the database has the name in two letter cases, neither of them
+  // the one written, the session is refused naming both.
+  const std::string v = GetParam().VarChar;
+  WriteFileText(FDir.File("lc.csv"), "id;name\n1;Zoë\n2;Bo\n");
+  const std::string upper = UpperCase(FTable);
+  // The session of the load type into the table named in capitals.
+  auto session = [&](const char* loadType) {
+    const std::string file = FieldsSession("SourceFile=" + FDir.File("lc.csv") +
+                                           "\r\nSheet=lc\r\nHeader=1\r\nUpdateKey=id\r\nLoadType=" + loadType + "\r\n");
+    WriteFileText(file, ReplaceAll(ReadFileText(file), "DestTable=" + FTable + "\r\n", "DestTable=" + upper + "\r\n"));
+    return file;
+  };
+  for (const char* loadType : {"Append", "Replace", "Upsert"}) {
+    SCOPED_TRACE(loadType);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, name " + v + ")");
+    TRunResult r = RunFields(session(loadType));
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), (TRows{{"1", "Zoë"}, {"2", "Bo"}}));
+  }
+  // SQLite's names are one in every letter case; through ODBC the server
+  // folds the unquoted name to the small letters' table.
+  if (GetParam().Name.find("SQLite") != std::string::npos || Odbc()) return;
+  const std::string q = GetParam().Name == "MySQL" ? "`" : "\"";
+  const std::string other = "T" + FTable.substr(1);
+  FDb->DropTable(q + other + q);
+  Exec("CREATE TABLE " + q + other + q + " (id integer, name " + v + ")");
+  TRunResult r = RunFields(session("Append"));
+  FDb->DropTable(q + other + q);
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << Log();
+  EXPECT_NE(r.Err.find("The session key \"DestTable\" (\"" + upper + "\") names no table in that letter case; the "
+                       "database has the tables "),
+            std::string::npos)
+      << r.Err;
+  for (const std::string& name : {other, FTable})
+    EXPECT_NE(r.Err.find(" " + name), std::string::npos) << name << "\n" << r.Err;
+}
+
 TEST_P(TargetFieldsTest, WithoutAMapAHeaderOfTheTablesFieldNamesLoadsEachColumnIntoTheFieldOfItsName) {
   // Table (id, code, name, email, qty, created): a header whose every name
   // is a field's (in any letter case and order) loads each column into the
@@ -1722,16 +1846,18 @@ TEST_P(TargetFieldsTest, AFolderFileOfAColumnMoreThanTheFirstFailsAloneAndAnUndo
 }
 
 TEST_P(TargetFieldsTest, AllSheetsLoadUnderTheFirstSheetsColumnsAndASheetOfOtherColumnsFailsNamingIt) {
-  // sheetcolumns: Sheet1 (id, name, qty), Sheet2 with a note more, Sheet3
-  // without qty, Sheet4 Sheet1's names in another order and letter case,
+  // sheetcolumns: Sheet1 (id, name, qty, start, finish), Sheet2 with a
+  // note more, Sheet3 of id and name, Sheet4 Sheet1's names in another
+  // order and letter case (its times into text fields as they show),
   // Sheet5 empty. Sheet1 and Sheet4 load (Sheet4 by its names), Sheet2 and
   // Sheet3 fail naming their columns; the run fails after the other sheets
   // loaded, and a Replace is undone where the server can.
   const std::string v = GetParam().VarChar;
   TRows shown;
-  for (const auto& row : ShownRows(Data("sheetcolumns.shown.csv"))) shown.push_back({row[0], row[1], row[2], "none"});
+  for (const auto& row : ShownRows(Data("sheetcolumns.shown.csv")))
+    shown.push_back({row[0], row[1], row[2], row[3], row[4], "none"});
   std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return std::stoi(a[0]) < std::stoi(b[0]); });
-  const char* map = "DestFields=id***|name***|qty***\r\n";
+  const char* map = "DestFields=id***|name***|qty***|start***|finish***\r\n";
   struct TCase {
     const char* ext;
     const char* loadType;
@@ -1742,8 +1868,9 @@ TEST_P(TargetFieldsTest, AllSheetsLoadUnderTheFirstSheetsColumnsAndASheetOfOther
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.ext) + " " + c.loadType + " " + c.fields);
     FDb->DropTable(FTable);
-    Exec("CREATE TABLE " + FTable + " (id integer, name " + v + ", qty integer, note " + v + " DEFAULT 'none')");
-    Exec("INSERT INTO " + FTable + " VALUES (-1, 'old', 0, 'kept')");
+    Exec("CREATE TABLE " + FTable + " (id integer, name " + v + ", qty integer, start " + v + ", finish " + v +
+         ", note " + v + " DEFAULT 'none')");
+    Exec("INSERT INTO " + FTable + " VALUES (-1, 'old', 0, '-', '-', 'kept')");
     std::filesystem::remove(FDir.File("run.log"));
     const std::string file = Data(std::string("sheetcolumns.") + c.ext);
     TRunResult r = RunFields(FieldsSession("SourceFile=" + file + "\r\nSheet=ALL\r\nHeader=1\r\nLoadType=" +
@@ -1752,17 +1879,18 @@ TEST_P(TargetFieldsTest, AllSheetsLoadUnderTheFirstSheetsColumnsAndASheetOfOther
     EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
     const bool replace = std::string(c.loadType) == "Replace";
     TRows after;
-    if (!replace || !Odbc()) after.push_back({"-1", "old", "0", "kept"});
+    if (!replace || !Odbc()) after.push_back({"-1", "old", "0", "-", "-", "kept"});
     if (!replace || Odbc()) after.insert(after.end(), shown.begin(), shown.end());
-    EXPECT_EQ(Query("SELECT id, name, qty, note FROM " + FTable + " ORDER BY id"), after);
+    EXPECT_EQ(Query("SELECT id, name, qty, start, finish, note FROM " + FTable + " ORDER BY id"), after);
     const std::string tail = ". With Sheet=ALL every sheet gives the first sheet's columns.";
     for (const std::string& text : {log, ReplaceAll(r.Err, "\n", "\r\n")}) {
-      EXPECT_NE(text.find("Sheet \"Sheet2\" of " + file + " was not loaded: its columns (id, name, qty, note) are "
-                          "not those of the first sheet, \"Sheet1\" (id, name, qty)" + tail),
+      EXPECT_NE(text.find("Sheet \"Sheet2\" of " + file + " was not loaded: its columns (id, name, qty, start, "
+                          "finish, note) are not those of the first sheet, \"Sheet1\" (id, name, qty, start, finish)" +
+                          tail),
                 std::string::npos)
           << text;
       EXPECT_NE(text.find("Sheet \"Sheet3\" of " + file + " was not loaded: its columns (id, name) are not those of "
-                          "the first sheet, \"Sheet1\" (id, name, qty)" + tail),
+                          "the first sheet, \"Sheet1\" (id, name, qty, start, finish)" + tail),
                 std::string::npos)
           << text;
       EXPECT_EQ(text.find("Sheet4"), std::string::npos) << text;
@@ -1775,6 +1903,153 @@ TEST_P(TargetFieldsTest, AllSheetsLoadUnderTheFirstSheetsColumnsAndASheetOfOther
         EXPECT_NE(text.find(" keeps its previous rows: the Replace was undone."), std::string::npos) << text;
       }
     }
+  }
+}
+
+namespace {
+// The rows of the two-ways file: each column's texts read two ways ("1.234",
+// "1,250"), and after 1,100 rows, past the first batch, one text that shows
+// the column's decimal mark; the column "open" shows none.
+struct TTwoWaysFile {
+  static constexpr int Rows = 1101;
+  std::string Csv() const {
+    std::string csv = "id;i;d;f;m;open\n";
+    for (int id = 1; id < Rows; ++id) csv += std::to_string(id) + ";1.234;1,250;2.000;1.234 €;3.500\n";
+    return csv + std::to_string(Rows) + ";2.000.000;0.075;2,5;12,50 €;3.500\n";
+  }
+  // The rows as loaded, "open" read with the decimal mark given.
+  std::vector<std::string> Loaded(bool openByPoint) const {
+    const std::string open = openByPoint ? "3.5" : "3500";
+    std::vector<std::string> rows;
+    for (int id = 1; id < Rows; ++id) rows.push_back(std::to_string(id) + "|1234|1250|2000|1234|" + open);
+    rows.push_back(std::to_string(Rows) + "|2000000|0.075|2.5|12.5|" + open);
+    return rows;
+  }
+};
+}  // namespace
+
+TEST_P(TargetFieldsTest, ATextThatReadsTwoWaysReadsAsItsColumnShowsUnderEveryLocaleWhereverTheTellingValueStands) {
+  // A German column ("1.234", then "2,5" in its last row) loads 1234 and
+  // 2.5 under every locale, an American one ("1,250", then "0.075") 1250
+  // and 0.075: integer, decimal, double and money fields alike, though the
+  // rows before the telling value were written in earlier batches. A column
+  // whose values show no mark is read by the running settings, and the log
+  // says how once; the session's DecimalSeparator pins it, and no log line
+  // is needed.
+  const TDacTarget& t = GetParam();
+  const bool pg = t.Name.find("PostgreSQL") != std::string::npos, mysql = t.Name.find("MySQL") != std::string::npos;
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, i integer, d decimal(12,3), f " + t.Float + ", m " +
+       (mysql ? "decimal(12,2)" : "money") + ", open " + t.Float + ")");
+  const TTwoWaysFile file;
+  WriteFileText(FDir.File("twoways.csv"), file.Csv());
+  const std::string keys = "SourceFile=" + FDir.File("twoways.csv") + "\r\nSheet=twoways\r\nHeader=1\r\n"
+                           "LoadType=Append\r\nDestFields=id***|i***|d***|f***|m***|open***\r\n";
+  const std::string query = "SELECT id, i, d, f, " + std::string(pg ? "m::numeric" : "m") + ", open FROM " + FTable +
+                            " ORDER BY id";
+  struct TRun {
+    const char* Locale;
+    const char* Session;  // the session's DecimalSeparator
+    bool OpenByPoint;
+  };
+  const TRun runs[] = {{"C", "", true},     {"en_US", "", true}, {"de_DE", "", false},
+                       {"fr_FR", "", false}, {"C", ",", false},   {"fr_FR", ".", true}};
+  for (const TRun& run : runs) {
+    SCOPED_TRACE(std::string(run.Locale) + " with DecimalSeparator=" + run.Session);
+    Exec("DELETE FROM " + FTable);
+    std::filesystem::remove(FDir.File("run.log"));
+    const std::string session = *run.Session ? keys + "DecimalSeparator=" + run.Session + "\r\n" : keys;
+    TRunResult r = RunFieldsUnder(FieldsSession(session), run.Locale);
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Values(query), file.Loaded(run.OpenByPoint));
+    const std::string line = std::string("Column \"open\": ") + std::to_string(TTwoWaysFile::Rows) +
+                             " values such as \"3.500\" were read with \".\" as the " +
+                             (run.OpenByPoint ? "decimal" : "thousands") +
+                             " separator, by the running settings; set DecimalSeparator to read them otherwise.\r\n";
+    if (*run.Session)
+      EXPECT_EQ(Log().find("such as"), std::string::npos) << Log();
+    else
+      EXPECT_NE(Log().find(line), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Column \"f\""), std::string::npos) << Log();
+  }
+}
+
+TEST_P(TargetFieldsTest, TextsThatReadTwoWaysReadAsTheirColumnShowsInEverySourceOfTexts) {
+  // The same column of a CSV file, an HTML table, a wiki table and text
+  // cells of a workbook: "1.234", "2.000" and "3.500" read as the last
+  // row's "2,5" shows, under the C and the German settings; a number cell
+  // of the workbook loads the number it holds.
+  if (GetParam().Name != "SQLite") GTEST_SKIP() << "the reading is the same for every target";
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, amount " + GetParam().Float + ")");
+  const std::vector<std::string> rows = {"1.234", "2.000", "7", "3.500", "2,5"};
+  std::string csv = "id;amount\n", wiki = "|id|amount\n",
+              html = "<html><body><table>\n<tr><td>id</td><td>amount</td></tr>\n";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string id = std::to_string(i + 1);
+    csv += id + ";" + rows[i] + "\n";
+    wiki += "|" + id + "|" + rows[i] + "\n";
+    html += "<tr><td>" + id + "</td><td>" + rows[i] + "</td></tr>\n";
+  }
+  WriteFileText(FDir.File("amounts.csv"), csv);
+  WriteFileText(FDir.File("amounts.wikitable_pipes"), wiki);
+  WriteFileText(FDir.File("amounts.html"), html + "</table></body></html>\n");
+  const std::pair<std::string, const char*> sources[] = {{FDir.File("amounts.csv"), "amounts"},
+                                                         {FDir.File("amounts.html"), "Table #1"},
+                                                         {FDir.File("amounts.wikitable_pipes"), "Table"},
+                                                         {Data("numtexts.xlsx"), "Data"}};
+  for (const auto& [file, sheet] : sources) {
+    for (const char* locale : {"C", "de_DE"}) {
+      SCOPED_TRACE(file + " under " + locale);
+      Exec("DELETE FROM " + FTable);
+      TRunResult r = RunFieldsUnder(FieldsSession("SourceFile=" + file + "\r\nSheet=" + sheet +
+                                                  "\r\nHeader=1\r\nLoadType=Append\r\nDestFields=id***|amount***\r\n"),
+                                    locale);
+      EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+      EXPECT_EQ(Values("SELECT id, amount FROM " + FTable + " ORDER BY id"),
+                (std::vector<std::string>{"1|1234", "2|2000", "3|7", "4|3500", "5|2.5"}));
+      EXPECT_EQ(Log().find("such as"), std::string::npos) << Log();
+    }
+  }
+}
+
+TEST_P(TargetFieldsTest, ARejectedRowHoldsTheNumbersItsFieldsReadAndLoadsAgainTheSameUnderAnyLocale) {
+  // A German CSV under German settings: row 2 is refused by the table's key
+  // (in its batch), row 3 for its "12 apples". The rejected-rows file holds
+  // each number text as its field read it, with a point and no grouping
+  // ("2.500" as 2500, "1,5" as 1.5), so that the corrected rows load the
+  // same numbers under the C and American settings, where "2.500" would be
+  // 2.5. A date text for no date loads NULL and is counted in the log.
+  const TDacTarget& t = GetParam();
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, f " + t.Float + ", i integer, born " + t.Date + ")");
+  WriteFileText(FDir.File("german.csv"), "id;f;i;born\n1;1.234;1.000;2024-03-05\n1;2.500;7;1900-01-01\n"
+                                         "3;1,5;12 apples;\n");
+  const std::string keys = "\r\nHeader=1\r\nLoadType=Append\r\nDestFields=id***|f***|i***|born***\r\n";
+  TRunResult r = RunFieldsUnder(FieldsSession("SourceFile=" + FDir.File("german.csv") + "\r\nSheet=german" + keys),
+                                "de_DE");
+  EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+  EXPECT_EQ(Values("SELECT id, f, i, born FROM " + FTable + " ORDER BY id"),
+            std::vector<std::string>{"1|1234|1000|2024-03-05 00:00:00"});
+  EXPECT_NE(Log().find("Column \"born\": 1 cell held a text for no date, such as \"1900-01-01\", and was read as "
+                       "NULL.\r\n"),
+            std::string::npos)
+      << Log();
+  const std::vector<std::string> rejected = RejectedFiles();
+  ASSERT_EQ(rejected.size(), 1u);
+  const std::string bad = ReadFileText(rejected[0]);
+  // The writer took the date text for no date as the null word, which loads NULL again.
+  EXPECT_NE(bad.find("\r\n\"1\",\"2500\",\"7\",\"null\"\r\n"), std::string::npos) << bad;
+  EXPECT_NE(bad.find("\r\n\"3\",\"1.5\",\"12 apples\",\"\"\r\n"), std::string::npos) << bad;
+
+  // Corrected (a free key, a number of apples), the file loads again.
+  WriteFileText(FDir.File("corrected.csv"),
+                ReplaceAll(ReplaceAll(bad, "12 apples", "12"), "\"1\",\"2500\"", "\"2\",\"2500\""));
+  for (const char* locale : {"C", "en_US"}) {
+    SCOPED_TRACE(locale);
+    Exec("DELETE FROM " + FTable + " WHERE id <> 1");
+    for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+    r = RunFieldsUnder(FieldsSession("SourceFile=" + FDir.File("corrected.csv") + "\r\nSheet=corrected" + keys), locale);
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Values("SELECT id, f, i, born FROM " + FTable + " ORDER BY id"),
+              (std::vector<std::string>{"1|1234|1000|2024-03-05 00:00:00", "2|2500|7|<null>", "3|1.5|12|<null>"}));
   }
 }
 
@@ -1867,9 +2142,6 @@ TEST_P(TargetFieldsTest, FieldsThatDifferOnlyInLetterCaseAreEachLoadedAndANameOf
   // other letter cases names neither. MariaDB holds column names in any
   // letter case as one: such a table cannot be made there.
   if (GetParam().Name == "MySQL") GTEST_SKIP() << "MariaDB column names are one in every letter case";
-  // Through ODBC the statements name the fields unquoted, and PostgreSQL
-  // folds an unquoted name to lower case: "STRASSE" reaches "strasse".
-  if (GetParam().Name == "OdbcPostgreSQL") GTEST_SKIP() << "unquoted names through ODBC are folded by the server";
   // Debian's SQLite ODBC driver does not give the column name "ı" (a letter
   // beyond Latin-1) back as it is: that pair is left out there.
   const bool latin1 = GetParam().Name == "OdbcSQLite";
@@ -1901,6 +2173,63 @@ TEST_P(TargetFieldsTest, FieldsThatDifferOnlyInLetterCaseAreEachLoadedAndANameOf
             std::string::npos)
       << r.Err;
   EXPECT_EQ(Query("SELECT count(*) FROM " + FTable), (TRows{{"2"}}));
+}
+
+TEST_P(TargetFieldsTest, FieldsWhoseNamesHoldQuoteCharactersLoadByEveryLoadType) {
+  // Each name holds some target's quote characters, or is written in them:
+  // every statement names the field whole, never the name inside its quotes.
+  if (GetParam().Name == "OdbcSQLite") GTEST_SKIP() << "names through ODBC to SQLite stay unquoted";
+  const bool mysql = GetParam().Name == "MySQL";
+  const auto quoted = [&](const std::string& name) {
+    return mysql ? "`" + ReplaceAll(name, "`", "``") + "`" : "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
+  };
+  const std::vector<std::string> names = {"\"x\"", "[a]", "b`c", "d\"e", "f]g", "`h`"};
+  const std::string v = GetParam().VarChar;
+  FDb->DropTable(FTable);
+  std::string columns = "id integer not null primary key", select = "SELECT id";
+  std::string fields = "DestFields=id***";
+  for (const std::string& name : names) {
+    columns += ", " + quoted(name) + " " + v;
+    select += ", " + quoted(name);
+    fields += "|" + name + "***";
+  }
+  Exec("CREATE TABLE " + FTable + " (" + columns + ")");
+  select += " FROM " + FTable + " ORDER BY id";
+  const auto load = [&](const std::string& loadType, const std::string& rows) {
+    WriteFileText(FDir.File("q.csv"), "id;p;q;r;s;t;u\n" + rows);
+    TRunResult r = RunFields(FieldsSession("SourceFile=" + FDir.File("q.csv") + "\r\nSheet=q\r\nHeader=1\r\nLoadType=" +
+                                           loadType + "\r\nUpdateKey=id\r\n" + fields + "\r\n"));
+    EXPECT_EQ(r.ExitStatus, 0) << loadType << ": " << r.Err << Log();
+  };
+  load("Append", "1;a;b;c;d;e;f\n2;g;h;i;j;k;l\n");
+  EXPECT_EQ(Query(select), (TRows{{"1", "a", "b", "c", "d", "e", "f"}, {"2", "g", "h", "i", "j", "k", "l"}}));
+  load("Update", "1;A;B;C;D;E;F\n");
+  load("Upsert", "2;G;H;I;J;K;L\n3;m;n;o;p;q;r\n");
+  EXPECT_EQ(Query(select), (TRows{{"1", "A", "B", "C", "D", "E", "F"},
+                                  {"2", "G", "H", "I", "J", "K", "L"},
+                                  {"3", "m", "n", "o", "p", "q", "r"}}));
+  load("Replace", "4;s;t;u;v;w;x\n");
+  EXPECT_EQ(Query(select), (TRows{{"4", "s", "t", "u", "v", "w", "x"}}));
+}
+
+TEST_P(TargetFieldsTest, FileNamesOfAnOlderSystemsCodePageLoadAndLogAsTheyShowThere) {
+  // Latin-1 names, as a Windows share or an old archive writes them, beside
+  // a UTF-8 one: each row's FileName is the name as it shows there, names
+  // that differ stay apart, and the log shows them so.
+  FDb->DropTable(FTable);
+  Exec("CREATE TABLE " + FTable + " (code " + GetParam().VarChar + ", FileName " + GetParam().VarChar + ")");
+  const std::string folder = FolderOf("names", {{"caf\xE9.csv", "code\nA\n"}, {"caf\xE8.csv", "code\nB\n"},
+                                                {"na\xC3\xAFve.csv", "code\nC\n"}});
+  TRunResult r = RunFields(FolderFieldsSession(
+      folder, "Filter=*.csv\r\nFileNameAsColumn=1\r\nWithoutFileExt=0\r\nColumns=1|2\r\nSelectedColumnNames=code|FileName\r\n"
+              "MapColumns=1\r\nHeader=1\r\nLoadType=0\r\nDestFields=code***|FileName***\r\n"));
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  EXPECT_EQ(Query("SELECT code, FileName FROM " + FTable + " ORDER BY code"),
+            (TRows{{"A", "caf\u00e9.csv"}, {"B", "caf\u00e8.csv"}, {"C", "na\u00efve.csv"}}));
+  const std::string log = Log();
+  EXPECT_TRUE(IsValidUtf8(log));
+  for (const char* name : {"/caf\u00e9.csv", "/caf\u00e8.csv", "/na\u00efve.csv"})
+    EXPECT_NE(log.find("From File: " + folder + name), std::string::npos) << name << "\n" << log;
 }
 
 TEST_P(TargetFieldsTest, AReplaceFromASourceWithoutRowsSaysTheTableIsNowEmpty) {
@@ -1966,9 +2295,11 @@ TEST_P(TargetFieldsTest, AReplaceFromASourceWithoutRowsSaysTheTableIsNowEmpty) {
 TEST_P(TargetFieldsTest, RowsTheDatabaseRefusesCountTowardTheErrorsToAllow) {
   // Ten rows whose last six repeat a key: the database refuses those six,
   // in a batch written at the end (Append, Replace) or row by row (Upsert
-  // by a second unique key). Past the errors to allow the item stops: a
-  // Replace fails and is undone where the server can; an Append or Upsert
-  // keeps what it wrote and says so. Within them, or with 0, nothing stops.
+  // by a second unique key). Past the errors to allow the item stops at the
+  // row that passed them, also within a batch written again row by row, and
+  // fails: a Replace is undone where the server can; an Append or Upsert
+  // keeps the rows before that row, says so and where it stopped. Within
+  // them, or with 0, nothing stops.
   const std::string v = GetParam().VarChar;
   WriteFileText(FDir.File("dup.csv"), "id;name\n1;a\n2;b\n3;c\n4;d\n1;e\n1;f\n2;g\n2;h\n3;i\n3;j\n");
   WriteFileText(FDir.File("ups.csv"), "id;name\n1;a\n2;b\n3;c\n4;d\n5;a\n6;a\n7;b\n8;b\n9;c\n10;c\n");
@@ -1986,12 +2317,12 @@ TEST_P(TargetFieldsTest, RowsTheDatabaseRefusesCountTowardTheErrorsToAllow) {
   TRows appended = four;
   appended.insert(appended.end(), old.begin(), old.end());
   const TCase cases[] = {
-      {"Replace", "dup", 1, 1, old},
+      {"Replace", "dup", 1, 1, old, 2},
       {"Replace", "dup", 6, 2, four},
       {"Replace", "dup", 0, 2, four},
-      {"Append", "dup", 1, 2, appended},
+      {"Append", "dup", 1, 1, appended, 2},  // stopped at the second, the rest of the batch unwritten
       {"Append", "dup", 0, 2, appended},
-      {"Upsert", "ups", 1, 2, appended, 2},  // stopped at the second
+      {"Upsert", "ups", 1, 1, appended, 2},  // stopped at the second
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.loadType) + " " + std::to_string(c.allowed));
@@ -2009,18 +2340,171 @@ TEST_P(TargetFieldsTest, RowsTheDatabaseRefusesCountTowardTheErrorsToAllow) {
     const bool stops = c.allowed == 1;
     EXPECT_EQ(log.find(limit) != std::string::npos, stops) << log;
     // Where the server cannot undo the clearing, the table holds the rows the Replace wrote.
+    const bool replace = std::string(c.loadType) == "Replace";
     const bool undone = !Odbc();
     if (c.status == 1) {
       EXPECT_NE(r.Err.find("tallowin: " + limit + "\n"), std::string::npos) << r.Err;
-      EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), undone ? old : four);
-      EXPECT_NE(log.find(undone ? " keeps its previous rows: the Replace was undone.\r\n"
-                                : " were deleted before the load; it now holds 4 new rows.\r\n"),
+      EXPECT_NE(r.Err.find("tallowin: The load stopped at row 7 of sheet " + std::string(c.source) + " in " + csv +
+                           ", the row past the errors to allow: the rows after it are not loaded.\n"),
                 std::string::npos)
-          << log;
+          << r.Err;
+      EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), !replace ? c.after : undone ? old : four);
+      if (replace) {
+        EXPECT_NE(log.find(undone ? " keeps its previous rows: the Replace was undone.\r\n"
+                                  : " were deleted before the load; it now holds 4 new rows.\r\n"),
+                  std::string::npos)
+            << log;
+      } else {
+        EXPECT_NE(r.Err.find("tallowin: Failed: " + csv + " sheet: " + c.source +
+                             ", rows committed before the failure: 4\n"),
+                  std::string::npos)
+            << r.Err;
+      }
     } else {
       EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), c.after);
       EXPECT_NE(log.find(".  " + std::to_string(c.rejected) + " rows can not convert."), std::string::npos) << log;
     }
+    // The rows refused up to the stop are in the rejected-rows file (after
+    // its line of names), no more.
+    const std::vector<std::string> files = RejectedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadCsv(files[0]).size(), static_cast<size_t>(c.rejected) + 1) << ReadFileText(files[0]);
+  }
+}
+
+TEST_P(TargetFieldsTest, TheDefaultErrorsToAllowEndEveryLoadAsAFailureThatSaysWhereItStoppedAndWhatWasCommitted) {
+  // Without ErrorsToAllow 50 rows may be rejected. Re-appending an export
+  // that overlaps the table (keys 1-1,000 there, 1-3,000 in the file): the
+  // 51st refused row, within the first batch, stops the load; the rows
+  // after it are neither written nor rejected, and the run fails saying so.
+  // A file whose every 10th value is no number stops at the 51st such row
+  // with the good rows before it committed. In a folder the file stopped
+  // so fails and the files after it load; under Sheet=ALL the sheets after
+  // the one stopped so do not.
+  std::string overlap = "k;v\n", every10th = "k;v\n";
+  for (int i = 1; i <= 3000; ++i) overlap += std::to_string(i) + ";" + std::to_string(i) + "\n";
+  for (int i = 1; i <= 1000; ++i) every10th += std::to_string(i) + ";" + (i % 10 ? std::to_string(i) : "x") + "\n";
+  WriteFileText(FDir.File("ov.csv"), overlap);
+  WriteFileText(FDir.File("tenth.csv"), every10th);
+  std::string b = "k;v\n";
+  for (int i = 10; i < 30; ++i) b += std::to_string(i) + ";" + (i % 2 ? "x" : std::to_string(i)) + "\n";
+  const std::string folder = FolderOf("fold", {{"a.csv", "k;v\n1;1\n2;2\n"}, {"b.csv", b}, {"c.csv", "k;v\n3;3\n"}});
+  // Under Sheet=ALL the sheets after the one stopped so are not loaded.
+  const std::string sheets = FDir.File("sheets.xml");
+  WriteFileText(sheets, ExcelXmlWorkbook({{"a", {{"k", "v"}, {"1", "1"}, {"2", "2"}}},
+                                          {"b", {{"k", "v"}, {"10", "x"}, {"11", "x"}, {"12", "x"}, {"13", "13"}}},
+                                          {"c", {{"k", "v"}, {"20", "20"}}}}));
+  struct TCase {
+    std::string name;
+    std::string keys;
+    int tableRows;      // before the load
+    std::string stop;   // where the run says it stopped
+    std::string item;   // the item that failed
+    int committed;      // by the item that failed
+    int total;          // committed by the run
+    int rows;           // in the table after
+    size_t rejected;    // rows in the rejected-rows file
+    std::string limit = "50";
+  };
+  const TCase cases[] = {
+      {"overlap", "SourceFile=" + FDir.File("ov.csv") + "\r\nSheet=ov\r\n", 1000,
+       "row 52 of sheet ov in " + FDir.File("ov.csv"), FDir.File("ov.csv") + " sheet: ov", 0, 0, 1000, 51},
+      {"every 10th", "SourceFile=" + FDir.File("tenth.csv") + "\r\nSheet=tenth\r\n", 0,
+       "row 511 of sheet tenth in " + FDir.File("tenth.csv"), FDir.File("tenth.csv") + " sheet: tenth", 459, 459,
+       459, 51},
+      {"folder", "Filter=*.csv\r\nErrorsToAllow=3\r\n", 0, "row 9 of sheet b in " + folder + "/b.csv",
+       folder + "/b.csv", 4, 7, 7, 4, "3"},
+      {"all sheets", "SourceFile=" + sheets + "\r\nSheet=ALL\r\nErrorsToAllow=2\r\n", 0, "row 4 of sheet b in " + sheets,
+       sheets + " sheet: ALL", 2, 2, 2, 3, "2"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (k integer PRIMARY KEY, v integer)");
+    if (c.tableRows > 0) {
+      std::string values;
+      for (int i = 1; i <= c.tableRows; ++i) values += (i > 1 ? ", (" : "(") + std::to_string(i) + ", 0)";
+      Exec("INSERT INTO " + FTable + " VALUES " + values);
+    }
+    std::filesystem::remove(FDir.File("run.log"));
+    for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+    const std::string keys = c.keys + "Header=1\r\nLoadType=Append\r\n";
+    TRunResult r = RunFields(c.name == "folder" ? FolderFieldsSession(folder, keys) : FieldsSession(keys));
+    const std::string log = Log();
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
+    EXPECT_EQ(Query("SELECT count(*) FROM " + FTable), (TRows{{std::to_string(c.rows)}}));
+    for (const std::string& text : {log, ReplaceAll(r.Err, "\n", "\r\n")}) {
+      for (const std::string& line :
+           {"Maximum error count (" + c.limit + ") exceeded.\r\n",
+            "The load stopped at " + c.stop + ", the row past the errors to allow: the rows after it are not loaded.\r\n",
+            "Failed: " + c.item + ", rows committed before the failure: " + std::to_string(c.committed) + "\r\n",
+            "Rows committed in total: " + std::to_string(c.total) + "\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+      EXPECT_EQ(text.find("Failed: " + folder + "/a.csv"), std::string::npos) << text;
+      EXPECT_EQ(text.find("Failed: " + folder + "/c.csv"), std::string::npos) << text;
+    }
+    size_t rejected = 0;  // each file's rows after its line of names
+    for (const std::string& file : RejectedFiles()) rejected += ReadCsv(file).size() - 1;
+    EXPECT_EQ(rejected, c.rejected);
+  }
+}
+
+TEST_P(TargetFieldsTest, ARowTheDatabaseRefusesAloneInItsBatchIsRejectedForItsOwnReasonAndTheRowsAfterItLoad) {
+  // A batch of one row (a file's or a sheet's only row, the last of 1,001)
+  // that the database refuses (a check, a NOT NULL field given no value) is
+  // undone alone: the rows of the files or sheets after it load, and the row
+  // is rejected with its own reason, never with one of an undone transaction.
+  std::string big = "c1;n\n";
+  for (int i = 1; i <= 1000; ++i) big += "r" + std::to_string(i) + ";" + std::to_string(i) + "\n";
+  big += "bad;1001\n";
+  const std::string folder = FolderOf("one", {{"a.csv", "c1;n\naa;1\n"},
+                                              {"b.csv", "c1;n\nbad;2\n"},
+                                              {"c.csv", "c1;n\ncc;3\nc2;4\n"},
+                                              {"d.csv", "c1;n\ndd;5\n"},
+                                              {"e.csv", "c1;n\nee;\n"},
+                                              {"f.csv", "c1;n\nff;6\n"}});
+  const std::string bigFolder = FolderOf("big", {{"big.csv", big}, {"g.csv", "c1;n\ngg;2000\n"}});
+  // The same as the sheets of one workbook loaded with Sheet=ALL.
+  const std::string sheets = FDir.File("sheets.xml");
+  WriteFileText(sheets, ExcelXmlWorkbook({{"a", {{"c1", "n"}, {"aa", "1"}}},
+                                          {"b", {{"c1", "n"}, {"bad", "2"}}},
+                                          {"c", {{"c1", "n"}, {"cc", "3"}, {"c2", "4"}}},
+                                          {"d", {{"c1", "n"}, {"dd", "5"}}},
+                                          {"e", {{"c1", "n"}, {"ee", ""}}},
+                                          {"f", {{"c1", "n"}, {"ff", "6"}}}}));
+  struct TCase {
+    std::string folder;
+    const char* loadType;
+    int rows;  // in the table after
+    std::vector<std::string> rejected;  // the rows' places
+  };
+  const TCase cases[] = {
+      {folder, "Replace", 5, {"Row 2 of sheet b in " + folder + "/b.csv", "Row 2 of sheet e in " + folder + "/e.csv"}},
+      {folder, "Append", 5, {"Row 2 of sheet b in " + folder + "/b.csv", "Row 2 of sheet e in " + folder + "/e.csv"}},
+      {bigFolder, "Replace", 1001, {"Row 1002 of sheet big in " + bigFolder + "/big.csv"}},
+      {bigFolder, "Upsert", 1001, {"Row 1002 of sheet big in " + bigFolder + "/big.csv"}},
+      {sheets, "Replace", 5, {"Row 2 of sheet b in " + sheets, "Row 2 of sheet e in " + sheets}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.folder + " " + c.loadType);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (c1 varchar(10) CHECK (c1 <> 'bad'), n integer NOT NULL UNIQUE)");
+    Exec("INSERT INTO " + FTable + " VALUES ('old', 0)");
+    std::filesystem::remove(FDir.File("run.log"));
+    for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+    const std::string keys = "Header=1\r\nErrorsToAllow=0\r\nUpdateKey=n\r\nLoadType=" + std::string(c.loadType) + "\r\n";
+    TRunResult r = RunFields(c.folder == sheets ? FieldsSession("SourceFile=" + sheets + "\r\nSheet=ALL\r\n" + keys)
+                                                : FolderFieldsSession(c.folder, "Filter=*.csv\r\n" + keys));
+    const std::string log = Log();
+    EXPECT_EQ(r.ExitStatus, 2) << r.Err << log;
+    const bool replace = std::string(c.loadType) == "Replace";
+    EXPECT_EQ(Query("SELECT count(*) FROM " + FTable), (TRows{{std::to_string(c.rows + (replace ? 0 : 1))}})) << log;
+    for (const std::string& place : c.rejected)
+      EXPECT_NE(log.find(place + " was rejected by the database"), std::string::npos) << place << "\n" << log;
+    size_t rejected = 0;  // each file's rows after its line of names
+    for (const std::string& file : RejectedFiles()) rejected += ReadCsv(file).size() - 1;
+    EXPECT_EQ(rejected, c.rejected.size());
+    EXPECT_EQ(log.find("aborted"), std::string::npos) << log;
   }
 }
 
@@ -2197,6 +2681,59 @@ TEST_P(TargetValuesTest, ATimeCellLoadsTheTimeItHoldsAndAnElapsedTimeWhereTheFie
       << Log();
 }
 
+TEST_P(TargetValuesTest, ATimeWithoutADateIsRefusedByDateFieldsAsItIsHeldAndAsItIsShown) {
+  // The time cells of timecells.xlsx and .ods, and the texts they show as a
+  // CSV file writes them (LibreOffice's "as shown" export): a date or a
+  // timestamp field refuses each row saying what it holds, and loads none
+  // on 1899-12-30, with or without its time of day.
+  const TDacTarget& t = GetParam();
+  std::string csv = ReplaceAll(ReadFileText(Data("timecells.shown.csv")), ",", ";");
+  WriteFileText(FDir.File("Data.csv"), csv);
+  for (const std::string& type : {t.DateTime, t.Date}) {
+    for (const std::string& file : {Data("timecells.xlsx"), Data("timecells.ods"), FDir.File("Data.csv")}) {
+      SCOPED_TRACE(file + " into " + type);
+      FDb->DropTable(FTable);
+      Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, clock " + type + ", span " + t.VarChar + ")");
+      TRunResult r = Load(file);
+      EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+      EXPECT_EQ(Query("SELECT id, clock FROM " + FTable), TRows{});
+      for (const char* clock : {"14:30", "23:59:59", "00:00:00"})
+        EXPECT_NE(Log().find(std::string("'") + clock + "' is not a date for the field clock: it is a time of day "
+                             "without a date, which loads into a time field."),
+                  std::string::npos)
+            << Log();
+    }
+  }
+}
+
+TEST_P(TargetValuesTest, AllSheetsLoadTheTimeCellsOfEachSheetFromItsOwnColumns) {
+  // sheetcolumns' Sheet4 names Sheet1's columns in another order, its
+  // start and finish times swapped: under Sheet=ALL each time field gets
+  // the time of the column of its name in every sheet (the sheets of other
+  // columns fail the run after the others loaded).
+  const std::string time = GetParam().Name.find("SQLite") != std::string::npos ? "time" : "time(3)";
+  TRows expected;
+  for (const auto& row : ShownRows(Data("sheetcolumns.shown.csv"))) expected.push_back({row[0], row[3] + ":00", row[4] + ":00"});
+  std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return std::stoi(a[0]) < std::stoi(b[0]); });
+  ASSERT_EQ(expected.back(), (std::vector<std::string>{"5", "09:15:00", "18:30:00"}));
+  for (const char* ext : {"xlsx", "xls", "ods"}) {
+    SCOPED_TRACE(ext);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer, name " + GetParam().VarChar + ", qty integer, start " + time +
+         ", finish " + time + ")");
+    std::filesystem::remove(FDir.File("run.log"));
+    const std::string session = FDir.File("load.xlf");
+    WriteFileText(session, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nDestTable=" +
+                               FTable + "\r\nSourceFile=" + Data(std::string("sheetcolumns.") + ext) +
+                               "\r\nSheet=ALL\r\nHeader=1\r\nLoadType=Append\r\n" + Section());
+    std::vector<std::string> env{"LC_ALL=C"};
+    if (Odbc()) env.insert(env.end(), {"ODBCSYSINI=" TALLOWIN_ODBC_SYSINI, "ODBCINI=" TALLOWIN_ODBC_SYSINI "/odbc.ini"});
+    TRunResult r = Run(session, env);
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << Log();
+    EXPECT_EQ(Texts({"id", "start", "finish"}), expected) << Log();
+  }
+}
+
 TEST_P(TargetValuesTest, ADateCellLoadsTheDateItHoldsOnThePlaceholderDaysAndBefore1900) {
   // 1900-01-01 (a placeholder of exports), Excel's last serial before its
   // 1900-02-29 and its first after it, 1850-09-18 12:00 under d-mmm-yy
@@ -2237,6 +2774,34 @@ TEST_P(TargetValuesTest, ADateCellLoadsTheDateItHoldsOnThePlaceholderDaysAndBefo
         if (!dateOnly && row[1].size() == 10) row[1] += " 00:00:00";
       EXPECT_EQ(loaded, expected);
     }
+  }
+}
+
+TEST_P(TargetValuesTest, ACellLoadsItsNumberAndItsDateWhateverSectionOfItsFormatShowsIt) {
+  // A date format's number section ('yyyy-mm-dd;0.00' of -1234.5678 shows
+  // 1234.57, '[>=45000]yyyy-mm-dd;0.00' of 30 shows 30.00), an elapsed
+  // time's ('[h]:mm;0' of -7.25 shows 7), a date-time shown as elapsed hours
+  // ('[h]:mm:ss' of 1964-03-28 01:00 shows 563137:00:00) and a number
+  // format's date section ('[<45000]0.00;yyyy-mm-dd hh:mm' of 45000.5 shows
+  // 2023-03-15 12:00): a numeric field gets the number the cell holds, a
+  // timestamp field its date with its time of day, in every container.
+  const TDacTarget& t = GetParam();
+  const bool sqlite = t.Name.find("SQLite") != std::string::npos;  // its real 30 reads back "30.0"
+  const TRows shown = ReadCsv(Data("sectionvalues.shown.csv"));
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[1], (std::vector<std::string>{"1", "1234.57", "7", "563137:00:00", "2023-03-15 12:00"}));
+  std::vector<std::string> files = {"sectionvalues.xlsx", "sectionvalues.ods"};
+  if (!Odbc()) files.insert(files.end(), {"sectionvalues.xls", "sectionvalues95.xls", "sectionvalues.xml"});
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, qty " + t.Float + ", hours " + t.Float + ", stamp " +
+         t.DateTime + ", at " + t.DateTime + ")");
+    TRunResult r = Load(Data(file));
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Texts({"id", "qty", "hours", "stamp", "at"}),
+              (TRows{{"1", "-1234.5678", "-7.25", "1964-03-28 01:00:00", "2023-03-15 12:00:00"},
+                     {"2", sqlite ? "30.0" : "30", "-1.5", "2023-03-15 18:00:00", "2023-03-16 06:00:00"}}));
   }
 }
 
@@ -2305,30 +2870,34 @@ TEST_P(TargetValuesTest, TextsWithEveryCharacterArriveAsWritten) {
 TEST_P(TargetValuesTest, LogicalFormulasLoadTheirWordsAndFormulasSavedWithoutValuesAreLogged) {
   // LibreOffice keeps an xlsx's booleans in its ods as =TRUE() and =FALSE()
   // formulas (and a comparison as a formula giving one): a text field gets
-  // TRUE and FALSE as LibreOffice shows them, not 1 and 0. The formulas of
-  // openpyxl's xlsx and xlwt's xls are saved without values: they load
-  // empty, and the log says so once per sheet, naming the first.
+  // TRUE and FALSE as LibreOffice shows them, not 1 and 0. openpyxl saves
+  // its formulas without values but marks them to be calculated on opening:
+  // they load calculated, as LibreOffice shows them. xlwt's are saved without
+  // values and without the mark: they load empty, and the log says so once
+  // per sheet, naming the first.
   if (GetParam().Name != "SQLite") GTEST_SKIP() << "the reading is the same for every target";
   const std::string v = GetParam().VarChar;
   Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, flag " + v + ", twice " + v + ")");
-  TRunResult r = Load(Data("formulas.ods"));
-  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
-  EXPECT_EQ(Query("SELECT id, flag, twice FROM " + FTable + " ORDER BY id"), ShownRows(Data("formulas.shown.csv")));
-  EXPECT_EQ(Log().find("saved without"), std::string::npos) << Log();
-  for (const char* file : {"formulas.xlsx", "formulas-xlwt.xls"}) {
+  for (const char* file : {"formulas.ods", "formulas.xlsx"}) {
     SCOPED_TRACE(file);
     Exec("DELETE FROM " + FTable);
-    r = Load(Data(file));
+    TRunResult r = Load(Data(file));
     EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
-    EXPECT_EQ(Query("SELECT id, flag FROM " + FTable + " WHERE flag <> '' ORDER BY id"),
-              (TRows{{"1", "TRUE"}, {"2", "FALSE"}}));
-    const std::string line = "Sheet \"Data\": 4 formula cells are saved without their values (the first C2), so they "
-                             "load empty: open the file in a spreadsheet program that calculates formulas and save it "
-                             "there to keep their values.";
-    const size_t at = Log().find(line);
-    EXPECT_NE(at, std::string::npos) << Log();
-    EXPECT_EQ(Log().find(line, at + 1), std::string::npos) << Log();
+    EXPECT_EQ(Query("SELECT id, flag, twice FROM " + FTable + " ORDER BY id"), ShownRows(Data("formulas.shown.csv")));
+    EXPECT_EQ(Log().find("saved without"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("calculated here"), std::string::npos) << Log();
   }
+  Exec("DELETE FROM " + FTable);
+  TRunResult r = Load(Data("formulas-xlwt.xls"));
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  EXPECT_EQ(Query("SELECT id, flag FROM " + FTable + " WHERE flag <> '' ORDER BY id"),
+            (TRows{{"1", "TRUE"}, {"2", "FALSE"}}));
+  const std::string line = "Sheet \"Data\": 4 formula cells are saved without their values (the first C2), so they "
+                           "load empty: open the file in a spreadsheet program that calculates formulas and save it "
+                           "there to keep their values.";
+  const size_t at = Log().find(line);
+  EXPECT_NE(at, std::string::npos) << Log();
+  EXPECT_EQ(Log().find(line, at + 1), std::string::npos) << Log();
 }
 
 namespace {

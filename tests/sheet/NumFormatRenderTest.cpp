@@ -270,6 +270,8 @@ TEST(NumFormatRender, DatesAndTimes) {
       {45000, "yy", "23"},
       {45000, "y", "23"},
       {45000, "yyyy", "2023"},
+      {45000, "yyy", "2023"},  // three letters and more are the whole year, as in Excel
+      {45000, "yyyyy", "2023"},
       {45000, "m", "3"},
       {45000, "mmm", "Mar"},
       {45000, "d", "15"},

@@ -804,6 +804,96 @@ TEST(ReadPathReal, TheTextOfASheetsCellsIsHeldToTheReadLimit) {
   SetDefaultReadLimits(TsReadLimits());
 }
 
+// The real readers: of that text, what each cell holds as a copy of its own
+// (an .ods space element's spaces, a repeated comment or link, a link over a
+// range) stays in memory for every sheet at once, whichever one loads, so
+// the copies of all sheets together are held to a limit of their own, which
+// names the cell past it. A text the copies share (a repeated cell's) counts
+// toward its sheet's limit alone.
+TEST(ReadPathReal, TheCopiesOfEverySheetsTextsAreHeldTogether) {
+  RegisterOOXMLFormat();
+  RegisterOpenDocumentFormat();
+  const auto sheets = [](int k, const std::function<std::string(int)>& sheet) {
+    std::string s;
+    for (int i = 1; i <= k; ++i) s += sheet(i);
+    return s;
+  };
+  const auto ods = [&](int k, const std::string& table) {
+    return MakeZipPackage(
+        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},
+         {"content.xml", "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\" "
+                         "xmlns:xlink=\"l\"><office:body><office:spreadsheet>" +
+                             sheets(k, [&](int i) {
+                               return "<table:table table:name=\"S" + std::to_string(i) + "\">" + table +
+                                      "</table:table>";
+                             }) +
+                             "</office:spreadsheet></office:body></office:document-content>"}});
+  };
+  const auto xlsx = [&](int k, const std::string& sheet) {
+    std::vector<TZipTestMember> members = {
+        {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets>" +
+                                sheets(k, [](int i) {
+                                  return "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) +
+                                         "\"/>";
+                                }) +
+                                "</sheets></workbook>"}};
+    for (int i = 1; i <= k; ++i) members.push_back({"xl/worksheets/sheet" + std::to_string(i) + ".xml", sheet});
+    return MakeZipPackage(members);
+  };
+  // Each sheet of a file makes 30 bytes of copies, or shares 30 bytes.
+  const struct {
+    const char* Name;
+    std::string Sheet;  // the markup of each of its sheets
+    const char* Cell;   // the cell of the fourth sheet past the limit; none: copies share the text
+  } cases[] = {
+      {"spaces.ods",
+       "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>a<text:s text:c=\"31\"/></text:p>"
+       "</table:table-cell></table:table-row>",
+       "A1"},
+      {"comments.ods",
+       "<table:table-row table:number-rows-repeated=\"4\"><table:table-cell office:value-type=\"float\" "
+       "office:value=\"1\"><office:annotation><text:p>abcdefghij</text:p></office:annotation></table:table-cell>"
+       "</table:table-row>",
+       "A2"},
+      {"links.ods",
+       "<table:table-row><table:table-cell table:number-columns-repeated=\"4\" office:value-type=\"string\"><text:p>"
+       "<text:a xlink:href=\"abcdefghij\">x</text:a></text:p></table:table-cell></table:table-row>",
+       "B1"},
+      {"link-range.xlsx",
+       "<worksheet><sheetData>" + sheets(4, [](int r) {
+         const std::string n = std::to_string(r);
+         return "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>1</v></c></row>";
+       }) + "</sheetData><hyperlinks><hyperlink ref=\"A1:A4\" location=\"abcdefghi\"/></hyperlinks></worksheet>",
+       "A2"},
+      {"shared.ods",
+       "<table:table-row><table:table-cell table:number-columns-repeated=\"4\" office:value-type=\"string\"><text:p>"
+       "abcdefghij</text:p></table:table-cell></table:table-row>",
+       nullptr},
+  };
+  TempDir dir;
+  TsReadLimits limits;
+  limits.MaxCopiedTextBytes = 90;
+  SetDefaultReadLimits(limits);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir.File(c.Name);
+    const bool isOds = std::string_view(c.Name).ends_with(".ods");
+    const auto make = [&](int k) { return isOds ? ods(k, c.Sheet) : xlsx(k, c.Sheet); };
+    WriteFileText(path, make(3));
+    TsWorkbook book;
+    ASSERT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(path); }), "(no error)");
+    EXPECT_EQ(book.CopiedTextBytes(), c.Cell ? 90u : 0u);
+    EXPECT_GE(book.WorksheetAt(2)->CellTextBytes(), 30u);
+    WriteFileText(path, make(4));
+    EXPECT_EQ(ErrorOf([&] { book.LoadFromFileAutoDetect(path); }),
+              c.Cell ? "\"" + path + "\" is not a valid spreadsheet file (" + (isOds ? "OpenDocument" : "Excel 2007+ XML") +
+                           ": The sheets hold more than 90 bytes of text that the file repeats or makes from a few "
+                           "bytes of its own, the read limit, once cell " + c.Cell + " of sheet \"S4\" is read.)"
+                     : "(no error)");
+  }
+  SetDefaultReadLimits(TsReadLimits());
+}
+
 // The real readers: a file whose content or extension names a text format
 // is that reader's to read or refuse; its markup or its lines never load as
 // another reader's rows.

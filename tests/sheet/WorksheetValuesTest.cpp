@@ -275,6 +275,23 @@ TEST(CellWriters, TextsBlanksAndHyperlinks) {
   TCell* b = s.SetCellNumberAt(3, 0, 3);
   s.SetCellBlank(b);
   EXPECT_EQ(b->ContentKind, ckEmpty);
+
+  // A link over a range (a merged cell, a selection) gives none of its empty
+  // cells a text: not when linked, emptied, blanked, shown or copied. A
+  // range of one cell is a cell's link.
+  s.SetCellTextAt(5, 0, "Click");
+  s.SetRangeHyperlink(5, 0, 6, 2, "https://example.org/r", "tip");
+  s.SetRangeHyperlink(8, 0, 8, 0, "https://example.org/one");
+  s.SetCellText(s.LookupCell(5, 2), "");
+  s.SetCellBlank(s.LookupCell(6, 0));
+  s.CopyCellContents(s.LookupCell(6, 1), s.ObtainCell(7, 0));
+  EXPECT_EQ(us.Shown(5, 0), "Click");
+  for (const auto& [row, col] : std::vector<std::pair<uint32_t, uint32_t>>{{5, 1}, {5, 2}, {6, 0}, {6, 1}, {6, 2}, {7, 0}}) {
+    EXPECT_EQ(us.Shown(row, col), "") << row << "," << col;
+    EXPECT_NE(s.LookupCell(row, col)->ContentKind, ckText) << row << "," << col;
+    EXPECT_EQ(s.ReadHyperlink(s.LookupCell(row, col)).Target, "https://example.org/r") << row << "," << col;
+  }
+  EXPECT_EQ(us.Shown(8, 0), "https://example.org/one");
 }
 
 TEST(CellFormulas, AFormulaKeepsTheCachedValue) {

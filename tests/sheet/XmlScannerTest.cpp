@@ -456,3 +456,29 @@ TEST(XmlScanner, NamesAreThoseOfTheirNamespacesWhateverPrefixThePartBindsThemTo)
     EXPECT_EQ(TraceTree(doc.document_element()), c.Trace);
   }
 }
+
+// An element whose prefix no declaration binds belongs to no namespace: a
+// reader that would pass over it refuses the part instead, naming it. A
+// prefix bound to a namespace the reader does not know is passed over.
+TEST(XmlScanner, SkippingAnElementOfAnUnboundPrefixFailsThePart) {
+  const auto skipAll = [](const std::string& doc, bool namespaces) {
+    return ErrorOfScan([&] {
+      TXmlScanner x(doc, "xl/worksheets/sheet1.xml");
+      if (namespaces) x.UseNamespaces(TestNamespaces);
+      x.Next();  // the root
+      while (x.Next() != TXmlToken::EndDocument)
+        if (x.Token() == TXmlToken::StartElement) x.SkipElement();
+    });
+  };
+  EXPECT_EQ(skipAll("<w xmlns=\"urn:m\"><c/><zz:row><c/></zz:row></w>", true),
+            "XML error in the part \"xl/worksheets/sheet1.xml\" at byte 21: the element <zz:row> has the prefix "
+            "\"zz\", which no namespace declaration binds.");
+  // Bound further up, and no more after its element.
+  EXPECT_EQ(skipAll("<w xmlns:zz=\"urn:other\"><zz:row/><a xmlns:p=\"urn:r\"/><p:x/></w>", true),
+            "XML error in the part \"xl/worksheets/sheet1.xml\" at byte 53: the element <p:x> has the prefix \"p\", "
+            "which no namespace declaration binds.");
+  EXPECT_EQ(skipAll("<w xmlns:zz=\"urn:other\"><zz:row><zz:c/></zz:row><xml:x/></w>", true), "");
+  // Handed out under the prefix the reader knows (r:), bound as ns1: in the part.
+  EXPECT_EQ(skipAll("<w xmlns=\"urn:m\" xmlns:ns1=\"urn:r\"><ns1:id/></w>", true), "");
+  EXPECT_EQ(skipAll("<w><zz:row/></w>", false), "");
+}

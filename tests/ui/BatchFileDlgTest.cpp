@@ -156,3 +156,12 @@ TEST_F(BatchDialog, TheWindowsCreatorTakesTheTargetConnectionsLogon) {
   EXPECT_EQ(database, Env.Folder.File("test.db"));
   EXPECT_FALSE(hasSource);
 }
+
+TEST(BatchFileOfTheWindow, StartsTheCommandLineProgramBuiltBesideTheWindows) {
+  // The window's batch file names the program beside it that runs without
+  // the window's libraries.
+  const fs::path commandLine = TALLOWIN_EXE;
+  const fs::path window = commandLine.parent_path() / (commandLine.filename().string() + "-window");
+  ASSERT_TRUE(fs::exists(window)) << window;
+  EXPECT_EQ(CommandLineProgramOf(window.string()), commandLine.string());
+}

@@ -16,7 +16,9 @@ namespace {
 struct TMapOptions {
   TExcelSourceOptions Source;
   TTableDestOptions Dest;
+  // The columns as a header names them.
   TMapOptions(std::initializer_list<std::string> columns, std::initializer_list<std::string> fields) {
+    Source.Header = true;
     for (const auto& c : columns) Source.OriginColumnNames.Add(c);
     for (const auto& f : fields) Dest.TableStruct.SourceFieldNames.Add(f);
   }

@@ -3,13 +3,16 @@
 // each step waits for its moment, a new modal window or the main window with
 // no modal one over it, and acts on it. Every modal window that comes up is
 // written down by its caption (and a message box's or error window's text).
-// A modal window no step expects is closed; after the last step, or when
+// A progress window comes and goes by itself: the user waits it out (a
+// test acts on one from the events it handles). A modal window no step
+// expects is closed; after the last step, or when
 // time runs out, the main window is closed, which ends the program.
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPointer>
 #include <QTimer>
 
@@ -73,6 +76,7 @@ private:
     // modal window is not new again when that one closes.
     std::erase_if(FShown, [](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
     QWidget* modal = QApplication::activeModalWidget();
+    if (qobject_cast<QProgressDialog*>(modal)) return;
     if (modal && modal->isVisible() && std::find(FShown.begin(), FShown.end(), modal) == FShown.end()) {
       FShown.push_back(modal);
       Seen.push_back(Describe(*modal));

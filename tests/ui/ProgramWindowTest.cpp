@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QStyleOptionViewItem>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QPointer>
@@ -79,6 +80,7 @@
 #include "ui/SummaryDlg.h"
 #include "ui/ViewDataForm.h"
 #include "support/TempDir.h"
+#include "support/TestLocale.h"
 #include "ui/ProgramUser.h"
 #include "product/ProgramRun.h"
 
@@ -251,6 +253,33 @@ protected:
     TempDir home("tallowin-ui-home");
     return RunTallowin({"session=" + session, "dest_dbtype=SQLite", "database=" + Database, "logfile=" + logFile},
                        home.Path());
+  }
+  // Logged on, the one-workbook wizard from the start task: the source, the
+  // table, a run from the summary, and the session saved under its name.
+  // onTarget looks at the target page before Next, onRun at the run's page.
+  void RunWizardAndSave(const std::string& source, const std::string& table, const std::string& session,
+                        std::function<void(TSetTableDlg&)> onTarget, std::function<void(TOutputDlg&)> onRun) {
+    LogOn(Database);
+    User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked(); });
+    User.OnModal([](QWidget& type) { ChildOf<QPushButton>(type, "btnNext").click(); });
+    User.OnModal(Step([=, this](QWidget& wizard) {
+      auto& open = PageOf<TOpenExcelDlg>(wizard);
+      open.edtDataFile->SetFileName(source);
+      open.NextButton()->click();
+      auto& target = PageOf<TSetTableDlg>(wizard);
+      target.cbbDestTable->setCurrentText(QString::fromStdString(table));
+      onTarget(target);
+      target.NextButton()->click();
+      TOutputDlg& output = RunFromSummary(wizard, Work.File("window.log"));
+      onRun(output);
+      output.btnSaveConfig->click();  // the save dialog is the user's next step
+      output.btnClose->click();
+    }));
+    AnswerStart();
+    User.OnModal([session](QWidget& save) {
+      ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(session);
+      ChildOf<QPushButton>(save, "BtnSave").click();
+    });
   }
   // A step that may fail: the failure is noted and the program abandoned.
   TProgramUser::TAct Step(std::function<void(QWidget&)> act) {
@@ -472,30 +501,17 @@ TEST_F(ProgramWindow, DateCellsMapToTheFormatsOfTheirOwnLayoutsAndLoadSoAlsoFrom
                                           "3|2022-11-12|2022-11-12|2022-11-12 00:00:01|2022-11-12 00:00:01"};
   std::vector<std::string> formats, loaded;
   std::string log;
-  LogOn(Database);
-  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFile").clicked(); });
-  User.OnModal([](QWidget& type) { ChildOf<QPushButton>(type, "btnNext").click(); });
-  User.OnModal(Step([&](QWidget& wizard) {
-    auto& source = PageOf<TOpenExcelDlg>(wizard);
-    source.edtDataFile->SetFileName(workbook);
-    source.NextButton()->click();
-    auto& target = PageOf<TSetTableDlg>(wizard);
-    target.cbbDestTable->setCurrentText("dates");
-    for (int r = 1; r <= target.grdFieldMap->RowCount(); ++r)
-      formats.push_back(target.grdFieldMap->Cell(TSetTableDlg::ColField, r) + " " +
-                        target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, r));
-    target.NextButton()->click();
-    TOutputDlg& output = RunFromSummary(wizard, Work.File("window.log"));
-    log = output.memOutput->toPlainText().toStdString();
-    loaded = Rows(Database, select);
-    output.btnSaveConfig->click();  // the save dialog is the user's next step
-    output.btnClose->click();
-  }));
-  AnswerStart();
-  User.OnModal([&](QWidget& save) {
-    ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(session);
-    ChildOf<QPushButton>(save, "BtnSave").click();
-  });
+  RunWizardAndSave(
+      workbook, "dates", session,
+      [&](TSetTableDlg& target) {
+        for (int r = 1; r <= target.grdFieldMap->RowCount(); ++r)
+          formats.push_back(target.grdFieldMap->Cell(TSetTableDlg::ColField, r) + " " +
+                            target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, r));
+      },
+      [&](TOutputDlg& output) {
+        log = output.memOutput->toPlainText().toStdString();
+        loaded = Rows(Database, select);
+      });
 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
@@ -510,6 +526,46 @@ TEST_F(ProgramWindow, DateCellsMapToTheFormatsOfTheirOwnLayoutsAndLoadSoAlsoFrom
                                home.Path(), {"LC_ALL=C"});
   EXPECT_EQ(run.ExitStatus, 0) << run.Err << ReadFileText(Work.File("cli.log"));
   EXPECT_EQ(Rows(Database, select), dates) << ReadFileText(session);
+}
+
+TEST_F(ProgramWindow, ASessionSavedByTheWindowKeepsItsDecimalSeparatorAndLoadsTheSameNumbersUnderEveryLocale) {
+  // A CSV column of texts that read two ways, made and loaded in the window
+  // under the settings of the tests (C: "." marks decimals). The session the
+  // window saves keeps that separator, so that its command-line run, as a
+  // scheduler starts it under German, French or American settings, loads the
+  // same numbers, and says nothing of a guess.
+  const std::string source = Work.File("amounts.csv");
+  WriteFileText(source, "id;amount\n1;1.234\n2;2.000\n3;3.500\n");
+  const std::string session = Work.File("amounts.xlf");
+  Exec(Database, "CREATE TABLE amounts (id INTEGER, amount DOUBLE);");
+  const std::string select = "SELECT id, amount FROM amounts ORDER BY id";
+  const std::vector<std::string> amounts = {"1|1.234", "2|2.0", "3|3.5"};
+  std::vector<std::string> loaded;
+  RunWizardAndSave(
+      source, "amounts", session, [](TSetTableDlg&) {}, [&](TOutputDlg&) { loaded = Rows(Database, select); });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(loaded, amounts);
+  EXPECT_NE(ReadFileText(session).find("\nDecimalSeparator=.\n"), std::string::npos) << ReadFileText(session);
+
+  TempDir locales("tallowin-locales");
+  WriteFileText(locales.File("lsan.supp"), "leak:__argz_add_sep\n");
+  for (const char* locale : {"de_DE", "fr_FR", "en_US"}) {
+    SCOPED_TRACE(locale);
+    ASSERT_TRUE(BuildTestLocale(locale, locales.Path())) << "no " << locale << " locale can be built here";
+    Exec(Database, "DELETE FROM amounts;");
+    TempDir home("tallowin-ui-home");
+    // glibc's setlocale keeps the list it splits LOCPATH into (a leak report
+    // under the sanitizers).
+    TRunResult run = RunTallowin({"session=" + session, "dest_dbtype=SQLite", "database=" + Database,
+                                  "logfile=" + Work.File("cli.log")},
+                                 home.Path(),
+                                 {"LOCPATH=" + locales.Path(), "LC_ALL=" + std::string(locale) + ".UTF-8",
+                                  "LSAN_OPTIONS=print_suppressions=0:suppressions=" + locales.File("lsan.supp")});
+    EXPECT_EQ(run.ExitStatus, 0) << run.Err << ReadFileText(Work.File("cli.log"));
+    EXPECT_EQ(Rows(Database, select), amounts) << ReadFileText(session);
+    EXPECT_EQ(ReadFileText(Work.File("cli.log")).find("such as"), std::string::npos);
+  }
 }
 
 TEST_F(ProgramWindow, ASessionWithoutAMapShowsAndLoadsTheColumnsIntoTheFirstFieldsAsItsCommandLineRunDoes) {
@@ -854,8 +910,9 @@ TEST_F(ProgramWindowFolder, AColumnTheSessionMapsButTheFilesLackIsRefusedUntilIt
 }
 
 TEST_F(ProgramWindowFolder, AFileThatFailsIsCountedAndToldInPlainWordsAndTheOthersLoad) {
-  // The folder page finds the workbook kinds by default (not the text files
-  // beside them); the second file is damaged.
+  // The folder page finds every kind the program reads by default; the
+  // workbook kinds chosen leave the text files beside them out. The second
+  // file is damaged.
   WriteFileText(Folder + "/b.xlsx", std::string("PK\x03\x04", 4) + std::string(200, '\0'));
   WriteFileText(Folder + "/extra.csv", "id;code\n1;x\n");
   WriteFileText(Folder + "/readme.txt", "These files are the orders of the north.\n");
@@ -868,6 +925,7 @@ TEST_F(ProgramWindowFolder, AFileThatFailsIsCountedAndToldInPlainWordsAndTheOthe
   User.OnModal(Step([&](QWidget& wizard) {
     auto& folder = PageOf<TOpenFolderDlg>(wizard);
     mask = folder.cbbFilter->currentText().toStdString();
+    folder.cbbFilter->setCurrentText("*.xls,*.xlsx,*.xlsm,*.ods");
     folder.edtDataFolder->SetFileName(Folder);
     folder.NextButton()->click();
     PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
@@ -890,7 +948,7 @@ TEST_F(ProgramWindowFolder, AFileThatFailsIsCountedAndToldInPlainWordsAndTheOthe
 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
-  EXPECT_EQ(mask, "*.xls,*.xlsx,*.xlsm,*.ods");
+  for (const char* kind : {"*.xlsx", "*.ods", "*.csv"}) EXPECT_NE(mask.find(kind), std::string::npos) << mask;
   EXPECT_EQ(position, 2);
   EXPECT_EQ(maximum, 2);
   EXPECT_EQ(notice, "1 of 2 files failed; the output below says why.");
@@ -2208,7 +2266,7 @@ TEST_F(ProgramWindow, BackToAnotherFolderKeepsTheHeaderTheMapAndTheFormatsTheUse
   WriteFileText(third + "/c.csv", "code;born;amount;extra\nC1;2024-03-04;9;z\nC2;2024-03-05;-;y\n");
   Exec(Database, "CREATE TABLE stock (code TEXT, born DATE, amount NUMERIC);");
   bool headerAgain = false;
-  std::string formatBefore, formatAgain, nullIfAgain, tableAgain, note, noteThird, nullIfThird;
+  std::string formatBefore, formatAgain, formatThird, nullIfAgain, tableAgain, note, noteThird, nullIfThird;
   LogOn(Database);
   User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
   User.OnModal(Step([&](QWidget& wizard) {
@@ -2239,6 +2297,7 @@ TEST_F(ProgramWindow, BackToAnotherFolderKeepsTheHeaderTheMapAndTheFormatsTheUse
     files.NextButton()->click();
     source.NextButton()->click();
     noteThird = target.lblMapNote->isVisibleTo(&wizard) ? target.lblMapNote->text().toStdString() : "";
+    formatThird = target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, 2);
     nullIfThird = target.grdFieldMap->Cell(TSetTableDlg::ColNullIf, 3);
     target.NextButton()->click();
     RunFromSummary(wizard, Work.File("run.log")).btnClose->click();
@@ -2251,7 +2310,9 @@ TEST_F(ProgramWindow, BackToAnotherFolderKeepsTheHeaderTheMapAndTheFormatsTheUse
   EXPECT_TRUE(headerAgain);
   EXPECT_EQ(tableAgain, "stock");
   EXPECT_EQ(formatBefore, "yyyy-mm-dd");
-  EXPECT_EQ(formatAgain, formatBefore);
+  // Each folder's dates propose their own format, as a new wizard does.
+  EXPECT_NE(formatAgain, formatBefore);
+  EXPECT_EQ(formatThird, "yyyy-mm-dd");
   EXPECT_EQ(nullIfAgain, "-");
   EXPECT_EQ(note, "");
   EXPECT_EQ(noteThird, "Columns new to the map (\"extra\") were mapped by their names: check their rows.");
@@ -2627,6 +2688,11 @@ TEST_F(ProgramWindow, TheSummarySaysZeroErrorsAllowNoLimitAndRowsTheDatabaseRefu
   ASSERT_EQ(memos.size(), 2u);
   EXPECT_NE(memos[0].find("Maximum error count (1) exceeded."), std::string::npos) << memos[0];
   EXPECT_NE(memos[0].find(" keeps its previous rows: the Replace was undone."), std::string::npos) << memos[0];
+  // Where the rows ended: the second refused row, past the one allowed.
+  EXPECT_NE(memos[0].find("The load stopped at row 7 of sheet dup in " + csv +
+                          ", the row past the errors to allow: the rows after it are not loaded."),
+            std::string::npos)
+      << memos[0];
   EXPECT_EQ(memos[1].find("Maximum error count"), std::string::npos) << memos[1];
   EXPECT_EQ(tables, (std::vector<std::string>{"100|x", "1|a 2|b 3|c 4|d"}));
 }
@@ -2706,22 +2772,37 @@ const std::vector<std::string> ProposalColumns = {"id",  "amount", "rate", "pric
 // decimals, in scientific notation or as a currency is proposed a numeric
 // type and loads the numbers its cells hold, not the texts they show; date
 // cells are proposed a date, or a date-time where one has a time of day;
-// texts, codes with leading zeros and a mix of kinds a text type.
+// texts and codes with leading zeros a text type; numbers beside "n/a" a
+// number type, the "n/a" loading NULL.
 class ProposalWindow : public ProgramWindow {
 protected:
   // The user's next steps once the wizard's step clicked Create Table and
   // closed the run page: the table created as proposed (its columns kept
-  // in proposed), the run started, the new session not saved.
-  void CreateProposedTableAndRun(TProposedColumns& proposed) {
+  // in proposed), the run started, the message of refused rows where the
+  // run refuses some acknowledged, the new session not saved.
+  void CreateProposedTableAndRun(TProposedColumns& proposed, bool rowsRefused = false) {
     User.OnModal(Step([&](QWidget& dialog) { CreateProposedTable(dialog, "proposed", proposed); }));
     ExecuteAndAcknowledge(User);
     AnswerStart();
+    if (rowsRefused) User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });
     User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+  }
+  // The wizard's step: the file chosen, Create Table clicked (its dialog
+  // is the user's next step), the run; loaded: the query's rows after it.
+  TProgramUser::TAct ProposeAndLoad(const std::string& file, const std::string& query,
+                                    std::vector<std::string>& loaded) {
+    return Step([this, file, query, &loaded](QWidget& wizard) {
+      auto& target = OpenAndCreateTable(wizard, file);
+      target.NextButton()->click();
+      TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+      loaded = Rows(Database, query);
+      output.btnClose->click();
+    });
   }
   // What SQLite is proposed for the workbook's columns.
   const std::vector<std::string> SqliteTypes = {"integer", "double",   "double",       "double",
                                                 "double",  "double",   "date",         "datetime",
-                                                "varchar(255)", "varchar(255)", "varchar(255)"};
+                                                "varchar(255)", "varchar(255)", "integer"};
 };
 
 class ProgramWindowProposal : public ProposalWindow, public ::testing::WithParamInterface<std::string> {};
@@ -2758,7 +2839,7 @@ TEST_P(ProgramWindowProposal, CreateTableProposesTheTypesOfWhatTheCellsHoldAndTh
   EXPECT_EQ(loaded,
             (std::vector<std::string>{
                 "1|1234.5678|0.075|10.5|123456.0|1000.0|2024-03-05|2024-03-05 10:11:12|first|00037|5",
-                "2|123456789.125|0.12|20.25|0.000123|12.5|2023-01-02|2023-01-02 00:00:00|second|00074|n/a",
+                "2|123456789.125|0.12|20.25|0.000123|12.5|2023-01-02|2023-01-02 00:00:00|second|00074|<null>",
                 "3|0.5|1.0|3.0|10000000000.0|99.99|2022-11-12|2022-11-12 23:59:58|third|00111|7"}))
       << log;
   EXPECT_EQ(kinds, (std::vector<std::string>{"integer real real real real real"}));
@@ -2835,6 +2916,27 @@ protected:
     }
     return rows;
   }
+  // The user's steps from logon: the file chosen, Create Table clicked and
+  // the table created as proposed (its columns kept in proposed), the run
+  // (the message of refused rows acknowledged where it refuses some), the
+  // new session not saved; format: the second row's Date Format once the
+  // table was created.
+  void ProposeAndLoad(const std::string& file, TProposedColumns& proposed, std::string& format,
+                      bool rowsRefused = false) {
+    LogOnServer();
+    StartOneFileWizard(User);
+    User.OnModal(Step([this, file, &format](QWidget& wizard) {
+      auto& target = OpenAndCreateTable(wizard, file);
+      format = target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, 2);
+      target.NextButton()->click();
+      RunFromSummary(wizard, Work.File("run.log")).btnClose->click();
+    }));
+    User.OnModal(Step([this, &proposed](QWidget& dialog) { CreateProposedTable(dialog, Table, proposed); }));
+    ExecuteAndAcknowledge(User);
+    AnswerStart();
+    if (rowsRefused) User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });
+    User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+  }
   TDacTarget Pg = DacTargetNamed("PostgreSQL");
   TDacTestDb Server{Pg};
   std::string Table;
@@ -2887,14 +2989,14 @@ TEST_F(ProgramWindowPostgres, CreateTableProposesPostgresTypesOfWhatTheCellsHold
   EXPECT_EQ(proposed.Names, ProposalColumns);
   EXPECT_EQ(proposed.Types,
             (std::vector<std::string>{"integer", "numeric", "numeric", "numeric", "numeric", "numeric", "date",
-                                      "timestamp", "varchar(255)", "varchar(255)", "varchar(255)"}));
+                                      "timestamp", "varchar(255)", "varchar(255)", "integer"}));
   EXPECT_EQ(key, "id");
   EXPECT_EQ(ServerRows("SELECT column_name || ' ' || data_type FROM information_schema.columns WHERE table_name = '" +
                        Table + "' ORDER BY ordinal_position"),
             (std::vector<std::string>{"id integer", "amount numeric", "rate numeric", "price numeric", "sci numeric",
                                       "cost numeric", "day date", "stamp timestamp without time zone",
                                       "note character varying", "code character varying",
-                                      "mixed character varying"}));
+                                      "mixed integer"}));
   EXPECT_EQ(ServerRows("SELECT kcu.column_name FROM information_schema.table_constraints tc JOIN "
                        "information_schema.key_column_usage kcu ON kcu.constraint_name = tc.constraint_name WHERE "
                        "tc.table_name = '" + Table + "' AND tc.constraint_type = 'PRIMARY KEY'"),
@@ -2904,7 +3006,7 @@ TEST_F(ProgramWindowPostgres, CreateTableProposesPostgresTypesOfWhatTheCellsHold
             (std::vector<std::string>{
                 "1|1234.5678|0.075|10.5|123456|1000|2024-03-05|2024-03-05 10:11:12|first|00037|5",
                 // A number of three decimals is written with a fourth, which numeric keeps.
-                "2|123456789.1250|0.12|20.25|0.000123|12.5|2023-01-02|2023-01-02 00:00:00|second|00074|n/a",
+                "2|123456789.1250|0.12|20.25|0.000123|12.5|2023-01-02|2023-01-02 00:00:00|second|00074|<null>",
                 "3|0.5|1|3|10000000000|99.99|2022-11-12|2022-11-12 23:59:58|third|00111|7"}))
       << log;
 }
@@ -3033,7 +3135,8 @@ TEST_F(ProgramWindow, FieldnameInHeaderIsGuessedForFirstRowsNamingColumnsOfValue
                                              "commas.csv data  notice"}));
   EXPECT_EQ(notice, "The file seems to use \",\" between its values: CSV files are read with \";\" between values, so "
                     "each line shows as one column. Save it with \";\" between its values (in a spreadsheet program: "
-                    "CSV with the field delimiter \";\") and choose it again.");
+                    "CSV with the field delimiter \";\", the columns of codes such as 00042 imported as text, or "
+                    "their leading zeros are lost) and choose it again.");
   EXPECT_TRUE(Has(User.Seen, "Tallowin: Excel File: \"" + missing + "\" does not exist.")) << ::testing::PrintToString(User.Seen);
 }
 
@@ -3358,4 +3461,295 @@ TEST_F(ProgramWindow, TheSqlWindowShowsNullGreyedAndItsStatusLineNoLongerBlamesA
   EXPECT_EQ(refusedStatus.rfind("database is locked", 0), 0u) << refusedStatus;
   EXPECT_EQ(postedStatus, resultStatus);
   EXPECT_EQ(Rows(Database, "SELECT code FROM customers WHERE id = 2"), (std::vector<std::string>{"z"}));
+}
+
+namespace {
+// A CSV file of 13 rows whose zip codes with leading zeros come only in
+// rows 11 to 13, beside dates without a time of day.
+std::string LateZipCodes(const std::string& path) {
+  std::string text = "id;city;zip;born\n";
+  for (int i = 1; i <= 10; ++i)
+    text += std::to_string(i) + ";Town " + std::to_string(i) + ";" + std::to_string(10000 + i) + ";1980-01-" +
+            (i < 10 ? "0" : "") + std::to_string(i) + "\n";
+  text += "11;Boston;02134;1980-01-11\n12;Hoboken;07030;1980-01-12\n13;Holtsville;00501;1980-01-13\n";
+  WriteFileText(path, text);
+  return path;
+}
+
+// The note above the Create Table dialog's columns, empty when hidden.
+std::string TypeNotesOf(QWidget& dialog) {
+  auto& notes = ChildOf<QLabel>(dialog, "lblTypeNotes");
+  return notes.isVisibleTo(&dialog) ? notes.text().toStdString() : std::string();
+}
+}  // namespace
+
+TEST_F(ProposalWindow, ZipCodesPastTheTenthRowAreProposedAsTextAndDatesWithoutATimeAsDates) {
+  // By mouse: the CSV file chosen, Create Table, its columns as proposed.
+  const std::string file = LateZipCodes(Work.File("zips.csv"));
+  TProposedColumns proposed;
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(ProposeAndLoad(file, "SELECT id, zip, born FROM proposed WHERE id >= 10 ORDER BY id", loaded));
+  CreateProposedTableAndRun(proposed);
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(proposed.Names, (std::vector<std::string>{"id", "city", "zip", "born"}));
+  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "varchar(255)", "varchar(255)", "date"}));
+  EXPECT_EQ(loaded, (std::vector<std::string>{"10|10010|1980-01-10", "11|02134|1980-01-11", "12|07030|1980-01-12",
+                                              "13|00501|1980-01-13"}))
+      << ReadFileText(Work.File("run.log"));
+}
+
+TEST_F(ProposalWindow, RemarksAmongNumbersAreNamedCodesUnderZeroPaddedFormatsLoadAsShownAndNaCountsAreLogged) {
+  // LibreOffice's workbook: "n/a" and "-" load NULL and their count is in
+  // the run's log; "TBD" is named above the columns and its row refused;
+  // zip codes and staff numbers load as the sheet shows them.
+  const std::string workbook = std::string(TALLOWIN_TEST_DATA) + "/remarks.xlsx";
+  const std::string shown = ReadFileText(std::string(TALLOWIN_TEST_DATA) + "/remarks.shown.csv");
+  TProposedColumns proposed;
+  std::string notes;
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(
+      ProposeAndLoad(workbook, "SELECT id, amount, rate, qty, zip, staff FROM proposed ORDER BY id", loaded));
+  User.OnModal(Step([&](QWidget& dialog) {
+    notes = TypeNotesOf(dialog);
+    CreateProposedTable(dialog, "proposed", proposed);
+  }));
+  ExecuteAndAcknowledge(User);
+  AnswerStart();
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // rows were refused
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_NE(shown.find("\n1,\"1,234.57\",7.5%,3,01234,000042\n"), std::string::npos) << shown;
+  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "double", "double", "integer", "varchar(255)",
+                                                      "varchar(255)"}));
+  EXPECT_EQ(notes, "qty: 1 text among numbers, \"TBD\" in row 3: its row will be refused; choose a text type to keep "
+                   "it");
+  EXPECT_EQ(loaded, (std::vector<std::string>{"1|1234.5678|0.075|3|01234|000042", "3|20.25|0.12345|4|90210|123456"}))
+      << ::testing::PrintToString(User.Seen);
+  const std::string log = ReadFileText(Work.File("run.log"));
+  EXPECT_NE(log.find("held a text for no number (NA, N/A, -, --, null) and was read as NULL."), std::string::npos)
+      << log;
+}
+
+TEST_F(ProposalWindow, TheOneDateWithATimeInRow1900MakesADateTimeColumnAndKeepsItsTime) {
+  // openpyxl's 2,000 rows.
+  const std::string workbook = std::string(TALLOWIN_TEST_DATA) + "/longrows.xlsx";
+  const std::string shown = ReadFileText(std::string(TALLOWIN_TEST_DATA) + "/longrows.shown.csv");
+  TProposedColumns proposed;
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(
+      ProposeAndLoad(workbook, "SELECT id, day, zip FROM proposed WHERE id IN (1, 1899) ORDER BY id", loaded));
+  CreateProposedTableAndRun(proposed, true);  // the TBD row is refused
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_NE(shown.find("\n1899,2024-01-01 13:45:10,02899,"), std::string::npos);
+  EXPECT_EQ(proposed.Types,
+            (std::vector<std::string>{"integer", "datetime", "varchar(255)", "integer", "double"}));
+  EXPECT_EQ(loaded, (std::vector<std::string>{"1|2020-01-02 00:00:00|01001", "1899|2024-01-01 13:45:10|02899"}))
+      << ::testing::PrintToString(User.Seen);
+}
+
+TEST_F(ProgramWindowPostgres, ZipCodesPastTheTenthRowAreProposedAsTextAndLoadWithTheirZeros) {
+  const std::string file = LateZipCodes(Work.File("zips.csv"));
+  TProposedColumns proposed;
+  std::string format;
+  ProposeAndLoad(file, proposed, format);
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "varchar(255)", "varchar(255)", "date"}));
+  EXPECT_EQ(ServerRows("SELECT id::text, zip, born::text FROM " + Table + " WHERE id >= 11 ORDER BY id"),
+            (std::vector<std::string>{"11|02134|1980-01-11", "12|07030|1980-01-12", "13|00501|1980-01-13"}))
+      << ReadFileText(Work.File("run.log"));
+}
+
+TEST_F(ProgramWindowPostgres, TheOneDateWithATimeInRow1900MakesATimestampColumnAndKeepsItsTime) {
+  // openpyxl's 2,000 rows: the first rows' date cells show no time of day,
+  // yet the Date Format proposed once every row was read writes one, or
+  // the server would read the time-less text it makes of row 1900.
+  const std::string workbook = std::string(TALLOWIN_TEST_DATA) + "/longrows.xlsx";
+  TProposedColumns proposed;
+  std::string format;
+  ProposeAndLoad(workbook, proposed, format, true);  // the TBD row is refused
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(format, "YYYY-MM-DD HH24:MI:SS");
+  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "timestamp", "varchar(255)", "integer", "numeric"}));
+  EXPECT_EQ(ServerRows("SELECT id::text, day::text, zip FROM " + Table + " WHERE id IN (1, 1899) ORDER BY id"),
+            (std::vector<std::string>{"1|2020-01-02 00:00:00|01001", "1899|2024-01-01 13:45:10|02899"}))
+      << ReadFileText(Work.File("run.log"));
+}
+
+TEST_F(ProgramWindowPostgres, ACsvDateWithATimePastTheTenthRowMakesATimestampColumnAndKeepsItsTime) {
+  // The first ten dates have no time of day; the Date Format proposed once
+  // every row was read reads the time of row 12 too.
+  const std::string file = Work.File("stamps.csv");
+  std::string text = "id;stamp\n";
+  for (int i = 1; i <= 10; ++i) text += std::to_string(i) + ";2024-03-" + (i < 10 ? "0" : "") + std::to_string(i) + "\n";
+  text += "11;2024-03-11 13:45:10\n";
+  WriteFileText(file, text);
+  TProposedColumns proposed;
+  std::string format;
+  ProposeAndLoad(file, proposed, format);
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(format, "YYYY-MM-DD HH24:MI:SS");
+  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "timestamp"}));
+  EXPECT_EQ(ServerRows("SELECT id::text, stamp::text FROM " + Table + " WHERE id >= 10 ORDER BY id"),
+            (std::vector<std::string>{"10|2024-03-10 00:00:00", "11|2024-03-11 13:45:10"}))
+      << ReadFileText(Work.File("run.log"));
+}
+
+TEST_F(ProgramWindow, BackToANewSourceProposesItsOwnDateFormats) {
+  // The first file's dates are day first; back on the source page another
+  // file of year-first dates is chosen: its own format is proposed, as a
+  // new wizard proposes it, and every row loads.
+  const std::string first = Work.File("first.csv"), second = Work.File("second.csv");
+  WriteFileText(first, "id;born\n1;25.03.1980\n2;26.03.1980\n");
+  WriteFileText(second, "id;born\n1;1980-01-02\n2;1980-01-03\n");
+  Exec(Database, "CREATE TABLE births (id INTEGER, born DATE);");
+  std::string before, after;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& target = ChooseSourceAndTable(wizard, first, "births");
+    before = target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, 2);
+    QTest::mouseClick(target.BackButton(), Qt::LeftButton);
+    auto& source = PageOf<TOpenExcelDlg>(wizard);
+    source.edtDataFile->SetFileName(second);
+    QTest::mouseClick(source.NextButton(), Qt::LeftButton);
+    after = target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, 2);
+    target.NextButton()->click();
+    RunFromSummary(wizard, Work.File("run.log")).btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(before, "dd.mm.yyyy");
+  EXPECT_EQ(after, "yyyy-mm-dd");
+  EXPECT_EQ(Rows(Database, "SELECT id, born FROM births ORDER BY id"),
+            (std::vector<std::string>{"1|1980-01-02", "2|1980-01-03"}))
+      << ReadFileText(Work.File("run.log"));
+}
+
+namespace {
+// Acts on the progress window of Create Table's read of every row once it
+// shows, from the first events the read handles: the act is queued before
+// the click that starts the read, and queued again until the window is
+// there.
+void OnProposalProgress(std::function<void(QProgressDialog&)> act, std::string& failure, int tries = 100) {
+  QMetaObject::invokeMethod(
+      qApp,
+      [act, &failure, tries] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+          if (auto* progress = qobject_cast<QProgressDialog*>(window);
+              progress && progress->objectName() == "ProposalProgress" && progress->isVisible())
+            return act(*progress);
+        if (tries > 0)
+          OnProposalProgress(act, failure, tries - 1);
+        else
+          failure = "no progress window of the read";
+      },
+      Qt::QueuedConnection);
+}
+}  // namespace
+
+TEST_F(ProposalWindow, ALongReadForTheTypesShowsItsProgressAndItsCancelCreatesNothing) {
+  // openpyxl's 2,000 rows: the read shows its window past its first
+  // thousand rows; Cancel there ends it without the Create Table dialog,
+  // and Create Table again proposes and creates the table.
+  const std::string workbook = std::string(TALLOWIN_TEST_DATA) + "/longrows.xlsx";
+  std::string label, progressFailure, tablesAfterCancel = "?";
+  int value = -1, maximum = -1;
+  bool progressLeft = true;
+  TProposedColumns proposed;
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& source = PageOf<TOpenExcelDlg>(wizard);
+    source.edtDataFile->SetFileName(workbook);
+    source.NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    OnProposalProgress(
+        [&](QProgressDialog& progress) {
+          label = progress.labelText().toStdString();
+          value = progress.value();
+          maximum = progress.maximum();
+          QTest::mouseClick(progress.findChild<QPushButton*>(), Qt::LeftButton);
+        },
+        progressFailure);
+    QTest::mouseClick(target.btnNewTable, Qt::LeftButton);
+    progressLeft = false;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->objectName() == "ProposalProgress") progressLeft = true;
+    tablesAfterCancel = JoinStrings(Rows(Database, "SELECT name FROM sqlite_master WHERE name = 'proposed'"), ",");
+    // Again, read through: the Create Table dialog is the user's next step.
+    QTest::mouseClick(target.btnNewTable, Qt::LeftButton);
+    target.NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+    loaded = Rows(Database, "SELECT count(*) FROM proposed");
+    output.btnClose->click();
+  }));
+  CreateProposedTableAndRun(proposed, true);  // the TBD row is refused
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(progressFailure, "");
+  EXPECT_EQ(label, "Reading every row of longrows.xlsx to propose the column types...");
+  EXPECT_EQ(value, 1000);
+  EXPECT_EQ(maximum, 1999);
+  EXPECT_FALSE(progressLeft);
+  EXPECT_EQ(tablesAfterCancel, "");
+  EXPECT_EQ(std::count(User.Seen.begin(), User.Seen.end(), "Create Table"), 1) << ::testing::PrintToString(User.Seen);
+  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "datetime", "varchar(255)", "integer", "double"}));
+  EXPECT_EQ(loaded, (std::vector<std::string>{"1998"}));
+}
+
+TEST_F(ProposalWindow, ASheetOfTextsWithoutAHeaderNamesItsFieldsByPlaceAndLoadsRow1AsThePreviewShows) {
+  // LibreOffice's sheet of texts: "Fieldname in Header" stays unticked, so
+  // the map and Create Table name the columns by their places and row 1 is
+  // loaded.
+  const std::string workbook = std::string(TALLOWIN_TEST_DATA) + "/headers.xlsx";
+  TProposedColumns proposed;
+  std::vector<std::string> sources, loaded;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& source = PageOf<TOpenExcelDlg>(wizard);
+    source.edtDataFile->SetFileName(workbook);
+    source.cbbSheet->setCurrentText("Texts");
+    if (source.chkHeader->isChecked()) throw std::runtime_error("a header was guessed over texts only");
+    source.NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    for (int r = 1; r <= target.grdFieldMap->RowCount(); ++r)
+      sources.push_back(target.grdFieldMap->Cell(TSetTableDlg::ColSource, r));
+    QTest::mouseClick(target.btnNewTable, Qt::LeftButton);
+    target.NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+    loaded = Rows(Database, "SELECT * FROM proposed");
+    output.btnClose->click();
+  }));
+  CreateProposedTableAndRun(proposed);
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(sources, (std::vector<std::string>{"Column 1", "Column 2"}));
+  EXPECT_EQ(proposed.Names, (std::vector<std::string>{"Column_1", "Column_2"}));
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Oslo|Norway", "Lyon|France", "Graz|Austria"}))
+      << ReadFileText(Work.File("run.log"));
 }

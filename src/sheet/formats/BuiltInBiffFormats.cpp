@@ -33,6 +33,31 @@ int ParenthesesNegativeCurrencyCode(const TFormatSettings& settings) {
   }
 }
 
+// Excel's currency formats 5 to 8 leave a closing bracket's room after a
+// positive or zero amount where negatives show in brackets
+// ('"$"#,##0_);("$"#,##0)' shows '$1,235 '), so that the amounts of a
+// column line up.
+std::string WithRoomForBracket(const std::string& format) {
+  std::vector<std::string> sections(1);
+  bool quoted = false;
+  int depth = 0;
+  for (char c : format) {
+    if (c == '"') quoted = !quoted;
+    else if (!quoted && c == '[') ++depth;
+    else if (!quoted && c == ']' && depth > 0) --depth;
+    if (c == ';' && !quoted && depth == 0) sections.emplace_back();
+    else sections.back() += c;
+  }
+  if (sections.size() < 2 || !sections[1].ends_with(')')) return format;
+  std::string out;
+  for (size_t i = 0; i < sections.size(); ++i) {
+    if (i > 0) out += ';';
+    out += sections[i];
+    if (i != 1) out += "_)";
+  }
+  return out;
+}
+
 }  // namespace
 
 void AddBuiltInBiffFormats(std::vector<std::string>& list, const TFormatSettings& settings, int lastIndex) {
@@ -43,7 +68,7 @@ void AddBuiltInBiffFormats(std::vector<std::string>& list, const TFormatSettings
   const int negative = ParenthesesNegativeCurrencyCode(settings);
   for (int decimals : {0, 2}) {
     for (TsNumberFormat kind : {nfCurrency, nfCurrencyRed})
-      list.push_back(MakeCurrencyFormatString(kind, settings, decimals, -1, negative, "?"));
+      list.push_back(WithRoomForBracket(MakeCurrencyFormatString(kind, settings, decimals, -1, negative, "?")));
   }
   for (const char* s : {"0%", "0.00%", "0.00E+00", "# ?/?", "# ?\?/?\?"}) list.emplace_back(s);
   // Only the short date (14) and the short date with time (22) follow the
@@ -53,7 +78,7 @@ void AddBuiltInBiffFormats(std::vector<std::string>& list, const TFormatSettings
     list.emplace_back(s);
   list.push_back(BuildDateTimeFormatSstring(nfShortDateTime, settings));
   while (list.size() < 37) list.emplace_back();
-  for (const char* s : {"#,##0 ;(#,##0)", "#,##0 ;[Red](#,##0)", "#,##0.00;(#,##0.00)", "#,##0.00;[Red](#,##0.00)"})
+  for (const char* s : {"#,##0 ;(#,##0)", "#,##0 ;[Red](#,##0)", "#,##0.00_);(#,##0.00)", "#,##0.00_);[Red](#,##0.00)"})
     list.emplace_back(s);
   // The accounting formats: 41 and 43 without a currency symbol, 42 and 44
   // with the settings' one.

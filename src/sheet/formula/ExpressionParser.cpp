@@ -99,7 +99,7 @@ TsTokenKind TsExpressionScanner::GetToken() {
   else if (c == '"') FTokenKind = DoString();
   else if (IsDigit(c) || c == fs.DecimalSeparator) FTokenKind = DoNumber();
   else if (c == '#') FTokenKind = DoError();
-  else if (IsLetterChar(c) || c == '$' || c == '\'' || StartsWithNonAsciiLetter(std::string_view(FSource).substr(FPos)))
+  else if (IsLetterChar(c) || c == '_' || c == '$' || c == '\'' || StartsWithNonAsciiLetter(std::string_view(FSource).substr(FPos)))
     FTokenKind = DoIdentifier();
   else {
     // The whole UTF-8 sequence, so the message stays valid text.

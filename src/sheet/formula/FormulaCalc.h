@@ -3,6 +3,10 @@
 // brought up to date first; the formulas a long chain of references reaches
 // are calculated in dependency order, one after the other, so that the
 // depth of the calculation does not grow with the length of the chain.
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "sheet/CellTrees.h"
 
 class TsWorksheet;
@@ -26,3 +30,27 @@ int FormulaCalcDepth();
 // date. Raises the circular-reference error for a formula being calculated.
 // False when the nesting is too deep to calculate it here.
 bool UpdateReferencedFormula(TsWorksheet& sheet, TsFormula& formula);
+
+// A formula for CalcGivenFormulas.
+struct TsGivenFormula {
+  TsWorksheet* Sheet = nullptr;
+  TsFormula* Formula = nullptr;
+};
+// A given formula that was not calculated (its place in the list), and why.
+struct TsFormulaFailure {
+  size_t Index = 0;
+  std::string Why;
+};
+
+// Calculates the given formulas into their cells, each after the given
+// formulas it refers to, and no other formula of the workbook: a reference
+// to another formula's cell reads the value the cell holds. A formula that
+// cannot be calculated leaves its cell as it is and says why: its text does
+// not parse, its evaluation fails or gives the error of what the engine does
+// not support, or a formula it refers to cannot be calculated; and so does
+// every formula from the one on whose ranges' cells (as far as their sheets
+// hold any), added up in the order of the list, pass maxRangeCells: a
+// workbook cannot make the calculation take without bound. Each formula's
+// parser is freed once the formula is done. Returns the failures in the
+// order of the list.
+std::vector<TsFormulaFailure> CalcGivenFormulas(const std::vector<TsGivenFormula>& formulas, uint64_t maxRangeCells);

@@ -65,6 +65,25 @@ TEST(BuiltInBiffFormatsTest, XlsxShowsWhatLibreOfficeShows) {
                 {ShortDate, ShortDateTime, RoundedSeconds[0], RoundedSeconds[1], RoundedSeconds[2]});
 }
 
+// The currency formats 5-8 and the formats 37-44 pad their amounts with
+// the room of a bracket ('$1,235 ', '1,234.50 ', ' 1,235 '): the texts keep
+// those blanks as LibreOffice shows them.
+TEST(BuiltInBiffFormatsTest, PaddedFormatsKeepTheirBlanks) {
+  TsWorkbook workbook;
+  workbook.FormatSettings() = EnglishExportSettings();
+  ReadBytesWith<TsSpreadOOXMLReader>(workbook, ReadFileText(Dir + "builtin.xlsx"));
+  const TTable actual = DisplayTexts(*workbook.WorksheetAt(0));
+  const TTable expected = ParseCsv(ReadFileText(Dir + "builtin-Builtin.csv"));
+  size_t compared = 0;
+  for (size_t r = 0; r < expected.size() && r < actual.size(); ++r) {
+    const int id = std::atoi(expected[r][0].c_str());
+    if (!((id >= 5 && id <= 8) || (id >= 37 && id <= 44))) continue;
+    ++compared;
+    EXPECT_EQ(actual[r], expected[r]) << "id " << id;
+  }
+  EXPECT_EQ(compared, 12u);
+}
+
 TEST(BuiltInBiffFormatsTest, Excel95ShowsWhatLibreOfficeShows) {
   ExpectMatches(Shown<TsSpreadBIFF5Reader>("builtin-95.xls"), "builtin-95-Builtin.csv",
                 {ShortDate, RoundedSeconds[0], RoundedSeconds[1], RoundedSeconds[2]});

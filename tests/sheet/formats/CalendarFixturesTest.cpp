@@ -1,7 +1,9 @@
 // Dates of other date systems and calendars through every container that
-// holds them (numformat-files/make-calendar-fixtures.py): formats that mix
-// date and number sections in a 1904 workbook, Japanese weekdays and eras,
-// numeral tags, and date-times within a microsecond of a half second.
+// holds them (numformat-files/make-calendar-fixtures.py and
+// make-serial-fixtures.py): formats that mix date and number sections in a
+// 1904 workbook and in Excel's 1900 system, years of three and more 'y',
+// Japanese weekdays and eras, numeral tags, and date-times within a
+// microsecond of a half second.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,6 +40,26 @@ void ExpectShown(const std::string& file, const std::string& csv, const std::vec
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(actual[r], expected[r]) << "row " << r + 1;
 }
 
+// A cell of the fixture's first sheet: what it holds.
+struct THeld {
+  uint32_t Row, Col;
+  TCellContentKind Kind;
+  double Value;
+};
+
+void ExpectHeld(const std::string& file, const std::vector<THeld>& cases) {
+  SCOPED_TRACE(file);
+  TsWorkbook workbook;
+  ReadFixtureByName(workbook, Dir + file);
+  const TsWorksheet& sheet = *workbook.WorksheetAt(0);
+  for (const THeld& c : cases) {
+    const TCell* cell = sheet.LookupCell(c.Row, c.Col);
+    ASSERT_NE(cell, nullptr) << c.Row << "," << c.Col;
+    EXPECT_EQ(cell->ContentKind, c.Kind) << c.Row << "," << c.Col;
+    EXPECT_EQ(cell->NumberValue, c.Value) << c.Row << "," << c.Col;
+  }
+}
+
 }  // namespace
 
 // A 1904 workbook's format chooses its section on the value the file holds
@@ -58,34 +80,57 @@ TEST(CalendarFixturesTest, A1904WorkbookChoosesSectionsOnItsSerials) {
 // 'yyyy-mm-dd;0.00' are 1904-01-01 and its noon; a value its number section
 // shows is the number the file holds, to its last digit.
 TEST(CalendarFixturesTest, A1904WorkbookHoldsTheDatesItsDateSectionsShow) {
-  for (const char* file : {"sections1904.xlsx", "sections1904.xls", "sections1904-95.xls", "sections1904.ods"}) {
-    SCOPED_TRACE(file);
-    TsWorkbook workbook;
-    ReadFixtureByName(workbook, Dir + file);
-    const TsWorksheet& sheet = *workbook.WorksheetAt(0);
-    const struct {
-      uint32_t Row, Col;
-      TCellContentKind Kind;
-      double Value;
-    } cases[] = {
-        {2, 1, ckNumber, -1234.5678},       // 'yyyy-mm-dd;0.00'
-        {2, 2, ckDateTime, 1462},           // 1904-01-01
-        {2, 3, ckDateTime, 1462.5},         // 1904-01-01 12:00
-        {2, 4, ckDateTime, 46462.25},       // 2027-03-16 06:00
-        {3, 3, ckDateTime, 1462.5},         // 'yyyy-mm-dd hh:mm;0.00'
-        {0, 1, ckNumber, 1234.5678},        // '[>=45000]yyyy-mm-dd;0.00'
-        {0, 2, ckDateTime, 46462.5},
-        {8, 1, ckNumber, -0.1},             // 'yyyy-mm-dd;General'
-        {7, 3, ckDateTime, 0.5},            // 'hh:mm;0.00': a time of day
-        {9, 1, ckDateTime, 1.5},            // '[h]:mm;0.00': elapsed
-    };
-    for (const auto& c : cases) {
-      const TCell* cell = sheet.LookupCell(c.Row, c.Col);
-      ASSERT_NE(cell, nullptr) << c.Row << "," << c.Col;
-      EXPECT_EQ(cell->ContentKind, c.Kind) << c.Row << "," << c.Col;
-      EXPECT_EQ(cell->NumberValue, c.Value) << c.Row << "," << c.Col;
-    }
+  for (const char* file : {"sections1904.xlsx", "sections1904.xls", "sections1904-95.xls", "sections1904.ods"})
+    ExpectHeld(file, {{2, 1, ckNumber, -1234.5678},  // 'yyyy-mm-dd;0.00'
+                      {2, 2, ckDateTime, 1462},      // 1904-01-01
+                      {2, 3, ckDateTime, 1462.5},    // 1904-01-01 12:00
+                      {2, 4, ckDateTime, 46462.25},  // 2027-03-16 06:00
+                      {3, 3, ckDateTime, 1462.5},    // 'yyyy-mm-dd hh:mm;0.00'
+                      {0, 1, ckNumber, 1234.5678},   // '[>=45000]yyyy-mm-dd;0.00'
+                      {0, 2, ckDateTime, 46462.5},
+                      {8, 1, ckNumber, -0.1},   // 'yyyy-mm-dd;General'
+                      {7, 3, ckDateTime, 0.5},  // 'hh:mm;0.00': a time of day
+                      {9, 1, ckDateTime, 1.5}});  // '[h]:mm;0.00': elapsed
+}
+
+// In Excel's 1900 system a format chooses its section on the serial the file
+// holds, and a date section shows the serials before 1900-03-01 on Excel's
+// day: '[>=45000]yyyy-mm-dd;0.00' of 30 is 30.00 and '[<31]yyyy-mm-dd;0.00'
+// of 30 is 1900-01-30, as Gnumeric shows them (LibreOffice counts those
+// serials from 1899-12-30, in its ods too). Excel 2003 XML holds the same
+// sheet: dates as the days they show, the rest as numbers.
+TEST(CalendarFixturesTest, A1900WorkbookChoosesSectionsOnItsSerials) {
+  for (const char* kind : {"xlsx", "xls", "95", "ods", "xml"}) {
+    const std::string k = kind;
+    const std::string file = k == "95" ? "serials1900-95.xls" : "serials1900." + k;
+    ExpectShown(file, "serials1900-" + (k == "xml" ? std::string("xlsx") : k) + "-Serials.csv");
   }
+}
+
+// A number section's number stays the serial the file holds, and a date is
+// the day Excel counts: '[>=45000]yyyy-mm-dd;0.00' of 30 is a number cell of
+// 30, '[<31]yyyy-mm-dd;0.00' of 30 a date cell of 1900-01-30, and Excel's
+// 1900-02-29 (60) the number 60. Excel 2003 XML holds the days its dates
+// show.
+TEST(CalendarFixturesTest, A1900WorkbookHoldsTheNumbersItsNumberSectionsShow) {
+  for (const char* file : {"serials1900.xlsx", "serials1900.xls", "serials1900-95.xls"})
+    ExpectHeld(file, {{0, 1, ckNumber, 30},  // '[>=45000]yyyy-mm-dd;0.00'
+                      {0, 3, ckNumber, 59.5},
+                      {0, 4, ckDateTime, 45000.5},
+                      {1, 3, ckNumber, 60},    // '[>=45000]yyyy-mm-dd;0%'
+                      {2, 1, ckDateTime, 31},  // '[<31]yyyy-mm-dd;0.00'
+                      {2, 2, ckNumber, 31}});
+  ExpectHeld("serials1900.xml", {{0, 1, ckDateTime, 31}, {1, 3, ckNumber, 60}, {2, 1, ckDateTime, 31}});
+}
+
+// Three or more 'y' are the four-digit year ('d mmmm yyy' of 2004-08-01 is
+// 1 August 2004), one or two the year of the century, as Excel and Gnumeric
+// show them (LibreOffice reads 'yyy' as 'yy' and a letter y).
+TEST(CalendarFixturesTest, ThreeOrMoreYearLettersAreTheWholeYear) {
+  ExpectShown("years.xlsx", "years-xlsx-Years.csv");
+  ExpectShown("years.xls", "years-xls-Years.csv");
+  ExpectShown("years-95.xls", "years-95-Years.csv");
+  ExpectShown("years.xml", "years-xlsx-Years.csv");
 }
 
 // Japanese weekdays ('aaa') and eras, an AM/PM marker without an hour, and

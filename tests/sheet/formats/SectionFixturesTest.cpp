@@ -52,10 +52,11 @@ TEST(SectionFixturesTest, EveryContainerShowsWhatLibreOfficeShows) {
     SCOPED_TRACE(c.File);
     const TTable actual = Trimmed(Shown(c.File));
     TTable expected = Trimmed(ParseCsv(ReadFileText(Dir + c.Csv)));
-    // Excel counts its serial 1 as 1 January 1900; LibreOffice counts the
-    // serials before 1900-03-01 from 1899-12-30 and shows 1 as 31 December.
+    // Excel counts its serial 1 as 1 January 1900, in the numbers of its
+    // 2003 XML too; LibreOffice counts the serials before 1900-03-01 from
+    // 1899-12-30 and shows 1 as 31 December.
     const std::string file = c.File;
-    if (file == "sections.xlsx" || file == "sections.xls" || file == "sections-95.xls") {
+    if (file == "sections.xlsx" || file == "sections.xls" || file == "sections-95.xls" || file == "sections.xml") {
       ASSERT_GE(expected.size(), 17u);
       expected[14][3] = "1-Jan 00:00";
       expected[15][3] = "1-01 00:00";

@@ -559,4 +559,54 @@ TEST_F(FormulaEvalTest, CalcFormulasCalculatesEveryFormula) {
   EXPECT_DOUBLE_EQ(other->LookupCell(5, 0)->NumberValue, 16.5);
 }
 
+// The formulas of a workbook saved with stand-in results: only those given
+// are calculated, each after the given ones it refers to; another formula's
+// cell is read as it is. What cannot be calculated keeps its cell and says
+// why, and so does what refers to it; so does every formula once the cells
+// the ranges cover pass the bound, and a text result past the sheet's text
+// limit. Parsers are freed.
+TEST_F(FormulaEvalTest, CalcGivenFormulasCalculatesOnlyTheGivenOnes) {
+  TsWorksheet* s = book.AppendWorksheet("Given");
+  s->SetCellNumberAt(0, 0, 2);
+  s->SetCellNumberAt(1, 0, 3);
+  // A3 is no given formula: its cell's value (9) is read as it is.
+  const auto formula = [&](uint32_t row, uint32_t col, const char* text, double cached) {
+    TCell* cell = s->SetCellNumberAt(row, col, cached);
+    s->Formulas().StoreFormula(row, col, text, nullptr);
+    cell->Flags.Include(flFormula);
+    return s->Formulas().FormulaAt(row, col);
+  };
+  formula(2, 0, "A1+A2", 9);
+  const std::vector<TsGivenFormula> given = {
+      {s, formula(0, 1, "B2*10", 0)},    {s, formula(1, 1, "SUM(A1:A3)", 0)},       {s, formula(2, 1, "NOSUCH()", 7)},
+      {s, formula(3, 1, "B3+1", 0)},     {s, formula(4, 1, "REPT(\"x\",20)", 0)}, {s, formula(5, 1, "SUM(A1:B5)", 0)},
+  };
+  s->SetCellTextLimit(10);
+  const std::vector<TsFormulaFailure> failed = CalcGivenFormulas(given, 19);
+  std::vector<std::string> why(given.size());
+  for (const TsFormulaFailure& f : failed) why[f.Index] = f.Why;
+  const struct {
+    const char* Shown;
+    const char* Failure;
+  } expected[] = {
+      {"140", ""},
+      {"14", ""},
+      {"7", "Unknown identifier: NOSUCH"},
+      {"0", "it refers to cell Given!B3, whose formula cannot be calculated"},
+      {"0", "The cells of sheet \"Given\" hold more than 10 bytes of text, the read limit, once cell B5 is read."},
+      {"0", "the formulas of the workbook cover more cells than a calculation here may read"},
+  };
+  for (size_t i = 0; i < given.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(s->GetDisplayText(s->LookupCell(given[i].Formula->Row, 1)), expected[i].Shown);
+    EXPECT_EQ(why[i], expected[i].Failure);
+    EXPECT_EQ(given[i].Formula->Parser, nullptr);
+  }
+  EXPECT_EQ(s->GetDisplayText(s->LookupCell(2, 0)), "9");
+  // Within the bound, the last one is calculated.
+  s->SetCellTextLimit(UINT64_MAX);
+  EXPECT_TRUE(CalcGivenFormulas({{s, given[5].Formula}}, 20).empty());
+  EXPECT_EQ(s->GetDisplayText(s->LookupCell(5, 1)), "175");
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "sheet/MemoryStream.h"
 #include "sheet/SpreadsheetErrors.h"
 #include "sheet/Workbook.h"
+#include "sheet/formats/ExcelDateTime.h"
 
 TsSpreadBIFF2Reader::TsSpreadBIFF2Reader(TsWorkbook& workbook) : TsSpreadBIFFReader(workbook) {
   FLimits.MaxPaletteSize = 8;
@@ -41,6 +42,7 @@ void TsSpreadBIFF2Reader::ReadFromStream(std::istream& stream, std::string_view,
 void TsSpreadBIFF2Reader::ReadFromBytes(std::string_view bytes) {
   CheckNotEncrypted(bytes);
   FStream = std::make_unique<TsBIFFStream>(bytes);
+  FWorkbook.SetExcel1900Serials(DateMode() == edm1900);
   FWorksheet = FWorkbook.AppendWorksheet("Sheet");
   HoldSheetText(*FWorksheet);
   bool bofSeen = false;
@@ -57,6 +59,7 @@ void TsSpreadBIFF2Reader::ReadFromBytes(std::string_view bytes) {
   ReportFormulasWithoutValues(*FWorksheet);
   NormalizeColumns(*FWorksheet);
   NormalizeRows(*FWorksheet);
+  if (FStandIns) FStandIns->Calculate();
 }
 
 void TsSpreadBIFF2Reader::ReadRecord(bool& bofSeen) {
@@ -157,10 +160,11 @@ void TsSpreadBIFF2Reader::ReadFormula2() {
   ReadRowColXF(row, col, xf);
   unsigned char result[8];
   std::memcpy(result, FStream->ReadBytes(8).data(), 8);
-  FStream->ReadByte();  // recalculation flag
+  const bool standIn = AsksForCalculation(FStream->ReadByte());
   TCell* cell = FWorksheet->ObtainCell(row, col);
-  StoreFormulaResult(cell, xf, result);
-  ReadCellTokenArray(cell);
+  StoreFormulaResult(cell, xf, result, standIn);
+  if (standIn) ReadStandInTokenArray(cell);
+  else ReadCellTokenArray(cell);
   ApplyCellFormatting(cell, xf);
 }
 

@@ -500,10 +500,10 @@ void TsSpreadBIFF8Reader::ReadHyperlinkTooltip() {
     for (uint32_t c = col1; c <= col2; ++c) {
       TCell* cell = FWorksheet->LookupCell(r, c);
       if (cell && cell->Flags.Contains(flHyperlink)) {
-        if (!first) FWorksheet->HoldCellText(*cell, tip.size());
+        if (!first) FWorksheet->HoldCellCopy(*cell, tip.size());
         first = false;
         const TsHyperlink link = FWorksheet->ReadHyperlink(cell);
-        FWorksheet->SetCellHyperlink(cell, link.Target, tip);
+        FWorksheet->SetCellHyperlink(cell, link.Target, tip, link.ShowsTarget);
       }
     }
   }

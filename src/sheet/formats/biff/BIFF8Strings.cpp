@@ -63,10 +63,29 @@ void TsBIFF8StringReader::ReadCharacters(uint32_t count, bool wide, std::u16stri
     }
     count -= n;
     if (count == 0) return;
+    // A writer that cuts a record by size alone (Gnumeric a STRING record)
+    // may split a character: its second byte starts the CONTINUE record,
+    // with no option byte, and the characters run on as they were. The
+    // writers of shared string tables split them at characters.
+    if (wide && Remaining == 1 && form != TForm::SST) {
+      const uint16_t low = ReadByteHere();
+      NextContinue(form);
+      text.push_back(static_cast<char16_t>(low | ReadByteHere() << 8));
+      --count;
+      continue;
+    }
     // The rest of the characters follow in a CONTINUE record, after an
-    // option byte of their own.
+    // option byte of their own; outside the shared string table, a first
+    // byte that is no option byte (neither 0 nor 1) is the next character of
+    // a record cut by size.
     NextContinue(form);
-    wide = (ReadByteHere() & 1) != 0;
+    const uint8_t options = ReadByteHere();
+    if (options > 1 && form != TForm::SST) {
+      FStream.SetPosition(FStream.Position() - 1);
+      Remaining += 1;
+    } else {
+      wide = (options & 1) != 0;
+    }
   }
 }
 

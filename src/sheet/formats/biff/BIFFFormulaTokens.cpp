@@ -210,6 +210,7 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
   FData = tokens;
   FPos = 0;
   FExpSeen = false;
+  Unsupported.clear();
   TRPNChain chain;
   bool supported = true;
   // Relative tokens without a base cell take their offsets as positions.
@@ -246,8 +247,11 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
         case 0x22: case 0x42: case 0x62: {
           const bool variable = (id & 0x0F) == 0x02;
           const uint8_t count = variable ? ReadByte() : ParamsFromDefinition;
-          const TsExprIdentifierDef* def = BuiltinIdentifiers().FindIdentifierByExcelCode(ReadRPNFunctionIndex());
+          const uint16_t function = ReadRPNFunctionIndex();
+          const TsExprIdentifierDef* def = BuiltinIdentifiers().FindIdentifierByExcelCode(function);
           if (!def) {
+            Unsupported = Format("it calls the Excel function number %d, which the formula engine does not have",
+                                  static_cast<int>(function));
             supported = false;
             break;
           }
@@ -301,6 +305,7 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
           ReadRPNSheetIndex(book, first, last);
           if (!book.empty()) {
             if (LogError) LogError("External links are not supported.");
+            Unsupported = "it refers to another workbook";
             supported = false;
             break;
           }
@@ -342,10 +347,13 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
           }
           break;
         }
-        default: supported = false;  // includes 0x6C, whose meaning is not settled
+        default:  // includes 0x6C, whose meaning is not settled
+          Unsupported = Format("it holds the formula token 0x%.2X, which is not read here", static_cast<int>(id));
+          supported = false;
       }
     }
   } catch (const TShortTokenArray&) {
+    Unsupported = "its tokens end inside a token";
     supported = false;
   }
   FData = {};

@@ -37,6 +37,9 @@ public:
   bool ReadRPNTokens(std::span<const uint8_t> tokens, TsRPNFormula& formula, const TsCellRange* base = nullptr,
                      const TsCellRange* other = nullptr);
 
+  // Why the last token array could not be read; empty when it could.
+  std::string Unsupported;
+
   // Whether the last token array referred to a shared formula (its exp
   // token), and that formula's first cell.
   bool ReferredToShared(uint32_t& row, uint32_t& col) const {

@@ -3,6 +3,7 @@
 // titles made from them. Formulas are kept beside the cached values, which
 // alone reach a database: a token array that cannot be read is logged and
 // leaves the cell's value as it is.
+#include "app/ScopeExit.h"
 #include "app/SysUtils.h"
 #include "sheet/PageLayout.h"
 #include "sheet/SheetUtils.h"
@@ -10,6 +11,7 @@
 #include "sheet/Workbook.h"
 #include "sheet/Worksheet.h"
 #include "sheet/formats/biff/BIFFReader.h"
+#include "sheet/formula/ExpressionParser.h"
 
 namespace {
 
@@ -54,7 +56,11 @@ bool TsSpreadBIFFReader::ParseRPNTokens(std::string_view bytes, TsRPNFormula& fo
   if (!FTokenReader) {
     FTokenReader = CreateTokenReader();
     FTokenReader->ConvertCodePage = [this](std::string_view b) { return ConvertBytes(b); };
-    FTokenReader->LogError = [this](std::string_view text) { FWorkbook.LogErrorText(text); };
+    // A stand-in's formula read without the option tells its failure as
+    // the stand-in's.
+    FTokenReader->LogError = [this](std::string_view text) {
+      if (!FQuietTokens) FWorkbook.LogErrorText(text);
+    };
     FTokenReader->SheetIndexReader = [this](TsBiffFormulaTokenReader& reader, std::string& book, int32_t& first,
                                             int32_t& last) { ReadRPNSheetIndex(reader, book, first, last); };
   }
@@ -85,7 +91,7 @@ bool TsSpreadBIFFReader::ReadRPNTokenArray(TCell* cell) {
   if (!ReadRPNTokens(n, formula, &base, nullptr)) return false;
   // A parser's failure is that cell's logged formula error.
   if (!formula.empty()) {
-    StoreCellRpnFormula(*FWorksheet, cell, formula);
+    StoreCellFormula(cell, formula);
     return true;
   }
   uint32_t row, col;
@@ -106,12 +112,56 @@ bool TsSpreadBIFFReader::StoreSharedFormula(TCell* cell, uint32_t row1, uint32_t
   // first cell's, moved to this one.
   const TsCellRange at = CellBase(cell);
   TsRPNFormula formula;
+  // A stand-in's copy, kept as text, counts against the sheet's text limit
+  // as a shared string's does.
+  if (!FWorkbook.Options.Contains(woReadFormulas)) FWorksheet->HoldCellText(*cell, shared.Tokens.size());
   if (!shared.Readable || !ParseRPNTokens(shared.Tokens, formula, &at, &at)) return false;
-  if (!formula.empty()) StoreCellRpnFormula(*FWorksheet, cell, formula);
+  if (!formula.empty()) StoreCellFormula(cell, formula);
   return true;
 }
 
+bool TsSpreadBIFFReader::StoreCellFormula(TCell* cell, const TsRPNFormula& formula) {
+  if (FWorkbook.Options.Contains(woReadFormulas)) return StoreCellRpnFormula(*FWorksheet, cell, formula);
+  // A stand-in's: kept as text until it is calculated.
+  TsExpressionParser parser(FWorksheet);
+  try {
+    parser.ImportRpnFormula(formula);
+    TsStandInFormulas::StoreFormula(*FWorksheet, *cell, parser.CanonicalText());
+  } catch (const Exception& e) {
+    FStandInFailure = e.Message();
+    return false;
+  }
+  return true;
+}
+
+void TsSpreadBIFFReader::ReadStandInTokenArray(TCell* cell) {
+  if (!cell) return;
+  if (!FStandIns) FStandIns = std::make_unique<TsStandInFormulas>(FWorkbook);
+  if (FWorkbook.Options.Contains(woReadFormulas)) {
+    ReadCellTokenArray(cell);
+    return FStandIns->Note(*FWorksheet, cell->Row, cell->Col);
+  }
+  FStandInFailure.clear();
+  bool read = false;
+  if (FTokenReader) FTokenReader->Unsupported.clear();
+  {
+    FQuietTokens = true;
+    TScopeExit loud([this] { FQuietTokens = false; });
+    read = ReadRPNTokenArray(cell);
+  }
+  if (!read)
+    FStandIns->AddUnreadable(*FWorksheet, cell->Row, cell->Col,
+                             FTokenReader && !FTokenReader->Unsupported.empty() ? FTokenReader->Unsupported
+                                                                                : "its tokens cannot be read");
+  else if (!FStandInFailure.empty())
+    FStandIns->AddUnreadable(*FWorksheet, cell->Row, cell->Col, FStandInFailure);
+  else
+    FStandIns->Note(*FWorksheet, cell->Row, cell->Col);
+}
+
 void TsSpreadBIFFReader::FormulaNotSupported(const TCell* cell) {
+  // Without formulas read, only a stand-in's formula is, which says so itself.
+  if (!FWorkbook.Options.Contains(woReadFormulas)) return;
   const std::string text = UnsupportedFormulaText(cell);
   if (FWorkbook.Options.Contains(woAbortOnFormulaError)) throw ESpreadsheetReadError(text);
   FWorkbook.LogErrorText(text);
@@ -124,8 +174,9 @@ void TsSpreadBIFFReader::ReadCellTokenArray(TCell* cell) {
 
 void TsSpreadBIFFReader::ReadSharedFormula() {
   // Only the formula cells that refer to a shared formula get it, when
-  // formulas are read at all: its range makes no cells of its own.
-  if (!FWorkbook.Options.Contains(woReadFormulas)) return;
+  // formulas are read at all (those of stand-in results are): its range
+  // makes no cells of its own.
+  if (!FWorkbook.Options.Contains(woReadFormulas) && !FStandIns) return;
   const uint32_t row1 = FStream->ReadWord();
   TSharedFormula shared;
   shared.Row2 = FStream->ReadWord();
@@ -147,6 +198,8 @@ void TsSpreadBIFFReader::ReadSharedFormula() {
   if (waiting == FWaitingForShared.end()) return;
   const std::vector<std::pair<uint32_t, uint32_t>> cells = std::move(waiting->second);
   FWaitingForShared.erase(waiting);
+  FQuietTokens = !FWorkbook.Options.Contains(woReadFormulas);
+  TScopeExit loud([this] { FQuietTokens = false; });
   for (const auto& [row, col] : cells)
     if (TCell* cell = FWorksheet->LookupCell(row, col); cell && !StoreSharedFormula(cell, row1, col1, stored))
       FormulaNotSupported(cell);

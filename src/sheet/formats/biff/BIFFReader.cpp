@@ -87,8 +87,8 @@ void TsSpreadBIFFReader::ShortRecord(bool skippable) {
                                        "than its fields.",
                                        FRecordId, position));
   // Records of cell values start with the cell's row and column.
-  static constexpr uint16_t CellRecords[] = {0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006, 0x00BD, 0x00BE,
-                                             0x00D6, 0x00FD, 0x0201, 0x0203, 0x0204, 0x0205, 0x027E};
+  static constexpr uint16_t CellRecords[] = {0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006, 0x00BD, 0x00BE, 0x00D6,
+                                             0x00FD, 0x0201, 0x0203, 0x0204, 0x0205, 0x0206, 0x027E, 0x0406};
   std::string what = "the record is skipped";
   const bool cellRecord = std::find(std::begin(CellRecords), std::end(CellRecords), FRecordId) != std::end(CellRecords);
   if (cellRecord && FRecordLength >= 4) {
@@ -121,6 +121,7 @@ void TsSpreadBIFFReader::InternalReadFromStream(std::string_view workbookStream)
   CheckNotEncrypted(workbookStream);
   FStream = std::make_unique<TsBIFFStream>(workbookStream);
   FSheetCounter = 0;
+  FWorkbook.SetExcel1900Serials(FDateMode == edm1900);
   ReadWorkbookGlobals();
   const int n = FWorkbook.SheetCount();
   while (n > 0 && !FStream->AtEnd()) {
@@ -135,6 +136,7 @@ void TsSpreadBIFFReader::InternalReadFromStream(std::string_view workbookStream)
     NormalizeRows(*FWorksheet);
     if (++FSheetCounter == n) break;
   }
+  if (FStandIns) FStandIns->Calculate();
   ApplyPrintNames();
 }
 
@@ -194,7 +196,15 @@ bool TsSpreadBIFFReader::ReadCompoundSheetRecord() {
     case 0x0208: ReadRowInfo(); break;
     case 0x023E: ReadWindow2(); break;
     case 0x027E: ReadRKCell(); break;
-    default: return ReadCommonSheetRecord();
+    default:
+      // The ids of Excel 3 and 4 FORMULA records, whose fields these share
+      // (JExcelApi writes every formula it copies as 0x0406); out of the
+      // switch, which they would widen.
+      if (FRecordId == 0x0206 || FRecordId == 0x0406) {
+        ReadFormulaCell();
+        break;
+      }
+      return ReadCommonSheetRecord();
   }
   return true;
 }
@@ -350,7 +360,7 @@ void TsSpreadBIFFReader::ReadMulBlankCells() {
   }
 }
 
-void TsSpreadBIFFReader::StoreFormulaResult(TCell* cell, uint32_t xf, const unsigned char* r) {
+void TsSpreadBIFFReader::StoreFormulaResult(TCell* cell, uint32_t xf, const unsigned char* r, bool standIn) {
   FWorkbook.HoldFormulas();
   if (r[6] == 0xFF && r[7] == 0xFF) {
     switch (r[0]) {
@@ -364,7 +374,7 @@ void TsSpreadBIFFReader::StoreFormulaResult(TCell* cell, uint32_t xf, const unsi
       case 3:
         // Written so by programs that leave the calculation to the one
         // that opens the file (xlwt), and for a formula whose value is "".
-        NoteFormulaWithoutValue(cell->Row, cell->Col);
+        if (!standIn) NoteFormulaWithoutValue(cell->Row, cell->Col);
         FWorksheet->SetCellBlank(cell);
         break;
       default: break;
@@ -388,11 +398,12 @@ void TsSpreadBIFFReader::ReadFormulaCell() {
   ReadRowColXF(row, col, xf);
   unsigned char result[8];
   std::memcpy(result, FStream->ReadBytes(8).data(), 8);
-  FStream->ReadWord();  // options
+  const bool standIn = AsksForCalculation(FStream->ReadWord());
   FStream->ReadDWord();
   TCell* cell = FWorksheet->ObtainCell(row, col);
-  StoreFormulaResult(cell, xf, result);
-  ReadCellTokenArray(cell);
+  StoreFormulaResult(cell, xf, result, standIn);
+  if (standIn) ReadStandInTokenArray(cell);
+  else ReadCellTokenArray(cell);
   ApplyCellFormatting(cell, xf);
 }
 
@@ -597,12 +608,15 @@ std::string TsSpreadBIFFReader::ConvertBytes(std::string_view bytes) {
     // programs read them: code page 1200 names no 8-bit one, so they are
     // Windows Latin-1. Writers that declare it (Gnumeric) store other texts
     // as UTF-16LE bytes, though, which hold bytes no 8-bit text does (NUL,
-    // control characters): a text of even length that holds such a byte and
-    // is sound UTF-16LE is taken as UTF-16.
+    // control characters), or after a byte-order mark: a text of even length
+    // that holds such a byte or starts with FF FE and is sound UTF-16LE is
+    // taken as UTF-16, without its mark.
+    const bool marked = bytes.starts_with("\xFF\xFE");
     bool controls = false;
     for (char c : bytes)
       controls = controls || (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n');
-    const bool utf16 = controls && bytes.size() % 2 == 0 && IsSoundUtf16LE(bytes);
+    const bool utf16 = (controls || marked) && bytes.size() % 2 == 0 && IsSoundUtf16LE(bytes);
+    if (utf16 && marked) bytes.remove_prefix(2);
     return TEncodingConverter(utf16 ? "ucs2le" : "cp1252").ToUtf8(bytes, &FUndecoded);
   }
   if (!FConverter) FConverter = std::make_unique<TEncodingConverter>(FCodePage);
@@ -664,6 +678,7 @@ void TsSpreadBIFFReader::ReadDateMode() {
   if (mode > 1) throw ESpreadsheetReadError(Format("Error reading file. Got unknown date mode number %d.", mode));
   FDateMode = mode;
   FWorkbook.SetDateShift(mode == edm1904 ? 1462 : 0);
+  FWorkbook.SetExcel1900Serials(mode == edm1900);
 }
 
 bool TsSpreadBIFFReader::CapRange(uint32_t& row1, uint32_t& col1, uint32_t& row2, uint32_t& col2) const {

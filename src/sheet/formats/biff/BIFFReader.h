@@ -27,6 +27,7 @@
 #include "sheet/SheetTypes.h"
 #include "sheet/SpreadReader.h"
 #include "sheet/formats/BuiltInBiffFormats.h"
+#include "sheet/formats/StandInFormulas.h"
 #include "sheet/formats/biff/BIFFFormulaTokens.h"
 #include "sheet/formats/biff/BIFFStream.h"
 #include "sheet/formats/biff/BIFFValues.h"
@@ -148,8 +149,13 @@ protected:
   // 9999-12-31 is logged.
   void StoreDate(TCell* cell, uint32_t xf, double serial);
   void StoreBoolErr(TCell* cell, uint8_t value, uint8_t kind);
-  // The cached result of a FORMULA record (8 bytes).
-  void StoreFormulaResult(TCell* cell, uint32_t xf, const unsigned char* result);
+  // The cached result of a FORMULA record (8 bytes); a stand-in's (the
+  // record asks for its calculation) is no value the file lacks.
+  void StoreFormulaResult(TCell* cell, uint32_t xf, const unsigned char* result, bool standIn = false);
+  // Whether a FORMULA record's option flags ask for its calculation when the
+  // workbook is opened (what programs that calculate nothing write: Excel's
+  // own files never carry the flag).
+  static bool AsksForCalculation(uint16_t options) { return (options & 0x0002) != 0; }
   // A STRING record's text completes the pending formula cell.
   void CompletePendingString(std::string_view utf8);
   void ApplyCellFormatting(TCell* cell, uint32_t xf);
@@ -177,6 +183,13 @@ protected:
   // A FORMULA record's token array: an unsupported one is logged (or, with
   // the abort option, raised) and the cell keeps its cached value.
   void ReadCellTokenArray(TCell* cell);
+  // The token array of a FORMULA record that asks for its calculation: its
+  // formula is noted to be calculated after the last sheet. Without
+  // formulas read it is stored as text, and what cannot be read is the
+  // stand-in's failure, not logged by itself.
+  void ReadStandInTokenArray(TCell* cell);
+  // Stores a cell's formula as read from its tokens.
+  bool StoreCellFormula(TCell* cell, const TsRPNFormula& formula);
   void FormulaNotSupported(const TCell* cell);
   // A SHRFMLA record: kept for the cells that refer to it.
   void ReadSharedFormula();
@@ -348,6 +361,13 @@ protected:
   // that referred to one before its record came.
   std::unordered_map<uint64_t, TSharedFormula> FSharedFormulas;
   std::unordered_map<uint64_t, std::vector<std::pair<uint32_t, uint32_t>>> FWaitingForShared;
+  // The formulas whose results are stand-ins; made at the first.
+  std::unique_ptr<TsStandInFormulas> FStandIns;
+  // Why the stand-in formula just read cannot be stored; empty when it was.
+  std::string FStandInFailure;
+  // Tokens of a stand-in's formula are read without formulas read: what
+  // they cannot give is not logged by itself.
+  bool FQuietTokens = false;
 
 private:
   void ResolveXF(uint32_t xf, int64_t row, int64_t col);

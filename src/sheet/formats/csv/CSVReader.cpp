@@ -82,24 +82,25 @@ constexpr std::string_view ReplacementChar = "\xEF\xBF\xBD";  // what the conver
 class TTypedTextMemo {
 public:
   // The hash of a text the memo will be asked about, with its slot fetched
-  // toward the cache meanwhile; 0 for a text it will not look up.
-  uint64_t Prepare(std::string_view text) const {
-    if (!FEnabled || PlainNumber(text)) return 0;
+  // toward the cache meanwhile; 0 for a text it will not look up. plain:
+  // the text is digits with a sign and one decimal mark at most
+  // (dmPlainNumber), which seldom repeat and are read quickly anyway.
+  uint64_t Prepare(std::string_view text, bool plain) const {
+    if (!FEnabled || plain) return 0;
     const uint64_t hash = HashOf(text);
     if (!FSlots.empty()) __builtin_prefetch(&FSlots[static_cast<size_t>(hash) & (FSlots.size() - 1)]);
     return hash;
   }
 
   // Types the text into the cell (typed: else the cell takes the text as
-  // it is); hash is what Prepare gave for it.
-  void SetCellFromText(TsWorksheet& sheet, TCell& cell, std::string_view text, uint64_t hash,
+  // it is); plain is what Prepare was told of it, hash what it gave.
+  void SetCellFromText(TsWorksheet& sheet, TCell& cell, std::string_view text, uint64_t hash, bool plain,
                        const TFormatSettings& settings, bool typed = true) {
     auto enter = [&] {
       if (typed) sheet.SetCellFromText(&cell, text, settings);
       else sheet.SetCellText(&cell, text);
     };
-    // Numbers seldom repeat and are read quickly anyway.
-    if (!FEnabled || cell.FormatIndex != 0 || !cell.Flags.Empty() || PlainNumber(text)) {
+    if (!FEnabled || cell.FormatIndex != 0 || !cell.Flags.Empty() || plain) {
       enter();
       return;
     }
@@ -212,19 +213,6 @@ private:
     }
     h *= k2;
     return h ^ (h >> 32);
-  }
-
-  // Digits with a sign and one decimal mark at most.
-  static bool PlainNumber(std::string_view text) {
-    size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-    bool mark = false;
-    for (; i < text.size(); ++i) {
-      const char c = text[i];
-      if (c >= '0' && c <= '9') continue;
-      if ((c != '.' && c != ',') || mark) return false;
-      mark = true;
-    }
-    return true;
   }
 
   // True with the text's slot; else false with the free slot it would
@@ -434,19 +422,24 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
   if (!utf8) useCodePage(encoding);
 
   TTypedTextMemo memo;
-  auto store = [&](uint32_t row, uint32_t col, std::string_view cellText, uint64_t hash) {
+  auto store = [&](uint32_t row, uint32_t col, std::string_view cellText, uint64_t hash, bool plain) {
     TCell* cell = sheet->CreateCell(row, col);
     // Untyped, each text is still stored once however often it occurs.
-    if (!detect) memo.SetCellFromText(*sheet, *cell, cellText, hash, FFormatSettings, false);
+    if (!detect) memo.SetCellFromText(*sheet, *cell, cellText, hash, plain, FFormatSettings, false);
     else if (cellText == p.TrueText) sheet->SetCellBoolean(cell, true);
     else if (cellText == p.FalseText) sheet->SetCellBoolean(cell, false);
-    else memo.SetCellFromText(*sheet, *cell, cellText, hash, FFormatSettings);
+    else memo.SetCellFromText(*sheet, *cell, cellText, hash, plain, FFormatSettings);
   };
+  // Untyped, every cell is a text: what the texts of each column show of
+  // their decimal marks is noted as they come.
+  TsColumnMarks& marks = sheet->ColumnMarks();
+  marks.SetComplete(!detect);
   // Each cell is stored a few cells after it was cut, so that the memo's
   // slot for it is on its way to the cache meanwhile.
   struct TPending {
     uint32_t Row = 0, Col = 0;
     uint64_t Hash = 0;
+    bool Plain = false;
     std::string Text;
   };
   constexpr size_t kAhead = 4;
@@ -490,18 +483,23 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
             TextLineError(FFileName, parser.CurrentLine(), Format("holds a byte that the code page %s does not define", codePage)));
       cellText = text;
     }
-    const uint64_t hash = memo.Prepare(cellText);
+    const uint8_t bits = DecimalMarkBits(cellText);
+    const bool plain = bits & dmPlainNumber;
+    const auto row = static_cast<uint32_t>(parser.CurrentRow()), col = static_cast<uint32_t>(parser.CurrentCol());
+    if (!detect) marks.Add(row, col, bits);
+    const uint64_t hash = memo.Prepare(cellText, plain);
     TPending& next = pending[cut % kAhead];
-    if (cut >= kAhead) store(next.Row, next.Col, next.Text, next.Hash);
-    next.Row = static_cast<uint32_t>(parser.CurrentRow());
-    next.Col = static_cast<uint32_t>(parser.CurrentCol());
+    if (cut >= kAhead) store(next.Row, next.Col, next.Text, next.Hash, next.Plain);
+    next.Row = row;
+    next.Col = col;
     next.Hash = hash;
+    next.Plain = plain;
     next.Text.assign(cellText);
     ++cut;
   }
   for (size_t i = cut > kAhead ? cut - kAhead : 0; i < cut; ++i) {
     const TPending& last = pending[i % kAhead];
-    store(last.Row, last.Col, last.Text, last.Hash);
+    store(last.Row, last.Col, last.Text, last.Hash, last.Plain);
   }
   if (stream.bad())
     throw EInOutError(FFileName.empty() ? std::string("Cannot read the stream") : Format("Cannot read file \"%s\"", FFileName));

@@ -420,6 +420,8 @@ void TsHTMLReader::StartTable() {
   CheckSheetCount();
   FState.Sheet = FWorkbook.AppendWorksheet(Format("Table #%d", FTableCounter + 1), false);
   HoldSheetText(*FState.Sheet);
+  // Untyped, every cell is a text, whose decimal marks are noted as it comes.
+  FState.Sheet->ColumnMarks().SetComplete(!FDetectContentType);
   if (!FTables.empty() && FTables.back().Read && FTables.back().Outer.Sheet) {
     const auto [at, added] = FInnerSheetsOf.try_emplace(FTables.back().Outer.Sheet, FInnerSheets.size());
     if (added) FInnerSheets.push_back({FTables.back().Outer.Sheet, {}, 0});
@@ -622,6 +624,7 @@ void TsHTMLReader::StoreCellValue(TCell* cell) {
   const TsHTMLParams& p = HTMLParams();
   const std::string& text = s.CellText;
   if (!FDetectContentType) {
+    sheet.ColumnMarks().Note(cell->Row, cell->Col, text);
     sheet.SetCellText(cell, text, s.RichTextParams);
     return;
   }

@@ -203,6 +203,12 @@ bool TryIsoDuration(std::string_view t, double& days) {
   return any && std::isfinite(days);
 }
 
+// A boolean's value as ODF names it (office:boolean-value), else as pandas
+// writes it (office:value), else as the cell shows it (TRUE, FALSE).
+std::string_view BooleanText(std::string_view booleanValue, std::string_view value, std::string_view shown) {
+  return !booleanValue.empty() ? booleanValue : !value.empty() ? value : shown;
+}
+
 }  // namespace
 
 struct TsSpreadOpenDocReader::TCellAttrs {
@@ -289,21 +295,24 @@ bool TsSpreadOpenDocReader::AcceptsStream(std::istream& stream) { return StreamS
 
 void TsSpreadOpenDocReader::RegisterStandardNumberFormats() {
   FNumFormats.clear();
-  FNumFormats.emplace_back("N0:");
+  FNumFormatIndexByName.clear();
+  AddNumFormat("N0", "");
 }
 
 int TsSpreadOpenDocReader::StyleIndexOfName(std::string_view name) const {
-  if (name == FLastStyleName) return FLastStyleIndex;
+  if (FLastStyleIndex != NoLastStyle && name == FLastStyleName) return FLastStyleIndex;
   auto it = FStyleIndexByName.find(name);
-  int idx;
-  if (it != FStyleIndexByName.end()) {
-    idx = it->second;
-  } else {
-    idx = FCellStyles.IndexOfFormatName(name);
-    FStyleIndexByName.emplace(std::string(name), idx);
-  }
+  const int idx = it != FStyleIndexByName.end() ? it->second : -1;
   FLastStyleName = name;
   FLastStyleIndex = idx;
+  return idx;
+}
+
+int TsSpreadOpenDocReader::AddCellStyle(const TsCellFormat& fmt) {
+  const int idx = FCellStyles.AddUnique(fmt);
+  // A name found stays the first record's, as the list's own lookup finds it.
+  if (FStyleIndexByName.try_emplace(fmt.Name, idx).second && fmt.Name == FLastStyleName)
+    FLastStyleIndex = NoLastStyle;
   return idx;
 }
 
@@ -398,7 +407,7 @@ void TsSpreadOpenDocReader::ReadPackage(TZipArchive& zip) {
   // which holds no number format until styles.xml gives its own.
   TsCellFormat defaultStyle;
   defaultStyle.Name = "DefaultStyle";
-  FCellStyles.AddUnique(defaultStyle);
+  AddCellStyle(defaultStyle);
   pugi::xml_document styles;
   if (LoadXmlMember(styles, zip, "styles.xml", OdsNamespaces())) {
     const pugi::xml_node root = styles.document_element();
@@ -685,7 +694,7 @@ void TsSpreadOpenDocReader::ReadColumnElement(TXmlScanner& x, uint32_t& col) {
     d.Hidden = x.AttributeValue("table:visibility") == "collapse";
     d.PageBreak = FColumnStyles[static_cast<size_t>(styleIndex)].PageBreak;
     const std::string_view defaultStyle = x.AttributeValue("table:default-cell-style-name");
-    d.DefaultCellStyleIndex = defaultStyle.empty() ? -1 : FCellStyles.IndexOfFormatName(defaultStyle);
+    d.DefaultCellStyleIndex = defaultStyle.empty() ? -1 : StyleIndexOfName(defaultStyle);
     if (!defaultStyle.empty() || d.Hidden || d.PageBreak) {
       const uint32_t count = d.DefaultCellStyleIndex != -1 || d.Hidden ? n : 1;
       for (uint32_t k = 0; k < count && col + k < MaxCols; ++k) {
@@ -976,11 +985,12 @@ void TsSpreadOpenDocReader::AppendCellText(std::string& out, std::string_view pi
 
 // The spaces of a space element, as many as it stands for. Those beyond the
 // first count against the sheet's text limit, as a repeated cell's copies
-// do: a few bytes of the file stand for up to 65,535 of them.
+// do, and, as each cell holds its own, against the limit of every sheet's
+// copies: a few bytes of the file stand for up to 65,535 of them.
 void TsSpreadOpenDocReader::AppendSpaces(std::string& out, std::string_view count) {
   const size_t spaces = CountAttr(count, MaxCellTextLength);
   AppendCellText(out, {}, spaces);
-  if (spaces > 1) FSheet->HoldCellTextAt(FCellRow, FCellCol, spaces - 1);
+  if (spaces > 1) FSheet->HoldCellCopyAt(FCellRow, FCellCol, spaces - 1);
 }
 
 void TsSpreadOpenDocReader::ReadTextContent(TXmlScanner& x, std::string& out) {
@@ -1130,7 +1140,7 @@ void TsSpreadOpenDocReader::StoreCell(uint32_t row, uint32_t col, int style, con
   } else if (type == "boolean") {
     cell = FSheet->ObtainCell(row, col);
     ApplyStyleToCell(cell, style);
-    StoreBooleanText(*FSheet, cell, a.BooleanValue, false);
+    StoreBooleanText(*FSheet, cell, BooleanText(a.BooleanValue, a.Value, content.Text), false);
   }
   if (content.HasComment) FSheet->SetCellCommentAt(row, col, content.Comment);
   if (content.HasImages)
@@ -1292,7 +1302,7 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
     const std::string& text = a.HasStringValue ? a.StringValue : content.Text;
     if (!text.empty()) FSheet->SetCellText(cell, text);
   } else if (type == "boolean") {
-    StoreBooleanText(*FSheet, cell, a.BooleanValue, false);
+    StoreBooleanText(*FSheet, cell, BooleanText(a.BooleanValue, a.Value, content.Text), false);
   } else if (a.CalcValueType == "error") {
     std::string_view f = a.Formula;
     if (f.starts_with("of:")) f.remove_prefix(3);

@@ -117,6 +117,7 @@ private:
   };
 
   // number styles
+  void AddNumFormat(std::string_view name, std::string_view format);
   void ReadNumberStyle(pugi::xml_node node, std::string_view name);
   void ReadDateTimeStyle(pugi::xml_node node, std::string_view name);
   void ReadTextStyle(pugi::xml_node node, std::string_view name);
@@ -130,6 +131,8 @@ private:
   void ReadRowStyle(pugi::xml_node node);
   void ReadBorderStyle(TsCellFormat& fmt, TsCellBorder side, std::string_view text) const;
   int WorkbookFontIndex(const TsFont& font);
+  // Appends a record to FCellStyles, found by its name from then on.
+  int AddCellStyle(const TsCellFormat& fmt);
   // page set-up
   void ReadHeaderFooterFont(pugi::xml_node node);
   void ReadPageLayout(pugi::xml_node node);
@@ -195,12 +198,15 @@ private:
 
   TsCellFormatList FCellStyles{true};
   bool FDefaultStyleRead = false;  // the default cell style replaced the first record
-  // Name lookups of the cells' style names, remembered.
-  mutable std::map<std::string, int, std::less<>> FStyleIndexByName;
+  // The first record of each name in FCellStyles, and the last name looked
+  // up (cells in a row mostly repeat it).
+  std::map<std::string, int, std::less<>> FStyleIndexByName;
+  static constexpr int NoLastStyle = -2;
   mutable std::string FLastStyleName;
-  mutable int FLastStyleIndex = -1;
+  mutable int FLastStyleIndex = NoLastStyle;
   std::vector<int> FStyleFormatCache;  // style index -> workbook cell format, -1 until used
   std::vector<std::string> FNumFormats;
+  std::map<std::string, int, std::less<>> FNumFormatIndexByName;  // the first entry of each name
   std::vector<TTableStyleData> FTableStyles;
   std::vector<TColumnStyleData> FColumnStyles;
   std::vector<TColumnData> FColumns;

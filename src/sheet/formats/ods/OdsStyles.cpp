@@ -109,12 +109,14 @@ constexpr TsColor ColorTransparent = 0x20000000;
 }  // namespace
 
 int TsSpreadOpenDocReader::FindNumFormatByName(std::string_view name) const {
-  for (size_t i = 0; i < FNumFormats.size(); ++i) {
-    const std::string& e = FNumFormats[i];
-    if (e.size() > name.size() && e[name.size()] == ':' && e.compare(0, name.size(), name) == 0)
-      return static_cast<int>(i);
-  }
-  return -1;
+  const auto it = FNumFormatIndexByName.find(name);
+  return it == FNumFormatIndexByName.end() ? -1 : it->second;
+}
+
+void TsSpreadOpenDocReader::AddNumFormat(std::string_view name, std::string_view format) {
+  // Of two styles of one name, the first is found.
+  FNumFormatIndexByName.try_emplace(std::string(name), static_cast<int>(FNumFormats.size()));
+  FNumFormats.push_back(std::string(name) + ':' + std::string(format));
 }
 
 void TsSpreadOpenDocReader::ReadNumFormats(pugi::xml_node styles) {
@@ -226,7 +228,7 @@ void TsSpreadOpenDocReader::ReadNumberStyle(pugi::xml_node node, std::string_vie
     }
   }
   if (pugi::xml_node map = node.child("style:map")) f = ReadStyleMap(map, std::move(f), false);
-  FNumFormats.push_back(std::string(name) + ':' + f);
+  AddNumFormat(name, f);
 }
 
 void TsSpreadOpenDocReader::ReadDateTimeStyle(pugi::xml_node node, std::string_view name) {
@@ -293,7 +295,7 @@ void TsSpreadOpenDocReader::ReadDateTimeStyle(pugi::xml_node node, std::string_v
   }
   f.insert(0, locale);
   if (pugi::xml_node map = node.child("style:map")) f = ReadStyleMap(map, std::move(f), false);
-  FNumFormats.push_back(std::string(name) + ':' + f);
+  AddNumFormat(name, f);
 }
 
 void TsSpreadOpenDocReader::ReadTextStyle(pugi::xml_node node, std::string_view name) {
@@ -303,7 +305,7 @@ void TsSpreadOpenDocReader::ReadTextStyle(pugi::xml_node node, std::string_view 
     else if (Is(c, "number:text")) f += QuotedLiteral(c.first_child().value());
   }
   if (pugi::xml_node map = node.child("style:map")) f = ReadStyleMap(map, std::move(f), true);
-  FNumFormats.push_back(std::string(name) + ':' + f);
+  AddNumFormat(name, f);
 }
 
 // The maps of a style and its own format become its sections. Maps on the
@@ -455,7 +457,7 @@ void TsSpreadOpenDocReader::ReadStyles(pugi::xml_node styles) {
       // The first one is the record of cells without a style, wherever the
       // part writes it.
       if (!FDefaultStyleRead) *FCellStyles.ItemPointer(0) = fmt;
-      else FCellStyles.AddUnique(fmt);
+      else AddCellStyle(fmt);
       FDefaultStyleRead = true;
     } else if (Is(n, "style:style")) {
       if (family == "table") ReadTableStyle(n);
@@ -471,7 +473,10 @@ void TsSpreadOpenDocReader::ReadCellStyle(pugi::xml_node node, int defaultDataSt
   TsCellFormat fmt;
   const std::string_view parent = Attr(node, "style:parent-style-name");
   const std::string_view name = Attr(node, "style:name");
-  const int base = FCellStyles.IndexOfFormatName(parent.empty() ? name : parent);
+  // The parent is a record read before, found by its name at once: a chain
+  // of parents costs one lookup per style, and a parent named before it is
+  // read (a cycle among them too) gives nothing to inherit.
+  const int base = StyleIndexOfName(parent.empty() ? name : parent);
   if ((!parent.empty() || !name.empty()) && base >= 0) fmt = *FCellStyles.ItemPointer(base);
   fmt.Name = std::string(name);
 
@@ -560,7 +565,7 @@ void TsSpreadOpenDocReader::ReadCellStyle(pugi::xml_node node, int defaultDataSt
       }
     }
   }
-  FCellStyles.AddUnique(fmt);
+  AddCellStyle(fmt);
 }
 
 void TsSpreadOpenDocReader::ReadBorderStyle(TsCellFormat& fmt, TsCellBorder side, std::string_view text) const {
@@ -611,7 +616,7 @@ void TsSpreadOpenDocReader::ReadTextStyleFont(pugi::xml_node node) {
     fmt.Name = std::string(Attr(node, "style:name"));
     fmt.FontIndex = idx;
     fmt.UsedFormattingFields.Include(uffFont);
-    FCellStyles.AddUnique(fmt);
+    AddCellStyle(fmt);
   }
 }
 

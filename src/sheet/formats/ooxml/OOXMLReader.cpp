@@ -12,6 +12,8 @@
 #include "sheet/XmlScanner.h"
 #include "sheet/XmlUtils.h"
 #include "sheet/formats/BuiltInBiffFormats.h"
+#include "sheet/formats/ExcelDateTime.h"
+#include "sheet/formats/StandInFormulas.h"
 #include "sheet/formats/ole/OLEStorage.h"
 #include "sheet/formats/TextLineErrors.h"
 #include "sheet/formats/ooxml/OOXMLUtils.h"
@@ -304,6 +306,7 @@ void TsSpreadOOXMLReader::ReadPackage() {
   FSharedStringsMember = baseDir + "sharedStrings.xml";
   ReadSharedStrings(FSharedStringsMember);
   for (size_t i = 0; i < FSheetList.size(); ++i) ReadWorksheet(i);
+  if (FStandIns) FStandIns->Calculate();
   ReadDefinedNames(wb.document_element());
 }
 
@@ -314,7 +317,12 @@ void TsSpreadOOXMLReader::ReadWorkbook(pugi::xml_node root, std::string_view bas
       FWorkbook.SetDateShift(1462);
     }
   }
+  FWorkbook.SetExcel1900Serials(FDateMode == edm1900);
   if (pugi::xml_node prot = OoxChild(root, "workbookProtection")) ReadWorkbookProtection(prot);
+  // Writers that calculate nothing (XlsxWriter, openpyxl) store stand-ins as
+  // their formulas' results and ask for the calculation so.
+  if (pugi::xml_node calc = OoxChild(root, "calcPr"); calc && OoxIsTrue(XmlAttributeValue(calc, "fullCalcOnLoad")))
+    FStandIns = std::make_unique<TsStandInFormulas>(FWorkbook);
 
   // Sheets are found through the workbook's relationships: a chart sheet or
   // a package whose parts are numbered differently keeps every sheet's data

@@ -26,6 +26,8 @@
 
 class TXmlScanner;
 class TsWorksheet;
+class TsExpressionParser;
+class TsStandInFormulas;
 struct TCell;
 
 struct TSheetData {
@@ -155,6 +157,11 @@ private:
   void ReadWorksheet(size_t index);
   void ReadSheetData(TXmlScanner& x, TsWorksheet& sheet);
   void ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCell* cell, std::string_view type, int xf);
+  // A cell's formula element in a workbook whose results are stand-ins: its
+  // kind and text are kept for NoteStandIn, which notes the cell's formula
+  // once its value is stored.
+  void ReadFormulaElement(TXmlScanner& x);
+  void NoteStandIn(TsWorksheet& sheet, TCell& cell);
   void ReadCols(TXmlScanner& x, TsWorksheet& sheet);
   void ReadMergeCells(TXmlScanner& x, TsWorksheet& sheet);
   // The workbook cell format of cell format xf of the styles part, made at
@@ -227,6 +234,22 @@ private:
   uint32_t FLastRow = 0x7FFFFFFF;
   uint32_t FLastCol = 0x7FFFFFFF;
   std::string FValueText;  // reused for every cell
+  // Set when the workbook marks its formulas' results as stand-ins
+  // (<calcPr fullCalcOnLoad="1"/>); null otherwise.
+  std::unique_ptr<TsStandInFormulas> FStandIns;
+  // The formula element of the current cell (FormulaKind 0 when it has none)
+  // and the current sheet's shared formulas by their index: the first
+  // cell's formula, parsed, or why it cannot be.
+  enum class TFormulaKind : uint8_t { None, Plain, Shared, Array, DataTable };
+  TFormulaKind FFormulaKind = TFormulaKind::None;
+  std::string FFormulaText;
+  std::string FFormulaShared;  // the shared formula's index
+  struct TSharedMaster {
+    uint32_t Row = 0, Col = 0;
+    std::shared_ptr<TsExpressionParser> Parser;
+    std::string Failure;
+  };
+  std::unordered_map<std::string, TSharedMaster> FSharedMasters;
   int FDefaultValueKind = -1;  // of cells without a format, found once
 };
 

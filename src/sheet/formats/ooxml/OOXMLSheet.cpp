@@ -12,9 +12,11 @@
 #include "sheet/Workbook.h"
 #include "sheet/XmlScanner.h"
 #include "sheet/formats/ExcelDateTime.h"
+#include "sheet/formats/StandInFormulas.h"
 #include "sheet/formats/TextLineErrors.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
 #include "sheet/formats/ooxml/OOXMLUtils.h"
+#include "sheet/formula/ExpressionParser.h"
 
 namespace {
 
@@ -50,6 +52,28 @@ bool ParseCellRef(std::string_view s, uint64_t& row, uint64_t& col) {
   row = r - 1;
   col = c - 1;
   return true;
+}
+
+// A number written in positional notation ('-', digits, one '.') with no
+// more significant digits than a General number shows: the text under the
+// text format '@' reads as written ("007"); any other writing of a number
+// ("1e+20", Excel's 17 digits of 0.1+0.2) shows as General.
+bool IsPlainDecimalText(std::string_view s) {
+  size_t i = s.starts_with('-') ? 1 : 0;
+  bool point = false, leading = true;
+  int digits = 0;
+  for (; i < s.size(); ++i) {
+    const char ch = s[i];
+    if (ch == '.' && !point) {
+      point = true;
+    } else if (ch >= '0' && ch <= '9') {
+      leading = leading && ch == '0';
+      if (!leading) ++digits;
+    } else {
+      return false;
+    }
+  }
+  return digits <= 15 && s.size() > (s.starts_with('-') ? 1u : 0u);
 }
 
 // A row number of digits only, saturating.
@@ -183,6 +207,7 @@ void TsSpreadOOXMLReader::ReadWorksheet(size_t index) {
         Format("The part \"%s\" of sheet \"%s\" is missing from the package.", data.Member, data.Name));
   FLastRow = 0x7FFFFFFF;
   FLastCol = 0x7FFFFFFF;
+  FSharedMasters.clear();
 
   TXmlScanner x(*member, data.Member, ReadLimits);
   x.UseNamespaces(OoxNamespaces());
@@ -443,6 +468,7 @@ void TsSpreadOOXMLReader::ReadSheetData(TXmlScanner& x, TsWorksheet& sheet) {
         if (typeLen < sizeof(type)) std::copy(ct.begin(), ct.end(), type);
         else typeLen = std::strlen(std::strcpy(type, "?"));
         ReadCellValue(x, sheet, cell, std::string_view(type, typeLen), xf);
+        if (FFormulaKind != TFormulaKind::None) NoteStandIn(sheet, *cell);
       }
     }
   }
@@ -483,7 +509,8 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
         append(x.ElementText(), textResult);
       } else if (OoxIsName(n, "f")) {
         formula = true;
-        x.SkipElement();
+        if (FStandIns) ReadFormulaElement(x);
+        else x.SkipElement();
       } else if (OoxIsName(n, "is")) {
         // Inline strings keep their text, in runs too.
         OoxForChildren(x, [&] {
@@ -510,7 +537,7 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
   // names (openpyxl writes them with t="n"): blank, with nothing to log,
   // unless it is a formula saved without its value.
   if (v.empty() && (type.empty() || type == "n" || type == "s" || type == "b" || type == "d")) {
-    if (formula) NoteFormulaWithoutValue(cell->Row, cell->Col);
+    if (formula && !FStandIns) NoteFormulaWithoutValue(cell->Row, cell->Col);
     sheet.SetCellBlank(cell, true);
     return;
   }
@@ -536,7 +563,10 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
         break;
       }
       case 2: sheet.SetCellDateTime(cell, number); break;
-      case 3: sheet.SetCellText(cell, v); break;
+      case 3:
+        if (IsPlainDecimalText(v)) sheet.SetCellText(cell, v);
+        else StoreNumberAsText(sheet, cell, number);
+        break;
       default: sheet.SetCellNumber(cell, number); break;
     }
   } else if (type == "s") {
@@ -580,7 +610,7 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
     StoreBooleanText(sheet, cell, v, true);
   } else if (type == "e") {
     if (v.empty()) {
-      if (formula) NoteFormulaWithoutValue(cell->Row, cell->Col);
+      if (formula && !FStandIns) NoteFormulaWithoutValue(cell->Row, cell->Col);
       sheet.SetCellBlank(cell, false);
       return;
     }
@@ -615,4 +645,53 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
         FormatCellAddress(cell->Row, cell->Col, rfAllRel), type, v);
     if (!v.empty()) sheet.SetCellText(cell, v);
   }
+}
+
+void TsSpreadOOXMLReader::ReadFormulaElement(TXmlScanner& x) {
+  const std::string_view t = x.AttributeValue("t");
+  FFormulaKind = t.empty() || t == "normal" ? TFormulaKind::Plain
+                 : t == "shared"            ? TFormulaKind::Shared
+                 : t == "array"             ? TFormulaKind::Array
+                                            : TFormulaKind::DataTable;
+  FFormulaShared = x.AttributeValue("si");
+  FFormulaText = x.ElementText();
+}
+
+void TsSpreadOOXMLReader::NoteStandIn(TsWorksheet& sheet, TCell& cell) {
+  const TFormulaKind kind = FFormulaKind;
+  FFormulaKind = TFormulaKind::None;
+  switch (kind) {
+    case TFormulaKind::Array:
+      return FStandIns->AddUnreadable(sheet, cell.Row, cell.Col, "it is an array formula, which is not calculated here");
+    case TFormulaKind::DataTable:
+      return FStandIns->AddUnreadable(sheet, cell.Row, cell.Col, "it is a data table, which is not calculated here");
+    case TFormulaKind::Shared:
+      break;
+    default:
+      if (FFormulaText.empty()) return FStandIns->AddUnreadable(sheet, cell.Row, cell.Col, "the file holds no formula");
+      return FStandIns->Add(sheet, cell, FFormulaText);
+  }
+  // A shared formula is written out at its first cell only; each further
+  // cell holds it moved to itself.
+  if (!FFormulaText.empty()) {
+    TSharedMaster& master = FSharedMasters[FFormulaShared];
+    master = {cell.Row, cell.Col, nullptr, {}};
+    try {
+      auto parser = std::make_shared<TsExpressionParser>(&sheet);
+      parser->ParseA1(FFormulaText);
+      master.Parser = std::move(parser);
+    } catch (const Exception& e) {
+      master.Failure = e.Message();
+    }
+    return FStandIns->Add(sheet, cell, FFormulaText);
+  }
+  const auto master = FSharedMasters.find(FFormulaShared);
+  if (master == FSharedMasters.end())
+    return FStandIns->AddUnreadable(sheet, cell.Row, cell.Col, "the shared formula it refers to is not in the part");
+  if (!master->second.Parser) return FStandIns->AddUnreadable(sheet, cell.Row, cell.Col, master->second.Failure);
+  // Each cell's copy of the text counts against the sheet's text limit, as
+  // a shared string's does.
+  sheet.HoldCellText(cell, master->second.Parser->FormulaText().size());
+  master->second.Parser->SetShift(master->second.Row, master->second.Col, cell.Row, cell.Col);
+  FStandIns->Add(sheet, cell, master->second.Parser->CanonicalText());
 }

@@ -176,6 +176,8 @@ void TsWikiTableReader::ReadStrings(const TStringList& lines, const TsStreamPara
 void TsWikiTableReader::StartPipes() {
   FSheet = FWorkbook.AppendWorksheet("Table", false);
   HoldSheetText(*FSheet);
+  // Every cell is a text, whose decimal marks are noted as it comes.
+  FSheet->ColumnMarks().SetComplete(true);
 }
 
 void TsWikiTableReader::ReadPipesLine(uint32_t row, std::string_view line) {
@@ -191,6 +193,7 @@ void TsWikiTableReader::ReadPipesLine(uint32_t row, std::string_view line) {
         throw ESpreadsheetReadLimitError(CellTooLongError(FWorkbook.FileName, int64_t{row} + 1, ReadLimits.MaxTextCellSize));
       if (col >= ReadLimits.MaxTextLineFields)
         throw ESpreadsheetReadLimitError(TooManyFieldsError(FWorkbook.FileName, int64_t{row} + 1, ReadLimits.MaxTextLineFields));
+      FSheet->ColumnMarks().Note(row, col, t.Value);
       TCell* cell = FSheet->SetCellTextAt(row, col++, t.Value);
       if (t.Bold) FSheet->SetCellFontStyle(cell, TsFontStyles{fssBold});
       if (t.HasBackground) FSheet->SetCellBackgroundColor(cell, t.BackgroundColor);

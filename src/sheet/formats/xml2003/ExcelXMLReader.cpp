@@ -225,6 +225,7 @@ void TsSpreadExcelXMLReader::ReadFromStream(std::istream& stream, std::string_vi
   std::string storage;
   bool fromUtf16 = false;
   const std::string_view document = StreamTextAsUtf8(stream, storage, FWorkbook.FileName, &fromUtf16);
+  FWorkbook.SetExcel1900Serials(FDateMode == edm1900);
 
   // First pass: styles, workbook settings and the sheets' names (a
   // Worksheet element without ss:Name is no sheet). It also checks the

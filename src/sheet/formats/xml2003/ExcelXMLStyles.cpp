@@ -8,6 +8,7 @@
 #include "sheet/Workbook.h"
 #include "sheet/Worksheet.h"
 #include "sheet/XmlScanner.h"
+#include "sheet/formats/ExcelDateTime.h"
 #include "sheet/formats/xml2003/ExcelXMLReader.h"
 #include "sheet/formats/xml2003/ExcelXMLShared.h"
 
@@ -276,6 +277,7 @@ void TsSpreadExcelXMLReader::ApplyExcelWorkbook() {
   if (s.ProtectStructure) FWorkbook.Protection.Include(bpLockStructure);
   if (s.ProtectWindows) FWorkbook.Protection.Include(bpLockWindows);
   if (s.Date1904) FDateMode = 1;
+  FWorkbook.SetExcel1900Serials(FDateMode == edm1900);
 }
 
 // --- sheet settings ---

@@ -99,6 +99,17 @@ TEST(BIFF8StringsTest, StringsRunOnIntoContinueRecords) {
        Record(LABEL, LE16(2) + "\x08" + LE16(1) + "xy") + Record(CONTINUE, LE16(1) + LE16(7)), "xy"},
       {"extended data over a record end",
        Record(LABEL, LE16(2) + "\x04" + LE32(6) + "ab" + "123") + Record(CONTINUE, "456"), "ab"},
+      // Records cut by size alone (Gnumeric's STRING records): no option
+      // byte, a character split between two records joined again.
+      {"16-bit, a character split by the record end",
+       Record(LABEL, LE16(3) + "\x01" + LE16(0xE9) + "\xE9") + Record(CONTINUE, std::string("\x00", 1) + LE16(0x4E2D)),
+       "éé中"},
+      {"16-bit, split in characters over two records",
+       Record(LABEL, LE16(3) + "\x01" + "\xE9") + Record(CONTINUE, std::string("\x00\xE9", 2)) +
+           Record(CONTINUE, std::string("\x00\xE9\x00", 3)),
+       "ééé"},
+      {"8-bit, running on without an option byte",
+       Record(LABEL, LE16(4) + std::string(1, '\0') + "ab") + Record(CONTINUE, "ab"), "abab"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);

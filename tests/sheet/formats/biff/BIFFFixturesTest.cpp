@@ -120,6 +120,20 @@ TEST(BIFFFixturesTest, Excel95TextsLongerThanARecordLoadWhole) {
   EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(3, 1)).size(), 32767u);
 }
 
+// Gnumeric's Excel 97-2003 writer cuts a long STRING record (a formula's
+// text result) by size alone: a UTF-16 character split by its CONTINUE
+// record, 8-bit characters running on, no option byte in either. Each text
+// loads whole, without a NUL, as Gnumeric shows it.
+TEST(BIFFFixturesTest, FormulaTextsCutInsideACharacterLoadWhole) {
+  ExpectSheetsMatchExports<TsSpreadBIFF8Reader>("longresult.xls", {"Texts"});
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF8Reader>(workbook, ReadFileText(Dir + "longresult.xls"));
+  EXPECT_EQ(workbook.ErrorMsg().Count(), 0);
+  TsWorksheet* sheet = workbook.WorksheetAt(0);
+  for (uint32_t row = 0; row < 4; ++row)
+    EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(row, 1)).find('\0'), std::string::npos) << row;
+}
+
 // Formula cells keep their cached values when their formulas are read too.
 TEST(BIFFFixturesTest, FormulaFilesShowTheExportedValues) {
   ExpectSheetsMatchExports<TsSpreadBIFF8Reader>("formulas.xls", {"Data", "Calc", "Data-1"}, true);

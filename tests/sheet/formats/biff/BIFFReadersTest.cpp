@@ -213,6 +213,34 @@ TEST(BIFF8ReaderTest, HyperlinkTargetsAreFoundBehindOptionalNames) {
 
 // A sheet name the workbook cannot take is made valid and logged; every
 // sheet loads.
+// A link over a range (a merged cell, a selection) gives none of its empty
+// cells a text, its tip's record neither; a link of one empty cell shows
+// its address.
+TEST(BIFF8ReaderTest, ALinkOverARangeGivesItsEmptyCellsNoText) {
+  const auto utf16 = [](const std::string& ascii) {
+    std::string s;
+    for (char c : ascii) s += std::string{c, '\0'};
+    return s + std::string(2, '\0');
+  };
+  const auto link = [&](uint16_t row, uint16_t col1, uint16_t col2) {
+    return Record(0x01B8, LE16(row) + LE16(row) + LE16(col1) + LE16(col2) + std::string(16, '\0') + LE32(2) +
+                              LE32(0x08) + LE32(7) + utf16("Target"));
+  };
+  const std::string sheet = Label8(0, 0, "Click") + link(0, 0, 2) +
+                            Record(0x0800, LE16(0x0800) + LE16(0) + LE16(0) + LE16(0) + LE16(2) + utf16("tip")) +
+                            link(2, 0, 0);
+  TsWorkbook workbook;
+  ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(XF8(0), {sheet})));
+  TsWorksheet* s = workbook.WorksheetAt(0);
+  EXPECT_EQ(Text(s, 0, 0), "Click");
+  for (uint32_t col : {1u, 2u}) {
+    EXPECT_EQ(Text(s, 0, col), "") << col;
+    EXPECT_EQ(s->ReadHyperlink(s->LookupCell(0, col)).Target, "#Target") << col;
+    EXPECT_EQ(s->ReadHyperlink(s->LookupCell(0, col)).Tooltip, "tip") << col;
+  }
+  EXPECT_EQ(Text(s, 2, 0), "Target");
+}
+
 TEST(BIFF8ReaderTest, InvalidSheetNamesAreMadeValid) {
   const char* names[] = {"a/b", "", "A*B", "Plain"};
   std::string stream = BOF8(0x0005);
@@ -525,6 +553,12 @@ TEST(BIFF5ReaderTest, ByteStringsFollowTheCodePage) {
       // Gnumeric's UTF-16LE of Latin letters, with its zero bytes.
       {"code page 1200, UTF-16LE of Latin letters", Record(0x0042, LE16(1200)), "Data",
        Bytes({'M', 0, 0xFC, 0, 'l', 0, 'l', 0, 'e', 0, 'r', 0}), "Data", "Müller"},
+      // A byte-order mark says UTF-16, and is no character of the text.
+      {"code page 1200, UTF-16LE after a byte-order mark", Record(0x0042, LE16(1200)),
+       Bytes({0xFF, 0xFE, 'D', 0, 'a', 0, 't', 0, 'a', 0}), Bytes({0xFF, 0xFE, 'M', 0, 0xFC, 0, 'l', 0}), "Data",
+       "Mül"},
+      {"code page 1200, UTF-16LE of Chinese after a byte-order mark", Record(0x0042, LE16(1200)), "Data",
+       Bytes({0xFF, 0xFE, 0x2D, 0x4E, 0x87, 0x65}), "Data", "中文"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -762,6 +796,8 @@ TEST(BIFF2ReaderTest, ByteStringsFollowTheCodePage) {
       {"no code page", "", "Arial", Bytes({'K', 0xF6, 'l', 'n'}), "0\" \xA3\"", "Arial", "Köln", "5 £"},
       {"code page 1200, 8-bit texts of even length", Record(0x0042, LE16(1200)), "Arial",
        Bytes({'M', 0xFC, 'l', 'l', 'e', 'r'}), "0\" \xA3\xA3\"", "Arial", "Müller", "5 ££"},
+      {"code page 1200, UTF-16LE after a byte-order mark", Record(0x0042, LE16(1200)), "Arial",
+       Bytes({0xFF, 0xFE, 'M', 0, 0xFC, 0, 'l', 0}), "0", "Arial", "Mül", "5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -784,7 +820,9 @@ TEST(BIFF2ReaderTest, ByteStringsFollowTheCodePage) {
 
 // Excel 2.1 formats show times, dates and exponents as those of the other
 // containers do (the texts are those Gnumeric and LibreOffice show for the
-// same values and formats in numformat-files/times.xlsx and seconds.xlsx).
+// same values and formats in numformat-files/times.xlsx and seconds.xlsx,
+// and Gnumeric for years.xlsx and serials1900.xlsx: years of three and more
+// 'y', sections chosen on serials before 1900-03-01).
 TEST(BIFF2ReaderTest, TimesDatesAndExponentsShowAsInTheOtherContainers) {
   const struct {
     const char* Format;
@@ -800,6 +838,14 @@ TEST(BIFF2ReaderTest, TimesDatesAndExponentsShowAsInTheOtherContainers) {
       {"h:mm am/pm", 0.25, "6:00 AM"},
       {"#.##E+##", 1234.5678, "1.23E+03"},
       {"0.0E+##", 0.0625, "6.3E-02"},
+      {"d mmmm yyy", 38200, "1 August 2004"},
+      {"yyyyy-mm-dd", 1234.5678, "1903-05-18"},
+      {"[>=45000]yyyy-mm-dd;0.00", 30, "30.00"},
+      {"[>=45000]yyyy-mm-dd;0%", 60, "6000%"},
+      {"[<31]yyyy-mm-dd;0.00", 30, "1900-01-30"},
+      {"[<31]yyyy-mm-dd;0.00", 31, "31.00"},
+      {"[>=60]0.00;yyyy-mm-dd hh:mm", 30.25, "1900-01-30 06:00"},
+      {"[h]:mm:ss;0", -7.25, "7"},
   };
   std::string formats, xfs, cells;
   uint16_t col = 0;
@@ -1061,6 +1107,30 @@ TEST(BIFF8ReaderTest, LayoutPageSetupProtectionAndPaletteRecords) {
   EXPECT_TRUE(found) << "the font's palette reference resolves after the PALETTE record";
 }
 
+// FORMULA records under the ids of Excel 3 and 4 (JExcelApi writes every
+// formula it copies as 0x0406) hold the same fields: they are formula cells
+// of Excel 97-2003 and Excel 5 files too, not records to pass over.
+TEST(BIFFReadersTest, FormulaRecordsOfTheOlderIdsAreFormulaCells) {
+  const auto formula = [](uint16_t id, uint16_t row, double cached) {
+    return Record(id, Cell(row, 0, 0) + LEDouble(cached) + LE16(0) + LE32(0) + LE16(3) + Bytes({0x1E, 1, 0}));
+  };
+  const std::string sheet = formula(0x0006, 0, 6) + formula(0x0206, 1, 206) + formula(0x0406, 2, 406) +
+                            Record(0x0406, Cell(3, 0, 0) + LEDouble(1));  // short: logged, skipped
+  TsWorkbook book8;
+  ReadBytesWith<TsSpreadBIFF8Reader>(book8, Container(Workbook8(XF8(0), {sheet})));
+  TsWorkbook book5;
+  ReadBytesWith<TsSpreadBIFF5Reader>(book5, Container(Book5("", "Sheet1", sheet), "Book"));
+  for (TsWorkbook* book : {&book8, &book5}) {
+    TsWorksheet* s = book->WorksheetAt(0);
+    EXPECT_EQ(Text(s, 0, 0), "6");
+    EXPECT_EQ(Text(s, 1, 0), "206");
+    EXPECT_EQ(Text(s, 2, 0), "406");
+    EXPECT_EQ(s->LookupCell(3, 0), nullptr);
+    EXPECT_NE(book->ErrorMsg().Text().find("record 0x0406 at position"), std::string::npos) << book->ErrorMsg().Text();
+    EXPECT_NE(book->ErrorMsg().Text().find("cell A4 is skipped"), std::string::npos) << book->ErrorMsg().Text();
+  }
+}
+
 // Cell token arrays are read on request; one that cannot be read is that
 // cell's logged error and the cell keeps its cached value.
 TEST(BIFF8ReaderTest, DamagedCellTokenArraysAreLoggedAndKeepTheirValues) {
@@ -1217,6 +1287,83 @@ TEST(BIFF2ReaderTest, FormulaTokenArraysAreRead) {
   EXPECT_EQ(s->ReadFormula(s->LookupCell(1, 0)), "");
   EXPECT_EQ(Text(s, 1, 0), "9");
   EXPECT_NE(workbook.ErrorMsg().IndexOf("The formula in cell A2 is not supported by this file format: .xls"), -1);
+}
+
+// Spreadsheet::WriteExcel and JExcelApi calculate nothing: they store 0 or
+// another stand-in as each FORMULA record's result and ask for the
+// calculation in its option flags (0x0002; WriteExcel 0x0003), which
+// Excel's own records never carry (0x0001 alone marks a formula Excel
+// calculates at every change). Those formulas load calculated, shared ones
+// too, in every version; the others keep their values; one that cannot be
+// calculated keeps its stand-in, told once per sheet.
+TEST(BIFFReadersTest, FormulasThatAskForTheirCalculationAreCalculated) {
+  TFormulaEngineScope engine;
+  const std::string onePlusTwo = Bytes({0x1E, 1, 0, 0x1E, 2, 0, 0x03});
+  const std::string unknown = Bytes({0x1E, 1, 0, 0x21, 0xFF, 0x7F});
+  const std::string empty = Bytes({3, 0, 0, 0, 0, 0, 0xFF, 0xFF}), text = Bytes({0, 0, 0, 0, 0, 0, 0xFF, 0xFF});
+  const auto sheetOf = [&](bool biff8) {
+    const auto formula = [](uint16_t row, uint16_t col, uint16_t options, const std::string& result,
+                            const std::string& tokens) {
+      return Record(0x0006, Cell(row, col, 0) + result + LE16(options) + LE32(0) +
+                                LE16(static_cast<uint16_t>(tokens.size())) + tokens);
+    };
+    // $A$3*2: a row and column of two bytes each in Excel 97-2003, the column of one in Excel 5.
+    const std::string a3Times2 = Bytes({0x44, 2, 0, 0}) + (biff8 ? Bytes({0}) : "") + Bytes({0x1E, 2, 0, 0x05});
+    const std::string standIn = Record(0x0207, LE16(8) + (biff8 ? Bytes({0}) : "") + "stand-in");
+    return formula(0, 0, 0, LEDouble(84), onePlusTwo) + formula(1, 0, 1, LEDouble(5), onePlusTwo) +
+           formula(2, 0, 2, LEDouble(0), onePlusTwo) + formula(3, 0, 3, LEDouble(0), a3Times2) +
+           formula(4, 0, 2, empty, onePlusTwo) + formula(5, 0, 2, LEDouble(85), unknown) +
+           formula(6, 0, 2, text, onePlusTwo) + standIn;
+  };
+  // B1:B3 share "left neighbour + 1" in Excel 97-2003.
+  const std::string exp = Bytes({0x01, 0, 0, 1, 0});
+  const std::string sharedRows =
+      Record(0x0006, Cell(0, 1, 0) + LEDouble(0) + LE16(2) + LE32(0) + LE16(5) + exp) +
+      Record(0x04BC, LE16(0) + LE16(2) + Bytes({1, 1, 0, 3, 9, 0, 0x2C, 0, 0, 0xFF, 0xC0, 0x1E, 1, 0, 0x03})) +
+      Record(0x0006, Cell(1, 1, 0) + LEDouble(0) + LE16(2) + LE32(0) + LE16(5) + exp) +
+      Record(0x0006, Cell(2, 1, 0) + LEDouble(0) + LE16(2) + LE32(0) + LE16(5) + exp);
+  const std::string logged =
+      "Sheet \"Sheet1\": the workbook's formulas are to be calculated when it is opened, but the formula of cell A6 "
+      "cannot be calculated here (it calls the Excel function number 32767, which the formula engine does not have), "
+      "so the cell keeps the value the file holds for it, which its writer did not calculate: open the file in a "
+      "spreadsheet program that calculates formulas and save it there to keep their values.";
+  const char* shown[] = {"84", "5", "3", "6", "3", "85", "3"};
+  for (const bool biff8 : {true, false}) {
+    SCOPED_TRACE(biff8 ? "Excel 97-2003" : "Excel 5");
+    TsWorkbook workbook;
+    if (biff8)
+      ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(XF8(0), {sheetOf(true) + sharedRows})));
+    else
+      ReadBytesWith<TsSpreadBIFF5Reader>(workbook, Container(Book5("", "Sheet1", sheetOf(false)), "Book"));
+    TsWorksheet* s = workbook.WorksheetAt(0);
+    for (uint32_t row = 0; row < 7; ++row) EXPECT_EQ(Text(s, row, 0), shown[row]) << row;
+    const char* shared[] = {"85", "6", "4"};
+    if (biff8)
+      for (uint32_t row = 0; row < 3; ++row) EXPECT_EQ(Text(s, row, 1), shared[row]) << row;
+    EXPECT_EQ(workbook.ErrorMsg().Items(), std::vector<std::string>({logged}));
+    EXPECT_EQ(s->Formulas().Count(), 0u);
+  }
+  // Where formulas are read, they stay beside the values.
+  TsWorkbook read;
+  read.Options.Include(woReadFormulas);
+  ReadBytesWith<TsSpreadBIFF8Reader>(read, Container(Workbook8(XF8(0), {sheetOf(true) + sharedRows})));
+  TsWorksheet* s = read.WorksheetAt(0);
+  EXPECT_EQ(s->ReadFormula(s->LookupCell(2, 0)), "1+2");
+  EXPECT_EQ(Text(s, 2, 0), "3");
+  EXPECT_EQ(s->ReadFormula(s->LookupCell(0, 0)), "1+2");
+  EXPECT_EQ(Text(s, 0, 0), "84");
+  EXPECT_EQ(s->ReadFormula(s->LookupCell(2, 1)), "A3+1");
+  EXPECT_EQ(Text(s, 2, 1), "4");
+  // Excel 2.1: the option flags are one byte.
+  const std::string file =
+      BOF2() + Font2("Arial") + Format2("General") + XF2(0) +
+      Record(0x0006, Cell2(0, 0, 0) + LEDouble(0) + Bytes({2}) + Bytes({7, 0x1E, 4, 0, 0x1E, 5, 0, 0x05})) +
+      Record(0x0006, Cell2(1, 0, 0) + LEDouble(9) + Bytes({0}) + Bytes({7, 0x1E, 4, 0, 0x1E, 5, 0, 0x05})) +
+      EOFRecord();
+  TsWorkbook book2;
+  ReadBytesWith<TsSpreadBIFF2Reader>(book2, file);
+  EXPECT_EQ(Text(book2.WorksheetAt(0), 0, 0), "20");
+  EXPECT_EQ(Text(book2.WorksheetAt(0), 1, 0), "9");
 }
 
 // East Asian Excel saves its default dates and times by format id alone, with

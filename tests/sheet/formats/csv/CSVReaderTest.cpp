@@ -14,6 +14,7 @@
 #include "support/TempDir.h"
 #include "sheet/MemoryStream.h"
 #include "sheet/NumFormatStrings.h"
+#include "sheet/UntypedReading.h"
 #include "sheet/Workbook.h"
 #include "sheet/formats/csv/CSVParser.h"
 #include "sheet/formats/csv/CSVReader.h"
@@ -411,16 +412,7 @@ TEST(CsvUntyped, ReadWithoutTypingEveryCellHoldsItsTextAsTheFileWritesIt) {
     bytes += "\n";
   }
   TsWorkbook wb;
-  wb.PrepareBeforeReading();
-  wb.BeginReading();
-  {
-    TsCSVReader reader(wb);
-    TsMemoryStream stream(bytes);
-    TsStreamParams params;
-    params.Values.emplace_back(DetectContentTypeParam, "0");
-    reader.ReadFromStream(stream, {}, params);
-  }
-  wb.EndReading(true);
+  ReadUntyped<TsCSVReader>(wb, bytes);
   const TsWorksheet* sheet = wb.WorksheetAt(0);
   ASSERT_EQ(sheet->Cells().Count(), 1000 * texts.size());
   for (uint32_t row : {0u, 999u}) {
@@ -431,13 +423,36 @@ TEST(CsvUntyped, ReadWithoutTypingEveryCellHoldsItsTextAsTheFileWritesIt) {
       EXPECT_EQ(sheet->GetDisplayText(cell), texts[i]);
       // Plain numbers seldom repeat: each is stored where it stands.
       const bool plainNumber = texts[i].find_first_not_of("0123456789.,+-") == std::string::npos;
-      if (!plainNumber) EXPECT_EQ(cell->TextRef, sheet->LookupCell(0, static_cast<uint32_t>(i))->TextRef) << texts[i];
+      if (!plainNumber) {
+        EXPECT_EQ(cell->TextRef, sheet->LookupCell(0, static_cast<uint32_t>(i))->TextRef) << texts[i];
+      }
     }
   }
   // The same file typed, as the reader reads it otherwise.
   TsWorkbook typed;
   ReadCsv(typed, bytes);
   EXPECT_EQ(typed.WorksheetAt(0)->LookupCell(0, 0)->ContentKind, ckNumber);
+}
+
+// Untyped, every cell is a text: the reader notes what the texts of each
+// column show of their decimal marks, the first row's apart (it may name
+// the columns). Typed, it notes nothing, as not every cell holds a text.
+TEST(CsvUntyped, WhatTheTextsOfEachColumnShowOfTheirDecimalMarksIsNoted) {
+  const std::string bytes = "0.5;amount;n\n1.234;2,5;7\n1,250;1.234 \xE2\x82\xAC;-\n";
+  TsWorkbook wb;
+  ReadUntyped<TsCSVReader>(wb, bytes);
+  const TsColumnMarks& marks = wb.WorksheetAt(0)->ColumnMarks();
+  EXPECT_TRUE(marks.Complete());
+  EXPECT_EQ(marks.OfFirstRow(0), dmShowsPoint);
+  EXPECT_EQ(marks.OfOtherRows(0), dmTwoWays);
+  EXPECT_EQ(marks.OfFirstRow(1), 0);
+  EXPECT_EQ(marks.OfOtherRows(1), dmShowsComma | dmUnplain);
+  EXPECT_EQ(marks.OfOtherRows(2), 0);
+  EXPECT_EQ(marks.OfOtherRows(3), 0);  // no such column
+
+  TsWorkbook typed;
+  ReadCsv(typed, bytes);
+  EXPECT_FALSE(typed.WorksheetAt(0)->ColumnMarks().Complete());
 }
 
 TEST(CsvTypedValues, TextsAreStoredOnce) {

@@ -13,6 +13,7 @@
 #include "sheet/MemoryStream.h"
 #include "sheet/SheetTestSupport.h"
 #include "sheet/SheetUtils.h"
+#include "sheet/UntypedReading.h"
 #include "sheet/Workbook.h"
 #include "sheet/formats/csv/CSVParser.h"
 #include "sheet/formats/csv/CSVReader.h"
@@ -663,6 +664,32 @@ TEST(HtmlFormat, TableFontBecomesTheDefaultFont) {
   TsWorkbook wb;
   ReadHtml(wb, "<table style=\"font-family: Verdana, sans-serif\"><tr><td>a</td></tr></table>");
   EXPECT_EQ(wb.DefaultFontObject()->FontName, "Verdana");
+}
+
+// Untyped, every cell is a text: the reader notes what the texts of each
+// column of each table show of their decimal marks, the first row's apart.
+// Typed, it notes nothing.
+TEST(HtmlReader, WhatTheTextsOfEachColumnShowOfTheirDecimalMarksIsNoted) {
+  const std::string html = "<html><body><table><tr><td>0.5</td><td>amount</td></tr>"
+                           "<tr><td>1.234</td><td>2,5</td></tr><tr><td>1,250</td><td>1.234 &euro;</td></tr></table>"
+                           "<table><tr><td>x</td></tr><tr><td>1.000.000</td></tr></table></body></html>";
+  TsWorkbook wb;
+  ReadUntyped<TsHTMLReader>(wb, html);
+  ASSERT_EQ(wb.SheetCount(), 2);
+  const TsColumnMarks& first = wb.WorksheetAt(0)->ColumnMarks();
+  EXPECT_TRUE(first.Complete());
+  EXPECT_EQ(first.OfFirstRow(0), dmShowsPoint);
+  EXPECT_EQ(first.OfOtherRows(0), dmTwoWays);
+  EXPECT_EQ(first.OfFirstRow(1), 0);
+  EXPECT_EQ(first.OfOtherRows(1), dmShowsComma | dmUnplain);
+  const TsColumnMarks& second = wb.WorksheetAt(1)->ColumnMarks();
+  EXPECT_TRUE(second.Complete());
+  EXPECT_EQ(second.OfFirstRow(0), 0);
+  EXPECT_EQ(second.OfOtherRows(0), dmShowsComma);
+
+  TsWorkbook typed;
+  ReadHtml(typed, html);
+  EXPECT_FALSE(typed.WorksheetAt(0)->ColumnMarks().Complete());
 }
 
 TEST(HtmlReadPath, RegisteredAndNeverGivenBinaryContent) {

@@ -390,6 +390,17 @@ TEST(OdsReader, AByteThatIsNotUtf8RefusesThePackage) {
   }
 }
 
+// A row under a prefix the part binds to no namespace would be passed over:
+// the part is refused instead, as an xlsx sheet part is.
+TEST(OdsReader, AnElementOfAnUnboundPrefixRefusesThePackage) {
+  const std::string content =
+      Content(Sheet("<zz:table-row>" + Cell("1") + "</zz:table-row><table:table-row>" + Cell("2") + "</table:table-row>"));
+  TsWorkbook wb;
+  EXPECT_EQ(ErrorOf([&] { ReadOds(wb, Package(content)); }),
+            "XML error in the part \"content.xml\" at byte " + std::to_string(content.find("<zz:")) +
+                ": the element <zz:table-row> has the prefix \"zz\", which no namespace declaration binds.");
+}
+
 TEST(OdsReader, RepeatedRowsHoldTheirCellsInEveryRow) {
   const auto l = Load(Content(Sheet(
       "<table:table-row table:number-rows-repeated=\"3\">" + Cell("7") + "</table:table-row>"
@@ -654,6 +665,65 @@ TEST(OdsReader, FormattingAloneMakesNoRowsOrCells) {
   EXPECT_NEAR(s.GetRowHeight(2, suPoints), 72, 0.01);
 }
 
+// A cell style starts from its parent read before it: down a long chain of
+// parents each adds its own properties to all of those above it. A parent
+// named before it is read gives nothing, so that parents naming each other,
+// or a style itself, end like any other; a cell still finds such a style by
+// its name.
+TEST(OdsReader, CellStylesInheritTheirParentsReadBeforeThem) {
+  constexpr int chain = 2000;
+  std::string styles =
+      R"(<style:style style:name="base" style:family="table-cell"><style:table-cell-properties )"
+      R"(fo:background-color="#ff0000"/><style:paragraph-properties fo:text-align="center"/></style:style>)"
+      R"(<style:style style:name="k0" style:family="table-cell" style:parent-style-name="base">)"
+      R"(<style:text-properties fo:font-weight="bold"/></style:style>)";
+  for (int i = 1; i <= chain; ++i)
+    styles += "<style:style style:name=\"k" + std::to_string(i) + "\" style:family=\"table-cell\" "
+              "style:parent-style-name=\"k" + std::to_string(i - 1) + "\">" +
+              (i == chain ? R"(<style:table-cell-properties style:vertical-align="top"/>)" : "") + "</style:style>";
+  styles +=
+      R"(<style:style style:name="a" style:family="table-cell" style:parent-style-name="b">)"
+      R"(<style:text-properties fo:font-style="italic"/></style:style>)"
+      R"(<style:style style:name="b" style:family="table-cell" style:parent-style-name="a">)"
+      R"(<style:table-cell-properties fo:wrap-option="wrap"/></style:style>)"
+      R"(<style:style style:name="self" style:family="table-cell" style:parent-style-name="self">)"
+      R"(<style:table-cell-properties fo:border="0.06pt solid #000000"/></style:style>)"
+      R"(<style:style style:name="orphan" style:family="table-cell" style:parent-style-name="nowhere">)"
+      R"(<style:table-cell-properties style:vertical-align="bottom"/></style:style>)";
+  const char* const names[] = {"k2000", "k1000", "a", "b", "self", "orphan"};
+  std::string row;
+  for (const char* name : names) row += Cell("1", " table:style-name=\""s + name + "\"");
+  const auto l = Load(Content(Sheet("<table:table-row>" + row + "</table:table-row>"), styles));
+  struct TExpected {
+    bool red, centred, bold, top, italic, wrap, border, bottom;
+  };
+  const TExpected expected[] = {
+      {true, true, true, true, false, false, false, false},      // the end of the chain
+      {true, true, true, false, false, false, false, false},     // its middle
+      {false, false, false, false, true, false, false, false},   // a: b is not read yet
+      {false, false, false, false, true, true, false, false},    // b: a's and its own
+      {false, false, false, false, false, false, true, false},   // self
+      {false, false, false, false, false, false, false, true},   // a parent nowhere
+  };
+  for (size_t i = 0; i < std::size(names); ++i) {
+    SCOPED_TRACE(names[i]);
+    const TCell* cell = l->Sheet->LookupCell(0, static_cast<uint32_t>(i));
+    ASSERT_NE(cell, nullptr);
+    const TsCellFormat f = l->Sheet->CellFormatOf(cell);
+    const TsFont* font = l->Sheet->CellFontOf(cell);
+    ASSERT_NE(font, nullptr);
+    const TExpected& e = expected[i];
+    EXPECT_EQ(f.UsedFormattingFields.Contains(uffBackground) && f.Background.FgColor == scRed, e.red);
+    EXPECT_EQ(f.UsedFormattingFields.Contains(uffHorAlign) && f.HorAlignment == haCenter, e.centred);
+    EXPECT_EQ(font->Style.Contains(fssBold), e.bold);
+    EXPECT_EQ(f.UsedFormattingFields.Contains(uffVertAlign) && f.VertAlignment == vaTop, e.top);
+    EXPECT_EQ(font->Style.Contains(fssItalic), e.italic);
+    EXPECT_EQ(f.UsedFormattingFields.Contains(uffWordWrap), e.wrap);
+    EXPECT_EQ(f.UsedFormattingFields.Contains(uffBorder), e.border);
+    EXPECT_EQ(f.UsedFormattingFields.Contains(uffVertAlign) && f.VertAlignment == vaBottom, e.bottom);
+  }
+}
+
 // Cells made by repeating rows and cells count against the read limit; a
 // file beyond it fails with a message saying so, before the cells are made.
 TEST(OdsReader, RepeatedCellsAreHeldToTheReadLimit) {
@@ -721,6 +791,16 @@ TEST(OdsReader, ValueTypes) {
       {R"(<table:table-cell office:value-type="boolean" office:boolean-value="1"/>)", "TRUE"},
       {R"(<table:table-cell office:value-type="boolean" office:boolean-value="maybe"/>)", ""},
       {R"(<table:table-cell table:formula="of:=1" office:value-type="boolean" office:boolean-value="2"/>)", ""},
+      // pandas writes a boolean's value as office:value; without a value the
+      // cell's text tells it.
+      {R"(<table:table-cell office:value-type="boolean" office:value="true"><text:p>TRUE</text:p></table:table-cell>)",
+       "TRUE"},
+      {R"(<table:table-cell office:value-type="boolean" office:value="false"/>)", "FALSE"},
+      {R"(<table:table-cell office:value-type="boolean"><text:p>TRUE</text:p></table:table-cell>)", "TRUE"},
+      {R"(<table:table-cell office:value-type="boolean" office:boolean-value="false" office:value="true"/>)", "FALSE"},
+      {R"(<table:table-cell table:formula="of:=1=1" office:value-type="boolean" office:value="true"/>)", "TRUE"},
+      {R"(<table:table-cell table:formula="of:=1=2" office:value-type="boolean"><text:p>FALSE</text:p></table:table-cell>)",
+       "FALSE"},
       {R"(<table:table-cell office:value-type="void"/>)", "(none)"},
       {R"(<table:table-cell table:formula="of:=1/0" office:value-type="string" office:string-value="" calcext:value-type="error"><text:p>#DIV/0!</text:p></table:table-cell>)",
        "#DIV/0!"},

@@ -18,6 +18,7 @@
 #include "sheet/formats/csv/CSVParser.h"
 #include "sheet/formats/ods/OdsReader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
+#include "sheet/formula/ExpressionParser.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -272,6 +273,13 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(<row r="1"><c r="A1" s="1"><v>45000</v></c><c r="B1" s="3"><v>1.5</v></c><c r="C1" s="2"><v>007</v></c></row>)",
                   "",
                   {{"A1", "2023-03-15"}, {"B1", "36:00:00"}, {"C1", "007"}}},
+        TCellCase{"numbers under the text format: as written in positional notation, else as General shows them",
+                  R"(<row r="1"><c r="A1" s="2"><v>1e+20</v></c><c r="B1" s="2"><v>1.5e-07</v></c>)"
+                  R"(<c r="C1" s="2"><v>0.30000000000000004</v></c><c r="D1" s="2"><v>1.234567890123457e+17</v></c>)"
+                  R"(<c r="E1" s="2"><v>-0012.50</v></c><c r="F1" s="2"><v>1E+20</v></c></row>)",
+                  "",
+                  {{"A1", "1E+20"}, {"B1", "1.5E-07"}, {"C1", "0.3"}, {"D1", "1.23456789012346E+17"},
+                   {"E1", "-0012.50"}, {"F1", "1E+20"}}},
         TCellCase{"dates of the 1904 system", R"(<row r="1"><c r="A1" s="1"><v>45000</v></c></row>)",
                   R"(<workbookPr date1904="1"/>)",
                   {{"A1", "2027-03-16"}}},
@@ -282,6 +290,82 @@ INSTANTIATE_TEST_SUITE_P(
         TCellCase{"a number cell without value stays empty",
                   R"(<row r="1"><c r="A1" t="n"/><c r="B1"/><c r="C1"><v>-1.5E-3</v></c></row>)", "",
                   {{"A1", ""}, {"B1", ""}, {"C1", "-0.0015"}}}));
+
+// A workbook whose writer calculated nothing and asks for the calculation
+// on opening (<calcPr fullCalcOnLoad="1"/>, as XlsxWriter and openpyxl
+// write it) loads its formulas calculated: shared ones moved to each cell,
+// those saved without a value too, numbers under a date format as dates (of
+// either date system). What cannot be calculated here (a cycle and what
+// refers into it, an unknown function, an array formula) keeps the value
+// the file holds, told once. Without the mark the file's values load.
+TEST(XlsxCells, FormulasOfAWorkbookToBeCalculatedOnOpeningAreCalculated) {
+  const char* sheetData =
+      R"(<sheetData><row r="1"><c r="A1"><v>2</v></c><c r="B1"><f>A1*3</f><v>0</v></c>)"
+      R"(<c r="C1"><f t="shared" ref="C1:C3" si="0">A1+10</f><v>0</v></c><c r="D1"><f>A1&gt;1</f><v>0</v></c>)"
+      R"(<c r="E1"><f>SUM(A1:A3)</f></c></row>)"
+      R"(<row r="2"><c r="A2"><v>5</v></c><c r="B2" t="str"><f>A2&amp;"x"</f><v></v></c>)"
+      R"(<c r="C2"><f t="shared" si="0"/><v>0</v></c></row>)"
+      R"(<row r="3"><c r="A3"><v>7</v></c><c r="B3"><f>B1/0</f><v>0</v></c><c r="C3"><f t="shared" si="0"/></c></row>)"
+      R"(<row r="4"><c r="A4"><f>B4+1</f><v>9</v></c><c r="B4"><f>A4+1</f><v>8</v></c>)"
+      R"(<c r="C4"><f>NOSUCH(1)</f><v>4</v></c></row>)"
+      R"(<row r="5"><c r="A5" s="1"><f>DATE(2024,3,5)</f><v>0</v></c><c r="B5" s="1"><f>A5+1</f><v>0</v></c>)"
+      R"(<c r="C5"><f t="array" ref="C5">SUM(A1:A3*2)</f><v>1</v></c></row></sheetData>)";
+  const std::vector<std::pair<const char*, const char*>> calculated = {
+      {"B1", "6"},  {"C1", "12"}, {"D1", "TRUE"}, {"E1", "14"}, {"B2", "5x"},         {"C2", "15"},
+      {"B3", "#DIV/0!"}, {"C3", "17"}, {"A4", "9"}, {"B4", "8"}, {"C4", "4"}, {"A5", "2024-03-05"},
+      {"B5", "2024-03-06"}, {"C5", "1"}};
+  const std::vector<std::pair<const char*, const char*>> asSaved = {
+      {"B1", "0"}, {"C1", "0"}, {"E1", ""}, {"B2", ""}, {"C3", ""}, {"A5", "1899-12-30"}};
+  InitFormulaEngine();
+  const struct {
+    const char* Name;
+    const char* WorkbookPr;
+    const std::vector<std::pair<const char*, const char*>>& Expected;
+  } cases[] = {
+      {"marked", R"(<calcPr calcId="124519" fullCalcOnLoad="1"/>)", calculated},
+      {"marked, 1904 system", R"(<workbookPr date1904="1"/><calcPr fullCalcOnLoad="true"/>)", calculated},
+      {"not marked", R"(<calcPr calcId="124519"/>)", asSaved},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TsWorkbook wb;
+    LoadXlsx(wb, OneSheetPackage(sheetData, c.WorkbookPr));
+    TsWorksheet* sheet = wb.WorksheetAt(0);
+    for (const auto& [ref, text] : c.Expected) {
+      uint32_t row, col;
+      ASSERT_TRUE(TryParseCellText(ref, row, col)) << ref;
+      EXPECT_EQ(sheet->GetDisplayText(sheet->LookupCell(row, col)), text) << ref;
+    }
+    EXPECT_EQ(sheet->Formulas().Count(), 0u);
+    if (&c.Expected == &asSaved) {
+      EXPECT_EQ(wb.ErrorMsg().Text().find("calculated here"), std::string::npos) << wb.ErrorMsg().Text();
+      continue;
+    }
+    EXPECT_EQ(wb.ErrorMsg().Items(),
+              std::vector<std::string>({"Sheet \"S\": the workbook's formulas are to be calculated when it is opened, "
+                                        "but 4 of them cannot be calculated here (the first A4: it refers to cell "
+                                        "S!B4, whose formula cannot be calculated), so their cells keep the values the "
+                                        "file holds for them, which its writer did not calculate: open the file in a "
+                                        "spreadsheet program that calculates formulas and save it there to keep "
+                                        "their values."}));
+  }
+  // Each further cell's copy of a shared formula counts against the sheet's
+  // text limit, as a shared string's does.
+  std::string rows;
+  for (int r = 1; r <= 6; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><f t=\"shared\" si=\"0\"" +
+            (r == 1 ? " ref=\"A1:A6\">B1+10</f>" : "/>") + "<v>0</v></c></row>";
+  TsReadLimits limits;
+  limits.MaxSheetTextBytes = 20;
+  SetDefaultReadLimits(limits);
+  TsWorkbook limited;
+  const std::string error = ErrorOf([&] {
+    LoadXlsx(limited, OneSheetPackage("<sheetData>" + rows + "</sheetData>", R"(<calcPr fullCalcOnLoad="1"/>)"));
+  });
+  SetDefaultReadLimits(TsReadLimits());
+  EXPECT_EQ(error, "The cells of sheet \"S\" hold more than 20 bytes of text, the read limit, once cell A6 is read.");
+  DoneFormulaEngine();
+}
 
 // LibreOffice writes a control character of a text result as "_x0001_"
 // and a literal "_x" of a shared string as "_x005F_x". It shows its own
@@ -589,6 +673,34 @@ TEST(XlsxPackage, AMissingOrForeignWorksheetPartIsAnErrorNamingThePart) {
     TsWorkbook wb;
     EXPECT_EQ(ErrorOf([&] { LoadXlsx(wb, c.Package); }), c.Message) << c.Name;
   }
+}
+
+// Rows or values under a prefix the part binds to no namespace would be
+// passed over, the sheet loading without them: the part is refused instead.
+TEST(XlsxPackage, AnElementOfAnUnboundPrefixRefusesThePart) {
+  const struct {
+    const char* SheetData;
+    const char* Element;
+  } cases[] = {
+      {R"(<sheetData><zz:row r="1"><c r="A1"><v>1</v></c></zz:row></sheetData>)", "<zz:row>"},
+      {R"(<sheetData><row r="1"><zz:c r="A1"><v>1</v></zz:c></row></sheetData>)", "<zz:c>"},
+      {R"(<sheetData><row r="1"><c r="A1"><zz:v>1</zz:v></c></row></sheetData>)", "<zz:v>"},
+      {R"(<zz:sheetData><row r="1"><c r="A1"><v>1</v></c></row></zz:sheetData>)", "<zz:sheetData>"},
+  };
+  for (const auto& c : cases) {
+    TsWorkbook wb;
+    const std::string error = ErrorOf([&] { LoadXlsx(wb, OneSheetPackage(c.SheetData)); });
+    EXPECT_TRUE(error.starts_with("XML error in the part \"xl/worksheets/sheet1.xml\" at byte ")) << error;
+    EXPECT_TRUE(error.ends_with(std::string(": the element ") + c.Element + " has the prefix \"zz\", which no "
+                                "namespace declaration binds."))
+        << error;
+  }
+  // Bound to a namespace the reader does not know, it is passed over.
+  TsWorkbook wb;
+  LoadXlsx(wb, OneSheetPackage(R"(<sheetData xmlns:zz="urn:other"><zz:row r="1"><c r="A1"><v>1</v></c></zz:row>)"
+                               R"(<row r="2"><c r="A2"><v>2</v></c></row></sheetData>)"));
+  EXPECT_EQ(wb.WorksheetAt(0)->GetDisplayText(wb.WorksheetAt(0)->LookupCell(1, 0)), "2");
+  EXPECT_EQ(wb.WorksheetAt(0)->LookupCell(0, 0), nullptr);
 }
 
 TEST(XlsxPackage, SheetsAreFoundThroughTheRelationships) {
@@ -949,6 +1061,35 @@ TEST(XlsxPackage, ASharedStringWithRunsIsHeldOnceForAllItsCells) {
   }
   EXPECT_EQ(sheet->CellTextBytes(), 9 * (text.size() + 1 + TsWorksheet::RunBytes(1)));
   EXPECT_LT(wb.SharedStrings().MemoryUsed(), size_t{4} << 20);
+}
+
+// A link over a range (Excel's of a merged cell or a selection,
+// Spreadsheet::WriteExcel's write_url_range) gives none of the range's
+// empty cells its address as a text; a link of one empty cell shows it.
+TEST(XlsxPackage, ALinkOverARangeGivesItsEmptyCellsNoText) {
+  const std::string sheet = SheetXml(
+      R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>Click</t></is></c></row></sheetData>)"
+      R"(<mergeCells><mergeCell ref="A1:C1"/></mergeCells>)"
+      R"(<hyperlinks><hyperlink ref="A1:C1" r:id="rId1"/><hyperlink ref="A3:B4" location="Sheet2!A1"/>)"
+      R"(<hyperlink ref="E1" r:id="rId2"/></hyperlinks>)");
+  const std::string pkg = MakeZipPackage(
+      {{"xl/workbook.xml", WorkbookXml(R"(<sheet name="S" sheetId="1" r:id="rId1"/>)")},
+       {"xl/_rels/workbook.xml.rels", Rels(Rel("rId1", "worksheet", "worksheets/sheet1.xml"))},
+       {"xl/worksheets/sheet1.xml", sheet},
+       {"xl/worksheets/_rels/sheet1.xml.rels",
+        Rels(Rel("rId1", "hyperlink", "https://example.com/x", " TargetMode=\"External\"") +
+             Rel("rId2", "hyperlink", "https://example.com/e", " TargetMode=\"External\""))}});
+  TsWorkbook wb;
+  LoadXlsx(wb, pkg);
+  TsWorksheet* s = wb.WorksheetAt(0);
+  EXPECT_EQ(s->GetDisplayText(s->LookupCell(0, 0)), "Click");
+  for (const char* ref : {"B1", "C1", "A3", "B3", "A4", "B4"}) {
+    uint32_t r, c;
+    TryParseCellText(ref, r, c);
+    EXPECT_EQ(s->GetDisplayText(s->LookupCell(r, c)), "") << ref;
+    EXPECT_NE(s->ReadHyperlink(s->LookupCell(r, c)).Target, "") << ref;
+  }
+  EXPECT_EQ(s->GetDisplayText(s->LookupCell(0, 4)), "https://example.com/e");
 }
 
 TEST(XlsxPackage, LinksCommentsViewsAndPageSetup) {

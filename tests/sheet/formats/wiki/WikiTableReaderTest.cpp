@@ -97,6 +97,25 @@ TEST(WikiReader, HandWrittenTableLoads) {
   EXPECT_EQ(format(4, 2).Background.FgColor, ColorTextToColor("#FF0000"));
 }
 
+// Every cell is a text: the reader notes what the texts of each column show
+// of their decimal marks, the first row's apart.
+TEST(WikiReader, WhatTheTextsOfEachColumnShowOfTheirDecimalMarksIsNoted) {
+  TsWorkbook wb;
+  {
+    TsWikiTable_PipesReader reader(wb);
+    TsMemoryStream stream("|0.5|amount\n|1.234|2,5\n|1,250|{color:red}1.234\n");
+    reader.ReadFromStream(stream, {}, {});
+  }
+  const TsWorksheet& sheet = *wb.WorksheetAt(0);
+  ASSERT_EQ(sheet.GetDisplayText(sheet.LookupCell(2, 1)), "1.234");
+  const TsColumnMarks& marks = sheet.ColumnMarks();
+  EXPECT_TRUE(marks.Complete());
+  EXPECT_EQ(marks.OfFirstRow(0), dmShowsPoint);
+  EXPECT_EQ(marks.OfOtherRows(0), dmTwoWays);
+  EXPECT_EQ(marks.OfFirstRow(1), 0);
+  EXPECT_EQ(marks.OfOtherRows(1), dmShowsComma | dmTwoWays);
+}
+
 // A line that does not start with "|" fails the read naming the line and
 // the character it starts with, visible or not.
 TEST(WikiReader, WrongCharFailsTheRead) {

@@ -229,6 +229,16 @@ TEST_F(ExcelXMLReader, RowsPastTheGridAreLogged) {
   }
 }
 
+// A row under a prefix the document binds to no namespace would be passed
+// over: the document is refused instead, as an xlsx sheet part is.
+TEST_F(ExcelXMLReader, AnElementOfAnUnboundPrefixRefusesTheDocument) {
+  const std::string error =
+      LoadError(Doc(Sheet(Row(Cell("Number", "1")) + "<zz:Row>" + Cell("Number", "2") + "</zz:Row>")));
+  EXPECT_TRUE(error.starts_with("XML error at byte ")) << error;
+  EXPECT_TRUE(error.ends_with(": the element <zz:Row> has the prefix \"zz\", which no namespace declaration binds."))
+      << error;
+}
+
 TEST_F(ExcelXMLReader, CellsWithoutIndexFollowTheLastPlacedCell) {
   const auto l = Load(Doc(Sheet(Row(Cell("Number", "1") + Cell("Number", "4", " ss:Index=\"4\"") +
                                     Cell("Number", "5", " ss:Index=\"\"")) +

@@ -1,0 +1,146 @@
+#include "engine/ColumnProfile.h"
+
+#include <cmath>
+#include <limits>
+
+#include "app/DBTypes.h"
+#include "app/SysUtils.h"
+#include "engine/DataReader.h"
+
+namespace {
+// A time of day written in the text: a digit, ":" and two digits ("13:45").
+bool HasTimeOfDay(std::string_view text) {
+  for (size_t at = text.find(':'); at != std::string_view::npos; at = text.find(':', at + 1))
+    if (at > 0 && at + 2 < text.size() && IsDigit(text[at - 1]) && IsDigit(text[at + 1]) && IsDigit(text[at + 2]))
+      return true;
+  return false;
+}
+
+// A text that counts as a value: the first is kept with its row.
+void AddText(TColumnProfile& column, std::string_view text, int64_t row) {
+  if (++column.Texts == 1) {
+    column.FirstText.assign(text);
+    CapSampleText(column.FirstText);
+    column.FirstTextRow = row;
+  }
+  if (!column.LongText && text.size() > 255 && Utf8Length(text) > 255) column.LongText = true;
+  if (!column.DigitCodes && SampleTextIsDigitCode(text)) column.DigitCodes = true;
+}
+
+void AddNumber(TColumnProfile& column, double value, TNumberShow show) {
+  ++column.Numbers;
+  if (value != std::trunc(value) || value < std::numeric_limits<int32_t>::min() ||
+      value > std::numeric_limits<int32_t>::max())
+    column.NonInt32 = true;
+  // 2^63 itself is beyond: a double holds no integer just below it.
+  if (value != std::trunc(value) || value < -9223372036854775808.0 || value >= 9223372036854775808.0)
+    column.NonInt64 = true;
+  if (show == TNumberShow::Dressed) column.Dressed = true;
+  if (show == TNumberShow::ZeroPadded) ++column.PaddedNumbers;
+}
+
+// A workbook's text cell: an NA text counts as empty.
+void AddKnownText(TColumnProfile& column, std::string_view text, int64_t row) {
+  if (IsNoNumberText(text)) {
+    ++column.NaTexts;
+    return;
+  }
+  AddText(column, text, row);
+}
+}  // namespace
+
+bool IsNoNumberText(std::string_view text) { return IsNullText(text) || IsEmptyNumberText(TrimView(text)); }
+
+void AddProfileText(TColumnProfile& column, std::string_view text, int64_t row, const TFormatSettings& fs) {
+  if (text.empty()) return;
+  if (IsNoNumberText(text)) {
+    ++column.NaTexts;
+    return;
+  }
+  if (SampleTextIsNumber(text, fs)) {
+    ++column.Numbers;
+    if (!column.NonInt32 && !SampleTextIsInteger(text)) column.NonInt32 = true;
+    if (!column.NonInt64 && !SampleTextIsInt64(text)) column.NonInt64 = true;
+    if (!column.DigitCodes && SampleTextIsDigitCode(text)) column.DigitCodes = true;
+    return;
+  }
+  AddText(column, text, row);
+  if (!column.Times && HasTimeOfDay(text)) {
+    column.Times = true;
+    column.FirstTimeText.assign(text);
+    CapSampleText(column.FirstTimeText);
+  }
+}
+
+bool ReadSourceProfile(TDataReader& reader, int columnCount, const TFormatSettings& fs, TSourceProfile& profile,
+                       const TProfileProgress& progress) {
+  profile = TSourceProfile();
+  profile.Columns.resize(static_cast<size_t>(std::max(columnCount, 0)));
+  const int64_t total = reader.GetRowCount();
+  std::string text;
+  while (reader.HasNext()) {
+    if (progress && profile.Rows > 0 && profile.Rows % ProfileProgressRows == 0 && !progress(profile.Rows, total))
+      return false;
+    reader.Next();
+    ++profile.Rows;
+    const int64_t row = reader.SourceRowNumber();
+    for (int c = 0; c < columnCount; ++c) {
+      TColumnProfile& column = profile.Columns[static_cast<size_t>(c)];
+      double value = 0;
+      switch (reader.GetValueKind(c)) {
+        case TValueKind::Unknown:
+          AddProfileText(column, reader.FilteredValueView(c, text), row, fs);
+          break;
+        case TValueKind::Empty:
+          break;
+        case TValueKind::Text:
+          profile.KnowsKinds = true;
+          AddKnownText(column, reader.FilteredValueView(c, text), row);
+          break;
+        case TValueKind::Number:
+          profile.KnowsKinds = true;
+          if (reader.GetValueNumber(c, value)) AddNumber(column, value, reader.GetValueNumberShow(c));
+          break;
+        case TValueKind::Date:
+          profile.KnowsKinds = true;
+          ++column.Dates;
+          if (reader.GetValueDateTime(c, value) && value != std::trunc(value)) column.Times = true;
+          break;
+        case TValueKind::Other:
+          profile.KnowsKinds = true;
+          column.Others = true;
+          break;
+      }
+    }
+  }
+  if (progress) progress(profile.Rows, total);
+  return true;
+}
+
+TSourceProfile ProfileOfSamples(const TSampleRows& rows, const TFormatSettings& fs) {
+  TSourceProfile profile;
+  const int count = rows.empty() ? 0 : static_cast<int>(rows.front().size());
+  profile.Columns.resize(static_cast<size_t>(count));
+  profile.Rows = static_cast<int64_t>(rows.size());
+  profile.KnowsKinds = !rows.ValueKinds.empty();
+  for (int c = 0; c < count; ++c) {
+    TColumnProfile& column = profile.Columns[static_cast<size_t>(c)];
+    column.LongText = SampleColumnHasLongText(rows, c);
+    const TSampleValueKinds* kinds = SampleValueKinds(rows, c);
+    if (!kinds) {
+      for (const TSampleRow& row : rows) AddProfileText(column, SampleText(row, c), 0, fs);
+      continue;
+    }
+    // Each kind met counts once: a number and a text are a mix.
+    column.Numbers = kinds->Numbers ? 1 : 0;
+    column.Dates = kinds->Dates ? 1 : 0;
+    column.Texts = kinds->Texts ? 1 : 0;
+    column.Times = kinds->Times;
+    column.Others = kinds->Others;
+    column.NonInt32 = kinds->NonInt32;
+    column.NonInt64 = kinds->NonInt64;
+    // A whole number shown with decimals, a percentage or grouped.
+    column.Dressed = !SampleColumnIsInt64(rows, c);
+  }
+  return profile;
+}

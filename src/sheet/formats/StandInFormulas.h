@@ -1,0 +1,61 @@
+#pragma once
+// Formulas whose results the file holds only as stand-ins: the program that
+// wrote the workbook calculated nothing, stored 0 or some other value as each
+// result and marked the formulas to be calculated when the workbook is
+// opened (an xlsx's <calcPr fullCalcOnLoad="1"/>, the option flags of an xls
+// FORMULA record). A reader notes each such formula as it reads its cell;
+// after the last sheet the formula engine calculates them, so that their
+// cells load what the program opening the file shows. A formula the engine
+// cannot calculate keeps the value the file holds, and the log says so once
+// per sheet. Workbooks without such marks pay nothing.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TsWorkbook;
+class TsWorksheet;
+struct TCell;
+
+class TsStandInFormulas {
+public:
+  // The cells the ranges of a workbook's stand-in formulas cover, added up,
+  // beyond which no further formula is calculated.
+  static constexpr uint64_t MaxRangeCells = 100'000'000;
+
+  explicit TsStandInFormulas(TsWorkbook& workbook) : FWorkbook(workbook) {}
+
+  // The cell's formula, in Excel's A1 syntax without "=", to be calculated;
+  // the cell holds the file's stand-in (or nothing) until then.
+  void Add(TsWorksheet& sheet, TCell& cell, std::string_view formula);
+  // Stores the formula on the cell as Add does, without noting the cell.
+  static void StoreFormula(TsWorksheet& sheet, TCell& cell, std::string_view formula);
+  // A cell marked so whose formula the reader stores itself (by the end of
+  // the read; a cell still without one keeps its value).
+  void Note(TsWorksheet& sheet, uint32_t row, uint32_t col);
+  // A cell marked so whose formula cannot be read (why): it keeps its value.
+  void AddUnreadable(TsWorksheet& sheet, uint32_t row, uint32_t col, std::string_view reason);
+  bool Empty() const { return FPlaces.empty() && FFailures.empty(); }
+
+  // Calculates the formulas noted, each result stored as a reader stores a
+  // cell's value of that kind (a number under a date format is a date of the
+  // workbook's date system), logs those that cannot be calculated, and
+  // removes the formulas again unless the workbook keeps formulas.
+  void Calculate();
+
+private:
+  struct TPlace {
+    TsWorksheet* Sheet;
+    uint32_t Row, Col;
+  };
+  struct TFailure {
+    TPlace Place;
+    std::string Why;
+  };
+  void StoreNumberByFormat(TsWorksheet& sheet, TCell& cell) const;
+  void LogFailures() const;
+
+  TsWorkbook& FWorkbook;
+  std::vector<TPlace> FPlaces;      // a workbook of a million formulas holds a million
+  std::vector<TFailure> FFailures;  // those that cannot be calculated
+};
