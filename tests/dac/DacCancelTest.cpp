@@ -382,7 +382,9 @@ private:
           return;
         }
         for (ssize_t sent = 0; sent < n;) {
-          const ssize_t w = ::write(p[1 - i].fd, buffer + sent, static_cast<size_t>(n - sent));
+          // The far side may have closed meanwhile: a plain write would
+          // end the test program with SIGPIPE.
+          const ssize_t w = ::send(p[1 - i].fd, buffer + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
           if (w <= 0) return;
           sent += w;
         }
