@@ -103,7 +103,7 @@ TEST(Reading, ACutOrInvalidDoubleByteCharacterIsWarnedOfWithItsCell) {
   EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
   EXPECT_EQ(rows, (TRows{{"漢字"}, {"漢\uFFFD"}, {"漢\uFFFD \uFFFD "}, {"漢字"}}));
   const std::string log = run.Log();
-  for (const std::string line :
+  for (const std::string& line :
        {file + ": Sheet \"Data\", cell A2: 1 byte sequence of the text is no character of the code page 932 (a "
                "double-byte character cut short or invalid); the cell shows it as U+FFFD.",
         file + ": Sheet \"Data\", cell A3: 2 byte sequences of the text are no characters of the code page 932 (a "

@@ -431,7 +431,9 @@ TEST(CsvUntyped, ReadWithoutTypingEveryCellHoldsItsTextAsTheFileWritesIt) {
       EXPECT_EQ(sheet->GetDisplayText(cell), texts[i]);
       // Plain numbers seldom repeat: each is stored where it stands.
       const bool plainNumber = texts[i].find_first_not_of("0123456789.,+-") == std::string::npos;
-      if (!plainNumber) EXPECT_EQ(cell->TextRef, sheet->LookupCell(0, static_cast<uint32_t>(i))->TextRef) << texts[i];
+      if (!plainNumber) {
+        EXPECT_EQ(cell->TextRef, sheet->LookupCell(0, static_cast<uint32_t>(i))->TextRef) << texts[i];
+      }
     }
   }
   // The same file typed, as the reader reads it otherwise.
