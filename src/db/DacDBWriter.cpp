@@ -102,6 +102,14 @@ void TDacDBWriter::BeforeWork() {
     FReplaceOutcome = TReplaceOutcome::OldRowsKept;
   } else if (IsReplace()) {
     ClearTableForReplace();
+    // Cleared in the transaction a row-by-row executor opened for its first
+    // rows, the table would get its rows back when their commit is refused
+    // and they are written again: the clearing is committed first.
+    TDacConnection* connection = FQuery.Connection();
+    if (connection && connection->InTransaction()) {
+      connection->Commit();
+      connection->StartTransaction();
+    }
     FReplaceOutcome = TReplaceOutcome::OldRowsDeleted;
   }
   if (!cascaded.empty()) WarnOfCascades(cascaded);

@@ -1,6 +1,7 @@
 #include "db/OneByOneExecutor.h"
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -48,6 +49,7 @@ void TOneByOneExecutor::Prepare() {
     FHeldOverflow = false;
     FRowOpen = false;
     FUncommitted = 0;
+    FLastCommittedRow = -1;
     FUnmatchedRows = 0;
     FUnmatchedUncommitted = 0;
     FCountsUnmatched = LowerCase(FSqlCreator->GetTableStruct()->LoadType) == "update";
@@ -280,6 +282,7 @@ void TOneByOneExecutor::WriteRow(int loadRow) {
   if (FLastUnmatched) ++FUnmatchedRows;
   if (!UseTransaction()) {
     CountCommitted(1);
+    FLastCommittedRow = std::max(FLastCommittedRow, loadRow);
     return;
   }
   if (FInCallerTransaction) return;
@@ -308,6 +311,7 @@ void TOneByOneExecutor::CommitHeld(bool last) {
       connection->Commit();
     }
     CountCommitted(std::exchange(FUncommitted, 0));
+    FLastCommittedRow = std::max(FLastCommittedRow, FRowIndex);
     FUnmatchedUncommitted = 0;
     FHeld.Clear();
     // Rows that waited for rows written after them may go in now.
@@ -376,8 +380,7 @@ void TOneByOneExecutor::RejectFoundBad() {
   std::stable_sort(told.begin(), told.end(), [&](const THeldFailure* a, const THeldFailure* b) {
     return FHeld.RowNumber(a->Record) < FHeld.RowNumber(b->Record);
   });
-  for (const THeldFailure* r : told)
-    RejectRow(FHeld.RowNumber(r->Record), ValuesOf(FHeld, r->Record), r->Reason, r->Statement);
+  for (const THeldFailure* r : told) RejectHeld(r->Record, r->Reason, r->Statement);
   FFoundBad.clear();
 }
 
@@ -424,6 +427,19 @@ void TOneByOneExecutor::WriteHeldAgain(TWriteFailure kind, bool last) {
   // Rows back from waiting have failed before: a stop tells them so.
   FFoundBad.swap(FCarriedBad);
   FCarriedBad.clear();
+  // In the order of the rows, so that no row is committed after a refusal
+  // that stops them.
+  std::vector<int> rows(static_cast<size_t>(FHeld.Count()));
+  for (int j = 0; j < FHeld.Count(); ++j) rows[static_cast<size_t>(j)] = FHeld.RowNumber(j);
+  FOrder.resize(rows.size());
+  for (size_t j = 0; j < FOrder.size(); ++j) FOrder[j] = static_cast<int>(j);
+  std::stable_sort(FOrder.begin(), FOrder.end(),
+                   [&](int a, int b) { return rows[static_cast<size_t>(a)] < rows[static_cast<size_t>(b)]; });
+  FStop.Record = -1;
+  FStopRow = -1;
+  FStopTold = false;
+  FNoStop = false;
+  FLastRewrite = last;
   for (int attempt = 1;; ++attempt) {
     if (kind == TWriteFailure::Retry) {
       // Apart in time from the session it met, so that this one can end first.
@@ -431,8 +447,7 @@ void TOneByOneExecutor::WriteHeldAgain(TWriteFailure kind, bool last) {
     }
     FLate.clear();
     try {
-      WriteHeldAlone(0, FHeld.Count());
-      WriteLateRows(!last);
+      WriteHeldRows(last);
       break;
     } catch (const ERetryWork& e) {
       if (attempt >= MaxWriteAttempts)
@@ -445,12 +460,84 @@ void TOneByOneExecutor::WriteHeldAgain(TWriteFailure kind, bool last) {
       FailWith(what, e.what());
     }
   }
+  // Stopped past the refusals allowed: the rows after the stop are not
+  // written, nor any row after them.
+  if (FStop.Record >= 0) FStoppedAtRefusals = true;
+  FStop.Record = -1;
+  FStopRow = -1;
   FHeld.Clear();
   FSettled.clear();
+  FOrder.clear();
   FLate.clear();
   FFoundBad.clear();
   FUncommitted = 0;
   FDateValues.clear();
+}
+
+void TOneByOneExecutor::WriteHeldRows(bool last) {
+  for (;;) {
+    WriteHeldAlone(0, FHeld.Count());
+    // Nothing waits for later rows once the rows stopped.
+    WriteLateRows(!last && FStop.Record < 0);
+    if (FStop.Record < 0 || FStopTold) return;
+    if (FFailedRowCount >= FRefusalsAllowed) {
+      TellStop();
+      return;
+    }
+    // Without the rows after it, the rows before it were refused fewer
+    // times than when it passed the refusals allowed: it is no stop, and
+    // the rows from it on are written; no later refusal stops them.
+    FSettled[static_cast<size_t>(FStop.Record)] = 0;
+    FStop.Record = -1;
+    FStopRow = -1;
+    FNoStop = true;
+  }
+}
+
+bool TOneByOneExecutor::FindStop(const std::vector<THeldFailure>& rejected, const std::vector<THeldFailure>& late,
+                                 std::vector<THeldFailure>& told) {
+  if (FRefusalsAllowed < 0 || FStop.Record >= 0 || FNoStop) return false;
+  // The books are past them already: no stop can be told after them.
+  if (FFailedRowCount > FRefusalsAllowed) {
+    FNoStop = true;
+    return false;
+  }
+  std::vector<const THeldFailure*> refused;
+  for (const THeldFailure& r : rejected) refused.push_back(&r);
+  // A row that may wait for a later commit is no refusal yet.
+  for (const THeldFailure& r : late)
+    if (SingleTransaction() || FLastRewrite || !r.MayWait) refused.push_back(&r);
+  const int64_t room = FRefusalsAllowed - FFailedRowCount;
+  if (static_cast<int64_t>(refused.size()) <= room) return false;
+  std::stable_sort(refused.begin(), refused.end(), [&](const THeldFailure* a, const THeldFailure* b) {
+    return FHeld.RowNumber(a->Record) < FHeld.RowNumber(b->Record);
+  });
+  const THeldFailure& stop = *refused[static_cast<size_t>(room)];
+  // Rows after it are in the table already (rows that waited for later
+  // rows come after theirs): the refusals are told, and the rows stop
+  // where the work is.
+  if (FHeld.RowNumber(stop.Record) <= FLastCommittedRow) {
+    FNoStop = true;
+    return false;
+  }
+  FStop = stop;
+  FStopRow = FHeld.RowNumber(stop.Record);
+  FStopTold = false;
+  told.clear();
+  for (size_t k = 0; k <= static_cast<size_t>(room); ++k) told.push_back(*refused[k]);
+  return true;
+}
+
+void TOneByOneExecutor::RejectHeld(int record, const std::string& reason, const std::string& statement) {
+  // The refusal the rows stopped at is told after the refusals allowed, as
+  // the rows' caller counts them.
+  if (FStop.Record >= 0 && !FStopTold && FFailedRowCount >= FRefusalsAllowed) TellStop();
+  RejectRow(FHeld.RowNumber(record), ValuesOf(FHeld, record), reason, statement);
+}
+
+void TOneByOneExecutor::TellStop() {
+  FStopTold = true;
+  RejectRow(FStopRow, ValuesOf(FHeld, FStop.Record), FStop.Reason, FStop.Statement);
 }
 
 void TOneByOneExecutor::SetHeldValues(int record) {
@@ -460,8 +547,10 @@ void TOneByOneExecutor::SetHeldValues(int record) {
   }
 }
 
-bool TOneByOneExecutor::TryHeldRows(const std::vector<int>& records, bool atOnce, std::vector<THeldFailure>& rejected,
-                                    std::vector<THeldFailure>& late, std::string& refusal) {
+TOneByOneExecutor::THeldTry TOneByOneExecutor::TryHeldRows(const std::vector<int>& records, bool atOnce,
+                                                           std::vector<THeldFailure>& rejected,
+                                                           std::vector<THeldFailure>& late, std::string& refusal,
+                                                           bool mayStop) {
   TDacConnection* connection = FQuery->Connection();
   const std::string what = "The rows written since the last commit were rolled back";
   try {
@@ -535,6 +624,18 @@ bool TOneByOneExecutor::TryHeldRows(const std::vector<int>& records, bool atOnce
     }
     std::erase_if(late, [&](const THeldFailure& r) { return std::find(in.begin(), in.end(), r.Record) != in.end(); });
   }
+  // Past the refusals allowed the rows stop: these are not committed.
+  std::vector<THeldFailure> told;
+  if (mayStop && FindStop(rejected, late, told)) {
+    late.clear();
+    if (SingleTransaction()) {
+      rejected = std::move(told);
+    } else {
+      rejected.clear();
+      RollbackQuietly();
+    }
+    return THeldTry::Stopped;
+  }
   // A Replace's one transaction cannot leave rows for later.
   if (SingleTransaction()) {
     rejected.insert(rejected.end(), late.begin(), late.end());
@@ -551,16 +652,16 @@ bool TOneByOneExecutor::TryHeldRows(const std::vector<int>& records, bool atOnce
     // A Replace's rows go in one transaction or not at all.
     if (kind == TWriteFailure::Stop || SingleTransaction()) FailWith(what, ErrorReason(e));
     refusal = ErrorReason(e);
-    return false;
+    return THeldTry::Refused;
   }
-  return true;
+  return THeldTry::Committed;
 }
 
 void TOneByOneExecutor::SettleCommitted(const std::vector<int>& records, const std::vector<THeldFailure>& rejected,
                                         const std::vector<THeldFailure>& late) {
   for (const THeldFailure& r : rejected) {
     FSettled[static_cast<size_t>(r.Record)] = 1;
-    RejectRow(FHeld.RowNumber(r.Record), ValuesOf(FHeld, r.Record), r.Reason, r.Statement);
+    RejectHeld(r.Record, r.Reason, r.Statement);
   }
   // Rows left for later are not in the table yet.
   FLate.insert(FLate.end(), late.begin(), late.end());
@@ -568,20 +669,41 @@ void TOneByOneExecutor::SettleCommitted(const std::vector<int>& records, const s
     if (FSettled[static_cast<size_t>(j)] || IsLate(j)) continue;
     FSettled[static_cast<size_t>(j)] = 1;
     CountCommitted(1);
+    FLastCommittedRow = std::max(FLastCommittedRow, FHeld.RowNumber(j));
     if (FHeldUnmatched[static_cast<size_t>(j)]) ++FUnmatchedRows;
   }
 }
 
 void TOneByOneExecutor::WriteHeldAlone(int lo, int hi) {
   std::vector<int> records;
-  for (int j = lo; j < hi; ++j)
-    if (!FSettled[static_cast<size_t>(j)] && !IsLate(j)) records.push_back(j);
+  for (int p = lo; p < hi; ++p) {
+    const int j = FOrder[static_cast<size_t>(p)];
+    // The rows after a stop are not written.
+    if (!FSettled[static_cast<size_t>(j)] && !IsLate(j) && (FStopRow < 0 || FHeld.RowNumber(j) < FStopRow))
+      records.push_back(j);
+  }
   if (records.empty()) return;
   std::vector<THeldFailure> rejected, late;
   std::string refusal;
-  if (TryHeldRows(records, true, rejected, late, refusal)) {
-    SettleCommitted(records, rejected, late);
-    return;
+  switch (TryHeldRows(records, true, rejected, late, refusal, true)) {
+    case THeldTry::Committed: SettleCommitted(records, rejected, late); return;
+    case THeldTry::Stopped:
+      FSettled[static_cast<size_t>(FStop.Record)] = 1;
+      if (SingleTransaction()) {
+        // A Replace is not committed without its other rows: the refusals
+        // up to the stop are told, and its transaction stays for the end
+        // of the work to undo.
+        for (const THeldFailure& r : rejected) {
+          FSettled[static_cast<size_t>(r.Record)] = 1;
+          RejectRow(FHeld.RowNumber(r.Record), ValuesOf(FHeld, r.Record), r.Reason, r.Statement);
+        }
+        FStopTold = true;
+        return;
+      }
+      // The rows before it, again without it and the rows after it.
+      WriteHeldAlone(lo, hi);
+      return;
+    case THeldTry::Refused: break;
   }
   // The commit refused the rows: the halves are tried apart, down to the
   // single row it refuses, which may still go in after the rows it needs.
@@ -646,7 +768,7 @@ void TOneByOneExecutor::WriteLateRows(bool keepWaiting) {
     for (auto r = rows.rbegin(); r != rows.rend(); ++r) {
       std::vector<THeldFailure> rejected, late;
       std::string refusal;
-      if (TryHeldRows({r->Record}, true, rejected, late, refusal)) {
+      if (TryHeldRows({r->Record}, true, rejected, late, refusal) == THeldTry::Committed) {
         SettleCommitted({r->Record}, rejected, late);
       } else {
         FLate.push_back({r->Record, refusal, std::string(), true});
@@ -661,7 +783,7 @@ void TOneByOneExecutor::WriteLateRows(bool keepWaiting) {
     for (const THeldFailure& r : FLate) records.push_back(r.Record);
     std::vector<THeldFailure> rejected, late;
     std::string refusal;
-    if (TryHeldRows(records, false, rejected, late, refusal)) {
+    if (TryHeldRows(records, false, rejected, late, refusal) == THeldTry::Committed) {
       FLate.clear();
       SettleCommitted(records, rejected, late);
     }
@@ -676,7 +798,7 @@ void TOneByOneExecutor::WriteLateRows(bool keepWaiting) {
       FWaitingWhy.push_back({FWaiting.Count() - 1, r.Reason, r.Statement, true});
       continue;
     }
-    RejectRow(row, ValuesOf(FHeld, r.Record), r.Reason, r.Statement);
+    RejectHeld(r.Record, r.Reason, r.Statement);
   }
   FLate.clear();
 }
@@ -733,14 +855,17 @@ void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction, 
   // so far are told with the database's reason. The caller's one
   // transaction is not committed without them.
   // Past the refusals allowed the rows after the one that passed them are
-  // not written either; the caller's transaction is not committed then
-  // (a Replace's is undone), nor are the rows before lost elsewhere.
+  // not written either, nor told (those before it that failed are); the
+  // caller's transaction is not committed then (a Replace's is undone), nor
+  // are the rows before lost elsewhere.
   bool stopped = false;
-  auto stop = [&](size_t from, bool signal) {
-    for (size_t k = from; k < round.size(); ++k)
-      RejectRow(rows.RowNumber(round[k].Record), ValuesOf(rows, round[k].Record), round[k].Reason, round[k].Statement);
-    for (const THeldFailure& r : waiting)
-      RejectRow(rows.RowNumber(r.Record), ValuesOf(rows, r.Record), r.Reason, r.Statement);
+  auto stop = [&](size_t from, bool signal, int stopRow = INT_MAX) {
+    auto tell = [&](const THeldFailure& r) {
+      if (signal || rows.RowNumber(r.Record) < stopRow)
+        RejectRow(rows.RowNumber(r.Record), ValuesOf(rows, r.Record), r.Reason, r.Statement);
+    };
+    for (size_t k = from; k < round.size(); ++k) tell(round[k]);
+    for (const THeldFailure& r : waiting) tell(r);
     round.clear();
     waiting.clear();
     FStoppedEarly = true;
@@ -765,6 +890,8 @@ void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction, 
     FLastRowState.clear();
     try {
       writeRecord(j);
+      // Its commit's rows, written again, stopped past the refusals allowed.
+      if (FStoppedAtRefusals) stop(round.empty() ? 0 : roundAt + 1, false, row);
     } catch (const std::exception& e) {
       if (FWorkFailed) throw;
       if (InterruptRequested()) {
@@ -778,7 +905,7 @@ void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction, 
       }
       RejectRow(row, ValuesOf(rows, j), e);
       // The row of a round being written is no longer the round's rest.
-      if (PastRefusalsAllowed()) stop(round.empty() ? 0 : roundAt + 1, false);
+      if (PastRefusalsAllowed()) stop(round.empty() ? 0 : roundAt + 1, false, row);
     }
   };
   // Each row of the round in turn; at a stop the rest of it is told.
@@ -818,12 +945,19 @@ void TOneByOneExecutor::WriteAlone(const TRecordList& rows, bool inTransaction, 
   }
   round.swap(waiting);
   waiting.clear();
+  // The last tries in the order of the rows: past the refusals allowed they
+  // stop at the row that passes them.
+  std::stable_sort(round.begin(), round.end(), [&](const THeldFailure& a, const THeldFailure& b) {
+    return rows.RowNumber(a.Record) < rows.RowNumber(b.Record);
+  });
   tryRound(false);
   if (FRowOpen) {
     FHeld.DropRecord();
     FRowOpen = false;
   }
   if (UseTransaction() && !inTransaction) CommitHeld(true);
+  // Stopped within the last commit's rows: no row after them is written.
+  if (FStoppedAtRefusals) FStoppedEarly = true;
   if (!FSqlCreator->HasLobFields() && FQuery->Prepared()) FQuery->UnPrepare();
   FInsert.reset();
   FInsertParams.clear();

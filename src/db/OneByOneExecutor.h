@@ -13,7 +13,10 @@
 // server undoes the transaction (a deadlock), they are written again, alone
 // where needed, so that only rows that fail by themselves are rejected; when
 // that cannot be (the connection is gone, a lock is held past the wait), the
-// work fails and the rows committed before are what it kept. Once a signal
+// work fails and the rows committed before are what it kept. Past the
+// refusals allowed, rows written again stop at the refusal that passes them
+// in the order of the rows, where no row after it is committed yet: the rows
+// before it are written, those after it are not. Once a signal
 // asked the run to end no row is written again: a statement cancelled for it
 // stops the run at its row, and the rows before it are committed at the end
 // of the work where the server kept their transaction.
@@ -90,17 +93,36 @@ private:
     std::string Statement;  // for the debug log; empty for a refused commit
     bool MayWait = false;   // it names a row that may come later (a key checked at commit)
   };
-  // Held rows lo..hi-1 not settled yet, in a transaction of their own that
-  // is committed; on a refused commit the halves are tried apart, down to
-  // the single row that the commit refuses. Raises a failure of the work.
+  // The held rows at lo..hi-1 of their order not settled yet, in a
+  // transaction of their own that is committed; on a refused commit the
+  // halves are tried apart, down to the single row that the commit refuses.
+  // Raises a failure of the work.
   void WriteHeldAlone(int lo, int hi);
+  // Writes the held rows again after a failed commit (last: the last one),
+  // stopping at the refusal that passes the refusals allowed (see FStop).
+  void WriteHeldRows(bool last);
+  enum class THeldTry { Committed, Refused, Stopped };
   // One transaction of the held records, constraints checked at each row
-  // where asked and possible: true when it committed. Rows failing by
+  // where asked and possible: Committed when it committed. Rows failing by
   // themselves go to rejected; rows breaking a constraint checked at once
-  // (they may need a later row) to late. false: the commit was refused for
-  // the rows' sake (refusal says why). Raises a failure of the work.
-  bool TryHeldRows(const std::vector<int>& records, bool atOnce, std::vector<THeldFailure>& rejected,
-                   std::vector<THeldFailure>& late, std::string& refusal);
+  // (they may need a later row) to late. Refused: the commit was refused
+  // for the rows' sake (refusal says why). With mayStop, Stopped: the rows
+  // are refused more often than allowed, and FStop is the refusal that
+  // passes the allowance; the transaction is undone, but a Replace's, which
+  // stays for the end of the work to undo, rejected then holding the
+  // refusals up to the stop in the order of the rows. Raises a failure of
+  // the work.
+  THeldTry TryHeldRows(const std::vector<int>& records, bool atOnce, std::vector<THeldFailure>& rejected,
+                       std::vector<THeldFailure>& late, std::string& refusal, bool mayStop = false);
+  // Whether the refusals of a try, before it commits, pass the refusals
+  // allowed at a row after every row in the table: then FStop is set, and
+  // told holds the refusals up to it in the order of the rows.
+  bool FindStop(const std::vector<THeldFailure>& rejected, const std::vector<THeldFailure>& late,
+                std::vector<THeldFailure>& told);
+  // A held row's refusal for the books; the refusal the rows stopped at
+  // goes first once the books hold the refusals allowed.
+  void RejectHeld(int record, const std::string& reason, const std::string& statement);
+  void TellStop();
   // After a commit of the records: the rejected ones are rejected, the late
   // ones wait, the others are committed.
   void SettleCommitted(const std::vector<int>& records, const std::vector<THeldFailure>& rejected,
@@ -140,6 +162,23 @@ private:
   std::vector<TFieldType> FColumnTypes;
   TRecordList FHeld;  // rows of the open transaction
   std::vector<char> FSettled;  // per held row while they are written again
+  // The held rows in the order of their places in the work (rows back from
+  // waiting come first), while they are written again.
+  std::vector<int> FOrder;
+  // While the held rows are written again: the refusal that passed the
+  // refusals allowed (Record -1: none). The rows after it are not written,
+  // those before it are written again without them, and it is told after
+  // the refusals allowed. Where it cannot be told so (the rows before it
+  // are refused fewer times without the rows after it), the rows from it on
+  // are written after all, and no later refusal stops them (FNoStop).
+  THeldFailure FStop{-1, {}, {}};
+  int FStopRow = -1;  // its place in the work
+  bool FStopTold = false;
+  bool FNoStop = false;
+  bool FLastRewrite = false;  // the held rows are written again at the last commit
+  // The last place in the work of a row committed: a refusal before it
+  // cannot stop the rows, which are in the table after it.
+  int FLastCommittedRow = -1;
   std::vector<THeldFailure> FLate;  // held rows to try again after the others
   // Rows refused only for naming rows not written yet (a key checked at
   // commit, a parent in a later block): tried again after the next commit.

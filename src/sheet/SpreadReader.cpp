@@ -262,11 +262,6 @@ void TsCustomSpreadReader::StoreNumberAsText(TsWorksheet& sheet, TCell* cell, do
   sheet.SetCellText(cell, std::string_view(buf, n));
 }
 
-bool TsCustomSpreadReader::KeepsSerialAsNumber(double serial, const TsNumFormatParams* params) const {
-  return params && (FWorkbook.DateShift() != 0 || (FWorkbook.Excel1900Serials() && serial >= 1 && serial < 61)) &&
-         !TakesDateOrTimeSection(serial, params);
-}
-
 namespace {
 
 // The text is a finite number and nothing else.

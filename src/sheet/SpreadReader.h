@@ -124,13 +124,6 @@ public:
   // General number (15 significant digits, the workbook's decimal
   // separator), whatever text the file writes beside it.
   void StoreNumberAsText(TsWorksheet& sheet, TCell* cell, double value);
-  // In a workbook whose serials count from another day than its date-times
-  // (the 1904 date system, and Excel's 1900 system up to its 1900-02-29), a
-  // serial under a date format that takes a number section
-  // ('yyyy-mm-dd;0.00' of -5, '[>=45000]yyyy-mm-dd;0.00' of 30) stays the
-  // number the file holds: the cell shows it, and no date-time could give it
-  // back exactly.
-  bool KeepsSerialAsNumber(double serial, const TsNumFormatParams* params) const;
   // A boolean as a file writes it: "1" and "0", "true" and "false" in any
   // letter case; with anyNumber, as Excel reads its files, every number
   // other than 0 is TRUE. No text at all makes the cell blank; any other

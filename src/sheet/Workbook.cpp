@@ -7,6 +7,7 @@
 
 #include "app/ScopeExit.h"
 #include "app/SysUtils.h"
+#include "sheet/NumFormatRender.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/SpreadsheetErrors.h"
 
@@ -235,6 +236,11 @@ double TsWorkbook::SerialOfDateTime(double value, const TsNumFormatParams* param
   if (IsTimeIntervalFormat(params) || (value >= 0 && value < 1 && !ShowsDate(params))) return value;
   const double serial = value - FDateShift;
   return FExcel1900Serials && serial >= 2 && serial < 61 ? serial - 1 : serial;
+}
+
+bool TsWorkbook::KeepsSerialAsNumber(double serial, const TsNumFormatParams* params) const {
+  return params && (FDateShift != 0 || (FExcel1900Serials && serial >= 1 && serial < 61)) &&
+         !TakesDateOrTimeSection(serial, params);
 }
 
 // --- embedded objects ---

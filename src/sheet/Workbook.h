@@ -140,6 +140,13 @@ public:
   // its section on): an elapsed time is its serial, and so is a time of day
   // under a format whose first section shows no date.
   double SerialOfDateTime(double value, const TsNumFormatParams* params) const;
+  // In a workbook whose serials count from another day than its date-times
+  // (the 1904 date system, and Excel's 1900 system up to its 1900-02-29), a
+  // serial under a date format that takes a number section
+  // ('yyyy-mm-dd;0.00' of -5, '[>=45000]yyyy-mm-dd;0.00' of 30) stays the
+  // number the file holds: the cell shows it, and no date-time could give it
+  // back exactly.
+  bool KeepsSerialAsNumber(double serial, const TsNumFormatParams* params) const;
 
   // --- texts of the cells ---
   TsStringTable& SharedStrings() { return FSharedStrings; }

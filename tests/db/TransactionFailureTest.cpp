@@ -36,6 +36,19 @@ struct TDropTable {
   ~TDropTable() { Db.DropTable(Table); }
 };
 
+// The table of the parent keys 1 and 2 that a test's rows name, dropped on
+// the way out. SQLite checks keys only when asked, and cannot check a
+// deferred one at once: the commit itself finds a row naming no parent.
+struct TParents {
+  TParents(TWriteDb& db, const std::string& name, bool sqlite) : Drop{db, name + "_p"} {
+    db.DropTable(Drop.Table);
+    if (sqlite) db.Exec("PRAGMA foreign_keys = ON");
+    db.Exec("create table " + Drop.Table + " (id integer primary key)");
+    db.Exec("insert into " + Drop.Table + " (id) values (1), (2)");
+  }
+  TDropTable Drop;
+};
+
 class TransactionFailureTest : public TServerTableTest {
 protected:
   std::unique_ptr<TDacDBWriter> Writer(const std::string& loadType) {
@@ -147,15 +160,9 @@ void AwaitLockWait(TDacConnection& watcher, int64_t waiter, int64_t holder, cons
 using DeferredCheckTest = TransactionFailureTest;
 
 TEST_P(DeferredCheckTest, OnlyTheRowThatBreaksACheckAtCommitIsRejected) {
-  const std::string parent = Name + "_p";
-  Db->DropTable(parent);
-  TDropTable dropParent{*Db, parent};
   const bool sqlite = GetParam().Name == "SQLite";
-  // SQLite checks keys only when asked, and cannot check a deferred one at
-  // once: the commit itself finds the row.
-  if (sqlite) Db->Exec("PRAGMA foreign_keys = ON");
-  Db->Exec("create table " + parent + " (id integer primary key)");
-  Db->Exec("insert into " + parent + " (id) values (1), (2)");
+  const TParents parents(*Db, Name, sqlite);
+  const std::string& parent = parents.Drop.Table;
   constexpr int Rows = 2500;
   constexpr int Bad = 1500;
   // A row given up for a text in its integer column, written in the same
@@ -470,6 +477,96 @@ TEST_P(DeferredCheckTest, AReplaceWrittenAgainAfterADeadlockAtItsCommitKeepsOnly
     EXPECT_EQ(writer->GetCommittedRows(), Rows - 1);
     EXPECT_EQ(Db->Rows("select count(*) from " + Name + " where pid = 2"), std::vector<std::string>{IntToStr(Rows - 1)});
     EXPECT_EQ(Db->Count(Name), Rows - 1);
+  }
+}
+
+// Past the refusals allowed, the rows written again after a refused commit
+// stop at the refusal that passes them, in the order of the rows: the rows
+// before it are committed or refused, it is told after the refusals
+// allowed (as the converter counts them), and the rows after it are not
+// written. A deferred unique key stops every load type, also at a flush (a
+// Replace is then not committed; through ODBC it cleared the table first,
+// for good, and goes on as an Append); a key naming no row stops an Append,
+// whose batches are written again as a whole. A row naming no row that an
+// Upsert flushed past waits for the rows of later blocks: refused only at
+// the end of the work, after the rows after it were committed, it stops
+// nothing, and every such row is refused, as where SQLite, which checks a
+// deferred key only by committing, refuses rows.
+TEST_P(DeferredCheckTest, RefusalsFoundWhileRowsAreWrittenAgainStopAtTheRefusalsAllowed) {
+  const bool sqlite = GetParam().Name == "SQLite";
+  const TParents parents(*Db, Name, sqlite);
+  const std::string& parent = parents.Drop.Table;
+  constexpr int Rows = 900;
+  const std::vector<int> bad{100, 300, 500, 700};
+  struct Case {
+    const char* LoadType;
+    bool Unique;  // the bad rows break a deferred unique key, else a deferred foreign key
+    const char* Mode = "";  // the write mode asked for; empty: by the load type
+    bool Flush = false;     // the rows are flushed before the end of the work
+  };
+  std::vector<Case> cases;
+  if (!sqlite) {
+    cases = {{"Append", true},  {"Upsert", true},  {"Update", true, "", true}, {"Replace", true},
+             {"Replace", true, "one_by_one"}, {"Append", false}, {"Upsert", false, "", true}};
+  } else {
+    cases = {{"Upsert", false}, {"Update", false}};
+  }
+  for (const Case& c : cases) {
+    const std::string loadType = c.LoadType;
+    SCOPED_TRACE(loadType + " " + c.Mode + (c.Unique ? " unique" : " foreign") + (c.Flush ? " flushed" : ""));
+    Db->DropTable(Name);
+    Db->Exec("create table " + Name + " (id integer primary key, pid integer references " + parent +
+             "(id) deferrable initially deferred, name varchar(20)" + (c.Unique ? " unique deferrable initially deferred" : "") +
+             ")");
+    const bool update = loadType == "Update", replace = loadType == "Replace";
+    // Through ODBC a Replace clears the table before its rows, as an Append.
+    const bool undone = replace && GetParam().Name != "OdbcPostgreSQL";
+    if (update) {
+      std::string old;
+      for (int i = 0; i < Rows; ++i) old += (i ? ",(" : "(") + IntToStr(i) + ",1,'o" + IntToStr(i) + "')";
+      Db->Exec("insert into " + Name + " (id, pid, name) values " + old);
+    }
+    if (replace) Db->Exec("insert into " + Name + " (id, pid, name) values (9999, 1, 'old')");
+    // Row 0 and the bad rows share a name; or the bad rows name no parent.
+    std::vector<TRow> rows;
+    for (int i = 0; i < Rows; ++i) {
+      const bool isBad = std::find(bad.begin(), bad.end(), i) != bad.end();
+      rows.push_back({IntToStr(i), !c.Unique && isBad ? "999" : "2",
+                      c.Unique && (isBad || i == 0) ? "dup" : "n" + IntToStr(i)});
+    }
+    auto writer = Writer(loadType);
+    writer->SetWriteMode(c.Mode);
+    writer->SetRefusalsAllowed(2);
+    TRowFeeder feeder(*writer);
+    feeder.Write(rows);
+    if (c.Flush) feeder.Flush();
+    TWriteResult r = feeder.End();
+    EXPECT_FALSE(writer->TargetLost());
+    const std::string written = "select count(*) from " + Name + " where pid = 2";
+    if (sqlite || (c.Flush && !c.Unique)) {
+      // Every bad row is refused, and nothing stops.
+      EXPECT_FALSE(writer->StoppedAtRefusals());
+      EXPECT_EQ(r.FailedRows, 4) << (r.Errors.empty() ? "" : r.Errors.back());
+      for (int i : bad)
+        EXPECT_NE(r.BadRows.find("\"" + IntToStr(i) + "\",\"999\""), std::string::npos) << i << "\n" << r.BadRows;
+      EXPECT_EQ(writer->GetCommittedRows(), Rows - 4);
+      EXPECT_EQ(Db->Rows(written), std::vector<std::string>{IntToStr(Rows - 4)});
+      continue;
+    }
+    EXPECT_TRUE(writer->StoppedAtRefusals());
+    // The third refusal, after the two allowed, is where the rows stopped.
+    EXPECT_EQ(r.Rejected, std::vector<int>(bad.begin(), bad.begin() + 3)) << (r.Errors.empty() ? "" : r.Errors.back());
+    if (undone) {
+      EXPECT_EQ(writer->GetCommittedRows(), 0);
+      EXPECT_EQ(writer->GetReplaceOutcome(), TDataWriter::TReplaceOutcome::OldRowsKept);
+      EXPECT_EQ(Db->Rows("select id, name from " + Name), std::vector<std::string>{"9999|old"});
+      continue;
+    }
+    // The rows before the third bad row less the two before it.
+    EXPECT_EQ(writer->GetCommittedRows(), 498);
+    EXPECT_EQ(Db->Rows(written), std::vector<std::string>{"498"});
+    EXPECT_EQ(Db->Rows(written + " and id > 500"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Db->Count(Name), update ? Rows : 498);
   }
 }
 

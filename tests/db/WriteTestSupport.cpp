@@ -105,15 +105,17 @@ void TRowFeeder::Write(const std::vector<TRow>& rows) {
   }
 }
 
-TWriteResult TRowFeeder::End() {
-  if (FWriter.IsBatchMode()) {
-    try {
-      FWriter.FlushBatch();
-    } catch (const std::exception& e) {
-      Failed(e);
-    }
-    FFlushed = FPosted;
+void TRowFeeder::Flush() {
+  try {
+    FWriter.FlushBatch();
+  } catch (const std::exception& e) {
+    Failed(e);
   }
+  FFlushed = FPosted;
+}
+
+TWriteResult TRowFeeder::End() {
+  if (FWriter.IsBatchMode()) Flush();
   // The end of the work commits what the flush left open (a Replace's one
   // transaction): its rejected rows are reported as the converter does.
   try {

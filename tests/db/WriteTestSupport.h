@@ -71,6 +71,9 @@ class TRowFeeder {
 public:
   explicit TRowFeeder(TDacDBWriter& writer);  // BeforeWork
   void Write(const std::vector<TRow>& rows);
+  // The flush the converter makes at the end of each source, also of a
+  // row-by-row writer.
+  void Flush();
   TWriteResult End();  // the flush and AfterWork
 
 private:

@@ -388,14 +388,24 @@ TEST(Load, Excel95FilesOfEastAsianCodePagesArriveAsTheirTexts) {
 // on opening (XlsxWriter's tutorial loaded "Total 0" with nothing logged).
 // The formulas arrive calculated, as Gnumeric shows them; those the engine
 // cannot calculate keep their stand-ins, and the log says so once per sheet.
-// Every row of JExcelApi's copy (FORMULA records of id 0x0406) arrives.
+// Every row of JExcelApi's copy (FORMULA records of id 0x0406) arrives. In
+// a workbook of the 1904 date system the dates and numbers count from
+// 1904-01-01 (a number under a date format loaded four years early).
 TEST(Load, FormulasOfWritersThatCalculateNothingArriveCalculated) {
   const std::string dir = "../../sheet/data/formula/standins/";
+  struct TShown {
+    size_t Row, Col;
+    const char* Text;
+  };
+  // A date, and a DATE, under General load as dates (Gnumeric shows the
+  // first as its serial, LibreOffice as a date).
+  const std::vector<TShown> general{{28, 2, "2024-03-05"}, {30, 2, "2024-03-05"}};
   const struct {
     const char *File, *Sheet, *Csv;
     size_t Columns;
     std::vector<std::pair<size_t, size_t>> Kept;  // rows and columns (from 0) that keep the stand-in "0"
     const char* Logged;
+    std::vector<TShown> Differs = {};  // what loads where Gnumeric shows otherwise
   } cases[] = {
       {"standins-xlsxwriter.xlsx", "Budget", "standins-xlsxwriter-Budget.csv", 5, {{11, 4}, {12, 4}},
        "Sheet \"Budget\": the workbook's formulas are to be calculated when it is opened, but 2 of them cannot be "
@@ -404,6 +414,10 @@ TEST(Load, FormulasOfWritersThatCalculateNothingArriveCalculated) {
        "Sheet \"Statistics\": the workbook's formulas are to be calculated when it is opened, but the formula of "
        "cell B10 cannot be calculated here"},
       {"standins-jxl-copy.xls", "Rows", "standins-jxl-copy-Rows.csv", 3, {}, nullptr},
+      {"standins-dates1904-xlsxwriter.xlsx", "Dates", "standins-dates1904-xlsxwriter-Dates.csv", 3, {}, nullptr,
+       general},
+      {"standins-dates1904-writeexcel.xls", "Dates", "standins-dates1904-writeexcel-Dates.csv", 3, {}, nullptr,
+       general},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
@@ -424,6 +438,7 @@ TEST(Load, FormulasOfWritersThatCalculateNothingArriveCalculated) {
     TRows expected = ReadCsv(ProductData(dir + c.Csv));
     for (auto& row : expected) row.resize(c.Columns);
     for (const auto& [row, col] : c.Kept) expected[row][col] = "0";
+    for (const TShown& d : c.Differs) expected[d.Row][d.Col] = d.Text;
     EXPECT_EQ(run.Query("SELECT " + values + " FROM t ORDER BY rowid"), expected);
     if (c.Logged) EXPECT_NE(run.Log().find(c.Logged), std::string::npos) << run.Log();
     else EXPECT_EQ(run.Log().find("calculated here"), std::string::npos) << run.Log();

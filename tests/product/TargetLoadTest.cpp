@@ -2372,6 +2372,85 @@ TEST_P(TargetFieldsTest, RowsTheDatabaseRefusesCountTowardTheErrorsToAllow) {
   }
 }
 
+TEST_P(TargetFieldsTest, RowsRefusedWhenWrittenAgainAfterARefusedCommitCountTowardTheErrorsToAllow) {
+  // Ten rows whose last six repeat a name under a unique key checked at
+  // commit: the commit is refused, and the rows are written again one by
+  // one, where the database refuses those six. Past the errors to allow the
+  // rows stop at the row that passed them, for every load type, and the
+  // item fails as where the rows are refused at once: an Append, Upsert or
+  // Update keeps the rows before that row and says where it stopped; a
+  // Replace is undone (through ODBC it cleared the table first). With 0
+  // nothing stops.
+  if (GetParam().Name != "PostgreSQL" && GetParam().Name != "OdbcPostgreSQL")
+    GTEST_SKIP() << "MariaDB checks its keys at each statement, and SQLite none of this program's connections";
+  const std::string csv = FDir.File("ups.csv");
+  WriteFileText(csv, "id;name\n1;a\n2;b\n3;c\n4;d\n5;a\n6;a\n7;b\n8;b\n9;c\n10;c\n");
+  const std::string limit = "Maximum error count (1) exceeded.";
+  const TRows old{{"100", "x"}, {"101", "y"}};
+  const TRows four{{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}};
+  TRows appended = four;
+  appended.insert(appended.end(), old.begin(), old.end());
+  TRows updated = four;
+  for (int i = 5; i <= 10; ++i) updated.push_back({std::to_string(i), "x" + std::to_string(i)});
+  struct TCase {
+    const char* loadType;
+    int allowed;
+    int status;
+    TRows after;
+    int rejected = 2;
+  };
+  const TCase cases[] = {
+      {"Append", 1, 1, appended},  {"Upsert", 1, 1, appended}, {"Update", 1, 1, updated},
+      {"Replace", 1, 1, Odbc() ? four : old}, {"Upsert", 0, 2, appended, 6},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.loadType) + " " + std::to_string(c.allowed));
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, name varchar(20) UNIQUE DEFERRABLE INITIALLY DEFERRED)");
+    if (std::string(c.loadType) == "Update") {
+      for (int i = 1; i <= 10; ++i)
+        Exec("INSERT INTO " + FTable + " VALUES (" + std::to_string(i) + ", 'x" + std::to_string(i) + "')");
+    } else {
+      Exec("INSERT INTO " + FTable + " VALUES (100, 'x'), (101, 'y')");
+    }
+    std::filesystem::remove(FDir.File("run.log"));
+    for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+    TRunResult r = RunFields(FieldsSession("SourceFile=" + csv + "\r\nSheet=ups\r\nHeader=1\r\nLoadType=" + c.loadType +
+                                           "\r\nUpdateKey=id\r\nErrorsToAllow=" + std::to_string(c.allowed) +
+                                           "\r\nDestFields=id***|name***\r\n"));
+    const std::string log = Log();
+    EXPECT_EQ(r.ExitStatus, c.status) << r.Err << log;
+    EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), c.after);
+    if (c.status == 1) {
+      for (const std::string& text : {log, ReplaceAll(r.Err, "\n", "\r\n")}) {
+        EXPECT_NE(text.find(limit + "\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("The load stopped at row 7 of sheet ups in " + csv +
+                            ", the row past the errors to allow: the rows after it are not loaded.\r\n"),
+                  std::string::npos)
+            << text;
+      }
+      if (std::string(c.loadType) == "Replace") {
+        EXPECT_NE(log.find(Odbc() ? " were deleted before the load; it now holds 4 new rows.\r\n"
+                                  : " keeps its previous rows: the Replace was undone.\r\n"),
+                  std::string::npos)
+            << log;
+      } else {
+        EXPECT_NE(r.Err.find("tallowin: Failed: " + csv + " sheet: ups, rows committed before the failure: 4\n"),
+                  std::string::npos)
+            << r.Err;
+      }
+    } else {
+      EXPECT_EQ(log.find(limit), std::string::npos) << log;
+      EXPECT_NE(log.find(".  6 rows can not convert."), std::string::npos) << log;
+    }
+    // The rows refused up to the stop are in the rejected-rows file (after
+    // its line of names), no more.
+    const std::vector<std::string> files = RejectedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadCsv(files[0]).size(), static_cast<size_t>(c.rejected) + 1) << ReadFileText(files[0]);
+  }
+}
+
 TEST_P(TargetFieldsTest, TheDefaultErrorsToAllowEndEveryLoadAsAFailureThatSaysWhereItStoppedAndWhatWasCommitted) {
   // Without ErrorsToAllow 50 rows may be rejected. Re-appending an export
   // that overlaps the table (keys 1-1,000 there, 1-3,000 in the file): the

@@ -25,17 +25,6 @@ void TsStandInFormulas::AddUnreadable(TsWorksheet& sheet, uint32_t row, uint32_t
   FFailures.push_back({{&sheet, row, col}, std::string(reason)});
 }
 
-void TsStandInFormulas::StoreNumberByFormat(TsWorksheet& sheet, TCell& cell) const {
-  // The engine counts days as this program's date-times do (a date cell's
-  // value, DATE's result), whatever the workbook's date system: a number
-  // under a date or time format is that date-time.
-  const TsCellFormat* format = FWorkbook.GetPointerToCellFormat(cell.FormatIndex);
-  const TsNumFormatParams* params = FWorkbook.NumberFormatAt(format->NumberFormatIndex);
-  if (format->NumberFormat == nfTimeInterval || IsDateTimeKind(format->NumberFormat) || IsDateOrTimeFormat(params) ||
-      IsTimeIntervalFormat(params))
-    sheet.SetCellDateTime(&cell, cell.NumberValue);
-}
-
 void TsStandInFormulas::Calculate() {
   if (FPlaces.empty() && FFailures.empty()) return;
   std::vector<TsGivenFormula> given;
@@ -46,17 +35,9 @@ void TsStandInFormulas::Calculate() {
     else
       FFailures.push_back({p, "its formula could not be read"});
   }
-  const std::vector<TsFormulaFailure> failed = CalcGivenFormulas(given, MaxRangeCells);
-  auto nextFailed = failed.begin();
-  for (size_t i = 0; i < given.size(); ++i) {
-    const TsGivenFormula& g = given[i];
-    if (nextFailed != failed.end() && nextFailed->Index == i) {
-      FFailures.push_back({{g.Sheet, g.Formula->Row, g.Formula->Col}, nextFailed->Why});
-      ++nextFailed;
-      continue;
-    }
-    TCell* cell = g.Sheet->LookupCell(g.Formula->Row, g.Formula->Col);
-    if (cell && cell->ContentKind == ckNumber) StoreNumberByFormat(*g.Sheet, *cell);
+  for (const TsFormulaFailure& f : CalcGivenFormulas(given, MaxRangeCells)) {
+    const TsGivenFormula& g = given[f.Index];
+    FFailures.push_back({{g.Sheet, g.Formula->Row, g.Formula->Col}, f.Why});
   }
   LogFailures();
   if (!FWorkbook.Options.Contains(woReadFormulas)) {

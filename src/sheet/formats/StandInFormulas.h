@@ -37,9 +37,9 @@ public:
   void AddUnreadable(TsWorksheet& sheet, uint32_t row, uint32_t col, std::string_view reason);
   bool Empty() const { return FPlaces.empty() && FFailures.empty(); }
 
-  // Calculates the formulas noted, each result stored as a reader stores a
-  // cell's value of that kind (a number under a date format is a date of the
-  // workbook's date system), logs those that cannot be calculated, and
+  // Calculates the formulas noted (on the workbook's serials, each result
+  // stored as a reader stores a value of its kind under the cell's format:
+  // see CalcGivenFormulas), logs those that cannot be calculated, and
   // removes the formulas again unless the workbook keeps formulas.
   void Calculate();
 
@@ -52,7 +52,6 @@ private:
     TPlace Place;
     std::string Why;
   };
-  void StoreNumberByFormat(TsWorksheet& sheet, TCell& cell) const;
   void LogFailures() const;
 
   TsWorkbook& FWorkbook;

@@ -124,7 +124,7 @@ void UnaryMinus(TsExpressionResult& v) {
         case ckText:
           return NegateText(v, std::string(cell->Text()), v.Worksheet->Workbook()->FormatSettings());
         case ckNumber:
-        case ckDateTime: return SetNumberPreferInteger(v, -cell->NumberValue);
+        case ckDateTime: return SetNumberPreferInteger(v, -CellNumber(*cell));
         case ckBoolean: return SetErrorResult(v, errWrongType);
         default: return;
       }
@@ -298,6 +298,7 @@ TsExpressionResult TsExpressionParser::Evaluate() {
   const TFormatSettings saved = EngineFormatSettings();
   TScopeExit restore([&] { MutableEngineFormatSettings() = saved; });
   CopyWorkbookDateFormats();
+  const TsEngineDatesScope dates(FWorksheet ? FWorksheet->Workbook() : nullptr);
   TsExpressionResult result;
   try {
     FRoot->EvaluateNode(result);

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The workbook of the evaluation running on this thread, for its serials.
+thread_local const TsWorkbook* DatesWorkbook = nullptr;
+
 const TFormatSettings& WorkbookSettingsOf(const TsExpressionResult& r) {
   const TsWorkbook* book = r.Worksheet ? r.Worksheet->Workbook() : nullptr;
   return book ? book->FormatSettings() : DefaultFormatSettings();
@@ -31,13 +34,13 @@ int32_t ClampToInt32(double x) {
   return x < 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
 }
 
-// The value of a boolean, integer, float or date/time result.
+// The value of a boolean, integer, float or date/time result (its serial).
 bool PlainNumber(const TsExpressionResult& r, double& v) {
   switch (r.ResultType) {
     case rtBoolean: v = r.ResBoolean ? 1.0 : 0.0; return true;
     case rtInteger: v = static_cast<double>(r.ResInteger); return true;
-    case rtFloat:
-    case rtDateTime: v = r.ResFloat; return true;
+    case rtFloat: v = r.ResFloat; return true;
+    case rtDateTime: v = EngineSerial(r.ResFloat); return true;
     default: return false;
   }
 }
@@ -48,6 +51,27 @@ std::string_view HyperlinkShownText(std::string_view s) {
 }
 
 }  // namespace
+
+TsEngineDatesScope::TsEngineDatesScope(const TsWorkbook* workbook) : FSaved(DatesWorkbook) {
+  DatesWorkbook = workbook && workbook->ShiftsSerials() ? workbook : nullptr;
+}
+
+TsEngineDatesScope::~TsEngineDatesScope() { DatesWorkbook = FSaved; }
+
+double EngineSerial(double dateTime) {
+  return DatesWorkbook ? DatesWorkbook->SerialOfDateTime(dateTime, nullptr) : dateTime;
+}
+
+double EngineDateTime(double serial) { return serial + EngineDateShift(serial); }
+
+double EngineDateShift(double serial) { return DatesWorkbook ? DatesWorkbook->DateShiftOfSerial(serial) : 0; }
+
+double CellNumber(const TCell& cell) {
+  if (cell.ContentKind != ckDateTime || !DatesWorkbook) return cell.NumberValue;
+  const TsWorkbook& book = *DatesWorkbook;
+  return book.SerialOfDateTime(cell.NumberValue,
+                               book.NumberFormatAt(book.GetPointerToCellFormat(cell.FormatIndex)->NumberFormatIndex));
+}
 
 bool TruncToInt32(double x, int32_t& out) {
   const double t = std::trunc(x);
@@ -130,8 +154,8 @@ int32_t ResultAsInteger(const TsExpressionResult& r) {
     case rtInteger:
       return static_cast<int32_t>(std::clamp<int64_t>(r.ResInteger, std::numeric_limits<int32_t>::min(),
                                                       std::numeric_limits<int32_t>::max()));
-    case rtFloat:
-    case rtDateTime: return ClampToInt32(r.ResFloat);
+    case rtFloat: return ClampToInt32(r.ResFloat);
+    case rtDateTime: return ClampToInt32(EngineSerial(r.ResFloat));
     case rtString: return TextAsInteger(r.ResString);
     case rtHyperlink: return TextAsInteger(r.ResString);
     case rtCell: {
@@ -139,7 +163,7 @@ int32_t ResultAsInteger(const TsExpressionResult& r) {
       if (!cell) return 0;
       switch (cell->ContentKind) {
         case ckNumber:
-        case ckDateTime: return ClampToInt32(cell->NumberValue);
+        case ckDateTime: return ClampToInt32(CellNumber(*cell));
         case ckText: return TextAsInteger(cell->Text());
         case ckBoolean: return cell->BoolValue ? 1 : 0;
         default: return 0;
@@ -153,15 +177,15 @@ bool TryResultAsInteger(const TsExpressionResult& r, int32_t& value) {
   double x = 0;
   switch (r.ResultType) {
     case rtInteger: x = static_cast<double>(r.ResInteger); break;
-    case rtFloat:
-    case rtDateTime: x = r.ResFloat; break;
+    case rtFloat: x = r.ResFloat; break;
+    case rtDateTime: x = EngineSerial(r.ResFloat); break;
     case rtCell: {
       const TCell* cell = ResultCell(r);
       if (!cell || (cell->ContentKind != ckNumber && cell->ContentKind != ckDateTime)) {
         value = ResultAsInteger(r);
         return true;
       }
-      x = cell->NumberValue;
+      x = CellNumber(*cell);
       break;
     }
     default: value = ResultAsInteger(r); return true;
@@ -183,7 +207,7 @@ double ResultAsFloat(const TsExpressionResult& r) {
       if (!cell) return 0.0;
       switch (cell->ContentKind) {
         case ckNumber:
-        case ckDateTime: return cell->NumberValue;
+        case ckDateTime: return CellNumber(*cell);
         case ckText: {
           double v = 0;
           return TryStrToFloat(cell->Text(), v, WorkbookSettingsOf(r)) ? v : std::nan("");
@@ -199,8 +223,9 @@ double ResultAsFloat(const TsExpressionResult& r) {
 }
 
 double ResultAsDateTime(const TsExpressionResult& r) {
+  if (r.ResultType == rtDateTime) return r.ResFloat;
   double plain = 0;
-  if (PlainNumber(r, plain)) return plain;
+  if (PlainNumber(r, plain)) return EngineDateTime(plain);
   switch (r.ResultType) {
     case rtString:
     case rtHyperlink: {
@@ -221,7 +246,7 @@ std::string ResultAsString(const TsExpressionResult& r) {
     case rtInteger: return std::to_string(r.ResInteger);
     case rtFloat: return NumberResultText(r.ResFloat);
     // A date or time joined to a text shows as its day serial, not as nothing.
-    case rtDateTime: return NumberResultText(r.ResFloat);
+    case rtDateTime: return NumberResultText(EngineSerial(r.ResFloat));
     case rtString: return r.ResString;
     case rtHyperlink: return std::string(HyperlinkShownText(r.ResString));
     case rtCell: {
@@ -259,7 +284,7 @@ bool ResultsToFloatArray(const TsExprParameterArray& args, std::vector<double>& 
           const TsWorksheet* sheet = book->WorksheetAt(s);
           if (!sheet) continue;
           for (const TCell* cell : sheet->Cells().RangeEnumerator(a.ResRow, a.ResCol, a.ResRow2, a.ResCol2))
-            if (cell->ContentKind == ckNumber || cell->ContentKind == ckDateTime) values.push_back(cell->NumberValue);
+            if (cell->ContentKind == ckNumber || cell->ContentKind == ckDateTime) values.push_back(CellNumber(*cell));
         }
         break;
       }

@@ -10,6 +10,7 @@
 #include "sheet/formula/ExprIdentifiers.h"
 
 struct TCell;
+class TsWorkbook;
 
 // Marks the start of a hyperlink's friendly name in its result text.
 inline constexpr std::string_view HyperlinkNameMarker = "|#@#|";
@@ -44,6 +45,39 @@ double ResultAsDateTime(const TsExpressionResult& r);
 std::string ResultAsString(const TsExpressionResult& r);
 // The numbers of the arguments in order; false with the first error met.
 bool ResultsToFloatArray(const TsExprParameterArray& args, std::vector<double>& values, TsErrorValue& error);
+
+// Numbers as the workbook being calculated counts days. Date cells and
+// date/time results hold date-times of this program (day 0 = 1899-12-30);
+// the workbook's numbers stand for dates as its serials do: the 1904 date
+// system counts from 1904-01-01, and Excel's 1900 system holds a 1900-02-29
+// that never was, so its serials 1 to 59 are the day after this program's
+// day of that number (TsWorkbook::DateShift, Excel1900Serials). So a date
+// becomes its serial where it is taken as a number, and a number the date
+// its serial stands for where it is taken as a date: a formula gives the
+// numbers and dates the program that wrote the workbook shows. Outside an
+// evaluation, and in a workbook whose serials are this program's days, each
+// conversion keeps the value.
+class TsEngineDatesScope {
+public:
+  // The workbook's serials for the scope's life (an evaluation); the
+  // workbook before comes back after.
+  explicit TsEngineDatesScope(const TsWorkbook* workbook);
+  ~TsEngineDatesScope();
+  TsEngineDatesScope(const TsEngineDatesScope&) = delete;
+  TsEngineDatesScope& operator=(const TsEngineDatesScope&) = delete;
+
+private:
+  const TsWorkbook* FSaved;
+};
+// The serial of a date-time of this program (a time of day, below 1, stays).
+double EngineSerial(double dateTime);
+// The date-time a serial stands for.
+double EngineDateTime(double serial);
+// The days a date section moves the serial to show its date.
+double EngineDateShift(double serial);
+// The number of a number or date cell: a date cell's serial under its own
+// format (an elapsed time is its serial as it stands).
+double CellNumber(const TCell& cell);
 
 // x truncated toward zero as a 32-bit integer; false when it does not fit.
 bool TruncToInt32(double x, int32_t& out);

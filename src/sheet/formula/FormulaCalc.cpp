@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sheet/Cell.h"
+#include "sheet/NumFormat.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/Workbook.h"
 #include "sheet/Worksheet.h"
@@ -143,12 +144,30 @@ std::vector<TFormulaRef> DependencyOrder(TsWorksheet& sheet, TsFormula& start, T
   return order;
 }
 
+// A number the formula gives (a serial of the workbook), stored as a reader
+// stores a number under the cell's format: a date format makes it the
+// date-time it stands for, unless a number section shows it; an elapsed-time
+// format holds it as a span of days; any other format keeps the number, or
+// the date-time of a date result (dateTime, else none).
+void StoreNumber(TsWorksheet& sheet, TCell* cell, double serial, const double* dateTime) {
+  const TsWorkbook& book = *sheet.Workbook();
+  const TsCellFormat* format = book.GetPointerToCellFormat(cell->FormatIndex);
+  const TsNumFormatParams* params = book.NumberFormatAt(format->NumberFormatIndex);
+  if (format->NumberFormat == nfTimeInterval || IsTimeIntervalFormat(params)) return sheet.SetCellDateTime(cell, serial);
+  if (IsDateTimeKind(format->NumberFormat) || IsDateOrTimeFormat(params)) {
+    if (book.KeepsSerialAsNumber(serial, params)) return sheet.SetCellNumber(cell, serial);
+    return sheet.SetCellDateTime(cell, book.DateTimeOfSerial(serial, params));
+  }
+  if (dateTime) return sheet.SetCellDateTime(cell, *dateTime);
+  sheet.SetCellNumber(cell, serial);
+}
+
 void WriteResult(TsWorksheet& sheet, TCell* cell, const TsExpressionResult& r) {
   switch (r.ResultType) {
     case rtBoolean: return sheet.SetCellBoolean(cell, r.ResBoolean);
-    case rtInteger: return sheet.SetCellNumber(cell, static_cast<double>(r.ResInteger));
-    case rtFloat: return sheet.SetCellNumber(cell, r.ResFloat);
-    case rtDateTime: return sheet.SetCellDateTime(cell, r.ResFloat);
+    case rtInteger: return StoreNumber(sheet, cell, static_cast<double>(r.ResInteger), nullptr);
+    case rtFloat: return StoreNumber(sheet, cell, r.ResFloat, nullptr);
+    case rtDateTime: return StoreNumber(sheet, cell, EngineSerial(r.ResFloat), &r.ResFloat);
     case rtString:
     case rtHyperlink: return sheet.SetCellText(cell, ResultAsString(r));
     case rtError: return sheet.SetCellError(cell, r.ResError);
@@ -156,8 +175,8 @@ void WriteResult(TsWorksheet& sheet, TCell* cell, const TsExpressionResult& r) {
       const TCell* src = ResultCell(r);
       if (!src) return sheet.SetCellBlank(cell, true);
       switch (src->ContentKind) {
-        case ckNumber: return sheet.SetCellNumber(cell, src->NumberValue);
-        case ckDateTime: return sheet.SetCellDateTime(cell, src->NumberValue);
+        case ckNumber: return StoreNumber(sheet, cell, src->NumberValue, nullptr);
+        case ckDateTime: return StoreNumber(sheet, cell, CellNumber(*src), &src->NumberValue);
         case ckText: return sheet.SetCellText(cell, std::string(src->Text()));
         case ckBoolean: return sheet.SetCellBoolean(cell, src->BoolValue);
         case ckError: return sheet.SetCellError(cell, src->ErrorValue);
@@ -190,6 +209,7 @@ void CalcOne(TsWorksheet& sheet, TsFormula& formula) {
       sheet.HoldCellTextAt(formula.Row, formula.Col, ResultTextSize(r));
     }
     TsWorkbook& book = *sheet.Workbook();
+    const TsEngineDatesScope dates(&book);
     book.HoldFormulas();
     try {
       WriteResult(sheet, sheet.ObtainCell(formula.Row, formula.Col), r);

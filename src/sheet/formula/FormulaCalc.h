@@ -2,7 +2,10 @@
 // Calculating a worksheet formula into its cell. A formula's references are
 // brought up to date first; the formulas a long chain of references reaches
 // are calculated in dependency order, one after the other, so that the
-// depth of the calculation does not grow with the length of the chain.
+// depth of the calculation does not grow with the length of the chain. A
+// result is stored as a reader stores a value under the cell's format: a
+// number under a date format is the date its serial stands for in the
+// workbook's date system (see TsEngineDatesScope).
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -62,7 +62,7 @@ bool MatchesAt(const TCell* cell, bool textLookup, const std::string& text, doub
   double c = 0;
   switch (cell->ContentKind) {
     case ckNumber:
-    case ckDateTime: c = cell->NumberValue; break;
+    case ckDateTime: c = CellNumber(*cell); break;
     case ckBoolean: c = cell->BoolValue ? 1 : 0; break;
     case ckError: c = static_cast<double>(cell->ErrorValue); break;
     default: return false;

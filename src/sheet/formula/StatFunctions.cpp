@@ -106,7 +106,7 @@ bool ReadCriterionNumber(std::string_view text, const TFormatSettings& fs, doubl
   TDateTime d = 0;
   if (TryStrToFloat(text, value, fs)) return true;
   if (TryStrToDate(text, d, fs) || TryStrToTime(text, d, fs) || TryStrToDateTime(text, d, fs)) {
-    value = d;
+    value = EngineSerial(d);
     return true;
   }
   return false;
@@ -124,7 +124,7 @@ bool ReadCriterion(const TsExpressionResult& arg, const TsExpressionResult& firs
     if (!cell || cell->ContentKind == ckEmpty || cell->ContentKind == ckFormula) return true;
     switch (cell->ContentKind) {
       case ckNumber:
-      case ckDateTime: c.Kind = ckCritNumber; c.Number = cell->NumberValue; return true;
+      case ckDateTime: c.Kind = ckCritNumber; c.Number = CellNumber(*cell); return true;
       case ckBoolean: c.Kind = ckCritNumber; c.Number = cell->BoolValue ? 1 : 0; return true;
       case ckText: c.Kind = ckCritText; c.Text = std::string(cell->Text()); return true;
       default: SetErrorResult(result, cell->ErrorValue); return false;
@@ -160,7 +160,7 @@ bool CellMatches(const TCell* cell, const TCriterion& c) {
     case ckCritNumber: {
       if (!cell) return false;
       double v = 0;
-      if (cell->ContentKind == ckNumber || cell->ContentKind == ckDateTime) v = cell->NumberValue;
+      if (cell->ContentKind == ckNumber || cell->ContentKind == ckDateTime) v = CellNumber(*cell);
       else if (cell->ContentKind == ckBoolean) v = cell->BoolValue ? 1 : 0;
       else return false;
       return Compare(c.Op, v, c.Number);
@@ -172,7 +172,7 @@ bool CellMatches(const TCell* cell, const TCriterion& c) {
 
 double PairedValue(const TCell* cell) {
   if (!cell) return 0;
-  if (cell->ContentKind == ckNumber || cell->ContentKind == ckDateTime) return cell->NumberValue;
+  if (cell->ContentKind == ckNumber || cell->ContentKind == ckDateTime) return CellNumber(*cell);
   return cell->ContentKind == ckBoolean && cell->BoolValue ? 1 : 0;
 }
 

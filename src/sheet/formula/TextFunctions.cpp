@@ -337,7 +337,7 @@ void fpText(TsExpressionResult& result, const TsExprParameterArray& args) {
   // included); a text that is none shows as General would.
   TsNumFormatList formats(DefaultFormatSettings(), true);
   const TsNumFormatParams* params = formats.Items(formats.AddFormatString(EscapeLiteralLetters(format)));
-  SetStringResult(result, FormatNumberByParams(x, params, DefaultFormatSettings()));
+  SetStringResult(result, FormatNumberByParams(x, params, DefaultFormatSettings(), EngineDateShift(x)));
 }
 
 void fpValue(TsExpressionResult& result, const TsExprParameterArray& args) {
@@ -347,6 +347,6 @@ void fpValue(TsExpressionResult& result, const TsExprParameterArray& args) {
   double x = 0;
   if (TryStrToFloat(s, x, EngineFormatSettings())) return SetFloatResult(result, x);
   TDateTime d = 0;
-  if (TryStrToDateTime(s, d, DefaultFormatSettings())) return SetFloatResult(result, d);
+  if (TryStrToDateTime(s, d, DefaultFormatSettings())) return SetFloatResult(result, EngineSerial(d));
   SetErrorResult(result, errWrongType);
 }

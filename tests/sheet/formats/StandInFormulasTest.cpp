@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FixtureReading.h"
+#include "app/DateUtils.h"
 #include "sheet/formats/biff/BIFFRecordBuilder.h"
 #include "biff/BIFFTestSupport.h"
 #include "sheet/formats/ole/CompoundFileBuilder.h"
@@ -40,11 +41,6 @@ std::string Failures(const std::string& sheet, int count, const std::string& cel
   return "Sheet \"" + sheet + "\": the workbook's formulas are to be calculated when it is opened, but " +
          std::to_string(count) + " of them cannot be calculated here (the first " + cell + ": " + why +
          "), so their cells keep the values the file holds for them, which its writer did not calculate: " + Remedy;
-}
-
-std::string Shown(TsWorksheet* sheet, uint32_t row, uint32_t col) {
-  const TCell* cell = sheet->LookupCell(row, col);
-  return cell ? sheet->GetDisplayText(cell) : "(none)";
 }
 
 }  // namespace
@@ -107,4 +103,73 @@ TEST(StandInFormulasTest, WorkbooksOfWritersThatCalculateNothingShowWhatACalcula
   EXPECT_EQ(budget->LookupCell(9, 4)->ContentKind, ckDateTime);
   EXPECT_EQ(budget->LookupCell(6, 4)->ContentKind, ckText);
   EXPECT_EQ(budget->LookupCell(7, 4)->ContentKind, ckBoolean);
+}
+
+// A workbook's numbers stand for dates as its serials do: in the 1904 date
+// system serial 0 is 1904-01-01, and Excel's 1900 system counts a
+// 1900-02-29 that never was. A plain number under a date format (=A2 of
+// 45000 loaded 2023-03-15 in a 1904 workbook, four years early), a date taken
+// as a number (=A1*1), DATE, TIME and TODAY, a small serial under a format
+// whose number section shows it, and elapsed times all show and load as
+// Gnumeric calculates them, in xlsx and xls and in both date systems.
+TEST(StandInFormulasTest, DatesAndNumbersCountAsTheWorkbooksDateSystemCountsDays) {
+  TFormulaEngineScope engine;
+  // Where this program shows otherwise than Gnumeric: row (from 0) of column
+  // C, the text shown here.
+  struct TDiffers {
+    size_t Row;
+    const char* Shown;
+  };
+  const struct {
+    const char* File;
+    double Days;  // what the date system adds to a serial from 61 on
+    std::vector<TDiffers> Differs;
+  } cases[] = {
+      {"standins-dates1904-xlsxwriter.xlsx", 1462, {}},
+      {"standins-dates1904-writeexcel.xls", 1462, {}},
+      // A time without a date under a date format is on 1899-12-30, as the
+      // readers show such a number (Gnumeric shows 1899-12-31).
+      {"standins-dates1900-xlsxwriter.xlsx", 0, {{29, "1899-12-30 12:00"}}},
+      {"standins-dates1900-writeexcel.xls", 0, {{29, "1899-12-30 12:00"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    TsWorkbook workbook;
+    workbook.FormatSettings() = EnglishExportSettings();
+    ReadFixtureByName(workbook, Dir + c.File);
+    TsWorksheet* sheet = workbook.WorksheetNamed("Dates");
+    ASSERT_NE(sheet, nullptr);
+    const std::string base = std::string(c.File).substr(0, std::string(c.File).rfind('.'));
+    TTable expected = Trimmed(ParseCsv(ReadFileText(Dir + base + "-Dates.csv")));
+    // A date, and a DATE, under General show as dates (LibreOffice does so;
+    // Gnumeric shows the first as its serial), in the settings' short date.
+    expected[28][2] = "2024/03/05";
+    expected[30][2] = "2024/03/05";
+    for (const TDiffers& d : c.Differs) expected[d.Row][2] = d.Shown;
+    EXPECT_EQ(Trimmed(DisplayTexts(*sheet)), expected);
+    EXPECT_EQ(workbook.ErrorMsg().Items(), std::vector<std::string>{});
+    // What loads: dates where a date section shows the number, numbers
+    // elsewhere, and elapsed times as spans of the serial's days.
+    const double serial = EncodeDate(2024, 3, 5) - c.Days;
+    const struct {
+      uint32_t Row;
+      TCellContentKind Kind;
+      double Value;
+    } loaded[] = {
+        {1, ckDateTime, 45000 + c.Days},          // =A2 under yyyy-mm-dd
+        {3, ckDateTime, c.Days ? EncodeDate(1904, 1, 31) : EncodeDate(1900, 1, 30)},  // =A3 of 30
+        {4, ckNumber, serial},                    // =A1*1
+        {7, ckDateTime, EncodeDate(2024, 3, 5)},  // =DATE(2024,3,5)
+        {15, ckNumber, 30},                       // =A3 under [>=45000]yyyy-mm-dd;0.00
+        {26, ckDateTime, serial + 0.75},          // =A4 under [h]:mm
+        {30, ckDateTime, EncodeDate(2024, 3, 5)},  // =DATE(2024,3,5) under General
+    };
+    for (const auto& l : loaded) {
+      SCOPED_TRACE(l.Row);
+      const TCell* cell = sheet->LookupCell(l.Row, 2);
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(cell->ContentKind, l.Kind);
+      EXPECT_DOUBLE_EQ(cell->NumberValue, l.Value);
+    }
+  }
 }

@@ -368,6 +368,34 @@ TEST_F(FormulaEvalTest, NumbersBecomeTextWithFifteenDigits) {
   EXPECT_EQ(ResultAsString(Eval("\"\"&R4")), "12:00:00");
 }
 
+// A workbook's numbers stand for dates as its serials do, so a date taken as
+// a number is its serial and a number taken as a date the day of that serial
+// (R3 holds the date 2020-01-01, R4 noon).
+TEST_F(FormulaEvalTest, NumbersStandForDatesAsTheWorkbooksSerials) {
+  // The 1904 date system: serial 0 is 1904-01-01, a Friday.
+  book.SetDateShift(1462);
+  const TExpected system1904[] = {
+      {"=R3*1", 'n', "42369"},          {"=-R3", 'n', "-42369"},          {"=MAX(R3,1)", 'n', "42369"},
+      {"=R3-DATE(2020,1,1)", 'n', "0"}, {"=DATE(1904,1,2)+0", 'n', "1"}, {"=R4*2", 'n', "1"},
+      {"=TIME(12,0,0)+0", 'n', "0.5"},  {"=YEAR(0)", 'n', "1904"},        {"=DAY(1)", 'n', "2"},
+      {"=WEEKDAY(0)", 'n', "6"},        {"=COUNTIF(R3,\">42368\")", 'n', "1"},
+      {"=\"x\"&DATE(1904,1,3)", 's', "x2"}, {"=TEXT(45000,\"yyyy-mm-dd\")", 's', "2027-03-16"},
+  };
+  for (const TExpected& c : system1904) ExpectResult(c);
+  // Excel's 1900 system: its serials 1 to 59 are a day later than this
+  // program's days of those numbers (it counts a 1900-02-29).
+  book.SetDateShift(0);
+  book.SetExcel1900Serials(true);
+  const TExpected system1900[] = {
+      {"=DATE(1900,1,15)+0", 'n', "15"}, {"=DATE(1900,3,1)+0", 'n', "61"}, {"=DAY(15)", 'n', "15"},
+      {"=R3*1", 'n', "43831"},           {"=TEXT(30,\"yyyy-mm-dd\")", 's', "1900-01-30"},
+  };
+  for (const TExpected& c : system1900) ExpectResult(c);
+  // A workbook of this program's days keeps them.
+  book.SetExcel1900Serials(false);
+  ExpectResult({"=DATE(1900,1,15)+0", 'n', "16"});
+}
+
 TEST_F(FormulaEvalTest, OperatorConversions) {
   const TExpected cases[] = {
       {"=5%", 'n', "0.05"},      {"=R1%", 'n', "12.3456789012345"}, {"=-R2", 'n', "-2.5"}, {"=-H2", 'n', "-3"},

@@ -297,7 +297,7 @@ int8_t TsSpreadBIFFReader::NumberKindOfXF(uint32_t xf, const TCell& cell) {
 
 void TsSpreadBIFFReader::StoreDate(TCell* cell, uint32_t xf, double serial) {
   const TsNumFormatParams* params = xf < FXFList.size() ? FWorkbook.NumberFormatAt(FXFList[xf].NumberFormatIndex) : nullptr;
-  if (KeepsSerialAsNumber(serial, params)) return FWorksheet->SetCellNumber(cell, serial);
+  if (FWorkbook.KeepsSerialAsNumber(serial, params)) return FWorksheet->SetCellNumber(cell, serial);
   const TDateTime date = ConvertExcelDateTimeToDateTime(serial, FDateMode, params);
   FWorksheet->SetCellDateTime(cell, date);
   const std::string late = LateDateLogText(FWorksheet->Name(), cell->Row, cell->Col, date);

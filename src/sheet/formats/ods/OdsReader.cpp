@@ -1170,7 +1170,7 @@ void TsSpreadOpenDocReader::StoreNumber(TCell* cell, const TCellAttrs& a, const 
   }
   const TsCellFormat* fmt = FWorkbook.GetPointerToCellFormat(cell->FormatIndex);
   const TsNumFormatParams* params = FWorkbook.NumberFormatAt(fmt->NumberFormatIndex);
-  if (KeepsSerialAsNumber(v, params)) {
+  if (FWorkbook.KeepsSerialAsNumber(v, params)) {
     FSheet->SetCellNumber(cell, v);
   } else if (IsDateOrTimeFormat(params)) {
     if (!IsTimeIntervalFormat(params)) v = SerialOfDays(v, params);
@@ -1283,7 +1283,7 @@ void TsSpreadOpenDocReader::StoreFormulaResult(TCell* cell, const TCellAttrs& a,
       // and shows TRUE or FALSE.
       FSheet->SetCellBoolean(cell, v == 1);
     } else if (const TsNumFormatParams* params = FWorkbook.NumberFormatAt(fmt->NumberFormatIndex);
-               KeepsSerialAsNumber(v, params)) {
+               FWorkbook.KeepsSerialAsNumber(v, params)) {
       FSheet->SetCellNumber(cell, v);
     } else if (IsDateTimeKind(fmt->NumberFormat) || IsDateOrTimeFormat(params)) {
       // As a value cell's: a date format of several sections too ('yyyy-mm-dd;@').

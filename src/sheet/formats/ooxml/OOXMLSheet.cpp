@@ -552,7 +552,7 @@ void TsSpreadOOXMLReader::ReadCellValue(TXmlScanner& x, TsWorksheet& sheet, TCel
       case 1: {
         const TsNumFormatParams* params =
             FWorkbook.NumberFormatAt(FWorkbook.GetPointerToCellFormat(cell->FormatIndex)->NumberFormatIndex);
-        if (KeepsSerialAsNumber(number, params)) {
+        if (FWorkbook.KeepsSerialAsNumber(number, params)) {
           sheet.SetCellNumber(cell, number);
           break;
         }

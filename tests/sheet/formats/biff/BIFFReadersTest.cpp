@@ -1338,8 +1338,9 @@ TEST(BIFFReadersTest, FormulasThatAskForTheirCalculationAreCalculated) {
     TsWorksheet* s = workbook.WorksheetAt(0);
     for (uint32_t row = 0; row < 7; ++row) EXPECT_EQ(Text(s, row, 0), shown[row]) << row;
     const char* shared[] = {"85", "6", "4"};
-    if (biff8)
+    if (biff8) {
       for (uint32_t row = 0; row < 3; ++row) EXPECT_EQ(Text(s, row, 1), shared[row]) << row;
+    }
     EXPECT_EQ(workbook.ErrorMsg().Items(), std::vector<std::string>({logged}));
     EXPECT_EQ(s->Formulas().Count(), 0u);
   }
