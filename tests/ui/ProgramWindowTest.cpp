@@ -3612,6 +3612,100 @@ TEST_F(ProgramWindowPostgres, ACsvDateWithATimePastTheTenthRowMakesATimestampCol
       << ReadFileText(Work.File("run.log"));
 }
 
+TEST_F(ProgramWindowPostgres, ADateWithATimePastTheTenthRowKeepsItsTimeInATableThatIsThereAlsoFromTheSavedSession) {
+  // A table that is there: no Create Table, so the map's Date Formats come
+  // from the first ten rows, which hold no time of day. The server still
+  // gets the time of row 11 into the timestamp field and its day into the
+  // date field, in the window's run and in the command line's run of the
+  // session the window saved; a day-first text is refused with its row.
+  const std::string file = Work.File("stamps.csv"), session = Work.File("stamps.xlf");
+  std::string text = "id;ts;d\n";
+  for (int i = 1; i <= 10; ++i) text += Format("%d;2024-03-%02d;2024-03-%02d\n", i, i, i);
+  text += "11;2024-03-11 13:45:10;2024-03-11 13:45:10\n12;25.03.2024;2024-03-12\n";
+  WriteFileText(file, text);
+  Server.Connection.ExecSQL("CREATE TABLE " + Table + " (id integer PRIMARY KEY, ts timestamp, d date)");
+  const std::string select = "SELECT id::text, ts::text, d::text FROM " + Table + " WHERE id >= 10 ORDER BY id";
+  const std::vector<std::string> stamps = {"10|2024-03-10 00:00:00|2024-03-10", "11|2024-03-11 13:45:10|2024-03-11"};
+  std::vector<std::string> formats, loaded;
+  LogOnServer();
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& target = ChooseSourceAndTable(wizard, file, Table);
+    for (int r = 2; r <= 3; ++r) formats.push_back(target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, r));
+    target.NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("window.log"));
+    loaded = ServerRows(select);
+    output.btnSaveConfig->click();  // the save dialog is the user's next step
+    output.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // a row was refused
+  User.OnModal([session](QWidget& save) {
+    ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(session);
+    ChildOf<QPushButton>(save, "BtnSave").click();
+  });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(formats, (std::vector<std::string>{"YYYY-MM-DD", "YYYY-MM-DD"}));
+  EXPECT_EQ(loaded, stamps) << ReadFileText(Work.File("window.log")) << ::testing::PrintToString(User.Seen);
+  EXPECT_NE(ReadFileText(Work.File("window.log")).find("'25.03.2024' is not a date of the format YYYY-MM-DD of the "
+                                                       "field ts."),
+            std::string::npos)
+      << ReadFileText(Work.File("window.log"));
+
+  Server.Connection.ExecSQL("DELETE FROM " + Table);
+  TempDir home("tallowin-ui-home");
+  TRunResult run = RunTallowin({"session=" + session, "dest_dbtype=PostgreSQL", "server=" + PgSetting("host"),
+                                "port=" + PgSetting("port"), "database=" + PgSetting("dbname"),
+                                "username=" + PgSetting("user"), "password=" + PgSetting("password"),
+                                "logfile=" + Work.File("cli.log")},
+                               home.Path(), {"LC_ALL=C"});
+  EXPECT_EQ(run.ExitStatus, 2) << run.Err << ReadFileText(Work.File("cli.log"));
+  EXPECT_EQ(ServerRows(select), stamps) << ReadFileText(session);
+}
+
+TEST_F(ProgramWindow, ASessionsDateFormatThatNoConversionReadsLoadsOnlyDatesThatReadOneWayAndRefusesTheRest) {
+  // A session written by hand whose Date Format is none of the program's
+  // and SQLite converts by none: opened and run in the window, the text
+  // that reads one way loads, the day-first one is refused with its row
+  // instead of being stored as it is written; so does its command-line run.
+  const std::string file = Work.File("stamps.csv"), session = Work.File("stamps.xlf");
+  WriteFileText(file, "id;ts\n1;2024-03-01\n2;2024-03-02 13:45:10\n3;25.03.2024\n");
+  WriteFileText(session, "[Load]\nConvertType=ExcelToTable\nSourceType=Excel\nDestType=Table\nSourceFile=" + file +
+                             "\nSheet=stamps\nHeader=1\nDestTable=stamps\nLoadType=0\nSaveTo=Database Table\n"
+                             "DestFields=id***|ts**yyyy-mm-dd hh:mm:ss*\n");
+  Exec(Database, "CREATE TABLE stamps (id INTEGER, ts TIMESTAMP);");
+  const std::string select = "SELECT id, ts FROM stamps ORDER BY id";
+  const std::vector<std::string> stamps = {"1|2024-03-01 00:00:00", "2|2024-03-02 13:45:10"};
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  OpenSavedSession(session);
+  User.OnModal(Step([&](QWidget& wizard) {
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    PageOf<TSetTableDlg>(wizard).NextButton()->click();
+    RunFromSummary(wizard, Work.File("window.log")).btnClose->click();
+    loaded = Rows(Database, select);
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // a row was refused
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the changed session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(loaded, stamps) << ReadFileText(Work.File("window.log")) << ::testing::PrintToString(User.Seen);
+  const std::string reason = "'25.03.2024' is not a date for the field ts: its date format yyyy-mm-dd hh:mm:ss is "
+                             "none the program reads dates by";
+  EXPECT_NE(ReadFileText(Work.File("window.log")).find(reason), std::string::npos)
+      << ReadFileText(Work.File("window.log"));
+
+  Exec(Database, "DELETE FROM stamps;");
+  TRunResult run = RunOnCommandLine(session, Work.File("cli.log"));
+  EXPECT_EQ(run.ExitStatus, 2) << run.Err << ReadFileText(Work.File("cli.log"));
+  EXPECT_EQ(Rows(Database, select), stamps);
+  EXPECT_NE(ReadFileText(Work.File("cli.log")).find(reason), std::string::npos) << ReadFileText(Work.File("cli.log"));
+}
+
 TEST_F(ProgramWindow, BackToANewSourceProposesItsOwnDateFormats) {
   // The first file's dates are day first; back on the source page another
   // file of year-first dates is chosen: its own format is proposed, as a
