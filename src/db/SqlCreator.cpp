@@ -424,9 +424,9 @@ char TSqlCreator::TwoWayDecimalMark(int fieldIndex, bool& byRunningSettings) con
   if (fieldIndex >= 0 && static_cast<size_t>(fieldIndex) < FFieldDecimalMarks.size() &&
       FFieldDecimalMarks[static_cast<size_t>(fieldIndex)])
     return FFieldDecimalMarks[static_cast<size_t>(fieldIndex)];
-  if (FSessionDecimalSeparator) return FSessionDecimalSeparator;
-  byRunningSettings = TDBImportSettings::ConfiguredDecimalSeparator() == 0;
-  return FNumberParser.GetImportSeparator();
+  // The session's, else config.ini's, else the running settings'.
+  byRunningSettings = !FSessionDecimalSeparator && TDBImportSettings::ConfiguredDecimalSeparator() == 0;
+  return FNumberParser.TwoWayMark(FSessionDecimalSeparator);
 }
 
 char TSqlCreator::TwoWayRewriteMark(int fieldIndex) const {

@@ -18,18 +18,6 @@ std::optional<TFormatSettings> SettingsOf(const std::string& locale) {
   return TestLocaleSettings(locale);
 }
 
-// The running settings for one scope.
-class TRunningSettings {
-public:
-  explicit TRunningSettings(const TFormatSettings& fs) : FKept(DefaultFormatSettings()) {
-    SetDefaultFormatSettings(fs);
-  }
-  ~TRunningSettings() { SetDefaultFormatSettings(FKept); }
-
-private:
-  TFormatSettings FKept;
-};
-
 // Settings that write dates with "/" in the order of the short date given.
 TFormatSettings SlashDateSettings(const char* shortDate) {
   TFormatSettings fs = TFormatSettings::Iso();

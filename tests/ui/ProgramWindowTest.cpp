@@ -3538,6 +3538,96 @@ TEST_F(ProposalWindow, RemarksAmongNumbersAreNamedCodesUnderZeroPaddedFormatsLoa
       << log;
 }
 
+namespace {
+// The settings Create Table runs under: the running settings the program
+// starts with, config.ini's DecimalSeparator, and that of the session the
+// window opened (0: none).
+struct TNumberSettings {
+  const char* Name;
+  const char* Locale;
+  char ConfigSeparator;
+  char SessionSeparator;
+  bool CommaMarksDecimals;  // what reads the texts of two ways
+};
+void PrintTo(const TNumberSettings& s, std::ostream* os) { *os << s.Name; }
+}  // namespace
+
+// Create Table under the running settings the program starts with (C, or
+// German ones built for the test), config.ini's and a session's
+// DecimalSeparator: a CSV file's number texts are proposed as its load
+// reads them. Texts of two ways ("1.011") in a column whose values show no
+// decimal mark read by the session's separator, else config.ini's, else
+// the running settings' (1.011 under C, 1011 under German settings): a
+// fraction column, or a whole-number one; a column whose later value shows
+// its mark ("0,5", "1.000.000") reads by that under all of them. Each
+// column loads the numbers the proposal read.
+class ProposalWindowUnder : public ProposalWindow, public ::testing::WithParamInterface<TNumberSettings> {};
+
+TEST_P(ProposalWindowUnder, NumberTextsAreProposedAsTheLoadReadsThemAndLoadSo) {
+  const TNumberSettings& settings = GetParam();
+  if (std::string(settings.Locale) != "C") {
+    const std::string locales = Work.File("locales");
+    std::filesystem::create_directory(locales);
+    ASSERT_TRUE(BuildTestLocale(settings.Locale, locales)) << "no " << settings.Locale << " locale can be built here";
+    setenv("LOCPATH", locales.c_str(), 1);
+    setenv("LC_ALL", (std::string(settings.Locale) + ".UTF-8").c_str(), 1);
+  }
+  if (settings.ConfigSeparator)
+    TIniFile(GetConfigIniPath()).WriteString("DBImport", "DecimalSeparator", std::string(1, settings.ConfigSeparator));
+  std::string text = "id;qty;price;amount\n";
+  for (int r = 1; r <= 10; ++r) text += Format("%d;%d.%03d;%d,%03d;%d.%03d\n", r, r, r * 11, r, r * 250, r, r * 2);
+  text += "11;5;0,5;7\n12;6;7;1.000.000\n";
+  const std::string file = Work.File("numbers.csv");
+  WriteFileText(file, text);
+  const std::string query = "SELECT id, qty, price, amount FROM proposed WHERE id IN (1, 2, 11, 12) ORDER BY id";
+  TProposedColumns proposed;
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  if (settings.SessionSeparator) {
+    const std::string session = Work.File("numbers.xlf");
+    Exec(Database, "CREATE TABLE other (id INTEGER);");
+    WriteFileText(session, "[Load]\nConvertType=ExcelToTable\nSourceType=Excel\nDestType=Table\nSourceFile=" + file +
+                               "\nSheet=numbers\nHeader=1\nDestTable=other\nLoadType=0\nSaveTo=Database Table\n"
+                               "DecimalSeparator=" + std::string(1, settings.SessionSeparator) + "\n");
+    OpenSavedSession(session);
+    User.OnModal(Step([&](QWidget& wizard) {
+      PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+      auto& target = PageOf<TSetTableDlg>(wizard);
+      QTest::mouseClick(target.btnNewTable, Qt::LeftButton);  // the dialog is the user's next step
+      target.NextButton()->click();
+      TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+      loaded = Rows(Database, query);
+      output.btnClose->click();
+    }));
+  } else {
+    StartOneFileWizard(User);
+    User.OnModal(ProposeAndLoad(file, query, loaded));
+  }
+  CreateProposedTableAndRun(proposed);
+
+  EXPECT_EQ(Run(), 0);
+  unsetenv("LC_ALL");
+  unsetenv("LOCPATH");
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(proposed.Names, (std::vector<std::string>{"id", "qty", "price", "amount"}));
+  const bool comma = settings.CommaMarksDecimals;
+  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", comma ? "integer" : "double", "double", "integer"}));
+  EXPECT_EQ(loaded, comma ? (std::vector<std::string>{"1|1011|1.25|1002", "2|2022|2.5|2004", "11|5|0.5|7",
+                                                      "12|6|7.0|1000000"})
+                          : (std::vector<std::string>{"1|1.011|1.25|1002", "2|2.022|2.5|2004", "11|5.0|0.5|7",
+                                                      "12|6.0|7.0|1000000"}))
+      << ReadFileText(Work.File("run.log")) << ::testing::PrintToString(User.Seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ProposalWindowUnder,
+                         ::testing::Values(TNumberSettings{"C", "C", 0, 0, false},
+                                           TNumberSettings{"German", "de_DE", 0, 0, true},
+                                           TNumberSettings{"GermanWithConfigIniPoint", "de_DE", '.', 0, false},
+                                           TNumberSettings{"CWithTheSessionsComma", "C", 0, ',', true},
+                                           TNumberSettings{"GermanWithTheSessionsPointOverConfigIni", "de_DE", ',',
+                                                           '.', false}),
+                         [](const ::testing::TestParamInfo<TNumberSettings>& info) { return std::string(info.param.Name); });
+
 TEST_F(ProposalWindow, TheOneDateWithATimeInRow1900MakesADateTimeColumnAndKeepsItsTime) {
   // openpyxl's 2,000 rows.
   const std::string workbook = std::string(TALLOWIN_TEST_DATA) + "/longrows.xlsx";
