@@ -576,7 +576,10 @@ const std::string& TDateFormatParser::PrepareDateValue(const std::string& given,
     // way: only a date that reads one way under any settings loads.
     if (field.ConvertsByFormat || !resolution.Excel.empty() || resolution.PerRecord)
       return NormalizeDateText(value, format);
-    if (ReadDateText(value, TFormatSettings::Iso(), field.TimeAlone, FReadText, nullptr, order)) return FReadText;
+    // An ISODate("...") literal is the date inside it.
+    NormalizeDateText(value, format);
+    UnwrapIsoDateLiteral();
+    if (ReadDateText(FValueText, TFormatSettings::Iso(), field.TimeAlone, FReadText, nullptr, order)) return FReadText;
     throw EConvertError("'" + value + "' is not a date for the field " + fieldName + ": its date format " + format +
                         " is none the program reads dates by, and the database converts by no date format, so only "
                         "a date written year first (2024-03-05) or with its month named (5 Mar 2024) loads. Choose "

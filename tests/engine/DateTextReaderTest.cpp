@@ -284,6 +284,7 @@ TEST(DateTextReader, AFieldTakesWhatItsFormatReadsAndAYearFirstDatePastItWhole) 
       {"2024-03-25 10:11:12", "yyyy-mm-dd hh:mm:ss", storedStamp, "2024-03-25 10:11:12"},
       {"25 Mar 2024", "yyyy-mm-dd hh:mm:ss", storedStamp, "2024-03-25"},
       {"43831", "Excel Date", storedStamp, "2020-01-01"},
+      {"ISODate(\"2024-03-25T10:11:12\")", "ISODate", storedStamp, "2024-03-25 10:11:12"},
       {"25.03.2024", "dd.mm.yyyy", storedStamp, "25.03.2024"},
       {"25.03.2024 13:45:10", "dd.mm.yyyy", storedStamp,
        "'25.03.2024 13:45:10' is not a date of the format dd.mm.yyyy of the field d. It holds a time of day, which "
