@@ -14,6 +14,7 @@
 
 #include "BenchWorkbook.h"
 #include "app/SysUtils.h"
+#include "db/NumberFormatParser.h"
 #include "files/ExcelReader.h"
 #include "files/ExcelSourceOptions.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
@@ -48,7 +49,7 @@ int main(int /*argc*/, char** argv) {
     bestRead = std::min(bestRead, Seconds(t0));
     const int before = options.GetExcelReader()->GetExcelObject().GetParseCount();
     t0 = std::chrono::steady_clock::now();
-    if (!options.BuildTableStruct({})) return 1;
+    if (!options.BuildTableStruct({}, TLoadNumberTextReader(0))) return 1;
     bestPropose = std::min(bestPropose, Seconds(t0));
     parses = options.GetExcelReader()->GetExcelObject().GetParseCount() - before;
     types = JoinStrings(options.GetFieldTypeList().Items(), " ");

@@ -354,10 +354,10 @@ void TDBWriteExecutor::PrepareColumns() {
     if (IsDateTimeFieldType(FSqlCreator->GetFieldType(i))) {
       FDateColumns[static_cast<size_t>(i)].Parser = NewDateFormatParser(st->GetDBType());
       FDateColumns[static_cast<size_t>(i)].Format = st->DateFormats.Values(name);
-      FDateColumns[static_cast<size_t>(i)].TimeOnly = FSqlCreator->GetFieldType(i) == ftTime;
+      FDateColumns[static_cast<size_t>(i)].Field = FSqlCreator->DateFieldOf(i);
       FDateColumns[static_cast<size_t>(i)].Order = st->SourceDateOrder(i);
       FDateColumns[static_cast<size_t>(i)].KeepsZone = FSqlCreator->KeepsTimeZone(i);
-      if (FDateColumns[static_cast<size_t>(i)].TimeOnly)
+      if (FDateColumns[static_cast<size_t>(i)].Field.TimeAlone)
         FDateColumns[static_cast<size_t>(i)].ServerKind = ServerKindOf(FQuery ? FQuery->Connection() : nullptr);
       FDateColumns[static_cast<size_t>(i)].YearFirst = FSqlCreator->HandsFormatDatesYearFirst(i);
       bool dateOnly = false;
@@ -372,9 +372,9 @@ const std::string& TDBWriteExecutor::DateText(int columnIndex, const std::string
   if (!column.Parser) return FDateText = FSqlCreator->NormalizeDateValue(columnIndex, value);
   // The program reads the date itself: the database never reads a text its own way.
   const std::string& name = FieldName(columnIndex);
-  if (column.TimeOnly && TSqlCreator::ElapsedTimeText(value, name, column.ServerKind, FDateText)) return FDateText;
-  const std::string& prepared =
-      column.Parser->PrepareDateValue(value, column.Format, column.TimeOnly, name, column.Order);
+  if (column.Field.TimeAlone && TSqlCreator::ElapsedTimeText(value, name, column.ServerKind, FDateText))
+    return FDateText;
+  const std::string& prepared = column.Parser->PrepareDateValue(value, column.Format, column.Field, name, column.Order);
   const std::string& text = column.YearFirst ? TSqlCreator::FormatDateYearFirst(*column.Parser, prepared, value,
                                                                                 column.Format, column.Order, FYearFirst)
                                              : prepared;

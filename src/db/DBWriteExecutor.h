@@ -16,10 +16,10 @@
 #include "db/NumberFormatParser.h"
 #include "db/RecordList.h"
 #include "engine/DataWriter.h"
+#include "engine/DateFormatParser.h"
 
 class TDacConnection;
 class TDacQuery;
-class TDateFormatParser;
 class TDacValue;
 class TSqlCreator;
 
@@ -253,7 +253,7 @@ private:
   struct TDateColumn {
     std::unique_ptr<TDateFormatParser> Parser;
     std::string Format;
-    bool TimeOnly = false;  // a time column: a time alone is a value
+    TDateFormatParser::TDateField Field;  // how the column takes its texts (TSqlCreator::DateFieldOf)
     TDateOrder Order = TDateOrder::Unknown;  // how the source writes the column's dates, where it knows
     bool KeepsZone = false;  // the column keeps a time's UTC offset
     std::string ServerKind;  // of a time column: what elapsed times it holds (TSqlCreator::ElapsedTimeText)

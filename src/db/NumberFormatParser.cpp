@@ -44,6 +44,8 @@ std::string_view TrimBlanks(std::string_view s) {
 
 // 1 for a yes word, 0 for a no word (any case), -1 for any other text.
 int YesNoWord(std::string_view word) {
+  // The longest is "false": most texts are told by their length alone.
+  if (word.empty() || word.size() > 5) return -1;
   for (std::string_view yes : {"true", "yes", "y", "t", "on"})
     if (SameText(word, yes)) return 1;
   for (std::string_view no : {"false", "no", "n", "f", "off"})
@@ -197,8 +199,9 @@ TDecimalMarkShown TNumberFormatParser::ShownDecimalMark(std::string_view text) c
 
 bool TNumberFormatParser::Read(std::string_view text, char decimalMark, std::string* number,
                                TDecimalMarkShown* shown) const {
-  // Quotes around a number, or grouping its thousands (1'234), are no part of it.
-  if (text.find_first_of("'\"") != std::string_view::npos) {
+  // Quotes around a number, or grouping its thousands (1'234), are no part
+  // of it. A loop of its own: find_first_of looks up each character in the set.
+  if (std::any_of(text.begin(), text.end(), [](char c) { return c == '\'' || c == '"'; })) {
     std::string bare;
     bare.reserve(text.size());
     for (char c : text)

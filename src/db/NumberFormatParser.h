@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "app/DecimalMarks.h"
+#include "engine/NumberTextReader.h"
 
 enum TNumberFormat { nfUndefined, nfNethedland, nfBoolean, nfHex, nfDollar, nfNumberInt, nfNumberLong, nfNormal };
 
@@ -66,6 +67,10 @@ public:
 
   char GetSystemSeparator() const { return FSystemSeparator; }
   char GetImportSeparator() const { return FImportSeparator; }
+  // The mark a load reads a column's texts of two ways by where the
+  // column's values show none: the session's separator (0: none), else the
+  // import setting (config.ini's, else the running settings').
+  char TwoWayMark(char sessionSeparator) const { return sessionSeparator ? sessionSeparator : FImportSeparator; }
   char GetGroupSeparator() const { return FGroupSeparator; }
 
 private:
@@ -79,4 +84,21 @@ private:
   char FImportSeparator;
   char FGroupSeparator;
   std::string FCurrencyText;  // the running settings' currency, where it is no symbol
+};
+
+// The load's reading of number texts for those that must read as it does
+// (the proposal of a new table's column types): the running settings'
+// parser, with the decimal separator of the session (0: none).
+class TLoadNumberTextReader : public TNumberTextReader {
+public:
+  explicit TLoadNumberTextReader(char sessionSeparator) : FSessionSeparator(sessionSeparator) {}
+  bool ReadNumber(std::string_view text, std::string& number, char decimalMark) const override {
+    return FParser.ReadNumber(text, number, decimalMark);
+  }
+  TDecimalMarkShown ShownDecimalMark(std::string_view text) const override { return FParser.ShownDecimalMark(text); }
+  char TwoWayMark() const override { return FParser.TwoWayMark(FSessionSeparator); }
+
+private:
+  TNumberFormatParser FParser;
+  char FSessionSeparator;
 };

@@ -152,7 +152,8 @@ std::string TSqlCreator::DateValueExpr(int fieldIndex, const std::string& plainE
     auto it = ts.FieldTypes.find(name);
     type = it == ts.FieldTypes.end() ? ftUnknown : it->second;
   }
-  std::string mask = ts.GetDateFormatParser()->GetSqlDateFormat(ts.DateFormats.Values(name), type);
+  TDateFormatParser& parser = *ts.GetDateFormatParser();
+  std::string mask = parser.GetSqlDateFormat(parser.ConversionFormat(ts.DateFormats.Values(name), type), type);
   if (Trim(mask).empty() || LowerCase(mask) == AutoDetectDateFormat) return plainExpr;
   const std::string param = ":" + FParamNames[fieldIndex];
   if (mask.find("ParamName") != std::string::npos) return ReplaceFirst(mask, "ParamName", param);
@@ -423,9 +424,9 @@ char TSqlCreator::TwoWayDecimalMark(int fieldIndex, bool& byRunningSettings) con
   if (fieldIndex >= 0 && static_cast<size_t>(fieldIndex) < FFieldDecimalMarks.size() &&
       FFieldDecimalMarks[static_cast<size_t>(fieldIndex)])
     return FFieldDecimalMarks[static_cast<size_t>(fieldIndex)];
-  if (FSessionDecimalSeparator) return FSessionDecimalSeparator;
-  byRunningSettings = TDBImportSettings::ConfiguredDecimalSeparator() == 0;
-  return FNumberParser.GetImportSeparator();
+  // The session's, else config.ini's, else the running settings'.
+  byRunningSettings = !FSessionDecimalSeparator && TDBImportSettings::ConfiguredDecimalSeparator() == 0;
+  return FNumberParser.TwoWayMark(FSessionDecimalSeparator);
 }
 
 char TSqlCreator::TwoWayRewriteMark(int fieldIndex) const {
@@ -548,7 +549,7 @@ std::string TSqlCreator::NormalizeDateValue(int fieldIndex, const std::string& v
     return elapsed;
   TDateFormatParser& parser = *FTableStruct->GetDateFormatParser();
   const std::string& format = FTableStruct->DateFormats.Values(name);
-  std::string text = parser.PrepareDateValue(value, format, GetFieldType(fieldIndex) == ftTime, name,
+  std::string text = parser.PrepareDateValue(value, format, DateFieldOf(fieldIndex), name,
                                              FTableStruct->SourceDateOrder(fieldIndex));
   if (HandsFormatDatesYearFirst(fieldIndex)) {
     std::string yearFirst;
@@ -559,6 +560,15 @@ std::string TSqlCreator::NormalizeDateValue(int fieldIndex, const std::string& v
   bool dateOnly = false;
   if (ShapesDateText(fieldIndex, dateOnly) && ShapeDateText(text, dateOnly, fitted)) return fitted;
   return text;
+}
+
+TDateFormatParser::TDateField TSqlCreator::DateFieldOf(int fieldIndex) const {
+  TDateFormatParser::TDateField field;
+  const TFieldType type = GetFieldType(fieldIndex);
+  field.TimeAlone = type == ftTime;
+  field.DayAlone = type == ftDate;
+  field.ConvertsByFormat = Helper().UsesStringToDateFunction();
+  return field;
 }
 
 bool TSqlCreator::ShapesDateText(int fieldIndex, bool& dateOnly) const {

@@ -15,10 +15,10 @@
 #include "app/StringList.h"
 #include "db/NumberFormatParser.h"
 #include "engine/DBWriter.h"
+#include "engine/DateFormatParser.h"
 #include "engine/DateLayout.h"
 #include "engine/SampleRows.h"
 
-class TDateFormatParser;
 class TDBHelper;
 class TTableStruct;
 
@@ -183,6 +183,10 @@ public:
   // to use. given: the value as the source wrote it, for the message.
   static bool FitDateTimeText(std::string_view text, std::string_view given, const std::string& fieldName,
                               bool keepsZone, std::string& fitted);
+  // What the date parser needs to know of the field (a time field, a field
+  // of the day alone, and whether the statement converts its texts by the
+  // field's date format).
+  TDateFormatParser::TDateField DateFieldOf(int fieldIndex) const;
   // Whether the field's dates are texts of one shape (SQLite keeps dates as
   // texts and compares them as texts; a time field is left as it is), and
   // whether that shape is the day alone (a date field).

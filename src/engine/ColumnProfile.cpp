@@ -1,5 +1,6 @@
 #include "engine/ColumnProfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,10 +40,62 @@ void AddNumber(TColumnProfile& column, double value, TNumberShow show) {
   if (show == TNumberShow::ZeroPadded) ++column.PaddedNumbers;
 }
 
-// A workbook's text cell: an NA text counts as empty.
-void AddKnownText(TColumnProfile& column, std::string_view text, int64_t row) {
+bool HasDigit(std::string_view text) {
+  for (char c : text)
+    if (IsDigit(c)) return true;
+  return false;
+}
+
+// Reads a text as the load reads it into a numeric field, into the column's
+// marks and kinds of numbers; false for a text that shows no number, and
+// for a yes/no word, which the load reads as 1 or 0 but a text field keeps.
+bool ReadNumberText(TColumnProfile& column, std::string_view text, const TNumberTextReader& numbers,
+                    std::string& number) {
+  // Most number texts are told by their shape: a sign at most and digits
+  // with one mark at most.
+  TDecimalMarkShown shown;
+  const bool plain = DecimalMarkShownByPlainShape(text, shown);
+  // A text without a digit shows no number, and no decimal mark.
+  if (!HasDigit(text)) return false;
+  if (plain) {
+    // Its one mark, where it is not of two ways, marks decimals.
+    number.assign(text.substr(text[0] == '+' ? 1 : 0));
+    if (shown.Kind == TDecimalMarkShown::Shows) std::replace(number.begin(), number.end(), ',', '.');
+  } else {
+    // A text that shows no number shows no decimal mark either.
+    if (!numbers.ReadNumber(text, number, '.')) return false;
+    shown = numbers.ShownDecimalMark(text);
+  }
+  if (shown.Kind == TDecimalMarkShown::Shows) (shown.Mark == '.' ? column.ShowsPoint : column.ShowsComma) = true;
+  // Read two ways: the column's mark settles it once every text is in.
+  if (shown.Kind == TDecimalMarkShown::TwoWays) {
+    ++(shown.Mark == '.' ? column.TwoWayPoints : column.TwoWayCommas);
+    return true;
+  }
+  // A number written with decimals, an exponent or as a percentage is one
+  // of a column of fractions, as a number cell shown so is.
+  if (number.find_first_of(".eE") != std::string::npos) {
+    column.NonInt32 = column.NonInt64 = true;
+    return true;
+  }
+  int small = 0;
+  int64_t big = 0;
+  if (!column.NonInt32 && !TryStrToInt(number, small)) column.NonInt32 = true;
+  if (!column.NonInt64 && !TryStrToInt64(number, big)) column.NonInt64 = true;
+  return true;
+}
+
+// A workbook's text cell: an NA text counts as empty; one the load reads as
+// a number counts among the column's number cells.
+void AddKnownText(TColumnProfile& column, std::string_view text, int64_t row, const TNumberTextReader& numbers,
+                  std::string& number) {
   if (IsNoNumberText(text)) {
     ++column.NaTexts;
+    return;
+  }
+  if (ReadNumberText(column, text, numbers, number)) {
+    ++column.NumberTexts;
+    if (!column.DigitCodes && SampleTextIsDigitCode(text)) column.DigitCodes = true;
     return;
   }
   AddText(column, text, row);
@@ -51,16 +104,15 @@ void AddKnownText(TColumnProfile& column, std::string_view text, int64_t row) {
 
 bool IsNoNumberText(std::string_view text) { return IsNullText(text) || IsEmptyNumberText(TrimView(text)); }
 
-void AddProfileText(TColumnProfile& column, std::string_view text, int64_t row, const TFormatSettings& fs) {
+void AddProfileText(TColumnProfile& column, std::string_view text, int64_t row, const TNumberTextReader& numbers,
+                    std::string& number) {
   if (text.empty()) return;
   if (IsNoNumberText(text)) {
     ++column.NaTexts;
     return;
   }
-  if (SampleTextIsNumber(text, fs)) {
+  if (ReadNumberText(column, text, numbers, number)) {
     ++column.Numbers;
-    if (!column.NonInt32 && !SampleTextIsInteger(text)) column.NonInt32 = true;
-    if (!column.NonInt64 && !SampleTextIsInt64(text)) column.NonInt64 = true;
     if (!column.DigitCodes && SampleTextIsDigitCode(text)) column.DigitCodes = true;
     return;
   }
@@ -72,12 +124,19 @@ void AddProfileText(TColumnProfile& column, std::string_view text, int64_t row, 
   }
 }
 
-bool ReadSourceProfile(TDataReader& reader, int columnCount, const TFormatSettings& fs, TSourceProfile& profile,
-                       const TProfileProgress& progress) {
+void SettleTwoWayTexts(TColumnProfile& column, const TNumberTextReader& numbers) {
+  if (column.TwoWayPoints + column.TwoWayCommas == 0) return;
+  const char mark = column.ShowsPoint != column.ShowsComma ? (column.ShowsPoint ? '.' : ',') : numbers.TwoWayMark();
+  // Read as thousands they are whole numbers below a million.
+  if ((mark == '.' ? column.TwoWayPoints : column.TwoWayCommas) > 0) column.NonInt32 = column.NonInt64 = true;
+}
+
+bool ReadSourceProfile(TDataReader& reader, int columnCount, const TNumberTextReader& numbers,
+                       TSourceProfile& profile, const TProfileProgress& progress) {
   profile = TSourceProfile();
   profile.Columns.resize(static_cast<size_t>(std::max(columnCount, 0)));
   const int64_t total = reader.GetRowCount();
-  std::string text;
+  std::string text, number;
   while (reader.HasNext()) {
     if (progress && profile.Rows > 0 && profile.Rows % ProfileProgressRows == 0 && !progress(profile.Rows, total))
       return false;
@@ -89,13 +148,13 @@ bool ReadSourceProfile(TDataReader& reader, int columnCount, const TFormatSettin
       double value = 0;
       switch (reader.GetValueKind(c)) {
         case TValueKind::Unknown:
-          AddProfileText(column, reader.FilteredValueView(c, text), row, fs);
+          AddProfileText(column, reader.FilteredValueView(c, text), row, numbers, number);
           break;
         case TValueKind::Empty:
           break;
         case TValueKind::Text:
           profile.KnowsKinds = true;
-          AddKnownText(column, reader.FilteredValueView(c, text), row);
+          AddKnownText(column, reader.FilteredValueView(c, text), row, numbers, number);
           break;
         case TValueKind::Number:
           profile.KnowsKinds = true;
@@ -113,11 +172,12 @@ bool ReadSourceProfile(TDataReader& reader, int columnCount, const TFormatSettin
       }
     }
   }
+  for (TColumnProfile& column : profile.Columns) SettleTwoWayTexts(column, numbers);
   if (progress) progress(profile.Rows, total);
   return true;
 }
 
-TSourceProfile ProfileOfSamples(const TSampleRows& rows, const TFormatSettings& fs) {
+TSourceProfile ProfileOfSamples(const TSampleRows& rows, const TNumberTextReader& numbers) {
   TSourceProfile profile;
   const int count = rows.empty() ? 0 : static_cast<int>(rows.front().size());
   profile.Columns.resize(static_cast<size_t>(count));
@@ -128,7 +188,9 @@ TSourceProfile ProfileOfSamples(const TSampleRows& rows, const TFormatSettings& 
     column.LongText = SampleColumnHasLongText(rows, c);
     const TSampleValueKinds* kinds = SampleValueKinds(rows, c);
     if (!kinds) {
-      for (const TSampleRow& row : rows) AddProfileText(column, SampleText(row, c), 0, fs);
+      std::string number;
+      for (const TSampleRow& row : rows) AddProfileText(column, SampleText(row, c), 0, numbers, number);
+      SettleTwoWayTexts(column, numbers);
       continue;
     }
     // Each kind met counts once: a number and a text are a mix.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "app/SysUtils.h"
 #include "app/Regex.h"
@@ -533,6 +534,28 @@ bool TDateFormatParser::IsCurrentTimeWord(std::string_view) const { return false
 const std::string& TDateFormatParser::PrepareDateValue(const std::string& given, const std::string& format,
                                                        bool timeColumn, const std::string& fieldName,
                                                        TDateOrder order) {
+  TDateField field;
+  field.TimeAlone = timeColumn;
+  return PrepareDateValue(given, format, field, fieldName, order);
+}
+
+namespace {
+// The plain year-first formats, each the beginning of the next.
+constexpr const char* PlainYearFirstFormats[] = {"yyyy-mm-dd", "yyyy-mm-dd hh24:mi", "yyyy-mm-dd hh24:mi:ss"};
+}  // namespace
+
+std::string TDateFormatParser::ConversionFormat(const std::string& format, TFieldType fieldType) {
+  if (fieldType != ftDateTime && fieldType != ftTimeStamp) return format;
+  const std::string& name = FitResolution(format).Name;
+  if (std::find(std::begin(PlainYearFirstFormats), std::end(PlainYearFirstFormats), name) ==
+      std::end(PlainYearFirstFormats))
+    return format;
+  return TranslateFormat(fieldType == ftTimeStamp ? "yyyy-mm-dd hh24:mi:ss.ffffff" : "yyyy-mm-dd hh24:mi:ss");
+}
+
+const std::string& TDateFormatParser::PrepareDateValue(const std::string& given, const std::string& format,
+                                                       const TDateField& field, const std::string& fieldName,
+                                                       TDateOrder order) {
   const TFormatSettings& fs = DefaultFormatSettings();
   // Blanks around a value are no part of it (most values have none: no copy then).
   const std::string_view trimmed = TrimView(given);
@@ -540,16 +563,47 @@ const std::string& TDateFormatParser::PrepareDateValue(const std::string& given,
   const std::string& value = trimmed.size() != given.size() ? FTrimmedValue : given;
   if (IsCurrentTimeWord(value)) return NormalizeDateText(value, format);
   if (format.empty() || SameText(format, AutoDetectFormatName)) {
-    if (ReadDateText(value, fs, timeColumn, FReadText, nullptr, order)) return FReadText;
+    if (ReadDateText(value, fs, field.TimeAlone, FReadText, nullptr, order)) return FReadText;
     throw EConvertError(NoDateText(value, fieldName, fs));
   }
-  if (FitsFormat(value, format) != TFormatFit::DoesNotFit) return NormalizeDateText(value, format);
+  const TFormatFit fit = FitsFormat(value, format);
+  if (fit == TFormatFit::Fits) return NormalizeDateText(value, format);
+  const TFitResolution& resolution = FFitResolutions[FLastFit];
+  if (fit == TFormatFit::Unknown) {
+    // A mask of the database's own is read by its conversion, and a
+    // spreadsheet serial by the program; where no conversion reads by the
+    // mask, the database would take the text as it is, or read it its own
+    // way: only a date that reads one way under any settings loads.
+    if (field.ConvertsByFormat || !resolution.Excel.empty() || resolution.PerRecord)
+      return NormalizeDateText(value, format);
+    // An ISODate("...") literal is the date inside it.
+    NormalizeDateText(value, format);
+    UnwrapIsoDateLiteral();
+    if (ReadDateText(FValueText, TFormatSettings::Iso(), field.TimeAlone, FReadText, nullptr, order)) return FReadText;
+    throw EConvertError("'" + value + "' is not a date for the field " + fieldName + ": its date format " + format +
+                        " is none the program reads dates by, and the database converts by no date format, so only "
+                        "a date written year first (2024-03-05) or with its month named (5 Mar 2024) loads. Choose "
+                        "one of the date formats offered for the field to read dates written otherwise.");
+  }
   // A year-first format (the one detection falls back to among them) reads
   // the year-first text of any date the program reads as the database does.
-  if (StartsStr("yyyy-mm-dd", FFitResolutions[FLastFit].Name) &&
-      ReadDateText(value, fs, timeColumn, FReadText, nullptr, order))
+  if (StartsStr("yyyy-mm-dd", resolution.Name) && ReadDateText(value, fs, field.TimeAlone, FReadText, nullptr, order)) {
+    // A field of the day alone takes the day of a date-time: its format's
+    // mask would refuse the rest, or cut it.
+    if (field.DayAlone && field.ConvertsByFormat && FReadText.size() > 10 && FReadText[4] == '-' &&
+        (FReadText[10] == ' ' || FReadText[10] == 'T'))
+      FReadText.resize(10);
     return FReadText;
-  throw EConvertError("'" + value + "' is not a date of the format " + format + " of the field " + fieldName + ".");
+  }
+  std::string reason = "'" + value + "' is not a date of the format " + format + " of the field " + fieldName + ".";
+  // A time of day after a date of the format (a later row's): the format
+  // that reads it too.
+  const std::string own = FDetector.Detect(value);
+  if (!resolution.Name.empty() && own.size() > resolution.Name.size() + 1 && StartsStr(resolution.Name + " ", own) &&
+      own.find("hh", resolution.Name.size()) != std::string::npos)
+    reason += " It holds a time of day, which that format does not read; the format " + TranslateFormat(own) +
+              " reads it.";
+  throw EConvertError(reason);
 }
 
 bool TDateFormatParser::YearFirstValueText(const std::string& given, const std::string& format, TDateOrder order,

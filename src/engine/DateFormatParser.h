@@ -123,6 +123,34 @@ public:
   // (ReadDateText reads by it then).
   const std::string& PrepareDateValue(const std::string& value, const std::string& format, bool timeColumn,
                                       const std::string& fieldName, TDateOrder order = TDateOrder::Unknown);
+  // What PrepareDateValue needs to know of the field a text goes to.
+  struct TDateField {
+    bool TimeAlone = false;  // a time field: a time alone is a value too
+    bool DayAlone = false;   // a date field: it holds the day alone
+    // The statement converts the text by the format's mask (the database's
+    // string-to-date function); false where the database takes the text as
+    // it is (SQLite, ODBC), so that a format the program reads no date by
+    // reads nothing at all.
+    bool ConvertsByFormat = true;
+  };
+  // The same for such a field. A value of a year-first format read past
+  // the format (a later row's time of day) goes year first, the day alone
+  // for a field that holds no more where the format's mask converts it; on
+  // a target that converts by no mask, a value under a format the program
+  // reads no date by (a mask of a database's own) is read only where it
+  // reads one way under any settings (year first, or with its month
+  // named), else refused.
+  const std::string& PrepareDateValue(const std::string& value, const std::string& format, const TDateField& field,
+                                      const std::string& fieldName, TDateOrder order = TDateOrder::Unknown);
+  // The format a statement converts a field's texts by (in the kind's
+  // syntax): where the field's format is a plain year-first one that stops
+  // short of what the field holds ("yyyy-mm-dd" or "yyyy-mm-dd hh24:mi" of
+  // a date-time field, and no fraction of a timestamp field), the same
+  // layout on to the second, and to the microsecond for a timestamp field,
+  // so that a value read year first past the format (PrepareDateValue)
+  // keeps its time; the format itself otherwise. Its values read the same
+  // under both: the one is the beginning of the other.
+  std::string ConversionFormat(const std::string& format, TFieldType fieldType);
   // The text a date value (a spreadsheet's date cell) goes to a column of
   // the format as, so that PrepareDateValue reads that very date back: year
   // first ("yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss", milliseconds where there are

@@ -197,18 +197,19 @@ int TSourceOptions::IndexOfOriginColumn(const std::string& name) const {
   return -1;
 }
 
-bool TSourceOptions::BuildTableStruct(const TProfileProgress& /*progress*/) {
+bool TSourceOptions::BuildTableStruct(const TProfileProgress& /*progress*/, const TNumberTextReader& /*numbers*/) {
   FillTableStructFields();
   return true;
 }
 
-bool TSourceOptions::ReadProfile(TSourceProfile& profile, const TProfileProgress& progress) {
+bool TSourceOptions::ReadProfile(TSourceProfile& profile, const TProfileProgress& progress,
+                                 const TNumberTextReader& numbers) {
   PrepareDataReader();
   TDataReader* reader = GetPlainDataReader();
   reader->Open();
   bool done = false;
   ReadThenClose(*reader, [&] {
-    done = ReadSourceProfile(*reader, reader->GetColumnCount(), DefaultFormatSettings(), profile, progress);
+    done = ReadSourceProfile(*reader, reader->GetColumnCount(), numbers, profile, progress);
   });
   return done;
 }

@@ -66,12 +66,13 @@ public:
   // Position among the origin names, ignoring letter case; -1 when absent.
   virtual int IndexOfOriginColumn(const std::string& name) const;
   // The table structure for a new table made from the source (its field
-  // names, for a file source their types); false when the progress
-  // callback stopped the read of the source's rows.
-  virtual bool BuildTableStruct(const TProfileProgress& progress);
+  // names, for a file source their types, its number texts read as the
+  // load reads them); false when the progress callback stopped the read of
+  // the source's rows.
+  virtual bool BuildTableStruct(const TProfileProgress& progress, const TNumberTextReader& numbers);
   // Reads every row of the current source into the profile; false when
   // the progress callback stopped the read.
-  bool ReadProfile(TSourceProfile& profile, const TProfileProgress& progress);
+  bool ReadProfile(TSourceProfile& profile, const TProfileProgress& progress, const TNumberTextReader& numbers);
   virtual std::string GetSourceText() const = 0;
   // Where the columns the source delivers come from, as a sentence names it
   // ("sheet Data of /in/f.xlsx"); GetSourceText where the source knows no better.

@@ -60,11 +60,15 @@ bool MostlyNumbers(const TColumnProfile& column) {
 // of day; texts, or a mix of kinds, a text long enough. None where the
 // column holds no value or a value of another kind: its texts are read then.
 std::optional<TFieldType> TypeOfValueKinds(const TColumnProfile& column) {
-  if (column.Others || column.Texts + column.Numbers + column.Dates == 0) return std::nullopt;
+  // Text cells the load reads as numbers count among number cells; a column
+  // of no number cell is one of texts.
+  const int64_t numbers = column.Numbers > 0 ? column.Numbers + column.NumberTexts : 0;
+  const int64_t texts = column.Texts + (column.Numbers > 0 ? 0 : column.NumberTexts);
+  if (column.Others || texts + numbers + column.Dates == 0) return std::nullopt;
   if (column.LongText) return ftMemo;
   if (column.DigitCodes) return ftString;
-  if (column.Dates > 0 && column.Numbers == 0 && column.Texts == 0) return column.Times ? ftDateTime : ftDate;
-  if (!MostlyNumbers(column)) return ftString;
+  if (column.Dates > 0 && numbers == 0 && texts == 0) return column.Times ? ftDateTime : ftDate;
+  if (numbers == 0 || column.Dates > 0 || numbers <= texts) return ftString;
   if (column.PaddedNumbers > 0 && !column.NonInt64) return ftString;
   return NumberType(column);
 }
@@ -302,8 +306,8 @@ void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& rows) {
   keepFormats();
 }
 
-void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {
-  ReadSourceSampleForFieldTypes(rows, ProfileOfSamples(rows));
+void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows, const TNumberTextReader& numbers) {
+  ReadSourceSampleForFieldTypes(rows, ProfileOfSamples(rows, numbers));
 }
 
 void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows, const TSourceProfile& profile) {

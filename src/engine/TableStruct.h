@@ -115,7 +115,7 @@ public:
   // FieldTypeNotes says which texts its rows hold.
   void ReadSourceSampleForFieldTypes(const TSampleRows& rows, const TSourceProfile& profile);
   // The same from the samples alone, as far as they tell (ProfileOfSamples).
-  void ReadSourceSampleForFieldTypes(const TSampleRows& rows);
+  void ReadSourceSampleForFieldTypes(const TSampleRows& rows, const TNumberTextReader& numbers);
   // What the last proposal of column types found that a load would refuse:
   // one sentence per column.
   const std::vector<std::string>& FieldTypeNotes() const { return FFieldTypeNotes; }

@@ -76,7 +76,7 @@ void TFileSourceOptions::ConfigDataReader() {
   ItemName = ExtractFileNameNoExt(SourceFile);
 }
 
-bool TFileSourceOptions::BuildTableStruct(const TProfileProgress& progress) {
+bool TFileSourceOptions::BuildTableStruct(const TProfileProgress& progress, const TNumberTextReader& numbers) {
   SelectAllColumns();
   TTableStruct* tableStruct = GetTableStruct();
   // Without a header the first row is data: the fields are named by their places.
@@ -84,7 +84,7 @@ bool TFileSourceOptions::BuildTableStruct(const TProfileProgress& progress) {
   for (int i = 0; i < OriginColumnCount(); ++i) names.Add(ColumnTitle(i));
   tableStruct->SetFieldNames(names);
   TSourceProfile profile;
-  if (!ReadProfile(profile, progress)) return false;
+  if (!ReadProfile(profile, progress, numbers)) return false;
   // A date with a time of day past the sample rows: the Date Format the
   // samples propose writes and reads the time too, or the target would get
   // the date alone (a date cell by its layout, a text by its own format).

@@ -20,7 +20,7 @@ public:
   void ConfigDataReader() override;
   void RemoveInvalidColumns() override {}
   // The field names and the types proposed from every row of the file.
-  bool BuildTableStruct(const TProfileProgress& progress) override;
+  bool BuildTableStruct(const TProfileProgress& progress, const TNumberTextReader& numbers) override;
   std::string GetSourceText() const override;
   std::string GetSourceShortName() const override;
   void SetSourceItem(const std::string& name) override { SetSourceFile(name); }

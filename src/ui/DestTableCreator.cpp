@@ -9,6 +9,7 @@
 #include "app/AppGlobals.h"
 #include "app/SysUtils.h"
 #include "db/DBObjectFactory.h"
+#include "db/NumberFormatParser.h"
 #include "db/TableCreateHelper.h"
 #include "db/TableCreator.h"
 #include "db/TableInfo.h"
@@ -88,7 +89,8 @@ bool TDestTableCreator::Execute() {
     // Every row is read for the types: a long read shows its progress and
     // can be cancelled, which creates nothing.
     TTypeProposalProgress progress(SourceOptions->GetSourceShortName());
-    if (!SourceOptions->BuildTableStruct(progress.Callback())) return false;
+    const TLoadNumberTextReader numbers(DecimalSeparator);
+    if (!SourceOptions->BuildTableStruct(progress.Callback(), numbers)) return false;
   }
   Helper->Prepare(SourceOptions->GetFieldTypeList(), DBType);
   Helper->TypeNotes = SourceOptions->GetTableStruct()->FieldTypeNotes();

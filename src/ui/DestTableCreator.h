@@ -33,6 +33,9 @@ public:
   TCreateTableCommand& GetCommand() const { return *Command; }
 
   std::string SchemaName;  // where the table goes (set by the caller)
+  // The session's DecimalSeparator (0: none): the proposal reads the
+  // source's number texts as the session's load will.
+  char DecimalSeparator = 0;
 
 private:
   std::string DBType;

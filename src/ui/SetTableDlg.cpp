@@ -18,6 +18,7 @@
 #include "db/DBHelper.h"
 #include "dac/DacConnection.h"
 #include "dac/DacSession.h"
+#include "engine/ConvertMiscOptions.h"
 #include "engine/ConvertSession.h"
 #include "engine/DateFormatMatcher.h"
 #include "engine/SampleRows.h"
@@ -605,6 +606,8 @@ void TSetTableDlg::CreateNewTable() {
   TDestTableCreator creator(DestDBObjectFactory());
   creator.SchemaName = cbbDestSchema->isHidden() ? std::string() : S(cbbDestSchema->currentText());
   creator.SetSourceOptions(FSource);
+  if (TConvertMiscOptions* misc = Session ? Session->MiscOptions() : nullptr)
+    creator.DecimalSeparator = misc->DecimalSeparator;
   if (!creator.Execute()) return;
   LoadTables();
   int index = cbbDestTable->findText(Q(Trim(creator.GetTableName())), Qt::MatchFixedString);

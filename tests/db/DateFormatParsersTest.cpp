@@ -155,6 +155,40 @@ TEST(DBDateFormatParsers, TranslationsAndMasksOfTheOtherKinds) {
   }
 }
 
+// The mask a statement converts a field's texts by: a plain year-first
+// format goes on to the second for a date-time field and to the
+// microsecond for a timestamp field (a later row's time is read whole);
+// every other format, and a date or time field, keeps its own.
+TEST(DBDateFormatParsers, AStatementConvertsAPlainYearFirstFormatOnToWhatTheFieldHolds) {
+  const struct {
+    const char* Kind;
+    const char* Format;
+    TFieldType Type;
+    const char* Converted;
+  } cases[] = {
+      {"PostgreSQL", "YYYY-MM-DD", ftTimeStamp, "YYYY-MM-DD HH24:MI:SS.US"},
+      {"PostgreSQL", "YYYY-MM-DD HH24:MI", ftDateTime, "YYYY-MM-DD HH24:MI:SS"},
+      {"PostgreSQL", "YYYY-MM-DD HH24:MI:SS", ftTimeStamp, "YYYY-MM-DD HH24:MI:SS.US"},
+      {"PostgreSQL", "YYYY-MM-DD HH24:MI:SS.MS", ftTimeStamp, "YYYY-MM-DD HH24:MI:SS.MS"},
+      {"PostgreSQL", "YYYY-MM-DD", ftDate, "YYYY-MM-DD"},
+      {"PostgreSQL", "HH24:MI:SS", ftTime, "HH24:MI:SS"},
+      {"PostgreSQL", "DD.MM.YYYY", ftTimeStamp, "DD.MM.YYYY"},
+      {"PostgreSQL", "auto detect", ftTimeStamp, "auto detect"},
+      {"PostgreSQL", "", ftTimeStamp, ""},
+      {"MySQL", "%Y-%m-%d", ftDateTime, "%Y-%m-%d %H:%i:%s"},
+      {"MySQL", "%Y-%m-%d", ftTimeStamp, "%Y-%m-%d %H:%i:%s.%f"},
+      {"MySQL", "%d.%m.%Y", ftDateTime, "%d.%m.%Y"},
+      {"Oracle", "YYYY-MM-DD", ftDateTime, "YYYY-MM-DD HH24:MI:SS"},
+      {"Oracle", "YYYY-MM-DD HH24:MI:SS", ftDateTime, "YYYY-MM-DD HH24:MI:SS"},
+      {"Oracle", "yyyy-mm-dd", ftTimeStamp, "YYYY-MM-DD HH24:MI:SS.FF6"},
+      {"Oracle", "YYYY-MM-DD\"T\"HH24:MI:SS", ftTimeStamp, "YYYY-MM-DD\"T\"HH24:MI:SS"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<TDateFormatParser> parser = NewDBDateFormatParser(c.Kind);
+    EXPECT_EQ(parser->ConversionFormat(c.Format, c.Type), c.Converted) << c.Kind << " " << c.Format;
+  }
+}
+
 struct TValueCase {
   const char* Kind;
   const char* FormatName;

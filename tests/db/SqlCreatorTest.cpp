@@ -149,8 +149,9 @@ TEST_F(SqlCreatorTest, FieldClassesWithoutFieldTypes) {
   TSqlCreator& c = Make("Oracle", {{"D", ftUnknown, "", "YYYY-MM-DD"}, {"N"}, {"S"}});
   EXPECT_TRUE(c.IsDateField("D"));
   EXPECT_FALSE(c.IsNumberField("N"));
-  // Untyped date fields convert as date-times.
-  EXPECT_EQ(c.GetValueExpr(0), "to_date(:p_D_0,'YYYY-MM-DD')");
+  // Untyped date fields convert as date-times: to the second, so that a
+  // later value's time of day is read too.
+  EXPECT_EQ(c.GetValueExpr(0), "to_date(:p_D_0,'YYYY-MM-DD HH24:MI:SS')");
   Struct->NumericFieldNames.Add("N");
   c.Prepare();
   EXPECT_TRUE(c.IsNumberField("N"));
@@ -166,11 +167,15 @@ TEST_F(SqlCreatorTest, SamplesOfAFileTargetDecideDateAndNumberFields) {
   EXPECT_TRUE(c.IsDateField("D"));
   EXPECT_EQ(Struct->DateFormats.Values("D"), "YYYY-MM-DD");
   c.Prepare();
-  EXPECT_EQ(c.GetValueExpr(0), "to_date(:p_D_0,'YYYY-MM-DD')");
+  EXPECT_EQ(c.GetValueExpr(0), "to_date(:p_D_0,'YYYY-MM-DD HH24:MI:SS')");
   EXPECT_TRUE(c.IsNumberField("N"));
   EXPECT_FALSE(c.IsNumberField("S"));
   EXPECT_EQ(c.BuildValue(c.BuildInsertSql(), 1, "1,5"), "insert into \"T\" (\"D\",\"N\",\"S\") \r\n  values "
-                                                        "(to_date(:p_D_0,'YYYY-MM-DD'),1.5,:p_S_0) ");
+                                                        "(to_date(:p_D_0,'YYYY-MM-DD HH24:MI:SS'),1.5,:p_S_0) ");
+  // A later row's time of day, past the samples' format, is written whole.
+  EXPECT_EQ(c.BuildValue(c.BuildInsertSql(), 0, "2024-05-08 13:45:10"),
+            "insert into \"T\" (\"D\",\"N\",\"S\") \r\n  values (to_date('2024-05-08 13:45:10','YYYY-MM-DD "
+            "HH24:MI:SS'),:p_N_0,:p_S_0) ");
 }
 
 // Where the source knows how a column writes its dates (a spreadsheet's date

@@ -15,6 +15,7 @@
 #include "db/DBDateFormatParser.h"
 #include "db/DBImportSettings.h"
 #include "db/DBObjectFactory.h"
+#include "db/NumberFormatParser.h"
 #include "db/TableCreateHelper.h"
 #include "db/TableCreator.h"
 #include "db/TableInfo.h"
@@ -490,7 +491,7 @@ TEST_P(WriteValuesTest, ATableMadeFromSamplesKeepsDigitCodesAsTheyShow) {
   const std::vector<TRow> rows = {{"1", "01968", "4111111111111111", "12.5"}, {"2", "00037", "5500000000000004", "3"}};
   TTableStruct samples;
   samples.SetFieldNames({"id", "zip", "card", "amount"});
-  samples.ReadSourceSampleForFieldTypes(rows);
+  samples.ReadSourceSampleForFieldTypes(rows, TLoadNumberTextReader(0));
   TTableCreateHelper helper;
   helper.Prepare(samples.GetFieldTypeList(), kind);
   TTableInfo info("", Name);

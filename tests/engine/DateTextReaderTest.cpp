@@ -18,18 +18,6 @@ std::optional<TFormatSettings> SettingsOf(const std::string& locale) {
   return TestLocaleSettings(locale);
 }
 
-// The running settings for one scope.
-class TRunningSettings {
-public:
-  explicit TRunningSettings(const TFormatSettings& fs) : FKept(DefaultFormatSettings()) {
-    SetDefaultFormatSettings(fs);
-  }
-  ~TRunningSettings() { SetDefaultFormatSettings(FKept); }
-
-private:
-  TFormatSettings FKept;
-};
-
 // Settings that write dates with "/" in the order of the short date given.
 TFormatSettings SlashDateSettings(const char* shortDate) {
   TFormatSettings fs = TFormatSettings::Iso();
@@ -262,6 +250,59 @@ TEST(DateTextReader, AColumnsValueIsReadByItsFormatOrRefused) {
     std::string error = ErrorOf<EConvertError>([&] { sent = parser.PrepareDateValue(c.Value, c.Format, false, "d"); });
     EXPECT_EQ(error == "(no error)" ? sent : error.substr(0, std::string(c.Sent).size()), c.Sent)
         << c.Value << " / " << c.Format;
+  }
+}
+
+// What a field takes of a text its format reads, or does not: a year-first
+// date past its format (a later row's time of day) whole, the day alone
+// where the field holds no more and a mask converts it; under a format the
+// program reads no date by, where no mask converts either (SQLite, ODBC),
+// only a date that reads one way under any settings (German ones too);
+// a time of day after a date of the format is named in the refusal.
+TEST(DateTextReader, AFieldTakesWhatItsFormatReadsAndAYearFirstDatePastItWhole) {
+  using TField = TDateFormatParser::TDateField;
+  const TField stamp{false, false, true}, day{false, true, true}, storedStamp{false, false, false},
+      storedDay{false, true, false};
+  struct TCase {
+    const char* Value;
+    const char* Format;
+    TField Field;
+    const char* Sent;  // or the refusal
+  };
+  const char* unread = "'25.03.2024' is not a date for the field d: its date format yyyy-mm-dd hh:mm:ss is none the "
+                       "program reads dates by, and the database converts by no date format, so only a date written "
+                       "year first (2024-03-05) or with its month named (5 Mar 2024) loads.";
+  const TCase cases[] = {
+      {"2024-01-11", "yyyy-mm-dd", stamp, "2024-01-11"},
+      {"2024-01-11 13:45:10", "yyyy-mm-dd", stamp, "2024-01-11 13:45:10"},
+      {"2024-01-11 13:45:10", "YYYY-MM-DD", day, "2024-01-11"},
+      {"2024-01-11T13:45:10.5", "yyyy-mm-dd hh24:mi", day, "2024-01-11"},
+      {"2024-01-11 13:45:10", "yyyy-mm-dd", storedStamp, "2024-01-11 13:45:10"},
+      {"2024-01-11 13:45:10", "yyyy-mm-dd", storedDay, "2024-01-11 13:45:10"},  // the writer shapes it
+      {"25.03.2024", "yyyy-mm-dd hh:mm:ss", stamp, "25.03.2024"},  // the database's mask reads it
+      {"25.03.2024", "yyyy-mm-dd hh:mm:ss", storedStamp, unread},
+      {"2024-03-25 10:11:12", "yyyy-mm-dd hh:mm:ss", storedStamp, "2024-03-25 10:11:12"},
+      {"25 Mar 2024", "yyyy-mm-dd hh:mm:ss", storedStamp, "2024-03-25"},
+      {"43831", "Excel Date", storedStamp, "2020-01-01"},
+      {"ISODate(\"2024-03-25T10:11:12\")", "ISODate", storedStamp, "2024-03-25 10:11:12"},
+      {"25.03.2024", "dd.mm.yyyy", storedStamp, "25.03.2024"},
+      {"25.03.2024 13:45:10", "dd.mm.yyyy", storedStamp,
+       "'25.03.2024 13:45:10' is not a date of the format dd.mm.yyyy of the field d. It holds a time of day, which "
+       "that format does not read; the format dd.mm.yyyy hh24:mi:ss reads it."},
+      {"25.03.2024 13:45:10", "dd.mm.yyyy", stamp, "'25.03.2024 13:45:10' is not a date of the format dd.mm.yyyy"},
+  };
+  for (const char* locale : {"C", "de_DE"}) {
+    std::optional<TFormatSettings> fs = SettingsOf(locale);
+    ASSERT_TRUE(fs) << "no " << locale << " locale can be built here";
+    TRunningSettings running(*fs);
+    TDateFormatParser parser;
+    for (const TCase& c : cases) {
+      std::string sent;
+      std::string error =
+          ErrorOf<EConvertError>([&] { sent = parser.PrepareDateValue(c.Value, c.Format, c.Field, "d"); });
+      EXPECT_EQ(error == "(no error)" ? sent : error.substr(0, std::string(c.Sent).size()), c.Sent)
+          << c.Value << " / " << c.Format << " under " << locale;
+    }
   }
 }
 

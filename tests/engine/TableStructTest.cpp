@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "app/FormatSettings.h"
 #include "app/SysUtils.h"
+#include "db/NumberFormatParser.h"
 #include "engine/DateFormatParser.h"
 #include "engine/DateTestHelpers.h"
 #include "engine/TableStruct.h"
+#include "support/TestLocale.h"
 
 namespace {
 // Registers a maker for the kind "Upper" for the life of a test.
@@ -205,7 +208,7 @@ TEST_F(TableStructTest, FieldTypesFromSamplesInOrderOfPrecedence) {
     ts.SetFieldNames(TStringList{"F"});
     TSampleRows rows;
     for (const std::string& s : cases[i].samples) rows.push_back({s});
-    ts.ReadSourceSampleForFieldTypes(rows);
+    ts.ReadSourceSampleForFieldTypes(rows, TLoadNumberTextReader(0));
     EXPECT_EQ(FieldTypeName(ts.FieldTypes.at("F")), FieldTypeName(cases[i].expected)) << "case " << i;
   }
 }
@@ -242,8 +245,10 @@ TEST_F(TableStructTest, FieldTypesOfAWorkbooksCellsComeFromWhatTheCellsHoldNotWh
       {{{"1", K::Number, 1}, {"2024-03-05", K::Date, 45356}}, ftString},
       {{{longText, K::Text, 0}, {"1", K::Number, 1}}, ftMemo},
       {{{"TRUE", K::Text, 0}}, ftString},
-      // No kinds known, no value, a value of another kind: the texts are read.
-      {{{"1,234.57", K::Unknown, 0}, {"2", K::Unknown, 0}}, ftString},
+      // No kinds known, no value, a value of another kind: the texts are
+      // read, as the load reads them into a numeric field.
+      {{{"1,234.57", K::Unknown, 0}, {"2", K::Unknown, 0}}, ftFloat},
+      {{{"1,234 apples", K::Unknown, 0}, {"2", K::Unknown, 0}}, ftString},
       {{{"12", K::Unknown, 0}, {"13", K::Unknown, 0}}, ftInteger},
       {{{"", K::Empty, 0}, {"", K::Empty, 0}}, ftString},
       {{{"10:30:00", K::Other, 0.4375}, {"1", K::Number, 1}}, ftString},
@@ -258,8 +263,58 @@ TEST_F(TableStructTest, FieldTypesOfAWorkbooksCellsComeFromWhatTheCellsHoldNotWh
       kinds.Add(0, 1, cell.Kind, cell.Value);
     }
     rows.ValueKinds = kinds.TakeKinds();
-    ts.ReadSourceSampleForFieldTypes(rows);
+    ts.ReadSourceSampleForFieldTypes(rows, TLoadNumberTextReader(0));
     EXPECT_EQ(FieldTypeName(ts.FieldTypes.at("F")), FieldTypeName(cases[i].Expected)) << "case " << i;
+  }
+}
+
+// A column of number texts is proposed as the load reads them into a
+// numeric field, whatever way they are written: a text of two ways
+// ("1.234", "1,250") by the decimal mark the column's values show, else by
+// the session's DecimalSeparator, else config.ini's, else the running
+// settings' (C and German here); a fraction makes no integer column, nor
+// does a whole number of thousands a fraction one. NA texts count as
+// empty, yes/no words as texts; text cells of a workbook that read as
+// numbers count among its number cells, in a column of number cells.
+TEST_F(TableStructTest, NumberTextsAreProposedAsTheLoadReadsThem) {
+  struct TCase {
+    std::vector<std::string> Texts;
+    TFieldType C, German, CUnderComma, GermanUnderPoint;  // the last two: the session's DecimalSeparator
+  };
+  const TCase cases[] = {
+      {{"1.234", "2.000", "3.500"}, ftFloat, ftInteger, ftInteger, ftFloat},
+      {{"1,250", "2,500"}, ftInteger, ftFloat, ftFloat, ftInteger},
+      {{"1.234", "1.000.000"}, ftInteger, ftInteger, ftInteger, ftInteger},  // "." groups: "," marks decimals
+      {{"1,234", "1,000,000"}, ftInteger, ftInteger, ftInteger, ftInteger},
+      {{"1.234", "2,5"}, ftFloat, ftFloat, ftFloat, ftFloat},
+      {{"1.234", "0.075"}, ftFloat, ftFloat, ftFloat, ftFloat},
+      {{"12,50 €", "3"}, ftFloat, ftFloat, ftFloat, ftFloat},
+      {{"$1,234", "12"}, ftInteger, ftInteger, ftInteger, ftInteger},
+      {{"7.5%", "1"}, ftFloat, ftFloat, ftFloat, ftFloat},
+      {{"(12)", "3-", "+5", "1 234"}, ftInteger, ftInteger, ftInteger, ftInteger},
+      {{"2.00", "3"}, ftFloat, ftFloat, ftFloat, ftFloat},  // written with decimals
+      {{"NA", "-", "n/a", "5"}, ftInteger, ftInteger, ftInteger, ftInteger},
+      {{"3000000000", "1"}, ftLargeint, ftLargeint, ftLargeint, ftLargeint},
+      {{"yes", "no"}, ftString, ftString, ftString, ftString},
+  };
+  for (const char* locale : {"C", "de_DE"}) {
+    TFormatSettings fs = TFormatSettings::Iso();
+    ASSERT_TRUE(std::string(locale) == "C" || TestLocaleSettings(locale, fs)) << "no " << locale << " locale here";
+    TRunningSettings running(fs);
+    for (const char session : {'\0', ','}) {
+      const bool german = std::string(locale) == "de_DE";
+      const TLoadNumberTextReader numbers(session ? (german ? '.' : ',') : '\0');
+      for (const TCase& c : cases) {
+        TTableStruct ts;
+        ts.SetFieldNames(TStringList{"F"});
+        TSampleRows rows;
+        for (const std::string& text : c.Texts) rows.push_back({text});
+        ts.ReadSourceSampleForFieldTypes(rows, numbers);
+        const TFieldType expected = german ? (session ? c.GermanUnderPoint : c.German) : (session ? c.CUnderComma : c.C);
+        EXPECT_EQ(FieldTypeName(ts.FieldTypes.at("F")), FieldTypeName(expected))
+            << ::testing::PrintToString(c.Texts) << " under " << locale << (session ? " with the session's" : "");
+      }
+    }
   }
 }
 
@@ -268,12 +323,13 @@ TEST_F(TableStructTest, FieldTypesKeepWhatWasSetWhenNothingFits) {
   ts.SetFieldNames(TStringList{"FLAG", "NUM", "NEW"});
   ts.FieldTypes["FLAG"] = ftBoolean;
   ts.FieldTypes["NUM"] = ftBoolean;
-  ts.ReadSourceSampleForFieldTypes({});
+  const TLoadNumberTextReader numbers(0);
+  ts.ReadSourceSampleForFieldTypes({}, numbers);
   EXPECT_EQ(ts.GetFieldTypeList(), (TStringList{"FLAG=ftBoolean", "NUM=ftBoolean", "NEW=ftString"}));
-  ts.ReadSourceSampleForFieldTypes({{"yes", "1", "x"}});
+  ts.ReadSourceSampleForFieldTypes({{"yes", "1", "x"}}, numbers);
   EXPECT_EQ(ts.GetFieldTypeList(), (TStringList{"FLAG=ftBoolean", "NUM=ftInteger", "NEW=ftString"}));
   ts.SetFieldNames(TStringList{"A", "B", "C"});
-  EXPECT_EQ(ErrorOf([&] { ts.ReadSourceSampleForFieldTypes({{"1", "2"}}); }),
+  EXPECT_EQ(ErrorOf([&] { ts.ReadSourceSampleForFieldTypes({{"1", "2"}}, numbers); }),
             "Column Count should not > 2\r\n TTableStruct.ReadSourceSampleForFieldTypes, FieldName: C FieldIndex: 2 >  "
             "Source Column Count: 2 - 1");
 }

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/SysUtils.h"
+#include "db/NumberFormatParser.h"
 #include "engine/DateFormatParser.h"
 #include "engine/TableStruct.h"
 #include "files/ExcelSourceOptions.h"
@@ -20,6 +22,7 @@
 #include "sheet/formats/ooxml/OOXMLReader.h"
 #include "sheet/formats/xml2003/ExcelXMLReader.h"
 #include "support/TempDir.h"
+#include "support/TestLocale.h"
 
 namespace {
 
@@ -50,8 +53,12 @@ struct TProposal {
     Options.Header = true;
     Options.AfterLoad();
   }
-  // The types from every row ("name=ftType" each); false when stopped.
-  bool Propose(const TProfileProgress& progress = {}) { return Options.BuildTableStruct(progress); }
+  // The types from every row ("name=ftType" each), their number texts read
+  // as a load of the session's decimal separator reads them; false when
+  // stopped.
+  bool Propose(const TProfileProgress& progress = {}, char sessionSeparator = 0) {
+    return Options.BuildTableStruct(progress, TLoadNumberTextReader(sessionSeparator));
+  }
   std::vector<std::string> Types() { return Options.GetFieldTypeList().Items(); }
   std::vector<std::string> Notes() { return Options.GetTableStruct()->FieldTypeNotes(); }
   // The types the ten sample rows alone give (before Propose, whose read of
@@ -59,7 +66,7 @@ struct TProposal {
   std::vector<std::string> SampleTypes() {
     TTableStruct samples;
     samples.SetFieldNames(Options.OriginColumnNames);
-    samples.ReadSourceSampleForFieldTypes(Options.SampleRows);
+    samples.ReadSourceSampleForFieldTypes(Options.SampleRows, TLoadNumberTextReader(0));
     return samples.GetFieldTypeList().Items();
   }
   TReadFormats Formats;  // before the options, which read by it till their end
@@ -108,6 +115,72 @@ TEST(TypeProposal, EveryRowOfACsvFileDecidesItsColumnsTypeNotTheFirstTen) {
   EXPECT_EQ(proposal.Notes(), (std::vector<std::string>{"qty: 2 texts among numbers, the first "
                                                         "\"TBD\" in row 12: their rows will be "
                                                         "refused; choose a text type to keep them"}));
+}
+
+TEST(TypeProposal, NumberTextsAreReadAsTheLoadReadsThemFromEveryRowUnderEveryLocale) {
+  // Texts of two ways ("1.234", "1,250") fill the first ten rows; a later
+  // row shows the decimal mark of two of the columns ("1.000.000" groups
+  // with ".", "0,5" marks its decimals with ","). Those columns read their
+  // texts so under any settings: amounts as whole thousands, prices as
+  // fractions. The third column's texts read by the session's
+  // DecimalSeparator, else the running settings' (C and German here):
+  // never proposed an integer column that the load fills with fractions,
+  // nor a fraction one for whole thousands.
+  TempDir dir;
+  std::string text = "id;amount;price;qty\n";
+  for (int r = 1; r <= 10; ++r) text += Format("%d;%d.%03d;%d,%03d;%d.%03d\n", r, r, r * 7, r, r * 25, r, r * 11);
+  text += "11;5;0,5;2.000\n12;1.000.000;3;4\n";
+  const std::string file = dir.File("rows.csv");
+  WriteFileText(file, text);
+  const struct {
+    const char* Locale;
+    char Session;
+    const char* Qty;
+  } runs[] = {{"C", 0, "qty=ftFloat"},      {"de_DE", 0, "qty=ftInteger"},
+              {"C", ',', "qty=ftInteger"},  {"de_DE", '.', "qty=ftFloat"}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(std::string(run.Locale) + (run.Session ? std::string(" with the session's ") + run.Session : ""));
+    TFormatSettings fs = TFormatSettings::Iso();
+    ASSERT_TRUE(std::string(run.Locale) == "C" || TestLocaleSettings(run.Locale, fs)) << "no " << run.Locale;
+    TRunningSettings running(fs);
+    TProposal proposal(file);
+    ASSERT_TRUE(proposal.Propose({}, run.Session));
+    EXPECT_EQ(proposal.Types(),
+              (std::vector<std::string>{"id=ftInteger", "amount=ftInteger", "price=ftFloat", run.Qty}));
+    EXPECT_TRUE(proposal.Notes().empty()) << ::testing::PrintToString(proposal.Notes());
+  }
+}
+
+TEST(TypeProposal, AWorkbooksTextCellsThatReadAsNumbersCountAmongItsNumberCells) {
+  // An Excel 2003 XML workbook (built to its documentation) of number cells
+  // and, among them, text cells the load reads as numbers: "2,5" a fraction
+  // under German settings, "1.234" a whole number there (1234); "TBD" is a
+  // text whose row the load refuses. A column of text cells alone stays a
+  // text column, whatever its texts read as.
+  TempDir dir;
+  auto cell = [](const std::string& v, bool number) {
+    return std::string("<Cell><Data ss:Type=\"") + (number ? "Number" : "String") + "\">" + v + "</Data></Cell>";
+  };
+  std::string rows = "<Row>" + cell("id", false) + cell("rate", false) + cell("qty", false) + cell("code", false) +
+                     "</Row>\n";
+  for (int r = 1; r <= 12; ++r) {
+    const std::string rate = r == 12 ? cell("2,5", false) : cell(std::to_string(r), true);
+    const std::string qty = r == 11 ? cell("1.234", false) : r == 12 ? cell("TBD", false) : cell(std::to_string(r), true);
+    rows += "<Row>" + cell(std::to_string(r), true) + rate + qty + cell(std::to_string(100 + r), false) + "</Row>\n";
+  }
+  const std::string file = dir.File("cells.xml");
+  WriteFileText(file, "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                      "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n<Worksheet ss:Name=\"Data\"><Table>\n" +
+                          rows + "</Table></Worksheet>\n</Workbook>\n");
+  std::optional<TFormatSettings> german = TestLocaleSettings("de_DE");
+  ASSERT_TRUE(german) << "no de_DE locale can be built here";
+  TRunningSettings running(*german);
+  TProposal proposal(file);
+  ASSERT_TRUE(proposal.Propose());
+  EXPECT_EQ(proposal.Types(),
+            (std::vector<std::string>{"id=ftInteger", "rate=ftFloat", "qty=ftInteger", "code=ftString"}));
+  EXPECT_EQ(proposal.Notes(), (std::vector<std::string>{"qty: 1 text among numbers, \"TBD\" in row 13: its row will "
+                                                        "be refused; choose a text type to keep it"}));
 }
 
 TEST(TypeProposal, AColumnOfMoreTextsThanNumbersIsText) {
@@ -202,7 +275,7 @@ TEST(TypeProposal, AllSheetsGiveEachColumnsCellsByItsNameWhereALaterSheetOrdersT
     options.Header = true;
     options.Sheet = "ALL";
     options.AfterLoad();
-    ASSERT_TRUE(options.BuildTableStruct({}));
+    ASSERT_TRUE(options.BuildTableStruct({}, TLoadNumberTextReader(0)));
     // Times alone are proposed as the texts they show.
     EXPECT_EQ(options.GetFieldTypeList().Items(),
               (std::vector<std::string>{"id=ftInteger", "name=ftString", "qty=ftInteger", "start=ftString",

@@ -2856,6 +2856,69 @@ TEST_P(TargetValuesTest, ADateCellLoadsTheDateItHoldsOnThePlaceholderDaysAndBefo
   }
 }
 
+TEST_P(TargetValuesTest, ADateTextPastTheFirstRowsKeepsItsTimeAndOneItsFormatDoesNotReadIsRefused) {
+  // Ten dates without a time of day, then one with it and one written day
+  // first, in a CSV file and as a workbook's text cells, into a table that
+  // is there (no Create Table, which reads every row): under the Date Format the window's map proposes from the first
+  // ten rows, under "Auto Detect" and under none, a timestamp field keeps
+  // the later time and a date field takes its day; the day-first text is
+  // refused with its row, never stored as it is or read another way. A
+  // format the program reads no date by, where the database converts by
+  // none (SQLite, ODBC), reads only what reads one way.
+  const TDacTarget& t = GetParam();
+  const bool converts = t.Name == "PostgreSQL" || t.Name == "MySQL";  // by the format's mask, in SQL
+  const std::string mapped = t.Name == "PostgreSQL" ? "YYYY-MM-DD" : t.Name == "MySQL" ? "%Y-%m-%d" : "yyyy-mm-dd";
+  TRows rows = {{"id", "ts", "d"}};
+  for (int i = 1; i <= 10; ++i) rows.push_back({IntToStr(i), Format("2024-01-%02d", i), Format("2024-01-%02d", i)});
+  rows.push_back({"11", "2024-01-11 13:45:10", "2024-01-11 13:45:10"});
+  rows.push_back({"12", "25.03.2024", "25.03.2024"});
+  std::string text;
+  for (const auto& row : rows) text += row[0] + ";" + row[1] + ";" + row[2] + "\n";
+  WriteFileText(FDir.File("Data.csv"), text);
+  WriteFileText(FDir.File("Data.xml"), ExcelXmlWorkbook({{"Data", rows}}));
+  const std::string notOfFormat = "'25.03.2024' is not a date of the format " + mapped + " of the field ts.";
+  const struct {
+    const char* Name;
+    std::string Fields, Reason;
+  } sessions[] = {
+      {"the map's format", "DestFields=id***|ts**" + mapped + "*|d**" + mapped + "*\r\n", notOfFormat},
+      {"Auto Detect", "DestFields=id***|ts**Auto Detect*|d**Auto Detect*\r\n", notOfFormat},
+      {"no format", "DestFields=id***|ts***|d***\r\n",
+       "'25.03.2024' is not a date for the field ts: it is neither written year first (2024-03-05)"},
+      {"a format read by none", "DestFields=id***|ts**yyyy-mm-dd hh:mm:ss*|d**yyyy-mm-dd hh:mm:ss*\r\n",
+       "'25.03.2024' is not a date for the field ts: its date format yyyy-mm-dd hh:mm:ss is none the program reads "
+       "dates by, and the database converts by no date format, so only a date written year first (2024-03-05) or "
+       "with its month named (5 Mar 2024) loads."},
+  };
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, ts " + t.DateTime + ", d " + t.Date + ")");
+  for (const char* file : {"Data.csv", "Data.xml"}) {
+    for (const auto& session : sessions) {
+      // A mask of no layout the program reads is the database's to read where it converts by one.
+      if (converts && std::string(session.Name) == "a format read by none") continue;
+      SCOPED_TRACE(std::string(file) + ", " + session.Name);
+      Exec("DELETE FROM " + FTable);
+      for (const std::string& rejected : RejectedFiles()) std::filesystem::remove(rejected);
+      TRunResult r = Load(FDir.File(file), session.Fields);
+      EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+      TRows loaded = Texts({"id", "ts", "d"});
+      // In the order of the ids as numbers (PostgreSQL orders the texts).
+      std::sort(loaded.begin(), loaded.end(),
+                [](const auto& a, const auto& b) { return StrToInt(a[0]) < StrToInt(b[0]); });
+      for (auto& row : loaded) {
+        if (row[1].size() == 10) row[1] += " 00:00:00";  // SQLite keeps a midnight as written
+        row[2].resize(std::min<size_t>(row[2].size(), 10));  // ODBC's SQLite keeps what it is handed
+      }
+      ASSERT_EQ(loaded.size(), 11u) << Log();
+      EXPECT_EQ(loaded[9], (std::vector<std::string>{"10", "2024-01-10 00:00:00", "2024-01-10"}));
+      EXPECT_EQ(loaded[10], (std::vector<std::string>{"11", "2024-01-11 13:45:10", "2024-01-11"})) << Log();
+      EXPECT_NE(Log().find(session.Reason), std::string::npos) << Log();
+      const std::vector<std::string> rejected = RejectedFiles();
+      ASSERT_EQ(rejected.size(), 1u);
+      EXPECT_NE(ReadFileText(rejected[0]).find("\"25.03.2024\""), std::string::npos) << ReadFileText(rejected[0]);
+    }
+  }
+}
+
 TEST_P(TargetValuesTest, ACellLoadsItsNumberAndItsDateWhateverSectionOfItsFormatShowsIt) {
   // A date format's number section ('yyyy-mm-dd;0.00' of -1234.5678 shows
   // 1234.57, '[>=45000]yyyy-mm-dd;0.00' of 30 shows 30.00), an elapsed

@@ -18,3 +18,18 @@ bool BuildTestLocale(const std::string& name, const std::string& folder);
 bool TestLocaleSettings(const std::string& name, TFormatSettings& out);
 // The same, as an optional.
 std::optional<TFormatSettings> TestLocaleSettings(const std::string& name);
+
+// The running settings for one scope: the process default that the
+// program's readers and parsers take when they are made.
+class TRunningSettings {
+public:
+  explicit TRunningSettings(const TFormatSettings& fs) : FKept(DefaultFormatSettings()) {
+    SetDefaultFormatSettings(fs);
+  }
+  ~TRunningSettings() { SetDefaultFormatSettings(FKept); }
+  TRunningSettings(const TRunningSettings&) = delete;
+  TRunningSettings& operator=(const TRunningSettings&) = delete;
+
+private:
+  TFormatSettings FKept;
+};

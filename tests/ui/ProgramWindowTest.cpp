@@ -3538,6 +3538,96 @@ TEST_F(ProposalWindow, RemarksAmongNumbersAreNamedCodesUnderZeroPaddedFormatsLoa
       << log;
 }
 
+namespace {
+// The settings Create Table runs under: the running settings the program
+// starts with, config.ini's DecimalSeparator, and that of the session the
+// window opened (0: none).
+struct TNumberSettings {
+  const char* Name;
+  const char* Locale;
+  char ConfigSeparator;
+  char SessionSeparator;
+  bool CommaMarksDecimals;  // what reads the texts of two ways
+};
+void PrintTo(const TNumberSettings& s, std::ostream* os) { *os << s.Name; }
+}  // namespace
+
+// Create Table under the running settings the program starts with (C, or
+// German ones built for the test), config.ini's and a session's
+// DecimalSeparator: a CSV file's number texts are proposed as its load
+// reads them. Texts of two ways ("1.011") in a column whose values show no
+// decimal mark read by the session's separator, else config.ini's, else
+// the running settings' (1.011 under C, 1011 under German settings): a
+// fraction column, or a whole-number one; a column whose later value shows
+// its mark ("0,5", "1.000.000") reads by that under all of them. Each
+// column loads the numbers the proposal read.
+class ProposalWindowUnder : public ProposalWindow, public ::testing::WithParamInterface<TNumberSettings> {};
+
+TEST_P(ProposalWindowUnder, NumberTextsAreProposedAsTheLoadReadsThemAndLoadSo) {
+  const TNumberSettings& settings = GetParam();
+  if (std::string(settings.Locale) != "C") {
+    const std::string locales = Work.File("locales");
+    std::filesystem::create_directory(locales);
+    ASSERT_TRUE(BuildTestLocale(settings.Locale, locales)) << "no " << settings.Locale << " locale can be built here";
+    setenv("LOCPATH", locales.c_str(), 1);
+    setenv("LC_ALL", (std::string(settings.Locale) + ".UTF-8").c_str(), 1);
+  }
+  if (settings.ConfigSeparator)
+    TIniFile(GetConfigIniPath()).WriteString("DBImport", "DecimalSeparator", std::string(1, settings.ConfigSeparator));
+  std::string text = "id;qty;price;amount\n";
+  for (int r = 1; r <= 10; ++r) text += Format("%d;%d.%03d;%d,%03d;%d.%03d\n", r, r, r * 11, r, r * 250, r, r * 2);
+  text += "11;5;0,5;7\n12;6;7;1.000.000\n";
+  const std::string file = Work.File("numbers.csv");
+  WriteFileText(file, text);
+  const std::string query = "SELECT id, qty, price, amount FROM proposed WHERE id IN (1, 2, 11, 12) ORDER BY id";
+  TProposedColumns proposed;
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  if (settings.SessionSeparator) {
+    const std::string session = Work.File("numbers.xlf");
+    Exec(Database, "CREATE TABLE other (id INTEGER);");
+    WriteFileText(session, "[Load]\nConvertType=ExcelToTable\nSourceType=Excel\nDestType=Table\nSourceFile=" + file +
+                               "\nSheet=numbers\nHeader=1\nDestTable=other\nLoadType=0\nSaveTo=Database Table\n"
+                               "DecimalSeparator=" + std::string(1, settings.SessionSeparator) + "\n");
+    OpenSavedSession(session);
+    User.OnModal(Step([&](QWidget& wizard) {
+      PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+      auto& target = PageOf<TSetTableDlg>(wizard);
+      QTest::mouseClick(target.btnNewTable, Qt::LeftButton);  // the dialog is the user's next step
+      target.NextButton()->click();
+      TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
+      loaded = Rows(Database, query);
+      output.btnClose->click();
+    }));
+  } else {
+    StartOneFileWizard(User);
+    User.OnModal(ProposeAndLoad(file, query, loaded));
+  }
+  CreateProposedTableAndRun(proposed);
+
+  EXPECT_EQ(Run(), 0);
+  unsetenv("LC_ALL");
+  unsetenv("LOCPATH");
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(proposed.Names, (std::vector<std::string>{"id", "qty", "price", "amount"}));
+  const bool comma = settings.CommaMarksDecimals;
+  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", comma ? "integer" : "double", "double", "integer"}));
+  EXPECT_EQ(loaded, comma ? (std::vector<std::string>{"1|1011|1.25|1002", "2|2022|2.5|2004", "11|5|0.5|7",
+                                                      "12|6|7.0|1000000"})
+                          : (std::vector<std::string>{"1|1.011|1.25|1002", "2|2.022|2.5|2004", "11|5.0|0.5|7",
+                                                      "12|6.0|7.0|1000000"}))
+      << ReadFileText(Work.File("run.log")) << ::testing::PrintToString(User.Seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ProposalWindowUnder,
+                         ::testing::Values(TNumberSettings{"C", "C", 0, 0, false},
+                                           TNumberSettings{"German", "de_DE", 0, 0, true},
+                                           TNumberSettings{"GermanWithConfigIniPoint", "de_DE", '.', 0, false},
+                                           TNumberSettings{"CWithTheSessionsComma", "C", 0, ',', true},
+                                           TNumberSettings{"GermanWithTheSessionsPointOverConfigIni", "de_DE", ',',
+                                                           '.', false}),
+                         [](const ::testing::TestParamInfo<TNumberSettings>& info) { return std::string(info.param.Name); });
+
 TEST_F(ProposalWindow, TheOneDateWithATimeInRow1900MakesADateTimeColumnAndKeepsItsTime) {
   // openpyxl's 2,000 rows.
   const std::string workbook = std::string(TALLOWIN_TEST_DATA) + "/longrows.xlsx";
@@ -3610,6 +3700,100 @@ TEST_F(ProgramWindowPostgres, ACsvDateWithATimePastTheTenthRowMakesATimestampCol
   EXPECT_EQ(ServerRows("SELECT id::text, stamp::text FROM " + Table + " WHERE id >= 10 ORDER BY id"),
             (std::vector<std::string>{"10|2024-03-10 00:00:00", "11|2024-03-11 13:45:10"}))
       << ReadFileText(Work.File("run.log"));
+}
+
+TEST_F(ProgramWindowPostgres, ADateWithATimePastTheTenthRowKeepsItsTimeInATableThatIsThereAlsoFromTheSavedSession) {
+  // A table that is there: no Create Table, so the map's Date Formats come
+  // from the first ten rows, which hold no time of day. The server still
+  // gets the time of row 11 into the timestamp field and its day into the
+  // date field, in the window's run and in the command line's run of the
+  // session the window saved; a day-first text is refused with its row.
+  const std::string file = Work.File("stamps.csv"), session = Work.File("stamps.xlf");
+  std::string text = "id;ts;d\n";
+  for (int i = 1; i <= 10; ++i) text += Format("%d;2024-03-%02d;2024-03-%02d\n", i, i, i);
+  text += "11;2024-03-11 13:45:10;2024-03-11 13:45:10\n12;25.03.2024;2024-03-12\n";
+  WriteFileText(file, text);
+  Server.Connection.ExecSQL("CREATE TABLE " + Table + " (id integer PRIMARY KEY, ts timestamp, d date)");
+  const std::string select = "SELECT id::text, ts::text, d::text FROM " + Table + " WHERE id >= 10 ORDER BY id";
+  const std::vector<std::string> stamps = {"10|2024-03-10 00:00:00|2024-03-10", "11|2024-03-11 13:45:10|2024-03-11"};
+  std::vector<std::string> formats, loaded;
+  LogOnServer();
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& target = ChooseSourceAndTable(wizard, file, Table);
+    for (int r = 2; r <= 3; ++r) formats.push_back(target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, r));
+    target.NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("window.log"));
+    loaded = ServerRows(select);
+    output.btnSaveConfig->click();  // the save dialog is the user's next step
+    output.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // a row was refused
+  User.OnModal([session](QWidget& save) {
+    ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(session);
+    ChildOf<QPushButton>(save, "BtnSave").click();
+  });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(formats, (std::vector<std::string>{"YYYY-MM-DD", "YYYY-MM-DD"}));
+  EXPECT_EQ(loaded, stamps) << ReadFileText(Work.File("window.log")) << ::testing::PrintToString(User.Seen);
+  EXPECT_NE(ReadFileText(Work.File("window.log")).find("'25.03.2024' is not a date of the format YYYY-MM-DD of the "
+                                                       "field ts."),
+            std::string::npos)
+      << ReadFileText(Work.File("window.log"));
+
+  Server.Connection.ExecSQL("DELETE FROM " + Table);
+  TempDir home("tallowin-ui-home");
+  TRunResult run = RunTallowin({"session=" + session, "dest_dbtype=PostgreSQL", "server=" + PgSetting("host"),
+                                "port=" + PgSetting("port"), "database=" + PgSetting("dbname"),
+                                "username=" + PgSetting("user"), "password=" + PgSetting("password"),
+                                "logfile=" + Work.File("cli.log")},
+                               home.Path(), {"LC_ALL=C"});
+  EXPECT_EQ(run.ExitStatus, 2) << run.Err << ReadFileText(Work.File("cli.log"));
+  EXPECT_EQ(ServerRows(select), stamps) << ReadFileText(session);
+}
+
+TEST_F(ProgramWindow, ASessionsDateFormatThatNoConversionReadsLoadsOnlyDatesThatReadOneWayAndRefusesTheRest) {
+  // A session written by hand whose Date Format is none of the program's
+  // and SQLite converts by none: opened and run in the window, the text
+  // that reads one way loads, the day-first one is refused with its row
+  // instead of being stored as it is written; so does its command-line run.
+  const std::string file = Work.File("stamps.csv"), session = Work.File("stamps.xlf");
+  WriteFileText(file, "id;ts\n1;2024-03-01\n2;2024-03-02 13:45:10\n3;25.03.2024\n");
+  WriteFileText(session, "[Load]\nConvertType=ExcelToTable\nSourceType=Excel\nDestType=Table\nSourceFile=" + file +
+                             "\nSheet=stamps\nHeader=1\nDestTable=stamps\nLoadType=0\nSaveTo=Database Table\n"
+                             "DestFields=id***|ts**yyyy-mm-dd hh:mm:ss*\n");
+  Exec(Database, "CREATE TABLE stamps (id INTEGER, ts TIMESTAMP);");
+  const std::string select = "SELECT id, ts FROM stamps ORDER BY id";
+  const std::vector<std::string> stamps = {"1|2024-03-01 00:00:00", "2|2024-03-02 13:45:10"};
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  OpenSavedSession(session);
+  User.OnModal(Step([&](QWidget& wizard) {
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    PageOf<TSetTableDlg>(wizard).NextButton()->click();
+    RunFromSummary(wizard, Work.File("window.log")).btnClose->click();
+    loaded = Rows(Database, select);
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // a row was refused
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the changed session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(loaded, stamps) << ReadFileText(Work.File("window.log")) << ::testing::PrintToString(User.Seen);
+  const std::string reason = "'25.03.2024' is not a date for the field ts: its date format yyyy-mm-dd hh:mm:ss is "
+                             "none the program reads dates by";
+  EXPECT_NE(ReadFileText(Work.File("window.log")).find(reason), std::string::npos)
+      << ReadFileText(Work.File("window.log"));
+
+  Exec(Database, "DELETE FROM stamps;");
+  TRunResult run = RunOnCommandLine(session, Work.File("cli.log"));
+  EXPECT_EQ(run.ExitStatus, 2) << run.Err << ReadFileText(Work.File("cli.log"));
+  EXPECT_EQ(Rows(Database, select), stamps);
+  EXPECT_NE(ReadFileText(Work.File("cli.log")).find(reason), std::string::npos) << ReadFileText(Work.File("cli.log"));
 }
 
 TEST_F(ProgramWindow, BackToANewSourceProposesItsOwnDateFormats) {
