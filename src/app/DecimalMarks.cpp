@@ -6,10 +6,9 @@ bool HoldsMark(const char* p, const char* end) {
     if (*p == '.' || *p == ',') return true;
   return false;
 }
-}  // namespace
 
-bool DecimalMarkShownByShape(std::string_view text, TDecimalMarkShown& shown) {
-  if (DecimalMarkShownByPlainShape(text, shown)) return true;
+// DecimalMarkShownByShape of a text that is not of the plainest shape.
+bool ShownByOtherShape(std::string_view text, TDecimalMarkShown& shown) {
   shown = {};
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -68,9 +67,17 @@ bool DecimalMarkShownByShape(std::string_view text, TDecimalMarkShown& shown) {
   return true;
 }
 
+}  // namespace
+
+bool DecimalMarkShownByShape(std::string_view text, TDecimalMarkShown& shown) {
+  return DecimalMarkShownByPlainShape(text, shown) || ShownByOtherShape(text, shown);
+}
+
 uint8_t DecimalMarkBitsOfOtherShape(std::string_view text) {
+  // Most such texts (words, dates) hold no mark: they show nothing.
+  if (!HoldsMark(text.data(), text.data() + text.size())) return 0;
   TDecimalMarkShown shown;
-  if (!DecimalMarkShownByShape(text, shown)) return dmUnplain;
+  if (!ShownByOtherShape(text, shown)) return dmUnplain;
   switch (shown.Kind) {
     case TDecimalMarkShown::Shows:
       return shown.Mark == '.' ? dmShowsPoint : dmShowsComma;

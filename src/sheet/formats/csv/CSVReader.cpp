@@ -483,10 +483,17 @@ void TsCSVReader::ReadFromStream(std::istream& stream, std::string_view, const T
             TextLineError(FFileName, parser.CurrentLine(), Format("holds a byte that the code page %s does not define", codePage)));
       cellText = text;
     }
-    const uint8_t bits = DecimalMarkBits(cellText);
-    const bool plain = bits & dmPlainNumber;
     const auto row = static_cast<uint32_t>(parser.CurrentRow()), col = static_cast<uint32_t>(parser.CurrentCol());
-    if (!detect) marks.Add(row, col, bits);
+    bool plain;
+    if (detect) {
+      // Typed, the marks are not noted: only whether the text is plain.
+      TDecimalMarkShown shown;
+      plain = DecimalMarkShownByPlainShape(cellText, shown);
+    } else {
+      const uint8_t bits = DecimalMarkBits(cellText);
+      plain = bits & dmPlainNumber;
+      marks.Add(row, col, bits);
+    }
     const uint64_t hash = memo.Prepare(cellText, plain);
     TPending& next = pending[cut % kAhead];
     if (cut >= kAhead) store(next.Row, next.Col, next.Text, next.Hash, next.Plain);
