@@ -13,8 +13,14 @@ void TTaskSession::SetFileSetting(const TSessionFileSetting& setting) {
   Section = setting.Section;
 }
 
-void TTaskSession::AddToRecentList(const std::string& fileName) {
-  if (!RecentList || RecentList->Contains(fileName)) return;
+void TTaskSession::AddToRecentList(const std::string& given) {
+  if (!RecentList) return;
+  // The window opens the list's sessions from wherever it starts: a name
+  // relative to this run's folder would find another file there, or none.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(given, ec);
+  const std::string fileName = ec ? given : absolute.lexically_normal().string();
+  if (RecentList->Contains(fileName)) return;
   // The list only helps the window's start: a list that cannot be written
   // never fails the session's load or save.
   try {

@@ -257,6 +257,23 @@ TEST(CommandLine, ASessionKeyOfAFewWordsTakesThemInAnyLetterCaseAndRefusesAnyOth
   }
 }
 
+TEST(CommandLine, ASessionNamedRelativeToTheRunsFolderIsRememberedByItsWholePath) {
+  // The window opens the recent sessions from wherever it starts: a session
+  // run as "session=load.xlf" from its own folder is listed by its whole
+  // path, and once however it was named.
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id TEXT, code TEXT);");
+  const std::string session = run.Session("load.xlf", BadRowsKeys());
+  const std::string folder = std::filesystem::path(session).parent_path().string();
+  for (const std::string& named : std::vector<std::string>{"load.xlf", "./load.xlf", session}) {
+    SCOPED_TRACE(named);
+    TRunResult r = RunProgram("/bin/sh", {"-c", "cd \"$0\" && exec \"$1\" session=\"$2\"", folder, TALLOWIN_EXE, named},
+                              {"TALLOWIN_HOME=" + run.Home}, run.Dir);
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err;
+    EXPECT_EQ(ReadFileText(run.Home + "/saved_tasks.txt"), session + "\r\n");
+  }
+}
+
 TEST(CommandLine, TheFirstRunOfANewUserMakesThePerUserFolderAndARecentListThatCannotBeWrittenFailsNoLoad) {
   // No per-user folder yet (TALLOWIN_HOME naming a new folder, a new
   // account's empty home): the command line makes it and loads. Where the
