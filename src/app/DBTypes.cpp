@@ -76,9 +76,16 @@ bool IsVarcharWithLength(std::string_view columnType) {
 
 bool IsNullText(std::string_view value) { return value == "null" || value == "(null)"; }
 
-bool IsEmptyNumberText(std::string_view value) {
-  return value.empty() || value == "-" || value == "--" || SameText(value, "N/A") || SameText(value, "NA");
+bool IsNullWord(std::string_view value) {
+  return (value.size() == 4 && SameText(value, "null")) || (value.size() == 6 && SameText(value, "(null)"));
 }
+
+bool IsEmptyNumberText(std::string_view value) {
+  return value.empty() || value == "-" || value == "--" || SameText(value, "N/A") || SameText(value, "NA") ||
+         IsNullWord(value);
+}
+
+bool IsNoBooleanText(std::string_view value) { return value.empty() || SameText(value, "N/A") || IsNullWord(value); }
 
 bool IsEmptyDateText(std::string_view value) { return IsEmptyNumberText(value); }
 
@@ -86,7 +93,6 @@ bool IsNoDateText(std::string_view text) {
   static constexpr std::string_view noDates[] = {"",
                                                  "-",
                                                  "--",
-                                                 "null",
                                                  "1899-12-31",
                                                  "1899-12-31 00:00:00",
                                                  "1900-01-01",
@@ -96,7 +102,7 @@ bool IsNoDateText(std::string_view text) {
                                                  "0/0/0 0:0:0.0"};
   for (std::string_view t : noDates)
     if (text == t) return true;
-  return SameText(text, "N/A");
+  return SameText(text, "N/A") || IsNullWord(text);
 }
 
 std::string MakeParamName(std::string_view columnName) {

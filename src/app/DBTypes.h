@@ -54,10 +54,15 @@ bool IsStringFieldType(TFieldType t);          // ftString, ftFixedChar, ftWideS
 bool IsVarcharWithLength(std::string_view columnType);
 // Exactly "null" or "(null)".
 bool IsNullText(std::string_view value);
-// Empty, "-", "--", or "N/A" / "NA" in any letter case.
+// "null" or "(null)" in any letter case: how database exports write NULL
+// ("NULL", "Null").
+bool IsNullWord(std::string_view value);
+// Empty, "-", "--", or "N/A" / "NA" / a null word in any letter case.
 bool IsEmptyNumberText(std::string_view value);
+// Empty, or "N/A" / a null word in any letter case: no value of a boolean field.
+bool IsNoBooleanText(std::string_view value);
 bool IsEmptyDateText(std::string_view value);
-// The texts a date field reads as no date (NULL): empty, "-", "--", "null",
+// The texts a date field reads as no date (NULL): empty, "-", "--", a null word,
 // "1899-12-31", "1900-01-01" (each also with " 00:00:00"),
 // "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0", and "N/A" in any
 // letter case.

@@ -75,4 +75,28 @@ std::string FoldCase(std::string_view text) {
 
 bool SameTextFolded(std::string_view a, std::string_view b) { return a == b || FoldCase(a) == FoldCase(b); }
 
-std::string FoldName(std::string_view text) { return FoldCase(TrimView(text)); }
+namespace {
+// The bytes of the space that text begins with (atEnd: ends with), 0 for none.
+size_t SpaceBytes(std::string_view text, bool atEnd) {
+  if (text.empty()) return 0;
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[atEnd ? text.size() - 1 - i : i]); };
+  if (byte(0) <= ' ') return 1;
+  // U+00A0, U+1680, U+2000-U+200A, U+202F, U+205F, U+3000 and U+FEFF.
+  static constexpr std::string_view spaces[] = {
+      "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
+      "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89",
+      "\xE2\x80\x8A", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80", "\xEF\xBB\xBF"};
+  if (byte(0) < 0x80) return 0;
+  for (std::string_view space : spaces)
+    if (atEnd ? text.ends_with(space) : text.starts_with(space)) return space.size();
+  return 0;
+}
+}  // namespace
+
+std::string_view TrimName(std::string_view text) {
+  while (size_t n = SpaceBytes(text, false)) text.remove_prefix(n);
+  while (size_t n = SpaceBytes(text, true)) text.remove_suffix(n);
+  return text;
+}
+
+std::string FoldName(std::string_view text) { return FoldCase(TrimName(text)); }

@@ -10,6 +10,10 @@
 std::string FoldCase(std::string_view text);
 // Whether two texts are equal once case-folded.
 bool SameTextFolded(std::string_view a, std::string_view b);
+// A name without the blanks around it as a user reads it: control
+// characters, blanks and tabs, and the Unicode spaces (a no-break space, an
+// ideographic space, the typographic ones, a byte-order mark).
+std::string_view TrimName(std::string_view text);
 // A name as a user reads it, to match names by: case-folded, without the
-// blanks and control characters around it (" name " names "Name").
+// blanks around it (TrimName: " name " names "Name").
 std::string FoldName(std::string_view text);

@@ -1,6 +1,7 @@
 // The ODBC provider over unixODBC, through the wide (UTF-16) interface, and
 // the kinds reached through their own ODBC driver (Oracle, SQL Server, DB2,
 // Access).
+#include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -593,6 +594,9 @@ public:
   // drivers store some texts of UTF-16 units wrongly (a character whose low
   // byte is 0xD8, such as Ø, gets a NUL or U+FFFF after it).
   bool BindsUtf8Texts() const { return FMySql; }
+  // A MariaDB or MySQL server: its drivers count the rows a statement changed
+  // unless the connection asks for the rows it found (OPTION flag 2).
+  bool MySqlKind() const { return FMySql; }
   // Whether a text parameter may hold NUL characters: PostgreSQL takes none,
   // and Debian's SQLite driver cuts the text at the first one.
   bool TextsHoldNul() const { return !FPostgres && !ContainsText(FDbmsName, "sqlite"); }
@@ -1121,6 +1125,63 @@ std::string WithLogon(std::string cs, const TDacConnection& c) {
 
 }  // namespace
 
+// MariaDB's and MySQL's drivers report the rows an UPDATE changed, so that a
+// row written with the values it holds counts as not found: an Upsert would
+// then insert it again and be refused as a duplicate, and an Update would
+// count it as a row that found none. Their OPTION flag 2 makes them report
+// the rows found, as every other target does.
+constexpr long FoundRowsOption = 2;
+
+// The OPTION of a connection string (value: its number, 0 when it has none);
+// where in the string its value stands (npos: none).
+size_t OptionValueAt(const std::string& cs, long& value) {
+  value = 0;
+  const std::string lower = LowerCase(cs);
+  for (size_t at = lower.find("option"); at != std::string::npos; at = lower.find("option", at + 1)) {
+    size_t key = at;
+    while (key > 0 && lower[key - 1] == ' ') --key;
+    size_t eq = at + 6;
+    while (eq < lower.size() && lower[eq] == ' ') ++eq;
+    if ((key > 0 && lower[key - 1] != ';') || eq >= lower.size() || lower[eq] != '=') continue;
+    const size_t start = eq + 1, end = std::min(lower.find(';', start), lower.size());
+    int64_t number = 0;
+    if (TryStrToInt64(Trim(cs.substr(start, end - start)), number)) value = static_cast<long>(number);
+    return start;
+  }
+  return std::string::npos;
+}
+
+// The connection string with found rows asked for (the same string when it
+// asks for them already).
+std::string WithFoundRows(const std::string& cs) {
+  long option = 0;
+  const size_t at = OptionValueAt(cs, option);
+  if (option & FoundRowsOption) return cs;
+  const std::string value = std::to_string(option | FoundRowsOption);
+  if (at == std::string::npos) return cs + ";OPTION=" + value;
+  return cs.substr(0, at) + value + cs.substr(std::min(cs.find(';', at), cs.size()));
+}
+
+// A data source's OPTION as its odbc.ini entry gives it (0 when it has none).
+long DataSourceOption(const std::string& dsn) {
+  char value[64] = {0};
+  SQLGetPrivateProfileString(dsn.c_str(), "OPTION", "", value, sizeof value, "ODBC.INI");
+  int64_t number = 0;
+  return TryStrToInt64(Trim(value), number) ? static_cast<long>(number) : 0;
+}
+
+// A new session by the connection string that asks for found rows, in place
+// of the one made without; where the driver refuses that string, the one
+// made stays, as it was before found rows were asked for.
+std::unique_ptr<TDacSession> SessionWithFoundRows(std::unique_ptr<TOdbcSession> made, const std::string& cs,
+                                                  bool unicode) {
+  try {
+    return std::make_unique<TOdbcSession>(cs, unicode);
+  } catch (const EDacError&) {
+    return made;
+  }
+}
+
 std::unique_ptr<TDacSession> TODBCUniProvider::Connect(const TDacConnection& c) const {
   std::string source = c.Server().empty() ? c.Database() : c.Server();
   if (source.empty()) throw EDacError("The ODBC data source is not set.");
@@ -1137,9 +1198,22 @@ std::unique_ptr<TDacSession> TODBCUniProvider::Connect(const TDacConnection& c) 
   } else {
     // A data source name: the logon goes beside it, so that any character
     // of a user name or password reaches the driver as it is.
-    return std::make_unique<TOdbcSession>(std::string(), c.UseUnicode(), &source, c.Username(), c.Password());
+    auto session =
+        std::make_unique<TOdbcSession>(std::string(), c.UseUnicode(), &source, c.Username(), c.Password());
+    const long option = session->MySqlKind() ? DataSourceOption(source) : FoundRowsOption;
+    if (option & FoundRowsOption) return session;
+    // The data source's settings, found rows added: a connection string
+    // that names the data source takes them from it and overrides OPTION.
+    std::string named = "DSN=" + Braced(source) + ";OPTION=" + std::to_string(option | FoundRowsOption);
+    if (!c.Username().empty()) named += ";UID=" + Braced(c.Username());
+    if (!c.Password().empty()) named += ";PWD=" + Braced(c.Password());
+    return SessionWithFoundRows(std::move(session), named, c.UseUnicode());
   }
-  return std::make_unique<TOdbcSession>(cs, c.UseUnicode());
+  auto session = std::make_unique<TOdbcSession>(cs, c.UseUnicode());
+  if (!session->MySqlKind()) return session;
+  const std::string found = WithFoundRows(cs);
+  if (found == cs) return session;
+  return SessionWithFoundRows(std::move(session), found, c.UseUnicode());
 }
 
 std::string TOdbcDriverProvider::DriverName(const TDacConnection& c) const {

@@ -261,7 +261,7 @@ void TBatchOperateExecutor::SetItem(int slot, int c, const std::string& v) {
   if (t == ftBoolean) {
     // As a row-by-row write takes it: no text is no value.
     std::string_view trimmed = TrimmedView(v);
-    if (trimmed.empty() || SameText(trimmed, "N/A")) return;
+    if (IsNoBooleanText(trimmed)) return;
     item.SetBoolean(BooleanOf(trimmed));
     return;
   }

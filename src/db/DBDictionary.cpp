@@ -7,6 +7,7 @@
 #include "app/SysUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacMetaData.h"
+#include "dac/DacQuery.h"
 #include "db/DBHelper.h"
 #include "db/TableInfo.h"
 
@@ -197,6 +198,21 @@ TStringList TDacDBDictionary::GetTables(const std::string& schema) { return List
 TStringList TDacDBDictionary::GetViews(const std::string& schema) { return ListObjects(schema, "VIEW"); }
 
 std::string TDacDBDictionary::GetCurrentSchema() { return FConnection ? FConnection->GetCurrentSchema() : ""; }
+
+TStringList TDBDictionary::GetSchemaNames() { return GetSchemas(); }
+
+TStringList TDacDBDictionary::GetSchemaNames() {
+  // A MariaDB or MySQL schema is a database: the list names the logon's own.
+  if (!FConnection || GetProviderName() != DBTypeMySQL) return GetSchemas();
+  TStringList names;
+  TDacQuery query(FConnection);
+  query.SetParamCheck(false);
+  query.SetSQL("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA");
+  query.Open();
+  for (; !query.Eof(); query.Next()) names.Add(query.Fields(0).AsString());
+  query.Close();
+  return names;
+}
 
 TStringList TDacDBDictionary::GetSchemas() {
   // The schemas that hold the user's tables and views, and the current one.

@@ -27,6 +27,10 @@ public:
   virtual std::string GetCurrentSchema() = 0;
   virtual TStringList GetTables(const std::string& schema) = 0;
   virtual TStringList GetViews(const std::string& schema) = 0;
+  // Every schema a table may be named in, those the schema list leaves out
+  // too (the other databases of a MariaDB or MySQL server): what a schema
+  // named in another letter case is matched against. By default GetSchemas.
+  virtual TStringList GetSchemaNames();
   // name=type text of every column, in table order.
   virtual TStringList GetDBFieldTypes(const std::string& schema, const std::string& table);
   virtual std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table);
@@ -75,6 +79,7 @@ public:
   std::string GetCurrentSchema() override;
   TStringList GetTables(const std::string& schema) override;
   TStringList GetViews(const std::string& schema) override;
+  TStringList GetSchemaNames() override;
   // "TABLE_NAME" of every object of the type ("TABLE", "VIEW") in the schema.
   virtual TStringList ListObjects(const std::string& schema, const std::string& objectType);
 };

@@ -99,7 +99,16 @@ bool TDBLogon::LogonViaIni(const std::string& fileName, const std::string& secti
       throw Exception("Can not via ini login database " + DatabaseText() + ". At SSH connect: " + e.what());
     }
   }
-  return ConnectVia("ini");
+  try {
+    return ConnectVia("ini");
+  } catch (const std::exception& e) {
+    if (!FLogonOption->PasswordLeftOut) throw;
+    // A password written by hand beside no SavePassword=1 is not read: the
+    // logon went without it, which is likely why it failed.
+    throw Exception(std::string(e.what()) + "\r\nThe section [" + section + "] of " + ExpandLogonFileName(fileName) +
+                    " holds a Password, which is not read without SavePassword=1 in that section (the window's "
+                    "\"Save Password\" writes both, the password encrypted); the logon went without it.");
+  }
 }
 
 bool TDBLogon::LogonViaCmd(const TStringList& params) {

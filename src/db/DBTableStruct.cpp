@@ -77,6 +77,22 @@ std::vector<std::string> TDBTableStruct::TablesInOtherCase(const std::string& sc
   return found;
 }
 
+std::vector<std::string> TDBTableStruct::SchemasInOtherCase(const std::string& schema, bool& exact) const {
+  exact = false;
+  std::vector<std::string> found;
+  TDBDictionary* dictionary = FFactory ? FFactory->GetDictionary() : nullptr;
+  if (!dictionary || !FFactory->GetConnection()) return found;
+  try {
+    for (const std::string& name : dictionary->GetSchemaNames()) {
+      if (name == schema) exact = true;
+      else if (SameTextFolded(name, schema)) found.push_back(name);
+    }
+  } catch (const std::exception& e) {
+    TLog::GetGlobalLogger()->Debug("TDBTableStruct.SchemasInOtherCase: " + std::string(e.what()));
+  }
+  return found;
+}
+
 void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& sql) {
   SourceFieldNames.Clear();
   FieldNames.Clear();

@@ -20,6 +20,9 @@ public:
   // The tables of the schema (the current one when none is named) whose
   // names are the name in another letter case; none without a target.
   std::vector<std::string> TablesInOtherCase(const std::string& schema, const std::string& table) const;
+  // Whether the target has the schema as written, and the schemas whose
+  // names are the name in another letter case; none without a target.
+  std::vector<std::string> SchemasInOtherCase(const std::string& schema, bool& exact) const;
   bool HasTarget() const { return FFactory != nullptr; }
   // Asks the table's server; none without a connected factory or a key.
   std::optional<bool> KeyIsUnique() const override;

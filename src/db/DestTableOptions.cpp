@@ -15,6 +15,11 @@ int LoadTypeNumber(const std::string& loadType) {
   return -1;
 }
 
+std::string NoSqlFileText() {
+  return "The session key \"SaveTo\" is \"SQL File\" but the key \"SaveToSqlFile\", the SQL script to write, is "
+         "missing or empty: set SaveToSqlFile, or SaveTo=Database Table to load into the database.";
+}
+
 void TDestTableOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   TMemIniFile ini(fileName);
   ini.WriteString(section, "DestTable", DestTable);
@@ -45,6 +50,7 @@ void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::str
                          SaveToDatabaseTable, true);
   if (ReadBoolKey(ini, section, "SaveToSql", false)) SaveTo = SaveToSqlFileText;
   SaveToSqlFile = ini.ReadString(section, "SaveToSqlFile", "");
+  if (SaveTo == SaveToSqlFileText && Trim(SaveToSqlFile).empty()) throw ESessionKeyError(NoSqlFileText());
   SqlToSqlEncoding = ReadChoiceKey(
       ini, section, "SqlToSqlEncoding",
       {{"ANSI", {}}, {"UTF-8", {}}, {"UTF-8 + BOM", {}}, {"Unicode", {}}, {"Unicode Big Endian", {}}}, "", true);

@@ -22,11 +22,16 @@ public:
   // An empty load type becomes "Replace" first (here, in the model too).
   // Loading takes the load type by its name in any letter case or its
   // number, SaveTo and SqlToSqlEncoding by their names; any other value is
-  // refused (ESessionKeyError).
+  // refused (ESessionKeyError), and so is SaveTo=SQL File without a
+  // SaveToSqlFile.
   void SaveToFile(const std::string& fileName, const std::string& section) override;
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
   bool IsEqual(const TDataConvertModel& other) const override;
 };
+
+// The refusal of SaveTo=SQL File that names no script: the statements
+// would go into the database instead.
+std::string NoSqlFileText();
 
 // The number of a load type, or -1 ("Struct Only" and unknown types).
 int LoadTypeNumber(const std::string& loadType);

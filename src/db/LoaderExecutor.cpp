@@ -68,7 +68,7 @@ void TLoaderExecutor::SetFieldValue(int c, const std::string& v) {
     field.SetAsString(v);
   } else if (t == ftBoolean) {
     std::string_view trimmed = TrimmedView(v);
-    if (trimmed.empty() || SameText(trimmed, "N/A"))
+    if (IsNoBooleanText(trimmed))
       field.Clear();
     else
       field.SetAsBoolean(BooleanOf(trimmed));

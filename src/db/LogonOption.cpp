@@ -26,6 +26,7 @@ void TLogonOption::SaveToIni(const std::string& fileName, const std::string& sec
 
 void TLogonOption::LoadFromIni(const TCustomIniFile& ini, const std::string& section) {
   SavePassword = ReadIniBool(ini, section, "SavePassword", false);
+  PasswordLeftOut = !SavePassword && !ini.ReadString(section, "Password", "").empty();
   if (SavePassword) {
     PasswordEncrypted = ReadIniBool(ini, section, "PasswordEncrypted", false);
     Password = ini.ReadString(section, "Password", "");

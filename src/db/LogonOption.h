@@ -13,6 +13,9 @@ public:
   std::string Password;  // plain in memory only
   bool SavePassword = false;
   bool PasswordEncrypted = false;
+  // The last LoadFromIni found a "Password" that it did not read, since
+  // "SavePassword" was not set: a failed logon says so.
+  bool PasswordLeftOut = false;
   // The text of the last failed Check.
   std::string CheckMessage;
 

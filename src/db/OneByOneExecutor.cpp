@@ -164,7 +164,7 @@ void TOneByOneExecutor::SetParamValue(int c, const std::string& v) {
     return;
   }
   if (t == ftBoolean) {
-    if (TrimmedView(v).empty() || SameText(TrimmedView(v), "N/A")) {
+    if (IsNoBooleanText(TrimmedView(v))) {
       p.SetDataType(t);
       return;
     }

@@ -45,7 +45,7 @@ bool IsNumberLiteral(std::string_view text) {
 }
 
 bool IsNullNumberText(const std::string& t) {
-  return t.empty() || t == "null" || t == "n/a" || t == "na" || t == "nan" || t == "-" || t == "--";
+  return t.empty() || t == "null" || t == "(null)" || t == "n/a" || t == "na" || t == "nan" || t == "-" || t == "--";
 }
 
 std::string InvalidNumber(const std::string& value, const std::string& fieldName) {
@@ -301,7 +301,7 @@ std::string TSqlCreator::BuildValue(const std::string& statement, int fieldIndex
   } else if (GetFieldType(fieldIndex) == ftBoolean) {
     std::string_view t = TrimView(x);
     bool b = false;
-    if (t.empty() || SameText(t, "null") || SameText(t, "N/A")) {
+    if (IsNoBooleanText(t)) {
       literal = "null";
     } else if (!FNumberParser.ReadBoolean(t, b)) {
       throw EConvertError(Format("'%s' is not a valid boolean value for the field %s", value, name));

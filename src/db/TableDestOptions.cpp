@@ -11,6 +11,7 @@
 #include "dac/DacConnection.h"
 #include "dac/DacDBTypes.h"
 #include "db/DBConvertObjectFactory.h"
+#include "db/DBImportSettings.h"
 #include "db/DBLogon.h"
 #include "db/DBObjectFactory.h"
 #include "db/SqlWriter.h"
@@ -68,7 +69,13 @@ void TTableDestOptions::FreeDataWriters() {
 void TTableDestOptions::ConfigDataWriter() {
   // A column map that names no field of the table, or one field twice, loads nothing.
   if (!FFieldsProblem.empty()) throw Exception(FFieldsProblem);
-  if (IsSaveToSqlFile() && !GetSqlFileName().empty()) {
+  // Number texts are read by config.ini's decimal separator where the
+  // session names none: one that no load can read by is refused before
+  // anything is written.
+  TDBImportSettings::CheckDecimalSeparator();
+  // A script that names no file never turns into a load of the database.
+  if (IsSaveToSqlFile() && Trim(GetSqlFileName()).empty()) throw ESessionKeyError(NoSqlFileText());
+  if (IsSaveToSqlFile()) {
     FSqlWriter->SetFileName(GetSqlFileName());
     FSqlWriter->SetEncoding(GetSqlEncoding());
     FSqlWriter->SetTableStruct(&TableStruct);
@@ -137,6 +144,7 @@ void TTableDestOptions::AfterLoad() {
   FFieldsProblem.clear();
   if (!Trim(GetTableName()).empty()) {
     ReadTableName(TableStruct.SchemaName, TableStruct.TableName);
+    MatchSchemaCase(TableStruct.SchemaName, TableStruct.TableName);
     MatchTableCase(TableStruct.SchemaName, TableStruct.TableName);
     TableStruct.LoadType = GetLoadType();
     TableStruct.Key = GetUpdateKey();
@@ -197,6 +205,27 @@ void TTableDestOptions::MatchTableCase(const std::string& schema, std::string& t
   throw ESessionKeyError("The session key \"DestTable\" (\"" + name + "\") names no table in that letter case; the "
                          "database has the tables " + JoinStrings(found, " and ") +
                          ": name the one meant as the database writes it.");
+}
+
+void TTableDestOptions::MatchSchemaCase(std::string& schema, const std::string& table) const {
+  const std::string name = Trim(schema);
+  if (name.empty() || name.front() == '"' || name.front() == '`' || name.front() == '[' || !TableStruct.HasTarget() ||
+      TableStruct.HasTable(schema, table))
+    return;
+  bool exact = false;
+  const std::vector<std::string> found = TableStruct.SchemasInOtherCase(name, exact);
+  if (exact || found.empty()) return;  // reading the table says what is not there
+  // DestSchema, else the schema part of a dotted DestTable.
+  const std::string key = Trim(GetSchemaName()).empty() ? "DestTable" : "DestSchema";
+  if (found.size() == 1) {
+    TLog::GetGlobalLogger()->Info(key + " names the schema " + name + ", read as " + found[0] +
+                                  ", its name in the database's letter case.");
+    schema = found[0];
+    return;
+  }
+  throw ESessionKeyError("The session key \"" + key + "\" names the schema \"" + name +
+                         "\", which the database has in no such letter case; it has the schemas " +
+                         JoinStrings(found, " and ") + ": name the one meant as the database writes it.");
 }
 
 void TTableDestOptions::FillStruct() {

@@ -65,6 +65,9 @@ private:
   // table, as a field of the column map does; where it has several, the
   // session is refused naming them. A quoted name is taken as written.
   void MatchTableCase(const std::string& schema, std::string& table) const;
+  // The same for the schema: the schema of that name in another letter
+  // case, where the target has no schema as written and one such.
+  void MatchSchemaCase(std::string& schema, const std::string& table) const;
   void FillStruct();
   // Puts the table's own spelling of each field of the column map into the
   // structure; what keeps the map from loading (a name the table lacks, one

@@ -16,7 +16,8 @@ void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::str
 
 void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   TMemIniFile ini(fileName);
-  ErrorsToAllow = ini.ReadInteger(section, "ErrorsToAllow", 50);
+  // A mistyped limit ("abc", "-1", "5.5") never runs as the default of 50.
+  ErrorsToAllow = ReadCountKey(ini, section, "ErrorsToAllow", 50, "a whole number from 0 on (0 for no limit)");
   LogFile = ini.ReadString(section, "LogFile", "");
   const std::string separator = ini.ReadString(section, "DecimalSeparator", "");
   if (!separator.empty() && separator != "." && separator != ",")

@@ -17,8 +17,13 @@ void TConvertRowsSelectOptions::LoadFromFile(const std::string& fileName, const 
   TMemIniFile ini(fileName);
   // "All" or "Part"; a model the program made may write it empty (all rows).
   LoadRowsType = ReadChoiceKey(ini, section, "LoadRowsType", {{"All", {}}, {"Part", {}}}, "", true);
-  LoadRows = ini.ReadInteger(section, "LoadRows", 0);
-  SkipRows = ini.ReadInteger(section, "SkipRows", 0);
+  const char* const rows = "a whole number from 0 on";
+  // Part loads the rows LoadRows names: without it the load would take none.
+  if (IsPartRows() && !ini.ValueExists(section, "LoadRows"))
+    throw ESessionKeyError("The session key \"LoadRowsType\" is \"Part\" but the key \"LoadRows\", the number of "
+                           "rows to load, is missing: set LoadRows, or LoadRowsType=All to load every row.");
+  LoadRows = ReadCountKey(ini, section, "LoadRows", 0, rows);
+  SkipRows = ReadCountKey(ini, section, "SkipRows", 0, rows);
 }
 
 bool TConvertRowsSelectOptions::IsEqual(const TDataConvertModel& other) const {

@@ -51,3 +51,16 @@ bool ReadBoolKey(const TCustomIniFile& ini, const std::string& section, const st
   throw ESessionKeyError(
       UnknownKeyValueText(key, text, "1 or 0, True or False, Yes or No (in any letter case)"));
 }
+
+int ReadCountKey(const TCustomIniFile& ini, const std::string& section, const std::string& key, int missing,
+                 const std::string& accepted) {
+  if (!ini.ValueExists(section, key)) return missing;
+  const std::string text = ini.ReadString(section, key, "");
+  const std::string_view digits = TrimView(text);
+  int value = 0;
+  // Digits alone: a sign, a fraction or a hexadecimal "$10" is no count.
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos ||
+      !TryStrToInt(digits, value))
+    throw ESessionKeyError(UnknownKeyValueText(key, text, accepted));
+  return value;
+}

@@ -35,6 +35,12 @@ std::string ReadChoiceKey(const TCustomIniFile& ini, const std::string& section,
 // other text, an empty one included, raises ESessionKeyError.
 bool ReadBoolKey(const TCustomIniFile& ini, const std::string& section, const std::string& key, bool missing);
 
+// A key of a count (rows, errors): a whole number from 0 on, written in
+// digits alone; `missing` when the key is absent. Any other text ("abc",
+// "-1", "5.5", an empty one) raises ESessionKeyError listing `accepted`.
+int ReadCountKey(const TCustomIniFile& ini, const std::string& section, const std::string& key, int missing,
+                 const std::string& accepted);
+
 // The refusal of one key's value: 'Unknown value "x" of the session key
 // "LoadType". The accepted values are: ' + accepted + '.'
 std::string UnknownKeyValueText(const std::string& key, const std::string& value, const std::string& accepted);

@@ -8,6 +8,7 @@
 #include "app/IniFile.h"
 #include "app/ReadableText.h"
 #include "app/SysUtils.h"
+#include "app/UnicodeCase.h"
 #include "app/Utils.h"
 #include "engine/DataReader.h"
 #include "engine/SessionKeys.h"
@@ -106,10 +107,10 @@ std::vector<std::string> TSourceOptions::TwiceNamedColumnNotes() const {
   // A column is found by its name in the header: where the header names it
   // more than once, the first of them is read, which the log says.
   std::unordered_map<std::string, std::vector<int>> places;  // by name in lower case
-  for (int c = 0; c < OriginColumnNames.Count(); ++c) places[LowerCase(TrimView(OriginColumnNames[c]))].push_back(c + 1);
+  for (int c = 0; c < OriginColumnNames.Count(); ++c) places[LowerCase(TrimName(OriginColumnNames[c]))].push_back(c + 1);
   std::vector<std::string> notes;
   for (const std::string& name : SelectedColumnNames) {
-    auto found = places.find(LowerCase(TrimView(name)));
+    auto found = places.find(LowerCase(TrimName(name)));
     if (found == places.end() || found->second.size() < 2) continue;
     std::vector<std::string> numbers;
     for (int c : found->second) numbers.push_back(IntToStr(c));
@@ -125,12 +126,12 @@ void TSourceOptions::RefuseColumnsBeyondFirstSource() const {
   // The load takes every column of its first source: a later source's column
   // that the first lacks has no field to go to, and would vanish unsaid.
   std::unordered_set<std::string> selected;  // by name in lower case
-  for (const std::string& name : SelectedColumnNames) selected.insert(LowerCase(TrimView(name)));
+  for (const std::string& name : SelectedColumnNames) selected.insert(LowerCase(TrimName(name)));
   constexpr size_t NamedColumns = 20;
   std::vector<std::string> beyond;  // the first ones named
   size_t beyondCount = 0;
   for (const std::string& name : OriginColumnNames)
-    if (!selected.count(LowerCase(TrimView(name))) && ++beyondCount <= NamedColumns)
+    if (!selected.count(LowerCase(TrimName(name))) && ++beyondCount <= NamedColumns)
       beyond.push_back("\"" + ReadableText(name) + "\"");
   if (beyondCount == 0) return;
   std::vector<std::string> first;
@@ -182,8 +183,8 @@ void TSourceOptions::RemoveInvalidColumns() {
 
 int TSourceOptions::IndexOfOriginColumn(const std::string& name) const {
   // Names match as the user reads them: the blanks around a header's name
-  // are no part of it.
-  const std::string_view wanted = TrimView(name);
+  // (no-break and ideographic spaces too) are no part of it.
+  const std::string_view wanted = TrimName(name);
   // Without a header a column is named by its place ("Column 2"), as the
   // window shows it; a session saved earlier names it by its first text.
   const std::string_view number = wanted.substr(std::min(wanted.size(), ColumnPlacePrefix.size()));
@@ -192,7 +193,7 @@ int TSourceOptions::IndexOfOriginColumn(const std::string& name) const {
       TryStrToInt(number, place) && IntToStr(place) == number && place >= 1 && place <= OriginColumnNames.Count())
     return place - 1;
   for (int i = 0; i < OriginColumnNames.Count(); ++i) {
-    if (SameText(TrimView(OriginColumnNames[i]), wanted)) return i;
+    if (SameText(TrimName(OriginColumnNames[i]), wanted)) return i;
   }
   return -1;
 }

@@ -1,5 +1,7 @@
 #include "files/BadFileCreator.h"
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -12,8 +14,33 @@
 namespace fs = std::filesystem;
 
 namespace {
+// The longest name the rejected-rows file takes: room is left within a
+// folder's 255 bytes for the "_2" of a second source of that name in one
+// run and the ".bak" of an earlier run's file.
+constexpr size_t MaxRejectedName = 240;
+
+// A name too long for that keeps the start of the source's name and its
+// ending ("_bad.csv"), with a number made from the whole name between them,
+// so that two sources whose names begin alike never share one file.
+std::string FittedName(const std::string& name) {
+  if (name.size() <= MaxRejectedName) return name;
+  constexpr size_t MaxEnding = 16;
+  size_t from = name.rfind("_bad");
+  if (from == std::string::npos || name.size() - from > MaxEnding) from = name.rfind('.');
+  const std::string ending = from == std::string::npos || name.size() - from > MaxEnding ? std::string()
+                                                                                         : name.substr(from);
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+  char mark[18];
+  std::snprintf(mark, sizeof mark, "~%016llx", static_cast<unsigned long long>(hash));
+  size_t keep = MaxRejectedName - ending.size() - std::strlen(mark);
+  // Cut at a character's start, never inside a UTF-8 sequence.
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return name.substr(0, keep) + mark + ending;
+}
+
 std::string InUserFolder(const std::string& path) {
-  return GetConfigFolder() + fs::path(path).filename().string();
+  return GetConfigFolder() + FittedName(fs::path(path).filename().string());
 }
 
 // The files this run has written rejected rows to.

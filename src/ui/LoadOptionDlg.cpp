@@ -11,6 +11,7 @@
 #include "db/DBImportSettings.h"
 #include "db/DBObjectFactory.h"
 #include "db/TableCreator.h"
+#include "ui/Prompter.h"
 #include "ui/WizardDlg.h"
 
 TLoadOptionDlg::TLoadOptionDlg() {
@@ -64,11 +65,18 @@ TLoadOptionDlg::TLoadOptionDlg() {
 }
 
 void TLoadOptionDlg::btnOKBtnClick() {
-  std::string separator = cbbDecimalSeparator->currentText().toStdString();
-  TDBImportSettings::SetDefaultFieldType(cbbDefaultFieldType->currentText().toStdString());
   // An empty text keeps the separator there is: a number cannot be read
-  // without one.
-  if (!separator.empty()) TDBImportSettings::SetDecimalSeparator(separator[0]);
+  // without one; "comma" is refused, not saved as its first letter.
+  char separator = 0;
+  try {
+    separator = TDBImportSettings::DecimalSeparatorOfText(cbbDecimalSeparator->currentText().toStdString());
+  } catch (const std::exception& e) {
+    Prompter().ShowMessage(e.what());
+    cbbDecimalSeparator->setFocus();
+    return;
+  }
+  TDBImportSettings::SetDefaultFieldType(cbbDefaultFieldType->currentText().toStdString());
+  if (separator) TDBImportSettings::SetDecimalSeparator(separator);
   TDBImportSettings::Save();
   accept();
 }

@@ -81,6 +81,8 @@ TOracleLoadOptionDlg::TOracleLoadOptionDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void TOracleLoadOptionDlg::btnOKBtnClick() {
+  // "comma" is refused before anything is saved, not saved as its first letter.
+  const char separator = TDBImportSettings::DecimalSeparatorOfText(cbbDecimalSeparator->currentText().toStdString());
   if (FOracle) {
     std::string language = cbbNLS_DATE_LANGUAGE->currentText().toStdString();
     std::string previous = TOracleSettings::NLS_DATE_LANGUAGE();
@@ -95,8 +97,7 @@ void TOracleLoadOptionDlg::btnOKBtnClick() {
     TOracleSettings::Save();
   }
   TDBImportSettings::SetDefaultFieldType(cbbDefaultFieldType->currentText().toStdString());
-  std::string separator = cbbDecimalSeparator->currentText().toStdString();
-  if (!separator.empty()) TDBImportSettings::SetDecimalSeparator(separator[0]);
+  if (separator) TDBImportSettings::SetDecimalSeparator(separator);
   TDBImportSettings::Save();
   accept();
 }

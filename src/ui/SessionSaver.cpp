@@ -27,6 +27,13 @@ void KeepDecimalSeparator(TTaskSession& session) {
   auto* convert = dynamic_cast<TConvertSession*>(&session);
   TConvertMiscOptions* misc = convert ? convert->MiscOptions() : nullptr;
   if (!misc || misc->DecimalSeparator) return;
+  // A config.ini separator that is refused is no setting to keep: the
+  // session names none, and follows the file once it is mended.
+  try {
+    TDBImportSettings::CheckDecimalSeparator();
+  } catch (const std::exception&) {
+    return;
+  }
   const char separator = TDBImportSettings::DecimalSeparator();
   if (separator == '.' || separator == ',') misc->DecimalSeparator = separator;
 }

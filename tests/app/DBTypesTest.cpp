@@ -66,17 +66,25 @@ TEST(DBTypes, FieldTypePredicatesOverEveryType) {
 }
 
 TEST(DBTypes, ValueTexts) {
-  struct Case { const char* text; bool null; bool empty; };
+  // null: a text field's NULL (exactly); empty: no number; word: NULL as
+  // database exports write it, in any letter case, which numeric, date and
+  // boolean fields take.
+  struct Case { const char* text; bool null; bool empty; bool word; };
   const Case cases[] = {
-    {"null", true, false},   {"(null)", true, false},  {"NULL", false, false}, {" null", false, false},
-    {"(NULL)", false, false}, {"", false, true},        {"-", false, true},     {"--", false, true},
-    {"---", false, false},   {"N/A", false, true},     {"n/a", false, true},   {"na", false, true},
-    {"NA", false, true},     {" NA", false, false},    {"N.A.", false, false}, {"0", false, false},
+    {"null", true, true, true},     {"(null)", true, true, true},   {"NULL", false, true, true},
+    {"Null", false, true, true},    {"(NULL)", false, true, true},  {"nUlL", false, true, true},
+    {" null", false, false, false}, {"nul", false, false, false},   {"nulls", false, false, false},
+    {"(null", false, false, false}, {"", false, true, false},       {"-", false, true, false},
+    {"--", false, true, false},     {"---", false, false, false},   {"N/A", false, true, false},
+    {"n/a", false, true, false},    {"na", false, true, false},     {"NA", false, true, false},
+    {" NA", false, false, false},   {"N.A.", false, false, false},  {"0", false, false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsNullText(c.text), c.null) << "'" << c.text << "'";
     EXPECT_EQ(IsEmptyNumberText(c.text), c.empty) << "'" << c.text << "'";
     EXPECT_EQ(IsEmptyDateText(c.text), c.empty) << "'" << c.text << "'";
+    EXPECT_EQ(IsNullWord(c.text), c.word) << "'" << c.text << "'";
+    if (c.word) EXPECT_TRUE(IsNoDateText(c.text) && IsNoBooleanText(c.text)) << "'" << c.text << "'";
   }
   struct TypeCase { const char* type; bool withLength; };
   const TypeCase types[] = {{"varchar(20)", true}, {"nvarchar2(10)", true}, {"varchar2(4000 char)", true},

@@ -23,10 +23,18 @@ TEST(ConvertMiscOptions, KeysAndDefaults) {
   loaded.LoadFromFile(file, "Load");
   EXPECT_EQ(loaded.ErrorsToAllow, 50);  // missing key
   EXPECT_EQ(loaded.LogFile, "run.log");
-  WriteFileText(file, "[Load]\nErrorsToAllow=many\n");
+  WriteFileText(file, "[Load]\nErrorsToAllow=0\n");
   loaded.LoadFromFile(file, "Load");
-  EXPECT_EQ(loaded.ErrorsToAllow, 50);
+  EXPECT_EQ(loaded.ErrorsToAllow, 0);  // no limit
   EXPECT_EQ(loaded.LogFile, "");
+  // A limit that is no whole number never runs as the default.
+  for (const char* value : {"many", "-1", "5.5", "", "1e3", "+5", "2147483648"}) {
+    WriteFileText(file, std::string("[Load]\nErrorsToAllow=") + value + "\n");
+    EXPECT_EQ(ErrorOf([&] { loaded.LoadFromFile(file, "Load"); }),
+              "Unknown value \"" + std::string(value) +
+                  "\" of the session key \"ErrorsToAllow\". The accepted values are: a whole number from 0 on (0 "
+                  "for no limit).");
+  }
 
   fresh.ErrorsToAllow = 7;
   fresh.LogFile = "x.log";
@@ -98,10 +106,15 @@ TEST(ConvertRowsSelectOptions, PartRowsAndKeys) {
   // "All" or "Part" in any letter case, or empty (all rows); anything else
   // would load every row of a session meant to load some.
   for (const auto& [stored, read] : {std::pair{"part", "Part"}, {"ALL", "All"}, {"", ""}}) {
-    WriteFileText(file, std::string("[Load]\nLoadRowsType=") + stored + "\n");
+    WriteFileText(file, std::string("[Load]\nLoadRows=5\nLoadRowsType=") + stored + "\n");
     loaded.LoadFromFile(file, "Load");
     EXPECT_EQ(loaded.LoadRowsType, read) << stored;
   }
+  // Part loads the rows LoadRows names: without it, none would load.
+  WriteFileText(file, "[Load]\nLoadRowsType=Part\nSkipRows=2\n");
+  EXPECT_EQ(ErrorOf([&] { loaded.LoadFromFile(file, "Load"); }),
+            "The session key \"LoadRowsType\" is \"Part\" but the key \"LoadRows\", the number of rows to load, is "
+            "missing: set LoadRows, or LoadRowsType=All to load every row.");
   WriteFileText(file, "[Load]\nLoadRowsType=Partly\n");
   EXPECT_EQ(ErrorOf([&] { loaded.LoadFromFile(file, "Load"); }),
             "Unknown value \"Partly\" of the session key \"LoadRowsType\". The accepted values are: All, Part (in any "

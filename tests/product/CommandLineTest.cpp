@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "app/SysUtils.h"
 #include "product/LoadRun.h"
 
 namespace {
@@ -254,6 +255,71 @@ TEST(CommandLine, ASessionKeyOfAFewWordsTakesThemInAnyLetterCaseAndRefusesAnyOth
     EXPECT_NE(r.Err.find(c.refusal), std::string::npos) << r.Err;
     EXPECT_NE(run.Log().find(c.refusal), std::string::npos) << run.Log();
     EXPECT_EQ(run.Query("SELECT id, code FROM t"), (TRows{{"1", "old"}}));
+  }
+}
+
+TEST(CommandLine, AKeyThatWouldRunAsSomethingElseFailsTheSessionBeforeAnythingIsWritten) {
+  // Values that once ran as a default or as another load without a word:
+  // each fails the session, one workbook's and a folder's, naming the key
+  // and what it takes; a Replace deletes no row and no script is begun.
+  struct Case {
+    std::string lines;   // besides the session's usual keys
+    std::string config;  // config.ini's [DBImport] lines besides the target kind
+    std::string refusal;
+  };
+  const std::string accepted = ". The accepted values are: a whole number from 0 on (0 for no limit).";
+  const std::string noScript = "The session key \"SaveTo\" is \"SQL File\" but the key \"SaveToSqlFile\", the SQL "
+                               "script to write, is missing or empty: set SaveToSqlFile, or SaveTo=Database Table to "
+                               "load into the database.";
+  const std::string noRows = "The session key \"LoadRowsType\" is \"Part\" but the key \"LoadRows\", the number of "
+                             "rows to load, is missing: set LoadRows, or LoadRowsType=All to load every row.";
+  const std::string errors = "Unknown value \"%s\" of the session key \"ErrorsToAllow\"" + accepted;
+  const auto errorsText = [&](const std::string& value) { return ReplaceAll(errors, "%s", value); };
+  const std::string rows = " of the session key \"LoadRows\". The accepted values are: a whole number from 0 on.";
+  const std::string config = "\" of the key \"DecimalSeparator\" in the section [DBImport] of ";
+  const std::vector<Case> cases = {
+      {"ErrorsToAllow=abc", "", errorsText("abc")},
+      {"ErrorsToAllow=-1", "", errorsText("-1")},
+      {"ErrorsToAllow=5.5", "", errorsText("5.5")},
+      {"ErrorsToAllow=", "", errorsText("")},
+      {"ErrorsToAllow=99999999999", "", errorsText("99999999999")},
+      {"LoadRowsType=Part\r\nSkipRows=1", "", noRows},
+      {"LoadRowsType=part", "", noRows},
+      {"LoadRowsType=Part\r\nLoadRows=ten", "", "Unknown value \"ten\"" + rows},
+      {"LoadRowsType=All\r\nSkipRows=-2", "", "Unknown value \"-2\" of the session key \"SkipRows\"."},
+      {"SaveTo=SQL File", "", noScript},
+      {"SaveTo=sql file\r\nSaveToSqlFile= ", "", noScript},
+      {"SaveToSql=1", "", noScript},
+      {"", "DecimalSeparator=comma", ("Unknown value \"comma" + config)},
+      {"", "DecimalSeparator=;", ("Unknown value \";" + config)},
+      {"DecimalSeparator=,", "DecimalSeparator=..", ("Unknown value \".." + config)},
+  };
+  for (const Case& c : cases) {
+    for (const bool folder : {false, true}) {
+      SCOPED_TRACE(c.lines + c.config + (folder ? " (folder)" : ""));
+      TLoadRun run;
+      run.Exec("CREATE TABLE t (id TEXT, code TEXT); INSERT INTO t VALUES ('1','old');");
+      WriteFileText(run.Home + "/config.ini", "[DBImport]\r\nTargetDBType=SQLite\r\n" + c.config + "\r\n");
+      const std::string keys = "Header=1\r\nLoadType=Replace\r\nDestTable=t\r\nDestFields=id***|code***\r\n" +
+                               c.lines + "\r\n";
+      std::string session;
+      if (folder) {
+        const std::string in = run.Dir.File("in");
+        std::filesystem::create_directory(in);
+        std::filesystem::copy_file(ProductData("badrows.xlsx"), in + "/badrows.xlsx");
+        session = run.FolderSession("load.xln", in, "Filter=*.xlsx\r\nSheet=Data\r\n" + keys);
+      } else {
+        session = run.Session("load.xlf", "SourceFile=" + ProductData("badrows.xlsx") + "\r\nSheet=Data\r\n" + keys);
+      }
+      std::string refusal = c.refusal;
+      // config.ini is named by its whole path.
+      if (!c.config.empty()) refusal += run.Home + "/config.ini. The accepted values are: \".\" or \",\".";
+      TRunResult r = run.Run({"session=" + session});
+      EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
+      EXPECT_NE(r.Err.find(refusal), std::string::npos) << r.Err;
+      EXPECT_NE(run.Log().find(refusal), std::string::npos) << run.Log();
+      EXPECT_EQ(run.Query("SELECT id, code FROM t"), (TRows{{"1", "old"}}));
+    }
   }
 }
 

@@ -135,6 +135,67 @@ TEST(FileOutput, SourcesOfTheSameNameKeepEachTheirRejectedRows) {
   EXPECT_EQ(RejectedRecords(again.Home + "/badrows_bad_2.csv").size(), 5u);
 }
 
+TEST(FileOutput, ASourceOfTheLongestNamesHasARejectedRowsFileOfItsOwn) {
+  // A file name of 248 to 255 bytes leaves no room for "_bad.txt": the
+  // rejected-rows file takes the start of the name and a mark of the whole,
+  // so that each source, even two whose names begin alike, keeps its own
+  // file, run after run, and an earlier run's file becomes its ".bak".
+  struct Case {
+    const char* what;
+    std::string stem;  // of the .csv source
+  };
+  const std::string e = "\xC3\xA9";  // é, two bytes: no cut falls inside it
+  const Case cases[] = {
+      {"248 bytes", std::string(243, 'a')},
+      {"255 bytes", std::string(250, 'a')},
+      {"of two-byte letters", "x" + [&] {
+         std::string t;
+         for (int i = 0; i < 124; ++i) t += e;
+         return t;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLoadRun run;
+    run.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, code TEXT);");
+    // Two sources whose names differ in their last letter only.
+    const std::string one = run.Dir.File(c.stem + "1.csv"), two = run.Dir.File(c.stem + "2.csv");
+    ASSERT_GE(fs::path(one).filename().string().size(), 248u);
+    ASSERT_LE(fs::path(one).filename().string().size(), 255u);
+    WriteFileText(one, "id;code\n1;a\n1;dup-a\n");
+    WriteFileText(two, "id;code\n2;b\n2;dup-b\n");
+    const auto load = [&](const std::string& source) {
+      const std::string keys = "SourceFile=" + source + "\r\nSheet=\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\nDestFields=id***|code***\r\n";
+      return run.Run({"session=" + run.Session("load.xlf", keys)});
+    };
+    for (const std::string& source : {one, two, one}) {
+      TRunResult r = load(source);
+      EXPECT_EQ(r.ExitStatus, 2) << r.Err << run.Log();
+    }
+    EXPECT_EQ(run.Query("SELECT id, code FROM t ORDER BY id"), (TRows{{"1", "a"}, {"2", "b"}}));
+    const std::vector<std::string> files = run.RejectedFiles();
+    ASSERT_EQ(files.size(), 2u) << run.Log();
+    TRows rows;  // each file's rows after its line of names
+    for (const std::string& file : files) {
+      const std::string name = fs::path(file).filename().string();
+      EXPECT_LE(name.size() + 4, 255u) << name;
+      EXPECT_TRUE(name.starts_with(c.stem.substr(0, 200))) << name;
+      EXPECT_TRUE(name.ends_with("_bad.txt")) << name;
+      EXPECT_TRUE(IsValidUtf8(name)) << name;
+      TRows records = RejectedRecords(file);
+      ASSERT_GE(records.size(), 2u) << file;
+      const bool first = records[1][0] == "1";  // the source loaded twice: both its rows refused the second time
+      EXPECT_EQ(fs::exists(file + ".bak"), first) << file;
+      if (first) {
+        EXPECT_NE(run.Log().find("Please see the Bad File: " + file + "."), std::string::npos) << run.Log();
+      }
+      rows.insert(rows.end(), records.begin() + 1, records.end());
+    }
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (TRows{{"1", "a"}, {"1", "dup-a"}, {"2", "dup-b"}}));
+  }
+}
+
 TEST(FileOutput, RejectedRowsReadBackAsTheyWereNamesAndLineBreaksIncluded) {
   // A column named with a comma and quotes; one row rejected by the writer
   // (its key given twice), one by a value the integer column cannot take;

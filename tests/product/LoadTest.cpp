@@ -94,6 +94,52 @@ TEST(Load, RejectedRowsEndPartlyWithTheirFileAndStatus2) {
   EXPECT_NE(ReadFileText(rejected[0]).find("dup"), std::string::npos) << ReadFileText(rejected[0]);
 }
 
+TEST(Load, ASheetOfVeryLongTextsIsWrittenAPassOfTextsAtATime) {
+  // 96 texts of 2 MiB each: the sheet holds them once, and the load writes
+  // its rows once their texts pass 64 MiB, rather than a batch of them
+  // whole, which would hold them all again, some twice over. The program's
+  // peak memory, less that of a small load, stays within the file's size
+  // and two such passes.
+  constexpr size_t TextBytes = size_t(2) << 20, Rows = 96;
+  constexpr long PassKiB = 64 << 10;
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id INTEGER, body TEXT);");
+  const std::string big = run.Dir.File("long.csv"), small = run.Dir.File("short.csv");
+  {
+    // Each text its own, by the row's number at its start (a reader keeps
+    // equal texts once).
+    std::string text(TextBytes, 'x');
+    for (size_t i = 0; i < TextBytes; ++i) text[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+    std::string csv = "id;body\n";
+    csv.reserve(Rows * (TextBytes + 16));
+    for (size_t r = 1; r <= Rows; ++r) {
+      const std::string number = std::to_string(r);
+      text.replace(0, 8, std::string(8 - number.size(), '0') + number);
+      csv += number + ";" + text + "\n";
+    }
+    WriteFileText(big, csv);
+  }
+  WriteFileText(small, "id;body\n1;a\n");
+  // Freed memory goes back at once, as without the sanitizers.
+  const char* given = std::getenv("ASAN_OPTIONS");
+  const std::vector<std::string> env = {"ASAN_OPTIONS=" + std::string(given ? given : "") +
+                                        (given && *given ? ":" : "") + "quarantine_size_mb=0"};
+  const auto load = [&](const std::string& file) {
+    const std::string session = run.Session("load.xlf", "SourceFile=" + file + "\r\nSheet=\r\nHeader=1\r\n"
+                                                        "DestTable=t\r\nLoadType=Replace\r\nDestFields=id***|body***\r\n");
+    return RunTallowin({"session=" + session, "logfile=" + run.Dir.File("run.log")}, run.Home, env);
+  };
+  TRunResult base = load(small);
+  ASSERT_EQ(base.ExitStatus, 0) << base.Err << run.Log();
+  TRunResult r = load(big);
+  ASSERT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT count(*), sum(length(body)) FROM t"),
+            (TRows{{std::to_string(Rows), std::to_string(Rows * TextBytes)}}));
+  const long fileKiB = static_cast<long>(Rows * TextBytes / 1024);
+  EXPECT_LT(r.PeakRssKiB - base.PeakRssKiB, fileKiB + 2 * PassKiB)
+      << "peak " << r.PeakRssKiB / 1024 << " MiB, a small load's " << base.PeakRssKiB / 1024 << " MiB";
+}
+
 TEST(Load, FailuresGiveTheirMessageStatus1AndLeaveTheTableAlone) {
   struct Case {
     const char* what;

@@ -84,8 +84,12 @@ bool TProgramProcess::Kill(int signal) const { return FPid > 0 && !FReaped && ::
 
 bool TProgramProcess::Ended() {
   if (FPid <= 0 || FReaped) return true;
-  pid_t done = ::waitpid(FPid, &FStatus, WNOHANG);
-  if (done == FPid) FReaped = true;
+  rusage usage{};
+  pid_t done = ::wait4(FPid, &FStatus, WNOHANG, &usage);
+  if (done == FPid) {
+    FReaped = true;
+    FPeakRssKiB = usage.ru_maxrss;
+  }
   return FReaped;
 }
 
@@ -107,11 +111,15 @@ TRunResult TProgramProcess::Wait() {
   const bool hung = !EndsWithin(RunDeadline);
   if (hung) Kill(SIGKILL);
   while (!FReaped) {
-    if (::waitpid(FPid, &FStatus, 0) == FPid)
+    rusage usage{};
+    if (::wait4(FPid, &FStatus, 0, &usage) == FPid) {
       FReaped = true;
-    else if (errno != EINTR)
+      FPeakRssKiB = usage.ru_maxrss;
+    } else if (errno != EINTR) {
       break;
+    }
   }
+  result.PeakRssKiB = FPeakRssKiB;
   if (WIFEXITED(FStatus)) result.ExitStatus = WEXITSTATUS(FStatus);
   if (WIFSIGNALED(FStatus)) result.Signal = WTERMSIG(FStatus);
   result.Out = ReadFileText(FScratch.File("stdout.txt"));

@@ -13,6 +13,7 @@
 struct TRunResult {
   int ExitStatus = -1;  // -1 when the program did not start or exit normally
   int Signal = 0;       // the signal that ended it, when one did
+  long PeakRssKiB = 0;  // the most memory it held at once (its peak resident set)
   std::string Out;
   std::string Err;
 };
@@ -55,6 +56,7 @@ private:
   pid_t FPid = -1;
   bool FReaped = false;
   int FStatus = 0;
+  long FPeakRssKiB = 0;
   std::string FStartError;
 };
 

@@ -1537,6 +1537,49 @@ TEST_P(TargetFieldsTest, ANullIfTextNullsANumberOrDateCellThatShowsIt) {
   }
 }
 
+TEST_P(TargetFieldsTest, ANullWordInAnyLetterCaseLoadsNullIntoNumberDateAndBooleanFields) {
+  // Database exports write NULL as "NULL" or "Null": into numeric, date,
+  // date-time and boolean fields it loads NULL in any letter case, by every
+  // load type and into an SQL script. A text field takes only "null" so: a
+  // name "Null" stays a name.
+  const TDacTarget& t = GetParam();
+  WriteFileText(FDir.File("nulls.csv"), "id;amount;qty;day;stamp;flag;name\n"
+                                        "1;NULL;NULL;NULL;NULL;NULL;NULL\n"
+                                        "2;Null;Null;Null;Null;Null;Null\n"
+                                        "3;(NULL);(Null);(NULL);nULL;(null);null\n"
+                                        "4;1.5;2;2024-03-05;2024-03-05 10:00:00;true;x\n");
+  const std::string keys = "SourceFile=" + FDir.File("nulls.csv") + "\r\nSheet=nulls\r\nHeader=1\r\nUpdateKey=id\r\n";
+  for (const char* loadType : {"Append", "Replace", "Update", "Upsert"}) {
+    SCOPED_TRACE(loadType);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, amount " + t.Float + ", qty integer, day " + t.Date +
+         ", stamp " + t.DateTime + ", flag " + t.Bool + ", name " + t.VarChar + ")");
+    // Update finds each row; Upsert finds two of them.
+    const int before = std::string(loadType) == "Update" ? 4 : std::string(loadType) == "Upsert" ? 2 : 0;
+    for (int id = 1; id <= before; ++id)
+      Exec("INSERT INTO " + FTable + " (id, amount, qty, name) VALUES (" + std::to_string(id) + ", 9, 9, 'old')");
+    std::filesystem::remove(FDir.File("run.log"));
+    TRunResult r = RunFields(FieldsSession(keys + "LoadType=" + loadType + "\r\n"));
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Query("SELECT id FROM " + FTable + " WHERE amount IS NULL AND qty IS NULL AND day IS NULL AND stamp "
+                    "IS NULL AND flag IS NULL ORDER BY id"),
+              (TRows{{"1"}, {"2"}, {"3"}}));
+    EXPECT_EQ(Query("SELECT name FROM " + FTable + " ORDER BY id"), (TRows{{"NULL"}, {"Null"}, {"<null>"}, {"x"}}));
+    EXPECT_EQ(Values("SELECT amount, qty, day, stamp FROM " + FTable + " WHERE id = 4"),
+              (std::vector<std::string>{"1.5|2|2024-03-05 00:00:00|2024-03-05 10:00:00"}));
+  }
+  // The script writes NULL for them; only the names are quoted texts.
+  const std::string script = ScriptOf(keys + "LoadType=Append\r\n");
+  EXPECT_EQ(script.find("'(NULL)'"), std::string::npos) << script;
+  EXPECT_EQ(script.find("'(null)'"), std::string::npos) << script;
+  EXPECT_EQ(script.find("'nULL'"), std::string::npos) << script;
+  for (const char* name : {"'NULL'", "'Null'"}) {
+    const size_t at = script.find(name);
+    EXPECT_NE(at, std::string::npos) << script;
+    EXPECT_EQ(script.find(name, at + 1), std::string::npos) << name << " only as a name\n" << script;
+  }
+}
+
 TEST_P(TargetFieldsTest, SelectedColumnNamesAloneLoadTheColumnsTheyNameAndAMisspeltOneIsRefused) {
   // id;name;phone;email, a selection of id, name and email: phone is not
   // loaded and note keeps its default or value, with and without a map, in
@@ -1604,7 +1647,8 @@ TEST_P(TargetFieldsTest, SelectedColumnNamesAloneLoadTheColumnsTheyNameAndAMissp
 }
 
 TEST_P(TargetFieldsTest, HeaderNamesWithBlanksAroundThemNameTheirColumnsAsTheyRead) {
-  // " name ; id " names the fields name and id as a user reads it: without
+  // " name ; id " names the fields name and id as a user reads it (blanks,
+  // tabs, no-break and ideographic spaces alike): without
   // a map each column loads into the field of its name, a selection by
   // names finds them, and a folder file or a sheet (Sheet=ALL) whose header
   // has other blanks around the same names loads by them too.
@@ -1615,10 +1659,19 @@ TEST_P(TargetFieldsTest, HeaderNamesWithBlanksAroundThemNameTheirColumnsAsTheyRe
   // Two sheets, the second naming the first's columns with blanks, in another order.
   WriteFileText(FDir.File("blanks.xml"), ExcelXmlWorkbook({{"Mon", {{"id", "name"}, {"1", "bob"}}},
                                                            {"Tue", {{" name ", "id "}, {"ann", "2"}}}}));
+  // The same with no-break and ideographic spaces, as exports from other
+  // systems and East Asian keyboards write them.
+  const std::string nb = "\xC2\xA0", ideo = "\xE3\x80\x80";
+  WriteFileText(FDir.File("spaces.csv"), nb + "name" + nb + ";" + ideo + "id" + nb + "\nbob;1\nann;2\n");
+  const std::string spaced =
+      FolderOf("spaces", {{"a.csv", "id;name\n1;bob\n"}, {"b.csv", ideo + "name" + ideo + ";" + nb + " id\nann;2\n"}});
+  WriteFileText(FDir.File("spaces.xml"), ExcelXmlWorkbook({{"Mon", {{"id", "name"}, {"1", "bob"}}},
+                                                           {"Tue", {{nb + "name", ideo + "id"}, {"ann", "2"}}}}));
   struct TCase {
     const char* what;
     std::string keys;
     bool inFolder = false;
+    std::string folder = "";
   };
   const TCase cases[] = {
       {"blanks around", "SourceFile=" + FDir.File("blanks.csv") + "\r\nSheet=blanks\r\n"},
@@ -1628,6 +1681,15 @@ TEST_P(TargetFieldsTest, HeaderNamesWithBlanksAroundThemNameTheirColumnsAsTheyRe
                                             "\r\nSheet=tight\r\nSelectedColumnNames= id | name \r\n"},
       {"a folder", "Filter=*.csv\r\n", true},
       {"all sheets", "SourceFile=" + FDir.File("blanks.xml") + "\r\nSheet=ALL\r\n"},
+      {"no-break and ideographic spaces", "SourceFile=" + FDir.File("spaces.csv") + "\r\nSheet=spaces\r\n"},
+      {"selected by names with such spaces", "SourceFile=" + FDir.File("spaces.csv") +
+                                                 "\r\nSheet=spaces\r\nSelectedColumnNames=" + ideo + "id|name" + nb +
+                                                 "\r\n"},
+      {"mapped by names with such spaces",
+       "SourceFile=" + FDir.File("spaces.csv") + "\r\nSheet=spaces\r\nSelectedColumnNames=name|id" +
+           "\r\nDestFields=" + nb + "name***|id" + ideo + "***\r\n"},
+      {"a folder with such spaces", "Filter=*.csv\r\n", true, spaced},
+      {"all sheets with such spaces", "SourceFile=" + FDir.File("spaces.xml") + "\r\nSheet=ALL\r\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1635,7 +1697,8 @@ TEST_P(TargetFieldsTest, HeaderNamesWithBlanksAroundThemNameTheirColumnsAsTheyRe
     Exec("CREATE TABLE " + FTable + " (id integer, name " + v + ")");
     std::filesystem::remove(FDir.File("run.log"));
     const std::string keys = c.keys + "Header=1\r\nLoadType=Append\r\n";
-    TRunResult r = RunFields(c.inFolder ? FolderFieldsSession(folder, keys) : FieldsSession(keys));
+    TRunResult r =
+        RunFields(c.inFolder ? FolderFieldsSession(c.folder.empty() ? folder : c.folder, keys) : FieldsSession(keys));
     EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
     EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), (TRows{{"1", "bob"}, {"2", "ann"}}));
   }
@@ -1705,6 +1768,60 @@ TEST_P(TargetFieldsTest, ADestTableInAnotherLetterCaseFindsTheTableAndOneOfTwoSu
       << r.Err;
   for (const std::string& name : {other, FTable})
     EXPECT_NE(r.Err.find(" " + name), std::string::npos) << name << "\n" << r.Err;
+}
+
+TEST_P(TargetFieldsTest, ASchemaNamedInAnotherLetterCaseFindsItsSchemaAndOneOfTwoSuchIsRefusedNamingBoth) {
+  // The schema part of DestTable, and DestSchema, in capitals name the
+  // schema (a MariaDB database) the database writes in small letters, as
+  // the table's name is matched; where the database has the name in two
+  // other letter cases, the session is refused naming both.
+  const std::string target = GetParam().Name;
+  if (target.find("SQLite") != std::string::npos) GTEST_SKIP() << "SQLite's schema names are one in every case";
+  const bool mysql = target == "MySQL";
+  const std::string q = mysql ? "`" : "\"";
+  const std::string base = FTable + "_s";  // as the database writes it
+  const std::string capital = UpperCase(base.substr(0, 1)) + base.substr(1), upper = UpperCase(base);
+  const auto drop = [&] {
+    for (const std::string& schema : {base, capital, upper})
+      Exec(std::string(mysql ? "DROP DATABASE IF EXISTS " : "DROP SCHEMA IF EXISTS ") + q + schema + q +
+           (mysql ? "" : " CASCADE"));
+  };
+  const auto make = [&](const std::string& schema) {
+    Exec(std::string(mysql ? "CREATE DATABASE " : "CREATE SCHEMA ") + q + schema + q);
+    Exec("CREATE TABLE " + q + schema + q + "." + FTable + " (id integer, name " + GetParam().VarChar + ")");
+  };
+  drop();
+  make(base);
+  WriteFileText(FDir.File("sc.csv"), "id;name\n1;a\n");
+  const auto session = [&](const std::string& keys) {
+    return FieldsSession("SourceFile=" + FDir.File("sc.csv") + "\r\nSheet=sc\r\nHeader=1\r\nLoadType=Append\r\n" +
+                         "DestFields=id***|name***\r\n" + keys);
+  };
+  const auto withTable = [&](const std::string& file, const std::string& table) {
+    WriteFileText(file, ReplaceAll(ReadFileText(file), "DestTable=" + FTable + "\r\n", "DestTable=" + table + "\r\n"));
+    return file;
+  };
+  // Each case's DestSchema and DestTable.
+  const std::pair<std::string, std::string> cases[] = {
+      {"", upper + "." + FTable}, {upper, FTable}, {capital, UpperCase(FTable)}};
+  int rows = 0;
+  for (const auto& [schema, table] : cases) {
+    SCOPED_TRACE(schema + " " + table);
+    TRunResult r = RunFields(withTable(session("DestSchema=" + schema + "\r\n"), table));
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+    EXPECT_EQ(Query("SELECT count(*) FROM " + q + base + q + "." + FTable), (TRows{{std::to_string(++rows)}}));
+  }
+  drop();
+  make(capital);
+  make(upper);
+  TRunResult r = RunFields(session("DestSchema=" + base + "\r\n"));
+  drop();
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << Log();
+  EXPECT_NE(r.Err.find("The session key \"DestSchema\" names the schema \"" + base +
+                       "\", which the database has in no such letter case; it has the schemas "),
+            std::string::npos)
+      << r.Err;
+  for (const std::string& name : {capital, upper}) EXPECT_NE(r.Err.find(" " + name), std::string::npos) << r.Err;
 }
 
 TEST_P(TargetFieldsTest, WithoutAMapAHeaderOfTheTablesFieldNamesLoadsEachColumnIntoTheFieldOfItsName) {
@@ -2587,6 +2704,38 @@ TEST_P(TargetFieldsTest, ARowTheDatabaseRefusesAloneInItsBatchIsRejectedForItsOw
   }
 }
 
+TEST_P(TargetLoadTest, APasswordWrittenWithoutSavePasswordIsNamedWhenTheLogonFails) {
+  // A session written by hand often holds the password beside no
+  // SavePassword=1: the program does not read it, and the failed logon says
+  // so; with SavePassword=1 the same password logs on.
+  if (GetParam().Name == "SQLite") GTEST_SKIP() << "SQLite has no password";
+  auto setting = GetParam().Name == "MySQL" ? MySqlSetting : PgSetting;
+  Exec("CREATE TABLE " + FTable + " (id integer, name varchar(20))");
+  WriteFileText(FDir.File("pw.csv"), "id;name\n1;a\n");
+  const std::string logon = "[TargetDB]\r\nDBType=" + GetParam().Name + "\r\nServer=" + setting("host") +
+                            "\r\nPort=" + setting("port") + "\r\nDatabase=" + setting("dbname") +
+                            "\r\nUsername=" + setting("user") + "\r\nPassword=" + setting("password") + "\r\n";
+  const auto session = [&](const std::string& saved) {
+    const std::string file = FDir.File("pw.xlf");
+    WriteFileText(file, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nDestTable=" +
+                            FTable + "\r\nSourceFile=" + FDir.File("pw.csv") +
+                            "\r\nSheet=pw\r\nHeader=1\r\nLoadType=Append\r\n" + logon + saved);
+    return file;
+  };
+  TRunResult r = Run(session(""));
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << Log();
+  EXPECT_NE(r.Err.find("The section [TargetDB] of " + FDir.File("pw.xlf") +
+                       " holds a Password, which is not read without SavePassword=1 in that section (the window's "
+                       "\"Save Password\" writes both, the password encrypted); the logon went without it."),
+            std::string::npos)
+      << r.Err;
+  EXPECT_EQ(r.Err.find(setting("password")), std::string::npos) << "the password is never shown";
+  EXPECT_EQ(Query("SELECT count(*) FROM " + FTable), (TRows{{"0"}}));
+  r = Run(session("SavePassword=1\r\n"));
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  EXPECT_EQ(Query("SELECT count(*) FROM " + FTable), (TRows{{"1"}}));
+}
+
 TEST_P(TargetLoadTest, ASchemaBeforeTheTablesNameIsItsSchemaAndATableWhoseNameHoldsADotIsStillFound) {
   // DestTable=schema.table without DestSchema loads that schema's table
   // (SQLite's schema "main", MariaDB's database, a PostgreSQL schema). A
@@ -3007,6 +3156,41 @@ TEST_P(TargetValuesTest, TextsWithEveryCharacterArriveAsWritten) {
   TRows expected;
   for (size_t i = 0; i < names.size(); ++i) expected.push_back({std::to_string(i + 1), names[i]});
   EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), expected);
+}
+
+TEST_P(TargetValuesTest, RowsAsTheTableHoldsThemAreFoundByUpsertAndUpdateThroughEveryMariaDbPath) {
+  // 100 rows that hold what the table holds, then one changed and (for
+  // Upsert) one new: natively and through MariaDB's ODBC driver, whose row
+  // counts are of the rows changed unless it is asked for those found,
+  // Upsert loads every row and Update finds every row but the one missing.
+  if (!MySqlKind()) GTEST_SKIP() << "the row counts of MariaDB's paths";
+  Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, name varchar(20))");
+  std::string csv = "id;name\n";
+  for (int id = 1; id <= 100; ++id) {
+    Exec("INSERT INTO " + FTable + " VALUES (" + std::to_string(id) + ", 'same')");
+    csv += std::to_string(id) + ";same\n";
+  }
+  WriteFileText(FDir.File("Data.csv"), csv + "101;new\n7;changed\n");
+  const auto run = [&](const char* loadType) {
+    std::filesystem::remove(FDir.File("run.log"));
+    const std::string session = FDir.File("rows.xlf");
+    WriteFileText(session, "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nDestTable=" +
+                               FTable + "\r\nSourceFile=" + FDir.File("Data.csv") +
+                               "\r\nSheet=Data\r\nHeader=1\r\nUpdateKey=id\r\nLoadType=" + loadType + "\r\n" +
+                               Section());
+    return Run(session, {"ODBCSYSINI=" TALLOWIN_ODBC_SYSINI, "ODBCINI=" TALLOWIN_ODBC_SYSINI "/odbc.ini"});
+  };
+  TRunResult r = run("Upsert");
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  EXPECT_EQ(Query("SELECT count(*) FROM " + FTable), (TRows{{"101"}}));
+  EXPECT_EQ(Query("SELECT count(*) FROM " + FTable + " WHERE name = 'same'"), (TRows{{"99"}}));
+  EXPECT_EQ(Query("SELECT name FROM " + FTable + " WHERE id IN (7, 101) ORDER BY id"), (TRows{{"changed"}, {"new"}}));
+  Exec("UPDATE " + FTable + " SET name = 'same' WHERE id = 7");
+  Exec("DELETE FROM " + FTable + " WHERE id = 101");
+  r = run("Update");
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+  EXPECT_EQ(Query("SELECT name FROM " + FTable + " WHERE id = 7"), (TRows{{"changed"}}));
+  EXPECT_NE(Log().find("Total rows that found no row with their key: 1\r\n"), std::string::npos) << Log();
 }
 
 TEST_P(TargetValuesTest, LogicalFormulasLoadTheirWordsAndFormulasSavedWithoutValuesAreLogged) {

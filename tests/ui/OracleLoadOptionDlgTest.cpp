@@ -97,6 +97,44 @@ TEST_F(OracleLoadOptionDlgTest, CancelAndAnEmptySeparatorChangeNothing) {
   EXPECT_EQ(Config("DBImport", "DecimalSeparator"), ".");
 }
 
+TEST_F(OracleLoadOptionDlgTest, ASeparatorOtherThanAPointOrACommaIsRefusedAndNotSaved) {
+  // Once, "comma" was saved as its first letter and read 1.234 as 1234.
+  TDBImportSettings::SetDecimalSeparator('.');
+  for (const char* typed : {"comma", ";", ".,"}) {
+    SCOPED_TRACE(typed);
+    Prompter.ClearQuestions();
+    TOracleLoadOptionDlg dialog;
+    dialog.cbbDecimalSeparator->setCurrentText(typed);
+    dialog.btnOKBtn->click();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(Prompter.Messages().size(), 1u);
+    EXPECT_EQ(Prompter.Messages()[0],
+              "\"" + std::string(typed) + "\" is no decimal separator. The accepted values are: \".\" or \",\".");
+    EXPECT_EQ(TDBImportSettings::DecimalSeparator(), '.');
+    EXPECT_FALSE(std::filesystem::exists(GetConfigIniPath()));
+  }
+}
+
+TEST_F(OracleLoadOptionDlgTest, ASeparatorConfigIniHoldsThatIsNeitherIsRefusedUntilOneIsChosen) {
+  WriteFileText(GetConfigIniPath(), "[DBImport]\nDecimalSeparator=comma\n");
+  TDBImportSettings::Load();
+  std::string refusal;
+  try {
+    TDBImportSettings::CheckDecimalSeparator();
+  } catch (const std::exception& e) {
+    refusal = e.what();
+  }
+  EXPECT_EQ(refusal, "Unknown value \"comma\" of the key \"DecimalSeparator\" in the section [DBImport] of " +
+                         GetConfigIniPath() + ". The accepted values are: \".\" or \",\".");
+  // The dialog mends it.
+  TOracleLoadOptionDlg dialog;
+  dialog.cbbDecimalSeparator->setCurrentText(",");
+  dialog.btnOKBtn->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_NO_THROW(TDBImportSettings::CheckDecimalSeparator());
+  EXPECT_EQ(Config("DBImport", "DecimalSeparator"), ",");
+}
+
 TEST_F(OracleLoadOptionDlgTest, TheDateLanguageIsOfferedForAnOracleTargetOnly) {
   TUiEnvironment env(DacTargetNamed("SQLite"));
   SetPrompter(&Prompter);
