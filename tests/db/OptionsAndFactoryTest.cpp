@@ -48,8 +48,10 @@ TEST(DestTableOptions, LoadReadsNewAndOlderKeys) {
   const TTableLoadCase cases[] = {
       {"DestTable=T\n", "T", "Append", "", "Database Table"},
       {"Table=OLD\nLoadType=2\nUpdateKey=ID\n", "OLD", "Update", "ID", "Database Table"},
-      {"DestTable=T\nLoadType=3\nSaveTo=Database Table\nSaveToSql=1\n", "T", "Upsert", "", "SQL File"},
-      {"DestTable=T\nLoadType=Update\nUpdateKey=K\nSaveTo=sql file\n", "T", "Update", "K", "SQL File"},
+      {"DestTable=T\nLoadType=3\nSaveTo=Database Table\nSaveToSql=1\nSaveToSqlFile=t.sql\n", "T", "Upsert", "",
+       "SQL File"},
+      {"DestTable=T\nLoadType=Update\nUpdateKey=K\nSaveTo=sql file\nSaveToSqlFile=t.sql\n", "T", "Update", "K",
+       "SQL File"},
       {"DestTable=T\nSaveTo=\n", "T", "Append", "", ""},  // as a new model writes it
   };
   for (const auto& c : cases) {
@@ -60,6 +62,12 @@ TEST(DestTableOptions, LoadReadsNewAndOlderKeys) {
     EXPECT_EQ(o.LoadType, c.LoadType) << c.Lines;
     EXPECT_EQ(o.UpdateKey, c.UpdateKey) << c.Lines;
     EXPECT_EQ(o.SaveTo, c.SaveTo) << c.Lines;
+  }
+  // A script that names no file would be a load of the database instead.
+  for (const char* lines : {"DestTable=T\nSaveTo=SQL File\n", "DestTable=T\nSaveToSql=1\nSaveToSqlFile=\n"}) {
+    TempDir dir("tallowin-opt");
+    TDestTableOptions o;
+    EXPECT_EQ(ErrorOf([&] { o.LoadFromFile(SessionFile(dir, lines), "Load"); }), NoSqlFileText()) << lines;
   }
 }
 
