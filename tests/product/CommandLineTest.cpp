@@ -17,6 +17,16 @@ std::string BadRowsKeys() {
   return "SourceFile=" + ProductData("badrows.xlsx") +
          "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\nDestFields=id***|code***\r\n";
 }
+
+// A session of badrows.xlsx's sheet Data with the keys: of the workbook, or
+// of a folder that holds it alone.
+std::string BadRowsSession(const TLoadRun& run, bool folder, const std::string& keys) {
+  if (!folder) return run.Session("load.xlf", "SourceFile=" + ProductData("badrows.xlsx") + "\r\nSheet=Data\r\n" + keys);
+  const std::string in = run.Dir.File("in");
+  std::filesystem::create_directory(in);
+  std::filesystem::copy_file(ProductData("badrows.xlsx"), in + "/badrows.xlsx");
+  return run.FolderSession("load.xln", in, "Filter=*.xlsx\r\nSheet=Data\r\n" + keys);
+}
 }  // namespace
 
 TEST(CommandLine, AnArgumentThatIsNoParameterIsRefusedByName) {
@@ -241,15 +251,7 @@ TEST(CommandLine, ASessionKeyOfAFewWordsTakesThemInAnyLetterCaseAndRefusesAnyOth
     for (std::string line : {"Header=1", "LoadType=0", "DestTable=t", "DestFields=id***|code***"})
       if (line.substr(0, line.find('=')) != key) keys += line + "\r\n";
     keys += std::string(c.line) + "\r\n";
-    std::string session;
-    if (c.folder) {
-      const std::string folder = run.Dir.File("in");
-      std::filesystem::create_directory(folder);
-      std::filesystem::copy_file(ProductData("badrows.xlsx"), folder + "/badrows.xlsx");
-      session = run.FolderSession("load.xln", folder, "Filter=*.xlsx\r\nSheet=Data\r\n" + keys);
-    } else {
-      session = run.Session("load.xlf", "SourceFile=" + ProductData("badrows.xlsx") + "\r\nSheet=Data\r\n" + keys);
-    }
+    const std::string session = BadRowsSession(run, c.folder, keys);
     TRunResult r = run.Run({"session=" + session});
     EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
     EXPECT_NE(r.Err.find(c.refusal), std::string::npos) << r.Err;
@@ -302,15 +304,7 @@ TEST(CommandLine, AKeyThatWouldRunAsSomethingElseFailsTheSessionBeforeAnythingIs
       WriteFileText(run.Home + "/config.ini", "[DBImport]\r\nTargetDBType=SQLite\r\n" + c.config + "\r\n");
       const std::string keys = "Header=1\r\nLoadType=Replace\r\nDestTable=t\r\nDestFields=id***|code***\r\n" +
                                c.lines + "\r\n";
-      std::string session;
-      if (folder) {
-        const std::string in = run.Dir.File("in");
-        std::filesystem::create_directory(in);
-        std::filesystem::copy_file(ProductData("badrows.xlsx"), in + "/badrows.xlsx");
-        session = run.FolderSession("load.xln", in, "Filter=*.xlsx\r\nSheet=Data\r\n" + keys);
-      } else {
-        session = run.Session("load.xlf", "SourceFile=" + ProductData("badrows.xlsx") + "\r\nSheet=Data\r\n" + keys);
-      }
+      const std::string session = BadRowsSession(run, folder, keys);
       std::string refusal = c.refusal;
       // config.ini is named by its whole path.
       if (!c.config.empty()) refusal += run.Home + "/config.ini. The accepted values are: \".\" or \",\".";
