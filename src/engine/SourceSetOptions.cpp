@@ -83,10 +83,12 @@ void TNItemSourceSetOptions::RefuseItemBeforeTableColumns(
   const std::vector<std::string> names = heldNames();
   if (names.empty() || namesAField(names)) return;
   const std::string item = FSourceOptions->GetSourceText();
-  // The first later file whose first row names a field; one that cannot be
-  // read fails in its own turn.
+  // The first later file whose first row names a field, among the next few:
+  // a folder whose files all name their columns otherwise (loaded by place)
+  // is not read through once more. One that cannot be read fails in its turn.
+  constexpr int LookedAhead = 20;
   std::string columnsFrom;
-  const int count = GetItemCount();
+  const int count = std::min(GetItemCount(), index + 1 + LookedAhead);
   for (int i = index + 1; i < count && columnsFrom.empty(); ++i) {
     try {
       FChoiceOptions->ConfigSourceItem(FSourceOptions.get(), i);
@@ -102,10 +104,12 @@ void TNItemSourceSetOptions::RefuseItemBeforeTableColumns(
   if (columnsFrom.empty()) return;
   constexpr size_t NamedColumns = 5;
   std::vector<std::string> quoted;
-  for (size_t c = 0; c < names.size() && c < NamedColumns; ++c) quoted.push_back("\"" + ReadableText(names[c], 100) + "\"");
+  for (size_t c = 0; c < names.size() && c < NamedColumns; ++c)
+    quoted.push_back("\"" + ReadableText(names[c], 100) + "\"");
   throw Exception("The first row of " + item + " names no field of table " + table + " (" +
-                  ShortList(quoted, NamedColumns, names.size()) + "): it is not loaded. The load takes its columns from " +
-                  columnsFrom + ", the first file whose first row names the table's fields.");
+                  ShortList(quoted, NamedColumns, names.size()) +
+                  "): it is not loaded. The load takes its columns from " + columnsFrom +
+                  ", the first file whose first row names the table's fields.");
 }
 
 int TNItemSourceSetOptions::IndexOfSourceItem(const std::string& item) { return FChoiceOptions->IndexOfItem(item); }

@@ -87,7 +87,8 @@ public:
   // (none are selected): an item whose first row names none of the table's
   // fields (fieldNamed finds none; a note, a README beside the data files)
   // is refused, naming itself and the first later item whose first row does
-  // name one, which then gives the columns. Nothing when no later item's does.
+  // name one, which then gives the columns. Nothing when none of the next
+  // 20 items' does.
   void RefuseItemBeforeTableColumns(int index, const std::function<std::string(const std::string&)>& fieldNamed,
                                     const std::string& table);
   int IndexOfSourceItem(const std::string& item);

@@ -168,9 +168,9 @@ void TOpenExcelDlg::ProposeSheetForEveryFile() {
   }
   if (lacking.empty()) return;
   ChooseFirstSheetOfEachFile();
-  lblSheetNotice->setText(QString::fromStdString(
-      "Not every file of the folder has a sheet \"" + sheet + "\": " + std::filesystem::path(lacking).filename().string() +
-      " has none. The first sheet of each file is proposed."));
+  const std::string name = std::filesystem::path(lacking).filename().string();
+  lblSheetNotice->setText(QString::fromStdString("Not every file of the folder has a sheet \"" + sheet + "\": " + name +
+                                                 " has none. The first sheet of each file is proposed."));
   lblSheetNotice->show();
 }
 
