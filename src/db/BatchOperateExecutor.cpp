@@ -75,9 +75,12 @@ void TBatchOperateExecutor::WithReplay(F&& work) {
   FCommittedRows += FReplayExecutor.GetCommittedRows() - before;
   TakeRejections(FReplayExecutor);
   // A signal stopped it before its last rows: no later row is written, so
-  // that the rows committed are the first ones, less the rejected.
-  if (FReplayExecutor.StoppedEarly()) FStopped = true;
-  if (FReplayExecutor.StoppedAtRefusals()) FStoppedAtRefusals = true;
+  // that the rows committed are the first ones, less the rejected. Past the
+  // refusals allowed, no later row of the source is.
+  if (FReplayExecutor.StoppedAtRefusals())
+    FStoppedAtRefusals = true;
+  else if (FReplayExecutor.StoppedEarly())
+    FStopped = true;
 }
 
 void TBatchOperateExecutor::RecoverShared(const std::exception& error, TWriteFailure kind,
@@ -303,8 +306,8 @@ void TBatchOperateExecutor::Flush() {
     FRowOpen = false;
   }
   // After a failure of the work, or a stop that left rows unwritten,
-  // nothing more is written.
-  if (FWorkFailed || FStopped) {
+  // nothing more is written (of the source stopped at its refusals allowed).
+  if (FWorkFailed || FStopped || FStoppedAtRefusals) {
     FRecordList.Clear();
     FPending = 0;
     FNextSlot = 0;
@@ -378,9 +381,9 @@ std::exception_ptr TBatchOperateExecutor::SendNext(int n) {
   } catch (const std::exception&) {
     earlier = std::current_exception();
   }
-  // The work failed, or a signal stopped the rows before these: they are
-  // not written.
-  if (FWorkFailed || FStopped) {
+  // The work failed, or a signal (or the refusals allowed of their source)
+  // stopped the rows before these: they are not written.
+  if (FWorkFailed || FStopped || FStoppedAtRefusals) {
     FRecordList.Clear();
     return earlier;
   }

@@ -87,8 +87,12 @@ public:
   // The books reject more rows than allowed.
   bool PastRefusalsAllowed() const { return FRefusalsAllowed >= 0 && FFailedRowCount > FRefusalsAllowed; }
   // Rows written again one by one stopped at the row past the refusals
-  // allowed: the rows after it were not written, and none is written after.
+  // allowed: the rows after it were not written, and none of the same
+  // source is written after.
   bool StoppedAtRefusals() const { return FStoppedAtRefusals; }
+  // The rows of the next source follow (the next file of a folder): the
+  // stop held for the rows of the source before only.
+  void StartNextSource() { FStoppedAtRefusals = false; }
   // The allowance of a helper that writes rows for this one, after the rows
   // these books reject already.
   int64_t RefusalsLeft() const {

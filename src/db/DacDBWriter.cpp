@@ -487,6 +487,10 @@ void TDacDBWriter::SetRefusalsAllowed(int64_t rows) {
 
 bool TDacDBWriter::StoppedAtRefusals() { return FExecutor ? FExecutor->StoppedAtRefusals() : FEndStoppedAtRefusals; }
 
+void TDacDBWriter::StartNextSource() {
+  if (FExecutor) FExecutor->StartNextSource();
+}
+
 bool TDacDBWriter::TargetLost() {
   if (FExecutor ? FExecutor->WorkFailed() : FWorkFailed) return true;
   TDacConnection* connection = FQuery.Connection();

@@ -49,6 +49,7 @@ public:
   void FlushBatch() override;
   void SetRefusalsAllowed(int64_t rows) override;
   bool StoppedAtRefusals() override;
+  void StartNextSource() override;
   bool TargetLost() override;
   std::string GetDesc() override;
   int64_t GetCommittedRows() override;

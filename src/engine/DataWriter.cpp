@@ -35,6 +35,7 @@ std::vector<TRejectedRow> TDataWriter::GetRejectedRows() { return {}; }
 void TDataWriter::FlushBatch() {}
 void TDataWriter::SetRefusalsAllowed(int64_t) {}
 bool TDataWriter::StoppedAtRefusals() { return false; }
+void TDataWriter::StartNextSource() {}
 void TDataWriter::CancelWork() { AfterWork(); }
 bool TDataWriter::TargetLost() { return false; }
 int64_t TDataWriter::GetCommittedRows() { return -1; }

@@ -122,8 +122,13 @@ public:
   // refused batch again row by row stops at the row past it: the rows after
   // that one are neither written nor rejected. Ignored by default.
   virtual void SetRefusalsAllowed(int64_t rows);
-  // The writer stopped so since its work began.
+  // The writer stopped so since its work began, or since the source it
+  // stopped in gave way to the next (StartNextSource).
   virtual bool StoppedAtRefusals();
+  // The rows of a further source follow in the same work (the next file of
+  // a folder): a stop at the refusals allowed ended the rows of the source
+  // it came in, not those of the sources after it. Nothing by default.
+  virtual void StartNextSource();
   // After a failed write: the failure is not the row's, and no later row
   // can be written: the target itself is gone (a database connection ended
   // by the server), or the work lost what it had not committed and cannot

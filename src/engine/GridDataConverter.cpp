@@ -155,6 +155,10 @@ void TGridDataConverter::StartConvert() {
     FOpenWriter = FWriter;
     FBeganWork = true;
     ReportWriterWarnings();
+  } else {
+    // The work goes on with this source's rows: where the one before
+    // stopped at its errors to allow, its own rows ended, not the work.
+    FWriter->StartNextSource();
   }
   FJoinedWork = true;
   FNeedFlush = true;

@@ -5,6 +5,7 @@
 #include "app/SysUtils.h"
 #include "engine/ConvertSessionObjectFactory.h"
 #include "engine/ConvertTypeOptions.h"
+#include "engine/DestOptions.h"
 #include "engine/DestSetOptions.h"
 #include "engine/SourceSetOptions.h"
 
@@ -22,6 +23,11 @@ void TNTo1ItemMapOptions::SelectItem(int index) {
   dest->IsNTo1Mode = true;
   dest->IsFirstItem = index == 0;
   dest->IsLastItem = GetItemCount() == index + 1;
+  // A stray file before the data files (a README under the mask "*.*")
+  // would set the load's columns for all of them: it fails alone instead.
+  if (auto* set = dynamic_cast<TNItemSourceSetOptions*>(FSourceSet))
+    set->RefuseItemBeforeTableColumns(
+        index, [dest](const std::string& name) { return dest->FieldNamed(name); }, dest->GetDestShortName());
 }
 
 bool TItemMapItem::IsEqual(const TItemMapItem& other) const {

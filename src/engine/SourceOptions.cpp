@@ -350,6 +350,7 @@ bool TSourceOptions::IsEqual(const TDataConvertModel& other) const {
 
 void TSourceOptions::AfterLoad() {
   OriginColumnNames.Clear();
+  FAddedColumns.clear();
   SampleRows = TSampleRows();
   FDeliveredSamples = TSampleRows();
   GetTableStruct()->Clear();
@@ -362,6 +363,8 @@ void TSourceOptions::AfterLoad() {
     // Sized once: a source may have millions of columns.
     OriginColumnNames.Items().reserve(static_cast<size_t>(std::max(columnCount, 0)));
     for (int c = 0; c < columnCount; ++c) OriginColumnNames.Add(reader->GetColumnName(c));
+    FAddedColumns.assign(static_cast<size_t>(std::max(columnCount, 0)), 0);
+    for (int c = 0; c < columnCount; ++c) FAddedColumns[static_cast<size_t>(c)] = reader->SourceColumnNumber(c) == 0;
     TSampleDateLayoutCollector dates;
     TSampleValueKindCollector kinds;
     for (int r = 0; r < std::min(rowCount, MaxSampleRows) && reader->HasNext(); ++r) {

@@ -108,6 +108,12 @@ public:
   int IndexOfSelectedColumn(int originColumn) const;
   int SelectedColumnCount() const { return Columns.Count(); }
   int OriginColumnCount() const { return OriginColumnNames.Count(); }
+  // Whether the source holds the column itself, as AfterLoad read it: not
+  // the file-name column a file of a folder is given.
+  bool HoldsColumn(int originColumn) const {
+    return originColumn < 0 || static_cast<size_t>(originColumn) >= FAddedColumns.size() ||
+           !FAddedColumns[static_cast<size_t>(originColumn)];
+  }
   // What a column of the source is called where the user sees it (the map,
   // a new table's fields): its name with a header; without one, where the
   // first row is data, "Column " and its number from 1.
@@ -143,6 +149,7 @@ private:
   std::unique_ptr<TDataReader> FDataReader;
   std::unique_ptr<TTableStruct> FTableStruct;
   TSampleRows FDeliveredSamples;  // GetDeliveredSampleRows of a selection
+  std::vector<char> FAddedColumns;  // per origin column: one the reader adds (HoldsColumn)
   // Declared last so that the column selector, which borrows the plain
   // reader, is destroyed first.
   TPartColumnDataReaderAdapter FColumnAdapter;

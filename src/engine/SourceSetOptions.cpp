@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/FileUtils.h"
+#include "app/ReadableText.h"
 #include "app/SysUtils.h"
 #include "engine/ConvertSessionObjectFactory.h"
 
@@ -62,6 +63,53 @@ void TNItemSourceSetOptions::SelectItem(int index) {
   if (FSetType == SetTypeNTo1 && !FSourceOptions->HasHeader() &&
       FSourceOptions->OriginColumnNames.Text() != FPreviousColumnNames.Text())
     FSourceOptions->SelectAllColumns();
+}
+
+void TNItemSourceSetOptions::RefuseItemBeforeTableColumns(
+    int index, const std::function<std::string(const std::string&)>& fieldNamed, const std::string& table) {
+  if (FSetType != SetTypeNTo1 || !FSourceOptions->HasHeader() || !FSourceOptions->Columns.Empty() ||
+      !FSourceOptions->SelectedColumnNames.Empty())
+    return;
+  // The names of the columns the file holds itself (not its file-name column).
+  auto heldNames = [this] {
+    std::vector<std::string> names;
+    for (int c = 0; c < FSourceOptions->OriginColumnCount(); ++c)
+      if (FSourceOptions->HoldsColumn(c)) names.push_back(FSourceOptions->OriginColumnNames[c]);
+    return names;
+  };
+  auto namesAField = [&](const std::vector<std::string>& names) {
+    return std::any_of(names.begin(), names.end(), [&](const std::string& name) { return !fieldNamed(name).empty(); });
+  };
+  const std::vector<std::string> names = heldNames();
+  if (names.empty() || namesAField(names)) return;
+  const std::string item = FSourceOptions->GetSourceText();
+  // The first later file whose first row names a field, among the next few:
+  // a folder whose files all name their columns otherwise (loaded by place)
+  // is not read through once more. One that cannot be read fails in its turn.
+  constexpr int LookedAhead = 20;
+  std::string columnsFrom;
+  const int count = std::min(GetItemCount(), index + 1 + LookedAhead);
+  for (int i = index + 1; i < count && columnsFrom.empty(); ++i) {
+    try {
+      FChoiceOptions->ConfigSourceItem(FSourceOptions.get(), i);
+      FSourceOptions->AfterLoad();
+      if (namesAField(heldNames())) columnsFrom = FSourceOptions->GetSourceText();
+    } catch (const std::exception&) {
+    }
+  }
+  // The source options point at the item again, as read.
+  const TStringList previous = FPreviousColumnNames;
+  SelectItem(index);
+  FPreviousColumnNames.Assign(previous);
+  if (columnsFrom.empty()) return;
+  constexpr size_t NamedColumns = 5;
+  std::vector<std::string> quoted;
+  for (size_t c = 0; c < names.size() && c < NamedColumns; ++c)
+    quoted.push_back("\"" + ReadableText(names[c], 100) + "\"");
+  throw Exception("The first row of " + item + " names no field of table " + table + " (" +
+                  ShortList(quoted, NamedColumns, names.size()) +
+                  "): it is not loaded. The load takes its columns from " + columnsFrom +
+                  ", the first file whose first row names the table's fields.");
 }
 
 int TNItemSourceSetOptions::IndexOfSourceItem(const std::string& item) { return FChoiceOptions->IndexOfItem(item); }

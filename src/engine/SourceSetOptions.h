@@ -1,6 +1,7 @@
 #pragma once
 // The sources of a session: one item (1 To 1) or every item of a set (a
 // folder: N To 1 or N To N), and which one the source options point at.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -82,6 +83,14 @@ public:
   // item without one whose first row differs from the previous loads all its
   // columns.
   void SelectItem(int index) override;
+  // In N To 1 with a header row, before any item gave the load its columns
+  // (none are selected): an item whose first row names none of the table's
+  // fields (fieldNamed finds none; a note, a README beside the data files)
+  // is refused, naming itself and the first later item whose first row does
+  // name one, which then gives the columns. Nothing when none of the next
+  // 20 items' does.
+  void RefuseItemBeforeTableColumns(int index, const std::function<std::string(const std::string&)>& fieldNamed,
+                                    const std::string& table);
   int IndexOfSourceItem(const std::string& item);
   TStringList GetSourceItemNames();
   std::string GetItemShortName(const std::string& item);

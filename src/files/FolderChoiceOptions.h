@@ -10,7 +10,7 @@
 class TFolderChoiceOptions : public TSourceSetChoiceOptions {
 public:
   std::string DataFolder;
-  std::string Filter;  // "*.*" or "*." + extension
+  std::string Filter;  // the file masks (TFileMasks): "*.*", "*.csv", "orders_*.csv;*.xlsx"
   bool Recursive = false;
   // The file's name as a last column "FileName" of every item (without its
   // extension when WithoutFileExt); handed to each item's source options.

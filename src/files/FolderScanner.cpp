@@ -9,9 +9,68 @@
 
 #include "app/FileUtils.h"
 #include "app/SysUtils.h"
+#include "app/UnicodeCase.h"
 #include "sheet/SpreadFormatRegistry.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+// The text's characters, each case-folded: a UTF-8 sequence is one, a byte
+// that is none (a name of an older system's code page) one of its own.
+std::vector<std::string> FoldedCharacters(std::string_view text) {
+  std::vector<std::string> characters;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    if (i + length > text.size()) length = 1;
+    for (size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 1;
+    characters.push_back(FoldCase(text.substr(i, length)));
+    i += length;
+  }
+  return characters;
+}
+
+// "*" any run of characters, "?" one, any other character itself.
+bool MatchesMask(const std::vector<std::string>& name, const std::vector<std::string>& mask) {
+  size_t n = 0, m = 0;
+  size_t starAt = std::string::npos, starName = 0;  // the last "*" met, and where its run ends so far
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == "*") {
+      starAt = m++;
+      starName = n;
+    } else if (m < mask.size() && (mask[m] == "?" || mask[m] == name[n])) {
+      ++m;
+      ++n;
+    } else if (starAt != std::string::npos) {
+      m = starAt + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == "*") ++m;
+  return m == mask.size();
+}
+}  // namespace
+
+TFileMasks::TFileMasks(const std::string& masks) {
+  std::string list = masks;
+  std::replace(list.begin(), list.end(), ';', ',');
+  for (const std::string& part : SplitString(list, ",")) {
+    const std::string mask = Trim(part);
+    if (mask.empty()) continue;
+    if (mask == "*.*") FEveryFile = true;
+    FMasks.push_back(FoldedCharacters(mask));
+  }
+  if (FMasks.empty()) FEveryFile = true;
+}
+
+bool TFileMasks::Match(const std::string& fileName) const {
+  if (FEveryFile) return true;
+  const std::vector<std::string> name = FoldedCharacters(fileName);
+  return std::any_of(FMasks.begin(), FMasks.end(), [&](const auto& mask) { return MatchesMask(name, mask); });
+}
 
 void TFolderScanner::SetFolder(const std::string& folder) {
   FFolder = folder;
@@ -53,16 +112,11 @@ bool IsOfficeOwnerFile(const std::string& fileName) {
 }
 
 void TFolderScanner::Scan() {
-  // Each mask's extension is its text from the last "." ("*.*" gives ".*").
-  std::vector<std::string> extensions;
-  for (const std::string& mask : SplitString(FFileMask, ",")) {
-    size_t dot = mask.find_last_of('.');
-    extensions.push_back(dot == std::string::npos ? std::string() : Trim(mask.substr(dot)));
-  }
   // Each scan lists its folders once (a scan again adds them again).
   FScannedFolders.clear();
+  const TFileMasks masks(FFileMask);
   std::vector<TFolderId> chain;
-  ScanFolder(FFolder, extensions, chain);
+  ScanFolder(FFolder, masks, chain);
 }
 
 namespace {
@@ -82,8 +136,7 @@ std::string EntryProblem(const fs::directory_entry& entry) {
 }
 }  // namespace
 
-void TFolderScanner::ScanFolder(const std::string& folder, const std::vector<std::string>& extensions,
-                                std::vector<TFolderId>& chain) {
+void TFolderScanner::ScanFolder(const std::string& folder, const TFileMasks& masks, std::vector<TFolderId>& chain) {
   // The folder once: a link back to a folder it is in would lead round for
   // ever, and one reached again through a link elsewhere would load its files twice.
   struct stat info {};
@@ -118,11 +171,7 @@ void TFolderScanner::ScanFolder(const std::string& folder, const std::vector<std
     chain.pop_back();
     return;
   }
-  auto masked = [&](const std::string& name) {
-    const std::string extension = ExtractFileExt(name);
-    return std::any_of(extensions.begin(), extensions.end(),
-                       [&](const std::string& wanted) { return wanted == ".*" || wanted == extension; });
-  };
+  auto masked = [&](const std::string& name) { return masks.Match(name); };
   for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     if (std::string problem = EntryProblem(*it); !problem.empty()) {
@@ -150,7 +199,7 @@ void TFolderScanner::ScanFolder(const std::string& folder, const std::vector<std
   for (std::string& path : skipped) FSkippedFiles.Add(std::move(path));
   for (const auto& [name, problem] : files) AddFile(folder + name, problem);
   if (FRecursive)
-    for (const std::string& name : folders) ScanFolder(folder + name + "/", extensions, chain);
+    for (const std::string& name : folders) ScanFolder(folder + name + "/", masks, chain);
   chain.pop_back();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// The files a folder source covers: folder, mask ("*.*", "*.<ext>", or
-// several of these joined by commas) and recursion; their count, full paths
+// The files a folder source covers: folder, mask (TFileMasks) and recursion; their count, full paths
 // (a folder's own files before those of its sub-folders, names in byte
 // order) and the first non-empty file. An office program's owner file (the
 // lock file it keeps beside a workbook it has open) is no workbook: it is
@@ -15,6 +14,23 @@
 #include <vector>
 
 #include "app/StringList.h"
+
+// A folder's file mask: one or more masks joined by "," or ";"
+// ("*.xlsx;*.csv"), each matched against a file's whole name in any letter
+// case, "*" standing for any run of characters and "?" for one
+// ("orders_*.csv" takes orders_north.csv and ORDERS_SOUTH.CSV, not
+// returns.csv). "*.*" takes every file, one without an extension too; so
+// does a mask of nothing but blanks.
+class TFileMasks {
+public:
+  explicit TFileMasks(const std::string& masks);
+  bool Match(const std::string& fileName) const;
+
+private:
+  // Each mask as its characters, case-folded; none: every file.
+  std::vector<std::vector<std::string>> FMasks;
+  bool FEveryFile = false;
+};
 
 class TFolderScanner {
 public:
@@ -42,8 +58,7 @@ public:
 
 private:
   using TFolderId = std::pair<unsigned long long, unsigned long long>;  // device, inode
-  void ScanFolder(const std::string& folder, const std::vector<std::string>& extensions,
-                  std::vector<TFolderId>& chain);
+  void ScanFolder(const std::string& folder, const TFileMasks& masks, std::vector<TFolderId>& chain);
   void AddFile(const std::string& path, const std::string& unreadable = std::string());
 
   std::string FFolder;

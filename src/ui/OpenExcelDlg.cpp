@@ -13,8 +13,10 @@
 #include "app/ScopeExit.h"
 #include "app/SysUtils.h"
 #include "engine/ConvertSession.h"
+#include "engine/SourceSetOptions.h"
 #include "files/ExcelReader.h"
 #include "files/ExcelSourceOptions.h"
+#include "files/FolderChoiceOptions.h"
 #include "files/FolderScanner.h"
 #include "ui/FieldMap.h"
 #include "ui/FileNameEdit.h"
@@ -23,6 +25,9 @@
 #include "ui/StringGrid.h"
 
 namespace {
+// The choice of the list that stands for each file's own first sheet.
+const QString FirstSheetOfEachFile = QStringLiteral("First sheet of each file");
+
 bool FileExists(const std::string& name) {
   std::error_code ec;
   return std::filesystem::is_regular_file(name, ec);
@@ -65,6 +70,10 @@ TOpenExcelDlg::TOpenExcelDlg() : TWizardPage("OpenExcelDlg") {
   lblNotice->setPalette(red);
   lblNotice->hide();
   grid->addWidget(lblNotice, 3, 0, 1, 4);
+  lblSheetNotice = NewPlainLabel(top, "lblSheetNotice", "");
+  lblSheetNotice->setWordWrap(true);
+  lblSheetNotice->hide();
+  grid->addWidget(lblSheetNotice, 5, 0, 1, 4);
   lblHeaderRow = NewPlainLabel(top, "lblHeaderRow", "");
   lblHeaderRow->setWordWrap(true);
   grid->addWidget(lblHeaderRow, 4, 0, 1, 4);
@@ -100,7 +109,7 @@ void TOpenExcelDlg::LoadFromSession() {
   // Shown again (the folder or the download before it changed): the sheet
   // and the header switch stay as the user left them.
   const bool again = AlreadyShown;
-  const std::string sheet = cbbSheet->currentText().toStdString();
+  const std::string sheet = SheetName();
   const bool header = chkHeader->isChecked();
   {
     // A saved session's workbook that is gone is the page's problem to show, not a question.
@@ -108,14 +117,71 @@ void TOpenExcelDlg::LoadFromSession() {
     TScopeExit loaded([this] { FLoading = false; });
     if (!FOptions->SourceFile.empty()) edtDataFile->SetFileName(FOptions->SourceFile);
   }
+  lblSheetNotice->hide();
   if (again)
     KeepChoices(sheet, header);
   else if (Loaded)
     KeepChoices(FOptions->Sheet, FOptions->Header);
+  else
+    ProposeSheetForEveryFile();
+}
+
+std::string TOpenExcelDlg::SheetName() const {
+  return cbbSheet->currentData().toBool() ? std::string() : cbbSheet->currentText().toStdString();
+}
+
+std::vector<std::string> TOpenExcelDlg::FolderFiles() const {
+  auto* set = dynamic_cast<TNItemSourceSetOptions*>(Session->SourceSetOptions());
+  auto* folder = set && set->GetSetType() == SetTypeNTo1 ? dynamic_cast<TFolderChoiceOptions*>(set->GetChoiceOptions())
+                                                          : nullptr;
+  return folder ? folder->Scanner.GetFiles().Items() : std::vector<std::string>();
+}
+
+void TOpenExcelDlg::ChooseFirstSheetOfEachFile() {
+  int index = cbbSheet->findData(true);
+  if (index < 0) {
+    cbbSheet->addItem(FirstSheetOfEachFile, true);
+    index = cbbSheet->count() - 1;
+  }
+  cbbSheet->setCurrentIndex(index);
+}
+
+void TOpenExcelDlg::ProposeSheetForEveryFile() {
+  const std::string sheet = SheetName();
+  if (sheet.empty() || SameText(sheet, "All")) return;
+  const std::vector<std::string> files = FolderFiles();
+  if (files.size() < 2) return;
+  TWaitCursor wait;
+  // A text file reads its own one sheet whatever the session names; a file
+  // that cannot be read fails in its turn of the load.
+  std::string lacking;
+  for (const std::string& file : files) {
+    if (file == FileName()) continue;
+    try {
+      TExcelReader reader;
+      reader.SetFileName(file);
+      if (reader.IsSheetNamedAfterFile() || reader.HasSheet(sheet)) continue;
+      lacking = file;
+      break;
+    } catch (const std::exception&) {
+    }
+  }
+  if (lacking.empty()) return;
+  ChooseFirstSheetOfEachFile();
+  const std::string name = std::filesystem::path(lacking).filename().string();
+  lblSheetNotice->setText(QString::fromStdString("Not every file of the folder has a sheet \"" + sheet + "\": " + name +
+                                                 " has none. The first sheet of each file is proposed."));
+  lblSheetNotice->show();
 }
 
 void TOpenExcelDlg::KeepChoices(const std::string& sheet, bool header) {
-  if (cbbSheet->currentText().toStdString() != sheet) {
+  // A folder's empty Sheet takes each file's first sheet.
+  if (sheet.empty() && !FolderFiles().empty() && cbbSheet->count() > 0) {
+    ChooseFirstSheetOfEachFile();
+    chkHeader->setChecked(header);
+    return;
+  }
+  if (SheetName() != sheet) {
     int index = cbbSheet->findText(QString::fromStdString(sheet));
     if (index >= 0)
       cbbSheet->setCurrentIndex(index);
@@ -140,7 +206,7 @@ void TOpenExcelDlg::ShowLoadProblem(const std::string& problem) {
 
 void TOpenExcelDlg::SaveToSession() {
   FOptions->SetSourceFile(FileName());
-  FOptions->SetSheetName(cbbSheet->currentText().toStdString());
+  FOptions->SetSheetName(SheetName());
   FOptions->Header = chkHeader->isChecked();
   FOptions->AfterLoad();
 }
@@ -194,7 +260,7 @@ void TOpenExcelDlg::SheetChanged() {
   lblNotice->hide();
   grdSheet->SetSize(0, 0);
   if (!FReader || cbbSheet->count() == 0) return;
-  FReader->OpenSheet(cbbSheet->currentText().toStdString());
+  FReader->OpenSheet(SheetName());
   bool guess = FReader->GuessHeaderRow();
   if (chkHeader->isChecked() == guess)
     Preview();
@@ -236,7 +302,7 @@ void TOpenExcelDlg::ShowNotice() {
 void TOpenExcelDlg::Preview() {
   if (!FReader || cbbSheet->count() == 0) return;
   FReader->SetFileName(FileName());
-  FReader->SetSheetName(cbbSheet->currentText().toStdString());
+  FReader->SetSheetName(SheetName());
   FReader->SetHasHeader(chkHeader->isChecked());
   FReader->Open();
   try {

@@ -17,6 +17,7 @@
 #include "app/Utils.h"
 #include "engine/ConvertSession.h"
 #include "engine/SourceSetOptions.h"
+#include "files/ExcelReader.h"
 #include "files/FileSourceOptions.h"
 #include "files/FolderChoiceOptions.h"
 #include "files/FolderScanner.h"
@@ -164,9 +165,29 @@ void TOpenFolderDlg::SaveToSession() {
 std::string TOpenFolderDlg::SampleFile() const {
   // The sheet the next page proposes holds for every file: it comes from the
   // first workbook that names its sheets, not from a text file's own name.
-  for (const std::string& file : FChoice->Scanner.GetFiles()) {
+  const TStringList& files = FChoice->Scanner.GetFiles();
+  for (const std::string& file : files) {
     std::error_code ec;
     if (HasNamedSheets(file) && fs::file_size(file, ec) > 0 && !ec) return file;
+  }
+  // Of text files, the first whose first row reads as field names: a note
+  // beside the data files (a README first in name order) would set the
+  // columns of the load. A few are looked at; a folder of files without
+  // field names takes its first.
+  constexpr int LookedAt = 10;
+  int looked = 0;
+  for (const std::string& file : files) {
+    std::error_code ec;
+    if (fs::file_size(file, ec) == 0 || ec) continue;
+    if (++looked > LookedAt) break;
+    try {
+      TExcelReader reader;
+      reader.OpenWorkbook(file);
+      reader.OpenSheet("");
+      if (reader.GuessHeaderRow()) return file;
+    } catch (const std::exception&) {
+      // A file that cannot be read is no sample; its load fails in its turn.
+    }
   }
   return FChoice->GetFirstItem();
 }

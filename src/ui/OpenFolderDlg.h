@@ -59,7 +59,8 @@ private:
   std::string DataFolder() const;
   std::string Mask() const;
   // The file whose sheets the next page shows: the first of the folder that
-  // names its sheets, else the first file.
+  // names its sheets, else the first whose first row names fields, else the
+  // first file.
   std::string SampleFile() const;
 
   std::unique_ptr<TFolderScanner> FScanner;

@@ -40,17 +40,54 @@ protected:
   TempDir FDir;
 };
 
-TEST_F(FolderScannerTest, MaskTakesItsExtensionExactly) {
+TEST_F(FolderScannerTest, AMaskTakesTheWholeNameInAnyLetterCase) {
   std::string first;
-  EXPECT_EQ(Scan("*.xls", false, &first), (TStringList{"0empty.xls", "a.xls", "b.xls"}));
+  EXPECT_EQ(Scan("*.xls", false, &first), (TStringList{"0empty.xls", "DATA.XLS", "a.xls", "b.xls"}));
   // The first file is the first one that is not empty.
-  EXPECT_EQ(first, FDir.File("a.xls"));
+  EXPECT_EQ(first, FDir.File("DATA.XLS"));
   EXPECT_EQ(Scan("*.*", false), (TStringList{"0empty.xls", "DATA.XLS", "a.xls", "b.xls", "c.xlsx", "noext"}));
-  EXPECT_EQ(Scan("*.XLS", false), (TStringList{"DATA.XLS"}));
   EXPECT_EQ(Scan("*.csv", false), (TStringList{}));
   // Several masks joined by commas take each one's files, in name order.
-  EXPECT_EQ(Scan("*.xlsx,*.xls", false), (TStringList{"0empty.xls", "a.xls", "b.xls", "c.xlsx"}));
+  EXPECT_EQ(Scan("*.xlsx,*.xls", false), (TStringList{"0empty.xls", "DATA.XLS", "a.xls", "b.xls", "c.xlsx"}));
   EXPECT_EQ(Scan("*.csv, *.xlsx", true), (TStringList{"c.xlsx", "B/w.csv"}));
+}
+
+TEST(FileMasks, EachMaskOfAListTakesTheFileNamesItSpellsOutInAnyLetterCase) {
+  const std::vector<std::string> names{"orders_north.csv", "orders_south.csv", "returns.csv", "WEST.CSV", "B.XLSX",
+                                       "a.xlsx", "a.xls", "README.txt", "notes.md", "desktop.ini", "noext",
+                                       "Über.csv", "orders_north.csv.bak"};
+  struct TCase {
+    const char* masks;
+    std::vector<std::string> taken;
+  };
+  const TCase cases[] = {
+      {"orders_*.csv", {"orders_north.csv", "orders_south.csv"}},
+      {"orders_north.csv", {"orders_north.csv"}},
+      {"ORDERS_NORTH.CSV", {"orders_north.csv"}},
+      {"orders_?????.csv", {"orders_north.csv", "orders_south.csv"}},
+      {"orders_????.csv", {}},
+      {"*.csv", {"orders_north.csv", "orders_south.csv", "returns.csv", "WEST.CSV", "Über.csv"}},
+      {"*.xlsx;*.csv",
+       {"orders_north.csv", "orders_south.csv", "returns.csv", "WEST.CSV", "B.XLSX", "a.xlsx", "Über.csv"}},
+      {"*.xlsx,*.csv",
+       {"orders_north.csv", "orders_south.csv", "returns.csv", "WEST.CSV", "B.XLSX", "a.xlsx", "Über.csv"}},
+      {"*.xls", {"a.xls"}},
+      {" *.md ; desktop.ini ;", {"notes.md", "desktop.ini"}},
+      {"über.CSV", {"Über.csv"}},
+      {"?.xls?", {"B.XLSX", "a.xlsx"}},
+      {"*.*", names},
+      {"*.csv;*.*", names},
+      {"*", names},
+      {"", names},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.masks);
+    const TFileMasks masks(c.masks);
+    std::vector<std::string> taken;
+    for (const std::string& name : names)
+      if (masks.Match(name)) taken.push_back(name);
+    EXPECT_EQ(taken, c.taken);
+  }
 }
 
 TEST(WorkbookFileMasks, AllKindsTheProgramReadsFirstThenWorkbookKindsThenEachThenEveryFile) {
@@ -76,7 +113,7 @@ TEST(WorkbookFileMasks, AllKindsTheProgramReadsFirstThenWorkbookKindsThenEachThe
 
 TEST_F(FolderScannerTest, RecursiveScanListsAFolderBeforeItsSubFolders) {
   EXPECT_EQ(Scan("*.xls", true),
-            (TStringList{"0empty.xls", "a.xls", "b.xls", "A/x.xls", "A/deep/y.xls", "B/z.xls"}));
+            (TStringList{"0empty.xls", "DATA.XLS", "a.xls", "b.xls", "A/x.xls", "A/deep/y.xls", "B/z.xls"}));
   EXPECT_EQ(Scan("*.csv", true), (TStringList{"B/w.csv"}));
 }
 
@@ -117,8 +154,8 @@ TEST_F(FolderScannerTest, LinkedFoldersAreScannedAndALinkRoundInALoopIsListedAsU
   scanner.Scan();
   TStringList relative;
   for (const std::string& path : scanner.GetFiles()) relative.Add(path.substr(FDir.Path().size() + 1));
-  EXPECT_EQ(relative, (TStringList{"0empty.xls", "a.xls", "b.xls", "dangling.xls", "self", "A/x.xls", "A/deep/y.xls",
-                                   "A/loop", "B/z.xls", "D/o.xls"}));
+  EXPECT_EQ(relative, (TStringList{"0empty.xls", "DATA.XLS", "a.xls", "b.xls", "dangling.xls", "self", "A/x.xls",
+                                   "A/deep/y.xls", "A/loop", "B/z.xls", "D/o.xls"}));
   const std::vector<std::pair<std::string, std::string>> reasons = {
       {"a.xls", ""},
       {"dangling.xls", "is a symbolic link to gone.xls, which does not exist"},
@@ -128,9 +165,9 @@ TEST_F(FolderScannerTest, LinkedFoldersAreScannedAndALinkRoundInALoopIsListedAsU
   for (const auto& [name, reason] : reasons) EXPECT_EQ(scanner.UnreadableReason(FDir.File(name)), reason) << name;
   EXPECT_EQ(scanner.GetRepeatedFolders(),
             (std::vector<std::pair<std::string, std::string>>{{FDir.File("C/"), FDir.File("B/")}}));
-  EXPECT_EQ(scanner.GetFirstFile(), FDir.File("a.xls"));
+  EXPECT_EQ(scanner.GetFirstFile(), FDir.File("DATA.XLS"));
   // Without recursion only what the mask takes: the link to nothing of its name.
-  EXPECT_EQ(Scan("*.xls", false), (TStringList{"0empty.xls", "a.xls", "b.xls", "dangling.xls"}));
+  EXPECT_EQ(Scan("*.xls", false), (TStringList{"0empty.xls", "DATA.XLS", "a.xls", "b.xls", "dangling.xls"}));
 }
 
 TEST_F(FolderScannerTest, MissingFolderGivesNoFiles) {

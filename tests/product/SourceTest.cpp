@@ -283,6 +283,71 @@ TEST(Source, AFolderLoadTakesItsColumnsFromTheFirstFileThatReads) {
   EXPECT_NE(r.Err.find(none + "/b.xlsx: "), std::string::npos) << r.Err;
 }
 
+TEST(Source, AFolderLoadsTheFilesItsMasksNameInAnyLetterCaseEachFromItsFirstSheetAndAStrayFileFailsAlone) {
+  // Exports of the north and the south, returns, the west's in capitals,
+  // a workbook of each month of one sheet named otherwise (and an HTML
+  // table) and, first in name order, a README and a desktop.ini: a mask
+  // takes the whole name, in any letter case, or a list of them. An empty
+  // Sheet reads each file's first sheet; one named after the first file's
+  // fails the others. A stray file fails alone, naming itself, and the data
+  // files load.
+  TLoadRun run;
+  const std::string folder = run.Folder({{"orders_north.csv", "id;name\n1;Ann\n"},
+                                         {"orders_south.csv", "id;name\n2;Bo\n"},
+                                         {"returns.csv", "id;name\n3;Cy\n"},
+                                         {"WEST.CSV", "id;name\n4;Di\n"},
+                                         {"README.txt", "These files are the daily exports of the shop.\n"},
+                                         {"desktop.ini", "[.ShellClassInfo]\r\nIconResource=shop.ico,0\r\n"}});
+  for (const char* month : {"Jan.xlsx", "Feb.xls", "Mar.ods", "Apr.html"})
+    std::filesystem::copy_file(ProductData(std::string("monthly/") + month), folder + "/" + LowerCase(month));
+  const std::vector<std::string> csvFiles{"WEST.CSV", "orders_north.csv", "orders_south.csv", "returns.csv"};
+  const std::vector<std::string> months{"apr.html", "feb.xls", "jan.xlsx", "mar.ods"};
+  std::vector<std::string> everyData = csvFiles;
+  everyData.insert(everyData.end(), months.begin(), months.end());
+  std::sort(everyData.begin(), everyData.end());
+  struct TCase {
+    const char* filter;
+    const char* sheet;
+    std::vector<std::string> loaded;  // file names, in byte order
+    int status;
+    std::vector<std::string> failures;  // lines of stderr
+  };
+  const TCase cases[] = {
+      {"orders_*.csv", "", {"orders_north.csv", "orders_south.csv"}, 0, {}},
+      {"orders_north.csv", "", {"orders_north.csv"}, 0, {}},
+      {"ORDERS_?????.CSV", "", {"orders_north.csv", "orders_south.csv"}, 0, {}},
+      {"*.csv", "", csvFiles, 0, {}},
+      {"*.xlsx;*.xls;*.ods,*.HTML", "", months, 0, {}},
+      {"*.xlsx;*.xls;*.ods,*.HTML", "jan", {"jan.xlsx"}, 1, {"No Sheet \"jan\" in " + folder + "/feb.xls"}},
+      {"*.*",
+       "",
+       everyData,
+       1,
+       {"The first row of " + folder + "/README.txt names no field of table t (\"These files are the daily exports of "
+        "the shop.\"): it is not loaded. The load takes its columns from " + folder + "/WEST.CSV, the first file whose "
+        "first row names the table's fields.",
+        "The selected column \"id\" is not in " + folder + "/desktop.ini."}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.filter) + " " + c.sheet);
+    run.Exec("DROP TABLE IF EXISTS t; CREATE TABLE t (id INTEGER, name TEXT, filename TEXT);");
+    TRunResult r = run.Run({"session=" + run.FolderSession("folder.xln", folder,
+                                                           std::string("Filter=") + c.filter + "\r\nSheet=" + c.sheet +
+                                                               "\r\nHeader=1\r\nFileNameAsColumn=1\r\nDestTable=t\r\n"
+                                                               "LoadType=Append\r\n")});
+    EXPECT_EQ(r.ExitStatus, c.status) << r.Err << run.Log();
+    std::vector<std::string> loaded;
+    for (const auto& row : run.Query("SELECT DISTINCT filename FROM t ORDER BY filename")) loaded.push_back(row[0]);
+    EXPECT_EQ(loaded, c.loaded) << run.Log();
+    for (const std::string& line : c.failures)
+      EXPECT_NE(r.Err.find("tallowin: " + line + "\n"), std::string::npos) << line << "\n" << r.Err;
+    // The monthly files' rows, whatever their sheets are named.
+    if (std::string(c.filter) == "*.*") {
+      EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"10"}}));
+    }
+  }
+}
+
 TEST(Source, SheetsAndUpdateKeysAreNamedInAnyLetterCaseOfAnyScript) {
   struct Case {
     const char* file;  // a CSV file's one sheet is named as the file

@@ -2416,11 +2416,13 @@ TEST_P(TargetFieldsTest, RowsTheDatabaseRefusesCountTowardTheErrorsToAllow) {
   // row that passed them, also within a batch written again row by row, and
   // fails: a Replace is undone where the server can; an Append or Upsert
   // keeps the rows before that row, says so and where it stopped. Within
-  // them, or with 0, nothing stops.
+  // them, or with 0, nothing stops. A row the program refuses itself (an id
+  // written "x") before them leaves the database what is left of the errors
+  // to allow, not all of them again.
   const std::string v = GetParam().VarChar;
   WriteFileText(FDir.File("dup.csv"), "id;name\n1;a\n2;b\n3;c\n4;d\n1;e\n1;f\n2;g\n2;h\n3;i\n3;j\n");
   WriteFileText(FDir.File("ups.csv"), "id;name\n1;a\n2;b\n3;c\n4;d\n5;a\n6;a\n7;b\n8;b\n9;c\n10;c\n");
-  const std::string limit = "Maximum error count (1) exceeded.";
+  WriteFileText(FDir.File("mix.csv"), "id;name\n1;a\n2;b\nx;c\n4;d\n1;e\n5;f\n2;g\n6;h\n3;i\n7;j\n");
   struct TCase {
     const char* loadType;
     const char* source;
@@ -2428,11 +2430,14 @@ TEST_P(TargetFieldsTest, RowsTheDatabaseRefusesCountTowardTheErrorsToAllow) {
     int status;
     TRows after;
     int rejected = 6;
+    int stopRow = 7;
+    int committed = 4;
   };
   const TRows old{{"100", "x"}, {"101", "y"}};
   const TRows four{{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}};
   TRows appended = four;
   appended.insert(appended.end(), old.begin(), old.end());
+  const TRows mixed{{"1", "a"}, {"2", "b"}, {"4", "d"}, {"5", "f"}, {"100", "x"}, {"101", "y"}};
   const TCase cases[] = {
       {"Replace", "dup", 1, 1, old, 2},
       {"Replace", "dup", 6, 2, four},
@@ -2440,9 +2445,11 @@ TEST_P(TargetFieldsTest, RowsTheDatabaseRefusesCountTowardTheErrorsToAllow) {
       {"Append", "dup", 1, 1, appended, 2},  // stopped at the second, the rest of the batch unwritten
       {"Append", "dup", 0, 2, appended},
       {"Upsert", "ups", 1, 1, appended, 2},  // stopped at the second
+      {"Append", "mix", 2, 1, mixed, 3, 8, 4},  // "x", then stopped at the second refused by the database
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(std::string(c.loadType) + " " + std::to_string(c.allowed));
+    SCOPED_TRACE(std::string(c.loadType) + " " + c.source + " " + std::to_string(c.allowed));
+    const std::string limit = "Maximum error count (" + std::to_string(c.allowed) + ") exceeded.";
     FDb->DropTable(FTable);
     Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, name " + v + " UNIQUE)");
     Exec("INSERT INTO " + FTable + " VALUES (100, 'x'), (101, 'y')");
@@ -2454,14 +2461,15 @@ TEST_P(TargetFieldsTest, RowsTheDatabaseRefusesCountTowardTheErrorsToAllow) {
                                            std::to_string(c.allowed) + "\r\nDestFields=id***|name***\r\n"));
     const std::string log = Log();
     EXPECT_EQ(r.ExitStatus, c.status) << r.Err << log;
-    const bool stops = c.allowed == 1;
-    EXPECT_EQ(log.find(limit) != std::string::npos, stops) << log;
+    const bool stops = c.status == 1;
+    EXPECT_EQ(log.find(stops ? limit : "Maximum error count") != std::string::npos, stops) << log;
     // Where the server cannot undo the clearing, the table holds the rows the Replace wrote.
     const bool replace = std::string(c.loadType) == "Replace";
     const bool undone = !Odbc();
     if (c.status == 1) {
       EXPECT_NE(r.Err.find("tallowin: " + limit + "\n"), std::string::npos) << r.Err;
-      EXPECT_NE(r.Err.find("tallowin: The load stopped at row 7 of sheet " + std::string(c.source) + " in " + csv +
+      EXPECT_NE(r.Err.find("tallowin: The load stopped at row " + std::to_string(c.stopRow) + " of sheet " +
+                           std::string(c.source) + " in " + csv +
                            ", the row past the errors to allow: the rows after it are not loaded.\n"),
                 std::string::npos)
           << r.Err;
@@ -2473,7 +2481,7 @@ TEST_P(TargetFieldsTest, RowsTheDatabaseRefusesCountTowardTheErrorsToAllow) {
             << log;
       } else {
         EXPECT_NE(r.Err.find("tallowin: Failed: " + csv + " sheet: " + c.source +
-                             ", rows committed before the failure: 4\n"),
+                             ", rows committed before the failure: " + std::to_string(c.committed) + "\n"),
                   std::string::npos)
             << r.Err;
       }
@@ -2497,12 +2505,13 @@ TEST_P(TargetFieldsTest, RowsRefusedWhenWrittenAgainAfterARefusedCommitCountTowa
   // item fails as where the rows are refused at once: an Append, Upsert or
   // Update keeps the rows before that row and says where it stopped; a
   // Replace is undone (through ODBC it cleared the table first). With 0
-  // nothing stops.
+  // nothing stops. A row the program refuses itself (an id written "x")
+  // before them leaves the rows written again what is left of the errors to
+  // allow, not all of them again.
   if (GetParam().Name != "PostgreSQL" && GetParam().Name != "OdbcPostgreSQL")
     GTEST_SKIP() << "MariaDB checks its keys at each statement, and SQLite none of this program's connections";
-  const std::string csv = FDir.File("ups.csv");
-  WriteFileText(csv, "id;name\n1;a\n2;b\n3;c\n4;d\n5;a\n6;a\n7;b\n8;b\n9;c\n10;c\n");
-  const std::string limit = "Maximum error count (1) exceeded.";
+  WriteFileText(FDir.File("ups.csv"), "id;name\n1;a\n2;b\n3;c\n4;d\n5;a\n6;a\n7;b\n8;b\n9;c\n10;c\n");
+  WriteFileText(FDir.File("mix.csv"), "id;name\n1;a\n2;b\nx;c\n4;d\n5;a\n6;e\n7;b\n8;f\n9;c\n10;g\n");
   const TRows old{{"100", "x"}, {"101", "y"}};
   const TRows four{{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}};
   TRows appended = four;
@@ -2515,13 +2524,20 @@ TEST_P(TargetFieldsTest, RowsRefusedWhenWrittenAgainAfterARefusedCommitCountTowa
     int status;
     TRows after;
     int rejected = 2;
+    const char* source = "ups";
+    int stopRow = 7;
+    int committed = 4;
   };
+  const TRows mixed{{"1", "a"}, {"2", "b"}, {"4", "d"}, {"6", "e"}, {"100", "x"}, {"101", "y"}};
   const TCase cases[] = {
       {"Append", 1, 1, appended},  {"Upsert", 1, 1, appended}, {"Update", 1, 1, updated},
       {"Replace", 1, 1, Odbc() ? four : old}, {"Upsert", 0, 2, appended, 6},
+      {"Append", 2, 1, mixed, 3, "mix", 8, 4},  // "x", then stopped at the second refused at commit
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(std::string(c.loadType) + " " + std::to_string(c.allowed));
+    SCOPED_TRACE(std::string(c.loadType) + " " + c.source + " " + std::to_string(c.allowed));
+    const std::string csv = FDir.File(std::string(c.source) + ".csv");
+    const std::string limit = "Maximum error count (" + std::to_string(c.allowed) + ") exceeded.";
     FDb->DropTable(FTable);
     Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, name varchar(20) UNIQUE DEFERRABLE INITIALLY DEFERRED)");
     if (std::string(c.loadType) == "Update") {
@@ -2532,17 +2548,17 @@ TEST_P(TargetFieldsTest, RowsRefusedWhenWrittenAgainAfterARefusedCommitCountTowa
     }
     std::filesystem::remove(FDir.File("run.log"));
     for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
-    TRunResult r = RunFields(FieldsSession("SourceFile=" + csv + "\r\nSheet=ups\r\nHeader=1\r\nLoadType=" + c.loadType +
-                                           "\r\nUpdateKey=id\r\nErrorsToAllow=" + std::to_string(c.allowed) +
-                                           "\r\nDestFields=id***|name***\r\n"));
+    TRunResult r = RunFields(FieldsSession("SourceFile=" + csv + "\r\nSheet=" + c.source + "\r\nHeader=1\r\nLoadType=" +
+                                           c.loadType + "\r\nUpdateKey=id\r\nErrorsToAllow=" +
+                                           std::to_string(c.allowed) + "\r\nDestFields=id***|name***\r\n"));
     const std::string log = Log();
     EXPECT_EQ(r.ExitStatus, c.status) << r.Err << log;
     EXPECT_EQ(Query("SELECT id, name FROM " + FTable + " ORDER BY id"), c.after);
     if (c.status == 1) {
       for (const std::string& text : {log, ReplaceAll(r.Err, "\n", "\r\n")}) {
         EXPECT_NE(text.find(limit + "\r\n"), std::string::npos) << text;
-        EXPECT_NE(text.find("The load stopped at row 7 of sheet ups in " + csv +
-                            ", the row past the errors to allow: the rows after it are not loaded.\r\n"),
+        EXPECT_NE(text.find("The load stopped at row " + std::to_string(c.stopRow) + " of sheet " + c.source + " in " +
+                            csv + ", the row past the errors to allow: the rows after it are not loaded.\r\n"),
                   std::string::npos)
             << text;
       }
@@ -2552,12 +2568,13 @@ TEST_P(TargetFieldsTest, RowsRefusedWhenWrittenAgainAfterARefusedCommitCountTowa
                   std::string::npos)
             << log;
       } else {
-        EXPECT_NE(r.Err.find("tallowin: Failed: " + csv + " sheet: ups, rows committed before the failure: 4\n"),
+        EXPECT_NE(r.Err.find("tallowin: Failed: " + csv + " sheet: " + c.source +
+                             ", rows committed before the failure: " + std::to_string(c.committed) + "\n"),
                   std::string::npos)
             << r.Err;
       }
     } else {
-      EXPECT_EQ(log.find(limit), std::string::npos) << log;
+      EXPECT_EQ(log.find("Maximum error count"), std::string::npos) << log;
       EXPECT_NE(log.find(".  6 rows can not convert."), std::string::npos) << log;
     }
     // The rows refused up to the stop are in the rejected-rows file (after
@@ -2642,6 +2659,136 @@ TEST_P(TargetFieldsTest, TheDefaultErrorsToAllowEndEveryLoadAsAFailureThatSaysWh
     size_t rejected = 0;  // each file's rows after its line of names
     for (const std::string& file : RejectedFiles()) rejected += ReadCsv(file).size() - 1;
     EXPECT_EQ(rejected, c.rejected);
+  }
+}
+
+TEST_P(TargetFieldsTest, AFileStoppedAtItsErrorsToAllowFailsAloneAndTheFilesAfterItLoadAndMove) {
+  // Daily exports: b re-exports keys the table has (its second value
+  // unique), or writes them as no number, past the errors to allow (2) at
+  // its row 5; its row 1 goes in, its row 6 is not loaded. The stop ends b
+  // alone, whoever refused its rows and however they are written (a batch
+  // of an Append, rows of an Upsert, a workspace of sessions): the files
+  // after it load and move, and the log counts each file's rows and the
+  // run's as they went in. A Replace is one: it is undone where the server
+  // can, and the files after b are named as not loaded, not moved.
+  auto csv = [](const std::vector<std::pair<std::string, std::string>>& rows) {
+    std::string text = "k;v\n";
+    for (const auto& [k, v] : rows) text += k + ";" + v + "\n";
+    return text;
+  };
+  auto workbook = [](const std::string& sheet, const std::vector<std::pair<std::string, std::string>>& rows) {
+    TRows cells{{"k", "v"}};
+    for (const auto& [k, v] : rows) cells.push_back({k, v});
+    return ExcelXmlWorkbook({{sheet, cells}});
+  };
+  const std::vector<std::pair<std::string, std::string>> a{{"1", "a1"}, {"2", "a2"}, {"3", "a3"}, {"4", "a4"}},
+      byDatabase{{"11", "b11"}, {"12", "a1"}, {"13", "a2"}, {"14", "a3"}, {"15", "b15"}},
+      byProgram{{"11", "b11"}, {"x", "b12"}, {"x", "b13"}, {"x", "b14"}, {"15", "b15"}},
+      c{{"21", "c21"}, {"22", "c22"}}, d{{"31", "d31"}};
+  struct TCase {
+    std::string name;
+    const char* loadType;
+    bool workbooks;  // Excel 2003 XML workbooks, each of one sheet of its own name, else CSV files
+    bool workspace;  // a session for each file, run as a workspace
+    const std::vector<std::pair<std::string, std::string>>* b;
+    std::vector<std::string> keys;      // in the table after, besides 100 there before
+    std::vector<std::string> records;   // each file's "N records", in order
+    int total;                          // "Total Convert Records: "
+    std::vector<std::string> remaining; // files in the folder after
+  };
+  const std::vector<std::string> loaded{"1", "2", "3", "4", "11", "21", "22", "31"};
+  const std::vector<std::string> loadedRecords{"4", "1", "2", "1"};
+  const TCase cases[] = {
+      {"Append of rows the database refuses", "Append", false, false, &byDatabase, loaded, loadedRecords, 8, {"b.csv"}},
+      {"Append of rows the program refuses", "Append", false, false, &byProgram, loaded, loadedRecords, 8, {"b.csv"}},
+      {"Upsert of rows the database refuses", "Upsert", false, false, &byDatabase, loaded, loadedRecords, 8, {"b.csv"}},
+      {"Append of workbooks", "Append", true, false, &byDatabase, loaded, loadedRecords, 8, {"b.xml"}},
+      {"workspace", "Append", false, true, &byDatabase, loaded, loadedRecords, 8, {"a.csv", "b.csv", "c.csv", "d.csv"}},
+      {"Replace", "Replace", false, false, &byDatabase, {}, {"4", "1"}, 0, {"a.csv", "b.csv", "c.csv", "d.csv"}},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    const std::string ext = t.workbooks ? ".xml" : ".csv";
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& [name, rows] : {std::pair{"a", &a}, {"b", t.b}, {"c", &c}, {"d", &d}})
+      files.emplace_back(name + ext, t.workbooks ? workbook(name, *rows) : csv(*rows));
+    const std::string folder = FolderOf("daily", files);
+    const std::string done = FolderOf("done", {});
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (k integer PRIMARY KEY, v varchar(20) UNIQUE)");
+    Exec("INSERT INTO " + FTable + " VALUES (100, 'z')");
+    std::filesystem::remove(FDir.File("run.log"));
+    const std::string keys =
+        "Header=1\r\nErrorsToAllow=2\r\nUpdateKey=k\r\nLoadType=" + std::string(t.loadType) + "\r\n";
+    TRunResult r;
+    if (t.workspace) {
+      std::string list;
+      for (const auto& [name, text] : files) {
+        const std::string session = FDir.File(name + ".xlf");
+        std::filesystem::copy_file(FieldsSession("SourceFile=" + folder + "/" + name + "\r\n" + keys), session,
+                                   std::filesystem::copy_options::overwrite_existing);
+        list += session + "\r\n";
+      }
+      WriteFileText(FDir.File("daily.txt"), list);
+      std::vector<std::string> env;
+      if (Odbc()) env = {"ODBCSYSINI=" TALLOWIN_ODBC_SYSINI, "ODBCINI=" TALLOWIN_ODBC_SYSINI "/odbc.ini"};
+      r = RunTallowin({"workspace=" + FDir.File("daily.txt"), "session=" + FDir.File("a.csv.xlf"),
+                       "logfile=" + FDir.File("run.log")},
+                      FHome, env);
+    } else {
+      r = RunFields(FolderFieldsSession(folder, "Filter=*" + ext + "\r\nMoveFiles=1\r\nMoveToFolder=" + done + "\r\n" +
+                                                    keys));
+    }
+    const std::string log = Log();
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << log;
+    std::vector<std::string> expected = t.keys;
+    const bool replace = std::string(t.loadType) == "Replace";
+    // Through ODBC a Replace's clearing is committed before its rows.
+    if (replace && Odbc()) expected = {"1", "2", "3", "4", "11"};
+    if (!replace || !Odbc()) expected.push_back("100");
+    std::vector<std::string> keysAfter;
+    for (const auto& row : Query("SELECT k FROM " + FTable + " ORDER BY k")) keysAfter.push_back(row[0]);
+    std::sort(expected.begin(), expected.end(),
+              [](const std::string& x, const std::string& y) { return std::stoi(x) < std::stoi(y); });
+    EXPECT_EQ(keysAfter, expected) << log;
+    std::vector<std::string> records;
+    for (size_t at = log.find(" records    Elapsed: "); at != std::string::npos;
+         at = log.find(" records    Elapsed: ", at + 1)) {
+      const size_t start = log.find_last_not_of("0123456789", at - 1) + 1;
+      records.push_back(log.substr(start, at - start));
+    }
+    EXPECT_EQ(records, t.records) << log;
+    EXPECT_NE(log.find("The load stopped at row 5 of sheet b in " + folder + "/b" + ext +
+                       ", the row past the errors to allow: the rows after it are not loaded.\r\n"),
+              std::string::npos)
+        << log;
+    std::vector<std::string> remaining;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) remaining.push_back(e.path().filename().string());
+    std::sort(remaining.begin(), remaining.end());
+    // Where the Replace cannot be undone, the file loaded before b is in the table, and moves.
+    const std::vector<std::string> notMoved = replace && Odbc() ? std::vector<std::string>{"b.csv", "c.csv", "d.csv"}
+                                                                 : t.remaining;
+    EXPECT_EQ(remaining, notMoved);
+    if (t.workspace) {
+      EXPECT_NE(log.find("Failed: " + folder + "/b.csv, rows committed before the failure: 1\r\n"),
+                std::string::npos)
+          << log;
+      continue;
+    }
+    EXPECT_NE(log.find("Total Convert Records: " + std::to_string(replace && Odbc() ? 5 : t.total) + "\r\n"),
+              std::string::npos)
+        << log;
+    if (replace) {
+      EXPECT_NE(log.find("The Replace failed: the remaining items are not converted.\r\n"), std::string::npos) << log;
+      EXPECT_NE(log.find("Converted 2 files\r\n"), std::string::npos) << log;
+      EXPECT_NE(log.find(Odbc() ? "Succeeded 1 files\r\n" : "Succeeded 0 files\r\n"), std::string::npos) << log;
+      continue;
+    }
+    for (const std::string& line :
+         {std::string("Succeeded 3 files\r\n"), std::string("Failed (partly) 1 files\r\n"),
+          "Failed: " + folder + "/b" + ext + ", rows committed before the failure: 1\r\n",
+          std::string("Rows committed in total: 8")})
+      EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   }
 }
 

@@ -1115,6 +1115,119 @@ TEST_F(ProgramWindowFolder, AFolderOfCsvFilesLoadsEveryFileAndItsSavedSessionDoe
   EXPECT_EQ(Rows(Database, select), all) << ReadFileText(Work.File("cli.log"));
 }
 
+TEST_F(ProgramWindowFolder, ANoteBesideTheDataFilesIsNoSampleAndFailsAloneWhileTheDataFilesLoad) {
+  // README.txt comes first in name order, a text the default mask takes:
+  // the source page shows the first file whose first row names fields, the
+  // map takes its columns, and the note fails alone.
+  const std::string folder = Work.File("notes");
+  std::filesystem::create_directory(folder);
+  WriteFileText(folder + "/README.txt", "These files are the daily exports of the shop.\n");
+  WriteFileText(folder + "/a.csv", "id;name;city\n1;Ann;Oslo\n");
+  WriteFileText(folder + "/b.csv", "id;name;city\n2;Bo;Rome\n");
+  Exec(Database, "CREATE TABLE people (id INTEGER, name TEXT, city TEXT);");
+  std::string sample, output;
+  bool header = false;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& page = PageOf<TOpenFolderDlg>(wizard);
+    page.edtDataFolder->SetFileName(folder);
+    page.NextButton()->click();
+    auto& source = PageOf<TOpenExcelDlg>(wizard);
+    sample = source.edtDataFile->FileName();
+    header = source.chkHeader->isChecked();
+    source.NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.cbbDestTable->setCurrentText("people");
+    target.NextButton()->click();
+    TOutputDlg& run = RunFromSummary(wizard, Work.File("run.log"));
+    output = run.memOutput->toPlainText().toStdString();
+    run.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // the load ended with errors
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(sample, folder + "/a.csv");
+  EXPECT_TRUE(header);
+  EXPECT_EQ(Rows(Database, "SELECT id, name, city FROM people ORDER BY id"),
+            (std::vector<std::string>{"1|Ann|Oslo", "2|Bo|Rome"}));
+  EXPECT_NE(output.find("Failed: " + folder + "/README.txt, rows committed before the failure: 0"), std::string::npos)
+      << output;
+  EXPECT_NE(output.find("Succeeded 2 files"), std::string::npos) << output;
+}
+
+TEST_F(ProgramWindowFolder, WorkbooksWhoseSheetsHaveOtherNamesLoadEachFilesFirstSheetAsTheWizardProposesAndSays) {
+  // A workbook for each month, each of one sheet named otherwise (Jan, Feb,
+  // Sheet1) and an HTML table beside them: the source page proposes each
+  // file's first sheet, not the first file's sheet name that the others
+  // lack, and says why. Every file loads, in the window and from the session
+  // it saved (an empty Sheet), reopened there and on the command line.
+  const std::string folder = Work.File("monthly");
+  std::filesystem::copy(std::string(TALLOWIN_PRODUCT_DATA) + "/monthly", folder);
+  std::vector<std::string> all;
+  for (const char* month : {"Jan", "Feb", "Mar", "Apr"}) {
+    TStringList lines;
+    SplitToStrings(ReadFileText(std::string(TALLOWIN_PRODUCT_DATA) + "/monthly-" + month + ".shown.csv"), '\n', lines);
+    for (int i = 1; i < lines.Count(); ++i)
+      if (!Trim(lines[i]).empty()) all.push_back(ReplaceAll(Trim(lines[i]), ",", "|"));
+  }
+  std::sort(all.begin(), all.end());
+  Exec(Database, "CREATE TABLE monthly (id INTEGER, name TEXT);");
+  const std::string select = "SELECT id, name FROM monthly ORDER BY id";
+  std::string sheet, notice, againSheet;
+  std::vector<std::string> firstRows, againRows;
+  LogOn(Database);
+  User.OnModal([](QWidget& start) { emit ChildOf<TClickLabel>(start, "lblWizardImportFolder").clicked(); });
+  User.OnModal(Step([&](QWidget& wizard) {
+    auto& page = PageOf<TOpenFolderDlg>(wizard);
+    page.edtDataFolder->SetFileName(folder);
+    page.NextButton()->click();
+    auto& source = PageOf<TOpenExcelDlg>(wizard);
+    sheet = source.cbbSheet->currentText().toStdString();
+    notice = source.lblSheetNotice->isVisibleTo(&wizard) ? source.lblSheetNotice->text().toStdString() : "";
+    source.NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.cbbDestTable->setCurrentText("monthly");
+    target.NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("first.log"));
+    firstRows = Rows(Database, select);
+    output.btnSaveConfig->click();  // the save dialog is the user's next step
+    output.btnClose->click();
+  }));
+  SaveEmptyAndReopen("monthly");
+  User.OnModal(Step([&](QWidget& wizard) {
+    PageOf<TOpenFolderDlg>(wizard).NextButton()->click();
+    auto& source = PageOf<TOpenExcelDlg>(wizard);
+    againSheet = source.cbbSheet->currentText().toStdString();
+    source.NextButton()->click();
+    PageOf<TSetTableDlg>(wizard).NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("again.log"));
+    againRows = Rows(Database, select);
+    output.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the changed log file?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(sheet, "First sheet of each file");
+  // The sheets shown are those of the first workbook that names its sheets.
+  EXPECT_EQ(notice, "Not every file of the folder has a sheet \"Feb\": Apr.html has none. The first sheet of each "
+                    "file is proposed.");
+  EXPECT_EQ(againSheet, "First sheet of each file");
+  EXPECT_EQ(firstRows, all) << ReadFileText(Work.File("first.log"));
+  EXPECT_EQ(againRows, all) << ReadFileText(Work.File("again.log"));
+  EXPECT_NE(ReadFileText(Session).find("\nSheet=\n"), std::string::npos) << ReadFileText(Session);
+
+  Exec(Database, "DELETE FROM monthly;");
+  TRunResult run = RunOnCommandLine(Session, Work.File("cli.log"));
+  EXPECT_EQ(run.ExitStatus, 0) << run.Err << ReadFileText(Work.File("cli.log"));
+  EXPECT_EQ(Rows(Database, select), all) << ReadFileText(Work.File("cli.log"));
+}
+
 namespace {
 // Presses Enter where the keyboard is in a question box; the caption of the
 // button that did it ("" when none).
