@@ -17,6 +17,12 @@ bool HasTimeOfDay(std::string_view text) {
   return false;
 }
 
+bool HasDigit(std::string_view text) {
+  for (char c : text)
+    if (IsDigit(c)) return true;
+  return false;
+}
+
 // A text that counts as a value: the first is kept with its row.
 void AddText(TColumnProfile& column, std::string_view text, int64_t row) {
   if (++column.Texts == 1) {
@@ -26,6 +32,18 @@ void AddText(TColumnProfile& column, std::string_view text, int64_t row) {
   }
   if (!column.LongText && text.size() > 255 && Utf8Length(text) > 255) column.LongText = true;
   if (!column.DigitCodes && SampleTextIsDigitCode(text)) column.DigitCodes = true;
+  if (!column.MixedCodes && HasDigit(text)) column.MixedCodes = true;
+  // A date whose day or month is above 12 tells the order of the column's
+  // dates where its first rows leave it open ("02/06/2024").
+  TDayMonthTexts& told = column.DayMonthTexts;
+  if ((told.DayFirst.empty() || told.MonthFirst.empty()) && !text.empty() && IsDigit(text[0])) {
+    const TDateOrder order = DayMonthOrderShown(text);
+    std::string& first = order == TDateOrder::DayMonthYear ? told.DayFirst : told.MonthFirst;
+    if (order != TDateOrder::Unknown && first.empty()) {
+      first.assign(text);
+      CapSampleText(first);
+    }
+  }
 }
 
 void AddNumber(TColumnProfile& column, double value, TNumberShow show) {
@@ -38,12 +56,6 @@ void AddNumber(TColumnProfile& column, double value, TNumberShow show) {
     column.NonInt64 = true;
   if (show == TNumberShow::Dressed) column.Dressed = true;
   if (show == TNumberShow::ZeroPadded) ++column.PaddedNumbers;
-}
-
-bool HasDigit(std::string_view text) {
-  for (char c : text)
-    if (IsDigit(c)) return true;
-  return false;
 }
 
 // Reads a text as the load reads it into a numeric field, into the column's

@@ -82,6 +82,7 @@
 #include "support/TempDir.h"
 #include "support/TestLocale.h"
 #include "ui/ProgramUser.h"
+#include "ui/UiTestSupport.h"
 #include "product/ProgramRun.h"
 
 namespace {
@@ -2788,11 +2789,14 @@ protected:
     User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
   }
   // The wizard's step: the file chosen, Create Table clicked (its dialog
-  // is the user's next step), the run; loaded: the query's rows after it.
+  // is the user's next step), the run; loaded: the query's rows after it;
+  // format, where given: the second row's Date Format once the table was
+  // created.
   TProgramUser::TAct ProposeAndLoad(const std::string& file, const std::string& query,
-                                    std::vector<std::string>& loaded) {
-    return Step([this, file, query, &loaded](QWidget& wizard) {
+                                    std::vector<std::string>& loaded, std::string* format = nullptr) {
+    return Step([this, file, query, &loaded, format](QWidget& wizard) {
       auto& target = OpenAndCreateTable(wizard, file);
+      if (format) *format = target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, 2);
       target.NextButton()->click();
       TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
       loaded = Rows(Database, query);
@@ -2887,7 +2891,7 @@ protected:
     ProgramWindow::SetUp();
     if (IsSkipped()) return;
     TIniFile(GetConfigIniPath()).WriteString("DBImport", "TargetDBType", "PostgreSQL");
-    Table = TestTableName(Pg);
+    Table = TestTableName(Pg) + TableSuffix;
     Server.DropTable(Table);
   }
   void TearDown() override {
@@ -2939,6 +2943,9 @@ protected:
   }
   TDacTarget Pg = DacTargetNamed("PostgreSQL");
   TDacTestDb Server{Pg};
+  // Of a test run once per value, which may run beside each other: the
+  // value's own ending of the table name.
+  std::string TableSuffix;
   std::string Table;
 };
 
@@ -3504,8 +3511,8 @@ TEST_F(ProposalWindow, ZipCodesPastTheTenthRowAreProposedAsTextAndDatesWithoutAT
 
 TEST_F(ProposalWindow, RemarksAmongNumbersAreNamedCodesUnderZeroPaddedFormatsLoadAsShownAndNaCountsAreLogged) {
   // LibreOffice's workbook: "n/a" and "-" load NULL and their count is in
-  // the run's log; "TBD" is named above the columns and its row refused;
-  // zip codes and staff numbers load as the sheet shows them.
+  // the run's log; "TBD" beside two numbers makes a text column, which
+  // loads it; zip codes and staff numbers load as the sheet shows them.
   const std::string workbook = std::string(TALLOWIN_TEST_DATA) + "/remarks.xlsx";
   const std::string shown = ReadFileText(std::string(TALLOWIN_TEST_DATA) + "/remarks.shown.csv");
   TProposedColumns proposed;
@@ -3521,17 +3528,16 @@ TEST_F(ProposalWindow, RemarksAmongNumbersAreNamedCodesUnderZeroPaddedFormatsLoa
   }));
   ExecuteAndAcknowledge(User);
   AnswerStart();
-  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // rows were refused
   User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
   EXPECT_NE(shown.find("\n1,\"1,234.57\",7.5%,3,01234,000042\n"), std::string::npos) << shown;
-  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "double", "double", "integer", "varchar(255)",
+  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "double", "double", "varchar(255)", "varchar(255)",
                                                       "varchar(255)"}));
-  EXPECT_EQ(notes, "qty: 1 text among numbers, \"TBD\" in row 3: its row will be refused; choose a text type to keep "
-                   "it");
-  EXPECT_EQ(loaded, (std::vector<std::string>{"1|1234.5678|0.075|3|01234|000042", "3|20.25|0.12345|4|90210|123456"}))
+  EXPECT_EQ(notes, "");
+  EXPECT_EQ(loaded, (std::vector<std::string>{"1|1234.5678|0.075|3|01234|000042", "2|<null>|<null>|TBD|02345|000007",
+                                              "3|20.25|0.12345|4|90210|123456"}))
       << ::testing::PrintToString(User.Seen);
   const std::string log = ReadFileText(Work.File("run.log"));
   EXPECT_NE(log.find("held a text for no number (NA, N/A, -, --, null) and was read as NULL."), std::string::npos)
@@ -3649,6 +3655,78 @@ TEST_F(ProposalWindow, TheOneDateWithATimeInRow1900MakesADateTimeColumnAndKeepsI
       << ::testing::PrintToString(User.Seen);
 }
 
+// Gnumeric's sheet of 101 rows, as the CSV file it was made from and as
+// xlsx: Create Table keeps the quantities numeric beside their one "TBD",
+// which the dialog names and the run refuses; sizes (38, 40, M, 42, XL),
+// house numbers (12, 12a), references (1001, A-17) and grades (1, 2, A, 3)
+// are proposed as text, and every one of their rows loads as the sheet
+// shows it.
+class ProposalWindowColumns : public ProposalWindow, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ProposalWindowColumns, NumbersKeepAFewRemarksAndOtherTextsAmongNumbersMakeTextColumnsThatLoadEveryRow) {
+  const std::string file = std::string(TALLOWIN_TEST_DATA) + "/columns." + GetParam();
+  const TRows shown = ReadShownCsv(std::string(TALLOWIN_TEST_DATA) + "/columns.shown.csv");
+  TProposedColumns proposed;
+  std::string notes;
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(ProposeAndLoad(
+      file, "SELECT id, qty, size, house, ref, grade FROM proposed WHERE id <= 7 OR id BETWEEN 49 AND 51 ORDER BY id",
+      loaded));
+  User.OnModal(Step([&](QWidget& dialog) {
+    notes = TypeNotesOf(dialog);
+    CreateProposedTable(dialog, "proposed", proposed);
+  }));
+  ExecuteAndAcknowledge(User);
+  AnswerStart();
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // the TBD row was refused
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(proposed.Names, (std::vector<std::string>{"id", "qty", "size", "house", "ref", "grade"}));
+  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "integer", "varchar(255)", "varchar(255)",
+                                                      "varchar(255)", "varchar(255)"}));
+  EXPECT_EQ(notes, "qty: 1 text among numbers, \"TBD\" in row 51: its row will be refused; choose a text type to "
+                   "keep it");
+  // The sheet's rows as shown; row 50 (the TBD) refused.
+  std::vector<std::string> expected;
+  for (int r : {1, 2, 3, 4, 5, 6, 7, 49, 51}) expected.push_back(JoinStrings(shown.at(static_cast<size_t>(r)), "|"));
+  ASSERT_EQ(shown.at(50).at(1), "TBD");
+  EXPECT_EQ(expected.at(2), "3|3|M|7|1002|A");
+  EXPECT_EQ(loaded, expected) << ReadFileText(Work.File("run.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ProposalWindowColumns, ::testing::Values("csv", "xlsx"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST_F(ProposalWindow, TheDateFormatOfACsvColumnWhoseRow11TellsDayFromMonthIsProposedFromEveryRowAndLoadsSo) {
+  // The first ten dates read both ways (02/06/2024); row 11 (03/18/2024)
+  // puts the month first. Create Table reads every row, so the map proposes
+  // mm/dd/yyyy instead of asking, and every row loads by it.
+  const std::string file = Work.File("days.csv");
+  std::string text = "id;day\n";
+  for (int r = 1; r <= 10; ++r) text += Format("%d;%02d/06/2024\n", r, r);
+  text += "11;03/18/2024\n12;07/07/2024\n";
+  WriteFileText(file, text);
+  TProposedColumns proposed;
+  std::string format;
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(
+      ProposeAndLoad(file, "SELECT id, day FROM proposed WHERE id IN (1, 2, 11, 12) ORDER BY id", loaded, &format));
+  CreateProposedTableAndRun(proposed);
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "date"}));
+  EXPECT_EQ(format, "mm/dd/yyyy");
+  EXPECT_EQ(loaded, (std::vector<std::string>{"1|2024-01-06", "2|2024-02-06", "11|2024-03-18", "12|2024-07-07"}))
+      << ReadFileText(Work.File("run.log")) << ::testing::PrintToString(User.Seen);
+}
+
 TEST_F(ProgramWindowPostgres, ZipCodesPastTheTenthRowAreProposedAsTextAndLoadWithTheirZeros) {
   const std::string file = LateZipCodes(Work.File("zips.csv"));
   TProposedColumns proposed;
@@ -3681,13 +3759,30 @@ TEST_F(ProgramWindowPostgres, TheOneDateWithATimeInRow1900MakesATimestampColumnA
       << ReadFileText(Work.File("run.log"));
 }
 
-TEST_F(ProgramWindowPostgres, ACsvDateWithATimePastTheTenthRowMakesATimestampColumnAndKeepsItsTime) {
+// A CSV date with a time of day past the tenth row, written with its
+// seconds and without them.
+struct TLateStamp {
+  const char* Name;
+  const char* Tag;     // ends the table's name
+  const char* Time;    // as row 11 writes it
+  const char* Format;  // the Date Format proposed
+  const char* Loaded;  // the time the server holds
+};
+void PrintTo(const TLateStamp& s, std::ostream* os) { *os << s.Name; }
+class ProgramWindowPostgresLateStamp : public ProgramWindowPostgres,
+                                       public ::testing::WithParamInterface<TLateStamp> {
+protected:
+  ProgramWindowPostgresLateStamp() { TableSuffix = std::string("_") + GetParam().Tag; }
+};
+
+TEST_P(ProgramWindowPostgresLateStamp, ACsvDateWithATimePastTheTenthRowMakesATimestampColumnAndKeepsItsTime) {
   // The first ten dates have no time of day; the Date Format proposed once
-  // every row was read reads the time of row 12 too.
+  // every row was read reads the time of row 11 too.
+  const TLateStamp& stamp = GetParam();
   const std::string file = Work.File("stamps.csv");
   std::string text = "id;stamp\n";
   for (int i = 1; i <= 10; ++i) text += std::to_string(i) + ";2024-03-" + (i < 10 ? "0" : "") + std::to_string(i) + "\n";
-  text += "11;2024-03-11 13:45:10\n";
+  text += std::string("11;2024-03-11 ") + stamp.Time + "\n";
   WriteFileText(file, text);
   TProposedColumns proposed;
   std::string format;
@@ -3695,12 +3790,18 @@ TEST_F(ProgramWindowPostgres, ACsvDateWithATimePastTheTenthRowMakesATimestampCol
 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
-  EXPECT_EQ(format, "YYYY-MM-DD HH24:MI:SS");
+  EXPECT_EQ(format, stamp.Format);
   EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "timestamp"}));
   EXPECT_EQ(ServerRows("SELECT id::text, stamp::text FROM " + Table + " WHERE id >= 10 ORDER BY id"),
-            (std::vector<std::string>{"10|2024-03-10 00:00:00", "11|2024-03-11 13:45:10"}))
+            (std::vector<std::string>{"10|2024-03-10 00:00:00", std::string("11|2024-03-11 ") + stamp.Loaded}))
       << ReadFileText(Work.File("run.log"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, ProgramWindowPostgresLateStamp,
+    ::testing::Values(TLateStamp{"WithSeconds", "ss", "13:45:10", "YYYY-MM-DD HH24:MI:SS", "13:45:10"},
+                      TLateStamp{"WithoutSeconds", "mi", "13:45", "YYYY-MM-DD HH24:MI", "13:45:00"}),
+    [](const ::testing::TestParamInfo<TLateStamp>& info) { return std::string(info.param.Name); });
 
 TEST_F(ProgramWindowPostgres, ADateWithATimePastTheTenthRowKeepsItsTimeInATableThatIsThereAlsoFromTheSavedSession) {
   // A table that is there: no Create Table, so the map's Date Formats come
