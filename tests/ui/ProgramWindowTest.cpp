@@ -74,6 +74,7 @@
 #include "ui/OutputDlg.h"
 #include "ui/ServerLogonForm.h"
 #include "ui/SetTableDlg.h"
+#include "ui/SimpleBatchFileCreateDlg.h"
 #include "ui/SqlEditor.h"
 #include "ui/SqlForm.h"
 #include "ui/StringGrid.h"
@@ -1310,6 +1311,78 @@ TEST_F(ProgramWindow, ASessionGoesOnlyIntoASessionFileAndNoFileOfTheUsersIsWritt
   EXPECT_NE(recent.find(other), std::string::npos) << recent;
   EXPECT_EQ(recent.find(victim), std::string::npos) << recent;
   EXPECT_EQ(recent.find(csv), std::string::npos) << recent;
+}
+
+TEST_F(ProgramWindow, ASessionsOwnFileIsReplacedOnlyWhenAgreedOnceItsSourceOrTableChanged) {
+  // orders.xlf is saved with its batch file after a run of first.csv into
+  // t1; Back to second.csv and t2, a run, then Close, Yes and Enter: the
+  // file holds another load now, so the user is asked, and Enter keeps
+  // it; the session goes under the name typed then. The batch file still
+  // loads first.csv into t1.
+  const std::string first = Work.File("first.csv"), second = Work.File("second.csv");
+  const std::string orders = Work.File("orders.xlf"), other = Work.File("second.xlf");
+  WriteFileText(first, "id;name\n1;Ann\n2;Bob\n");
+  WriteFileText(second, "id;name\n7;Eve\n");
+  Exec(Database, "CREATE TABLE t1 (id INTEGER, name TEXT); CREATE TABLE t2 (id INTEGER, name TEXT);");
+  std::string offered;  // the name the save dialog offers at Close
+  bool keptOpen = false;
+  std::vector<std::string> enter;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    ChooseSourceAndTable(wizard, first, "t1").NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("first.log"));
+    output.btnSaveConfig->click();  // the save and batch-file dialogs are the user's next steps
+    QTest::mouseClick(output.BackButton(), Qt::LeftButton);
+    QTest::mouseClick(PageOf<TSummaryDlg>(wizard).BackButton(), Qt::LeftButton);
+    QTest::mouseClick(PageOf<TSetTableDlg>(wizard).BackButton(), Qt::LeftButton);
+    ChooseSourceAndTable(wizard, second, "t2").NextButton()->click();
+    RunFromSummary(wizard, Work.File("second.log")).btnClose->click();  // "Save changed session now?"
+  }));
+  AnswerStart();
+  User.OnModal([&](QWidget& save) {
+    ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(orders);
+    ChildOf<QPushButton>(save, "BtnBatch").click();
+  });
+  User.OnModal([](QWidget& batch) {
+    dynamic_cast<TSimpleBatchFileCreateDlg&>(batch).Options()->ProgramFile = TALLOWIN_EXE;
+    ChildOf<QPushButton>(batch, "BtnOK").click();
+  });
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // the batch file was created
+  User.OnModal([](QWidget& viewer) { static_cast<QDialog&>(viewer).reject(); });
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::Yes); });
+  User.OnModal(Step([&](QWidget& save) {
+    auto& file = ChildOf<TFileNameEdit>(save, "edtSessionFile");
+    offered = file.FileName();
+    QTest::keyClick(save.focusWidget(), Qt::Key_Return);  // the question is the user's next step
+    keptOpen = save.isVisible();
+    file.SetFileName(other);
+    ChildOf<QPushButton>(save, "BtnSave").click();
+  }));
+  User.OnModal([&](QWidget& question) { enter.push_back(PressEnter(question)); });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(offered, orders);
+  EXPECT_TRUE(keptOpen);
+  EXPECT_EQ(enter, (std::vector<std::string>{"Cancel"})) << ::testing::PrintToString(User.Seen);
+  EXPECT_TRUE(Has(User.Seen, "Tallowin: \"" + orders + "\" holds this session as it was saved, with another source "
+                             "or table:\nFrom : " + first + " sheet: first\nTo : DB: " + Database + ", Table: t1\n"
+                             "Replace it with this one? Cancel keeps it; choose another name then."))
+      << ::testing::PrintToString(User.Seen);
+  const std::string kept = ReadFileText(orders), saved = ReadFileText(other);
+  EXPECT_NE(kept.find("SourceFile=" + first), std::string::npos) << kept;
+  EXPECT_NE(kept.find("DestTable=t1"), std::string::npos) << kept;
+  EXPECT_NE(saved.find("SourceFile=" + second), std::string::npos) << saved;
+  EXPECT_NE(saved.find("DestTable=t2"), std::string::npos) << saved;
+  // The batch file made for orders.xlf runs the first load.
+  Exec(Database, "DELETE FROM t1; DELETE FROM t2;");
+  TProgramProcess batch("/bin/sh", {Work.File("orders.sh")}, {});
+  TRunResult run = batch.Wait();
+  EXPECT_EQ(run.ExitStatus, 0) << run.Out << run.Err;
+  EXPECT_EQ(Rows(Database, "SELECT id, name FROM t1 ORDER BY id"), (std::vector<std::string>{"1|Ann", "2|Bob"}));
+  EXPECT_EQ(Rows(Database, "SELECT count(*) FROM t2"), (std::vector<std::string>{"0"}));
 }
 
 TEST_F(ProgramWindow, TheBatchFileDialogWritesNoLogonIntoAWorkbookAndAsksBeforeReplacingAScriptOfTheUsers) {
