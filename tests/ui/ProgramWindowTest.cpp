@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QDir>
@@ -53,6 +54,7 @@
 #include "dac/DacTestSupport.h"
 #include "db/TestTableName.h"
 #include "app/AppSettings.h"
+#include "app/DBConvertApp.h"
 #include "app/IniFile.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
@@ -330,6 +332,54 @@ TEST_F(ProgramWindow, TheWizardsAndASavedSessionOpenInTheProgramAsStarted) {
   EXPECT_EQ(User.Seen, (std::vector<std::string>{"Logon - Tallowin", "Start a task - Tallowin", "Select Convert Type",
                                                  "Open Source", "Open Source Set", "Open", "Open Source"}));
   EXPECT_EQ(pages, (std::vector<std::string>{"Open Source ", "Open Source Set", "Open Source " + Workbook}));
+}
+
+namespace {
+// Chooses the item in a combo box as a user does: the list opened, the item clicked.
+void PickInCombo(QComboBox& combo, const std::string& item) {
+  const int index = combo.findText(QString::fromStdString(item));
+  if (index < 0) throw std::runtime_error("no " + item + " in " + combo.objectName().toStdString());
+  combo.showPopup();
+  QAbstractItemView* view = combo.view();
+  if (!QTest::qWaitFor([&] { return view->isVisible(); }, 5000)) throw std::runtime_error("the list did not open");
+  const QModelIndex at = view->model()->index(index, 0);
+  view->scrollTo(at);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+}
+}  // namespace
+
+TEST_F(ProgramWindow, ANewUsersFirstLogonOffersEveryKindAndTheKindChosenIsTheNextStartsToo) {
+  // A new user's config.ini names no kind: the first logon is Oracle's, and
+  // its Database Kind lists every kind with a logon. SQLite chosen there
+  // brings up SQLite's logon, which connects; config.ini keeps the kind.
+  WriteFileText(GetConfigIniPath(), "");
+  std::vector<std::string> kinds;
+  std::string firstKind, secondKind, secondForm;
+  User.OnModal(Step([&](QWidget& logon) {
+    auto& combo = ChildOf<QComboBox>(logon, "cbbDBType");
+    if (!combo.isVisible()) throw std::runtime_error("the logon offers no kind");
+    firstKind = combo.currentText().toStdString();
+    for (int i = 0; i < combo.count(); ++i) kinds.push_back(combo.itemText(i).toStdString());
+    PickInCombo(combo, "SQLite");
+  }));
+  User.OnModal(Step([&](QWidget& logon) {
+    secondKind = ChildOf<QComboBox>(logon, "cbbDBType").currentText().toStdString();
+    secondForm = logon.metaObject()->className();
+    ChildOf<TFileNameEdit>(logon, "edtDatabaseFile").SetFileName(Database);
+    ChildOf<QPushButton>(logon, "btnConnect").click();
+  }));
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(firstKind, "Oracle");
+  EXPECT_EQ(kinds, (std::vector<std::string>{"Oracle", "SQL Server", "Azure SQL", "MySQL", "PostgreSQL", "SQLite",
+                                             "DB2", "Redshift", "ODBC"}));
+  EXPECT_EQ(secondKind, "SQLite");
+  EXPECT_EQ(secondForm, "TServerLogonForm");
+  EXPECT_EQ(User.Seen, (std::vector<std::string>{"Logon - Tallowin", "Logon - Tallowin", "Start a task - Tallowin"}));
+  EXPECT_EQ(TIniFile(GetConfigIniPath()).ReadString("DBImport", "TargetDBType", ""), "SQLite");
+  EXPECT_EQ(TDBConvertApp::ConfiguredTargetDBType(), "SQLite");
 }
 
 TEST_F(ProgramWindow, ARefusedLogonIsToldPlainlyAndTheFormStaysForTheNextTry) {
