@@ -116,6 +116,8 @@ int TCorbelo::RunGui() {
   TMainForm::THooks hooks;
   // This product's options are the Oracle target's.
   hooks.MakeLoadOptionDlg = [] { return std::make_unique<TOracleLoadOptionDlg>(); };
+  // A new user's first logon is Oracle's: its window offers the other kinds.
+  hooks.ChangeTargetKind = [this](const std::string& kind) { return ChangeDestDBType(kind); };
   return RunMainWindow(std::move(hooks), [this](const std::exception& error) { HandleException(error); });
 #else
   std::fprintf(stderr,

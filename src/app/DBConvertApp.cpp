@@ -71,6 +71,27 @@ void TDBConvertApp::CreateDestDBObjectFactory() {
   }
 }
 
+std::string TDBConvertApp::ChangeDestDBType(const std::string& kind) {
+  const std::string normalized = NormalizeDBTypeCase(ExpandDBTypeAbbreviation(Trim(kind)));
+  if (SameSourceAndDest()) throw Exception("The target is the source here: its kind cannot change.");
+  if (normalized != FDestDBType) {
+    // Made first: an unknown kind leaves everything as it was.
+    TOwned<TDBObjectFactory> factory = NewDBObjectFactory(normalized);
+    TOwned<TDBConvertObjectFactory> convert = NewDBConvertObjectFactory(factory.get());
+    PublishDBFactories(FSourceDBObjectFactory.get(), factory.get(), FSourceConvertObjectFactory.get(), convert.get());
+    FDestConvertObjectFactory = std::move(convert);
+    FDestDBObjectFactory = factory.get();
+    FOwnDestDBObjectFactory = std::move(factory);
+    FDestDBType = normalized;
+  }
+  try {
+    TIniFile(GetConfigIniPath()).WriteString("DBImport", "TargetDBType", normalized);
+  } catch (const std::exception& e) {
+    return ErrorReason(e);
+  }
+  return std::string();
+}
+
 void TDBConvertApp::InitConvert() {
   InitSourceDBType();
   InitDestDBType();

@@ -39,6 +39,14 @@ public:
   TDBConvertObjectFactory* GetSourceConvertObjectFactory() const { return FSourceConvertObjectFactory.get(); }
   TDBConvertObjectFactory* GetDestConvertObjectFactory() const { return FDestConvertObjectFactory.get(); }
 
+  // Makes the target another kind for the rest of the run (the window's
+  // logon, before it connects): its factories replace those of the kind
+  // before, and config.ini's [DBImport] TargetDBType keeps it for the next
+  // start. A kind the database layer does not know is refused (Exception)
+  // and changes nothing. Returns why config.ini could not keep it ("" when
+  // it did).
+  std::string ChangeDestDBType(const std::string& kind);
+
   // The target kind chosen for this run: the command-line parameter
   // "dest_dbtype", else the DBType of the section [TargetDB] of the session
   // file the command line names, else config.ini [DBImport] TargetDBType,

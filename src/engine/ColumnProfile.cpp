@@ -17,15 +17,35 @@ bool HasTimeOfDay(std::string_view text) {
   return false;
 }
 
-// A text that counts as a value: the first is kept with its row.
-void AddText(TColumnProfile& column, std::string_view text, int64_t row) {
+bool HasDigit(std::string_view text) {
+  for (char c : text)
+    if (IsDigit(c)) return true;
+  return false;
+}
+
+// A text that counts as a value: the first is kept with its row. digit:
+// whether it holds a digit.
+void AddText(TColumnProfile& column, std::string_view text, int64_t row, bool digit) {
   if (++column.Texts == 1) {
     column.FirstText.assign(text);
     CapSampleText(column.FirstText);
     column.FirstTextRow = row;
   }
   if (!column.LongText && text.size() > 255 && Utf8Length(text) > 255) column.LongText = true;
+  if (!digit) return;
   if (!column.DigitCodes && SampleTextIsDigitCode(text)) column.DigitCodes = true;
+  column.MixedCodes = true;
+  // A date whose day or month is above 12 tells the order of the column's
+  // dates where its first rows leave it open ("02/06/2024").
+  TDayMonthTexts& told = column.DayMonthTexts;
+  if ((told.DayFirst.empty() || told.MonthFirst.empty()) && IsDigit(text[0])) {
+    const TDateOrder order = DayMonthOrderShown(text);
+    std::string& first = order == TDateOrder::DayMonthYear ? told.DayFirst : told.MonthFirst;
+    if (order != TDateOrder::Unknown && first.empty()) {
+      first.assign(text);
+      CapSampleText(first);
+    }
+  }
 }
 
 void AddNumber(TColumnProfile& column, double value, TNumberShow show) {
@@ -40,23 +60,18 @@ void AddNumber(TColumnProfile& column, double value, TNumberShow show) {
   if (show == TNumberShow::ZeroPadded) ++column.PaddedNumbers;
 }
 
-bool HasDigit(std::string_view text) {
-  for (char c : text)
-    if (IsDigit(c)) return true;
-  return false;
-}
-
 // Reads a text as the load reads it into a numeric field, into the column's
 // marks and kinds of numbers; false for a text that shows no number, and
 // for a yes/no word, which the load reads as 1 or 0 but a text field keeps.
+// digit: whether the text holds a digit.
 bool ReadNumberText(TColumnProfile& column, std::string_view text, const TNumberTextReader& numbers,
-                    std::string& number) {
+                    std::string& number, bool digit) {
   // Most number texts are told by their shape: a sign at most and digits
   // with one mark at most.
   TDecimalMarkShown shown;
   const bool plain = DecimalMarkShownByPlainShape(text, shown);
   // A text without a digit shows no number, and no decimal mark.
-  if (!HasDigit(text)) return false;
+  if (!digit) return false;
   if (plain) {
     // Its one mark, where it is not of two ways, marks decimals.
     number.assign(text.substr(text[0] == '+' ? 1 : 0));
@@ -93,12 +108,13 @@ void AddKnownText(TColumnProfile& column, std::string_view text, int64_t row, co
     ++column.NaTexts;
     return;
   }
-  if (ReadNumberText(column, text, numbers, number)) {
+  const bool digit = HasDigit(text);
+  if (ReadNumberText(column, text, numbers, number, digit)) {
     ++column.NumberTexts;
     if (!column.DigitCodes && SampleTextIsDigitCode(text)) column.DigitCodes = true;
     return;
   }
-  AddText(column, text, row);
+  AddText(column, text, row, digit);
 }
 }  // namespace
 
@@ -111,13 +127,14 @@ void AddProfileText(TColumnProfile& column, std::string_view text, int64_t row, 
     ++column.NaTexts;
     return;
   }
-  if (ReadNumberText(column, text, numbers, number)) {
+  const bool digit = HasDigit(text);
+  if (ReadNumberText(column, text, numbers, number, digit)) {
     ++column.Numbers;
     if (!column.DigitCodes && SampleTextIsDigitCode(text)) column.DigitCodes = true;
     return;
   }
-  AddText(column, text, row);
-  if (!column.Times && HasTimeOfDay(text)) {
+  AddText(column, text, row, digit);
+  if (digit && !column.Times && HasTimeOfDay(text)) {
     column.Times = true;
     column.FirstTimeText.assign(text);
     CapSampleText(column.FirstTimeText);

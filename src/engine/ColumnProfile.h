@@ -35,10 +35,12 @@ struct TColumnProfile {
   bool NonInt64 = false;      // the same of 64 bits
   bool Dressed = false;       // a number shown with decimals, grouped, as a percentage...
   bool DigitCodes = false;    // a text of digits a number would change (a leading zero)
+  bool MixedCodes = false;    // a text with a digit that reads as no number ("12a", "A-17")
   bool LongText = false;      // a text longer than 255 characters
   std::string FirstText;      // the first of the texts
   int64_t FirstTextRow = 0;   // its row as the source numbers it
   std::string FirstTimeText;  // of a source of texts: the first with a time of day
+  TDayMonthTexts DayMonthTexts;  // the first date texts that tell day and month apart
 };
 
 struct TSourceProfile {

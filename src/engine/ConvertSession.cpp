@@ -59,6 +59,7 @@ TDestOptions* TConvertSession::CurrentDestOptions() const { return FDestSetOptio
 void TConvertSession::SaveToFile(const std::string& fileName) {
   TTaskSession::SaveToFile(fileName);
   SaveModels(fileName);
+  KeepFileSummary();
 }
 
 void TConvertSession::SaveModels(const std::string& fileName) {
@@ -88,6 +89,7 @@ void TConvertSession::LoadModels(const std::string& fileName, std::string* sourc
   }
   if (FConvertTypeOptions->ConvertType.empty())
     FConvertTypeOptions->ConvertType = FFactory->GetKindByExtension(ExtractFileExt(fileName));
+  KeepFileSummary();
   if (!sourceProblem || sourceProblem->empty()) AddToRecentList(fileName);
 }
 

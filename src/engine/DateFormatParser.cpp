@@ -268,15 +268,20 @@ std::string TDateFormatParser::SettleDayMonthOrder(const TSampleRows& rows, int 
   // A sample whose first number is above 12 puts the day first; one whose
   // second is, the month. The samples of the column decide together.
   bool dayFirst = false, monthFirst = false;
-  for (const TSampleRow& row : rows) {
-    const std::string& text = SampleText(row, column);
-    if (!IsUsableSampleText(text)) continue;
+  auto look = [&](const std::string& text) {
+    if (!IsUsableSampleText(text)) return;
     const std::string detected = FDetector.Detect(text);
-    if (detected != pair->first && detected != pair->second) continue;
+    if (detected != pair->first && detected != pair->second) return;
     int first = 0, second = 0;
-    if (!FirstTwoNumbers(text, first, second)) continue;
+    if (!FirstTwoNumbers(text, first, second)) return;
     dayFirst = dayFirst || first > 12;
     monthFirst = monthFirst || second > 12;
+  };
+  for (const TSampleRow& row : rows) look(SampleText(row, column));
+  // A read of every row may have met what the samples do not show.
+  if (const TDayMonthTexts* later = LaterDayMonthTexts(rows, column)) {
+    look(later->DayFirst);
+    look(later->MonthFirst);
   }
   if (dayFirst != monthFirst) return dayFirst ? pair->first : pair->second;
   if (dayFirst) return format;  // the column holds both: the last sample's layout

@@ -203,6 +203,32 @@ const std::string* LaterTimeText(const TSampleRows& rows, int column) {
   return text.empty() ? nullptr : &text;
 }
 
+const TDayMonthTexts* LaterDayMonthTexts(const TSampleRows& rows, int column) {
+  if (column < 0 || static_cast<size_t>(column) >= rows.LaterDayMonthTexts.size()) return nullptr;
+  const TDayMonthTexts& texts = rows.LaterDayMonthTexts[static_cast<size_t>(column)];
+  return texts.DayFirst.empty() && texts.MonthFirst.empty() ? nullptr : &texts;
+}
+
+TDateOrder DayMonthOrderShown(std::string_view text) {
+  size_t at = 0;
+  auto number = [&](size_t most, int& value) {
+    const size_t start = at;
+    value = 0;
+    while (at < text.size() && at - start < most && text[at] >= '0' && text[at] <= '9')
+      value = value * 10 + (text[at++] - '0');
+    return at - start;
+  };
+  int first = 0, second = 0, year = 0;
+  if (number(2, first) == 0 || at >= text.size() || (text[at] != '/' && text[at] != '-')) return TDateOrder::Unknown;
+  const char separator = text[at++];
+  if (number(2, second) == 0 || at >= text.size() || text[at++] != separator) return TDateOrder::Unknown;
+  const size_t digits = number(4, year);
+  if ((digits != 2 && digits != 4) || (at < text.size() && text[at] != ' ')) return TDateOrder::Unknown;
+  if (first > 12 && first <= 31 && second >= 1 && second <= 12) return TDateOrder::DayMonthYear;
+  if (second > 12 && second <= 31 && first >= 1 && first <= 12) return TDateOrder::MonthDayYear;
+  return TDateOrder::Unknown;
+}
+
 bool SampleColumnHasDigitCodes(const TSampleRows& rows, int column) {
   if (!SampleColumnExists(rows, column)) return false;
   for (const TSampleRow& row : rows) {

@@ -14,6 +14,13 @@
 
 using TSampleRow = std::vector<std::string>;
 
+// Date texts whose day and month tell which stands first: the first that
+// shows its day first and the first that shows its month first (empty: none).
+struct TDayMonthTexts {
+  std::string DayFirst, MonthFirst;
+  bool operator==(const TDayMonthTexts&) const = default;
+};
+
 // The kinds of the values a source column's samples hold, where the source
 // knows them (a workbook's cells): which kinds met, and of the numbers
 // whether each is a whole number of 32 or 64 bits.
@@ -46,11 +53,25 @@ public:
   // with a time of day of a column whose samples show none. The column's
   // date format is detected from it, so that it reads the time too.
   std::vector<std::string> LaterTimeTexts;
+  // By source column, where a read of every row found them: the first date
+  // text that puts its day first past doubt ("18/03/2024") and the first
+  // that puts its month first ("03/18/2024"). The order of the column's day
+  // and month is settled by them as by the samples' own.
+  std::vector<TDayMonthTexts> LaterDayMonthTexts;
 };
 
 // The column's text with a time of day from past the samples; nullptr
 // where there is none.
 const std::string* LaterTimeText(const TSampleRows& rows, int column);
+
+// The column's date texts from past the samples that tell its day and month
+// apart; nullptr where a read of every row found none.
+const TDayMonthTexts* LaterDayMonthTexts(const TSampleRows& rows, int column);
+
+// Which of day and month a date text of two numbers before its year puts
+// first ("18/03/2024": the day, "03/18/2024": the month, separated by "/" or
+// "-"); Unknown where both could be either, or the text is no such date.
+TDateOrder DayMonthOrderShown(std::string_view text);
 
 // The kinds the source knows of a column of the samples; nullptr where it
 // knows none.

@@ -95,6 +95,11 @@ const TSampleRows& TSourceOptions::GetDeliveredSampleRows() {
       const std::string* later = LaterTimeText(SampleRows, c);
       FDeliveredSamples.LaterTimeTexts.push_back(later ? *later : std::string());
     }
+  if (!SampleRows.LaterDayMonthTexts.empty())
+    for (int c : origin) {
+      const TDayMonthTexts* later = LaterDayMonthTexts(SampleRows, c);
+      FDeliveredSamples.LaterDayMonthTexts.push_back(later ? *later : TDayMonthTexts());
+    }
   if (!SampleRows.ValueKinds.empty())
     for (int c : origin) {
       const TSampleValueKinds* kinds = SampleValueKinds(SampleRows, c);

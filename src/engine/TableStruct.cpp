@@ -47,10 +47,21 @@ TFieldType NumberType(const TColumnProfile& column) {
   return ftFloat;
 }
 
-// Numbers outnumber the texts among them: a remark ("TBD") in a column of
-// numbers does not make it a text column.
+// The other texts a column of numbers keeps as remarks, whose rows the load
+// refuses: a handful at most, one for every ten numbers at most, none with a
+// digit. More are values of a text column (sizes 38, 40, M, 42, XL; grades
+// 1, 2, A, 3), and so are codes of digits and letters (12a, A-17).
+constexpr int64_t MaxRemarks = 5;
+constexpr int64_t NumbersPerRemark = 10;
+bool TextsAreRemarks(int64_t numbers, const TColumnProfile& column) {
+  return column.Texts == 0 ||
+         (!column.MixedCodes && column.Texts <= MaxRemarks && column.Texts * NumbersPerRemark <= numbers);
+}
+
+// A column of numbers, with remarks at most: a "TBD" among a hundred numbers
+// does not make it a text column.
 bool MostlyNumbers(const TColumnProfile& column) {
-  return column.Numbers > 0 && column.Dates == 0 && column.Numbers > column.Texts;
+  return column.Numbers > 0 && column.Dates == 0 && TextsAreRemarks(column.Numbers, column);
 }
 
 // The type of a column whose values' kinds the source knows (a workbook's
@@ -68,7 +79,7 @@ std::optional<TFieldType> TypeOfValueKinds(const TColumnProfile& column) {
   if (column.LongText) return ftMemo;
   if (column.DigitCodes) return ftString;
   if (column.Dates > 0 && numbers == 0 && texts == 0) return column.Times ? ftDateTime : ftDate;
-  if (numbers == 0 || column.Dates > 0 || numbers <= texts) return ftString;
+  if (numbers == 0 || column.Dates > 0 || !TextsAreRemarks(numbers, column)) return ftString;
   if (column.PaddedNumbers > 0 && !column.NonInt64) return ftString;
   return NumberType(column);
 }

@@ -111,8 +111,10 @@ public:
   // every row of the source holds (the profile), where the source knows
   // them by the kinds of its values (a workbook's number, date and text
   // cells), else by its texts; the samples give the date formats of texts.
-  // A number column that also holds texts stays numeric, and
-  // FieldTypeNotes says which texts its rows hold.
+  // A number column whose other texts are a few remarks (five at most, one
+  // for every ten numbers at most, none with a digit) stays numeric, and
+  // FieldTypeNotes says which texts its rows hold; more texts make a text
+  // column.
   void ReadSourceSampleForFieldTypes(const TSampleRows& rows, const TSourceProfile& profile);
   // The same from the samples alone, as far as they tell (ProfileOfSamples).
   void ReadSourceSampleForFieldTypes(const TSampleRows& rows, const TNumberTextReader& numbers);

@@ -43,7 +43,10 @@ void TTaskSession::SaveToFile(const std::string& fileName) {
   AddToRecentList(fileName);
 }
 
-void TTaskSession::LoadFromFile(const std::string& fileName) { FileName = fileName; }
+void TTaskSession::LoadFromFile(const std::string& fileName) {
+  FileName = fileName;
+  FFileSummary.clear();
+}
 
 bool TTaskSession::IsModified() {
   if (FileName.empty()) return true;
@@ -59,3 +62,8 @@ bool TTaskSession::IsModified() {
 }
 
 std::string TTaskSession::GetDisplayName() { return FileName.empty() ? GetSummary() : FileName; }
+
+std::string TTaskSession::OtherLoadInFile() {
+  if (FileName.empty() || FFileSummary.empty()) return std::string();
+  return GetSummary() == FFileSummary ? std::string() : FFileSummary;
+}

@@ -52,13 +52,22 @@ public:
   bool IsModified();
   // The file name, or the summary of a session never saved.
   std::string GetDisplayName();
+  // The summary of the load its file holds ("From : ... To : ..."), where
+  // the session's source or destination changed since it was loaded from
+  // that file or last saved there: saving there would replace that other
+  // load, which a batch file made for it still runs. Empty for a new
+  // session and for one whose file holds its own source and destination.
+  std::string OtherLoadInFile();
   // What its load or save warned of (a recent list that could not be
   // written), handed out once: a run says it in its log.
   std::vector<std::string> TakeWarnings() { return std::exchange(FWarnings, {}); }
 
 protected:
   void AddToRecentList(const std::string& fileName);
+  // Notes the summary of what its file now holds, once it was read or written.
+  void KeepFileSummary() { FFileSummary = GetSummary(); }
 
 private:
   std::vector<std::string> FWarnings;
+  std::string FFileSummary;  // the summary of the load its file holds
 };

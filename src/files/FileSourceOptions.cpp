@@ -89,8 +89,13 @@ bool TFileSourceOptions::BuildTableStruct(const TProfileProgress& progress, cons
   // samples propose writes and reads the time too, or the target would get
   // the date alone (a date cell by its layout, a text by its own format).
   SampleRows.LaterTimeTexts.assign(profile.Columns.size(), std::string());
+  // A date past the sample rows that tells day from month settles the order
+  // of the column's dates as the samples would: the map then proposes the
+  // Date Format that reads every row, and the load reads them so.
+  SampleRows.LaterDayMonthTexts.assign(profile.Columns.size(), TDayMonthTexts());
   for (size_t c = 0; c < profile.Columns.size(); ++c) {
     const TColumnProfile& column = profile.Columns[c];
+    SampleRows.LaterDayMonthTexts[c] = column.DayMonthTexts;
     if (!column.Times) continue;
     SampleRows.LaterTimeTexts[c] = column.FirstTimeText;
     if (c < SampleRows.DateLayouts.size()) {

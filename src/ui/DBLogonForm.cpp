@@ -50,8 +50,28 @@ QTabWidget* TDBLogonForm::BuildLogonFrame() {
   btnConnect->setObjectName("btnConnect");
   btnConnect->setDefault(true);
 
+  // The kind of the database, offered where the form may change it.
+  lblDBType = new QLabel("Database Kind", this);
+  lblDBType->setObjectName("lblDBType");
+  cbbDBType = new QComboBox(this);
+  cbbDBType->setObjectName("cbbDBType");
+  cbbDBType->setToolTip("The kind of the target database. config.ini's [DBImport] TargetDBType keeps the "
+                        "choice for the next start.");
+  lblDBType->setBuddy(cbbDBType);
+  lblDBType->hide();
+  cbbDBType->hide();
+  connect(cbbDBType, &QComboBox::activated, this, [this](int index) {
+    RunHandler([this, index] {
+      const std::string kind = cbbDBType->itemText(index).toStdString();
+      if (!FLogon || kind == FLogon->DBType()) return;
+      FChosenDBType = kind;
+      reject();
+    });
+  });
+
   auto* layout = new QVBoxLayout(this);
   auto* recent = new QFormLayout;
+  recent->addRow(lblDBType, cbbDBType);
   recent->addRow("Recent Databases", cbbRecentDatabases);
   layout->addLayout(recent);
   layout->addWidget(pages);
@@ -108,6 +128,15 @@ void TDBLogonForm::LoadRecentLogon(const std::string& description) {
   if (!option) return;
   option->LoadRecent(description);
   OptionToControls(*option);
+}
+
+void TDBLogonForm::OfferDBTypes(const std::vector<std::string>& kinds) {
+  QSignalBlocker block(cbbDBType);
+  cbbDBType->clear();
+  for (const std::string& kind : kinds) cbbDBType->addItem(QString::fromStdString(kind));
+  cbbDBType->setCurrentText(QString::fromStdString(FLogon ? FLogon->DBType() : std::string()));
+  lblDBType->setVisible(!kinds.empty());
+  cbbDBType->setVisible(!kinds.empty());
 }
 
 void TDBLogonForm::SetMode(int mode) {
@@ -198,14 +227,28 @@ std::unique_ptr<TDBLogonForm> NewLogonForm(const std::string& dbType, QWidget* p
   return std::make_unique<TServerLogonForm>(dbType, parent);
 }
 
-bool LogonWithForm(TDBLogon& logon, QWidget* parent) {
+std::vector<std::string> DBTypesWithLogon() {
+  std::vector<std::string> kinds;
+  for (std::string_view name : DBTypeNames) {
+    if (TDBObjectFactory::NewLogonOption(std::string(name))) kinds.emplace_back(name);
+    if (name == DBTypeSqlServer) kinds.emplace_back(DBTypeAzureSql);
+  }
+  return kinds;
+}
+
+bool LogonWithForm(TDBLogon& logon, QWidget* parent, std::string* otherKind) {
   std::unique_ptr<TDBLogonForm> form = NewLogonForm(logon.DBType(), parent);
   if (!form || !logon.GetLogonOption())
     throw Exception(Format("The database kind \"%s\" has no logon.", logon.DBType()));
   form->SetLogon(&logon);
   form->InitForm();
   form->SetMode(TDBLogonForm::LogonMode);
+  if (otherKind) {
+    otherKind->clear();
+    form->OfferDBTypes(DBTypesWithLogon());
+  }
   form->exec();
+  if (otherKind) *otherKind = form->ChosenDBType();
   bool connected = logon.Connection()->Connected();
   if (connected) logon.GetLogonOption()->AfterConnect(*logon.Connection());
   return connected;

@@ -66,6 +66,11 @@ public:
   std::string HelpUrl() const;
   // Shows the saved logon of the description in the controls.
   void LoadRecentLogon(const std::string& description);
+  // Offers the kinds in "Database Kind", the logon's own chosen: choosing
+  // another closes the form, which then names it (ChosenDBType).
+  void OfferDBTypes(const std::vector<std::string>& kinds);
+  // The other kind chosen in "Database Kind"; "" when none was.
+  const std::string& ChosenDBType() const { return FChosenDBType; }
 
   // Checks the controls; on a failure shows the message, turns to the
   // page holding the control, focuses it and answers false.
@@ -108,10 +113,13 @@ public:
   QPushButton* btnConnect = nullptr;
   QPushButton* btnHelp = nullptr;
   QComboBox* cbbRecentDatabases = nullptr;
+  QLabel* lblDBType = nullptr;
+  QComboBox* cbbDBType = nullptr;
 
 private:
   void FindControls();
   TDBLogon* FLogon = nullptr;
+  std::string FChosenDBType;
   int FMode = LogonMode;
   bool FHooked = false;
 };
@@ -120,7 +128,12 @@ private:
 // the server kinds); none for a kind without a logon.
 std::unique_ptr<TDBLogonForm> NewLogonForm(const std::string& dbType, QWidget* parent = nullptr);
 
+// The kinds a logon form is there for, in the order of the kinds' names.
+std::vector<std::string> DBTypesWithLogon();
+
 // The interactive logon: shows the kind's form for the logon in logon
 // mode until it connects or the user closes it; an unknown SSH host key is
-// put to the user as a question. True when connected.
-bool LogonWithForm(TDBLogon& logon, QWidget* parent = nullptr);
+// put to the user as a question. True when connected. With otherKind the
+// form offers every kind with a logon; it gets the other kind the user
+// chose there, which closed the form ("" when none).
+bool LogonWithForm(TDBLogon& logon, QWidget* parent = nullptr, std::string* otherKind = nullptr);

@@ -317,9 +317,22 @@ TMainForm::TMainForm(THooks hooks) : FHooks(std::move(hooks)) {
   setWindowTitle(QString::fromStdString(AppProductName() + NotLoggedOnCaption));
   FSelectSourceDlg = std::make_unique<TSelectSourceFileTypeDlg>();
   // The target's logon form until it connects or is closed.
+  // The target's logon form until it connects or is closed; another kind
+  // chosen there brings up that kind's form.
   OnLogon = [this] {
     FFacade.Logoff();
-    return FTargetFactory && LogonWithForm(*FTargetFactory->GetLogon(), this);
+    while (FTargetFactory) {
+      std::string kind;
+      if (LogonWithForm(*FTargetFactory->GetLogon(), this, FHooks.ChangeTargetKind ? &kind : nullptr)) return true;
+      if (kind.empty()) return false;
+      const std::string unkept = FHooks.ChangeTargetKind(kind);
+      FTargetFactory = DestDBObjectFactory();
+      FFacade.SetDBObjectFactory(FTargetFactory);
+      if (!unkept.empty())
+        Prompter().ShowMessage("The target is " + kind + " until the program ends: config.ini cannot keep it for "
+                               "the next start (" + unkept + ").");
+    }
+    return false;
   };
   OnOpenSession = [this](const std::string& fileName, const std::string& convertType) {
     TConvertWizardFactory::OpenSessionFile(fileName, convertType, this);

@@ -54,6 +54,10 @@ public:
     std::function<std::unique_ptr<QDialog>()> MakeLoadOptionDlg;
     // Runs the start-of-run update check (nothing when unset).
     bool AutoCheckUpdate = true;
+    // Makes the target another database kind, chosen in the logon window,
+    // for the run and the next start; returns why the next start cannot
+    // keep it ("" when it can). Unset: the logon window offers no kind.
+    std::function<std::string(const std::string&)> ChangeTargetKind;
   };
 
   TMainForm();

@@ -90,8 +90,14 @@ bool TSessionSaveDlg::CheckFile() {
   if (exists) {
     bool asked = name == edtSessionFile->ConfirmedName();
     bool own = !FOwnFile.empty() && SameFilePath(name, FOwnFile);
-    if (!asked && !own &&
-        !Prompter().ConfirmDestructive("\"" + name + "\" already holds a session. Replace it with this one?")) {
+    // The session's own file, once its source or table changed, holds
+    // another load, which the batch file made for it still runs.
+    std::string question =
+        !own ? "\"" + name + "\" already holds a session. Replace it with this one?"
+             : "\"" + name + "\" holds this session as it was saved, with another source or table:\n" +
+                   ReplaceAll(FOtherLoad, "\r\n", "\n") +
+                   "\nReplace it with this one? Cancel keeps it; choose another name then.";
+    if (!asked && (!own || !FOtherLoad.empty()) && !Prompter().ConfirmDestructive(question)) {
       FocusIfPossible(edtSessionFile);
       return false;
     }

@@ -5,8 +5,9 @@
 // folder with blanks as "_", a missing extension is added, and a new file is
 // created at once so that an unusable name is refused here. A session is
 // written only into a session file: a name with another extension, or a
-// file there that holds no session, is refused; another session there is
-// replaced only once the user agreed.
+// file there that holds no session, is refused; another session there, or
+// the session's own file once its source or table changed, is replaced
+// only once the user agreed.
 #include <QDialog>
 
 #include <string>
@@ -34,8 +35,13 @@ public:
   const std::string& CreatedFile() const { return FCreatedFile; }
 
   // The file the session was loaded from or last saved to: saving there
-  // again asks nothing.
-  void SetOwnFile(const std::string& fileName) { FOwnFile = fileName; }
+  // again asks nothing, unless the file holds another load (otherLoad: its
+  // summary), the session's source or table having changed since; that
+  // load is replaced only once the user agreed, as another session is.
+  void SetOwnFile(const std::string& fileName, const std::string& otherLoad = std::string()) {
+    FOwnFile = fileName;
+    FOtherLoad = otherLoad;
+  }
   // The file check; rewrites the edit's name; a failure shows its message.
   bool CheckFile();
   void BtnSaveClick();
@@ -50,6 +56,7 @@ private:
   bool HasSessionExt(const std::string& name) const;
   std::string SessionExtText() const;
   std::string FOwnFile;
+  std::string FOtherLoad;
   bool FSaved = false;
   bool FMakeBatchFile = false;
   std::string FCreatedFile;

@@ -56,7 +56,7 @@ void TSessionSaver::ShowSaveDialog() {
   DialogSaved() = false;
   TSessionSaveDlg dialog;
   dialog.edtSessionFile->SetFileName(FSession.FileName);
-  dialog.SetOwnFile(FSession.FileName);
+  dialog.SetOwnFile(FSession.FileName, FSession.OtherLoadInFile());
   dialog.edtSessionFile->SetFilter(FSession.Filter);
   dialog.edtSessionFile->SetDefaultExt(FSession.DefaultExt);
   dialog.LblSessionDesc->setText(

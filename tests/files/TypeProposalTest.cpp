@@ -90,31 +90,161 @@ std::string CsvOf(TempDir& dir, const std::string& header, int rows,
 }  // namespace
 
 TEST(TypeProposal, EveryRowOfACsvFileDecidesItsColumnsTypeNotTheFirstTen) {
-  // Rows 11 to 13 hold what the first ten do not show: zip codes with
-  // leading zeros, a fraction, a date with a time of day, a remark.
+  // Rows 11 to 14 of 30 hold what the first ten do not show: zip codes with
+  // leading zeros, a fraction, a date with a time of day (written with its
+  // seconds and without), two remarks among the quantities.
+  for (const char* stamp : {"13:45:10", "13:45"}) {
+    SCOPED_TRACE(stamp);
+    TempDir dir;
+    std::string text = "id;city;zip;price;day;stamp;qty;na\n";
+    for (int r = 1; r <= 30; ++r) {
+      const std::string day = Format("2024-03-%02d", r);
+      if (r == 11)
+        text += "11;Boston;02134;11.5;" + day + ";" + day + " " + stamp + ";TBD;NA\n";
+      else if (r == 12)
+        text += "12;Hoboken;07030;12;" + day + ";" + day + ";5;-\n";
+      else if (r == 13)
+        text += "13;Holtsville;00501;13;" + day + ";" + day + ";7;null\n";
+      else
+        text += Format("%d;Town %d;9021%d;1%d;", r, r, r, r) + day + ";" + day + ";" + (r == 14 ? "TBA" : IntToStr(r)) +
+                ";" + IntToStr(r) + "\n";
+    }
+    const std::string file = dir.File("rows.csv");
+    WriteFileText(file, text);
+    TProposal proposal(file);
+    EXPECT_EQ(proposal.SampleTypes(),
+              (std::vector<std::string>{"id=ftInteger", "city=ftString", "zip=ftInteger", "price=ftInteger",
+                                        "day=ftDate", "stamp=ftDate", "qty=ftInteger", "na=ftInteger"}));
+    ASSERT_TRUE(proposal.Propose());
+    EXPECT_EQ(proposal.Types(),
+              (std::vector<std::string>{"id=ftInteger", "city=ftString", "zip=ftString", "price=ftFloat", "day=ftDate",
+                                        "stamp=ftDateTime", "qty=ftInteger", "na=ftInteger"}));
+    EXPECT_EQ(proposal.Notes(), (std::vector<std::string>{"qty: 2 texts among numbers, the first "
+                                                          "\"TBD\" in row 12: their rows will be "
+                                                          "refused; choose a text type to keep them"}));
+    // The Date Format the map then proposes reads the time of row 11 too.
+    TDateFormatParser parser;
+    EXPECT_EQ(parser.DetectColumnDatabaseFormat(proposal.Options.SampleRows, 5),
+              std::string("yyyy-mm-dd hh24:mi") + (std::string(stamp).size() > 5 ? ":ss" : ""));
+  }
+}
+
+TEST(TypeProposal, ANumberColumnKeepsAFewRemarksAndMoreTextsOrCodesMakeATextColumn) {
+  // A column stays numeric while its other texts are remarks: five at most,
+  // one for every ten numbers at most, none with a digit; NA texts count as
+  // empty. Each column of a CSV file, of 100 rows.
+  struct TColumn {
+    const char* Name;
+    std::vector<std::pair<int, std::string>> Texts;  // row (from 1), text; the other rows hold numbers
+    int Numbers;                                      // rows 1 to this hold a number where no text is
+    const char* Type;
+  };
+  const TColumn columns[] = {
+      {"one_tbd", {{50, "TBD"}}, 100, "ftInteger"},
+      {"five_among_50", {{3, "TBD"}, {9, "n.k."}, {20, "TBD"}, {33, "?"}, {55, "TBA"}}, 55, "ftInteger"},
+      {"five_among_49", {{3, "TBD"}, {9, "n.k."}, {20, "TBD"}, {33, "?"}, {54, "TBA"}}, 54, "ftString"},
+      {"six_among_94", {{3, "a"}, {9, "b"}, {20, "c"}, {33, "d"}, {60, "e"}, {90, "f"}}, 100, "ftString"},
+      {"sizes", {{3, "M"}, {5, "XL"}}, 7, "ftString"},
+      {"grades", {{3, "A"}}, 4, "ftString"},
+      {"house_numbers", {{2, "12a"}, {5, "3b"}}, 100, "ftString"},
+      {"references", {{2, "A-17"}}, 100, "ftString"},
+      {"na_texts", {{2, "NA"}, {3, "N/A"}, {4, "-"}, {5, "null"}}, 6, "ftInteger"},
+  };
+  std::string text;
+  for (const TColumn& column : columns) text += std::string(text.empty() ? "" : ";") + column.Name;
+  text += "\n";
+  for (int r = 1; r <= 100; ++r) {
+    bool first = true;
+    for (const TColumn& column : columns) {
+      std::string value = r <= column.Numbers ? IntToStr(r) : "";
+      for (const auto& [row, remark] : column.Texts)
+        if (row == r) value = remark;
+      text += (first ? "" : ";") + value;
+      first = false;
+    }
+    text += "\n";
+  }
   TempDir dir;
-  const std::string file =
-      CsvOf(dir, "id;city;zip;price;day;stamp;qty;na", 10, {}, "%d;Town %d;9021%d;1%d;2024-03-0%d;2024-03-0%d;%d;%d");
-  std::string text = ReadFileText(file);
-  // The row numbers past 9 make two-digit days; rows 11 to 13 are written
-  // whole.
-  text = ReplaceAll(text, "2024-03-010", "2024-03-10");
-  text +=
-      "11;Boston;02134;11.5;2024-03-11;2024-03-11 13:45:10;TBD;NA\n"
-      "12;Hoboken;07030;12;2024-03-12;2024-03-12;5;-\n"
-      "13;Holtsville;00501;13;2024-03-13;2024-03-13;TBA;null\n";
+  const std::string file = dir.File("columns.csv");
   WriteFileText(file, text);
   TProposal proposal(file);
-  EXPECT_EQ(proposal.SampleTypes(),
-            (std::vector<std::string>{"id=ftInteger", "city=ftString", "zip=ftInteger", "price=ftInteger", "day=ftDate",
-                                      "stamp=ftDate", "qty=ftInteger", "na=ftInteger"}));
   ASSERT_TRUE(proposal.Propose());
-  EXPECT_EQ(proposal.Types(),
-            (std::vector<std::string>{"id=ftInteger", "city=ftString", "zip=ftString", "price=ftFloat", "day=ftDate",
-                                      "stamp=ftDateTime", "qty=ftInteger", "na=ftInteger"}));
-  EXPECT_EQ(proposal.Notes(), (std::vector<std::string>{"qty: 2 texts among numbers, the first "
-                                                        "\"TBD\" in row 12: their rows will be "
-                                                        "refused; choose a text type to keep them"}));
+  std::vector<std::string> expected;
+  for (const TColumn& column : columns) expected.push_back(std::string(column.Name) + "=" + column.Type);
+  EXPECT_EQ(proposal.Types(), expected);
+  EXPECT_EQ(proposal.Notes(),
+            (std::vector<std::string>{
+                "one_tbd: 1 text among numbers, \"TBD\" in row 51: its row will be refused; choose a text type to keep "
+                "it",
+                "five_among_50: 5 texts among numbers, the first \"TBD\" in row 4: their rows will be refused; choose a "
+                "text type to keep them"}));
+}
+
+TEST(TypeProposal, NumbersBesideTextsThatAreNoRemarksAreProposedAsTextByEveryReader) {
+  // Gnumeric's sheet of 101 rows, as CSV, xlsx, xls and ods: one "TBD"
+  // among 100 numbers keeps its column numeric; sizes (38, 40, M, 42, XL),
+  // house numbers (12, 12a, 7), references (1001, A-17) and grades (1, 2,
+  // A, 3) make text columns, whether the texts are a CSV file's or a
+  // workbook's text cells among its number cells.
+  for (const char* kind : {"csv", "xlsx", "xls", "ods"}) {
+    SCOPED_TRACE(kind);
+    TProposal proposal(UiData(std::string("columns.") + kind));
+    ASSERT_TRUE(proposal.Propose());
+    EXPECT_EQ(proposal.Types(), (std::vector<std::string>{"id=ftInteger", "qty=ftInteger", "size=ftString",
+                                                          "house=ftString", "ref=ftString", "grade=ftString"}));
+    EXPECT_EQ(proposal.Notes(), (std::vector<std::string>{"qty: 1 text among numbers, \"TBD\" in row 51: its row "
+                                                          "will be refused; choose a text type to keep it"}));
+  }
+}
+
+TEST(TypeProposal, ADateTextPastTheFirstRowsThatTellsDayFromMonthSettlesTheColumnsDateFormat) {
+  // The first ten dates read both ways (02/06/2024); row 11 tells the
+  // order, month or day first. Once every row was read for the types, the
+  // map's Date Format follows it, where the ten rows alone leave it to the
+  // user, as they still do where no row tells. A CSV file and a workbook's
+  // text cells (Excel 2003 XML).
+  struct TCase {
+    const char* Later;  // the text of row 11 ("": none)
+    const char* Format;
+  };
+  const TCase cases[] = {
+      {"03/18/2024", "mm/dd/yyyy"}, {"18/03/2024", "dd/mm/yyyy"}, {"03-18-2024", "mm-dd-yyyy"}, {"", ""}};
+  for (const char* kind : {"csv", "xml"}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(kind) + " " + c.Later);
+      const char separator = std::string(c.Later).find('-') != std::string::npos ? '-' : '/';
+      std::vector<std::string> days;
+      for (int r = 1; r <= 10; ++r) days.push_back(Format("%02d%c%02d%c2024", r, separator, 6, separator));
+      days.push_back(*c.Later ? c.Later : Format("%02d%c06%c2024", 11, separator, separator));
+      days.push_back(Format("07%c07%c2024", separator, separator));
+      TempDir dir;
+      std::string file;
+      if (std::string(kind) == "csv") {
+        std::string text = "id;day\n";
+        for (size_t r = 0; r < days.size(); ++r) text += IntToStr(static_cast<int>(r + 1)) + ";" + days[r] + "\n";
+        file = dir.File("days.csv");
+        WriteFileText(file, text);
+      } else {
+        std::string rows = "<Row><Cell><Data ss:Type=\"String\">id</Data></Cell><Cell><Data ss:Type=\"String\">day"
+                           "</Data></Cell></Row>\n";
+        for (size_t r = 0; r < days.size(); ++r)
+          rows += "<Row><Cell><Data ss:Type=\"Number\">" + IntToStr(static_cast<int>(r + 1)) +
+                  "</Data></Cell><Cell><Data ss:Type=\"String\">" + days[r] + "</Data></Cell></Row>\n";
+        file = dir.File("days.xml");
+        WriteFileText(file, "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                            "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n<Worksheet ss:Name=\"Data\">"
+                            "<Table>\n" + rows + "</Table></Worksheet>\n</Workbook>\n");
+      }
+      TProposal proposal(file);
+      TDateFormatParser parser;
+      bool open = false;
+      EXPECT_EQ(parser.ProposeColumnFormat(proposal.Options.SampleRows, 1, open), "");
+      EXPECT_TRUE(open);
+      ASSERT_TRUE(proposal.Propose());
+      EXPECT_EQ(parser.ProposeColumnFormat(proposal.Options.SampleRows, 1, open), c.Format);
+      EXPECT_EQ(open, !*c.Format);
+    }
+  }
 }
 
 TEST(TypeProposal, NumberTextsAreReadAsTheLoadReadsThemFromEveryRowUnderEveryLocale) {
@@ -195,13 +325,13 @@ TEST(TypeProposal, AColumnOfMoreTextsThanNumbersIsText) {
 
 TEST(TypeProposal, AWorkbooksRemarksAmongNumbersAndZeroPaddedCodesAreProposedForTheirValues) {
   // LibreOffice's workbook: "n/a" and "-" are no texts the load keeps, "TBD"
-  // is; zip codes and staff numbers under "00000" and "000000" are codes.
+  // is, and beside two numbers it is one of a text column's values; zip
+  // codes and staff numbers under "00000" and "000000" are codes.
   TProposal proposal(UiData("remarks.xlsx"));
   ASSERT_TRUE(proposal.Propose());
   EXPECT_EQ(proposal.Types(), (std::vector<std::string>{"id=ftInteger", "amount=ftFloat", "rate=ftFloat",
-                                                        "qty=ftInteger", "zip=ftString", "staff=ftString"}));
-  EXPECT_EQ(proposal.Notes(), (std::vector<std::string>{"qty: 1 text among numbers, \"TBD\" in row 3: its row will "
-                                                        "be refused; choose a text type to keep it"}));
+                                                        "qty=ftString", "zip=ftString", "staff=ftString"}));
+  EXPECT_TRUE(proposal.Notes().empty()) << ::testing::PrintToString(proposal.Notes());
 }
 
 TEST(TypeProposal, AWorkbooksValuesPastTheFirstRowsDecideTheTypes) {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QDir>
@@ -53,6 +54,7 @@
 #include "dac/DacTestSupport.h"
 #include "db/TestTableName.h"
 #include "app/AppSettings.h"
+#include "app/DBConvertApp.h"
 #include "app/IniFile.h"
 #include "app/SysUtils.h"
 #include "app/Utils.h"
@@ -74,6 +76,7 @@
 #include "ui/OutputDlg.h"
 #include "ui/ServerLogonForm.h"
 #include "ui/SetTableDlg.h"
+#include "ui/SimpleBatchFileCreateDlg.h"
 #include "ui/SqlEditor.h"
 #include "ui/SqlForm.h"
 #include "ui/StringGrid.h"
@@ -82,6 +85,7 @@
 #include "support/TempDir.h"
 #include "support/TestLocale.h"
 #include "ui/ProgramUser.h"
+#include "ui/UiTestSupport.h"
 #include "product/ProgramRun.h"
 
 namespace {
@@ -328,6 +332,54 @@ TEST_F(ProgramWindow, TheWizardsAndASavedSessionOpenInTheProgramAsStarted) {
   EXPECT_EQ(User.Seen, (std::vector<std::string>{"Logon - Tallowin", "Start a task - Tallowin", "Select Convert Type",
                                                  "Open Source", "Open Source Set", "Open", "Open Source"}));
   EXPECT_EQ(pages, (std::vector<std::string>{"Open Source ", "Open Source Set", "Open Source " + Workbook}));
+}
+
+namespace {
+// Chooses the item in a combo box as a user does: the list opened, the item clicked.
+void PickInCombo(QComboBox& combo, const std::string& item) {
+  const int index = combo.findText(QString::fromStdString(item));
+  if (index < 0) throw std::runtime_error("no " + item + " in " + combo.objectName().toStdString());
+  combo.showPopup();
+  QAbstractItemView* view = combo.view();
+  if (!QTest::qWaitFor([&] { return view->isVisible(); }, 5000)) throw std::runtime_error("the list did not open");
+  const QModelIndex at = view->model()->index(index, 0);
+  view->scrollTo(at);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+}
+}  // namespace
+
+TEST_F(ProgramWindow, ANewUsersFirstLogonOffersEveryKindAndTheKindChosenIsTheNextStartsToo) {
+  // A new user's config.ini names no kind: the first logon is Oracle's, and
+  // its Database Kind lists every kind with a logon. SQLite chosen there
+  // brings up SQLite's logon, which connects; config.ini keeps the kind.
+  WriteFileText(GetConfigIniPath(), "");
+  std::vector<std::string> kinds;
+  std::string firstKind, secondKind, secondForm;
+  User.OnModal(Step([&](QWidget& logon) {
+    auto& combo = ChildOf<QComboBox>(logon, "cbbDBType");
+    if (!combo.isVisible()) throw std::runtime_error("the logon offers no kind");
+    firstKind = combo.currentText().toStdString();
+    for (int i = 0; i < combo.count(); ++i) kinds.push_back(combo.itemText(i).toStdString());
+    PickInCombo(combo, "SQLite");
+  }));
+  User.OnModal(Step([&](QWidget& logon) {
+    secondKind = ChildOf<QComboBox>(logon, "cbbDBType").currentText().toStdString();
+    secondForm = logon.metaObject()->className();
+    ChildOf<TFileNameEdit>(logon, "edtDatabaseFile").SetFileName(Database);
+    ChildOf<QPushButton>(logon, "btnConnect").click();
+  }));
+  User.OnModal([](QWidget& start) { ChildOf<QPushButton>(start, "btnClose").click(); });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(firstKind, "Oracle");
+  EXPECT_EQ(kinds, (std::vector<std::string>{"Oracle", "SQL Server", "Azure SQL", "MySQL", "PostgreSQL", "SQLite",
+                                             "DB2", "Redshift", "ODBC"}));
+  EXPECT_EQ(secondKind, "SQLite");
+  EXPECT_EQ(secondForm, "TServerLogonForm");
+  EXPECT_EQ(User.Seen, (std::vector<std::string>{"Logon - Tallowin", "Logon - Tallowin", "Start a task - Tallowin"}));
+  EXPECT_EQ(TIniFile(GetConfigIniPath()).ReadString("DBImport", "TargetDBType", ""), "SQLite");
+  EXPECT_EQ(TDBConvertApp::ConfiguredTargetDBType(), "SQLite");
 }
 
 TEST_F(ProgramWindow, ARefusedLogonIsToldPlainlyAndTheFormStaysForTheNextTry) {
@@ -1422,6 +1474,78 @@ TEST_F(ProgramWindow, ASessionGoesOnlyIntoASessionFileAndNoFileOfTheUsersIsWritt
   EXPECT_NE(recent.find(other), std::string::npos) << recent;
   EXPECT_EQ(recent.find(victim), std::string::npos) << recent;
   EXPECT_EQ(recent.find(csv), std::string::npos) << recent;
+}
+
+TEST_F(ProgramWindow, ASessionsOwnFileIsReplacedOnlyWhenAgreedOnceItsSourceOrTableChanged) {
+  // orders.xlf is saved with its batch file after a run of first.csv into
+  // t1; Back to second.csv and t2, a run, then Close, Yes and Enter: the
+  // file holds another load now, so the user is asked, and Enter keeps
+  // it; the session goes under the name typed then. The batch file still
+  // loads first.csv into t1.
+  const std::string first = Work.File("first.csv"), second = Work.File("second.csv");
+  const std::string orders = Work.File("orders.xlf"), other = Work.File("second.xlf");
+  WriteFileText(first, "id;name\n1;Ann\n2;Bob\n");
+  WriteFileText(second, "id;name\n7;Eve\n");
+  Exec(Database, "CREATE TABLE t1 (id INTEGER, name TEXT); CREATE TABLE t2 (id INTEGER, name TEXT);");
+  std::string offered;  // the name the save dialog offers at Close
+  bool keptOpen = false;
+  std::vector<std::string> enter;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(Step([&](QWidget& wizard) {
+    ChooseSourceAndTable(wizard, first, "t1").NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("first.log"));
+    output.btnSaveConfig->click();  // the save and batch-file dialogs are the user's next steps
+    QTest::mouseClick(output.BackButton(), Qt::LeftButton);
+    QTest::mouseClick(PageOf<TSummaryDlg>(wizard).BackButton(), Qt::LeftButton);
+    QTest::mouseClick(PageOf<TSetTableDlg>(wizard).BackButton(), Qt::LeftButton);
+    ChooseSourceAndTable(wizard, second, "t2").NextButton()->click();
+    RunFromSummary(wizard, Work.File("second.log")).btnClose->click();  // "Save changed session now?"
+  }));
+  AnswerStart();
+  User.OnModal([&](QWidget& save) {
+    ChildOf<TFileNameEdit>(save, "edtSessionFile").SetFileName(orders);
+    ChildOf<QPushButton>(save, "BtnBatch").click();
+  });
+  User.OnModal([](QWidget& batch) {
+    dynamic_cast<TSimpleBatchFileCreateDlg&>(batch).Options()->ProgramFile = TALLOWIN_EXE;
+    ChildOf<QPushButton>(batch, "BtnOK").click();
+  });
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // the batch file was created
+  User.OnModal([](QWidget& viewer) { static_cast<QDialog&>(viewer).reject(); });
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::Yes); });
+  User.OnModal(Step([&](QWidget& save) {
+    auto& file = ChildOf<TFileNameEdit>(save, "edtSessionFile");
+    offered = file.FileName();
+    QTest::keyClick(save.focusWidget(), Qt::Key_Return);  // the question is the user's next step
+    keptOpen = save.isVisible();
+    file.SetFileName(other);
+    ChildOf<QPushButton>(save, "BtnSave").click();
+  }));
+  User.OnModal([&](QWidget& question) { enter.push_back(PressEnter(question)); });
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(offered, orders);
+  EXPECT_TRUE(keptOpen);
+  EXPECT_EQ(enter, (std::vector<std::string>{"Cancel"})) << ::testing::PrintToString(User.Seen);
+  EXPECT_TRUE(Has(User.Seen, "Tallowin: \"" + orders + "\" holds this session as it was saved, with another source "
+                             "or table:\nFrom : " + first + " sheet: first\nTo : DB: " + Database + ", Table: t1\n"
+                             "Replace it with this one? Cancel keeps it; choose another name then."))
+      << ::testing::PrintToString(User.Seen);
+  const std::string kept = ReadFileText(orders), saved = ReadFileText(other);
+  EXPECT_NE(kept.find("SourceFile=" + first), std::string::npos) << kept;
+  EXPECT_NE(kept.find("DestTable=t1"), std::string::npos) << kept;
+  EXPECT_NE(saved.find("SourceFile=" + second), std::string::npos) << saved;
+  EXPECT_NE(saved.find("DestTable=t2"), std::string::npos) << saved;
+  // The batch file made for orders.xlf runs the first load.
+  Exec(Database, "DELETE FROM t1; DELETE FROM t2;");
+  TProgramProcess batch("/bin/sh", {Work.File("orders.sh")}, {});
+  TRunResult run = batch.Wait();
+  EXPECT_EQ(run.ExitStatus, 0) << run.Out << run.Err;
+  EXPECT_EQ(Rows(Database, "SELECT id, name FROM t1 ORDER BY id"), (std::vector<std::string>{"1|Ann", "2|Bob"}));
+  EXPECT_EQ(Rows(Database, "SELECT count(*) FROM t2"), (std::vector<std::string>{"0"}));
 }
 
 TEST_F(ProgramWindow, TheBatchFileDialogWritesNoLogonIntoAWorkbookAndAsksBeforeReplacingAScriptOfTheUsers) {
@@ -2901,11 +3025,14 @@ protected:
     User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
   }
   // The wizard's step: the file chosen, Create Table clicked (its dialog
-  // is the user's next step), the run; loaded: the query's rows after it.
+  // is the user's next step), the run; loaded: the query's rows after it;
+  // format, where given: the second row's Date Format once the table was
+  // created.
   TProgramUser::TAct ProposeAndLoad(const std::string& file, const std::string& query,
-                                    std::vector<std::string>& loaded) {
-    return Step([this, file, query, &loaded](QWidget& wizard) {
+                                    std::vector<std::string>& loaded, std::string* format = nullptr) {
+    return Step([this, file, query, &loaded, format](QWidget& wizard) {
       auto& target = OpenAndCreateTable(wizard, file);
+      if (format) *format = target.grdFieldMap->Cell(TSetTableDlg::ColDateFormat, 2);
       target.NextButton()->click();
       TOutputDlg& output = RunFromSummary(wizard, Work.File("run.log"));
       loaded = Rows(Database, query);
@@ -3000,7 +3127,7 @@ protected:
     ProgramWindow::SetUp();
     if (IsSkipped()) return;
     TIniFile(GetConfigIniPath()).WriteString("DBImport", "TargetDBType", "PostgreSQL");
-    Table = TestTableName(Pg);
+    Table = TestTableName(Pg) + TableSuffix;
     Server.DropTable(Table);
   }
   void TearDown() override {
@@ -3052,6 +3179,9 @@ protected:
   }
   TDacTarget Pg = DacTargetNamed("PostgreSQL");
   TDacTestDb Server{Pg};
+  // Of a test run once per value, which may run beside each other: the
+  // value's own ending of the table name.
+  std::string TableSuffix;
   std::string Table;
 };
 
@@ -3617,8 +3747,8 @@ TEST_F(ProposalWindow, ZipCodesPastTheTenthRowAreProposedAsTextAndDatesWithoutAT
 
 TEST_F(ProposalWindow, RemarksAmongNumbersAreNamedCodesUnderZeroPaddedFormatsLoadAsShownAndNaCountsAreLogged) {
   // LibreOffice's workbook: "n/a" and "-" load NULL and their count is in
-  // the run's log; "TBD" is named above the columns and its row refused;
-  // zip codes and staff numbers load as the sheet shows them.
+  // the run's log; "TBD" beside two numbers makes a text column, which
+  // loads it; zip codes and staff numbers load as the sheet shows them.
   const std::string workbook = std::string(TALLOWIN_TEST_DATA) + "/remarks.xlsx";
   const std::string shown = ReadFileText(std::string(TALLOWIN_TEST_DATA) + "/remarks.shown.csv");
   TProposedColumns proposed;
@@ -3634,17 +3764,16 @@ TEST_F(ProposalWindow, RemarksAmongNumbersAreNamedCodesUnderZeroPaddedFormatsLoa
   }));
   ExecuteAndAcknowledge(User);
   AnswerStart();
-  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // rows were refused
   User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
   EXPECT_NE(shown.find("\n1,\"1,234.57\",7.5%,3,01234,000042\n"), std::string::npos) << shown;
-  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "double", "double", "integer", "varchar(255)",
+  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "double", "double", "varchar(255)", "varchar(255)",
                                                       "varchar(255)"}));
-  EXPECT_EQ(notes, "qty: 1 text among numbers, \"TBD\" in row 3: its row will be refused; choose a text type to keep "
-                   "it");
-  EXPECT_EQ(loaded, (std::vector<std::string>{"1|1234.5678|0.075|3|01234|000042", "3|20.25|0.12345|4|90210|123456"}))
+  EXPECT_EQ(notes, "");
+  EXPECT_EQ(loaded, (std::vector<std::string>{"1|1234.5678|0.075|3|01234|000042", "2|<null>|<null>|TBD|02345|000007",
+                                              "3|20.25|0.12345|4|90210|123456"}))
       << ::testing::PrintToString(User.Seen);
   const std::string log = ReadFileText(Work.File("run.log"));
   EXPECT_NE(log.find("held a text for no number (NA, N/A, -, --, null) and was read as NULL."), std::string::npos)
@@ -3762,6 +3891,78 @@ TEST_F(ProposalWindow, TheOneDateWithATimeInRow1900MakesADateTimeColumnAndKeepsI
       << ::testing::PrintToString(User.Seen);
 }
 
+// Gnumeric's sheet of 101 rows, as the CSV file it was made from and as
+// xlsx: Create Table keeps the quantities numeric beside their one "TBD",
+// which the dialog names and the run refuses; sizes (38, 40, M, 42, XL),
+// house numbers (12, 12a), references (1001, A-17) and grades (1, 2, A, 3)
+// are proposed as text, and every one of their rows loads as the sheet
+// shows it.
+class ProposalWindowColumns : public ProposalWindow, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ProposalWindowColumns, NumbersKeepAFewRemarksAndOtherTextsAmongNumbersMakeTextColumnsThatLoadEveryRow) {
+  const std::string file = std::string(TALLOWIN_TEST_DATA) + "/columns." + GetParam();
+  const TRows shown = ReadShownCsv(std::string(TALLOWIN_TEST_DATA) + "/columns.shown.csv");
+  TProposedColumns proposed;
+  std::string notes;
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(ProposeAndLoad(
+      file, "SELECT id, qty, size, house, ref, grade FROM proposed WHERE id <= 7 OR id BETWEEN 49 AND 51 ORDER BY id",
+      loaded));
+  User.OnModal(Step([&](QWidget& dialog) {
+    notes = TypeNotesOf(dialog);
+    CreateProposedTable(dialog, "proposed", proposed);
+  }));
+  ExecuteAndAcknowledge(User);
+  AnswerStart();
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // the TBD row was refused
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the new session?
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(proposed.Names, (std::vector<std::string>{"id", "qty", "size", "house", "ref", "grade"}));
+  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "integer", "varchar(255)", "varchar(255)",
+                                                      "varchar(255)", "varchar(255)"}));
+  EXPECT_EQ(notes, "qty: 1 text among numbers, \"TBD\" in row 51: its row will be refused; choose a text type to "
+                   "keep it");
+  // The sheet's rows as shown; row 50 (the TBD) refused.
+  std::vector<std::string> expected;
+  for (int r : {1, 2, 3, 4, 5, 6, 7, 49, 51}) expected.push_back(JoinStrings(shown.at(static_cast<size_t>(r)), "|"));
+  ASSERT_EQ(shown.at(50).at(1), "TBD");
+  EXPECT_EQ(expected.at(2), "3|3|M|7|1002|A");
+  EXPECT_EQ(loaded, expected) << ReadFileText(Work.File("run.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ProposalWindowColumns, ::testing::Values("csv", "xlsx"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST_F(ProposalWindow, TheDateFormatOfACsvColumnWhoseRow11TellsDayFromMonthIsProposedFromEveryRowAndLoadsSo) {
+  // The first ten dates read both ways (02/06/2024); row 11 (03/18/2024)
+  // puts the month first. Create Table reads every row, so the map proposes
+  // mm/dd/yyyy instead of asking, and every row loads by it.
+  const std::string file = Work.File("days.csv");
+  std::string text = "id;day\n";
+  for (int r = 1; r <= 10; ++r) text += Format("%d;%02d/06/2024\n", r, r);
+  text += "11;03/18/2024\n12;07/07/2024\n";
+  WriteFileText(file, text);
+  TProposedColumns proposed;
+  std::string format;
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  StartOneFileWizard(User);
+  User.OnModal(
+      ProposeAndLoad(file, "SELECT id, day FROM proposed WHERE id IN (1, 2, 11, 12) ORDER BY id", loaded, &format));
+  CreateProposedTableAndRun(proposed);
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "date"}));
+  EXPECT_EQ(format, "mm/dd/yyyy");
+  EXPECT_EQ(loaded, (std::vector<std::string>{"1|2024-01-06", "2|2024-02-06", "11|2024-03-18", "12|2024-07-07"}))
+      << ReadFileText(Work.File("run.log")) << ::testing::PrintToString(User.Seen);
+}
+
 TEST_F(ProgramWindowPostgres, ZipCodesPastTheTenthRowAreProposedAsTextAndLoadWithTheirZeros) {
   const std::string file = LateZipCodes(Work.File("zips.csv"));
   TProposedColumns proposed;
@@ -3794,13 +3995,30 @@ TEST_F(ProgramWindowPostgres, TheOneDateWithATimeInRow1900MakesATimestampColumnA
       << ReadFileText(Work.File("run.log"));
 }
 
-TEST_F(ProgramWindowPostgres, ACsvDateWithATimePastTheTenthRowMakesATimestampColumnAndKeepsItsTime) {
+// A CSV date with a time of day past the tenth row, written with its
+// seconds and without them.
+struct TLateStamp {
+  const char* Name;
+  const char* Tag;     // ends the table's name
+  const char* Time;    // as row 11 writes it
+  const char* Format;  // the Date Format proposed
+  const char* Loaded;  // the time the server holds
+};
+void PrintTo(const TLateStamp& s, std::ostream* os) { *os << s.Name; }
+class ProgramWindowPostgresLateStamp : public ProgramWindowPostgres,
+                                       public ::testing::WithParamInterface<TLateStamp> {
+protected:
+  ProgramWindowPostgresLateStamp() { TableSuffix = std::string("_") + GetParam().Tag; }
+};
+
+TEST_P(ProgramWindowPostgresLateStamp, ACsvDateWithATimePastTheTenthRowMakesATimestampColumnAndKeepsItsTime) {
   // The first ten dates have no time of day; the Date Format proposed once
-  // every row was read reads the time of row 12 too.
+  // every row was read reads the time of row 11 too.
+  const TLateStamp& stamp = GetParam();
   const std::string file = Work.File("stamps.csv");
   std::string text = "id;stamp\n";
   for (int i = 1; i <= 10; ++i) text += std::to_string(i) + ";2024-03-" + (i < 10 ? "0" : "") + std::to_string(i) + "\n";
-  text += "11;2024-03-11 13:45:10\n";
+  text += std::string("11;2024-03-11 ") + stamp.Time + "\n";
   WriteFileText(file, text);
   TProposedColumns proposed;
   std::string format;
@@ -3808,12 +4026,18 @@ TEST_F(ProgramWindowPostgres, ACsvDateWithATimePastTheTenthRowMakesATimestampCol
 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
-  EXPECT_EQ(format, "YYYY-MM-DD HH24:MI:SS");
+  EXPECT_EQ(format, stamp.Format);
   EXPECT_EQ(proposed.Types, (std::vector<std::string>{"integer", "timestamp"}));
   EXPECT_EQ(ServerRows("SELECT id::text, stamp::text FROM " + Table + " WHERE id >= 10 ORDER BY id"),
-            (std::vector<std::string>{"10|2024-03-10 00:00:00", "11|2024-03-11 13:45:10"}))
+            (std::vector<std::string>{"10|2024-03-10 00:00:00", std::string("11|2024-03-11 ") + stamp.Loaded}))
       << ReadFileText(Work.File("run.log"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, ProgramWindowPostgresLateStamp,
+    ::testing::Values(TLateStamp{"WithSeconds", "ss", "13:45:10", "YYYY-MM-DD HH24:MI:SS", "13:45:10"},
+                      TLateStamp{"WithoutSeconds", "mi", "13:45", "YYYY-MM-DD HH24:MI", "13:45:00"}),
+    [](const ::testing::TestParamInfo<TLateStamp>& info) { return std::string(info.param.Name); });
 
 TEST_F(ProgramWindowPostgres, ADateWithATimePastTheTenthRowKeepsItsTimeInATableThatIsThereAlsoFromTheSavedSession) {
   // A table that is there: no Create Table, so the map's Date Formats come
