@@ -518,14 +518,14 @@ TsExprNodePtr TsExpressionParser::ParseComparison() {
   const int saved = FDepth;
   TScopeExit restore([this, saved] { FDepth = saved; });
   Deeper(FDepth);
-  TsExprNodePtr left = ParseAdditive();
+  TsExprNodePtr left = ParseConcat();
   const TsTokenKind t = Token();
   if (t != tokLess && t != tokGreater && t != tokEqual && t != tokNotEqual && t != tokLessEqual &&
       t != tokGreaterEqual)
     return left;
   NextToken();
   CheckEnd();
-  TsExprNodePtr right = ParseAdditive();
+  TsExprNodePtr right = ParseConcat();
   switch (t) {
     case tokLess: return std::make_unique<TsLessExprNode>(this, std::move(left), std::move(right));
     case tokGreater: return std::make_unique<TsGreaterExprNode>(this, std::move(left), std::move(right));
@@ -536,18 +536,31 @@ TsExprNodePtr TsExpressionParser::ParseComparison() {
   }
 }
 
+// "&" binds less tightly than "+" and "-": "a"&1+1 is "a2".
+TsExprNodePtr TsExpressionParser::ParseConcat() {
+  const int saved = FDepth;
+  TScopeExit restore([this, saved] { FDepth = saved; });
+  TsExprNodePtr left = ParseAdditive();
+  while (Token() == tokConcat) {
+    CountOperator();
+    NextToken();
+    CheckEnd();
+    left = std::make_unique<TsConcatExprNode>(this, std::move(left), ParseAdditive());
+  }
+  return left;
+}
+
 TsExprNodePtr TsExpressionParser::ParseAdditive() {
   const int saved = FDepth;
   TScopeExit restore([this, saved] { FDepth = saved; });
   TsExprNodePtr left = ParseMultiplicative();
-  for (TsTokenKind t = Token(); t == tokPlus || t == tokMinus || t == tokConcat; t = Token()) {
+  for (TsTokenKind t = Token(); t == tokPlus || t == tokMinus; t = Token()) {
     CountOperator();
     NextToken();
     CheckEnd();
     TsExprNodePtr right = ParseMultiplicative();
     if (t == tokPlus) left = std::make_unique<TsAddExprNode>(this, std::move(left), std::move(right));
-    else if (t == tokMinus) left = std::make_unique<TsSubtractExprNode>(this, std::move(left), std::move(right));
-    else left = std::make_unique<TsConcatExprNode>(this, std::move(left), std::move(right));
+    else left = std::make_unique<TsSubtractExprNode>(this, std::move(left), std::move(right));
   }
   return left;
 }

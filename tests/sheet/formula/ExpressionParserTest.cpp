@@ -102,7 +102,8 @@ TEST_F(FormulaTest, TreeShapeFollowsPrecedence) {
       {"-2^2", {ekInteger, ekUMinus, ekInteger, ekPower}},
       {"2^3^2", {ekInteger, ekInteger, ekPower, ekInteger, ekPower}},
       {"-5%", {ekInteger, ekUMinus, ekPercent}},
-      {"1&2+3", {ekInteger, ekInteger, ekConcat, ekInteger, ekAdd}},
+      {"1&2+3", {ekInteger, ekInteger, ekInteger, ekAdd, ekConcat}},
+      {"1+2&3", {ekInteger, ekInteger, ekAdd, ekInteger, ekConcat}},
       {"1+2=3", {ekInteger, ekInteger, ekAdd, ekInteger, ekEqual}},
       {"(1)", {ekInteger, ekParen}},
       {"#REF!/0.2", {ekError, ekNumber, ekDiv}},
@@ -484,7 +485,7 @@ public:
 
 private:
   // Precedence levels of what an expression's text begins and ends with.
-  enum { lvComparison, lvAdditive, lvMultiplicative, lvPower, lvSign, lvPercent, lvPrimary };
+  enum { lvComparison, lvConcat, lvAdditive, lvMultiplicative, lvPower, lvSign, lvPercent, lvPrimary };
 
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(FRandom); }
   bool Chance(int percent) { return Pick(100) < percent; }
@@ -525,12 +526,13 @@ private:
         static constexpr TsElementKind ops[] = {ekEqual, ekNotEqual, ekLess, ekGreater, ekLessEqual, ekGreaterEqual,
                                                 ekAdd,   ekSub,      ekConcat, ekMul,   ekDiv,       ekPower};
         const TsElementKind op = ops[Pick(12)];
-        const int level = op == ekAdd || op == ekSub || op == ekConcat ? lvAdditive
-                          : op == ekMul || op == ekDiv                   ? lvMultiplicative
-                          : op == ekPower                                ? lvPower
-                                                                         : lvComparison;
+        const int level = op == ekConcat                  ? lvConcat
+                          : op == ekAdd || op == ekSub    ? lvAdditive
+                          : op == ekMul || op == ekDiv    ? lvMultiplicative
+                          : op == ekPower                 ? lvPower
+                                                          : lvComparison;
         // Left-associative; at most one comparison without brackets.
-        Operand(out, depth, level == lvComparison ? lvAdditive : level);
+        Operand(out, depth, level == lvComparison ? lvConcat : level);
         Operand(out, depth, level + 1);
         out.push_back(Element(op));
         return level;
@@ -727,6 +729,34 @@ TEST_F(FormulaTest, RpnImportCases) {
   EXPECT_EQ(p.GetFormulaText(dlExcelA1), "Sheet2!$A$1:$B$3");
   p.ImportRpnFormula({});
   EXPECT_EQ(p.RootNode(), nullptr);
+
+  // A list saved without its brackets prints with those its order needs, so
+  // that the text reads back as the same calculation.
+  const auto i = [](int64_t v, TRPNChain next) { return NewIntegerItem(v, std::move(next)); };
+  const auto op = [](TsElementKind k, TRPNChain next) { return NewOperatorItem(k, std::move(next)); };
+  struct {
+    TRPNChain Chain;
+    const char* Printed;
+  } bare[] = {
+      {op(ekMul, i(3, op(ekAdd, i(2, i(1, nullptr))))), "(1+2)*3"},
+      {op(ekSub, op(ekAdd, i(3, i(2, i(1, nullptr))))), "1-(2+3)"},
+      {op(ekSub, i(3, op(ekSub, i(2, i(1, nullptr))))), "1-2-3"},
+      {op(ekAdd, i(3, op(ekConcat, i(2, i(1, nullptr))))), "(1&2)+3"},
+      {op(ekConcat, op(ekAdd, i(3, i(2, i(1, nullptr))))), "1&2+3"},
+      {op(ekUMinus, op(ekAdd, i(2, i(1, nullptr)))), "-(1+2)"},
+      {op(ekPercent, op(ekMul, i(2, i(1, nullptr)))), "(1*2)%"},
+      {op(ekPower, i(2, op(ekPower, i(3, i(2, nullptr))))), "2^3^2"},
+      {op(ekPower, op(ekPower, i(2, i(3, i(2, nullptr))))), "2^(3^2)"},
+      {op(ekEqual, i(3, op(ekLess, i(2, i(1, nullptr))))), "(1<2)=3"},
+  };
+  for (auto& c : bare) {
+    p.ImportRpnFormula(ChainToRpnFormula(std::move(c.Chain)));
+    const std::string text = p.GetFormulaText(dlExcelA1);
+    EXPECT_EQ(text, c.Printed);
+    TsExpressionParser back(sheet);
+    back.SetFormulaText(dlExcelA1, text);
+    EXPECT_EQ(ResultAsString(back.Evaluate()), ResultAsString(p.Evaluate())) << text;
+  }
 
   // Damaged lists: an operator without operands, unknown names, sheets and kinds.
   const auto fails = [&](TRPNChain chain) {
