@@ -136,6 +136,10 @@ TEST_F(FormulaTest, ReferencesInA1) {
       {"Sheet1:Sheet2!A1", "Sheet1:Sheet2!A1"},
       {"Sheet2:Sheet2!A1:B2", "Sheet2!A1:B2"},
       {"Nowhere!A1", "#REF!"},
+      // A reference to a sheet that is gone, as Excel writes one.
+      {"#REF!A1", "#REF!"},
+      {"SUM(#REF!$A$1:B2,1)", "SUM(#REF!,1)"},
+      {"#REF!/2", "#REF!/2"},
       {"SUM(Sheet2!A1:A3)", "SUM(Sheet2!A1:A3)"},
   };
   for (const TCase& c : cases) {
@@ -727,6 +731,11 @@ TEST_F(FormulaTest, RpnImportCases) {
   EXPECT_EQ(p.GetFormulaText(dlExcelA1), "#REF!");
   p.ImportRpnFormula(ChainToRpnFormula(NewRange3DItem(1, 0, 0, -1, 2, 1, {}, nullptr)));
   EXPECT_EQ(p.GetFormulaText(dlExcelA1), "Sheet2!$A$1:$B$3");
+  // A sheet the workbook does not have: a reference to nothing.
+  p.ImportRpnFormula(ChainToRpnFormula(NewCell3DItem(7, 0, 0, {}, nullptr)));
+  EXPECT_EQ(p.GetFormulaText(dlExcelA1), "#REF!");
+  p.ImportRpnFormula(ChainToRpnFormula(NewRange3DItem(0, 0, 0, 9, 2, 1, {}, nullptr)));
+  EXPECT_EQ(p.GetFormulaText(dlExcelA1), "#REF!");
   p.ImportRpnFormula({});
   EXPECT_EQ(p.RootNode(), nullptr);
 
@@ -765,7 +774,6 @@ TEST_F(FormulaTest, RpnImportCases) {
   };
   fails(NewOperatorItem(ekAdd, NewIntegerItem(1, nullptr)));
   fails(NewFunctionItem("NOSUCH", 1, NewIntegerItem(1, nullptr)));
-  fails(NewCell3DItem(7, 0, 0, {}, nullptr));
   fails(NewOperatorItem(ekList, NewIntegerItem(1, NewIntegerItem(1, nullptr))));
   fails(NewErrorItem(static_cast<TsErrorValue>(99), nullptr));
   fails(NewFunctionItem("SUM", 200, NewIntegerItem(1, nullptr)));

@@ -204,6 +204,14 @@ std::string TsBiffFormulaTokenReader::ReadTokenString() {
   return s;
 }
 
+TRPNChain TsBiffFormulaTokenReader::SkipErrorReference(bool area, TRPNChain chain) {
+  uint32_t r, r2, c, c2;
+  TsRelFlags f;
+  if (area) ReadRPNCellRangeAddress(r, r2, c, c2, f);
+  else ReadRPNCellAddress(r, c, f);
+  return NewErrorItem(errIllegalRef, std::move(chain));
+}
+
 bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, TsRPNFormula& formula,
                                              const TsCellRange* base, const TsCellRange* other) {
   formula.clear();
@@ -313,11 +321,12 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
           // cell where they are relative; a cell's or a name's own formula
           // holds positions.
           TsRelFlags f;
+          if (first == -1 && last == -1) {
+            // No sheet of this workbook (a sheet deleted): a reference to nothing.
+            chain = SkipErrorReference(id == 0x3B, std::move(chain));
+            break;
+          }
           if (id == 0x3B) {
-            if (first == -1 && last == -1) {
-              supported = false;
-              break;
-            }
             uint32_t r, r2, c, c2;
             if (other) {
               int32_t o[4];
@@ -345,6 +354,25 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
             chain = id == 0x3A ? NewCellRef3DItem(first, r, c, f, std::move(chain))
                                : NewCell3DItem(first, r, c, f, std::move(chain));
           }
+          break;
+        }
+        // References to nothing, a sheet's or a cell's that is gone: #REF!.
+        case 0x2A: case 0x4A: case 0x6A:
+        case 0x2B: case 0x4B: case 0x6B:
+          chain = SkipErrorReference((id & 0x0F) == 0x0B, std::move(chain));
+          break;
+        case 0x3C: case 0x5C: case 0x7C:
+        case 0x3D: case 0x5D: case 0x7D: {
+          std::string book;
+          int32_t first, last;
+          ReadRPNSheetIndex(book, first, last);
+          if (!book.empty()) {
+            if (LogError) LogError("External links are not supported.");
+            Unsupported = "it refers to another workbook";
+            supported = false;
+            break;
+          }
+          chain = SkipErrorReference((id & 0x0F) == 0x0D, std::move(chain));
           break;
         }
         default:  // includes 0x6C, whose meaning is not settled
