@@ -307,7 +307,9 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
         }
         case 0x3A:
         case 0x5A:
-        case 0x3B: {
+        case 0x3B:
+        case 0x3C: case 0x5C: case 0x7C:
+        case 0x3D: case 0x5D: case 0x7D: {
           std::string book;
           int32_t first, last;
           ReadRPNSheetIndex(book, first, last);
@@ -321,9 +323,10 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
           // cell where they are relative; a cell's or a name's own formula
           // holds positions.
           TsRelFlags f;
-          if (first == -1 && last == -1) {
-            // No sheet of this workbook (a sheet deleted): a reference to nothing.
-            chain = SkipErrorReference(id == 0x3B, std::move(chain));
+          // The error tokens of a reference and an area, and a sheet this
+          // workbook does not name (one deleted): a reference to nothing.
+          if ((id & 0x0F) == 0x0C || (id & 0x0F) == 0x0D || (first == -1 && last == -1)) {
+            chain = SkipErrorReference(id == 0x3B || (id & 0x0F) == 0x0D, std::move(chain));
             break;
           }
           if (id == 0x3B) {
@@ -356,25 +359,11 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
           }
           break;
         }
-        // References to nothing, a sheet's or a cell's that is gone: #REF!.
+        // The error tokens of a reference and an area (cells that are gone).
         case 0x2A: case 0x4A: case 0x6A:
         case 0x2B: case 0x4B: case 0x6B:
           chain = SkipErrorReference((id & 0x0F) == 0x0B, std::move(chain));
           break;
-        case 0x3C: case 0x5C: case 0x7C:
-        case 0x3D: case 0x5D: case 0x7D: {
-          std::string book;
-          int32_t first, last;
-          ReadRPNSheetIndex(book, first, last);
-          if (!book.empty()) {
-            if (LogError) LogError("External links are not supported.");
-            Unsupported = "it refers to another workbook";
-            supported = false;
-            break;
-          }
-          chain = SkipErrorReference((id & 0x0F) == 0x0D, std::move(chain));
-          break;
-        }
         default:  // includes 0x6C, whose meaning is not settled
           Unsupported = Format("it holds the formula token 0x%.2X, which is not read here", static_cast<int>(id));
           supported = false;
