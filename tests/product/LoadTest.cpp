@@ -491,6 +491,28 @@ TEST(Load, FormulasOfWritersThatCalculateNothingArriveCalculated) {
   }
 }
 
+// openpyxl saves its formulas without results and asks for their
+// calculation on opening. Its rows numbered =ROW()-1 load 1 to 4 into an
+// integer field (they loaded #VALUE!, each row refused), a label of IF, LEN,
+// UPPER, "&" and a comparison loads as Excel shows it (ANN-FALSE, not
+// ANN-0; "none" for the empty name), and DATE runs on past December.
+TEST(Load, AWorkbookThatAsksForItsCalculationLoadsWhatExcelShows) {
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id INTEGER, name TEXT, label TEXT, due TEXT);");
+  std::string session = run.Session(
+      "load.xlf", "SourceFile=" + ProductData("../../sheet/data/formula/standins/rows-openpyxl.xlsx") +
+                      "\r\nSheet=Rows\r\nHeader=1\r\nDestTable=t\r\nLoadType=0\r\nDestFields=id***|name***|label***|due***\r\n");
+  TRunResult r = run.Run({"session=" + session});
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT id, coalesce(name, ''), label, due FROM t ORDER BY rowid"),
+            (TRows{{"1", "Ann", "ANN-FALSE", "2024-12-01"},
+                   {"2", "", "none", "2025-01-01"},
+                   {"3", "Cy", "CY-TRUE", "2025-02-01"},
+                   {"4", "dee", "DEE-TRUE", "2025-03-01"}}));
+  EXPECT_EQ(run.Query("SELECT typeof(id) FROM t LIMIT 1"), (TRows{{"integer"}}));
+  EXPECT_EQ(run.Log().find("calculated here"), std::string::npos) << run.Log();
+}
+
 // A CSV holding a NUL byte is no text: the load fails naming the line, and
 // nothing reaches the table.
 TEST(Load, CsvWithANulByteFailsNamingTheLine) {

@@ -15,6 +15,8 @@ struct TBuiltinRow {
   const char* Params;
   int32_t ExcelCode;
   TsExprFunctionCallBack Routine;
+  // It reads the error values among its arguments itself.
+  bool TakesErrorValues = false;
 };
 
 constexpr TBuiltinRow BuiltinRows[] = {
@@ -82,41 +84,41 @@ constexpr TBuiltinRow BuiltinRows[] = {
     {bcStrings, "VALUE", 'F', "S", 33, fpValue},
     {bcLogical, "AND", 'B', "B+", 36, fpAnd},
     {bcLogical, "FALSE", 'B', "", 35, fpFalse},
-    {bcLogical, "IF", 'B', "B?+", 1, fpIf},
+    {bcLogical, "IF", 'B', "B?+", 1, fpIf, true},
     {bcLogical, "NOT", 'B', "B", 38, fpNot},
     {bcLogical, "OR", 'B', "B+", 37, fpOr},
     {bcLogical, "TRUE", 'B', "", 34, fpTrue},
     {bcStatistics, "AVEDEV", 'F', "F+", 269, fpAvedev},
     {bcStatistics, "AVERAGE", 'F', "F+", 5, fpAverage},
-    {bcStatistics, "AVERAGEIF", 'F', "R?r", -1, fpAverageif},
-    {bcStatistics, "COUNT", 'I', "?+", 0, fpCount},
-    {bcStatistics, "COUNTA", 'I', "?+", 169, fpCounta},
-    {bcStatistics, "COUNTBLANK", 'I', "R", 347, fpCountblank},
-    {bcStatistics, "COUNTIF", 'I', "R?", 346, fpCountif},
+    {bcStatistics, "AVERAGEIF", 'F', "R?r", -1, fpAverageif, true},
+    {bcStatistics, "COUNT", 'I', "?+", 0, fpCount, true},
+    {bcStatistics, "COUNTA", 'I', "?+", 169, fpCounta, true},
+    {bcStatistics, "COUNTBLANK", 'I', "R", 347, fpCountblank, true},
+    {bcStatistics, "COUNTIF", 'I', "R?", 346, fpCountif, true},
     {bcStatistics, "MAX", 'F', "F+", 7, fpMax},
     {bcStatistics, "MIN", 'F', "F+", 6, fpMin},
     {bcStatistics, "PRODUCT", 'F', "F+", 183, fpProduct},
     {bcStatistics, "STDEV", 'F', "F+", 12, fpStdev},
     {bcStatistics, "STDEVP", 'F', "F+", 193, fpStdevp},
     {bcStatistics, "SUM", 'F', "F+", 4, fpSum},
-    {bcStatistics, "SUMIF", 'F', "R?r", 345, fpSumif},
+    {bcStatistics, "SUMIF", 'F', "R?r", 345, fpSumif, true},
     {bcStatistics, "SUMSQ", 'F', "F+", 321, fpSumsq},
     {bcStatistics, "VAR", 'F', "F+", 46, fpVar},
     {bcStatistics, "VARP", 'F', "F+", 194, fpVarp},
-    {bcInfo, "ERROR.TYPE", 'I', "?", 261, fpErrorType},
-    {bcInfo, "ISBLANK", 'B', "?", 129, fpIsblank},
-    {bcInfo, "ISERR", 'B', "?", 126, fpIserr},
-    {bcInfo, "ISERROR", 'B', "?", 3, fpIserror},
-    {bcInfo, "ISLOGICAL", 'B', "?", 198, fpIslogical},
-    {bcInfo, "ISNA", 'B', "?", 2, fpIsna},
-    {bcInfo, "ISNONTEXT", 'B', "?", 190, fpIsnontext},
-    {bcInfo, "ISNUMBER", 'B', "?", 128, fpIsnumber},
-    {bcInfo, "ISREF", 'B', "?", 105, fpIsref},
-    {bcInfo, "ISTEXT", 'B', "?", 127, fpIstext},
-    {bcLookup, "COLUMN", 'I', "r", 9, fpColumn},
+    {bcInfo, "ERROR.TYPE", 'I', "?", 261, fpErrorType, true},
+    {bcInfo, "ISBLANK", 'B', "?", 129, fpIsblank, true},
+    {bcInfo, "ISERR", 'B', "?", 126, fpIserr, true},
+    {bcInfo, "ISERROR", 'B', "?", 3, fpIserror, true},
+    {bcInfo, "ISLOGICAL", 'B', "?", 198, fpIslogical, true},
+    {bcInfo, "ISNA", 'B', "?", 2, fpIsna, true},
+    {bcInfo, "ISNONTEXT", 'B', "?", 190, fpIsnontext, true},
+    {bcInfo, "ISNUMBER", 'B', "?", 128, fpIsnumber, true},
+    {bcInfo, "ISREF", 'B', "?", 105, fpIsref, true},
+    {bcInfo, "ISTEXT", 'B', "?", 127, fpIstext, true},
+    {bcLookup, "COLUMN", 'I', "r", 9, fpColumn, true},
     {bcLookup, "HYPERLINK", 'S', "Ss", 359, fpHyperlink},
     {bcLookup, "MATCH", 'I', "SRi", 64, fpMatch},
-    {bcLookup, "ROW", 'I', "r", 8, fpRow},
+    {bcLookup, "ROW", 'I', "r", 8, fpRow, true},
 };
 static_assert(std::size(BuiltinRows) == BuiltinFunctionCount);
 
@@ -124,5 +126,6 @@ static_assert(std::size(BuiltinRows) == BuiltinFunctionCount);
 
 void RegisterBuiltinFunctions(TsBuiltInExpressionManager& registry) {
   for (const TBuiltinRow& row : BuiltinRows)
-    registry.AddFunction(row.Category, row.Name, row.Result, row.Params, row.ExcelCode, row.Routine);
+    registry.AddFunction(row.Category, row.Name, row.Result, row.Params, row.ExcelCode, row.Routine)->TakesErrorValues =
+        row.TakesErrorValues;
 }

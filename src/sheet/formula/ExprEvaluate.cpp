@@ -1,7 +1,9 @@
 // Evaluation of the expression tree: operators coerce their operands with the
 // result conversions; references bring the formulas they cover up to date.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "app/ScopeExit.h"
 #include "sheet/Cell.h"
@@ -22,10 +24,49 @@ void SetNumberPreferInteger(TsExpressionResult& r, double v) {
   else SetFloatResult(r, v);
 }
 
+// The first error of the two operands, the left one first.
+bool OperandError(const TsExpressionResult& l, const TsExpressionResult& r, TsExpressionResult& result) {
+  TsErrorValue e = errOK;
+  if (!ResultError(l, e) && !ResultError(r, e)) return false;
+  SetErrorResult(result, e);
+  return true;
+}
+
+// An operand of arithmetic as a number (NaN when it is none); false with the
+// error value it is or holds. A cell is looked up once.
+bool OperandNumber(const TsExpressionResult& v, double& x, TsErrorValue& error) {
+  if (v.ResultType == rtCell) {
+    const TCell* cell = ResultCell(v);
+    if (!cell) {
+      x = 0;
+      return true;
+    }
+    switch (cell->ContentKind) {
+      case ckNumber:
+      case ckDateTime: x = CellNumber(*cell); return true;
+      case ckError:
+        if (cell->ErrorValue == errOK) break;
+        error = cell->ErrorValue;
+        return false;
+      default: break;
+    }
+  } else if (v.ResultType == rtError) {
+    error = v.ResError;
+    return false;
+  }
+  x = ResultAsFloat(v);
+  return true;
+}
+
+// Left to right: an operand that is an error, or no number, is the answer.
 void Arithmetic(TsElementKind kind, const TsExpressionResult& l, const TsExpressionResult& r,
                 TsExpressionResult& result) {
-  const double x = ResultAsFloat(l), y = ResultAsFloat(r);
-  if (std::isnan(x) || std::isnan(y)) return SetErrorResult(result, errWrongType);
+  double x = 0, y = 0;
+  TsErrorValue e = errOK;
+  if (!OperandNumber(l, x, e)) return SetErrorResult(result, e);
+  if (std::isnan(x)) return SetErrorResult(result, errWrongType);
+  if (!OperandNumber(r, y, e)) return SetErrorResult(result, e);
+  if (std::isnan(y)) return SetErrorResult(result, errWrongType);
   switch (kind) {
     case ekAdd: return SetFloatResult(result, x + y);
     case ekSub: return SetFloatResult(result, x - y);
@@ -33,114 +74,111 @@ void Arithmetic(TsElementKind kind, const TsExpressionResult& l, const TsExpress
     case ekDiv:
       if (y == 0) return SetErrorResult(result, errDivideByZero);
       return SetFloatResult(result, x / y);
-    default:
-      // Zero to a negative power divides by zero.
-      if (x == 0 && y < 0) return SetErrorResult(result, errDivideByZero);
-      return SetFloatResult(result, std::pow(x, y));
+    default: return SetPowerResult(result, x, y);
   }
 }
 
-// Equality of two values that are not errors.
-bool ValuesEqual(const TsExpressionResult& l, const TsExpressionResult& r) {
-  if (ResultIsEmpty(l)) return ResultIsEmpty(r);
-  if (ResultIsEmpty(r)) return false;
-  if (ResultIsString(l) && ResultIsString(r)) return ResultAsString(l) == ResultAsString(r);
-  return ResultAsFloat(l) == ResultAsFloat(r);  // false for NaN
+// What a value is when it is compared: numbers sort below texts, texts
+// below booleans.
+enum TCompareKind { ckcEmpty, ckcNumber, ckcText, ckcBoolean };
+
+struct TCompared {
+  TCompareKind Kind = ckcEmpty;
+  double Number = 0;
+  std::string Text;
+};
+
+TCompared ComparedValue(const TsExpressionResult& v) {
+  TCompared c;
+  switch (v.ResultType) {
+    case rtBoolean: c.Kind = ckcBoolean; c.Number = v.ResBoolean ? 1 : 0; break;
+    case rtInteger:
+    case rtFloat:
+    case rtDateTime: c.Kind = ckcNumber; c.Number = ResultAsFloat(v); break;
+    case rtString:
+    case rtHyperlink: c.Kind = ckcText; c.Text = ResultAsString(v); break;
+    case rtCell: {
+      const TCell* cell = ResultCell(v);
+      if (!cell) break;
+      switch (cell->ContentKind) {
+        case ckNumber:
+        case ckDateTime: c.Kind = ckcNumber; c.Number = CellNumber(*cell); break;
+        case ckBoolean: c.Kind = ckcBoolean; c.Number = cell->BoolValue ? 1 : 0; break;
+        case ckText: c.Kind = ckcText; c.Text = std::string(cell->Text()); break;
+        default: break;
+      }
+      break;
+    }
+    default: break;
+  }
+  return c;
+}
+
+// <0, 0, >0. An empty cell is 0 beside a number, "" beside a text and FALSE
+// beside a boolean; texts compare without regard to letter case.
+int CompareValues(const TsExpressionResult& l, const TsExpressionResult& r) {
+  TCompared a = ComparedValue(l), b = ComparedValue(r);
+  if (a.Kind == ckcEmpty) a.Kind = b.Kind;
+  if (b.Kind == ckcEmpty) b.Kind = a.Kind;
+  if (a.Kind != b.Kind) return a.Kind < b.Kind ? -1 : 1;
+  switch (a.Kind) {
+    case ckcText: return CompareTextNoCase(a.Text, b.Text);
+    case ckcEmpty: return 0;
+    default:
+      if (NumbersEqual(a.Number, b.Number)) return 0;
+      return a.Number < b.Number ? -1 : 1;
+  }
 }
 
 void Comparison(TsElementKind kind, const TsExpressionResult& l, const TsExpressionResult& r,
                 TsExpressionResult& result) {
-  const bool le = l.ResultType == rtError, re = r.ResultType == rtError;
-  if (kind == ekEqual || kind == ekNotEqual) {
-    if (le && re) {
-      const bool same = l.ResError == r.ResError;
-      return SetBooleanResult(result, kind == ekEqual ? same : !same);
-    }
-  }
-  if (le) return SetErrorResult(result, l.ResError);
-  if (re) return SetErrorResult(result, r.ResError);
+  if (OperandError(l, r, result)) return;
+  if (l.ResultType == rtCellRange || r.ResultType == rtCellRange) return SetErrorResult(result, errWrongType);
+  const int c = CompareValues(l, r);
   switch (kind) {
-    case ekEqual: return SetBooleanResult(result, ValuesEqual(l, r));
-    case ekNotEqual: return SetBooleanResult(result, !ValuesEqual(l, r));
-    case ekLess:
-    case ekGreater: {
-      if (ResultIsEmpty(l) || ResultIsEmpty(r)) return SetBooleanResult(result, false);
-      if (ResultIsString(l) && ResultIsString(r)) {
-        const int c = ResultAsString(l).compare(ResultAsString(r));
-        return SetBooleanResult(result, kind == ekLess ? c < 0 : c > 0);
-      }
-      const double x = ResultAsFloat(l), y = ResultAsFloat(r);
-      return SetBooleanResult(result, kind == ekLess ? x < y : x > y);
-    }
-    default: {
-      if (ResultIsEmpty(l)) return SetBooleanResult(result, ResultIsEmpty(r));
-      if (ResultIsEmpty(r)) return SetBooleanResult(result, false);
-      if (ResultIsString(l) && ResultIsString(r)) {
-        const int c = ResultAsString(l).compare(ResultAsString(r));
-        return SetBooleanResult(result, kind == ekLessEqual ? c <= 0 : c >= 0);
-      }
-      const double x = ResultAsFloat(l), y = ResultAsFloat(r);
-      return SetBooleanResult(result, kind == ekLessEqual ? x <= y : x >= y);
-    }
+    case ekEqual: return SetBooleanResult(result, c == 0);
+    case ekNotEqual: return SetBooleanResult(result, c != 0);
+    case ekLess: return SetBooleanResult(result, c < 0);
+    case ekGreater: return SetBooleanResult(result, c > 0);
+    case ekLessEqual: return SetBooleanResult(result, c <= 0);
+    default: return SetBooleanResult(result, c >= 0);
   }
 }
 
+// A unary plus changes nothing (+"a" is "a"), except that nothing is 0.
 void UnaryPlus(TsExpressionResult& v) {
-  switch (v.ResultType) {
-    case rtEmpty: return SetFloatResult(v, 0);
-    case rtInteger:
-    case rtFloat:
-    case rtError: return;
-    case rtCell: {
-      const TCell* cell = ResultCell(v);
-      if (!cell) return SetFloatResult(v, 0);
-      if (cell->ContentKind == ckNumber) SetNumberPreferInteger(v, cell->NumberValue);
-      return;
-    }
-    default: return SetErrorResult(v, errWrongType);
-  }
-}
-
-void NegateText(TsExpressionResult& v, std::string_view text, const TFormatSettings& fs) {
-  double x = 0;
-  if (!TryStrToFloat(text, x, fs)) return SetErrorResult(v, errWrongType);
-  SetFloatResult(v, -x);
+  if (v.ResultType == rtEmpty || v.ResultType == rtMissingArg) return SetFloatResult(v, 0);
+  if (v.ResultType == rtCellRange) SetErrorResult(v, errWrongType);
 }
 
 void UnaryMinus(TsExpressionResult& v) {
+  TsErrorValue e = errOK;
+  if (ResultError(v, e)) return SetErrorResult(v, e);
   switch (v.ResultType) {
-    case rtEmpty: return SetFloatResult(v, 0);
     case rtInteger:
       if (v.ResInteger == std::numeric_limits<int64_t>::min()) return SetFloatResult(v, -static_cast<double>(v.ResInteger));
       v.ResInteger = -v.ResInteger;
       return;
     case rtFloat: v.ResFloat = -v.ResFloat; return;
-    case rtString: return NegateText(v, v.ResString, DefaultFormatSettings());
-    case rtError: return;
     case rtCell: {
       const TCell* cell = ResultCell(v);
-      if (!cell) return SetFloatResult(v, 0);
-      switch (cell->ContentKind) {
-        case ckText:
-          return NegateText(v, std::string(cell->Text()), v.Worksheet->Workbook()->FormatSettings());
-        case ckNumber:
-        case ckDateTime: return SetNumberPreferInteger(v, -CellNumber(*cell));
-        case ckBoolean: return SetErrorResult(v, errWrongType);
-        default: return;
-      }
+      if (cell && (cell->ContentKind == ckNumber || cell->ContentKind == ckDateTime))
+        return SetNumberPreferInteger(v, -CellNumber(*cell));
+      break;
     }
-    default: return SetErrorResult(v, errWrongType);
+    default: break;
   }
+  const double x = ResultAsFloat(v);
+  if (std::isnan(x)) return SetErrorResult(v, errWrongType);
+  SetFloatResult(v, x == 0 ? 0.0 : -x);
 }
 
 void Percent(TsExpressionResult& v) {
-  switch (v.ResultType) {
-    case rtInteger:
-    case rtFloat:
-    case rtCell: return SetFloatResult(v, ResultAsFloat(v) * 0.01);
-    case rtError: return;
-    default: return SetErrorResult(v, errWrongType);
-  }
+  TsErrorValue e = errOK;
+  if (ResultError(v, e)) return SetErrorResult(v, e);
+  const double x = ResultAsFloat(v);
+  if (std::isnan(x)) return SetErrorResult(v, errWrongType);
+  SetFloatResult(v, x * 0.01);
 }
 
 // Brings the formula of one referenced cell up to date; false when the
@@ -167,8 +205,7 @@ void TsBinaryOperationExprNode::EvaluateNode(TsExpressionResult& result) const {
   const TsElementKind kind = ElementKind();
   switch (kind) {
     case ekConcat:
-      if (l.ResultType == rtError) return SetErrorResult(result, l.ResError);
-      if (r.ResultType == rtError) return SetErrorResult(result, r.ResError);
+      if (OperandError(l, r, result)) return;
       return SetStringResult(result, ResultAsString(l) + ResultAsString(r));
     case ekAdd:
     case ekSub:
@@ -210,6 +247,11 @@ void TsFunctionExprNode::EvaluateNode(TsExpressionResult& result) const {
     else args[i].ResultType = rtMissingArg;
   }
   result = TsExpressionResult{};
+  if (!Identifier->TakesErrorValues) {
+    TsErrorValue e = errOK;
+    for (const TsExpressionResult& a : args)
+      if (ResultError(a, e)) return SetErrorResult(result, e);
+  }
   result.ResultType = Kind;
   const auto* handlerNode = dynamic_cast<const TFPFunctionEventHandlerExprNode*>(this);
   const auto* callbackNode = dynamic_cast<const TsFunctionCallBackExprNode*>(this);

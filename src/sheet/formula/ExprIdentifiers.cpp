@@ -123,6 +123,7 @@ void TsExprIdentifierDef::Assign(const TsExprIdentifierDef& other) {
   OnGetFunctionValue = other.OnGetFunctionValue;
   Callback = other.Callback;
   Category = other.Category;
+  TakesErrorValues = other.TakesErrorValues;
   FName = other.FName;
   FParameterTypes = other.FParameterTypes;
   FValueText = other.FValueText;

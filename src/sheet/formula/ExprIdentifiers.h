@@ -63,6 +63,10 @@ public:
   TsExprFunctionEvent OnGetFunctionValue;
   TsExprFunctionCallBack Callback = nullptr;
   TsBuiltInExprCategory Category = bcUser;  // meaningful for built-in definitions
+  // The function reads the error values among its arguments itself (IF,
+  // ISERROR, COUNT ...); any other function given one, as a value or as the
+  // cell an argument refers to, gives that error without being called.
+  bool TakesErrorValues = false;
 
   const std::string& Name() const { return FName; }
   void SetName(std::string_view name);

@@ -87,6 +87,41 @@ void PrintRange(std::string& out, const TsExpressionParser& p, bool hasSheet, co
   }
 }
 
+// How tightly a node holds its operands, as the parser reads the operators:
+// comparisons loosest, then "&", "+" and "-", "*" and "/", "^", the signs
+// and "%"; a value, a call or brackets hold together anyway.
+int Binding(const TsExprNode& node) {
+  if (const auto* b = dynamic_cast<const TsBinaryOperationExprNode*>(&node)) {
+    switch (b->ElementKind()) {
+      case ekConcat: return 2;
+      case ekAdd:
+      case ekSub: return 3;
+      case ekMul:
+      case ekDiv: return 4;
+      case ekPower: return 5;
+      default: return 1;
+    }
+  }
+  if (const auto* u = dynamic_cast<const TsUnaryOperationExprNode*>(&node)) {
+    switch (u->ElementKind()) {
+      case ekUMinus:
+      case ekUPlus: return 6;
+      case ekPercent: return 7;
+      default: return 8;
+    }
+  }
+  return 8;
+}
+
+// An operand, in brackets where the text would otherwise read another way
+// (a tree made from a token list holds brackets only where they were saved).
+void PrintOperand(const TsExprNode* operand, bool bracket, std::string& out) {
+  if (!operand) return;
+  if (bracket) out += '(';
+  operand->ToFormulaText(out);
+  if (bracket) out += ')';
+}
+
 }  // namespace
 
 // --- operators ---
@@ -98,9 +133,13 @@ TRPNChain TsBinaryOperationExprNode::ToRpnItems(TRPNChain next) const {
 }
 
 void TsBinaryOperationExprNode::ToFormulaText(std::string& out) const {
-  Left->ToFormulaText(out);
+  // The operators of a level read from the left; a comparison takes no
+  // comparison as an operand.
+  const int own = Binding(*this);
+  const int left = Binding(*Left);
+  PrintOperand(Left.get(), left < own || (own == 1 && left == 1), out);
   out += OperatorText();
-  Right->ToFormulaText(out);
+  PrintOperand(Right.get(), Binding(*Right) <= own, out);
 }
 
 bool TsBinaryOperationExprNode::RefersToOtherSheet() const {
@@ -118,16 +157,16 @@ void TsUnaryOperationExprNode::Validate() const {
 
 void TsUPlusExprNode::ToFormulaText(std::string& out) const {
   out += '+';
-  if (Operand) Operand->ToFormulaText(out);
+  PrintOperand(Operand.get(), Operand && Binding(*Operand) < 6, out);
 }
 
 void TsUMinusExprNode::ToFormulaText(std::string& out) const {
   out += '-';
-  if (Operand) Operand->ToFormulaText(out);
+  PrintOperand(Operand.get(), Operand && Binding(*Operand) < 6, out);
 }
 
 void TsPercentExprNode::ToFormulaText(std::string& out) const {
-  if (Operand) Operand->ToFormulaText(out);
+  PrintOperand(Operand.get(), Operand && Binding(*Operand) < 6, out);
   out += '%';
 }
 

@@ -194,6 +194,10 @@ TsTokenKind TsExpressionScanner::DoError() {
       break;
     }
   }
+  // A reference to a sheet that is gone is written #REF! and the cells
+  // (#REF!A1, #REF!$A$1:B2): it refers to nothing.
+  if (FTokenText == "#REF!")
+    while (IsLetterChar(Cur()) || (Cur() >= '0' && Cur() <= '9') || Cur() == '$' || Cur() == ':') ++FPos;
   return tokError;
 }
 
@@ -518,14 +522,14 @@ TsExprNodePtr TsExpressionParser::ParseComparison() {
   const int saved = FDepth;
   TScopeExit restore([this, saved] { FDepth = saved; });
   Deeper(FDepth);
-  TsExprNodePtr left = ParseAdditive();
+  TsExprNodePtr left = ParseConcat();
   const TsTokenKind t = Token();
   if (t != tokLess && t != tokGreater && t != tokEqual && t != tokNotEqual && t != tokLessEqual &&
       t != tokGreaterEqual)
     return left;
   NextToken();
   CheckEnd();
-  TsExprNodePtr right = ParseAdditive();
+  TsExprNodePtr right = ParseConcat();
   switch (t) {
     case tokLess: return std::make_unique<TsLessExprNode>(this, std::move(left), std::move(right));
     case tokGreater: return std::make_unique<TsGreaterExprNode>(this, std::move(left), std::move(right));
@@ -536,18 +540,31 @@ TsExprNodePtr TsExpressionParser::ParseComparison() {
   }
 }
 
+// "&" binds less tightly than "+" and "-": "a"&1+1 is "a2".
+TsExprNodePtr TsExpressionParser::ParseConcat() {
+  const int saved = FDepth;
+  TScopeExit restore([this, saved] { FDepth = saved; });
+  TsExprNodePtr left = ParseAdditive();
+  while (Token() == tokConcat) {
+    CountOperator();
+    NextToken();
+    CheckEnd();
+    left = std::make_unique<TsConcatExprNode>(this, std::move(left), ParseAdditive());
+  }
+  return left;
+}
+
 TsExprNodePtr TsExpressionParser::ParseAdditive() {
   const int saved = FDepth;
   TScopeExit restore([this, saved] { FDepth = saved; });
   TsExprNodePtr left = ParseMultiplicative();
-  for (TsTokenKind t = Token(); t == tokPlus || t == tokMinus || t == tokConcat; t = Token()) {
+  for (TsTokenKind t = Token(); t == tokPlus || t == tokMinus; t = Token()) {
     CountOperator();
     NextToken();
     CheckEnd();
     TsExprNodePtr right = ParseMultiplicative();
     if (t == tokPlus) left = std::make_unique<TsAddExprNode>(this, std::move(left), std::move(right));
-    else if (t == tokMinus) left = std::make_unique<TsSubtractExprNode>(this, std::move(left), std::move(right));
-    else left = std::make_unique<TsConcatExprNode>(this, std::move(left), std::move(right));
+    else left = std::make_unique<TsSubtractExprNode>(this, std::move(left), std::move(right));
   }
   return left;
 }
@@ -750,11 +767,9 @@ TsExprNodePtr TsExpressionParser::DecodeRpn(const TsRPNFormula& formula, size_t&
   if (index == 0) throw EExprParser("Missing operand in token list");
   const TsFormulaElement& e = formula[--index];
   const TsWorkbook* book = FWorksheet ? FWorksheet->Workbook() : nullptr;
-  const auto sheetName = [&](int32_t sheet) -> std::string {
-    const TsWorksheet* ws = book ? book->WorksheetAt(sheet) : nullptr;
-    if (!ws) throw EExprParser(Format("Unknown sheet index %d in token list", sheet));
-    return ws->Name();
-  };
+  // A 3-D reference to a sheet the workbook does not have refers to nothing.
+  const auto hasSheet = [&](int32_t sheet) { return book && book->WorksheetAt(sheet); };
+  const auto sheetName = [&](int32_t sheet) { return book->WorksheetAt(sheet)->Name(); };
   // An operand nests one level deeper, but the left operand of a binary
   // operator continues its chain at the same level.
   const auto decode = [&] { return DecodeRpn(formula, index, depth + 1); };
@@ -767,8 +782,9 @@ TsExprNodePtr TsExpressionParser::DecodeRpn(const TsRPNFormula& formula, size_t&
     case ekCellRef3D: {
       // A position before the first or beyond the last row or column (a
       // relative reference moved off the sheet) refers to nothing.
-      if (e.Row >= MaxReferenceRows || e.Col >= MaxReferenceCols) return TsConstExprNode::CreateError(this, errIllegalRef);
       const bool is3D = e.Kind == ekCell3D || e.Kind == ekCellRef3D;
+      if (e.Row >= MaxReferenceRows || e.Col >= MaxReferenceCols || (is3D && !hasSheet(e.Sheet)))
+        return TsConstExprNode::CreateError(this, errIllegalRef);
       return std::make_unique<TsCellExprNode>(this, FWorksheet, is3D ? sheetName(e.Sheet) : std::string(), e.Row,
                                               e.Col, e.RelFlags);
     }
@@ -781,7 +797,8 @@ TsExprNodePtr TsExpressionParser::DecodeRpn(const TsRPNFormula& formula, size_t&
       };
       if (e.Row >= MaxReferenceRows || e.Col >= MaxReferenceCols ||
           (e.Row2 >= MaxReferenceRows && !open(e.Row2, rfRelRow2)) ||
-          (e.Col2 >= MaxReferenceCols && !open(e.Col2, rfRelCol2)))
+          (e.Col2 >= MaxReferenceCols && !open(e.Col2, rfRelCol2)) ||
+          (e.Kind == ekCellRange3D && (!hasSheet(e.Sheet) || (e.Sheet2 != -1 && !hasSheet(e.Sheet2)))))
         return TsConstExprNode::CreateError(this, errIllegalRef);
       if (e.Kind == ekCellRange3D)
         return std::make_unique<TsCellRangeExprNode>(this, FWorksheet, sheetName(e.Sheet),

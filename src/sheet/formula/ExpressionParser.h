@@ -144,6 +144,7 @@ private:
   void Deeper(int& depth);
   void CountOperator();
   TsExprNodePtr ParseComparison();
+  TsExprNodePtr ParseConcat();
   TsExprNodePtr ParseAdditive();
   TsExprNodePtr ParseMultiplicative();
   TsExprNodePtr ParsePower();

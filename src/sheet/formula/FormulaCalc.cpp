@@ -173,18 +173,20 @@ void WriteResult(TsWorksheet& sheet, TCell* cell, const TsExpressionResult& r) {
     case rtError: return sheet.SetCellError(cell, r.ResError);
     case rtCell: {
       const TCell* src = ResultCell(r);
-      if (!src) return sheet.SetCellBlank(cell, true);
+      // A reference to an empty cell shows 0.
+      if (!src) return StoreNumber(sheet, cell, 0, nullptr);
       switch (src->ContentKind) {
         case ckNumber: return StoreNumber(sheet, cell, src->NumberValue, nullptr);
         case ckDateTime: return StoreNumber(sheet, cell, CellNumber(*src), &src->NumberValue);
         case ckText: return sheet.SetCellText(cell, std::string(src->Text()));
         case ckBoolean: return sheet.SetCellBoolean(cell, src->BoolValue);
         case ckError: return sheet.SetCellError(cell, src->ErrorValue);
-        default: return sheet.SetCellBlank(cell, true);
+        default: return StoreNumber(sheet, cell, 0, nullptr);
       }
     }
     case rtCellRange: return sheet.SetCellError(cell, errWrongType);
-    default: return sheet.SetCellBlank(cell, true);
+    // Nothing (an argument left out: IF(FALSE,1,)) is 0.
+    default: return StoreNumber(sheet, cell, 0, nullptr);
   }
 }
 
@@ -202,6 +204,7 @@ void CalcOne(TsWorksheet& sheet, TsFormula& formula) {
   try {
     TsExpressionParser* parser = ParserOf(sheet, formula);
     if (!parser) throw ECalcEngine("CalcFormula: no formula specified.");
+    const TsFormulaCellScope own(formula.Row, formula.Col);
     const TsExpressionResult r = parser->Evaluate();
     if (CalcGiven) {
       if (r.ResultType == rtError && r.ResError == errFormulaNotSupported)

@@ -27,54 +27,78 @@ void InfoTest(TsExpressionResult& result, const TsExprParameterArray& args, Kind
 bool CellKind(const TCell* cell, TCellContentKind kind) { return cell && cell->ContentKind == kind; }
 bool CellError(const TCell* cell) { return CellKind(cell, ckError); }
 
-// "*" any run, "?" any one code unit; letter case ignored.
-bool WildcardMatch(std::string_view pattern, std::string_view text) {
-  size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
-  while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || UpCase(pattern[p]) == UpCase(text[t]))) {
-      ++p;
-      ++t;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      mark = t;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      t = ++mark;
+// The conditions AND and OR take: a range or a cell gives its numbers and
+// booleans and passes over texts and empty cells; a value given directly is
+// read as a condition. Calls each(value) for every one; errWrongType when
+// there is none, else the first error met, else errOK.
+template <typename F>
+TsErrorValue ForEachCondition(const TsExprParameterArray& args, F each) {
+  bool any = false;
+  TsErrorValue error = errOK;
+  const auto cellCondition = [&](const TCell& cell) {
+    switch (cell.ContentKind) {
+      case ckNumber:
+      case ckDateTime: any = true; each(cell.NumberValue != 0); break;
+      case ckBoolean: any = true; each(cell.BoolValue); break;
+      case ckError:
+        if (error == errOK && cell.ErrorValue != errOK) error = cell.ErrorValue;
+        break;
+      default: break;
+    }
+  };
+  for (const TsExpressionResult& a : args) {
+    if (a.ResultType == rtMissingArg) {
+      // An argument left out is FALSE: AND(TRUE,) is FALSE.
+      any = true;
+      each(false);
+    } else if (a.ResultType == rtCell) {
+      if (const TCell* cell = ResultCell(a)) cellCondition(*cell);
+    } else if (a.ResultType == rtCellRange) {
+      const TsWorkbook* book = a.Worksheet ? a.Worksheet->Workbook() : nullptr;
+      for (int32_t s = a.ResSheet; book && s <= a.ResSheet2; ++s)
+        if (const TsWorksheet* sheet = book->WorksheetAt(s))
+          for (const TCell* cell : sheet->Cells().RangeEnumerator(a.ResRow, a.ResCol, a.ResRow2, a.ResCol2))
+            cellCondition(*cell);
     } else {
-      return false;
+      bool value = false;
+      const TsErrorValue e = ResultAsCondition(a, value);
+      if (e != errOK) {
+        if (error == errOK) error = e;
+      } else {
+        any = true;
+        each(value);
+      }
     }
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  if (error != errOK) return error;
+  return any ? errOK : errWrongType;
 }
 
-bool MatchesAt(const TCell* cell, bool textLookup, const std::string& text, double v, int type) {
-  if (!cell || cell->ContentKind == ckEmpty || cell->ContentKind == ckFormula) return false;
-  if (cell->ContentKind == ckText) {
-    // Text is compared with text only, ignoring letter case; an exact
-    // lookup takes "*" and "?" as wildcards.
-    if (!textLookup) return false;
-    if (type == 0) return WildcardMatch(text, cell->Text());
-    const int c = CompareText(cell->Text(), text);
-    return type == 1 ? c <= 0 : c >= 0;
-  }
-  if (textLookup) return false;
-  double c = 0;
+// What MATCH compares: the lookup value, or a cell of the range, by kind.
+enum TLookupKind { lkNone, lkNumber, lkText, lkBoolean };
+
+TLookupKind CellLookup(const TCell* cell, double& number, std::string_view& text) {
+  if (!cell) return lkNone;
   switch (cell->ContentKind) {
     case ckNumber:
-    case ckDateTime: c = CellNumber(*cell); break;
-    case ckBoolean: c = cell->BoolValue ? 1 : 0; break;
-    case ckError: c = static_cast<double>(cell->ErrorValue); break;
-    default: return false;
+    case ckDateTime: number = CellNumber(*cell); return lkNumber;
+    case ckBoolean: number = cell->BoolValue ? 1 : 0; return lkBoolean;
+    case ckText:
+      text = cell->Text();
+      return text.empty() ? lkNone : lkText;
+    default: return lkNone;
   }
-  return type == 0 ? v == c : type == 1 ? v >= c : v <= c;
 }
 
-// COLUMN and ROW.
+// COLUMN and ROW: of the reference given, else of the formula's own cell.
 void Position(TsExpressionResult& result, const TsExprParameterArray& args, bool column) {
   SetErrorResult(result, errArgError);
   const TsExpressionResult* a = Arg(args, 0);
-  if (!a || a->ResultType == rtMissingArg) return;
+  if (!a || a->ResultType == rtMissingArg) {
+    uint32_t row = 0, col = 0;
+    if (FormulaCell(row, col)) SetIntegerResult(result, static_cast<int64_t>(column ? col : row) + 1);
+    return;
+  }
   if (a->ResultType == rtCell || a->ResultType == rtCellRange)
     return SetIntegerResult(result, static_cast<int64_t>(column ? a->ResCol : a->ResRow) + 1);
   SetErrorResult(result, errWrongType);
@@ -86,29 +110,31 @@ void fpTrue(TsExpressionResult& result, const TsExprParameterArray&) { result.Re
 void fpFalse(TsExpressionResult& result, const TsExprParameterArray&) { result.ResBoolean = false; }
 
 void fpNot(TsExpressionResult& result, const TsExprParameterArray& args) {
-  result.ResBoolean = !(args.empty() || ResultAsBoolean(args[0]));
+  bool value = false;
+  const TsErrorValue e = args.empty() ? errOK : ResultAsCondition(args[0], value);
+  if (e != errOK) return SetErrorResult(result, e);
+  SetBooleanResult(result, !value);
 }
 
 void fpAnd(TsExpressionResult& result, const TsExprParameterArray& args) {
-  result.ResBoolean = true;
-  for (const TsExpressionResult& a : args)
-    if (!ResultAsBoolean(a)) {
-      result.ResBoolean = false;
-      return;
-    }
+  bool all = true;
+  const TsErrorValue e = ForEachCondition(args, [&](bool v) { all = all && v; });
+  if (e != errOK) return SetErrorResult(result, e);
+  SetBooleanResult(result, all);
 }
 
 void fpOr(TsExpressionResult& result, const TsExprParameterArray& args) {
-  result.ResBoolean = false;
-  for (const TsExpressionResult& a : args)
-    if (ResultAsBoolean(a)) {
-      result.ResBoolean = true;
-      return;
-    }
+  bool any = false;
+  const TsErrorValue e = ForEachCondition(args, [&](bool v) { any = any || v; });
+  if (e != errOK) return SetErrorResult(result, e);
+  SetBooleanResult(result, any);
 }
 
+// Only the condition's error is the answer: the value not chosen may be one.
 void fpIf(TsExpressionResult& result, const TsExprParameterArray& args) {
-  const bool condition = !args.empty() && ResultAsBoolean(args[0]);
+  bool condition = false;
+  const TsErrorValue e = args.empty() ? errOK : ResultAsCondition(args[0], condition);
+  if (e != errOK) return SetErrorResult(result, e);
   if (args.size() < 3) {
     if (condition && args.size() >= 2) result = args[1];
     else SetBooleanResult(result, false);
@@ -166,10 +192,12 @@ void fpIsref(TsExpressionResult& result, const TsExprParameterArray& args) {
 }
 
 void fpErrorType(TsExpressionResult& result, const TsExprParameterArray& args) {
+  TsErrorValue e = errOK;
   const TsExpressionResult* a = Arg(args, 0);
-  if (a && a->ResultType == rtError && static_cast<int>(a->ResError) <= 7)
-    return SetIntegerResult(result, static_cast<int>(a->ResError));
-  SetEmptyResult(result);
+  // The error values are numbered as Excel numbers them, #NULL! 1 to #N/A 7.
+  if (a && ResultError(*a, e) && e >= errEmptyIntersection && e <= errArgError)
+    return SetIntegerResult(result, static_cast<int>(e));
+  SetErrorResult(result, errArgError);
 }
 
 void fpColumn(TsExpressionResult& result, const TsExprParameterArray& args) { Position(result, args, true); }
@@ -189,11 +217,19 @@ void fpHyperlink(TsExpressionResult& result, const TsExprParameterArray& args) {
   result.ResultType = rtHyperlink;
 }
 
+// MATCH: type 0 finds the first value equal to the lookup value (a text
+// with wildcards), 1 the last one not greater, -1 the last one not smaller
+// (in a range sorted so, the largest not greater and the smallest not
+// smaller). Only values of the lookup value's kind are compared.
 void fpMatch(TsExpressionResult& result, const TsExprParameterArray& args) {
   SetErrorResult(result, errArgError);
   if (args.size() < 2) return;
-  int type = args.size() > 2 ? ResultAsInteger(args[2]) : 1;
-  if (type != -1 && type != 0) type = 1;
+  int type = 1;
+  if (args.size() > 2) {
+    const double t = args[2].ResultType == rtMissingArg ? 0.0 : ResultAsFloat(args[2]);
+    if (std::isnan(t)) return SetErrorResult(result, errWrongType);
+    type = t > 0 ? 1 : t < 0 ? -1 : 0;
+  }
   const TsExpressionResult& range = args[1];
   if (range.ResultType != rtCellRange || range.ResSheet != range.ResSheet2) return;
   const bool alongRow = range.ResRow == range.ResRow2;
@@ -201,21 +237,44 @@ void fpMatch(TsExpressionResult& result, const TsExprParameterArray& args) {
   const TsWorkbook* book = range.Worksheet ? range.Worksheet->Workbook() : nullptr;
   const TsWorksheet* sheet = book ? book->WorksheetAt(range.ResSheet) : nullptr;
   if (!sheet) return;
-  const bool textLookup = args[0].ResultType == rtString;
+  const TsExpressionResult& lookup = args[0];
+  TLookupKind kind = lkNone;
+  double number = 0;
   std::string text;
-  double v = 0;
-  if (textLookup) {
-    text = ResultAsString(args[0]);
-  } else {
-    v = ResultAsFloat(args[0]);
-    if (std::isnan(v)) return SetErrorResult(result, errWrongType);
+  switch (lookup.ResultType) {
+    case rtBoolean: kind = lkBoolean; number = lookup.ResBoolean ? 1 : 0; break;
+    case rtInteger:
+    case rtFloat:
+    case rtDateTime: kind = lkNumber; number = ResultAsFloat(lookup); break;
+    case rtString:
+    case rtHyperlink:
+      text = ResultAsString(lookup);
+      kind = text.empty() ? lkNone : lkText;
+      break;
+    case rtCell: {
+      std::string_view t;
+      kind = CellLookup(ResultCell(lookup), number, t);
+      text = std::string(t);
+      break;
+    }
+    default: return SetErrorResult(result, errWrongType);
   }
-  // Backwards, so that the last of several matching positions is found.
+  if (kind == lkNone) return;
   const uint32_t first = alongRow ? range.ResCol : range.ResRow;
   const uint32_t last = alongRow ? range.ResCol2 : range.ResRow2;
-  for (int64_t pos = last; pos >= static_cast<int64_t>(first); --pos) {
-    const auto p = static_cast<uint32_t>(pos);
-    const TCell* cell = alongRow ? sheet->LookupCell(range.ResRow, p) : sheet->LookupCell(p, range.ResCol);
-    if (MatchesAt(cell, textLookup, text, v, type)) return SetIntegerResult(result, pos - first + 1);
+  int64_t found = -1;
+  for (const TCell* cell : sheet->Cells().RangeEnumerator(range.ResRow, range.ResCol, range.ResRow2, range.ResCol2)) {
+    double v = 0;
+    std::string_view t;
+    if (CellLookup(cell, v, t) != kind) continue;
+    const int c = kind == lkText ? (type == 0 ? (WildcardMatch(text, t) ? 0 : 1) : CompareTextNoCase(t, text))
+                                 : (NumbersEqual(v, number) ? 0 : v < number ? -1 : 1);
+    const uint32_t pos = alongRow ? cell->Col : cell->Row;
+    if (pos < first || pos > last) continue;
+    if (type == 0 ? c == 0 : type == 1 ? c <= 0 : c >= 0) {
+      found = pos;
+      if (type == 0) break;
+    }
   }
+  if (found >= 0) SetIntegerResult(result, found - first + 1);
 }

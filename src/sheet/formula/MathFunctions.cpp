@@ -1,17 +1,18 @@
 // The math functions. Arguments are read with the result conversions; a
-// value outside a function's domain, an overflow or a quotient that does not
-// fit an integer gives the spreadsheet's error value, never inf or NaN.
+// value outside a function's domain or an overflow gives the spreadsheet's
+// error value, never inf or NaN.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "sheet/formula/BuiltinRoutines.h"
 #include "sheet/formula/ExprResults.h"
 
 namespace {
-
-constexpr double HalfPi = 1.5707963267948966;
 
 // The first argument as a number; false (with errWrongType set) when it is none.
 bool ArgNumber(const TsExprParameterArray& args, size_t index, TsExpressionResult& result, double& x) {
@@ -34,56 +35,62 @@ void Unary(TsExpressionResult& result, const TsExprParameterArray& args, F f) {
   Unary(result, args, f, [](double) { return true; });
 }
 
-// The kinds EVEN, ODD and FACT accept.
-bool NumericKind(const TsExpressionResult& a) {
-  switch (a.ResultType) {
-    case rtEmpty:
-    case rtInteger:
-    case rtFloat:
-    case rtDateTime:
-    case rtCell: return true;
-    default: return false;
-  }
-}
-
-void SetInt32Result(TsExpressionResult& result, int64_t n) {
-  if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
-    return SetErrorResult(result, errOverflow);
-  SetIntegerResult(result, n);
-}
-
-// EVEN and ODD: the next number of the parity beyond the truncated value.
+// EVEN and ODD: away from zero to the next number of the parity.
 void NextOfParity(TsExpressionResult& result, const TsExprParameterArray& args, bool even) {
-  if (args.empty() || !NumericKind(args[0])) return SetErrorResult(result, errWrongType);
   double x = 0;
   if (!ArgNumber(args, 0, result, x)) return;
-  const double tf = std::trunc(x);
-  if (std::fabs(tf) > 4.0e9) return SetErrorResult(result, errOverflow);
-  const auto t = static_cast<int64_t>(tf);
-  const int64_t wanted = even ? 0 : 1;
-  int64_t n = 0;
-  if (x > 0 || (!even && x == 0)) {
-    n = t + 1;
-    if (std::abs(n % 2) != wanted) n = t + 2;
-  } else if (x < 0) {
-    n = t - 1;
-    if (std::abs(n % 2) != wanted) n = t - 2;
-  }
-  SetInt32Result(result, n);
+  double n = std::ceil(std::fabs(x));
+  if ((std::fmod(n, 2.0) == 0) != even) n += 1;
+  SetFloatResult(result, x < 0 ? -n : n);
 }
 
-// CEILING and FLOOR: the quotient rounded, times the step.
+// A quotient that differs from a whole number only past the digits a
+// spreadsheet keeps is that number: CEILING(2.2,0.1) is 2.2, not 2.3.
+double SnappedQuotient(double x, double step) {
+  const double q = x / step, r = std::round(q);
+  return NumbersEqual(q, r) ? r : q;
+}
+
+// CEILING and FLOOR: to the multiple of the step above or below the number
+// by the quotient: a negative number with a positive step rounds toward zero
+// (CEILING) or away from it (FLOOR), with a negative step the other way
+// round: CEILING(-2.5,-2) is -4. A positive number takes no negative step.
 void RoundToStep(TsExpressionResult& result, const TsExprParameterArray& args, bool up) {
   double x = 0, step = 0;
   if (!ArgNumber(args, 0, result, x) || !ArgNumber(args, 1, result, step)) return;
-  if (step == 0) return SetErrorResult(result, errDivideByZero);
-  const double q = x / step;
-  double r = std::trunc(q);
-  if (up && q - r > 0) r += 1;
-  if (!up && q - r < 0) r -= 1;
-  int32_t n = 0;
-  if (!TruncToInt32(r, n)) return SetErrorResult(result, errOverflow);
-  SetFloatResult(result, n * step);
+  if (x == 0) return SetFloatResult(result, 0);
+  if (step == 0) return up ? SetFloatResult(result, 0) : SetErrorResult(result, errDivideByZero);
+  if (x > 0 && step < 0) return SetErrorResult(result, errOverflow);
+  const double q = SnappedQuotient(x, step);
+  SetFloatResult(result, (up ? std::ceil(q) : std::floor(q)) * step);
+}
+
+// x rounded half away from zero to the decimal digits given, on the
+// 15 significant digits the number shows: ROUND(2.675,2) is 2.68, though
+// 2.675 is a little less in binary.
+double RoundDecimal(double x, int digits) {
+  if (x == 0 || !std::isfinite(x)) return x;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.14e", std::fabs(x));
+  // d.dddddddddddddde+XX: 15 digits and the exponent of the first.
+  std::string mantissa;
+  mantissa += text[0];
+  mantissa.append(text + 2, 14);
+  const int exponent = std::atoi(text + 17);
+  const int keep = exponent + 1 + digits;  // significant digits kept
+  if (keep >= 15) return x;
+  if (keep < 0) return 0;
+  std::string kept = mantissa.substr(0, static_cast<size_t>(keep));
+  int shift = exponent + 1 - keep;  // the power of ten of the last digit kept
+  if (mantissa[static_cast<size_t>(keep)] >= '5') {
+    int i = keep - 1;
+    for (; i >= 0 && kept[static_cast<size_t>(i)] == '9'; --i) kept[static_cast<size_t>(i)] = '0';
+    if (i >= 0) ++kept[static_cast<size_t>(i)];
+    else kept.insert(kept.begin(), '1');
+  }
+  if (kept.empty()) return 0;
+  const double v = std::strtod((kept + "e" + std::to_string(shift)).c_str(), nullptr);
+  return x < 0 ? -v : v;
 }
 
 std::mt19937_64& RandomEngine() {
@@ -130,13 +137,14 @@ void fpExp(TsExpressionResult& result, const TsExprParameterArray& args) {
 }
 
 void fpFact(TsExpressionResult& result, const TsExprParameterArray& args) {
-  if (args.empty() || !NumericKind(args[0])) return SetErrorResult(result, errWrongType);
-  int32_t n = 0;
-  if (!TryResultAsInteger(args[0], n) || n < 0) return SetErrorResult(result, errOverflow);
+  double x = 0;
+  if (!ArgNumber(args, 0, result, x)) return;
+  if (x < 0) return SetErrorResult(result, errOverflow);
   // 171! exceeds the double range: no need to multiply that far.
-  if (n > 170) return SetErrorResult(result, errOverflow);
+  if (x >= 171) return SetErrorResult(result, errOverflow);
+  const auto n = static_cast<int>(x);
   double f = 1;
-  for (int32_t i = 2; i <= n; ++i) f *= i;
+  for (int i = 2; i <= n; ++i) f *= i;
   SetFloatResult(result, f);
 }
 
@@ -144,10 +152,7 @@ void fpFloor(TsExpressionResult& result, const TsExprParameterArray& args) { Rou
 
 void fpInt(TsExpressionResult& result, const TsExprParameterArray& args) {
   double x = 0;
-  if (!ArgNumber(args, 0, result, x)) return;
-  int32_t n = 0;
-  if (!TruncToInt32(std::floor(x), n)) return SetErrorResult(result, errOverflow);
-  SetFloatResult(result, n);
+  if (ArgNumber(args, 0, result, x)) SetFloatResult(result, std::floor(x));
 }
 
 void fpLn(TsExpressionResult& result, const TsExprParameterArray& args) {
@@ -173,13 +178,14 @@ void fpLog10(TsExpressionResult& result, const TsExprParameterArray& args) {
   Unary(result, args, [](double x) { return std::log(x) * 0.4342944819032518; }, [](double x) { return x > 0; });
 }
 
+// n - d*INT(n/d): the remainder takes the divisor's sign.
 void fpMod(TsExpressionResult& result, const TsExprParameterArray& args) {
-  int32_t a = 0, b = 0;
-  if (args.size() < 2) return SetErrorResult(result, errArgError);
-  if (!TryResultAsInteger(args[0], a) || !TryResultAsInteger(args[1], b)) return SetErrorResult(result, errOverflow);
-  if (b == 0) return SetErrorResult(result, errDivideByZero);
-  // In 64 bits: the lowest 32-bit value modulo -1 would overflow.
-  SetIntegerResult(result, static_cast<int64_t>(a) % static_cast<int64_t>(b));
+  double n = 0, d = 0;
+  if (!ArgNumber(args, 0, result, n) || !ArgNumber(args, 1, result, d)) return;
+  if (d == 0) return SetErrorResult(result, errDivideByZero);
+  double r = std::fmod(n, d);
+  if (r != 0 && (r < 0) != (d < 0)) r += d;
+  SetFloatResult(result, r == d ? 0.0 : r);
 }
 
 void fpOdd(TsExpressionResult& result, const TsExprParameterArray& args) { NextOfParity(result, args, false); }
@@ -187,17 +193,7 @@ void fpPi(TsExpressionResult& result, const TsExprParameterArray&) { SetFloatRes
 
 void fpPower(TsExpressionResult& result, const TsExprParameterArray& args) {
   double base = 0, exponent = 0;
-  if (!ArgNumber(args, 0, result, base) || !ArgNumber(args, 1, result, exponent)) return;
-  if (exponent == 0) return SetFloatResult(result, 1);
-  if (base == 0 && exponent > 0) return SetFloatResult(result, 0);
-  const bool whole = exponent == std::trunc(exponent) && std::fabs(exponent) <= 2147483647.0;
-  // A negative base has no real power of a fractional exponent; zero has
-  // none of a negative one.
-  if ((base < 0 && !whole) || base == 0) return SetErrorResult(result, errOverflow);
-  // The library's power of a whole exponent takes a fixed number of steps
-  // (no loop of up to 2^31 multiplications); a result beyond the double
-  // range is an overflow.
-  SetFloatResult(result, std::pow(base, exponent));
+  if (ArgNumber(args, 0, result, base) && ArgNumber(args, 1, result, exponent)) SetPowerResult(result, base, exponent);
 }
 
 void fpRadians(TsExpressionResult& result, const TsExprParameterArray& args) {
@@ -211,15 +207,9 @@ void fpRand(TsExpressionResult& result, const TsExprParameterArray&) {
 
 void fpRound(TsExpressionResult& result, const TsExprParameterArray& args) {
   double d = 0, x = 0;
-  if (!ArgNumber(args, 1, result, d) || !ArgNumber(args, 0, result, x)) return;
-  // Beyond these digit counts the power of ten leaves the double range.
-  const double k = std::clamp(std::round(d), -308.0, 308.0);
-  double p = 1;
-  for (int i = 0; i < std::fabs(k); ++i) p = k > 0 ? p / 10 : p * 10;
-  const double scaled = x / p;
-  // A scaled value this large has no fraction left to round.
-  if (std::fabs(scaled) >= 4503599627370496.0) return SetFloatResult(result, x);
-  SetFloatResult(result, std::round(scaled) * p);
+  if (!ArgNumber(args, 0, result, x) || !ArgNumber(args, 1, result, d)) return;
+  // The digits are truncated; beyond these counts nothing is left to round.
+  SetFloatResult(result, RoundDecimal(x, static_cast<int>(std::clamp(std::trunc(d), -400.0, 400.0))));
 }
 
 void fpSign(TsExpressionResult& result, const TsExprParameterArray& args) {
@@ -236,12 +226,7 @@ void fpSqrt(TsExpressionResult& result, const TsExprParameterArray& args) {
 }
 
 void fpTan(TsExpressionResult& result, const TsExprParameterArray& args) {
-  double x = 0;
-  if (!ArgNumber(args, 0, result, x)) return;
-  // Only the odd multiples of pi/2 are poles; tan(0) and tan(pi) are no error.
-  const double q = x / HalfPi;
-  if (q == std::trunc(q) && std::fmod(std::fabs(q), 2.0) == 1.0) return SetErrorResult(result, errOverflow);
-  SetFloatResult(result, std::tan(x));
+  Unary(result, args, [](double x) { return std::tan(x); });
 }
 
 void fpTanh(TsExpressionResult& result, const TsExprParameterArray& args) {

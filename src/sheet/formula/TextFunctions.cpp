@@ -8,6 +8,7 @@
 
 #include "app/DateUtils.h"
 #include "app/SysUtils.h"
+#include "sheet/Cell.h"
 #include "sheet/NumFormat.h"
 #include "sheet/NumFormatRender.h"
 #include "sheet/formula/BuiltinRoutines.h"
@@ -83,20 +84,29 @@ int CodePointToCp1252(char32_t c) {
   return '?';
 }
 
-bool IsTrimmed(char32_t c) {
-  return c <= 32 || (c >= 0x80 && c <= 0xA0) || c == 0x2007 || c == 0x2026 || c == 0x200E || c == 0x200F ||
-         c == 0xFEFF;
+// A count or position argument: the number truncated toward zero; false
+// with errWrongType set when it is none or below the least allowed.
+bool CountArg(const TsExprParameterArray& args, size_t index, int64_t least, TsExpressionResult& result,
+              int64_t& n) {
+  const double x = index < args.size() ? ResultAsFloat(args[index]) : 0.0;
+  if (std::isnan(x) || std::trunc(x) < static_cast<double>(least)) {
+    SetErrorResult(result, errWrongType);
+    return false;
+  }
+  // Beyond the longest text every count is as good as this one.
+  n = static_cast<int64_t>(std::min(std::trunc(x), 1e15));
+  return true;
 }
 
-// LEFT and RIGHT.
+// LEFT and RIGHT: one character without a count.
 void SideOfText(TsExpressionResult& result, const TsExprParameterArray& args, bool left) {
-  const std::string s = args.empty() ? std::string() : ResultAsString(args[0]);
-  if (s.empty()) return SetEmptyResult(result);
   if (args.size() >= 3) return SetErrorResult(result, errArgError);
-  const int64_t n = args.size() < 2 || args[1].ResultType == rtMissingArg ? 1 : ResultAsInteger(args[1]);
+  int64_t n = 1;
+  if (args.size() >= 2 && args[1].ResultType != rtMissingArg && !CountArg(args, 1, 0, result, n)) return;
+  const std::string s = args.empty() ? std::string() : ResultAsString(args[0]);
   const std::u32string cps = CodePoints(s);
   const int64_t len = static_cast<int64_t>(cps.size());
-  const int64_t take = std::min(std::max<int64_t>(n, 0), len);
+  const int64_t take = std::min(n, len);
   SetStringResult(result, Utf8Of(Slice(cps, left ? 0 : len - take, take)));
 }
 
@@ -123,8 +133,8 @@ void fpUpper(TsExpressionResult& result, const TsExprParameterArray& args) {
 
 void fpMid(TsExpressionResult& result, const TsExprParameterArray& args) {
   if (args.size() < 3) return SetErrorResult(result, errArgError);
-  const int64_t start = ResultAsInteger(args[1]), count = ResultAsInteger(args[2]);
-  if (start < 1 || count < 0) return SetErrorResult(result, errWrongType);
+  int64_t start = 0, count = 0;
+  if (!CountArg(args, 1, 1, result, start) || !CountArg(args, 2, 0, result, count)) return;
   SetStringResult(result, Utf8Of(Slice(CodePoints(ResultAsString(args[0])), start - 1, count)));
 }
 
@@ -142,37 +152,42 @@ void fpConcatenate(TsExpressionResult& result, const TsExprParameterArray& args)
   SetStringResult(result, std::move(s));
 }
 
+// Blanks go at both ends, and a run of them between words becomes one.
 void fpTrim(TsExpressionResult& result, const TsExprParameterArray& args) {
-  const std::u32string cps = CodePoints(StringArg(args, 0));
-  size_t b = 0, e = cps.size();
-  while (b < e && IsTrimmed(cps[b])) ++b;
-  while (e > b && IsTrimmed(cps[e - 1])) --e;
-  SetStringResult(result, Utf8Of(std::u32string_view(cps).substr(b, e - b)));
+  const std::string s = StringArg(args, 0);
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != ' ') {
+      out += s[i];
+      continue;
+    }
+    while (i + 1 < s.size() && s[i + 1] == ' ') ++i;
+    if (!out.empty() && i + 1 < s.size()) out += ' ';
+  }
+  SetStringResult(result, std::move(out));
 }
 
 void fpRept(TsExpressionResult& result, const TsExprParameterArray& args) {
   const std::string s = StringArg(args, 0);
-  if (s.empty()) return SetEmptyResult(result);
-  if (args.size() < 2 || (args[1].ResultType != rtInteger && args[1].ResultType != rtFloat)) return;
-  int32_t n = 0;
-  if (!TryResultAsInteger(args[1], n)) return SetErrorResult(result, errWrongType);
-  if (n <= 0) return SetStringResult(result, {});
+  int64_t n = 0;
+  if (!CountArg(args, 1, 0, result, n)) return;
+  if (s.empty() || n == 0) return SetStringResult(result, {});
   if (static_cast<int64_t>(Utf8Length(s)) * n > MaxTextLength) return SetErrorResult(result, errWrongType);
   std::string out;
   out.reserve(s.size() * static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) out += s;
+  for (int64_t i = 0; i < n; ++i) out += s;
   SetStringResult(result, std::move(out));
 }
 
 void fpReplace(TsExpressionResult& result, const TsExprParameterArray& args) {
   if (args.size() < 4) return SetErrorResult(result, errArgError);
-  const int64_t start = ResultAsInteger(args[1]), count = ResultAsInteger(args[2]);
-  if (start < 1 || count < 0) return SetErrorResult(result, errWrongType);
-  // The texts are the arguments' own strings: a reference or a number has none.
-  const std::u32string old = CodePoints(args[0].ResString);
+  int64_t start = 0, count = 0;
+  if (!CountArg(args, 1, 1, result, start) || !CountArg(args, 2, 0, result, count)) return;
+  const std::u32string old = CodePoints(ResultAsString(args[0]));
   const auto len = static_cast<int64_t>(old.size());
   std::string out = Utf8Of(Slice(old, 0, start - 1));
-  out += args[3].ResString;
+  out += ResultAsString(args[3]);
   out += Utf8Of(Slice(old, start - 1 + count, len));
   SetStringResult(result, std::move(out));
 }
@@ -191,36 +206,24 @@ void fpSubstitute(TsExpressionResult& result, const TsExprParameterArray& args) 
     }
     return SetStringResult(result, ReplaceAll(text, old, repl));
   }
-  const int32_t k = ResultAsInteger(args[3]);
-  if (k <= 0) return SetErrorResult(result, errWrongType);
+  int64_t k = 0;
+  if (!CountArg(args, 3, 1, result, k)) return;
   if (old.empty()) return SetStringResult(result, text);
+  // The occurrences are counted as the replacing of all of them finds them,
+  // one after the other: in "aaa" there is one "aa".
   size_t p = text.find(old);
-  for (int32_t i = 1; i < k && p != std::string::npos; ++i) {
-    // The next occurrence may overlap: it is looked for one code point on.
-    size_t next = p + 1;
-    while (next < text.size() && !IsUtf8LeadByte(text[next])) ++next;
-    p = text.find(old, next);
-  }
+  for (int64_t i = 1; i < k && p != std::string::npos; ++i) p = text.find(old, p + old.size());
   if (p == std::string::npos) return SetStringResult(result, text);
   SetStringResult(result, text.substr(0, p) + repl + text.substr(p + old.size()));
 }
 
 void fpChar(TsExpressionResult& result, const TsExprParameterArray& args) {
-  SetErrorResult(result, errWrongType);
-  if (args.empty()) return;
-  switch (args[0].ResultType) {
-    case rtEmpty: return SetEmptyResult(result);
-    case rtInteger:
-    case rtFloat: {
-      int32_t n = 0;
-      if (!TryResultAsInteger(args[0], n) || n < 0 || n > 255) return;
-      std::string s;
-      AppendUtf8(s, Cp1252ToCodePoint(n));
-      return SetStringResult(result, std::move(s));
-    }
-    case rtError: return SetErrorResult(result, args[0].ResError);
-    default: return;
-  }
+  int64_t n = 0;
+  if (!CountArg(args, 0, 1, result, n)) return;
+  if (n > 255) return SetErrorResult(result, errWrongType);
+  std::string s;
+  AppendUtf8(s, Cp1252ToCodePoint(static_cast<int>(n)));
+  SetStringResult(result, std::move(s));
 }
 
 void fpCode(TsExpressionResult& result, const TsExprParameterArray& args) {
@@ -340,13 +343,19 @@ void fpText(TsExpressionResult& result, const TsExprParameterArray& args) {
   SetStringResult(result, FormatNumberByParams(x, params, DefaultFormatSettings(), EngineDateShift(x)));
 }
 
+// A number stays itself; a text is read as a number, a percentage, a date or
+// a time; anything else is #VALUE!.
 void fpValue(TsExpressionResult& result, const TsExprParameterArray& args) {
-  const std::string s = StringArg(args, 0);
+  if (args.empty()) return SetErrorResult(result, errWrongType);
+  const TsExpressionResult& a = args[0];
+  if (a.ResultType == rtBoolean) return SetErrorResult(result, errWrongType);
+  if (const TCell* cell = ResultCell(a); cell && cell->ContentKind == ckBoolean)
+    return SetErrorResult(result, errWrongType);
+  if (!ResultIsString(a) && a.ResultType != rtHyperlink) return SetFloatResult(result, ResultAsFloat(a));
+  const std::string s = ResultAsString(a);
   int64_t i = 0;
   if (TryDecimalStrToInt64(s, i)) return SetIntegerResult(result, i);
   double x = 0;
-  if (TryStrToFloat(s, x, EngineFormatSettings())) return SetFloatResult(result, x);
-  TDateTime d = 0;
-  if (TryStrToDateTime(s, d, DefaultFormatSettings())) return SetFloatResult(result, EngineSerial(d));
+  if (TextAsNumber(s, x)) return SetFloatResult(result, x);
   SetErrorResult(result, errWrongType);
 }

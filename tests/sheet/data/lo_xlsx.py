@@ -1,5 +1,6 @@
 """Shared by the fixture scripts: a one-sheet .xlsx package ("Cases"), its
-CSV export by LibreOffice, and C string literals for the generated tables."""
+CSV export by LibreOffice, the rows of a table file, and C string literals
+for the generated tables."""
 import os
 import shutil
 import subprocess
@@ -60,6 +61,18 @@ def export_csv(xlsx, csv_path, as_shown):
         shutil.copyfile(os.path.join(work, name), csv_path)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def table_rows(path, fields):
+    """The rows of a table file: its lines split at tabs into at most
+    `fields` fields, empty lines and lines starting with '#' left out."""
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line and not line.startswith("#"):
+                rows.append(tuple(line.split("\t", fields - 1)))
+    return rows
 
 
 def c_string(text):

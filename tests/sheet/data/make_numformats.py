@@ -14,7 +14,7 @@ import sys
 from xml.sax.saxutils import escape
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from lo_xlsx import c_string, export_csv, write_xlsx_package  # noqa: E402
+from lo_xlsx import c_string, export_csv, table_rows, write_xlsx_package  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = os.path.join(HERE, "numformats-cases.txt")
@@ -25,15 +25,7 @@ INC = os.path.join(HERE, "numformats-cases.inc")
 
 def read_cases(path):
     # One case a line: value<TAB>format code; '#' starts a comment line.
-    cases = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.rstrip("\n")
-            if not line or line.startswith("#"):
-                continue
-            value, code = line.split("\t", 1)
-            cases.append((value, code))
-    return cases
+    return table_rows(path, 2)
 
 
 def inline(ref, text):

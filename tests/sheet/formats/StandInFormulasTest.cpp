@@ -7,11 +7,16 @@
 // per sheet. Hand-built files cover the marks of each container and version.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "FixtureReading.h"
 #include "app/DateUtils.h"
+#include "sheet/SheetUtils.h"
+#include "sheet/formula/ExcelResults.h"
+#include "sheet/formula/ExpressionParser.h"
 #include "sheet/formats/biff/BIFFRecordBuilder.h"
 #include "biff/BIFFTestSupport.h"
 #include "sheet/formats/ole/CompoundFileBuilder.h"
@@ -43,7 +48,156 @@ std::string Failures(const std::string& sheet, int count, const std::string& cel
          "), so their cells keep the values the file holds for them, which its writer did not calculate: " + Remedy;
 }
 
+// --- an Excel 97-2003 file of the table of Excel's results, built here ---
+
+std::string CellHeader(uint32_t row, uint32_t col, uint16_t xf) {
+  return LE16(static_cast<uint16_t>(row)) + LE16(static_cast<uint16_t>(col)) + LE16(xf);
+}
+
+// Excel's code of an error value in BOOLERR records and error tokens.
+uint8_t ExcelErrorCode(TsErrorValue e) {
+  switch (e) {
+    case errEmptyIntersection: return 0x00;
+    case errDivideByZero: return 0x07;
+    case errWrongType: return 0x0F;
+    case errIllegalRef: return 0x17;
+    case errWrongName: return 0x1D;
+    case errOverflow: return 0x24;
+    default: return 0x2A;
+  }
+}
+
+std::string Byte(int b) { return std::string(1, static_cast<char>(b)); }
+
+// A row and a column of a reference token, "$" flags in the column's top bits.
+std::string RefBits(uint32_t row, uint32_t col, bool relRow, bool relCol) {
+  return LE16(static_cast<uint16_t>(row)) + LE16(static_cast<uint16_t>(col | (relCol ? 0x4000 : 0) | (relRow ? 0x8000 : 0)));
+}
+
+// The formula's token list as Excel 97-2003 writes it; false for a formula
+// that calls a function without an Excel function number.
+bool TokensOf(TsWorksheet& sheet, const std::string& formula, std::string& out) {
+  TsExpressionParser parser(&sheet);
+  parser.SetFormulaText(dlExcelA1, formula);
+  out.clear();
+  for (const TsFormulaElement& e : parser.ExportRpnFormula()) {
+    switch (e.Kind) {
+      case ekCell:
+        out += Byte(0x24) + RefBits(e.Row, e.Col, e.RelFlags.Contains(rfRelRow), e.RelFlags.Contains(rfRelCol));
+        break;
+      case ekCellRange:
+        out += Byte(0x25) + LE16(static_cast<uint16_t>(e.Row)) + LE16(static_cast<uint16_t>(e.Row2)) +
+               LE16(static_cast<uint16_t>(e.Col | 0xC000)) + LE16(static_cast<uint16_t>(e.Col2 | 0xC000));
+        break;
+      case ekInteger:
+        if (e.IntValue >= 0 && e.IntValue <= 0xFFFF) out += Byte(0x1E) + LE16(static_cast<uint16_t>(e.IntValue));
+        else out += Byte(0x1F) + LEDouble(static_cast<double>(e.IntValue));
+        break;
+      case ekNumber: out += Byte(0x1F) + LEDouble(e.DoubleValue); break;
+      case ekString: {
+        const std::u16string u = Utf8ToUtf16(e.StringValue);
+        out += Byte(0x17) + Byte(static_cast<int>(u.size())) + Byte(1);
+        for (char16_t c : u) out += LE16(c);
+        break;
+      }
+      case ekBool: out += Byte(0x1D) + Byte(e.DoubleValue != 0 ? 1 : 0); break;
+      case ekError: out += Byte(0x1C) + Byte(ExcelErrorCode(static_cast<TsErrorValue>(e.IntValue))); break;
+      case ekMissingArg: out += Byte(0x16); break;
+      case ekFunc: {
+        const TsExprIdentifierDef* def = BuiltinIdentifiers().FindIdentifier(e.FuncName);
+        if (!def || def->ExcelCode < 0) return false;
+        out += Byte(0x42) + Byte(e.ParamsNum) + LE16(static_cast<uint16_t>(def->ExcelCode));
+        break;
+      }
+      default:
+        if (e.Kind < ekAdd || e.Kind > ekParen) throw std::runtime_error("no token for " + formula);
+        out += Byte(TokenIds[e.Kind]);
+    }
+  }
+  return true;
+}
+
+// A workbook of one sheet per case: its inputs, and its formula flagged to
+// be calculated on opening (0x0002) with 0 as its stand-in. Cases that call a
+// function without an Excel function number are left out (and named).
+std::string ExcelResultsXls(const std::vector<TExcelCase>& cases, std::vector<size_t>& leftOut) {
+  TsWorkbook scratch;
+  TsWorksheet* sheet = scratch.AppendWorksheet("Scratch");
+  // XF 0 General, XF 1 the built-in date format 14.
+  const auto xf = [](uint16_t format) {
+    return Record(0x00E0, LE16(0) + LE16(format) + LE16(1) + Byte(0x20) + std::string(3, '\0') + LE32(0) + LE32(0) +
+                              LE16(0x20C0));
+  };
+  std::string sheets;
+  std::string bounds;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const TExcelCase& c = cases[i];
+    std::string tokens;
+    if (!TokensOf(*sheet, c.Formula.substr(1), tokens)) {
+      leftOut.push_back(i);
+      continue;
+    }
+    std::string cells;
+    for (const TExcelInput& in : c.Inputs) {
+      const std::string& v = in.Value;
+      if (v.front() == '"')
+        cells += Record(0x0204, CellHeader(in.Row, in.Col, 0) + LE16(static_cast<uint16_t>(v.size() - 2)) + Byte(0) +
+                                    v.substr(1, v.size() - 2));
+      else if (v == "TRUE" || v == "FALSE")
+        cells += Record(0x0205, CellHeader(in.Row, in.Col, 0) + Byte(v == "TRUE") + Byte(0));
+      else if (v.front() == '#')
+        cells += Record(0x0205, CellHeader(in.Row, in.Col, 0) + Byte(ExcelErrorCode(ErrorValueNamed(v))) + Byte(1));
+      else if (v.size() == 10 && v[4] == '-')
+        cells += Record(0x0203, CellHeader(in.Row, in.Col, 1) +
+                                    LEDouble(EncodeDate(std::stoi(v.substr(0, 4)), std::stoi(v.substr(5, 2)),
+                                                        std::stoi(v.substr(8, 2)))));
+      else
+        cells += Record(0x0203, CellHeader(in.Row, in.Col, 0) + LEDouble(std::stod(v)));
+    }
+    cells += Record(0x0006, CellHeader(c.Row, c.Col, 0) + LEDouble(0) + LE16(0x0002) + LE32(0) +
+                                LE16(static_cast<uint16_t>(tokens.size())) + tokens);
+    const std::string name = "Case " + std::to_string(i + 1);
+    bounds += Record(0x0085, LE32(0) + Byte(0) + Byte(0) + Byte(static_cast<int>(name.size())) + Byte(0) + name);
+    sheets += Record(0x0809, LE16(0x0600) + LE16(0x0010) + std::string(12, '\0')) + cells + Record(0x000A, "");
+  }
+  const std::string stream = Record(0x0809, LE16(0x0600) + LE16(0x0005) + std::string(12, '\0')) + xf(0) + xf(14) +
+                             bounds + Record(0x000A, "") + sheets;
+  TCompoundFileBuilder builder;
+  builder.AddStream("Workbook", stream);
+  return builder.Build();
+}
+
 }  // namespace
+
+// The table of formulas with the results Excel documents, loaded from
+// workbooks whose writers ask for their calculation: openpyxl's xlsx
+// (make_excel_results.py) and an Excel 97-2003 file built here, each case on
+// a sheet of its own. Every result loads as Excel gives it, and nothing is
+// logged.
+TEST(StandInFormulasTest, WorkbooksThatAskForCalculationLoadTheResultsExcelDocuments) {
+  TFormulaEngineScope engine;
+  const std::vector<TExcelCase> cases = ReadExcelResults();
+  ASSERT_FALSE(cases.empty());
+  std::vector<size_t> leftOut;
+  const std::string xls = ExcelResultsXls(cases, leftOut);
+  // AVERAGEIF has no number in the Excel 97-2003 function table.
+  for (size_t i : leftOut) EXPECT_NE(cases[i].Formula.find("AVERAGEIF("), std::string::npos) << cases[i].Name();
+  for (const bool xlsx : {true, false}) {
+    SCOPED_TRACE(xlsx ? "xlsx" : "xls");
+    TsWorkbook workbook;
+    if (xlsx) ReadFixtureByName(workbook, Dir + "excel-results-openpyxl.xlsx");
+    else ReadBytesWith<TsSpreadBIFF8Reader>(workbook, xls);
+    EXPECT_EQ(workbook.ErrorMsg().Items(), std::vector<std::string>{});
+    for (size_t i = 0; i < cases.size(); ++i) {
+      if (!xlsx && std::find(leftOut.begin(), leftOut.end(), i) != leftOut.end()) continue;
+      const TExcelCase& c = cases[i];
+      SCOPED_TRACE(c.Name());
+      TsWorksheet* sheet = workbook.WorksheetNamed("Case " + std::to_string(i + 1));
+      ASSERT_NE(sheet, nullptr);
+      EXPECT_EQ(ExcelResultMismatch(c, sheet->LookupCell(c.Row, c.Col)), "");
+    }
+  }
+}
 
 TEST(StandInFormulasTest, WorkbooksOfWritersThatCalculateNothingShowWhatACalculationShows) {
   TFormulaEngineScope engine;

@@ -102,7 +102,8 @@ TEST_F(FormulaTest, TreeShapeFollowsPrecedence) {
       {"-2^2", {ekInteger, ekUMinus, ekInteger, ekPower}},
       {"2^3^2", {ekInteger, ekInteger, ekPower, ekInteger, ekPower}},
       {"-5%", {ekInteger, ekUMinus, ekPercent}},
-      {"1&2+3", {ekInteger, ekInteger, ekConcat, ekInteger, ekAdd}},
+      {"1&2+3", {ekInteger, ekInteger, ekInteger, ekAdd, ekConcat}},
+      {"1+2&3", {ekInteger, ekInteger, ekAdd, ekInteger, ekConcat}},
       {"1+2=3", {ekInteger, ekInteger, ekAdd, ekInteger, ekEqual}},
       {"(1)", {ekInteger, ekParen}},
       {"#REF!/0.2", {ekError, ekNumber, ekDiv}},
@@ -135,6 +136,10 @@ TEST_F(FormulaTest, ReferencesInA1) {
       {"Sheet1:Sheet2!A1", "Sheet1:Sheet2!A1"},
       {"Sheet2:Sheet2!A1:B2", "Sheet2!A1:B2"},
       {"Nowhere!A1", "#REF!"},
+      // A reference to a sheet that is gone, as Excel writes one.
+      {"#REF!A1", "#REF!"},
+      {"SUM(#REF!$A$1:B2,1)", "SUM(#REF!,1)"},
+      {"#REF!/2", "#REF!/2"},
       {"SUM(Sheet2!A1:A3)", "SUM(Sheet2!A1:A3)"},
   };
   for (const TCase& c : cases) {
@@ -484,7 +489,7 @@ public:
 
 private:
   // Precedence levels of what an expression's text begins and ends with.
-  enum { lvComparison, lvAdditive, lvMultiplicative, lvPower, lvSign, lvPercent, lvPrimary };
+  enum { lvComparison, lvConcat, lvAdditive, lvMultiplicative, lvPower, lvSign, lvPercent, lvPrimary };
 
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(FRandom); }
   bool Chance(int percent) { return Pick(100) < percent; }
@@ -525,12 +530,13 @@ private:
         static constexpr TsElementKind ops[] = {ekEqual, ekNotEqual, ekLess, ekGreater, ekLessEqual, ekGreaterEqual,
                                                 ekAdd,   ekSub,      ekConcat, ekMul,   ekDiv,       ekPower};
         const TsElementKind op = ops[Pick(12)];
-        const int level = op == ekAdd || op == ekSub || op == ekConcat ? lvAdditive
-                          : op == ekMul || op == ekDiv                   ? lvMultiplicative
-                          : op == ekPower                                ? lvPower
-                                                                         : lvComparison;
+        const int level = op == ekConcat                  ? lvConcat
+                          : op == ekAdd || op == ekSub    ? lvAdditive
+                          : op == ekMul || op == ekDiv    ? lvMultiplicative
+                          : op == ekPower                 ? lvPower
+                                                          : lvComparison;
         // Left-associative; at most one comparison without brackets.
-        Operand(out, depth, level == lvComparison ? lvAdditive : level);
+        Operand(out, depth, level == lvComparison ? lvConcat : level);
         Operand(out, depth, level + 1);
         out.push_back(Element(op));
         return level;
@@ -725,8 +731,41 @@ TEST_F(FormulaTest, RpnImportCases) {
   EXPECT_EQ(p.GetFormulaText(dlExcelA1), "#REF!");
   p.ImportRpnFormula(ChainToRpnFormula(NewRange3DItem(1, 0, 0, -1, 2, 1, {}, nullptr)));
   EXPECT_EQ(p.GetFormulaText(dlExcelA1), "Sheet2!$A$1:$B$3");
+  // A sheet the workbook does not have: a reference to nothing.
+  p.ImportRpnFormula(ChainToRpnFormula(NewCell3DItem(7, 0, 0, {}, nullptr)));
+  EXPECT_EQ(p.GetFormulaText(dlExcelA1), "#REF!");
+  p.ImportRpnFormula(ChainToRpnFormula(NewRange3DItem(0, 0, 0, 9, 2, 1, {}, nullptr)));
+  EXPECT_EQ(p.GetFormulaText(dlExcelA1), "#REF!");
   p.ImportRpnFormula({});
   EXPECT_EQ(p.RootNode(), nullptr);
+
+  // A list saved without its brackets prints with those its order needs, so
+  // that the text reads back as the same calculation.
+  const auto i = [](int64_t v, TRPNChain next) { return NewIntegerItem(v, std::move(next)); };
+  const auto op = [](TsElementKind k, TRPNChain next) { return NewOperatorItem(k, std::move(next)); };
+  struct {
+    TRPNChain Chain;
+    const char* Printed;
+  } bare[] = {
+      {op(ekMul, i(3, op(ekAdd, i(2, i(1, nullptr))))), "(1+2)*3"},
+      {op(ekSub, op(ekAdd, i(3, i(2, i(1, nullptr))))), "1-(2+3)"},
+      {op(ekSub, i(3, op(ekSub, i(2, i(1, nullptr))))), "1-2-3"},
+      {op(ekAdd, i(3, op(ekConcat, i(2, i(1, nullptr))))), "(1&2)+3"},
+      {op(ekConcat, op(ekAdd, i(3, i(2, i(1, nullptr))))), "1&2+3"},
+      {op(ekUMinus, op(ekAdd, i(2, i(1, nullptr)))), "-(1+2)"},
+      {op(ekPercent, op(ekMul, i(2, i(1, nullptr)))), "(1*2)%"},
+      {op(ekPower, i(2, op(ekPower, i(3, i(2, nullptr))))), "2^3^2"},
+      {op(ekPower, op(ekPower, i(2, i(3, i(2, nullptr))))), "2^(3^2)"},
+      {op(ekEqual, i(3, op(ekLess, i(2, i(1, nullptr))))), "(1<2)=3"},
+  };
+  for (auto& c : bare) {
+    p.ImportRpnFormula(ChainToRpnFormula(std::move(c.Chain)));
+    const std::string text = p.GetFormulaText(dlExcelA1);
+    EXPECT_EQ(text, c.Printed);
+    TsExpressionParser back(sheet);
+    back.SetFormulaText(dlExcelA1, text);
+    EXPECT_EQ(ResultAsString(back.Evaluate()), ResultAsString(p.Evaluate())) << text;
+  }
 
   // Damaged lists: an operator without operands, unknown names, sheets and kinds.
   const auto fails = [&](TRPNChain chain) {
@@ -735,7 +774,6 @@ TEST_F(FormulaTest, RpnImportCases) {
   };
   fails(NewOperatorItem(ekAdd, NewIntegerItem(1, nullptr)));
   fails(NewFunctionItem("NOSUCH", 1, NewIntegerItem(1, nullptr)));
-  fails(NewCell3DItem(7, 0, 0, {}, nullptr));
   fails(NewOperatorItem(ekList, NewIntegerItem(1, NewIntegerItem(1, nullptr))));
   fails(NewErrorItem(static_cast<TsErrorValue>(99), nullptr));
   fails(NewFunctionItem("SUM", 200, NewIntegerItem(1, nullptr)));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "ExcelResults.h"
 #include "sheet/Cell.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/Workbook.h"
@@ -126,91 +127,120 @@ TEST_F(FormulaEvalTest, FunctionsAndOperatorsGiveLibreOfficesResults) {
   for (const TExpected& c : LibreOfficeCases) ExpectResult(c);
 }
 
-// Results this engine gives on purpose where other spreadsheet programs differ.
+// The table of formulas with the results Excel documents, each case on a
+// sheet of its own in a workbook of Excel's 1900 date system, calculated
+// into its cell.
+TEST_F(FormulaEvalTest, FormulasGiveTheResultsExcelDocuments) {
+  TsWorkbook excel;
+  excel.SetExcel1900Serials(true);
+  const std::vector<TExcelCase> cases = ReadExcelResults();
+  ASSERT_FALSE(cases.empty());
+  for (const TExcelCase& c : cases) {
+    SCOPED_TRACE(c.Name());
+    TsWorksheet* s = excel.AppendWorksheet("Case " + std::to_string(c.Line));
+    WriteExcelInputs(*s, c);
+    TCell* cell = s->SetCellFormulaAt(c.Row, c.Col, c.Formula.substr(1));
+    ASSERT_NO_THROW(CalcFormula(*s, *s->Formulas().FormulaOfCell(cell)));
+    EXPECT_EQ(ExcelResultMismatch(c, s->LookupCell(c.Row, c.Col)), "");
+  }
+}
+
+// Results where spreadsheet programs differ among themselves: this engine
+// gives Excel's (the workbook here counts days as LibreOffice does, from
+// 1899-12-30).
 TEST_F(FormulaEvalTest, DeliberateResults) {
   const TExpected cases[] = {
-      // arithmetic: an operand error becomes a wrong type; texts compare with case
-      {"=(1/0)+1", 'e', "#VALUE!"},
-      {"=\"a\"=\"A\"", 'b', "FALSE"},
+      // arithmetic: an operand's error is the result; texts compare without case
+      {"=(1/0)+1", 'e', "#DIV/0!"},
+      {"=\"a\"=\"A\"", 'b', "TRUE"},
       {"=\"a\"<\"b\"", 'b', "TRUE"},
-      {"=Z1<1", 'b', "FALSE"},
+      {"=Z1<1", 'b', "TRUE"},
       {"=Z1=Z2", 'b', "TRUE"},
-      {"=1/0=1/0", 'b', "TRUE"},
-      {"=1/0<>SQRT(-1)", 'b', "TRUE"},
-      // math: the next number of the parity beyond the truncated value
-      {"=EVEN(2)", 'n', "4"},
-      {"=ODD(3)", 'n', "5"},
+      {"=1/0=1/0", 'e', "#DIV/0!"},
+      {"=1/0<>SQRT(-1)", 'e', "#DIV/0!"},
+      // math: away from zero to the next number of the parity
+      {"=EVEN(2)", 'n', "2"},
+      {"=ODD(3)", 'n', "3"},
       {"=ODD(0)", 'n', "1"},
-      {"=ODD(-1)", 'n', "-3"},
-      {"=EVEN(TRUE())", 'e', "#VALUE!"},
+      {"=ODD(-1)", 'n', "-1"},
+      {"=EVEN(TRUE())", 'n', "2"},
       {"=EVEN(L1)", 'e', "#VALUE!"},
-      {"=MOD(-7,3)", 'n', "-1"},
-      {"=MOD(7.9,2)", 'n', "1"},
-      {"=CEILING(2.5,0)", 'e', "#DIV/0!"},
+      {"=MOD(-7,3)", 'n', "2"},
+      {"=MOD(7.9,2)", 'n', "1.9"},
+      {"=CEILING(2.5,0)", 'n', "0"},
+      {"=FLOOR(2.5,0)", 'e', "#DIV/0!"},
       {"=POWER(-8,1/3)", 'e', "#NUM!"},
-      {"=POWER(0,-1)", 'e', "#NUM!"},
+      {"=POWER(0,-1)", 'e', "#DIV/0!"},
       {"=FACT(5)", 'n', "120"},
-      // date and time
-      {"=DATEDIF(45000,44000,\"D\")", 'n', "1000"},
-      {"=DATEDIF(44000,45000,\"D\")", 'e', "#NUM!"},
-      {"=DATEDIF(45000,44000,\"d\")", 'e', "<FMLA?>"},
-      {"=DATEDIF(44730,44000,\"Y\")", 'n', "1"},
-      {"=DATEDIF(45000,44000,\"M\")", 'n', "32"},
-      {"=DAY(TRUE())", 'e', "#VALUE!"},
-      {"=DAY(N1)", 'n', "30"},
+      // date and time: DATEDIF counts from the first date to the later second
+      {"=DATEDIF(45000,44000,\"D\")", 'e', "#NUM!"},
+      {"=DATEDIF(44000,45000,\"D\")", 'n', "1000"},
+      {"=DATEDIF(44000,45000,\"d\")", 'n', "1000"},
+      {"=DATEDIF(44000,44729,\"Y\")", 'n', "1"},
+      {"=DATEDIF(44000,44730,\"Y\")", 'n', "2"},
+      {"=DATEDIF(44000,45000,\"M\")", 'n', "32"},
+      {"=DATEDIF(44000,45000,\"x\")", 'e', "#NUM!"},
+      {"=DAY(TRUE())", 'n', "31"},
+      {"=DAY(N1)", 'n', "5"},
       {"=WEEKDAY(0,2)", 'n', "6"},
       {"=WEEKDAY(0,3)", 'n', "5"},
       {"=DATEVALUE(L1)", 'e', "#VALUE!"},
       // text
-      {"=LEFT(\"\")", '0', ""},
-      {"=SUBSTITUTE(\"aaa\",\"aa\",\"b\",2)", 's', "ab"},
+      {"=LEFT(\"\")", 's', ""},
+      {"=SUBSTITUTE(\"aaa\",\"aa\",\"b\",2)", 's', "aaa"},
+      {"=SUBSTITUTE(\"aaaa\",\"aa\",\"b\",2)", 's', "aab"},
       {"=SUBSTITUTE(\"aaa\",\"aa\",\"b\",5)", 's', "aaa"},
       {"=SUBSTITUTE(\"abc\",\"b\",\"x\",0)", 'e', "#VALUE!"},
-      {"=REPT(\"ab\",\"3\")", 's', ""},
-      {"=REPLACE(L1,1,0,\"X\")", 's', "X"},
-      {"=CHAR(N1)", 'e', "#VALUE!"},
+      {"=REPT(\"ab\",\"3\")", 's', "ababab"},
+      {"=REPLACE(L1,1,0,\"X\")", 's', "Xabc"},
+      {"=CHAR(N1)", 's', "A"},
       {"=CHAR(256)", 'e', "#VALUE!"},
       {"=CHAR(1/0)", 'e', "#DIV/0!"},
       {"=CODE(\"é\")", 'n', "233"},
       {"=CODE(\"\")", 'e', "#VALUE!"},
-      {"=TRIM(\"  a  b\t\")", 's', "a  b"},
+      {"=TRIM(\"  a  b\t\")", 's', "a b\t"},
       {"=VALUE(\"abc\")", 'e', "#VALUE!"},
       // logical and information
-      {"=AND(TRUE(),1)", 'b', "FALSE"},
+      {"=AND(TRUE(),1)", 'b', "TRUE"},
       {"=OR(0,TRUE())", 'b', "TRUE"},
       {"=IF(FALSE(),1,2,3)", 'n', "2"},
       {"=ERROR.TYPE(SQRT(-1))", 'n', "6"},
-      {"=ERROR.TYPE(Q1)", '0', ""},
+      {"=ERROR.TYPE(Q1)", 'n', "2"},
       {"=ISERROR(Q1)", 'b', "TRUE"},
       {"=ISBLANK(\"\")", 'b', "FALSE"},
       {"=COLUMN()", 'e', "#N/A"},
-      // lookup: the last match
-      {"=MATCH(3,H1:H4,0)", 'n', "3"},
+      // lookup: the first equal value, the last one not greater
+      {"=MATCH(3,H1:H4,0)", 'n', "2"},
       {"=MATCH(4,H1:H4,1)", 'n', "3"},
-      {"=MATCH(1,H1:K1,0)", 'n', "3"},
+      {"=MATCH(1,H1:K1,0)", 'n', "1"},
       {"=MATCH(5,H1:I4,0)", 'e', "#N/A"},
       {"=MATCH(\"X\",L1:L2,0)", 'e', "#N/A"},
       {"=MATCH(\"A*\",L1:L2,0)", 'n', "1"},
-      // statistics: a single-cell argument counts whatever it holds
-      {"=COUNT(Z1)", 'n', "1"},
-      {"=COUNT(L1,H1:H4)", 'n', "5"},
-      {"=COUNTA(1,\"\",TRUE())", 'n', "2"},
+      // statistics: a cell counts only when it holds a number
+      {"=COUNT(Z1)", 'n', "0"},
+      {"=COUNT(L1,H1:H4)", 'n', "4"},
+      {"=COUNTA(1,\"\",TRUE())", 'n', "3"},
       {"=COUNTBLANK(Z1)", 'n', "1"},
       {"=COUNTBLANK(H1)", 'n', "0"},
-      {"=AVERAGEIF(J1:J3,\">100\")", 'n', "0"},
-      {"=SUMIF(L1:L2,\"abc\")", 'e', "#N/A"},
-      {"=COUNTIF(J1:J3,\">=\")", 'e', "#N/A"},
+      {"=AVERAGEIF(J1:J3,\">100\")", 'e', "#DIV/0!"},
+      {"=SUMIF(L1:L2,\"abc\")", 'n', "0"},
+      {"=COUNTIF(J1:J3,\">=\")", 'n', "0"},
+      {"=COUNTIF(J1:J3,\"=\")", 'n', "0"},
+      {"=COUNTIF(L1:L2,\"4\")", 'n', "1"},
+      {"=COUNTIF(L1:L2,\">3\")", 'n', "0"},
+      {"=AND(TRUE(),)", 'b', "FALSE"},
       {"=COUNTIF(O1:O2,\">\")", 'n', "1"},
-      {"=COUNTIF(L1:L2,\"ABC\")", 'n', "0"},
+      {"=COUNTIF(L1:L2,\"ABC\")", 'n', "1"},
       {"=COUNTIF(Z1:Z5,\"\")", 'n', "5"},
       {"=SUMIF(Z1:Z3,\"\",J1:J3)", 'n', "16"},
       {"=SUMIF(J1:J3,\"<>\",K1:K3)", 'n', "600"},
       {"=COUNTIF(1,\">0\")", 'e', "#N/A"},
       {"=COUNTIF(Cases:Other!A1:A3,1)", 'e', "#N/A"},
       {"=SUM(Other!A1,Cases:Other!A1:A3)", 'n', "14"},
-      // a number that is none (a text cell given alone) is an error, not NaN
-      {"=SUM(L1)", 'e', "#VALUE!"},
-      {"=AVERAGE(L1,1)", 'e', "#VALUE!"},
+      // a text cell counts nothing, a text given that is no number is an error
+      {"=SUM(L1)", 'n', "0"},
+      {"=AVERAGE(L1,1)", 'n', "1"},
+      {"=SUM(\"abc\",1)", 'e', "#VALUE!"},
       {"=STDEV(1)", 'e', "#DIV/0!"},
       // an explicitly missing argument adds nothing and counts as no count
       {"=COUNT(1,,2)", 'n', "2"},
@@ -230,14 +260,14 @@ TEST_F(FormulaEvalTest, OverflowDivisionAndIntegerRangeGiveErrorValues) {
       {"=1E308*10", 'e', "#NUM!"},
       {"=-1E308-1E308", 'e', "#NUM!"},
       {"=10^400", 'e', "#NUM!"},
-      {"=(-8)^(1/3)", 'e', "#VALUE!"},
-      {"=MOD(1E10,3)", 'e', "#NUM!"},
+      {"=(-8)^(1/3)", 'e', "#NUM!"},
+      {"=MOD(1E10,3)", 'n', "1"},
       {"=MOD(-2147483648,-1)", 'n', "0"},
-      {"=INT(1E10)", 'e', "#NUM!"},
-      {"=CEILING(1E300,1)", 'e', "#NUM!"},
-      {"=FLOOR(-1E300,1)", 'e', "#NUM!"},
-      {"=EVEN(1E10)", 'e', "#NUM!"},
-      {"=ODD(-1E300)", 'e', "#NUM!"},
+      {"=INT(1E10)", 'n', "1E10"},
+      {"=CEILING(1E300,1)", 'n', "1E300"},
+      {"=FLOOR(-1E300,1)", 'n', "-1E300"},
+      {"=EVEN(1E10)", 'n', "1E10"},
+      {"=ODD(-1E300)", 'n', "-1E300"},
       {"=FACT(1E10)", 'e', "#NUM!"},
       {"=FACT(171)", 'e', "#NUM!"},
       {"=EXP(1E5)", 'e', "#NUM!"},
@@ -257,16 +287,21 @@ TEST_F(FormulaEvalTest, OverflowDivisionAndIntegerRangeGiveErrorValues) {
       {"=-(-9223372036854775807-1)", 'n', "9.22337203685478E18"},
       {"=TAN(0)", 'n', "0"},
       {"=TAN(PI())", 'n', "-1.22464679914735E-16"},
-      {"=TAN(PI()/2)", 'e', "#NUM!"},
+      {"=TAN(PI()/2)", 'n', "1.63312393531954E16"},
   };
   for (const TExpected& c : cases) ExpectResult(c);
 }
 
+// Months and days beyond their ranges roll over, a year below 1900 is that
+// many years after 1900, hours past 24 are the time of day; a date before
+// the first day or after 9999 and a negative time are errors.
 TEST_F(FormulaEvalTest, InvalidDatesAndTimesGiveErrorValues) {
   const TExpected cases[] = {
-      {"=DATE(2023,2,30)", 'e', "#NUM!"}, {"=DATE(2023,13,1)", 'e', "#NUM!"}, {"=DATE(0,1,1)", 'e', "#NUM!"},
-      {"=DATE(10000,1,1)", 'e', "#NUM!"}, {"=DATE(2024,2,29)", 'n', "45351"},  {"=TIME(24,0,0)", 'e', "#NUM!"},
-      {"=TIME(-1,0,0)", 'e', "#NUM!"},    {"=TIME(0,60,0)", 'e', "#NUM!"},     {"=TIME(12,30,0)", 'n', "0.520833333333333"},
+      {"=DATE(2023,2,30)", 'n', "44987"},  {"=DATE(2023,13,1)", 'n', "45292"}, {"=DATE(0,1,1)", 'n', "2"},
+      {"=DATE(10000,1,1)", 'e', "#NUM!"},  {"=DATE(2024,2,29)", 'n', "45351"}, {"=TIME(24,0,0)", 'n', "0"},
+      {"=TIME(-1,0,0)", 'e', "#NUM!"},     {"=TIME(0,60,0)", 'n', "0.0416666666666667"},
+      {"=TIME(12,30,0)", 'n', "0.520833333333333"}, {"=DATE(-1,1,1)", 'e', "#NUM!"},
+      {"=DATE(1900,1,-5)", 'e', "#NUM!"},  {"=DATE(9999,12,32)", 'e', "#NUM!"}, {"=TIME(32768,0,0)", 'e', "#NUM!"},
   };
   for (const TExpected& c : cases) ExpectResult(c);
 }
@@ -331,7 +366,8 @@ TEST_F(FormulaEvalTest, TextResultsAreBounded) {
   for (const TExpected& c : cases) ExpectResult(c);
   // Much larger ones end as error values too, not as exceptions.
   EXPECT_EQ(Describe(Eval("SUBSTITUTE(REPT(\"a\",32767),\"a\",REPT(\"b\",32767))")).second, "#VALUE!");
-  EXPECT_EQ(Describe(Eval("LEN(SUBSTITUTE(REPT(\"a\",32767),\"a\",REPT(\"b\",32767)))")).first, 'n');
+  // and LEN carries that error.
+  EXPECT_EQ(Describe(Eval("LEN(SUBSTITUTE(REPT(\"a\",32767),\"a\",REPT(\"b\",32767)))")).second, "#VALUE!");
 }
 
 // TEXT's format: letters that are no codes show as themselves; an empty
@@ -360,12 +396,15 @@ TEST_F(FormulaEvalTest, NumbersBecomeTextWithFifteenDigits) {
   EXPECT_EQ(ResultAsString(Eval("\"x\"&R1")), "x1234.56789012345");
   EXPECT_EQ(ResultAsString(Eval("\"x\"&(1/3)")), "x0.333333333333333");
   EXPECT_EQ(ResultAsString(Eval("CONCATENATE(R1)")), "1234.56789012345");
-  EXPECT_EQ(ResultAsString(Eval("\"x\"&1E20")), "x1E20");
-  // A date cell shows by the workbook's short date or long time format.
+  EXPECT_EQ(ResultAsString(Eval("\"x\"&1E20")), "x1E+20");
+  EXPECT_EQ(ResultAsString(Eval("\"x\"&1.5E-7")), "x1.5E-07");
+  // A date cell is its serial whatever the workbook's date formats, and a
+  // boolean TRUE or FALSE.
   book.FormatSettings().ShortDateFormat = "dd.mm.yyyy";
   book.FormatSettings().LongTimeFormat = "hh:nn:ss";
-  EXPECT_EQ(ResultAsString(Eval("\"\"&R3")), "01.01.2020");
-  EXPECT_EQ(ResultAsString(Eval("\"\"&R4")), "12:00:00");
+  EXPECT_EQ(ResultAsString(Eval("\"\"&R3")), "43831");
+  EXPECT_EQ(ResultAsString(Eval("\"\"&R4")), "0.5");
+  EXPECT_EQ(ResultAsString(Eval("M1&\"-\"&FALSE()")), "TRUE-FALSE");
 }
 
 // A workbook's numbers stand for dates as its serials do, so a date taken as
@@ -399,10 +438,13 @@ TEST_F(FormulaEvalTest, NumbersStandForDatesAsTheWorkbooksSerials) {
 TEST_F(FormulaEvalTest, OperatorConversions) {
   const TExpected cases[] = {
       {"=5%", 'n', "0.05"},      {"=R1%", 'n', "12.3456789012345"}, {"=-R2", 'n', "-2.5"}, {"=-H2", 'n', "-3"},
-      {"=-L2", 'n', "-4"},       {"=-L1", 'e', "#VALUE!"},          {"=-M1", 'e', "#VALUE!"}, {"=+H2", 'n', "3"},
+      {"=-L2", 'n', "-4"},       {"=-L1", 'e', "#VALUE!"},          {"=-M1", 'n', "-1"},      {"=+H2", 'n', "3"},
       {"=-Z1", 'n', "0"},        {"=-\"4\"", 'n', "-4"},            {"=-\"x\"", 'e', "#VALUE!"},
       {"=\"a\"&1/0", 'e', "#DIV/0!"}, {"=Z1=\"\"", 'b', "TRUE"},   {"=Z1<=Z2", 'b', "TRUE"}, {"=1<=Z1", 'b', "FALSE"},
-      {"=L1>\"ABC\"", 'b', "TRUE"},   {"=L1+1", 'e', "#VALUE!"},  {"=Q1+1", 'e', "#VALUE!"}, {"=Q1&\"\"", 's', ""},
+      {"=L1>\"ABC\"", 'b', "FALSE"},  {"=L1+1", 'e', "#VALUE!"},  {"=Q1+1", 'e', "#DIV/0!"}, {"=Q1&\"\"", 'e', "#DIV/0!"},
+      {"=+\"a\"", 's', "a"},        {"=-Q1", 'e', "#DIV/0!"},   {"=\"50\"+\"25%\"", 'n', "50.25"},
+      {"=1+\"1,000\"", 'n', "1001"}, {"=1+\" $5 \"", 'n', "6"},  {"=1+\"1,00\"", 'e', "#VALUE!"},
+      {"=\"-1,234.5\"*2", 'n', "-2469"},
   };
   for (const TExpected& c : cases) ExpectResult(c);
   EXPECT_EQ(Eval("-H2").ResultType, rtInteger);

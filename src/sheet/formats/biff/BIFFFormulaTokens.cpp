@@ -204,6 +204,14 @@ std::string TsBiffFormulaTokenReader::ReadTokenString() {
   return s;
 }
 
+TRPNChain TsBiffFormulaTokenReader::SkipErrorReference(bool area, TRPNChain chain) {
+  uint32_t r, r2, c, c2;
+  TsRelFlags f;
+  if (area) ReadRPNCellRangeAddress(r, r2, c, c2, f);
+  else ReadRPNCellAddress(r, c, f);
+  return NewErrorItem(errIllegalRef, std::move(chain));
+}
+
 bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, TsRPNFormula& formula,
                                              const TsCellRange* base, const TsCellRange* other) {
   formula.clear();
@@ -299,7 +307,9 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
         }
         case 0x3A:
         case 0x5A:
-        case 0x3B: {
+        case 0x3B:
+        case 0x3C: case 0x5C: case 0x7C:
+        case 0x3D: case 0x5D: case 0x7D: {
           std::string book;
           int32_t first, last;
           ReadRPNSheetIndex(book, first, last);
@@ -313,11 +323,13 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
           // cell where they are relative; a cell's or a name's own formula
           // holds positions.
           TsRelFlags f;
+          // The error tokens of a reference and an area, and a sheet this
+          // workbook does not name (one deleted): a reference to nothing.
+          if ((id & 0x0F) == 0x0C || (id & 0x0F) == 0x0D || (first == -1 && last == -1)) {
+            chain = SkipErrorReference(id == 0x3B || (id & 0x0F) == 0x0D, std::move(chain));
+            break;
+          }
           if (id == 0x3B) {
-            if (first == -1 && last == -1) {
-              supported = false;
-              break;
-            }
             uint32_t r, r2, c, c2;
             if (other) {
               int32_t o[4];
@@ -347,6 +359,11 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
           }
           break;
         }
+        // The error tokens of a reference and an area (cells that are gone).
+        case 0x2A: case 0x4A: case 0x6A:
+        case 0x2B: case 0x4B: case 0x6B:
+          chain = SkipErrorReference((id & 0x0F) == 0x0B, std::move(chain));
+          break;
         default:  // includes 0x6C, whose meaning is not settled
           Unsupported = Format("it holds the formula token 0x%.2X, which is not read here", static_cast<int>(id));
           supported = false;

@@ -81,6 +81,10 @@ protected:
   TsBiffTokenLayout Layout() const { return FLayout; }
 
 private:
+  // Reads the operand of a reference to nothing (a cell's or an area's) and
+  // puts #REF! in its place.
+  TRPNChain SkipErrorReference(bool area, TRPNChain chain);
+
   TsBiffTokenLayout FLayout;
   std::span<const uint8_t> FData;
   size_t FPos = 0;

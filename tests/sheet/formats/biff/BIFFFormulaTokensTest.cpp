@@ -134,6 +134,46 @@ TEST_F(BiffTokensTest, ThreeDimensionalReferences) {
   EXPECT_EQ(Text(bare, area), "(unsupported)");
 }
 
+// References to what is gone, a sheet (a 3-D reference to no sheet of the
+// workbook, its error tokens) or cells (the error tokens of a reference and
+// an area), are #REF!, in every version's layout; what follows them reads on.
+TEST_F(BiffTokensTest, ReferencesToAGoneSheetOrGoneCellsAreRefErrors) {
+  TsBiffFormulaTokenReader reader(TsBiffTokenLayout::Biff8);
+  int32_t sheetIndex = 7;  // no sheet of the workbook, as a deleted sheet's 0xFFFF
+  reader.SheetIndexReader = [&](TsBiffFormulaTokenReader& r, std::string&, int32_t& first, int32_t& last) {
+    r.ReadWord();
+    first = last = sheetIndex;
+  };
+  const TBytes plus1 = {0x1E, 0x01, 0x00, 0x03};
+  const auto then = [&](TBytes bytes) {
+    bytes.insert(bytes.end(), plus1.begin(), plus1.end());
+    return bytes;
+  };
+  const TTokenCase cases8[] = {
+      {"#REF!+1", then({0x3A, 0x00, 0x00, 0x04, 0x00, 0x01, 0xC0})},
+      {"#REF!+1", then({0x3B, 0x00, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x02, 0x00})},
+      {"#REF!+1", then({0x3C, 0x00, 0x00, 0x04, 0x00, 0x01, 0xC0})},
+      {"#REF!+1", then({0x5D, 0x00, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x02, 0x00})},
+      {"#REF!+1", then({0x2A, 0x04, 0x00, 0x01, 0xC0})},
+      {"#REF!+1", then({0x4B, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x02, 0x00})},
+      {"SUM(#REF!)", {0x6B, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x02, 0x00, 0x22, 0x01, 0x04, 0x00}},
+  };
+  for (const TTokenCase& c : cases8) {
+    SCOPED_TRACE(testing::PrintToString(c.Bytes));
+    EXPECT_EQ(Text(reader, c.Bytes), c.Expected);
+  }
+  // The sheet read from the table names none: the same.
+  sheetIndex = -1;
+  EXPECT_EQ(Text(reader, cases8[0].Bytes), "#REF!+1");
+  EXPECT_EQ(Text(reader, cases8[1].Bytes), "#REF!+1");
+  // Excel 5: a row of two bytes and a column of one.
+  TsBiffFormulaTokenReader reader5(TsBiffTokenLayout::Biff5);
+  EXPECT_EQ(Text(reader5, then({0x2A, 0x02, 0xC0, 0x03})), "#REF!+1");
+  EXPECT_EQ(Text(reader5, then({0x2B, 0x00, 0x00, 0x02, 0x00, 0x00, 0x01})), "#REF!+1");
+  // A cut operand is no formula.
+  EXPECT_EQ(Text(reader, {0x3C, 0x00, 0x00, 0x04}), "(unsupported)");
+}
+
 TEST_F(BiffTokensTest, Biff5Layout) {
   TsBiffFormulaTokenReader reader(TsBiffTokenLayout::Biff5);
   EXPECT_EQ(Text(reader, {0x44, 0x02, 0xC0, 0x03}), "D3");
