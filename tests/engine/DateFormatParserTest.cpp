@@ -6,6 +6,7 @@
 #include "engine/DateFormatParser.h"
 #include "engine/DateTestHelpers.h"
 #include "engine/DateTextReader.h"
+#include "support/ErrorOf.h"
 
 namespace {
 // A kind whose translation makes "mm/dd/yyyy" and "dd/mm/yyyy" the same text,
@@ -462,4 +463,26 @@ TEST(DateFormatParser, ATimeCellGoesAsTheTimeItHoldsUnderEveryFormat) {
     EXPECT_EQ(text, c.Text);
     EXPECT_EQ(parser.PrepareDateValue(text, c.Format, time, "t"), c.Converted);
   }
+}
+
+// A field of dates takes no time alone of a format without a date (one
+// "auto detect" finds in a column of times, "Excel Time", "detect per
+// record" of a time): a conversion would make up its day. A time field
+// takes it.
+TEST(DateFormatParser, AFieldOfDatesTakesNoTimeOfAFormatWithoutADate) {
+  TDateFormatParser parser(TFormatSettings::Iso());
+  TDateFormatParser::TDateField stamp{false, false, true}, time{true, false, true};
+  stamp.Type = ftTimeStamp;
+  time.Type = ftTime;
+  const std::string refused = "is not a date for the field d: it is a time of day without a date";
+  const std::pair<const char*, const char*> cases[] = {
+      {"14:30:00", "hh24:mi:ss"}, {"14:30", "hh24:mi"}, {"0.5", "Excel Time"}, {"14:30:00", "detect per record"}};
+  for (const auto& [value, format] : cases) {
+    SCOPED_TRACE(std::string(value) + " of " + format);
+    const std::string error = ErrorOf<EConvertError>([&] { parser.PrepareDateValue(value, format, stamp, "d"); });
+    EXPECT_NE(error.find(refused), std::string::npos) << error;
+    EXPECT_EQ(ErrorOf<EConvertError>([&] { parser.PrepareDateValue(value, format, time, "d"); }), "(no error)");
+  }
+  // A date of a format with a date is one, whatever time it holds.
+  EXPECT_EQ(parser.PrepareDateValue("05.03.2024 14:30", "dd.mm.yyyy hh24:mi", stamp, "d"), "05.03.2024 14:30");
 }
