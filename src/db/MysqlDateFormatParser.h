@@ -11,4 +11,6 @@ public:
   void CleanValueText() override;
   std::string TranslateFormat(const std::string& format) override;
   std::string GetSqlDateFormat(const std::string& format, TFieldType fieldType) override;
+  // A DATETIME column keeps fractions too (DATETIME(3)).
+  bool KeepsFraction(TFieldType fieldType) const override;
 };

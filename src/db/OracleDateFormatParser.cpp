@@ -29,7 +29,8 @@ void TOracleDateFormatParser::AddDatabaseFormats() {
 }
 
 std::string TOracleDateFormatParser::TranslateFormat(const std::string& format) {
-  std::string result = format;
+  // HH24 precludes a meridian indicator: with an AM/PM word the hour is a 12-hour clock's.
+  std::string result = format.find("AM") != std::string::npos ? ReplaceAll(format, "hh24", "hh") : format;
   for (const TZoneName& zone : ZoneNames) {
     result = ReplaceAll(result, std::string("\"") + zone.Name + "\"", zone.StandIn);
     result = ReplaceAll(result, zone.Name, zone.StandIn);

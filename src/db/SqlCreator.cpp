@@ -535,9 +535,18 @@ bool TSqlCreator::HandsFormatDatesYearFirst(int fieldIndex) const {
 const std::string& TSqlCreator::FormatDateYearFirst(TDateFormatParser& parser, const std::string& prepared,
                                                     const std::string& value, const std::string& format,
                                                     TDateOrder order, std::string& yearFirst) {
-  // Most kinds' parsers rebuild such a text year first already.
-  const bool already = prepared.size() >= 10 && prepared[4] == '-' && prepared[7] == '-' &&
-                       std::all_of(prepared.begin(), prepared.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
+  // Most kinds' parsers rebuild such a text year first already: digits
+  // with "-", then maybe a time of ":" and "." after a blank or "T", and a
+  // zone (a year-first layout of other words, "2024-05-06 01:45:10 PM", is
+  // none).
+  const bool already =
+      prepared.size() >= 10 && prepared[4] == '-' && prepared[7] == '-' &&
+      std::all_of(prepared.begin(), prepared.begin() + 4, [](char c) { return c >= '0' && c <= '9'; }) &&
+      (prepared.size() == 10 ||
+       ((prepared[10] == ' ' || prepared[10] == 'T') &&
+        std::all_of(prepared.begin() + 11, prepared.end(), [](char c) {
+          return (c >= '0' && c <= '9') || c == ':' || c == '.' || c == '+' || c == '-' || c == 'Z';
+        })));
   if (already || !parser.YearFirstValueText(value, format, order, yearFirst)) return prepared;
   return yearFirst;
 }
@@ -568,6 +577,8 @@ TDateFormatParser::TDateField TSqlCreator::DateFieldOf(int fieldIndex) const {
   field.TimeAlone = type == ftTime;
   field.DayAlone = type == ftDate;
   field.ConvertsByFormat = Helper().UsesStringToDateFunction();
+  // As the statement converts it (DateValueExpr): a structure without types takes date-times.
+  field.Type = FTableStruct->FieldTypes.empty() ? ftDateTime : type;
   return field;
 }
 

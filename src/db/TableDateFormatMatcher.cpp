@@ -16,3 +16,9 @@ bool TTableDateFormatMatcher::IsDateField(const std::string& fieldName) {
   auto it = FTableStruct->FieldTypes.find(fieldName);
   return it != FTableStruct->FieldTypes.end() && IsDateTimeFieldType(it->second);
 }
+
+bool TTableDateFormatMatcher::IsTimeField(const std::string& fieldName) {
+  if (!FTableStruct) return false;
+  auto it = FTableStruct->FieldTypes.find(fieldName);
+  return it != FTableStruct->FieldTypes.end() && it->second == ftTime;
+}

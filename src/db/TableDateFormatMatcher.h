@@ -13,6 +13,7 @@ public:
   TDateFormatParser* GetParser() override;  // looked up on every call
   bool CanDetect() override;                // true
   bool IsDateField(const std::string& fieldName) override;
+  bool IsTimeField(const std::string& fieldName) override;  // of a time type
 
 private:
   TTableStruct* FTableStruct;

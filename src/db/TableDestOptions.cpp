@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/AppGlobals.h"
+#include "app/DBTypes.h"
 #include "app/IniFile.h"
 #include "app/Log.h"
 #include "app/SysUtils.h"
@@ -17,6 +18,7 @@
 #include "db/SqlWriter.h"
 #include "db/TableDateFormatMatcher.h"
 #include "engine/DBWriter.h"
+#include "engine/DateFormatParser.h"
 #include "engine/SessionKeys.h"
 
 namespace {
@@ -155,6 +157,7 @@ void TTableDestOptions::AfterLoad() {
     TableStruct.DateFormats = DateFormats;
     TableStruct.NullIfs = NullIfs;
     FFieldsProblem = MatchFieldsToTable();
+    if (FFieldsProblem.empty()) FFieldsProblem = AcceptDateFormats();
   }
   // The key as the field list spells it: a user types "äpfel" for "Äpfel".
   const TStringList& fields = TableStruct.FieldNames.Empty() ? TableStruct.SourceFieldNames : TableStruct.FieldNames;
@@ -282,6 +285,29 @@ std::string TTableDestOptions::MatchFieldsToTable() {
     names[i] = field;
     for (TStringList* list : {&TableStruct.DateFormats, &TableStruct.NullIfs})
       if (const int at = list->IndexOfName(given); at >= 0) (*list)[at] = field + "=" + list->ValueFromIndex(at);
+  }
+  return {};
+}
+
+std::string TTableDestOptions::AcceptDateFormats() {
+  TDateFormatParser& parser = *TableStruct.GetDateFormatParser();
+  TStringList& formats = TableStruct.DateFormats;
+  for (int i = 0; i < formats.Count(); ++i) {
+    const std::string field = formats.Names(i);
+    // A format of a field that holds no dates is none the load reads by;
+    // without the table's types the statements take date-times.
+    bool timeField = false;
+    if (!TableStruct.FieldTypes.empty()) {
+      const auto type = TableStruct.FieldTypes.find(field);
+      if (type == TableStruct.FieldTypes.end() || !IsDateTimeFieldType(type->second)) continue;
+      timeField = type->second == ftTime;
+    }
+    const std::string format = formats.ValueFromIndex(i);
+    std::string accepted, reason;
+    if (!parser.AcceptFieldFormat(format, timeField, accepted, reason))
+      return "The session key \"" + FFieldsKey + "\" gives the field \"" + field + "\" the date format \"" + format +
+             "\": " + reason;
+    if (accepted != format) formats[i] = field + "=" + accepted;
   }
   return {};
 }

@@ -73,6 +73,10 @@ private:
   // structure; what keeps the map from loading (a name the table lacks, one
   // field named twice), or "".
   std::string MatchFieldsToTable();
+  // Takes each date field's date format in the codes' own spelling, or
+  // tells the first one no target reads as its codes mean, naming the
+  // field and a spelling that reads its dates (TDateFormatParser::AcceptFieldFormat).
+  std::string AcceptDateFormats();
 
   std::string FFieldsKey = "DestFields";  // the session key the map was read from
   std::string FFieldsProblem;

@@ -275,6 +275,8 @@ bool ReadFixedLayout(const TFixedLayout& layout, std::string_view text, std::str
 
 }  // namespace
 
+std::string TDateFormatDetector::MatchedExpression(const std::string& expression) { return MatchedForm(expression); }
+
 TDateFormatDetector::TDateFormatDetector() : FPatterns(SharedPatterns()) {}
 
 TDateFormatDetector::~TDateFormatDetector() = default;

@@ -50,6 +50,9 @@ public:
 
   // The expression a format name gives by the token rule ("^" ... "$").
   static std::string BuildExpression(const std::string& formatName);
+  // An expression as it is matched (GetMatchedExpression): the same
+  // matches and groups, in time linear in the text.
+  static std::string MatchedExpression(const std::string& expression);
   // The 88 format names in table order.
   static const std::vector<std::string>& FormatNames();
 

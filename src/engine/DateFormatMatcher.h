@@ -20,6 +20,8 @@ public:
   virtual std::string DetectFormat(int columnIndex, const TSampleRows& rows);
   virtual bool CanDetect();                              // false
   virtual bool IsDateField(const std::string& fieldName);  // false
+  // Whether the date field holds a time alone; false in the base.
+  virtual bool IsTimeField(const std::string& fieldName);
 
   // DetectFormat for a date field when detection is possible; otherwise "".
   // Also "" where the column's dates leave the order of day and month open

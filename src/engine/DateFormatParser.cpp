@@ -7,6 +7,7 @@
 
 #include "app/SysUtils.h"
 #include "app/Regex.h"
+#include "engine/DateFormatCodes.h"
 #include "engine/DateTextReader.h"
 
 namespace {
@@ -110,14 +111,85 @@ bool IsExcelFormat(const std::string& format) {
   return format == "Excel DateTime" || format == "Excel Date" || format == "Excel Time";
 }
 
+// Whether a layout is year first with "-", then maybe a time of ":" and
+// "." after a blank: the layout the program writes a date in itself.
+bool IsPlainYearFirst(const std::string& layout) {
+  for (const char* plain : {"yyyy-mm-dd", "yyyy-mm-dd hh24:mi", "yyyy-mm-dd hh24:mi:ss"})
+    if (layout == plain) return true;
+  const std::string_view seconds = "yyyy-mm-dd hh24:mi:ss.";
+  return layout.size() > seconds.size() && StartsStr(seconds, layout) &&
+         layout.find_first_not_of('f', seconds.size()) == std::string::npos;
+}
+
+// Whether a format name reads a date: a day, a month or a year (a
+// spreadsheet's serial of a date).
+bool FormatHasDate(const std::string& name) {
+  if (name == "Excel Time") return false;
+  const TDateFormatCodes codes = ReadDateFormatCodes(name);
+  if (!codes.Valid) return true;
+  for (const TDateCode& code : codes.Codes)
+    if (code.Kind == TDateCodeKind::Year4 || code.Kind == TDateCodeKind::Year2 || code.Kind == TDateCodeKind::Month ||
+        code.Kind == TDateCodeKind::MonthName || code.Kind == TDateCodeKind::Day)
+      return true;
+  return false;
+}
+
 TDateFormatParserMaker& ParserMaker() {
   static TDateFormatParserMaker maker;
   return maker;
 }
 }  // namespace
 
+// A format of the codes beyond the detector's rows: its expression, built
+// by the detector's token rule, and the part each of its groups reads.
+struct TDateFormatParser::TCodesRow {
+  std::string Name;
+  TRegex Pattern;
+  std::vector<TDatePart> Parts;
+};
+
+namespace {
+// The parts the groups of a format's expression read, from its codes.
+std::vector<TDatePart> PartsOfCodes(const std::vector<TDateCode>& codes) {
+  using K = TDateCodeKind;
+  std::vector<TDatePart> parts;
+  for (const TDateCode& code : codes) {
+    switch (code.Kind) {
+      case K::Year4: parts.push_back(TDatePart::Year4); break;
+      case K::Year2: parts.push_back(TDatePart::Year2); break;
+      case K::Month: parts.push_back(TDatePart::Month); break;
+      case K::MonthName: parts.push_back(TDatePart::MonthName); break;
+      case K::Day: parts.push_back(TDatePart::Day); break;
+      case K::Hour24: case K::Hour12: parts.push_back(TDatePart::Hour); break;
+      case K::Minute: parts.push_back(TDatePart::Minute); break;
+      case K::Second: parts.push_back(TDatePart::Second); break;
+      case K::Fraction: parts.push_back(TDatePart::Fraction); break;
+      case K::AmPm: parts.push_back(TDatePart::None); break;
+      case K::Zone: parts.insert(parts.end(), {TDatePart::None, TDatePart::None}); break;
+      case K::Weekday: break;
+      case K::Literal:
+        if (code.Text == "GMT" || code.Text == "UTC") parts.push_back(TDatePart::None);
+        break;
+    }
+  }
+  return parts;
+}
+}  // namespace
+
 TDateFormatParser::TDateFormatParser(const TFormatSettings& fs)
     : FTranslator(fs) {}
+
+int TDateFormatParser::CodesRow(const std::string& name) {
+  const int detectorRows = FDetector.Count();
+  for (size_t k = 0; k < FCodesRows.size(); ++k)
+    if (FCodesRows[k]->Name == name) return detectorRows + static_cast<int>(k);
+  const TDateFormatCodes codes = ReadDateFormatCodes(name);
+  if (!codes.Valid || codes.Spelling != name) return -1;
+  FCodesRows.push_back(std::make_unique<TCodesRow>(TCodesRow{
+      name, TRegex(TDateFormatDetector::MatchedExpression(TDateFormatDetector::BuildExpression(name)), TRegexMode::Bytes),
+      PartsOfCodes(codes.Codes)}));
+  return detectorRows + static_cast<int>(FCodesRows.size()) - 1;
+}
 
 const TStringList& TDateFormatParser::GetTokenTable() {
   static const TStringList table = [] {
@@ -436,6 +508,7 @@ int PartNumber(std::string_view text) {
 int TDateFormatParser::DecodeFormatRow(const std::string& formatName) {
   if (FDecodeFormatRow < 0 || FDecodeFormatName != formatName) {
     FDecodeFormatRow = FDetector.IndexOfFormat(formatName);
+    if (FDecodeFormatRow < 0) FDecodeFormatRow = CodesRow(formatName);
     FDecodeFormatName = formatName;
   }
   return FDecodeFormatRow;
@@ -471,7 +544,7 @@ const std::vector<bool>& SortableRows() {
 
 bool TDateFormatParser::IsSortableDateText(const std::string& value, const std::string& formatName) {
   int row = DecodeFormatRow(formatName);
-  if (row < 0 || !SortableRows()[static_cast<size_t>(row)]) return false;
+  if (row < 0 || row >= FDetector.Count() || !SortableRows()[static_cast<size_t>(row)]) return false;
   return FDetector.MatchPlainRow(row, value);
 }
 
@@ -482,14 +555,16 @@ bool TDateFormatParser::DecodeDateParts(const std::string& value, const std::str
 bool TDateFormatParser::DecodeDatePartsOfRow(const std::string& value, int row, TDateParts& parts) {
   parts = TDateParts();
   if (row < 0) return false;
+  const int detectorRows = FDetector.Count();
+  const TCodesRow* codes = row >= detectorRows ? FCodesRows.at(static_cast<size_t>(row - detectorRows)).get() : nullptr;
   // Most values of a load come in their format's plain shape: read without the expression.
   std::string_view fixed[TDateFormatDetector::MaxPlainGroups];
   int fixedCount = 0;
-  const bool plain = FDetector.MatchPlainRow(row, value, fixed, &fixedCount);
+  const bool plain = !codes && FDetector.MatchPlainRow(row, value, fixed, &fixedCount);
   thread_local TRegexMatch match;
-  if (!plain && !FDetector.MatchRow(row, value, match)) return false;
+  if (!plain && !(codes ? codes->Pattern.Search(value, 0, match) : FDetector.MatchRow(row, value, match))) return false;
   const size_t groupCount = static_cast<size_t>(plain ? fixedCount : match.GroupCount());
-  const std::vector<TDatePart>& groups = RowParts()[static_cast<size_t>(row)];
+  const std::vector<TDatePart>& groups = codes ? codes->Parts : RowParts()[static_cast<size_t>(row)];
   std::string_view century;
   for (size_t g = 0; g < groups.size() && g < groupCount; ++g) {
     std::string_view text = plain ? fixed[g] : match.GroupView(static_cast<int>(g) + 1);
@@ -544,18 +619,17 @@ const std::string& TDateFormatParser::PrepareDateValue(const std::string& given,
   return PrepareDateValue(given, format, field, fieldName, order);
 }
 
-namespace {
-// The plain year-first formats, each the beginning of the next.
-constexpr const char* PlainYearFirstFormats[] = {"yyyy-mm-dd", "yyyy-mm-dd hh24:mi", "yyyy-mm-dd hh24:mi:ss"};
-}  // namespace
-
 std::string TDateFormatParser::ConversionFormat(const std::string& format, TFieldType fieldType) {
-  if (fieldType != ftDateTime && fieldType != ftTimeStamp) return format;
-  const std::string& name = FitResolution(format).Name;
-  if (std::find(std::begin(PlainYearFirstFormats), std::end(PlainYearFirstFormats), name) ==
-      std::end(PlainYearFirstFormats))
-    return format;
-  return TranslateFormat(fieldType == ftTimeStamp ? "yyyy-mm-dd hh24:mi:ss.ffffff" : "yyyy-mm-dd hh24:mi:ss");
+  const bool withTime = fieldType == ftDateTime || fieldType == ftTimeStamp, timeAlone = fieldType == ftTime;
+  if (!withTime && !timeAlone && fieldType != ftDate) return format;
+  const std::string layout = FitResolution(format).Layout;
+  if (layout.empty()) return format;
+  const std::string widened = WidenedDateFormat(layout, withTime, KeepsFraction(fieldType), timeAlone);
+  return widened == layout ? format : TranslateFormat(widened);
+}
+
+bool TDateFormatParser::KeepsFraction(TFieldType fieldType) const {
+  return fieldType == ftTimeStamp || fieldType == ftTime;
 }
 
 const std::string& TDateFormatParser::PrepareDateValue(const std::string& given, const std::string& format,
@@ -572,8 +646,31 @@ const std::string& TDateFormatParser::PrepareDateValue(const std::string& given,
     throw EConvertError(NoDateText(value, fieldName, fs));
   }
   const TFormatFit fit = FitsFormat(value, format);
-  if (fit == TFormatFit::Fits) return NormalizeDateText(value, format);
   const TFitResolution& resolution = FFitResolutions[FLastFit];
+  // A time of a format without a date is no date of a field of dates: a
+  // conversion would make up its day.
+  if (!field.TimeAlone && fit != TFormatFit::DoesNotFit &&
+      (resolution.Excel == "Excel Time" || (!resolution.Name.empty() && !resolution.Holds.Dated) ||
+       (resolution.PerRecord && fit == TFormatFit::Fits && !FormatHasDate(FDetector.Detect(value)))))
+    throw EConvertError(TimeWithoutDateText(value, fieldName, false));
+  if (fit == TFormatFit::Fits) return NormalizeDateText(value, format);
+  // A date written year first as the program writes one (a date cell goes
+  // so where its format does not hold it whole), and a time alone in a time
+  // field, is read under every format the program knows the layout of; a
+  // format without a date takes no date.
+  TDateTextValue read;
+  const TFormatHolds& holds = resolution.Holds;
+  const bool yearFirstFormat = StartsStr("yyyy-mm-dd", resolution.Name);
+  if (!yearFirstFormat && !resolution.Layout.empty() &&
+      ((value.size() > 4 && IsDigit(value[0]) && IsDigit(value[1]) && IsDigit(value[2]) && IsDigit(value[3]) &&
+        !IsDigit(value[4]) && (field.TimeAlone || holds.Dated) &&
+        ReadDateText(value, fs, field.TimeAlone, FReadText, &read, order)) ||
+       (field.TimeAlone && ReadDateText(value, fs, true, FReadText, &read, order) && !read.HasDate))) {
+    // The statement's mask reads it in its own layout.
+    if (field.ConvertsByFormat && field.Type != ftUnknown && ConversionText(FReadText, resolution, field, format))
+      return FValueText;
+    if (!field.ConvertsByFormat) return FReadText;
+  }
   if (fit == TFormatFit::Unknown) {
     // A mask of the database's own is read by its conversion, and a
     // spreadsheet serial by the program; where no conversion reads by the
@@ -592,7 +689,13 @@ const std::string& TDateFormatParser::PrepareDateValue(const std::string& given,
   }
   // A year-first format (the one detection falls back to among them) reads
   // the year-first text of any date the program reads as the database does.
-  if (StartsStr("yyyy-mm-dd", resolution.Name) && ReadDateText(value, fs, field.TimeAlone, FReadText, nullptr, order)) {
+  if (yearFirstFormat && ReadDateText(value, fs, field.TimeAlone, FReadText, &read, order)) {
+    // The program's text of a date is the plain layout's own (the mask goes
+    // on to what the field holds); any other layout's mask, and a time
+    // alone, takes the layout of the mask.
+    if (field.ConvertsByFormat && field.Type != ftUnknown &&
+        (!IsPlainYearFirst(resolution.Layout) || !read.HasDate) && ConversionText(FReadText, resolution, field, format))
+      return FValueText;
     // A field of the day alone takes the day of a date-time: its format's
     // mask would refuse the rest, or cut it.
     if (field.DayAlone && field.ConvertsByFormat && FReadText.size() > 10 && FReadText[4] == '-' &&
@@ -682,9 +785,35 @@ void AppendNumber(std::string& text, int n, int width) {
   text += buffer;
 }
 
-// The value written in a detector format name, token by token as the
-// detector reads the name; false for a name that holds a time zone.
-bool WriteInFormat(const TValueParts& p, const std::string& name, std::string& text) {
+// The parts a date is written in a format with.
+struct TWriteParts {
+  int Year = 1899, Month = 12, Day = 30, Hour = 0, Minute = 0, Second = 0;
+  int Weekday = 7;  // 1 = Sunday
+  std::string Fraction;  // the digits of the second's fraction, as many as known
+};
+
+TWriteParts WritePartsOf(const TValueParts& p) {
+  TWriteParts w{p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, p.Weekday, std::string()};
+  AppendNumber(w.Fraction, p.Msec, 3);
+  return w;
+}
+
+// Whether the code at i of a format name is one of digits (a year, a
+// month's number, a day, a clock part, a fraction).
+bool DigitCodeAt(const std::string& name, size_t i) {
+  for (const char* code : {"yy", "mm", "dd", "hh", "mi", "ss"})
+    if (StartsAt(name, i, code)) return true;
+  return i < name.size() && name[i] == 'f';
+}
+
+// The value written in a format name, token by token as the detector
+// reads the name; false for a name that holds a time zone, unless zones:
+// then a zone goes as "+00:00", GMT and UTC as themselves, and a trailing
+// "Z" is left out, so that a conversion that keeps the time as written
+// reads it. fullYear: a two-digit year not followed by digits of the next
+// code goes with all four (a conversion by the format reads them).
+bool WriteInFormat(const TWriteParts& p, const std::string& name, std::string& text, bool zones = false,
+                   bool fullYear = false) {
   static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -694,7 +823,11 @@ bool WriteInFormat(const TValueParts& p, const std::string& name, std::string& t
     if (StartsAt(name, i, "yyyy")) {
       AppendNumber(text, p.Year, 4), i += 4;
     } else if (StartsAt(name, i, "yy")) {
-      AppendNumber(text, p.Year % 100, 2), i += 2;
+      if (fullYear && !DigitCodeAt(name, i + 2))
+        AppendNumber(text, p.Year, 4);
+      else
+        AppendNumber(text, p.Year % 100, 2);
+      i += 2;
     } else if (StartsAt(name, i, "mon")) {
       text += months[p.Month - 1], i += 3;
     } else if (StartsAt(name, i, "mm")) {
@@ -714,16 +847,19 @@ bool WriteInFormat(const TValueParts& p, const std::string& name, std::string& t
     } else if (name[i] == 'f') {
       size_t n = 0;
       while (i + n < name.size() && name[i + n] == 'f') ++n;
-      std::string digits;
-      AppendNumber(digits, p.Msec, 3);
-      digits.resize(std::max<size_t>(n, 3), '0');
-      text.append(digits, 0, n);
+      std::string digits = p.Fraction;
+      digits.resize(std::max(n, digits.size()), '0');
+      // Written for a conversion, a fraction keeps every digit it has:
+      // the kinds' masks of a run read the digits there are.
+      text.append(digits, 0, zones ? std::max(n, p.Fraction.size()) : n);
       i += n;
     } else if (StartsAt(name, i, "AM")) {
       text += p.Hour < 12 ? "AM" : "PM", i += 2;
     } else if (StartsAt(name, i, "TZR") || StartsAt(name, i, "GMT") || StartsAt(name, i, "UTC") ||
                (name[i] == 'Z' && i + 1 == name.size())) {
-      return false;
+      if (!zones) return false;
+      if (name[i] != 'Z') text += StartsAt(name, i, "TZR") ? "+00:00" : name.substr(i, 3);
+      i += name[i] == 'Z' ? 1 : 3;
     } else {
       text += name[i], i += 1;
     }
@@ -787,7 +923,7 @@ bool TDateFormatParser::WriteDateValue(TDateTime value, const std::string& forma
     return true;
   }
   if (fit.Name.empty()) return false;
-  return WriteInFormat(p, fit.Name, text);
+  return WriteInFormat(WritePartsOf(p), fit.Name, text);
 }
 
 bool TimeValueText(TDateTime value, bool duration, std::string& text) {
@@ -813,14 +949,112 @@ bool TimeValueText(TDateTime value, bool duration, std::string& text) {
   return true;
 }
 
-bool TDateFormatParser::TimeValueText(TDateTime value, bool duration, const std::string& format, std::string& text) {
+bool TDateFormatParser::CellDateText(TDateTime value, const std::string& format, bool dateOnly, std::string& text) {
+  if (!IsDateValue(value)) return false;
+  const TValueParts p = ValuePartsOf(value);
+  if (format.empty() || SameText(format, AutoDetectFormatName) || LowerCase(format) == DetectPerRecordFormat) {
+    WriteYearFirst(p, dateOnly, text);
+    return true;
+  }
+  const TFitResolution& fit = FitResolution(format);
+  // Written in the format where it holds the whole date: most cells of a
+  // load, whose format is their column's own.
+  const TFormatHolds& h = fit.Holds;
+  const bool year = h.Year4 || (h.Year2 && p.Year >= 2000 && p.Year <= 2069);
+  const bool time = dateOnly || p.MsOfDay == 0 ||
+                    (h.Hour && (h.Minute || p.MsOfDay % 3600000 == 0) && (h.Second || p.MsOfDay % 60000 == 0) &&
+                     (h.Fraction >= 3 || p.Msec == 0));
+  if (!fit.Name.empty() && h.Writable && year && h.Month && h.Day && time)
+    return WriteInFormat(WritePartsOf(p), fit.Name, text);
+  WriteYearFirst(p, dateOnly, text);
+  return true;
+}
+
+bool TDateFormatParser::CellTimeText(TDateTime value, bool duration, const std::string& format, std::string& text) {
   // The format of a time of day does not read an elapsed time.
   if (duration || format.empty() || SameText(format, AutoDetectFormatName) ||
       LowerCase(format) == DetectPerRecordFormat)
     return ::TimeValueText(value, duration, text);
   if (!InDateRange(value)) return false;
-  // The time of day alone, in the field's format.
-  return WriteDateValue(value - std::floor(std::round(value * 86400000.0) / 86400000.0), format, false, text);
+  const TDateTime clock = value - std::floor(std::round(value * 86400000.0) / 86400000.0);
+  const TFitResolution& fit = FitResolution(format);
+  const TValueParts p = ValuePartsOf(clock);
+  const TFormatHolds& h = fit.Holds;
+  if (!fit.Name.empty() && h.Writable && h.Hour && (h.Minute || p.MsOfDay % 3600000 == 0) &&
+      (h.Second || p.MsOfDay % 60000 == 0) && (h.Fraction >= 3 || p.Msec == 0))
+    return WriteInFormat(WritePartsOf(p), fit.Name, text);
+  return ::TimeValueText(value, false, text);
+}
+
+bool TDateFormatParser::ConversionText(const std::string& read, const TFitResolution& resolution,
+                                       const TDateField& field, const std::string& format) {
+  // read: "yyyy-mm-dd", then " hh:nn:ss" and a fraction, or a time alone.
+  TWriteParts w;
+  auto number = [&](size_t at, size_t n) { return PartNumber(std::string_view(read).substr(at, n)); };
+  size_t pos = 0;
+  if (read.size() >= 10 && read[4] == '-' && read[7] == '-') {
+    w.Year = number(0, 4), w.Month = number(5, 2), w.Day = number(8, 2);
+    pos = 10;
+    if (pos < read.size() && read[pos++] != ' ') return false;
+  }
+  if (pos < read.size()) {
+    if (read.size() < pos + 8 || read[pos + 2] != ':' || read[pos + 5] != ':') return false;
+    w.Hour = number(pos, 2), w.Minute = number(pos + 3, 2), w.Second = number(pos + 6, 2);
+    pos += 8;
+    if (pos < read.size() && read[pos] == '.') {
+      const size_t start = ++pos;
+      while (pos < read.size() && IsDigit(read[pos])) ++pos;
+      w.Fraction = read.substr(start, pos - start);
+    }
+    // A UTC offset goes as it is, to the field's check of it.
+    if (pos != read.size()) return false;
+  }
+  TDateTime day = 0;
+  if (!TryEncodeDate(w.Year, w.Month, w.Day, day)) return false;
+  w.Weekday = DayOfWeek(day);
+  const std::string layout = WidenedDateFormat(resolution.Layout, field.Type == ftDateTime || field.Type == ftTimeStamp,
+                                               KeepsFraction(field.Type), field.Type == ftTime);
+  std::string text;
+  if (!WriteInFormat(w, layout, text, true, true)) return false;
+  // The kind's conversion of the format takes month names, AM/PM words
+  // and zones its own way; a serial or ISODate format's mask reads the
+  // layout as it is.
+  if (resolution.Name.empty())
+    FValueText = std::move(text);
+  else
+    NormalizeDateText(text, format);
+  return true;
+}
+
+bool TDateFormatParser::AcceptFieldFormat(const std::string& format, bool timeField, std::string& accepted,
+                                          std::string& reason) {
+  accepted = format;
+  reason.clear();
+  if (format.empty()) return true;
+  if (SameText(format, "Excel Time") && !timeField) {
+    reason = "it reads a time without a date, which a field of dates does not take (a time field does). Give it the "
+             "day, month and year of the field's texts, such as \"yyyy-mm-dd hh24:mi:ss\".";
+    return false;
+  }
+  for (const char* name : {AutoDetectFormatName, DetectPerRecordFormat, "ISODate", "Excel Date", "Excel Time",
+                           "Excel DateTime"})
+    if (SameText(format, name)) return true;
+  // The kind's spelling of a format of the detector, as the window offers
+  // and proposes it (its syntax may tell formats apart by letter case alone).
+  EnsureFormatLists();
+  std::string name;
+  for (int i = 0; i < FDetector.Count() && name.empty(); ++i)
+    if (TranslateFormat(FDetector.GetFormatName(i)) == format) name = FDetector.GetFormatName(i);
+  for (int i = 0; i < FDatabaseFormatMap.Count() && name.empty(); ++i)
+    if (FDatabaseFormatMap.Names(i) == format) name = FDatabaseFormatMap.ValueFromIndex(i);
+  const TDateFormatCodes codes = ReadDateFormatCodes(name.empty() ? format : name);
+  if (!codes.Valid) {
+    reason = DateFormatProblemText(format, codes);
+    return false;
+  }
+  if (!timeField && !(reason = DateFormatDatesProblem(codes)).empty()) return false;
+  if (name.empty()) accepted = codes.Spelling;
+  return true;
 }
 
 const TDateFormatParser::TFitResolution& TDateFormatParser::FitResolution(const std::string& format) {
@@ -841,10 +1075,53 @@ const TDateFormatParser::TFitResolution& TDateFormatParser::FitResolution(const 
     int mapped = FDatabaseFormatMap.IndexOfName(format);
     name = mapped >= 0 ? FDatabaseFormatMap.ValueFromIndex(mapped) : format;
   }
-  const bool readable = FDetector.IndexOfFormat(name) >= 0 && !IsExcelFormat(name) && name != "ISODate";
+  bool readable = FDetector.IndexOfFormat(name) >= 0 && !IsExcelFormat(name) && name != "ISODate";
+  int row = readable ? FDetector.IndexOfFormat(name) : -1;
+  if (!readable && !resolved.PerRecord && !IsExcelFormat(name) && !SameText(name, "ISODate")) {
+    // A format of the codes, in any letter case, is read by the codes.
+    const TDateFormatCodes codes = ReadDateFormatCodes(format);
+    if (codes.Valid) {
+      name = codes.Spelling;
+      row = FDetector.IndexOfFormat(name);
+      if (row < 0) row = CodesRow(name);
+      readable = row >= 0;
+    }
+  }
   resolved.Excel = !resolved.PerRecord && IsExcelFormat(name) ? name : std::string();
+  resolved.IsoDate = !resolved.PerRecord && SameText(name, "ISODate");
   resolved.Name = resolved.PerRecord || !readable ? std::string() : name;
-  resolved.Row = resolved.Name.empty() ? -1 : FDetector.IndexOfFormat(resolved.Name);
+  resolved.Row = resolved.Name.empty() ? -1 : row;
+  // The layout of the codes the format's conversion reads.
+  resolved.Layout = !resolved.Name.empty()          ? resolved.Name
+                    : resolved.Excel == "Excel Date" ? "yyyy-mm-dd"
+                    : resolved.Excel == "Excel Time" ? "hh24:mi:ss"
+                    : !resolved.Excel.empty()        ? "yyyy-mm-dd hh24:mi:ss"
+                    : resolved.IsoDate               ? "yyyy-mm-ddThh24:mi:ss.fff"
+                                                     : "";
+  if (!resolved.Layout.empty()) {
+    using K = TDateCodeKind;
+    TFormatHolds& holds = resolved.Holds;
+    // A serial's or ISODate's layout is read, never written.
+    holds.Writable = !resolved.Name.empty();
+    for (const TDateCode& code : ReadDateFormatCodes(resolved.Layout).Codes) {
+      switch (code.Kind) {
+        case K::Year4: holds.Year4 = true; break;
+        case K::Year2: holds.Year2 = true; break;
+        case K::Month: case K::MonthName: holds.Month = true; break;
+        case K::Day: holds.Day = true; break;
+        case K::Hour24: case K::Hour12: holds.Hour = true; break;
+        case K::Minute: holds.Minute = true; break;
+        case K::Second: holds.Second = true; break;
+        case K::Fraction: holds.Fraction = code.Digits; break;
+        case K::Zone: holds.Writable = false; break;
+        case K::Literal:
+          if (code.Text == "GMT" || code.Text == "UTC" || code.Text == "Z") holds.Writable = false;
+          break;
+        default: break;
+      }
+    }
+    holds.Dated = holds.Year4 || holds.Year2 || holds.Month || holds.Day;
+  }
   FFitResolutions.push_back(std::move(resolved));
   return FFitResolutions.back();
 }
@@ -865,7 +1142,8 @@ TDateFormatParser::TFormatFit TDateFormatParser::FitsFormat(const std::string& v
   // read straight from the digits, as every date value of a load passes here.
   std::string_view fixed[TDateFormatDetector::MaxPlainGroups];
   int fixedCount = 0;
-  if (row >= 0 && SortableRows()[static_cast<size_t>(row)] && FDetector.MatchPlainRow(row, value, fixed, &fixedCount)) {
+  if (row >= 0 && row < FDetector.Count() && SortableRows()[static_cast<size_t>(row)] &&
+      FDetector.MatchPlainRow(row, value, fixed, &fixedCount)) {
     auto number = [&](int group) { return group < fixedCount ? PartNumber(fixed[group]) : 0; };
     const int month = number(1), day = number(2);
     return month >= 1 && month <= 12 && day >= 1 && day <= DaysInAMonth(number(0), month) && number(3) <= 23 &&

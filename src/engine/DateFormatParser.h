@@ -132,6 +132,10 @@ public:
     // it is (SQLite, ODBC), so that a format the program reads no date by
     // reads nothing at all.
     bool ConvertsByFormat = true;
+    // The field's type, where known: the statement converts its texts by
+    // ConversionFormat(format, Type), and a date the program reads itself
+    // goes in that format's layout.
+    TFieldType Type = ftUnknown;
   };
   // The same for such a field. A value of a year-first format read past
   // the format (a later row's time of day) goes year first, the day alone
@@ -139,35 +143,62 @@ public:
   // a target that converts by no mask, a value under a format the program
   // reads no date by (a mask of a database's own) is read only where it
   // reads one way under any settings (year first, or with its month
-  // named), else refused.
+  // named), else refused. Under any other format the program reads, a
+  // date written year first (as a date cell goes, CellDateText) is read as
+  // well, and so is a time alone in a time field: where a mask converts
+  // the field's texts and its type is known, such a date goes written in
+  // the layout of ConversionFormat, which its mask reads; else year first.
   const std::string& PrepareDateValue(const std::string& value, const std::string& format, const TDateField& field,
                                       const std::string& fieldName, TDateOrder order = TDateOrder::Unknown);
   // The format a statement converts a field's texts by (in the kind's
-  // syntax): where the field's format is a plain year-first one that stops
-  // short of what the field holds ("yyyy-mm-dd" or "yyyy-mm-dd hh24:mi" of
-  // a date-time field, and no fraction of a timestamp field), the same
-  // layout on to the second, and to the microsecond for a timestamp field,
-  // so that a value read year first past the format (PrepareDateValue)
-  // keeps its time; the format itself otherwise. Its values read the same
-  // under both: the one is the beginning of the other.
+  // syntax): where the field's format (or the layout a spreadsheet serial
+  // format's mask reads) stops short of what the field holds at its end (a
+  // date without a time of a date-time field, no seconds, no fraction of a
+  // field that keeps one, a month without its day), the same layout on to
+  // what the field holds (WidenedDateFormat), so that a date the program
+  // reads itself (PrepareDateValue) keeps its time; the format itself
+  // otherwise. Its values read the same under both: the one is the
+  // beginning of the other.
   std::string ConversionFormat(const std::string& format, TFieldType fieldType);
-  // The text a date value (a spreadsheet's date cell) goes to a column of
-  // the format as, so that PrepareDateValue reads that very date back: year
-  // first ("yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss", milliseconds where there are
-  // any; the date alone for dateOnly) for a column without a format, "auto
-  // detect" or "detect per record"; the value written in the column's format
-  // where it is one of the detector's (the database may convert it through
-  // that format's mask) or a spreadsheet serial format. False for a format
-  // the program does not write: a mask of the database's own, or one that
-  // names a time zone, which the value does not have.
+  // Whether a field of the type keeps a fraction of a second that its
+  // conversion format goes on to (a timestamp, a time; the kind may keep
+  // one in more).
+  virtual bool KeepsFraction(TFieldType fieldType) const;
+  // A date value written in a column's format: year first ("yyyy-mm-dd",
+  // "yyyy-mm-dd hh:nn:ss", milliseconds where there are any; the date alone
+  // for dateOnly) for a column without a format, "auto detect" or "detect
+  // per record"; the value written in the column's format where it is one
+  // of the codes or a spreadsheet serial format, as much of it as the
+  // format holds (CellDateText tells where that is all of it). False for a
+  // format the program does not write: a mask of the database's own, or
+  // one that names a time zone, which the value does not have.
   bool DateValueText(TDateTime value, const std::string& format, bool dateOnly, std::string& text);
-  // The text a time value (a spreadsheet's date or time cell) goes to a
-  // time column of the format as: the free TimeValueText's for a column
-  // without a format, "auto detect" or "detect per record", and for an
-  // elapsed time (duration) whatever the format; else the time of day
-  // written in the column's format as DateValueText writes it (false where
-  // that is).
-  bool TimeValueText(TDateTime value, bool duration, const std::string& format, std::string& text);
+  // The text a date cell (its value) goes to a field of the format as,
+  // so that the field loads that very date: written in the format where
+  // that holds the whole of it (the time of day where the field keeps one,
+  // to the millisecond; a two-digit year of 2000 to 2069, which every
+  // target reads back so), as a serial under a spreadsheet serial format,
+  // as an ISODate literal under ISODate; else year first (YearFirstDateText),
+  // which PrepareDateValue reads under every format. False for a date out
+  // of the years 1 to 9999.
+  bool CellDateText(TDateTime value, const std::string& format, bool dateOnly, std::string& text);
+  // The text a time or date cell goes to a time field of the format as: its
+  // time of day written in the format where that holds the whole of it,
+  // else as the program writes a time (the free TimeValueText), which
+  // PrepareDateValue reads under every format; an elapsed time as its
+  // hours, minutes and seconds.
+  bool CellTimeText(TDateTime value, bool duration, const std::string& format, std::string& text);
+  // Whether a field's date format is one its target reads as the codes of
+  // the format mean (DateFormatCodes): "", "auto detect", "detect per
+  // record", the spreadsheet serial formats and "ISODate" in any letter
+  // case, one of the detector's formats or the kind's spelling of one (the
+  // masks the window offers), and any format of the codes; accepted is then
+  // the format to load by (a format of the codes in their own spelling).
+  // False for any other, with the reason: what is wrong, and the spelling
+  // in the codes that reads the format's dates (DateFormatProblemText);
+  // unless timeField, also for a format without a date, or without a year,
+  // month or day (DateFormatDatesProblem).
+  bool AcceptFieldFormat(const std::string& format, bool timeField, std::string& accepted, std::string& reason);
   // A date value of a column of the format as the program writes a date
   // of its own, year first ("yyyy-mm-dd", with the time, its fraction and
   // zone as the value has them), read as PrepareDateValue reads it: so that
@@ -283,13 +314,26 @@ private:
   TFormatResolution FResolution;
   std::string FReadText;  // PrepareDateValue's text when ReadDateText made it
   std::string FTrimmedValue;  // the value it was given without blanks around it
+  // What a format of the codes holds of a date, for CellDateText.
+  struct TFormatHolds {
+    bool Writable = false;  // no zone, which a cell's date has none of
+    bool Year4 = false, Year2 = false, Month = false, Day = false;
+    bool Hour = false, Minute = false, Second = false;
+    int Fraction = 0;    // digits
+    bool Dated = false;  // a year, a month or a day
+  };
   // What FitsFormat knows of each format it was given.
   struct TFitResolution {
     std::string Format;
     std::string Name;  // the format name; empty when Unknown
-    int Row = -1;      // the detector's row of that name
+    int Row = -1;      // the detector's row of that name, or the row of a format of the codes beyond its own
     bool PerRecord = false;
     std::string Excel;  // the spreadsheet serial format it names ("Excel Date" ...), if any
+    bool IsoDate = false;  // it names ISODate
+    TFormatHolds Holds;    // of Name
+    // The layout of the codes its conversion reads: Name, or the layout a
+    // spreadsheet serial or ISODate format's mask reads; empty when Unknown.
+    std::string Layout;
   };
   // The resolution of a format, made once per format.
   const TFitResolution& FitResolution(const std::string& format);
@@ -297,6 +341,20 @@ private:
   size_t FLastFit = 0;  // the resolution FitsFormat used last
   // DecodeDateParts by the detector row of the format.
   bool DecodeDatePartsOfRow(const std::string& value, int row, TDateParts& parts);
+  // A format of the codes that is none of the detector's rows is read by
+  // an expression built from its codes the same way: each is a row after
+  // the detector's, made once.
+  struct TCodesRow;
+  std::vector<std::unique_ptr<TCodesRow>> FCodesRows;
+  // The row of such a format (its codes' own spelling); made where it is
+  // new; -1 for a text that is no format of the codes.
+  int CodesRow(const std::string& name);
+  // The value (a text ReadDateText gave: year first, or a time alone) in the
+  // layout of the format the statement converts the field's texts by, as
+  // the kind's conversion takes it (NormalizeDateText); false for a value
+  // with a UTC offset, which goes as it is.
+  bool ConversionText(const std::string& read, const TFitResolution& resolution, const TDateField& field,
+                      const std::string& format);
 };
 
 // The parser of a database kind. The database layer registers its maker; an

@@ -216,7 +216,7 @@ std::string TTableStruct::TimeValueText(int fieldIndex, double value, bool durat
   const std::string& name = FieldNames[fieldIndex];
   if (!TakesTimeValue(fieldIndex)) throw EConvertError(TimeWithoutDateText(shown, name, duration));
   std::string text;
-  return FDateFormatParser->TimeValueText(value, duration, DateFormats.Values(name), text) ? text : shown;
+  return FDateFormatParser->CellTimeText(value, duration, DateFormats.Values(name), text) ? text : shown;
 }
 
 std::string TTableStruct::DateValueText(int fieldIndex, double value, const std::string& shown) const {
@@ -224,14 +224,7 @@ std::string TTableStruct::DateValueText(int fieldIndex, double value, const std:
   auto it = FieldTypes.find(name);
   const bool dateOnly = it != FieldTypes.end() && it->second == ftDate;
   std::string text;
-  // A format of the column's first dates that writes no time of day would
-  // drop the time a later date holds: that one goes year first with it.
-  if (!dateOnly && value != std::trunc(value)) {
-    const std::string format = DateFormats.Values(name);
-    if (!format.empty() && !FormatHasTime(format))
-      return FDateFormatParser->DateValueText(value, std::string(), false, text) ? text : shown;
-  }
-  return FDateFormatParser->DateValueText(value, DateFormats.Values(name), dateOnly, text) ? text : shown;
+  return FDateFormatParser->CellDateText(value, DateFormats.Values(name), dateOnly, text) ? text : shown;
 }
 
 bool TTableStruct::YearFirstDateText(int fieldIndex, const std::string& value, std::string& text) const {
@@ -279,6 +272,12 @@ void TTableStruct::ReadSourceSample(const TSampleRows& rows) {
 void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& rows) {
   KeepSourceDateOrders(rows);
   if (rows.empty()) return;
+  // A field's date format the session gives reads its texts as it does
+  // into the table: only the others are found from the samples.
+  TStringList given;
+  for (int i = 0; i < DateFormats.Count(); ++i)
+    if (!DateFormats.ValueFromIndex(i).empty() && LowerCase(DateFormats.ValueFromIndex(i)) != AutoDetectDateFormat)
+      given.Add(DateFormats[i]);
   DateFormats.Clear();
   NumericFieldNames.Clear();
   int count = SampleColumnCount(rows);
@@ -297,6 +296,11 @@ void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& rows) {
     const std::string& name = FieldNames[i];
     if (i > count - 1) keepFormats();
     CheckColumn("ReadSourceSampleForToFile", name, i, count, true);
+    if (const int at = given.IndexOfName(name); at >= 0) {
+      formatAt.emplace(NameKey(DateFormats, name), formats.size());
+      formats.emplace_back(name, given.ValueFromIndex(at));
+      continue;
+    }
     std::string format = FDateFormatParser->DetectColumnFormat(rows, i);
     if (IsUsefulFormat(format)) {
       std::string translated = FDateFormatParser->TranslateFormat(format);

@@ -69,7 +69,8 @@ public:
   // detect" date formats in the target database's syntax.
   void ReadSourceSample(const TSampleRows& rows);
   // Keeps the samples' date orders of the fields, then finds the date
-  // formats and numeric fields for a file or SQL-script target.
+  // formats and numeric fields for a file or SQL-script target; a date
+  // format the session gives a field (not "auto detect") stays its own.
   void ReadSourceSampleForToFile(const TSampleRows& rows);
   // The order in which the source writes the dates of the field at the
   // index (a spreadsheet column of date cells), as the last samples read
@@ -79,10 +80,10 @@ public:
   // and timestamp types): it takes a source's date values (a spreadsheet's
   // date cells) as the dates they are, never their shown texts.
   bool TakesDateValue(int fieldIndex) const;
-  // The text a date value goes to the field as: in the field's date format
-  // where the program writes that format, else year first (with the time
-  // where the value has one and the field keeps it); the shown text where
-  // the format is one the program does not write (a mask of the database's own).
+  // The text a date value goes to the field as, whatever its date format
+  // (TDateFormatParser::CellDateText): in that format where it holds the
+  // whole date, else year first (with the time where the value has one and
+  // the field keeps it); the shown text for a date out of the years 1 to 9999.
   std::string DateValueText(int fieldIndex, double value, const std::string& shown) const;
   // Whether the field at the index is a time field: it takes a source's
   // date and time values (a spreadsheet's date and time cells) as the times
@@ -90,10 +91,10 @@ public:
   bool TakesTimeValue(int fieldIndex) const;
   // The text a time value goes to the field as: for a time field the time
   // of day of a date or time (an elapsed time as its hours, minutes and
-  // seconds), in the field's date format where the program writes that
-  // format, else as hh:nn:ss with milliseconds where there are any; the
-  // shown text where the format is one the program does not write. A date
-  // field takes no time without a date: EConvertError saying so.
+  // seconds), in the field's date format where that holds the whole of it,
+  // else as hh:nn:ss with milliseconds where there are any
+  // (TDateFormatParser::CellTimeText). A date field takes no time without a
+  // date: EConvertError saying so.
   std::string TimeValueText(int fieldIndex, double value, bool duration, const std::string& shown) const;
   // The text a value of the field at the index goes into the rejected-rows
   // file as, where the field holds dates with a day (TakesDateValue): the

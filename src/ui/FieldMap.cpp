@@ -5,6 +5,7 @@
 #include "app/Utils.h"
 #include "engine/DataReader.h"
 #include "engine/DateFormatMatcher.h"
+#include "engine/DateFormatParser.h"
 #include "engine/DestOptions.h"
 #include "engine/SourceOptions.h"
 #include "ui/StringGrid.h"
@@ -129,6 +130,15 @@ void TFieldsMapStringTranslator::Apply(const std::string& text) {
     SourceOptions->AddSelectedColumn(static_cast<int>(i), items[i].Source);
     DestOptions->AddLoadedDestItem(TDestItemInfo{items[i].Dest, items[i].DateFormat, "", items[i].Flag});
   }
+}
+
+std::string DateFormatRefusal(TDestOptions& dest, const std::string& field, const std::string& format) {
+  TDateFormatMatcher* matcher = dest.GetDateFormatMatcher();
+  TDateFormatParser* parser = matcher ? matcher->GetParser() : nullptr;
+  if (!parser || format.empty() || !matcher->IsDateField(field)) return {};
+  std::string accepted, reason;
+  if (parser->AcceptFieldFormat(format, matcher->IsTimeField(field), accepted, reason)) return {};
+  return "The Date Format \"" + format + "\" of the field \"" + field + "\": " + reason;
 }
 
 void SetCheckColumn(TStringGrid& grid, int column, bool value) {

@@ -54,6 +54,12 @@ public:
   void Apply(const std::string& text);
 };
 
+// Why a date field of the destination would read its dates otherwise under
+// the date format typed or chosen for it (TDateFormatParser::AcceptFieldFormat):
+// the format, the field, what is wrong and a spelling that reads them; ""
+// for a format it takes and for a field that holds no dates.
+std::string DateFormatRefusal(TDestOptions& dest, const std::string& field, const std::string& format);
+
 // "1" or "0" into a column of every data row.
 void SetCheckColumn(TStringGrid& grid, int column, bool value);
 // The destination's known date formats as the column's pick list; the

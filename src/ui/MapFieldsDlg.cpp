@@ -86,6 +86,12 @@ bool TMapFieldsDlg::Check() {
     rows.push_back(r);
   }
   if (rows.empty()) return fail("please select fields.", 0);
+  // A format the target would read otherwise loads nothing right.
+  for (int r : rows)
+    if (const std::string why =
+            DateFormatRefusal(*DestOptions, grdFieldMap->Cell(ColDest, r), grdFieldMap->Cell(ColDateFormat, r));
+        !why.empty())
+      return fail(why, r);
   for (int a : rows)
     for (int b : rows)
       if (a != b && grdFieldMap->Cell(ColDest, a) == grdFieldMap->Cell(ColDest, b))

@@ -673,6 +673,12 @@ bool TSetTableDlg::CheckPage() {
         return Fail("field #" + IntToStr(b) + " should not same as field #" + IntToStr(a) + " please change it.",
                     grdFieldMap, b),
                false;
+  // A format the target would read otherwise loads nothing right.
+  for (int row : rows)
+    if (const std::string why = DateFormatRefusal(*FDest, grdFieldMap->Cell(ColField, row),
+                                                  grdFieldMap->Cell(ColDateFormat, row));
+        !why.empty())
+      return Fail(why, grdFieldMap, row), false;
   // Without the order every row's date would be refused by the load.
   for (int row : rows)
     if (DateOrderOpen(row))

@@ -171,17 +171,32 @@ TEST(DBDateFormatParsers, AStatementConvertsAPlainYearFirstFormatOnToWhatTheFiel
       {"PostgreSQL", "YYYY-MM-DD HH24:MI:SS", ftTimeStamp, "YYYY-MM-DD HH24:MI:SS.US"},
       {"PostgreSQL", "YYYY-MM-DD HH24:MI:SS.MS", ftTimeStamp, "YYYY-MM-DD HH24:MI:SS.MS"},
       {"PostgreSQL", "YYYY-MM-DD", ftDate, "YYYY-MM-DD"},
-      {"PostgreSQL", "HH24:MI:SS", ftTime, "HH24:MI:SS"},
-      {"PostgreSQL", "DD.MM.YYYY", ftTimeStamp, "DD.MM.YYYY"},
+      // Any format of the codes goes on at its end, so that a date cell's
+      // time written in it (and a time cell's fraction) reaches the field.
+      {"PostgreSQL", "HH24:MI:SS", ftTime, "HH24:MI:SS.US"},
+      {"PostgreSQL", "HH24:MI", ftTime, "HH24:MI:SS.US"},
+      {"PostgreSQL", "DD.MM.YYYY", ftTimeStamp, "DD.MM.YYYY HH24:MI:SS.US"},
+      {"PostgreSQL", "dd.mm.yyyy hh24:mi", ftTimeStamp, "DD.MM.YYYY HH24:MI:SS.US"},
+      {"PostgreSQL", "DD.MM.YYYY", ftDate, "DD.MM.YYYY"},
+      // A format ending in an AM/PM word or a zone cannot go on.
+      {"PostgreSQL", "MM/DD/YYYY HH:MI:SS AM", ftTimeStamp, "MM/DD/YYYY HH:MI:SS AM"},
+      {"PostgreSQL", "YYYY-MM-DD HH24:MI:SSTZR", ftTimeStamp, "YYYY-MM-DD HH24:MI:SSTZR"},
       {"PostgreSQL", "auto detect", ftTimeStamp, "auto detect"},
       {"PostgreSQL", "", ftTimeStamp, ""},
-      {"MySQL", "%Y-%m-%d", ftDateTime, "%Y-%m-%d %H:%i:%s"},
+      // MySQL's DATETIME keeps a fraction (DATETIME(3)).
+      {"MySQL", "%Y-%m-%d", ftDateTime, "%Y-%m-%d %H:%i:%s.%f"},
       {"MySQL", "%Y-%m-%d", ftTimeStamp, "%Y-%m-%d %H:%i:%s.%f"},
-      {"MySQL", "%d.%m.%Y", ftDateTime, "%d.%m.%Y"},
+      {"MySQL", "%d.%m.%Y", ftDateTime, "%d.%m.%Y %H:%i:%s.%f"},
+      {"MySQL", "dd.mm.yy", ftDateTime, "%d.%m.%y %H:%i:%s.%f"},
+      // A month of a year goes on with its first day.
+      {"MySQL", "%Y-%m", ftDate, "%Y-%m-%d"},
+      {"PostgreSQL", "YYYYMM", ftTimeStamp, "YYYYMMDD HH24:MI:SS.US"},
+      // A spreadsheet serial's layout goes on as well.
+      {"PostgreSQL", "Excel Date", ftTimeStamp, "YYYY-MM-DD HH24:MI:SS.US"},
       {"Oracle", "YYYY-MM-DD", ftDateTime, "YYYY-MM-DD HH24:MI:SS"},
       {"Oracle", "YYYY-MM-DD HH24:MI:SS", ftDateTime, "YYYY-MM-DD HH24:MI:SS"},
       {"Oracle", "yyyy-mm-dd", ftTimeStamp, "YYYY-MM-DD HH24:MI:SS.FF6"},
-      {"Oracle", "YYYY-MM-DD\"T\"HH24:MI:SS", ftTimeStamp, "YYYY-MM-DD\"T\"HH24:MI:SS"},
+      {"Oracle", "YYYY-MM-DD\"T\"HH24:MI:SS", ftTimeStamp, "YYYY-MM-DD\"T\"HH24:MI:SS.FF6"},
   };
   for (const auto& c : cases) {
     std::unique_ptr<TDateFormatParser> parser = NewDBDateFormatParser(c.Kind);
@@ -320,6 +335,15 @@ TEST_P(DateTextsOnServer, EachLayoutReadsAsItsDate) {
       {"dd mon yyyy", "06 May 2024", "2024-05-06 00:00:00.000", "2024-05-06 00:00:00"},
       {"yyyymmdd", "20240506", "2024-05-06 00:00:00.000", "2024-05-06 00:00:00"},
       {"yyyy-mm-ddThh24:mi:ss", "2024-05-06T13:45:10", "2024-05-06 13:45:10.000", "2024-05-06 13:45:10"},
+      // A month is its first day (MariaDB's own reading is day 0).
+      {"yyyy-mm", "2024-05", "2024-05-01 00:00:00.000", "2024-05-01 00:00:00"},
+      // An hour with an AM/PM word is one of a 12-hour clock, also as hh24.
+      {"yyyy-mm-dd hh24:mi:ss AM", "2024-05-06 01:45:10 PM", "2024-05-06 13:45:10.000", "2024-05-06 13:45:10"},
+      // A date written year first, as a date cell goes where its field's
+      // format does not hold it whole: the same date under any format.
+      {"dd.mm.yyyy", "2024-05-06 13:45:10", "2024-05-06 13:45:10.000", "2024-05-06 13:45:10"},
+      {"dd.mm.yy", "1850-09-18 12:00:00", "1850-09-18 12:00:00.000", "1850-09-18 12:00:00"},
+      {"mon dd yyyy hh:miAM", "2024-05-06 13:45:00", "2024-05-06 13:45:00.000", "2024-05-06 13:45:00"},
   };
   const bool sqlite = GetParam().Name == "SQLite";
   for (const TCase& c : cases) {
@@ -350,6 +374,64 @@ INSTANTIATE_TEST_SUITE_P(Servers, DateTextsOnServer, ::testing::ValuesIn(DBServe
 }  // namespace
 
 namespace {
+
+// Whether a field takes a date format: where its target reads the format
+// as the format's codes mean. Every format the window offers a field is
+// taken for a time field, and for a field of dates unless it has no date;
+// a format of the codes in any letter case is taken in the codes' own
+// spelling, the kind's own spelling of an offered format as it is; any
+// other is refused, saying why and how to write it.
+TEST(DBDateFormatParsers, AFieldTakesTheFormatsItsTargetReadsAsTheirCodesMean) {
+  for (const char* kind : {"Oracle", "PostgreSQL", "MySQL", "SQLite", "ODBC"}) {
+    std::unique_ptr<TDateFormatParser> parser = NewDBDateFormatParser(kind);
+    const TStringList offered = parser->GetOfferedFormats();
+    for (const std::string& format : offered) {
+      std::string accepted, reason;
+      EXPECT_TRUE(parser->AcceptFieldFormat(format, true, accepted, reason)) << kind << " " << format << ": " << reason;
+      const bool time = format.find("EXCEL TIME") != std::string::npos || format.find("Excel Time") != std::string::npos ||
+                        parser->TranslateFormat("hh24:mi:ss") == format || parser->TranslateFormat("hh24:mi:ss:fff") == format ||
+                        parser->TranslateFormat("hh24:mi:ss AM") == format;
+      EXPECT_EQ(parser->AcceptFieldFormat(format, false, accepted, reason), !time) << kind << " " << format;
+    }
+  }
+  struct TCase {
+    const char* Kind;
+    const char* Format;
+    bool TimeField;
+    const char* Taken;  // nullptr: refused
+    const char* Reason;
+  };
+  const TCase cases[] = {
+      {"PostgreSQL", "dd.mm.yyyy", false, "dd.mm.yyyy", ""},
+      {"PostgreSQL", "DD.MM.YYYY", false, "DD.MM.YYYY", ""},
+      {"PostgreSQL", "Dd.Mm.YyYy HH24:mi", false, "dd.mm.yyyy hh24:mi", ""},
+      {"MySQL", "DD.MM.YYYY HH24:MI", false, "dd.mm.yyyy hh24:mi", ""},
+      {"MySQL", "%d.%m.%Y", false, "%d.%m.%Y", ""},
+      {"MySQL", "%d.%m.%Y %H:%i", false, nullptr,
+       "\"%\" is no code of a date format, so its dates would be read otherwise. Write it \"dd.mm.yyyy hh24:mi\""},
+      {"SQLite", "d.m.yyyy", false, nullptr, "\"d\" is no code of a date format"},
+      {"ODBC", "yyyy-mm-dd hh:mm:ss", false, nullptr, "the month is given twice"},
+      {"Oracle", "DD-MON-RR", false, nullptr,
+       "\"RR\" is no code of a date format, so its dates would be read otherwise. Write it \"dd-mon-yy\""},
+      {"PostgreSQL", "hh24:mi", true, "hh24:mi", ""},
+      {"PostgreSQL", "hh24:mi", false, nullptr, "it reads a time without a date"},
+      {"PostgreSQL", "Excel Time", false, nullptr, "it reads a time without a date"},
+      {"PostgreSQL", "dd.mm", false, nullptr, "it has no year"},
+      {"MySQL", "auto detect", false, "auto detect", ""},
+      {"MySQL", "Detect Per Record", false, "Detect Per Record", ""},
+      {"Oracle", "", false, "", ""},
+  };
+  for (const TCase& c : cases) {
+    std::unique_ptr<TDateFormatParser> parser = NewDBDateFormatParser(c.Kind);
+    std::string accepted, reason;
+    const bool taken = parser->AcceptFieldFormat(c.Format, c.TimeField, accepted, reason);
+    EXPECT_EQ(taken, c.Taken != nullptr) << c.Kind << " " << c.Format << ": " << reason;
+    if (taken)
+      EXPECT_EQ(accepted, c.Taken) << c.Kind << " " << c.Format;
+    else
+      EXPECT_EQ(reason.substr(0, std::string(c.Reason).size()), c.Reason) << c.Kind << " " << c.Format;
+  }
+}
 
 // The rebuilt date text of the kinds that keep dates as text: every part
 // zero-padded as "%02d"/"%04d" would, only the parts that were read.

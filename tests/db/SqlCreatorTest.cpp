@@ -189,12 +189,14 @@ TEST_F(SqlCreatorTest, ASourcesDateLayoutReadsTheDatesOfAFileTarget) {
   EXPECT_EQ(Struct->DateFormats, (TStringList{"D=DD-MM-YYYY", "T=YYYY-MM-DD HH24:MI:SS"}));
   c.Prepare();
   const std::string insert = c.BuildInsertSql();
+  // A structure without types takes date-times: the day-first format goes
+  // on to the second, so that a date cell's time reaches the field.
   EXPECT_EQ(c.BuildValue(insert, 0, "12-11-2022"),
-            "insert into \"T\" (\"D\",\"T\") \r\n  values (to_date('12-11-2022','DD-MM-YYYY'),to_date(:p_T_0,"
-            "'YYYY-MM-DD HH24:MI:SS')) ");
+            "insert into \"T\" (\"D\",\"T\") \r\n  values (to_date('12-11-2022','DD-MM-YYYY HH24:MI:SS'),"
+            "to_date(:p_T_0,'YYYY-MM-DD HH24:MI:SS')) ");
   EXPECT_EQ(c.BuildValue(insert, 1, "11-12-2022 00:00"),
-            "insert into \"T\" (\"D\",\"T\") \r\n  values (to_date(:p_D_0,'DD-MM-YYYY'),to_date('2022-11-12 "
-            "00:00:00','YYYY-MM-DD HH24:MI:SS')) ");
+            "insert into \"T\" (\"D\",\"T\") \r\n  values (to_date(:p_D_0,'DD-MM-YYYY HH24:MI:SS'),"
+            "to_date('2022-11-12 00:00:00','YYYY-MM-DD HH24:MI:SS')) ");
   EXPECT_DOUBLE_EQ(c.ValueToDateTime(1, "11-12-2022 12:00"), EncodeDate(2022, 11, 12) + 0.5);
 }
 

@@ -5,6 +5,8 @@
 #include "app/SysUtils.h"
 #include "engine/DateFormatParser.h"
 #include "engine/DateTestHelpers.h"
+#include "engine/DateTextReader.h"
+#include "support/ErrorOf.h"
 
 namespace {
 // A kind whose translation makes "mm/dd/yyyy" and "dd/mm/yyyy" the same text,
@@ -368,3 +370,119 @@ TEST(DateFormatParser, ADateValueOfAColumnReadsYearFirstForTheRejectedRowsFile) 
   EXPECT_EQ(text, "2024-03-05");
 }
 }  // namespace
+
+// A date cell goes to a field of any format as the date it holds: in the
+// format where that holds the whole of it, else year first; and the
+// program reads that text back under the format, for a field the database
+// takes as it is, as that very date (the day of it for a field of days).
+TEST(DateFormatParser, ADateCellGoesAsTheDateItHoldsUnderEveryFormat) {
+  TDateFormatParser parser(TFormatSettings::Iso());
+  TDateTime stamp = 0, whole = 0;
+  ASSERT_TRUE(TryEncodeDateTime(2024, 3, 5, 14, 7, 9, 250, stamp));
+  ASSERT_TRUE(TryEncodeDateTime(2024, 3, 5, 14, 7, 9, 0, whole));
+  const TDateTime early = EncodeDate(1850, 9, 18) + 0.5;  // as a workbook's serial counts: before 1899-12-30 too
+  const TDateTime day = EncodeDate(2024, 11, 17);
+  struct TCase {
+    TDateTime Value;
+    const char* Format;
+    bool DateOnly;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {day, "dd.mm.yyyy", false, "17.11.2024"},
+      {day, "DD.MM.YYYY", false, "17.11.2024"},  // the codes in any letter case
+      {stamp, "dd.mm.yyyy", true, "05.03.2024"},
+      {stamp, "dd.mm.yyyy", false, "2024-03-05 14:07:09.250"},
+      {stamp, "dd.mm.yyyy hh24:mi:ss", false, "2024-03-05 14:07:09.250"},
+      {whole, "dd.mm.yyyy hh24:mi:ss", false, "05.03.2024 14:07:09"},
+      {whole, "dd.mm.yyyy hh24:mi", false, "2024-03-05 14:07:09"},
+      {whole, "mm/dd/yyyy hh:mi:ss AM", false, "03/05/2024 02:07:09 PM"},
+      {stamp, "dd mon yyyy hh24:mi:ss:fff", false, "05 Mar 2024 14:07:09:250"},
+      {early, "dd.mm.yy", false, "1850-09-18 12:00:00"},
+      {early, "dd.mm.yy", true, "1850-09-18"},
+      {day, "dd.mm.yy", false, "17.11.24"},
+      {day, "yyyy-mm", false, "2024-11-17"},
+      {day, "dd.mm.yyyy hh24:mi:ssTZR", false, "2024-11-17"},
+      {stamp, "Excel DateTime", false, "2024-03-05 14:07:09.250"},
+      {early, "Excel Date", false, "1850-09-18 12:00:00"},
+      {stamp, "ISODate", false, "2024-03-05 14:07:09.250"},
+      {stamp, "", false, "2024-03-05 14:07:09.250"},
+  };
+  const TDateFormatParser::TDateField stored{false, false, false}, storedDay{false, true, false};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string("[") + c.Format + "] " + DateTimeText(c.Value));
+    std::string text;
+    ASSERT_TRUE(parser.CellDateText(c.Value, c.Format, c.DateOnly, text));
+    EXPECT_EQ(text, c.Text);
+    std::string back;
+    ASSERT_TRUE(YearFirstDateText(c.Value, c.DateOnly, back));
+    // As the writer hands it to a database that takes the text as it is:
+    // year first, from the format's text where the program reads one.
+    std::string read = parser.PrepareDateValue(text, c.Format, c.DateOnly ? storedDay : stored, "d");
+    if (!(read.size() > 4 && read[4] == '-')) {
+      ASSERT_TRUE(parser.YearFirstValueText(text, c.Format, TDateOrder::Unknown, read));
+    }
+    TDateTextValue value;
+    std::string readBack;
+    ASSERT_TRUE(ReadDateText(read, TFormatSettings::Iso(), false, readBack, &value)) << read;
+    EXPECT_EQ(c.DateOnly ? readBack.substr(0, 10) : DateTimeText(value.Value),
+              c.DateOnly ? back : DateTimeText(c.Value));
+  }
+  std::string text;
+  EXPECT_FALSE(parser.CellDateText(0.5, "dd.mm.yyyy", false, text));  // a time alone has no day
+}
+
+// A time cell goes to a time field as the time of day it holds: in the
+// field's format where that holds the whole of it, else as the program
+// writes a time; under a format a conversion reads, that text goes in the
+// layout of the conversion's format, which holds it whole.
+TEST(DateFormatParser, ATimeCellGoesAsTheTimeItHoldsUnderEveryFormat) {
+  TDateFormatParser parser(TFormatSettings::Iso());
+  const TDateTime withMs = (14 * 3600 + 30 * 60 + 45.123) / 86400, quarter = (9 * 60 + 15) / 1440.0;
+  const struct {
+    TDateTime Value;
+    const char* Format;
+    const char* Text;
+    const char* Converted;  // what a conversion by the format is handed
+  } cases[] = {
+      {quarter, "hh24:mi", "09:15", "09:15"},
+      {withMs, "hh24:mi", "14:30:45.123", "14:30:45.123000"},
+      {withMs, "hh24:mi:ss:fff", "14:30:45:123", "14:30:45:123"},
+      {quarter, "hh:mi AM", "09:15 AM", "09:15 AM"},
+      {quarter, "yyyy-mm-dd hh24:mi", "1899-12-30 09:15", "1899-12-30 09:15"},
+      {withMs, "yyyy-mm-dd hh24:mi", "14:30:45.123", "1899-12-30 14:30:45.123000"},
+      {withMs, "Excel Time", "14:30:45.123", "14:30:45.123000"},
+      {withMs, "", "14:30:45.123", "14:30:45.123"},
+  };
+  TDateFormatParser::TDateField time{true, false, true};
+  time.Type = ftTime;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Format);
+    std::string text;
+    ASSERT_TRUE(parser.CellTimeText(c.Value, false, c.Format, text));
+    EXPECT_EQ(text, c.Text);
+    EXPECT_EQ(parser.PrepareDateValue(text, c.Format, time, "t"), c.Converted);
+  }
+}
+
+// A field of dates takes no time alone of a format without a date (one
+// "auto detect" finds in a column of times, "Excel Time", "detect per
+// record" of a time): a conversion would make up its day. A time field
+// takes it.
+TEST(DateFormatParser, AFieldOfDatesTakesNoTimeOfAFormatWithoutADate) {
+  TDateFormatParser parser(TFormatSettings::Iso());
+  TDateFormatParser::TDateField stamp{false, false, true}, time{true, false, true};
+  stamp.Type = ftTimeStamp;
+  time.Type = ftTime;
+  const std::string refused = "is not a date for the field d: it is a time of day without a date";
+  const std::pair<const char*, const char*> cases[] = {
+      {"14:30:00", "hh24:mi:ss"}, {"14:30", "hh24:mi"}, {"0.5", "Excel Time"}, {"14:30:00", "detect per record"}};
+  for (const auto& [value, format] : cases) {
+    SCOPED_TRACE(std::string(value) + " of " + format);
+    const std::string error = ErrorOf<EConvertError>([&] { parser.PrepareDateValue(value, format, stamp, "d"); });
+    EXPECT_NE(error.find(refused), std::string::npos) << error;
+    EXPECT_EQ(ErrorOf<EConvertError>([&] { parser.PrepareDateValue(value, format, time, "d"); }), "(no error)");
+  }
+  // A date of a format with a date is one, whatever time it holds.
+  EXPECT_EQ(parser.PrepareDateValue("05.03.2024 14:30", "dd.mm.yyyy hh24:mi", stamp, "d"), "05.03.2024 14:30");
+}

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/SysUtils.h"
@@ -308,6 +309,43 @@ TEST(Readme, AnEmptyCellLoadsAsItSaysAndItsCheckRefusesTheRow) {
     EXPECT_EQ(r.ExitStatus, checked ? 2 : 0) << r.Err << run.Log();
     EXPECT_EQ(run.Query(std::string("SELECT id, name, coalesce(qty, 'NULL') FROM ") + table + " ORDER BY id"),
               (checked ? TRows{{"1", "Ann", "3"}} : TRows{{"1", "Ann", "3"}, {"2", "", "NULL"}}));
+  }
+}
+
+TEST(Readme, TheDateFormatCodesItListsReadItsExamplesAndItsOtherFormatsFailAtOnce) {
+  // The two examples of the date-format codes load the dates their texts
+  // write; the formats written otherwise that README names fail the run
+  // before any row, naming the spelling of the codes that reads them.
+  const std::string readme = Flat(Readme());
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(readme, m, std::regex("`([^`]+)` reads `([^`]+)` and `([^`]+)`; `([^`]+)` reads "
+                                                      "`([^`]+)`")))
+      << "no examples of the date-format codes";
+  const std::string dayFormat = m[1], day1 = m[2], day2 = m[3], stampFormat = m[4], stamp = m[5];
+  EXPECT_EQ(dayFormat, "dd.mm.yyyy");
+  ASSERT_NE(readme.find("Any other (a spreadsheet's `d.m.yyyy`, `mm` for the minutes as in `hh:mm:ss`"),
+            std::string::npos);
+  TLoadRun run;
+  run.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, d DATE, ts TIMESTAMP);");
+  const std::string file = run.Dir.File("dates.csv");
+  WriteFileText(file, "id;d;ts\n1;" + day1 + ";" + stamp + "\n2;" + day2 + ";" + stamp + "\n");
+  auto load = [&](const std::string& d, const std::string& ts) {
+    return run.Run({"session=" + run.Session("load.xlf", "SourceFile=" + file + "\r\nSheet=dates\r\nHeader=1\r\n"
+                                                         "LoadType=Replace\r\nDestTable=t\r\nDestFields=id***|d**" +
+                                                             d + "*|ts**" + ts + "*\r\n")});
+  };
+  TRunResult r = load(dayFormat, stampFormat);
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+  EXPECT_EQ(run.Query("SELECT id, d, ts FROM t ORDER BY id"),
+            (TRows{{"1", "2024-03-05", "2024-11-20 09:05:30"}, {"2", "2024-11-17", "2024-11-20 09:05:30"}}));
+  for (const auto& [d, ts, spelling] : {std::tuple<std::string, std::string, std::string>{"d.m.yyyy", stampFormat,
+                                                                                          dayFormat},
+                                        {dayFormat, "yyyy-mm-dd hh:mm:ss", stampFormat}}) {
+    SCOPED_TRACE(d + ", " + ts);
+    r = load(d, ts);
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
+    EXPECT_NE(r.Err.find("Write it \"" + spelling + "\", which reads them."), std::string::npos) << r.Err;
+    EXPECT_EQ(run.Query("SELECT count(*) FROM t"), TRows{{"2"}});
   }
 }
 

@@ -1497,6 +1497,85 @@ TEST_P(TargetFieldsTest, ADateGoesIntoTheRejectedRowsFileYearFirstWhateverRefuse
   FDb->DropTable(reload);
 }
 
+TEST_P(TargetFieldsTest, AFieldsDateFormatIsReadAsItsCodesMeanElseRefusedBeforeAnyRowNamingASpellingThatReadsIt) {
+  // Texts without leading zeros (5.3.2024, 3/5/2024) and times with their
+  // minutes, replacing a table of one row. A format of the codes loads each
+  // text as the codes mean, in any letter case (dd and mm read a day and a
+  // month without their zero); one the target would read otherwise (mm
+  // for the minutes, a spreadsheet's d and m, hh without AM, a time
+  // without a date for a field of dates) fails the run before any row is
+  // read, naming the format and the spelling that reads its dates, into
+  // the table and into an SQL script alike: the table keeps its row.
+  const TDacTarget& t = GetParam();
+  WriteFileText(FDir.File("dates.csv"), "id;ts;d\n1;2024-11-20 09:05:30;5.3.2024\n2;2024-03-05 10:03:00;17.11.2024\n");
+  WriteFileText(FDir.File("us.csv"), "id;ts;d\n1;03/05/2024 01:05 PM;3/5/2024\n2;11/20/2024 09:05 AM;11/17/2024\n");
+  const std::string refused = "The session key \"DestFields\" gives the field ";
+  const std::string otherwise = ", so its dates would be read otherwise. Write it ";
+  const std::vector<std::string> dates = {"1|2024-11-20 09:05:30|2024-03-05 00:00:00",
+                                          "2|2024-03-05 10:03:00|2024-11-17 00:00:00"},
+                                 us = {"1|2024-03-05 13:05:00|2024-03-05 00:00:00",
+                                       "2|2024-11-20 09:05:00|2024-11-17 00:00:00"};
+  struct TCase {
+    const char* File;
+    const char* Ts;
+    const char* D;
+    std::vector<std::string> Loaded;  // empty: refused
+    std::string Refusal;
+  };
+  const TCase cases[] = {
+      {"dates", "yyyy-mm-dd hh24:mi:ss", "dd.mm.yyyy", dates, ""},
+      {"dates", "YYYY-MM-DD HH24:MI:SS", "DD.MM.YYYY", dates, ""},
+      {"dates", "yyyy-mm-dd hh:mm:ss", "dd.mm.yyyy", {},
+       refused + "\"ts\" the date format \"yyyy-mm-dd hh:mm:ss\": the month is given twice (\"mm\" and \"mm\")" +
+           otherwise + "\"yyyy-mm-dd hh24:mi:ss\", which reads them."},
+      {"dates", "yyyy-mm-dd hh24:mi:ss", "d.m.yyyy", {},
+       refused + "\"d\" the date format \"d.m.yyyy\": \"d\" is no code of a date format" + otherwise +
+           "\"dd.mm.yyyy\", which reads them."},
+      {"dates", "hh24:mi:ss", "dd.mm.yyyy", {},
+       refused + "\"ts\" the date format \"hh24:mi:ss\": it reads a time without a date, which a field of dates "
+                 "does not take (a time field does). Give it the day, month and year of the field's texts, such as "
+                 "\"yyyy-mm-dd hh24:mi:ss\"."},
+      {"us", "mm/dd/yyyy hh:mi AM", "mm/dd/yyyy", us, ""},
+      {"us", "mm/dd/yyyy hh:mi AM", "m/d/yyyy", {},
+       refused + "\"d\" the date format \"m/d/yyyy\": \"m\" is no code of a date format" + otherwise +
+           "\"mm/dd/yyyy\", which reads them."},
+      {"us", "mm/dd/yyyy hh:mi", "mm/dd/yyyy", {},
+       refused + "\"ts\" the date format \"mm/dd/yyyy hh:mi\": \"hh\" is the hour of a 12-hour clock, which needs "
+                 "\"AM\" after it" + otherwise + "\"mm/dd/yyyy hh24:mi\", which reads them."},
+  };
+  const std::string script = FDir.File("dates.sql");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.File) + ": " + c.Ts + ", " + c.D);
+    FDb->DropTable(FTable);
+    Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, ts " + t.DateTime + ", d " + t.Date + ")");
+    Exec("INSERT INTO " + FTable + " (id) VALUES (9)");
+    for (const std::string& file : RejectedFiles()) std::filesystem::remove(file);
+    const std::string keys = "SourceFile=" + FDir.File(std::string(c.File) + ".csv") + "\r\nSheet=" + c.File +
+                             "\r\nHeader=1\r\nLoadType=Replace\r\nDestFields=id***|ts**" + c.Ts + "*|d**" + c.D +
+                             "*\r\n";
+    TRunResult r = RunFields(FieldsSession(keys));
+    const std::vector<std::string> rows = Values("SELECT id, ts, d FROM " + FTable + " ORDER BY id");
+    if (c.Refusal.empty()) {
+      EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+      EXPECT_EQ(rows, c.Loaded) << Log();
+    } else {
+      EXPECT_EQ(r.ExitStatus, 1) << r.Err << Log();
+      EXPECT_EQ(rows, std::vector<std::string>{"9|<null>|<null>"});
+      EXPECT_NE(r.Err.find("tallowin: " + c.Refusal + "\n"), std::string::npos) << r.Err;
+      EXPECT_NE(Log().find(c.Refusal), std::string::npos) << Log();
+      EXPECT_EQ(RejectedFiles(), std::vector<std::string>{});
+    }
+    // The same session writing an SQL script instead.
+    std::filesystem::remove(script);
+    r = RunFields(FieldsSession(keys + "SaveTo=SQL File\r\nSaveToSqlFile=" + script + "\r\n"));
+    EXPECT_EQ(r.ExitStatus, c.Refusal.empty() ? 0 : 1) << r.Err << Log();
+    if (!c.Refusal.empty()) {
+      EXPECT_NE(r.Err.find(c.Refusal), std::string::npos) << r.Err;
+      EXPECT_FALSE(std::filesystem::exists(script) && !ReadFileText(script).empty()) << ReadFileText(script);
+    }
+  }
+}
+
 TEST_P(TargetFieldsTest, ANullIfTextNullsANumberOrDateCellThatShowsIt) {
   // Zeros shown "0.00" and as an accounting "-", a placeholder date shown
   // 31.12.9999, beside cells of other values, from openpyxl's xlsx and
@@ -3079,6 +3158,88 @@ TEST_P(TargetValuesTest, ATimeWithoutADateIsRefusedByDateFieldsAsItIsHeldAndAsIt
             << Log();
     }
   }
+  // Times shown by formats that show a date too (09:15 under yyyy-mm-dd
+  // hh:mm shows 1899-12-30 09:15): their texts read as dates, so only the
+  // time each cell holds tells them apart. Every reader's time is refused
+  // the same, whatever date format the field has.
+  const TRows stamps = ReadCsv(Data("clockstamps.shown.csv"));
+  ASSERT_EQ(stamps.size(), 3u);
+  EXPECT_EQ(stamps[1][1], "1899-12-30 09:15");
+  std::vector<std::string> files = {"clockstamps.xlsx", "clockstamps.ods"};
+  if (!Odbc()) files.insert(files.end(), {"clockstamps.xls", "clockstamps95.xls", "clockstamps.xml"});
+  for (const std::string& type : {t.DateTime, t.Date}) {
+    for (const std::string& file : files) {
+      for (const char* format : {"", "yyyy-mm-dd hh24:mi"}) {
+        SCOPED_TRACE(file + " into " + type + " of the format " + format);
+        FDb->DropTable(FTable);
+        Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, clock " + type + ")");
+        TRunResult r = Load(Data(file), std::string("DestFields=id***|clock**") + format + "*\r\n");
+        EXPECT_EQ(r.ExitStatus, 2) << r.Err << Log();
+        EXPECT_EQ(Query("SELECT id, clock FROM " + FTable), TRows{});
+        for (size_t row = 1; row < stamps.size(); ++row)
+          EXPECT_NE(Log().find("'" + stamps[row][1] + "' is not a date for the field clock: it is a time of day "
+                               "without a date, which loads into a time field."),
+                    std::string::npos)
+              << Log();
+      }
+    }
+  }
+}
+
+TEST_P(TargetValuesTest, ADateCellLoadsTheDateItHoldsWhateverDateFormatItsFieldHas) {
+  // The cells of dateformats: 17.11.2024 under d.m.yyyy, a date-time with
+  // milliseconds shown as its day, 1850-09-18 12:00 shown with a two-digit
+  // year (Excel writes no day before 1900: its file has none), 23:59:59
+  // shown without its seconds on a 12-hour clock. Under a field's date
+  // format of any layout a timestamp field gets each date with its time to
+  // the millisecond, and a date field its day, from every reader; where
+  // the database converts by the format's mask, one that ends in its AM/PM
+  // word holds the seconds, not their fraction.
+  const TDacTarget& t = GetParam();
+  const bool converts = t.Name == "PostgreSQL" || t.Name == "MySQL";
+  const TRows shown = ReadCsv(Data("dateformats.shown.csv"));
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_EQ(shown[1][1], "17.11.2024");
+  EXPECT_EQ(shown[3][1], "18.09.50");
+  const std::vector<std::string> held = {"1|2024-11-17 00:00:00.000", "2|2024-03-05 14:07:09.250",
+                                         "3|1850-09-18 12:00:00.000", "4|2024-01-31 23:59:59.000"};
+  // Each row as the server holds it, to the millisecond.
+  auto stamps = [&](const std::string& column) {
+    std::vector<std::string> rows;
+    TDacQuery q(&FDb->Connection);
+    q.SetSQL("SELECT id, " + column + " FROM " + FTable + " ORDER BY id");
+    q.Open();
+    for (; !q.Eof(); q.Next())
+      rows.push_back(q.Fields(0).AsString() + "|" +
+                     (q.Fields(1).IsNull() ? "<null>" : FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", q.Fields(1).AsDateTime())));
+    return rows;
+  };
+  const char* formats[] = {"",           "dd.mm.yyyy",          "DD.MM.YYYY",    "dd.mm.yy",
+                           "yyyy-mm",    "mm/dd/yyyy hh:mi:ss AM", "dd mon yyyy hh24:mi:ss:fff",
+                           "yyyy-mm-ddThh24:mi:ss.ffffffZ", "Excel Date", "ISODate"};
+  std::vector<std::string> files = {"dateformats.xlsx", "dateformats.ods"};
+  if (!Odbc()) files.insert(files.end(), {"dateformats.xls", "dateformats95.xls", "dateformats.xml"});
+  for (const std::string& file : files) {
+    for (const char* format : formats) {
+      for (const bool day : {false, true}) {
+        // A field of days from one file: its days are the timestamps'.
+        if (day && file != "dateformats.xlsx") continue;
+        SCOPED_TRACE(file + (day ? " into a date field" : " into a timestamp field") + " of the format " + format);
+        FDb->DropTable(FTable);
+        Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, day " + (day ? t.Date : t.DateTime) + ")");
+        TRunResult r = Load(Data(file), std::string("DestFields=id***|day**") + format + "*\r\n");
+        EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
+        std::vector<std::string> expected;
+        for (const std::string& row : held) {
+          if (file == "dateformats.xml" && row.starts_with("3|")) continue;
+          std::string e = day ? row.substr(0, 12) + " 00:00:00.000" : row;
+          if (converts && std::string(format).ends_with("AM") && !day) e = e.substr(0, e.size() - 3) + "000";
+          expected.push_back(e);
+        }
+        EXPECT_EQ(stamps("day"), expected) << Log();
+      }
+    }
+  }
 }
 
 TEST_P(TargetValuesTest, AllSheetsLoadTheTimeCellsOfEachSheetFromItsOwnColumns) {
@@ -3159,10 +3320,9 @@ TEST_P(TargetValuesTest, ADateTextPastTheFirstRowsKeepsItsTimeAndOneItsFormatDoe
   // ten rows, under "Auto Detect" and under none, a timestamp field keeps
   // the later time and a date field takes its day; the day-first text is
   // refused with its row, never stored as it is or read another way. A
-  // format the program reads no date by, where the database converts by
-  // none (SQLite, ODBC), reads only what reads one way.
+  // format no target reads as its codes mean (mm for the minutes) loads
+  // nothing on any target, whether the database converts by it or not.
   const TDacTarget& t = GetParam();
-  const bool converts = t.Name == "PostgreSQL" || t.Name == "MySQL";  // by the format's mask, in SQL
   const std::string mapped = t.Name == "PostgreSQL" ? "YYYY-MM-DD" : t.Name == "MySQL" ? "%Y-%m-%d" : "yyyy-mm-dd";
   TRows rows = {{"id", "ts", "d"}};
   for (int i = 1; i <= 10; ++i) rows.push_back({IntToStr(i), Format("2024-01-%02d", i), Format("2024-01-%02d", i)});
@@ -3181,16 +3341,10 @@ TEST_P(TargetValuesTest, ADateTextPastTheFirstRowsKeepsItsTimeAndOneItsFormatDoe
       {"Auto Detect", "DestFields=id***|ts**Auto Detect*|d**Auto Detect*\r\n", notOfFormat},
       {"no format", "DestFields=id***|ts***|d***\r\n",
        "'25.03.2024' is not a date for the field ts: it is neither written year first (2024-03-05)"},
-      {"a format read by none", "DestFields=id***|ts**yyyy-mm-dd hh:mm:ss*|d**yyyy-mm-dd hh:mm:ss*\r\n",
-       "'25.03.2024' is not a date for the field ts: its date format yyyy-mm-dd hh:mm:ss is none the program reads "
-       "dates by, and the database converts by no date format, so only a date written year first (2024-03-05) or "
-       "with its month named (5 Mar 2024) loads."},
   };
   Exec("CREATE TABLE " + FTable + " (id integer PRIMARY KEY, ts " + t.DateTime + ", d " + t.Date + ")");
   for (const char* file : {"Data.csv", "Data.xml"}) {
     for (const auto& session : sessions) {
-      // A mask of no layout the program reads is the database's to read where it converts by one.
-      if (converts && std::string(session.Name) == "a format read by none") continue;
       SCOPED_TRACE(std::string(file) + ", " + session.Name);
       Exec("DELETE FROM " + FTable);
       for (const std::string& rejected : RejectedFiles()) std::filesystem::remove(rejected);
@@ -3212,6 +3366,15 @@ TEST_P(TargetValuesTest, ADateTextPastTheFirstRowsKeepsItsTimeAndOneItsFormatDoe
       ASSERT_EQ(rejected.size(), 1u);
       EXPECT_NE(ReadFileText(rejected[0]).find("\"25.03.2024\""), std::string::npos) << ReadFileText(rejected[0]);
     }
+  }
+  for (const char* file : {"Data.csv", "Data.xml"}) {
+    SCOPED_TRACE(std::string(file) + ", a format of mm for the minutes");
+    Exec("DELETE FROM " + FTable);
+    TRunResult r = Load(FDir.File(file), "DestFields=id***|ts**yyyy-mm-dd hh:mm:ss*|d**yyyy-mm-dd hh:mm:ss*\r\n");
+    EXPECT_EQ(r.ExitStatus, 1) << r.Err << Log();
+    EXPECT_EQ(Query("SELECT id FROM " + FTable), TRows{});
+    EXPECT_NE(r.Err.find("the date format \"yyyy-mm-dd hh:mm:ss\": the month is given twice"), std::string::npos)
+        << r.Err;
   }
 }
 

@@ -4092,11 +4092,13 @@ TEST_F(ProgramWindowPostgres, ADateWithATimePastTheTenthRowKeepsItsTimeInATableT
   EXPECT_EQ(ServerRows(select), stamps) << ReadFileText(session);
 }
 
-TEST_F(ProgramWindow, ASessionsDateFormatThatNoConversionReadsLoadsOnlyDatesThatReadOneWayAndRefusesTheRest) {
-  // A session written by hand whose Date Format is none of the program's
-  // and SQLite converts by none: opened and run in the window, the text
-  // that reads one way loads, the day-first one is refused with its row
-  // instead of being stored as it is written; so does its command-line run.
+TEST_F(ProgramWindow, ASessionsDateFormatTheTargetWouldReadOtherwiseIsRefusedAtNextAndTheSpellingItNamesLoads) {
+  // A session written by hand whose Date Format gives mm for the minutes:
+  // opened in the window, Next on the target page says so before anything
+  // runs, naming the spelling that reads the dates, and stays; with that
+  // spelling chosen the dates load as written (the day-first text is still
+  // refused with its row). The same session on the command line fails
+  // before any row, saying the same.
   const std::string file = Work.File("stamps.csv"), session = Work.File("stamps.xlf");
   WriteFileText(file, "id;ts\n1;2024-03-01\n2;2024-03-02 13:45:10\n3;25.03.2024\n");
   WriteFileText(session, "[Load]\nConvertType=ExcelToTable\nSourceType=Excel\nDestType=Table\nSourceFile=" + file +
@@ -4104,33 +4106,41 @@ TEST_F(ProgramWindow, ASessionsDateFormatThatNoConversionReadsLoadsOnlyDatesThat
                              "DestFields=id***|ts**yyyy-mm-dd hh:mm:ss*\n");
   Exec(Database, "CREATE TABLE stamps (id INTEGER, ts TIMESTAMP);");
   const std::string select = "SELECT id, ts FROM stamps ORDER BY id";
-  const std::vector<std::string> stamps = {"1|2024-03-01 00:00:00", "2|2024-03-02 13:45:10"};
+  const std::string reason = "The Date Format \"yyyy-mm-dd hh:mm:ss\" of the field \"ts\": the month is given twice "
+                             "(\"mm\" and \"mm\"), so its dates would be read otherwise. Write it "
+                             "\"yyyy-mm-dd hh24:mi:ss\", which reads them.";
+  std::string keptOn;
   std::vector<std::string> loaded;
   LogOn(Database);
   OpenSavedSession(session);
   User.OnModal(Step([&](QWidget& wizard) {
     PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
-    PageOf<TSetTableDlg>(wizard).NextButton()->click();
+    auto& target = PageOf<TSetTableDlg>(wizard);
+    target.NextButton()->click();  // the refusal is the user's next step
+    keptOn = WizardPage(wizard);
+    target.grdFieldMap->ChooseCell(TSetTableDlg::ColDateFormat, 2, "yyyy-mm-dd hh24:mi:ss");
+    target.NextButton()->click();
     RunFromSummary(wizard, Work.File("window.log")).btnClose->click();
     loaded = Rows(Database, select);
   }));
+  User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // the refusal
   AnswerStart();
   User.OnModal([](QWidget& message) { Answer(message, QMessageBox::Ok); });  // a row was refused
   User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the changed session?
 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Failure, "");
-  EXPECT_EQ(loaded, stamps) << ReadFileText(Work.File("window.log")) << ::testing::PrintToString(User.Seen);
-  const std::string reason = "'25.03.2024' is not a date for the field ts: its date format yyyy-mm-dd hh:mm:ss is "
-                             "none the program reads dates by";
-  EXPECT_NE(ReadFileText(Work.File("window.log")).find(reason), std::string::npos)
+  EXPECT_TRUE(Has(User.Seen, "Tallowin: " + reason)) << ::testing::PrintToString(User.Seen);
+  EXPECT_EQ(keptOn, "Set Target");
+  EXPECT_EQ(loaded, (std::vector<std::string>{"1|2024-03-01 00:00:00", "2|2024-03-02 13:45:10"}))
       << ReadFileText(Work.File("window.log"));
 
   Exec(Database, "DELETE FROM stamps;");
   TRunResult run = RunOnCommandLine(session, Work.File("cli.log"));
-  EXPECT_EQ(run.ExitStatus, 2) << run.Err << ReadFileText(Work.File("cli.log"));
-  EXPECT_EQ(Rows(Database, select), stamps);
-  EXPECT_NE(ReadFileText(Work.File("cli.log")).find(reason), std::string::npos) << ReadFileText(Work.File("cli.log"));
+  EXPECT_EQ(run.ExitStatus, 1) << run.Err << ReadFileText(Work.File("cli.log"));
+  EXPECT_EQ(Rows(Database, select), std::vector<std::string>{});
+  EXPECT_NE(run.Err.find("the date format \"yyyy-mm-dd hh:mm:ss\": the month is given twice"), std::string::npos)
+      << run.Err;
 }
 
 TEST_F(ProgramWindow, BackToANewSourceProposesItsOwnDateFormats) {

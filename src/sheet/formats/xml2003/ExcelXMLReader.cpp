@@ -535,8 +535,9 @@ void TsSpreadExcelXMLReader::WriteData(TsWorksheet& sheet, TCell* cell, std::str
       if (value >= 1 && value < 61) value -= 1;
     } else if (FDateMode == edm1900) {
       // A time without a date is written on day 0 (a time of midnight as
-      // "1899-12-31T00:00:00"): unless the format shows a date, that day is none.
-      if (value >= 1 && value < 2 && !(IsDateOrTimeFormat(params) && !IsTimeOnlyFormat(params))) value -= 1;
+      // "1899-12-31T00:00:00"), whatever its format shows: Excel has no day
+      // before 1900-01-01, so that day is none.
+      if (value >= 1 && value < 2) value -= 1;
     } else if (cell->FormatIndex > 0) {
       value = ConvertExcelDateTimeToDateTime(value, FDateMode);
     }
