@@ -624,6 +624,14 @@ void TGridDataConverter::ReportWarning(const std::string& text) {
 }
 
 void TGridDataConverter::ReportReadProblems() {
+  // What the reader says of the part read goes to the run's log in full.
+  for (const TDataReader::TReadNote& note : FReader->GetReadNotes()) {
+    FStatus.Message = note.Warning ? "Warning: " + note.Text : note.Text;
+    TLog::GetGlobalLogger()->Log(note.Warning ? LogLevelWarn : LogLevelInfo, FStatus.Message);
+    FStatus.MessageIsWarning = note.Warning;
+    FStatus.FireMessage();
+    FStatus.MessageIsWarning = false;
+  }
   // Values the reader dropped are no silent loss: each kind goes to the
   // run's log as a warning, the first few in full.
   for (const std::string& line : SummarizeProblems(FReader->GetReadProblems(), ReadProblemsInFull)) {

@@ -91,20 +91,62 @@ void PrintRange(std::string& out, const TsExpressionParser& p, bool hasSheet, co
 
 // --- operators ---
 
+TsLeftChain::TsLeftChain(const TsBinaryOperationExprNode* top) {
+  const TsExprNode* node = top;
+  while (const auto* op = dynamic_cast<const TsBinaryOperationExprNode*>(node)) {
+    if (FCount < InlineSize) FInline[FCount] = op;
+    else FMore.push_back(op);
+    ++FCount;
+    node = op->Left.get();
+  }
+  FLeftmost = node;
+}
+
+TsBinaryOperationExprNode::~TsBinaryOperationExprNode() {
+  // A chain's left operands are freed one after the other, not nested.
+  TsExprNodePtr left = std::move(Left);
+  while (auto* op = dynamic_cast<TsBinaryOperationExprNode*>(left.get())) {
+    TsExprNodePtr next = std::move(op->Left);
+    left = std::move(next);
+  }
+}
+
+TsResultType TsMathOperationExprNode::ResultKind() const {
+  const TsExprNode* node = this;
+  while (const auto* op = dynamic_cast<const TsMathOperationExprNode*>(node)) {
+    const TsElementKind kind = op->ElementKind();
+    if (kind != ekAdd && kind != ekSub && kind != ekMul) return op->ResultKind();  // a kind of its own
+    node = op->Left.get();
+    if (!node) return rtEmpty;
+  }
+  return node->ResultKind();
+}
+
 TRPNChain TsBinaryOperationExprNode::ToRpnItems(TRPNChain next) const {
-  next = Left->ToRpnItems(std::move(next));
-  next = Right->ToRpnItems(std::move(next));
-  return NewOperatorItem(ElementKind(), std::move(next));
+  const TsLeftChain chain(this);
+  next = chain.Leftmost()->ToRpnItems(std::move(next));
+  for (size_t i = chain.Size(); i-- > 0;) {
+    next = chain[i]->Right->ToRpnItems(std::move(next));
+    next = NewOperatorItem(chain[i]->ElementKind(), std::move(next));
+  }
+  return next;
 }
 
 void TsBinaryOperationExprNode::ToFormulaText(std::string& out) const {
-  Left->ToFormulaText(out);
-  out += OperatorText();
-  Right->ToFormulaText(out);
+  const TsLeftChain chain(this);
+  chain.Leftmost()->ToFormulaText(out);
+  for (size_t i = chain.Size(); i-- > 0;) {
+    out += chain[i]->OperatorText();
+    chain[i]->Right->ToFormulaText(out);
+  }
 }
 
 bool TsBinaryOperationExprNode::RefersToOtherSheet() const {
-  return Left->RefersToOtherSheet() || Right->RefersToOtherSheet();
+  const TsLeftChain chain(this);
+  if (chain.Leftmost()->RefersToOtherSheet()) return true;
+  for (size_t i = 0; i < chain.Size(); ++i)
+    if (chain[i]->Right->RefersToOtherSheet()) return true;
+  return false;
 }
 
 TRPNChain TsUnaryOperationExprNode::ToRpnItems(TRPNChain next) const {

@@ -49,10 +49,15 @@ protected:
   TsExpressionParser* FParser;
 };
 
+// A chain of binary operators (A1+1+1+...) nests down its left operands as
+// deep as it is long: whatever walks a tree walks such a chain in a loop
+// (see TsLeftChain), so that no recursion grows with its length. Only the
+// right operands nest, as deep as brackets, calls and signs do.
 class TsBinaryOperationExprNode : public TsExprNode {
 public:
   TsBinaryOperationExprNode(TsExpressionParser* parser, TsExprNodePtr left, TsExprNodePtr right)
       : TsExprNode(parser), Left(std::move(left)), Right(std::move(right)) {}
+  ~TsBinaryOperationExprNode() override;
   TRPNChain ToRpnItems(TRPNChain next) const override;
   void ToFormulaText(std::string& out) const override;
   bool RefersToOtherSheet() const override;
@@ -62,6 +67,29 @@ public:
   virtual TsElementKind ElementKind() const = 0;
 
   TsExprNodePtr Left, Right;
+
+private:
+  // The operator on the values of its operands.
+  void Apply(const TsExpressionResult& l, const TsExpressionResult& r, TsExpressionResult& result) const;
+};
+
+// The binary operators down a chain's left operands, from the top one on,
+// and the operand at its bottom left (no binary operator).
+class TsLeftChain {
+public:
+  explicit TsLeftChain(const TsBinaryOperationExprNode* top);
+  size_t Size() const { return FCount; }
+  // 0 is the top one; Size() - 1 the one whose left operand is Leftmost().
+  const TsBinaryOperationExprNode* operator[](size_t i) const { return i < InlineSize ? FInline[i] : FMore[i - InlineSize]; }
+  const TsExprNode* Leftmost() const { return FLeftmost; }
+
+private:
+  // Most chains are short: no allocation for them.
+  static constexpr size_t InlineSize = 8;
+  const TsBinaryOperationExprNode* FInline[InlineSize];
+  std::vector<const TsBinaryOperationExprNode*> FMore;
+  size_t FCount = 0;
+  const TsExprNode* FLeftmost = nullptr;
 };
 
 class TsBooleanResultExprNode : public TsBinaryOperationExprNode {
@@ -73,7 +101,8 @@ public:
 class TsMathOperationExprNode : public TsBinaryOperationExprNode {
 public:
   using TsBinaryOperationExprNode::TsBinaryOperationExprNode;
-  TsResultType ResultKind() const override { return Left ? Left->ResultKind() : rtEmpty; }
+  // The kind of the left operand (down a chain, in a loop).
+  TsResultType ResultKind() const override;
 };
 
 // One binary operator class: its text, its element kind and its base.

@@ -36,6 +36,11 @@ void DoneFormulaEngine();
 // Nesting (brackets, calls, signs) beyond this raises a parse error instead
 // of exhausting the stack; a chain of operators is no nesting.
 constexpr int MaxFormulaDepth = 512;
+// The stack a thread keeps free below the deepest turn of a formula's parse
+// or calculation, for the work of one node (a function's routine): a
+// nesting that would take more ends with the nesting error, whatever the
+// thread's stack size.
+constexpr size_t FormulaStackReserve = size_t(256) << 10;
 // The operators and calls of one formula: bounds the depth of its tree, which
 // a chain of operators deepens. A formula of 8,192 characters has fewer.
 constexpr int MaxFormulaOperators = 8192;
@@ -53,6 +58,8 @@ public:
 
   int Position() const { return FSource.empty() ? 0 : static_cast<int>(FPos) + 1; }
   const std::string& TokenText() const { return FTokenText; }
+  // The character after the current token ('\0' at the end).
+  char NextChar() const { return Cur(); }
   TsTokenKind TokenKind() const { return FTokenKind; }
 
   std::string SheetName, SheetName2;
