@@ -493,6 +493,11 @@ TEST(Load, TheLogSaysOfEachSheetLoadedHowManyFormulasWereCalculatedAndWhyTheOthe
                                   "a circle of formulas that refer to each other (2 formulas, the first in cell A2); a "
                                   "reference to a formula that keeps its value (cell A4)");
   const std::string links = note("reasons.xlsx", "Links", 1, 1, "a reference to another workbook (cell A2)");
+  const auto calculated = [&](const std::string& sheet) {
+    return ProductData(dir + "reasons.xlsx") + ": Sheet \"" + sheet +
+           "\": the workbook asks for its formulas to be calculated when it is opened, and its 2 formulas were "
+           "calculated here.";
+  };
   const std::string deep = note("reasons.xlsx", "Deep", 1, 1,
                                 "brackets, functions or signs nested too deeply to be calculated here (cell A2)");
   const struct {
@@ -503,7 +508,9 @@ TEST(Load, TheLogSaysOfEachSheetLoadedHowManyFormulasWereCalculatedAndWhyTheOthe
   } cases[] = {
       {"reasons.xlsx", "Circle", 2, {{"6", "c"}, {"42", "c"}, {"43", "c"}, {"44", "c"}}, {circle}},
       {"reasons.xlsx", "Functions", 2, {{"2", "f"}, {"42", "f"}, {"43", "f"}, {"44", "f"}}, {functions}},
-      {"reasons.xlsx", "ALL", 2, {{"2", "f"}, {"42", "f"}}, {functions, columns, circle, links, deep}},
+      {"reasons.xlsx", "ALL", 2, {{"2", "f"}, {"42", "f"}},
+       {functions, columns, circle, links, deep, calculated("More1"), calculated("More2"), calculated("More3"),
+        calculated("More4")}},
       {"work.xlsx", "Work", 1, {{"14", "<null>"}, {"42", "<null>"}},
        {note("work.xlsx", "Work", 1, 1, "more work than a calculation here may do (cell A2)")}},
       {"circle.xlsx", "Ring", 7, {{"1", "7"}, {"2", ""}},

@@ -22,9 +22,9 @@ struct TCell;
 class TsStandInFormulas {
 public:
   // The work of calculating a workbook's stand-in formulas (see
-  // CalcGivenFormulas: bytes of formula text parsed and evaluated, cells
-  // the ranges cover), beyond which no further formula is calculated: some
-  // seconds.
+  // CalcGivenFormulas: nodes of their trees made and evaluated, cells the
+  // ranges cover), beyond which no further formula is calculated: some
+  // seconds, a million formulas of a few operators each well inside.
   static constexpr uint64_t MaxWork = 100'000'000;
 
   explicit TsStandInFormulas(TsWorkbook& workbook) : FWorkbook(workbook) {}

@@ -91,9 +91,13 @@ void PrintRange(std::string& out, const TsExpressionParser& p, bool hasSheet, co
 
 // --- operators ---
 
+TsExprNode::TsExprNode(TsExpressionParser* parser) : FParser(parser) {
+  if (parser) parser->CountNode();
+}
+
 TsLeftChain::TsLeftChain(const TsBinaryOperationExprNode* top) {
   const TsExprNode* node = top;
-  while (const auto* op = dynamic_cast<const TsBinaryOperationExprNode*>(node)) {
+  while (const TsBinaryOperationExprNode* op = node ? node->AsBinaryOperation() : nullptr) {
     if (FCount < InlineSize) FInline[FCount] = op;
     else FMore.push_back(op);
     ++FCount;
@@ -105,7 +109,7 @@ TsLeftChain::TsLeftChain(const TsBinaryOperationExprNode* top) {
 TsBinaryOperationExprNode::~TsBinaryOperationExprNode() {
   // A chain's left operands are freed one after the other, not nested.
   TsExprNodePtr left = std::move(Left);
-  while (auto* op = dynamic_cast<TsBinaryOperationExprNode*>(left.get())) {
+  while (TsBinaryOperationExprNode* op = left ? left->AsBinaryOperation() : nullptr) {
     TsExprNodePtr next = std::move(op->Left);
     left = std::move(next);
   }

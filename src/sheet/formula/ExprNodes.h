@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sheet/formula/ExprIdentifiers.h"
@@ -14,12 +15,14 @@
 
 class TsExpressionParser;
 class TsExprNode;
+class TsBinaryOperationExprNode;
 using TsExprNodePtr = std::unique_ptr<TsExprNode>;
 using TsExprArgumentArray = std::vector<TsExprNodePtr>;
 
 class TsExprNode {
 public:
-  explicit TsExprNode(TsExpressionParser* parser) : FParser(parser) {}
+  // Counts itself among the parser's nodes.
+  explicit TsExprNode(TsExpressionParser* parser);
   virtual ~TsExprNode() = default;
   TsExprNode(const TsExprNode&) = delete;
   TsExprNode& operator=(const TsExprNode&) = delete;
@@ -44,6 +47,12 @@ public:
   virtual void VisitReferenceNodes(const TReferenceVisitor&) const {}
   virtual std::string_view ClassName() const = 0;
   TsExpressionParser* Parser() const { return FParser; }
+  // The node as a binary operator, else none: asked of every link of a
+  // chain, more cheaply than a cast.
+  virtual const TsBinaryOperationExprNode* AsBinaryOperation() const { return nullptr; }
+  TsBinaryOperationExprNode* AsBinaryOperation() {
+    return const_cast<TsBinaryOperationExprNode*>(std::as_const(*this).AsBinaryOperation());
+  }
 
 protected:
   TsExpressionParser* FParser;
@@ -65,6 +74,7 @@ public:
   void VisitReferenceNodes(const TReferenceVisitor& visitor) const override;
   virtual std::string_view OperatorText() const = 0;
   virtual TsElementKind ElementKind() const = 0;
+  const TsBinaryOperationExprNode* AsBinaryOperation() const override { return this; }
 
   TsExprNodePtr Left, Right;
 

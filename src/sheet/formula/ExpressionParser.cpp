@@ -542,6 +542,7 @@ void TsExpressionParser::ParseFormulaText(TsFormulaDialect dialect, std::string_
   FScanner.SetSource(text);
   FDepth = 0;
   FOperators = 0;
+  FNodes = 0;
   if (text.empty()) {
     FParsedOk = true;
     return;
@@ -777,6 +778,7 @@ void TsExpressionParser::ImportRpnFormula(const TsRPNFormula& formula) {
   if (formula.empty()) return;
   size_t index = formula.size();
   FOperators = 0;
+  FNodes = 0;
   TsExprNodePtr root = DecodeRpn(formula, index, 0);
   root->Validate();
   FRoot = std::move(root);

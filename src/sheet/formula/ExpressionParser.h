@@ -107,6 +107,10 @@ public:
   void ClearBaseCells() { FHasBase = false; }
   bool HasBaseCells() const { return FHasBase; }
   bool HasSheetReferences() const { return FRoot && FRoot->RefersToOtherSheet(); }
+  // The nodes the last parse or import made: the work of the parse, and of
+  // an evaluation of its tree.
+  uint64_t NodeCount() const { return FNodes; }
+  void CountNode() { ++FNodes; }
   virtual const TsExprIdentifierDef* LookupIdentifier(std::string_view name);
   void SetDialect(TsFormulaDialect dialect);
 
@@ -179,4 +183,5 @@ private:
   uint32_t FOriginRow = 0, FOriginCol = 0, FDestRow = 0, FDestCol = 0;
   int FDepth = 0;
   int FOperators = 0;
+  uint64_t FNodes = 0;
 };

@@ -29,10 +29,10 @@ const char* const TooMuchWorkWhy = "more work than a calculation here may do";
 const char* const NotSupportedWhy = "a calculation this program does not do";
 const char* const TextLimitWhy = "a text longer than the sheet's texts may grow";
 
-// The formula text a walk keeps parsed while it waits for the formulas the
-// formula refers to (some 20 MB of trees); beyond it a tree is freed and
-// parsed again when its formula is calculated.
-constexpr size_t KeptTreeBytes = size_t(256) << 10;
+// The nodes of the trees a walk keeps while their formulas wait for the
+// formulas they refer to (some 20 MB); beyond them a tree is freed and made
+// again when its formula is calculated.
+constexpr uint64_t KeptTreeNodes = 256 << 10;
 
 thread_local int CalcDepth = 0;
 // While CalcGivenFormulas runs: the error of what the engine does not
@@ -125,7 +125,7 @@ struct TFrame {
   std::optional<TsFormulaEnumerator> Walk;  // and its formulas
   int32_t Low = 0;                          // the lowest number it reaches
   bool SelfReference = false;
-  size_t KeptBytes = 0;  // the text of its tree, kept for its calculation
+  uint64_t KeptNodes = 0;  // of its tree, kept for its calculation
 };
 
 // The formulas not yet calculated that a formula's references reach, walked
@@ -190,11 +190,12 @@ private:
   void Push(TsWorksheet& sheet, TsFormula& formula) {
     TFrame frame;
     frame.Ref = {&sheet, &formula};
+    uint64_t nodes = 0;
     try {
-      if (FBudget) FBudget->Add(formula.Text.size());
-      const TsExpressionParser* parser = ParserOf(sheet, formula);
+      const TsExpressionParser* parser = ParseOf(sheet, formula);
       uint64_t cells = 0;
       if (parser) frame.Areas = AreasOf(*parser, FBudget ? &FBudget->Extents : nullptr, cells);
+      if (parser) nodes = parser->NodeCount();
       if (FBudget) FBudget->Add(cells);
     } catch (const Exception& e) {
       formula.Parser.reset();
@@ -203,9 +204,9 @@ private:
       if (FFailures) return Fail(formula, NotCalculatedWhy(e));
     }
     if (formula.Parser && FFailures) {
-      if (FKeptBytes + formula.Text.size() <= KeptTreeBytes) {
-        frame.KeptBytes = formula.Text.size();
-        FKeptBytes += frame.KeptBytes;
+      if (FKeptNodes + nodes <= KeptTreeNodes) {
+        frame.KeptNodes = nodes;
+        FKeptNodes += nodes;
       } else {
         formula.Parser.reset();
       }
@@ -268,19 +269,15 @@ private:
 
   void Calculate(TFrame& done) {
     TsFormula& formula = *done.Ref.Formula;
-    if (FBudget) {
-      try {
-        // Its evaluation, and its parse again where the tree was not kept.
-        FBudget->Add(formula.Text.size() * (formula.Parser ? 1 : 2));
-      } catch (const TOverBudget&) {
-        formula.CalcState = csNotCalculated;
-        FreeTree(done);
-        throw;
-      }
-    }
     formula.CalcState = csNotCalculated;
     try {
+      // Its tree again where it was not kept, and its evaluation.
+      const TsExpressionParser* parser = ParseOf(*done.Ref.Sheet, formula);
+      if (FBudget && parser) FBudget->Add(parser->NodeCount());
       CalcOne(*done.Ref.Sheet, formula);
+    } catch (const TOverBudget&) {
+      FreeTree(done);
+      throw;
     } catch (const Exception& e) {
       FreeTree(done);
       if (!FFailures) throw;
@@ -295,12 +292,28 @@ private:
     (*FFailures)[&formula] = why;
   }
 
+  // The formula's tree, made where it has none; its parse counts against
+  // the budget: its nodes, and a byte in eight of its text for the scan.
+  const TsExpressionParser* ParseOf(TsWorksheet& sheet, TsFormula& formula) {
+    if (formula.Parser) return ParserOf(sheet, formula);
+    if (FBudget) FBudget->Add(formula.Text.size() / 8);
+    try {
+      const TsExpressionParser* parser = ParserOf(sheet, formula);
+      if (FBudget && parser) FBudget->Add(parser->NodeCount());
+      return parser;
+    } catch (const Exception&) {
+      // The nodes made before the error, at most one a byte.
+      if (FBudget) FBudget->Add(formula.Text.size());
+      throw;
+    }
+  }
+
   // Of given formulas, whose trees are made for their calculation alone.
   void FreeTree(TFrame& f) {
     if (!FFailures) return;
     f.Ref.Formula->Parser.reset();
-    FKeptBytes -= f.KeptBytes;
-    f.KeptBytes = 0;
+    FKeptNodes -= f.KeptNodes;
+    f.KeptNodes = 0;
   }
 
   TWorkBudget* FBudget;
@@ -308,7 +321,7 @@ private:
   std::vector<TFrame> FStack;
   std::vector<TFormulaRef> FComponent;  // formulas walked whose component is not finished
   uint32_t FNumber = 0;
-  size_t FKeptBytes = 0;
+  uint64_t FKeptNodes = 0;
 };
 
 // A number the formula gives (a serial of the workbook), stored as a reader

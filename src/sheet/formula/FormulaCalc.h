@@ -64,11 +64,12 @@ std::string NotCalculatedWhy(const std::exception& error);
 // not parse or holds what the engine does not calculate, its evaluation
 // fails or gives the error of what the engine does not support, it belongs
 // to a circle of formulas that refer to one another, or a formula it refers
-// to cannot be calculated. The work is bounded: each byte of formula text
-// parsed and each evaluated counts one, and so does each cell a range covers
-// (as far as its sheets hold cells); every formula from the one whose work
-// passes maxWork on is left as it is: a workbook cannot make the
-// calculation take time or memory without bound. Each formula's tree is
-// freed once the formula is done, and the trees kept meanwhile are few.
+// to cannot be calculated. The work is bounded: each node of a formula's
+// tree made and each evaluated counts one, so does a byte in eight of the
+// text parsed, each cell reference, and each cell a range covers (as far as
+// its sheets hold cells); every formula from the one whose work passes
+// maxWork on is left as it is: a workbook cannot make the calculation take
+// time or memory without bound. Each formula's tree is freed once the
+// formula is done, and the trees kept meanwhile are few.
 // Returns the failures in the order of the list.
 std::vector<TsFormulaFailure> CalcGivenFormulas(const std::vector<TsGivenFormula>& formulas, uint64_t maxWork);

@@ -591,9 +591,9 @@ TEST_F(FormulaEvalTest, CalcFormulasCalculatesEveryFormula) {
 // are calculated, each after the given ones it refers to; another formula's
 // cell is read as it is. What cannot be calculated keeps its cell and says
 // why in its user's words, and so does what refers to it; so does every
-// formula once the work (each byte of formula text parsed and evaluated,
-// each cell a reference or range covers) passes the bound, and a text
-// result past the sheet's text limit. Parsers are freed.
+// formula once the work (each node of a tree made and evaluated, a byte in
+// eight of a text parsed, each cell a reference or range covers) passes the
+// bound, and a text result past the sheet's text limit. Parsers are freed.
 TEST_F(FormulaEvalTest, CalcGivenFormulasCalculatesOnlyTheGivenOnes) {
   TsWorksheet* s = book.AppendWorksheet("Given");
   s->SetCellNumberAt(0, 0, 2);
@@ -611,10 +611,11 @@ TEST_F(FormulaEvalTest, CalcGivenFormulasCalculatesOnlyTheGivenOnes) {
       {s, formula(3, 1, "B3+1", 0)},     {s, formula(4, 1, "REPT(\"x\",20)", 0)}, {s, formula(5, 1, "SUM(A1:B5)", 0)},
   };
   s->SetCellTextLimit(10);
-  // B1 and B2: 5 + 10 bytes parsed, 1 + 3 cells, 10 + 5 bytes evaluated;
-  // B3: 8 parsed; B4: 4, 1 and 4; B5: 12 and 12; B6: 10 and 10 cells, 95 so
-  // far, and its 10 bytes evaluated would be 105.
-  const std::vector<TsFormulaFailure> failed = CalcGivenFormulas(given, 104);
+  // The nodes of each tree made and evaluated, a byte in eight of each
+  // text, the cells referred to: B1 and B2, 3 + 1 and 2 + 1 + 3, evaluated 2
+  // and 3; B3, 1 and its 8 bytes, as it does not parse; B4, 3 + 1 and 3; B5,
+  // 3 + 1 and 3; B6, 2 + 1 + 10, 51 so far, and its 2 evaluated would be 53.
+  const std::vector<TsFormulaFailure> failed = CalcGivenFormulas(given, 52);
   std::vector<std::string> why(given.size());
   for (const TsFormulaFailure& f : failed) why[f.Index] = f.Why;
   const struct {
@@ -637,7 +638,7 @@ TEST_F(FormulaEvalTest, CalcGivenFormulasCalculatesOnlyTheGivenOnes) {
   EXPECT_EQ(s->GetDisplayText(s->LookupCell(2, 0)), "9");
   // Within the bound, the last one is calculated.
   s->SetCellTextLimit(UINT64_MAX);
-  EXPECT_TRUE(CalcGivenFormulas({{s, given[5].Formula}}, 30).empty());
+  EXPECT_TRUE(CalcGivenFormulas({{s, given[5].Formula}}, 15).empty());
   EXPECT_EQ(s->GetDisplayText(s->LookupCell(5, 1)), "175");
 }
 

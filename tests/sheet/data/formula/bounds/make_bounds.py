@@ -27,8 +27,9 @@ chain.xlsx  (sheet "Chain")
            text, more than a calculation keeps parsed at once); A201 holds
            1; stored 0
 reasons.xlsx  five sheets, each with formulas that keep the value the file
-           holds for a reason of its own and one that is calculated, and a
-           sheet without formulas (see REASONS below)
+           holds for a reason of its own and one that is calculated, a
+           sheet without formulas, and four sheets whose formulas are all
+           calculated (see REASONS below)
 work.xlsx  a formula whose range covers more cells than a calculation may
            read (see work() below)
 
@@ -203,7 +204,7 @@ REASONS = [
     ("Links", [("4+4", 0, "l"), ("'[prices.xlsx]Sheet1'!A1", 42, "l")]),
     ("Deep", [("5+5", 0, "d"), ("(" * 600 + "1" + ")" * 600, 42, "d")]),
     ("Plain", [(None, "no formula", "p")]),
-]
+] + [("More%d" % n, [("%d+%d" % (n, n), 0, "m"), ("A1*2", 0, "m")]) for n in range(1, 5)]
 
 
 def reasons():
