@@ -11,13 +11,8 @@
 // Printed: wall and processor time, peak memory, and what the first cell of
 // the formulas shows. The files are made on the first run, beside the program.
 // Arguments name the shapes to run.
-#include <sys/resource.h>
-#include <zip.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -25,7 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "BenchZip.h"
 #include "ChildRun.h"
+#include "ReadMeasure.h"
 #include "sheet/Workbook.h"
 #include "sheet/Worksheet.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
@@ -39,7 +36,7 @@ const char* const kRel = "http://schemas.openxmlformats.org/officeDocument/2006/
 // An xlsx of one sheet "Data", its rows as given, marked to be calculated on
 // opening or not.
 void WriteXlsx(const std::string& path, const std::string& sheetData, bool marked) {
-  const std::vector<std::pair<std::string, std::string>> members = {
+  const TZipMembers members = {
       {"xl/workbook.xml", std::string("<?xml version=\"1.0\"?><workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel +
                               "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets>" +
                               (marked ? "<calcPr fullCalcOnLoad=\"1\"/>" : "") + "</workbook>"},
@@ -49,15 +46,7 @@ void WriteXlsx(const std::string& path, const std::string& sheetData, bool marke
            kRel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
       {"xl/worksheets/sheet1.xml", std::string("<?xml version=\"1.0\"?><worksheet xmlns=\"") + kMain +
                                        "\"><sheetData>" + sheetData + "</sheetData></worksheet>"}};
-  int err = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  if (!za) throw std::runtime_error("cannot create " + path);
-  for (const auto& [name, bytes] : members) {
-    zip_source_t* src = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
-    const zip_int64_t index = zip_file_add(za, name.c_str(), src, ZIP_FL_OVERWRITE);
-    zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
-  }
-  if (zip_close(za) != 0) throw std::runtime_error("cannot write " + path);
+  WriteZip(path, members, 9);
 }
 
 // Rows of a number in A and a formula of one operator on it in B.
@@ -106,38 +95,17 @@ const std::vector<TShape>& Shapes() {
   return shapes;
 }
 
-struct TResult {
-  double Seconds = 0;
-  double CpuSeconds = 0;  // user and system: a busy machine stretches the wall time, not this
-  double PeakMiB = 0;
-  char Outcome[160] = {};
-};
-
 // In the child: reads the file into the result.
-int ReadOne(const TShape& shape, const std::string& path, TResult& r) {
+int ReadOne(const TShape& shape, const std::string& path, TReadResult& r) {
   RegisterOOXMLFormat();
   InitFormulaEngine();
-  const auto t0 = std::chrono::steady_clock::now();
-  rusage before{};
-  getrusage(RUSAGE_SELF, &before);
-  std::string outcome;
-  try {
+  return MeasureRead(r, [&] {
     TsWorkbook wb;
     wb.LoadFromFileAutoDetect(path);
     TsWorksheet* sheet = wb.WorksheetAt(0);
-    outcome = std::to_string(sheet->Cells().Count()) + " cells, the first formula shows \"" +
-              sheet->GetDisplayText(sheet->LookupCell(shape.Row, shape.Col)) + "\"";
-  } catch (const std::exception& e) {
-    outcome = std::string("failed: ") + e.what();
-  }
-  r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  r.PeakMiB = static_cast<double>(u.ru_maxrss) / 1024.0;
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  r.CpuSeconds = seconds(u.ru_utime) + seconds(u.ru_stime) - seconds(before.ru_utime) - seconds(before.ru_stime);
-  std::snprintf(r.Outcome, sizeof r.Outcome, "%s", outcome.c_str());
-  return 0;
+    return std::to_string(sheet->Cells().Count()) + " cells, the first formula shows \"" +
+           sheet->GetDisplayText(sheet->LookupCell(shape.Row, shape.Col)) + "\"";
+  });
 }
 
 }  // namespace
@@ -150,8 +118,8 @@ int main(int argc, char** argv) {
     if (!only.empty() && std::find(only.begin(), only.end(), shape.Name) == only.end()) continue;
     const std::string path = (dir / shape.File).string();
     if (!std::filesystem::exists(path)) shape.Write(path);
-    TResult r;
-    if (!RunInChild([&](TResult& filled) { return ReadOne(shape, path, filled); }, r)) {
+    TReadResult r;
+    if (!RunInChild([&](TReadResult& filled) { return ReadOne(shape, path, filled); }, r)) {
       std::printf("%-22s ended abnormally\n", shape.Name);
       continue;
     }
