@@ -561,6 +561,16 @@ void TsExpressionParser::ParseFormulaText(TsFormulaDialect dialect, std::string_
   FParsedOk = true;
 }
 
+void TsExpressionParser::VisitTextReferences(std::string_view text, const TsExprNode::TReferenceVisitor& visitor) {
+  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  SetDialect(dlExcelA1);
+  FScanner.SetSource(text);
+  // Every token in turn, as the parse takes them: a reference is a token of
+  // its own wherever it stands.
+  for (TsTokenKind t = NextToken(); t != tokEnd; t = NextToken())
+    if (t == tokCell) visitor(*ParseReference());
+}
+
 void TsExpressionParser::CheckEnd() const {
   if (Token() == tokEnd) throw EExprParser("Unexpected end of expression");
 }

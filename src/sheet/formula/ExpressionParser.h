@@ -111,6 +111,11 @@ public:
   // an evaluation of its tree.
   uint64_t NodeCount() const { return FNodes; }
   void CountNode() { ++FNodes; }
+  // The references a text in the Excel A1 dialect holds, each made as its
+  // parse makes it and passed to the visitor, without a tree: its scan
+  // alone, a fraction of a parse. Of a text that parses, the same references
+  // as its tree's; a text that does not scan raises the scanner's error.
+  void VisitTextReferences(std::string_view text, const TsExprNode::TReferenceVisitor& visitor);
   virtual const TsExprIdentifierDef* LookupIdentifier(std::string_view name);
   void SetDialect(TsFormulaDialect dialect);
 

@@ -2,6 +2,7 @@
 #include "sheet/formula/FormulaCalc.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -28,11 +29,6 @@ const char* const KeptReferenceWhy = "a reference to a formula that keeps its va
 const char* const TooMuchWorkWhy = "more work than a calculation here may do";
 const char* const NotSupportedWhy = "a calculation this program does not do";
 const char* const TextLimitWhy = "a text longer than the sheet's texts may grow";
-
-// The nodes of the trees a walk keeps while their formulas wait for the
-// formulas they refer to (some 20 MB); beyond them a tree is freed and made
-// again when its formula is calculated.
-constexpr uint64_t KeptTreeNodes = 256 << 10;
 
 thread_local int CalcDepth = 0;
 // While CalcGivenFormulas runs: the error of what the engine does not
@@ -81,14 +77,13 @@ struct TArea {
   uint32_t Row1 = 0, Col1 = 0, Row2 = 0, Col2 = 0;
 };
 
-// The references of a parsed formula; with extents, the cells its ranges
-// cover as far as their sheets hold cells are added to cells, and a cell
-// reference counts one.
-std::vector<TArea> AreasOf(const TsExpressionParser& parser, const std::vector<TSheetExtent>* extents,
-                           uint64_t& cells) {
+// The references visit(visitor) passes to the visitor (of a tree or of a
+// text); with extents, the cells its ranges cover as far as their sheets
+// hold cells are added to cells, and a cell reference counts one.
+template <class TVisit>
+std::vector<TArea> AreasOf(TVisit&& visit, const std::vector<TSheetExtent>* extents, uint64_t& cells) {
   std::vector<TArea> areas;
-  if (!parser.RootNode()) return areas;
-  parser.RootNode()->VisitReferenceNodes([&](const TsExprNode& node) {
+  visit([&](const TsExprNode& node) {
     ++cells;
     if (const auto* cellNode = dynamic_cast<const TsCellExprNode*>(&node)) {
       TsWorksheet* s = cellNode->Error == errOK ? cellNode->TargetSheet() : nullptr;
@@ -125,7 +120,6 @@ struct TFrame {
   std::optional<TsFormulaEnumerator> Walk;  // and its formulas
   int32_t Low = 0;                          // the lowest number it reaches
   bool SelfReference = false;
-  uint64_t KeptNodes = 0;  // of its tree, kept for its calculation
 };
 
 // The formulas not yet calculated that a formula's references reach, walked
@@ -133,9 +127,11 @@ struct TFrame {
 // them: each after every formula it refers to, so that no recursion grows
 // with a chain's length. Formulas that refer to one another in a circle, of
 // any length, form one component of the walk (Tarjan's strongly connected
-// components) and are found before any of them is evaluated. A formula's
-// tree is made as the walk reaches it; of given formulas, it is freed when
-// the formula is done.
+// components) and are found before any of them is evaluated. The walk
+// takes a formula's references from its tree where it has one, else from a
+// scan of its text; a given formula's tree is made when it is calculated
+// and freed after, so that a walk down a chain of long formulas holds one
+// tree at a time.
 class TCalcWalk {
 public:
   // For the calculation of given formulas: a budget and the failures.
@@ -190,31 +186,35 @@ private:
   void Push(TsWorksheet& sheet, TsFormula& formula) {
     TFrame frame;
     frame.Ref = {&sheet, &formula};
-    uint64_t nodes = 0;
+    uint64_t cells = 0;
+    const std::vector<TSheetExtent>* extents = FBudget ? &FBudget->Extents : nullptr;
     try {
-      const TsExpressionParser* parser = ParseOf(sheet, formula);
-      uint64_t cells = 0;
-      if (parser) frame.Areas = AreasOf(*parser, FBudget ? &FBudget->Extents : nullptr, cells);
-      if (parser) nodes = parser->NodeCount();
-      if (FBudget) FBudget->Add(cells);
-    } catch (const Exception& e) {
-      formula.Parser.reset();
-      // A formula that does not parse refers to nothing; its calculation
-      // raises the parse error.
-      if (FFailures) return Fail(formula, NotCalculatedWhy(e));
-    }
-    if (formula.Parser && FFailures) {
-      if (FKeptNodes + nodes <= KeptTreeNodes) {
-        frame.KeptNodes = nodes;
-        FKeptNodes += nodes;
-      } else {
-        formula.Parser.reset();
+      if (const auto* parser = dynamic_cast<const TsExpressionParser*>(formula.Parser.get())) {
+        if (const TsExprNode* root = parser->RootNode())
+          frame.Areas = AreasOf([&](const TsExprNode::TReferenceVisitor& v) { root->VisitReferenceNodes(v); },
+                                extents, cells);
+      } else if (!formula.Parser) {
+        if (FBudget) FBudget->Add(formula.Text.size() / 8);
+        TsExpressionParser& scanner = ScannerFor(sheet);
+        frame.Areas = AreasOf(
+            [&](const TsExprNode::TReferenceVisitor& v) { scanner.VisitTextReferences(formula.Text, v); }, extents,
+            cells);
       }
+    } catch (const Exception&) {
+      // A text that does not scan does not parse: its calculation says why.
+      frame.Areas.clear();
     }
+    if (FBudget) FBudget->Add(cells);
     frame.Low = static_cast<int32_t>(FNumber++);
     formula.CalcState = -frame.Low - 1;
     FComponent.push_back(frame.Ref);
     FStack.push_back(std::move(frame));
+  }
+
+  // A parser of the sheet for the scans of its formulas' texts.
+  TsExpressionParser& ScannerFor(TsWorksheet& sheet) {
+    if (!FScanner || FScanner->Worksheet() != &sheet) FScanner = std::make_unique<TsExpressionParser>(&sheet);
+    return *FScanner;
   }
 
   // The next formula the frame's references reach; none at the end.
@@ -271,7 +271,7 @@ private:
     TsFormula& formula = *done.Ref.Formula;
     formula.CalcState = csNotCalculated;
     try {
-      // Its tree again where it was not kept, and its evaluation.
+      // Its tree, and its evaluation.
       const TsExpressionParser* parser = ParseOf(*done.Ref.Sheet, formula);
       if (FBudget && parser) FBudget->Add(parser->NodeCount());
       CalcOne(*done.Ref.Sheet, formula);
@@ -293,7 +293,7 @@ private:
   }
 
   // The formula's tree, made where it has none; its parse counts against
-  // the budget: its nodes, and a byte in eight of its text for the scan.
+  // the budget: its nodes, and a byte in eight of its text.
   const TsExpressionParser* ParseOf(TsWorksheet& sheet, TsFormula& formula) {
     if (formula.Parser) return ParserOf(sheet, formula);
     if (FBudget) FBudget->Add(formula.Text.size() / 8);
@@ -310,10 +310,7 @@ private:
 
   // Of given formulas, whose trees are made for their calculation alone.
   void FreeTree(TFrame& f) {
-    if (!FFailures) return;
-    f.Ref.Formula->Parser.reset();
-    FKeptNodes -= f.KeptNodes;
-    f.KeptNodes = 0;
+    if (FFailures) f.Ref.Formula->Parser.reset();
   }
 
   TWorkBudget* FBudget;
@@ -321,7 +318,7 @@ private:
   std::vector<TFrame> FStack;
   std::vector<TFormulaRef> FComponent;  // formulas walked whose component is not finished
   uint32_t FNumber = 0;
-  uint64_t FKeptNodes = 0;
+  std::unique_ptr<TsExpressionParser> FScanner;
 };
 
 // A number the formula gives (a serial of the workbook), stored as a reader

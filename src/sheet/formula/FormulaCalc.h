@@ -65,11 +65,13 @@ std::string NotCalculatedWhy(const std::exception& error);
 // fails or gives the error of what the engine does not support, it belongs
 // to a circle of formulas that refer to one another, or a formula it refers
 // to cannot be calculated. The work is bounded: each node of a formula's
-// tree made and each evaluated counts one, so does a byte in eight of the
-// text parsed, each cell reference, and each cell a range covers (as far as
-// its sheets hold cells); every formula from the one whose work passes
-// maxWork on is left as it is: a workbook cannot make the calculation take
-// time or memory without bound. Each formula's tree is freed once the
-// formula is done, and the trees kept meanwhile are few.
+// tree made and each evaluated counts one, so does a byte in eight of each
+// text scanned or parsed, each cell reference, and each cell a range covers
+// (as far as its sheets hold cells); every formula from the one whose work
+// passes maxWork on is left as it is: a workbook cannot make the
+// calculation take time or memory without bound. A formula's tree is made
+// when the formula is calculated and freed after: the references of the
+// formulas a calculation waits for come from scans of their texts, so that
+// one tree is held at a time.
 // Returns the failures in the order of the list.
 std::vector<TsFormulaFailure> CalcGivenFormulas(const std::vector<TsGivenFormula>& formulas, uint64_t maxWork);

@@ -238,8 +238,7 @@ TEST(StandInFormulasTest, LongChainsAndDeepNestingKeepWithinASmallStack) {
 
 // Long formulas, each on the next (as 2,000 of 4,000 operators each, a
 // 43 KB file that took 1.44 GB and 23 s; bench/FormulaCalcBench measures
-// those): every one is calculated, whether its tree was kept while the
-// calculation went down the chain or made again.
+// those): every one is calculated, from the far end of the chain up.
 TEST(StandInFormulasTest, AChainOfLongFormulasIsCalculated) {
   TFormulaEngineScope engine;
   TsWorkbook workbook;

@@ -592,8 +592,9 @@ TEST_F(FormulaEvalTest, CalcFormulasCalculatesEveryFormula) {
 // cell is read as it is. What cannot be calculated keeps its cell and says
 // why in its user's words, and so does what refers to it; so does every
 // formula once the work (each node of a tree made and evaluated, a byte in
-// eight of a text parsed, each cell a reference or range covers) passes the
-// bound, and a text result past the sheet's text limit. Parsers are freed.
+// eight of a text scanned or parsed, each cell a reference or range covers)
+// passes the bound, and a text result past the sheet's text limit. Parsers
+// are freed.
 TEST_F(FormulaEvalTest, CalcGivenFormulasCalculatesOnlyTheGivenOnes) {
   TsWorksheet* s = book.AppendWorksheet("Given");
   s->SetCellNumberAt(0, 0, 2);
@@ -611,11 +612,12 @@ TEST_F(FormulaEvalTest, CalcGivenFormulasCalculatesOnlyTheGivenOnes) {
       {s, formula(3, 1, "B3+1", 0)},     {s, formula(4, 1, "REPT(\"x\",20)", 0)}, {s, formula(5, 1, "SUM(A1:B5)", 0)},
   };
   s->SetCellTextLimit(10);
-  // The nodes of each tree made and evaluated, a byte in eight of each
-  // text, the cells referred to: B1 and B2, 3 + 1 and 2 + 1 + 3, evaluated 2
-  // and 3; B3, 1 and its 8 bytes, as it does not parse; B4, 3 + 1 and 3; B5,
-  // 3 + 1 and 3; B6, 2 + 1 + 10, 51 so far, and its 2 evaluated would be 53.
-  const std::vector<TsFormulaFailure> failed = CalcGivenFormulas(given, 52);
+  // A byte in eight of each text scanned and parsed, the nodes of each tree
+  // made and evaluated, the cells referred to: B1 and B2, 1 and 1 + 3
+  // scanned, then 1 + 2 + 2 and 3 + 3; B3, 1 scanned, 1 and its 8 bytes, as
+  // it does not parse; B4, 1 and 3 + 3; B5, 1 and 1 + 3 + 3; B6, 1 + 10
+  // scanned, 52 so far, and its parse, 1 + 2, and evaluation, 2, would be 57.
+  const std::vector<TsFormulaFailure> failed = CalcGivenFormulas(given, 54);
   std::vector<std::string> why(given.size());
   for (const TsFormulaFailure& f : failed) why[f.Index] = f.Why;
   const struct {
@@ -638,7 +640,7 @@ TEST_F(FormulaEvalTest, CalcGivenFormulasCalculatesOnlyTheGivenOnes) {
   EXPECT_EQ(s->GetDisplayText(s->LookupCell(2, 0)), "9");
   // Within the bound, the last one is calculated.
   s->SetCellTextLimit(UINT64_MAX);
-  EXPECT_TRUE(CalcGivenFormulas({{s, given[5].Formula}}, 15).empty());
+  EXPECT_TRUE(CalcGivenFormulas({{s, given[5].Formula}}, 16).empty());
   EXPECT_EQ(s->GetDisplayText(s->LookupCell(5, 1)), "175");
 }
 
@@ -652,16 +654,17 @@ void CountTrees(TsExpressionResult& result, const TsExprParameterArray&) {
 }
 
 // A chain of long formulas, each on the next, is calculated from its far
-// end while the calculation holds the others: few of their trees are held
-// meanwhile, the others are made again when their formulas' turns come (all
-// of them held at once took 1.44 GB for 2,000 formulas of 4,000 operators).
-TEST_F(FormulaEvalTest, CalcGivenFormulasHoldsTheTreesOfFewFormulasAtOnce) {
+// end while the calculation waits with the others: it holds the tree of the
+// formula calculated alone, and takes the references of the others from
+// their texts (all trees held at once took 1.44 GB for 2,000 formulas of
+// 4,000 operators).
+TEST_F(FormulaEvalTest, CalcGivenFormulasHoldsOneTreeAtATime) {
   BuiltinIdentifiers().AddFunction(bcUser, "TREES", 'I', "", -2, CountTrees);
   TsWorksheet* s = book.AppendWorksheet("Trees");
   TreesSheet = s;
   constexpr uint32_t N = 100;
   std::string zeros;
-  for (int i = 0; i < 2000; ++i) zeros += "+0";
+  for (int i = 0; i < 200; ++i) zeros += "+0";
   std::vector<TsGivenFormula> given;
   for (uint32_t row = 0; row < N; ++row) {
     const std::string text = (row + 1 < N ? "A" + std::to_string(row + 2) : std::string("TREES()")) + zeros;
@@ -671,11 +674,8 @@ TEST_F(FormulaEvalTest, CalcGivenFormulasHoldsTheTreesOfFewFormulasAtOnce) {
     given.push_back({s, s->Formulas().FormulaAt(row, 0)});
   }
   EXPECT_TRUE(CalcGivenFormulas(given, 100'000'000).empty());
-  // 400 KB of formulas: the trees of a part of them, whatever their count.
-  const double held = s->LookupCell(0, 0)->NumberValue;
-  EXPECT_GT(held, 0);
-  EXPECT_LT(held, N * 3 / 4);
-  EXPECT_EQ(s->LookupCell(N - 1, 0)->NumberValue, held);
+  EXPECT_EQ(s->LookupCell(N - 1, 0)->NumberValue, 1);
+  EXPECT_EQ(s->LookupCell(0, 0)->NumberValue, 1);
 }
 
 }  // namespace

@@ -24,8 +24,7 @@ deep.xlsx  (sheet "Deep")
   B2       1 inside 600 brackets; stored 9
 chain.xlsx  (sheet "Chain")
   A1:A200  each its neighbour below and 1,000 times +0 (400 KB of formula
-           text, more than a calculation keeps parsed at once); A201 holds
-           1; stored 0
+           text); A201 holds 1; stored 0
 reasons.xlsx  five sheets, each with formulas that keep the value the file
            holds for a reason of its own and one that is calculated, a
            sheet without formulas, and four sheets whose formulas are all
