@@ -24,7 +24,9 @@
 #include <utility>
 #include <vector>
 
+#include "BenchZip.h"
 #include "ChildRun.h"
+#include "ReadMeasure.h"
 #include "sheet/Workbook.h"
 #include "sheet/Worksheet.h"
 #include "sheet/formats/csv/CSVReader.h"
@@ -35,19 +37,7 @@
 
 namespace {
 
-using TMembers = std::vector<std::pair<std::string, std::string>>;
-
-void WriteZip(const std::string& path, const TMembers& members) {
-  int err = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  if (!za) throw std::runtime_error("cannot create " + path);
-  for (const auto& [name, bytes] : members) {
-    zip_source_t* src = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
-    const zip_int64_t index = zip_file_add(za, name.c_str(), src, ZIP_FL_OVERWRITE);
-    zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
-  }
-  if (zip_close(za) != 0) throw std::runtime_error("cannot write " + path);
-}
+using TMembers = TZipMembers;
 
 std::string Repeat(const std::function<std::string(size_t)>& piece, size_t count) {
   std::string out;
@@ -208,41 +198,20 @@ const std::vector<TShape>& Shapes() {
   return shapes;
 }
 
-struct TResult {
-  double Seconds = 0;
-  double CpuSeconds = 0;  // user and system: a busy machine stretches the wall time, not this
-  double PeakMiB = 0;
-  char Outcome[160] = {};
-};
-
 // In the child: reads the file into the result.
-int ReadOne(const std::string& path, TResult& r) {
+int ReadOne(const std::string& path, TReadResult& r) {
   RegisterOOXMLFormat();
   RegisterOpenDocumentFormat();
   RegisterExcelXMLFormat();
   RegisterHTMLFormat();
   RegisterCSVFormat();
-  const auto t0 = std::chrono::steady_clock::now();
-  rusage before{};
-  getrusage(RUSAGE_SELF, &before);
-  std::string outcome;
-  try {
+  return MeasureRead(r, [&] {
     TsWorkbook wb;
     wb.LoadFromFileAutoDetect(path);
     size_t cells = 0;
     for (int i = 0; i < wb.SheetCount(); ++i) cells += wb.WorksheetAt(i)->Cells().Count();
-    outcome = std::to_string(cells) + " cells";
-  } catch (const std::exception& e) {
-    outcome = std::string("failed: ") + e.what();
-  }
-  r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  r.PeakMiB = static_cast<double>(u.ru_maxrss) / 1024.0;
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  r.CpuSeconds = seconds(u.ru_utime) + seconds(u.ru_stime) - seconds(before.ru_utime) - seconds(before.ru_stime);
-  std::snprintf(r.Outcome, sizeof r.Outcome, "%s", outcome.c_str());
-  return 0;
+    return std::to_string(cells) + " cells";
+  });
 }
 
 }  // namespace
@@ -258,8 +227,8 @@ int main(int argc, char** argv) {
       const size_t n = shape.N * factor;
       const std::string path = (dir / (std::string(shape.Name) + "-" + std::to_string(n) + shape.Extension)).string();
       if (!std::filesystem::exists(path)) shape.Write(path, n);
-      TResult r;
-      if (!RunInChild([&path](TResult& filled) { return ReadOne(path, filled); }, r)) {
+      TReadResult r;
+      if (!RunInChild([&path](TReadResult& filled) { return ReadOne(path, filled); }, r)) {
         std::printf("%-26s n=%-8zu ended abnormally\n", shape.Name, n);
         continue;
       }

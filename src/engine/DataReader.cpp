@@ -33,6 +33,8 @@ bool TDataReader::IsRowCountEstimated() { return false; }
 
 std::vector<std::string> TDataReader::GetReadProblems() { return {}; }
 
+std::vector<TDataReader::TReadNote> TDataReader::GetReadNotes() { return {}; }
+
 std::vector<std::string> TDataReader::GetUnreadParts() { return {}; }
 
 TDateLayout TDataReader::GetValueDateLayout(int /*columnIndex*/) { return {}; }

@@ -56,6 +56,15 @@ public:
   // What the source's reading met and dropped without failing (a value out
   // of range, a cell beyond the grid), one line each; none by default.
   virtual std::vector<std::string> GetReadProblems();
+  // What the source's reading says of the part being read, each line for
+  // the log in full (a workbook's formulas it calculated for the sheet
+  // read); a warning where values did not come as the source asks. None by
+  // default.
+  struct TReadNote {
+    std::string Text;
+    bool Warning = false;
+  };
+  virtual std::vector<TReadNote> GetReadNotes();
   // What of the source the reader leaves out as it cannot deliver it under
   // the source's columns (a sheet of other columns among all the sheets of
   // a workbook), one sentence each: the item fails with them once its other

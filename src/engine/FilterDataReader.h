@@ -29,6 +29,7 @@ public:
   std::string GetDesc() override;
   std::string GetBadFileName() override;
   std::vector<std::string> GetReadProblems() override;
+  std::vector<TReadNote> GetReadNotes() override { return FInnerReader->GetReadNotes(); }
   std::vector<std::string> GetUnreadParts() override;
   TDateLayout GetValueDateLayout(int columnIndex) override;
   bool GetValueDateTime(int columnIndex, double& value) override;

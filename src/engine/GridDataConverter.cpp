@@ -628,6 +628,8 @@ void TGridDataConverter::ReportWarning(const std::string& text) {
 }
 
 void TGridDataConverter::ReportReadProblems() {
+  // What the reader says of the part read goes to the run's log in full.
+  for (const TDataReader::TReadNote& note : FReader->GetReadNotes()) ReportNote(note.Text, note.Warning);
   // Values the reader dropped are no silent loss: each kind goes to the
   // run's log as a warning, the first few in full.
   for (const std::string& line : SummarizeProblems(FReader->GetReadProblems(), ReadProblemsInFull)) {
@@ -640,10 +642,13 @@ void TGridDataConverter::ReportReadProblems() {
 
 void TGridDataConverter::ReportColumnNote() {
   const TConvertItem::TColumnNote note = FConvertItem->TakeColumnNote();
-  if (note.Text.empty()) return;
-  FStatus.Message = note.Warning ? "Warning: " + note.Text : note.Text;
-  TLog::GetGlobalLogger()->Log(note.Warning ? LogLevelWarn : LogLevelInfo, FStatus.Message);
-  FStatus.MessageIsWarning = note.Warning;
+  if (!note.Text.empty()) ReportNote(note.Text, note.Warning);
+}
+
+void TGridDataConverter::ReportNote(const std::string& text, bool warning) {
+  FStatus.Message = warning ? "Warning: " + text : text;
+  TLog::GetGlobalLogger()->Log(warning ? LogLevelWarn : LogLevelInfo, FStatus.Message);
+  FStatus.MessageIsWarning = warning;
   FStatus.FireMessage();
   FStatus.MessageIsWarning = false;
   FStatus.Message.clear();

@@ -116,6 +116,8 @@ private:
   void ReportRecordNotice(const std::string& notice);
   // How the source's columns met the writer's fields, where the item says.
   void ReportColumnNote();
+  // A note to the log and the progress window, as a warning or not.
+  void ReportNote(const std::string& text, bool warning);
   void ReportReadProblems();
   // The current row into the rejected-rows file: each value as its field
   // takes it, so that the file reloads the same under any settings.

@@ -32,6 +32,7 @@ public:
   bool IsRowCountEstimated() override;
   // The inner reader's problems, then the notes of how the columns were chosen.
   std::vector<std::string> GetReadProblems() override;
+  std::vector<TReadNote> GetReadNotes() override { return FInnerReader->GetReadNotes(); }
 
   // What choosing the columns met that the run's log should say (a name
   // that the source's header holds twice), reported with the read problems.

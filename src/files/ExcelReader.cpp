@@ -267,6 +267,18 @@ std::vector<std::string> TExcelReader::GetReadProblems() {
   return lines;
 }
 
+std::vector<TDataReader::TReadNote> TExcelReader::GetReadNotes() {
+  std::vector<TReadNote> notes;
+  const int count = FExcel->GetSheetNames().Count();
+  for (int i = 0; i < count; ++i) {
+    if (!FAllSheets && i != FSheetIndex) continue;
+    bool warning = false;
+    const std::string note = FExcel->SheetCalculationNote(i, warning);
+    if (!note.empty()) notes.push_back({FFileName + ": " + note, warning});
+  }
+  return notes;
+}
+
 std::string TExcelReader::GetPositionText() {
   std::string name = FExcel->GetCurrentSheetName();
   size_t dollar = name.find('$');

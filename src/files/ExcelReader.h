@@ -27,6 +27,11 @@ public:
   std::string GetDesc() override;  // "From File: <file> Sheet <sheet>"
   // The workbook's error log of its last read, each line after the file's name.
   std::vector<std::string> GetReadProblems() override;
+  // What the read says of the sheet read (of each sheet for "ALL"): how
+  // many of the formulas its workbook asks to be calculated on opening were
+  // calculated, and which kept the values the file holds and why; each line
+  // after the file's name.
+  std::vector<TReadNote> GetReadNotes() override;
   // Of all sheets: each sheet whose columns are not the first sheet's (by
   // their names, in any order, with a header; by their number without).
   std::vector<std::string> GetUnreadParts() override;

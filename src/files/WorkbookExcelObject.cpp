@@ -121,6 +121,12 @@ void TWorkbookExcelObject::LoadWorkbook() {
 
 const TStringList& TWorkbookExcelObject::GetReadProblems() const { return FWorkbook->ErrorMsg(); }
 
+std::string TWorkbookExcelObject::SheetCalculationNote(int index, bool& warning) const {
+  const TsWorksheet* sheet = FWorkbook->WorksheetAt(index);
+  warning = sheet && sheet->CalculationNote().Warning;
+  return sheet ? sheet->CalculationNote().Text : std::string();
+}
+
 // A sheet without values stays listed: chosen by name, it reads no row.
 bool TWorkbookExcelObject::IsEmptySheet(int) { return false; }
 

@@ -76,6 +76,10 @@ public:
   TsWorkbook& GetWorkbook() { return *FWorkbook; }
   // The lines of the workbook's error log from the last read of the file.
   const TStringList& GetReadProblems() const;
+  // What the read says of the formulas of the sheet at the index that its
+  // workbook asks to be calculated on opening (empty for most); warning set
+  // where some kept the values the file holds.
+  std::string SheetCalculationNote(int index, bool& warning) const;
   // Times the workbook file was actually parsed (the rest were reused).
   int GetParseCount() const { return FParseCount; }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sheet/CellTrees.h"
@@ -312,6 +313,16 @@ public:
   // reader of texts noted them as it stored them.
   TsColumnMarks& ColumnMarks() { return FColumnMarks; }
   const TsColumnMarks& ColumnMarks() const { return FColumnMarks; }
+  // What the read says of the sheet's formulas that its workbook asks to be
+  // calculated when it is opened (see TsStandInFormulas), for the log of a
+  // load of this sheet alone; empty for a sheet without. A warning where
+  // some keep the value the file holds for them.
+  struct TCalculationNote {
+    std::string Text;
+    bool Warning = false;
+  };
+  const TCalculationNote& CalculationNote() const { return FCalculationNote; }
+  void SetCalculationNote(TCalculationNote note) { FCalculationNote = std::move(note); }
 
 private:
   friend class TsWorkbook;
@@ -374,6 +385,7 @@ private:
   double FZoomFactor = 1.0;
   TsColor FTabColor = scNotDefined;
   TsColumnMarks FColumnMarks;
+  TCalculationNote FCalculationNote;
   uint64_t FCellTextBytes = 0;
   uint64_t FCellTextLimit = UINT64_MAX;
 };

@@ -433,7 +433,8 @@ TEST(Load, Excel95FilesOfEastAsianCodePagesArriveAsTheirTexts) {
 // store stand-ins as their formulas' results and mark them to be calculated
 // on opening (XlsxWriter's tutorial loaded "Total 0" with nothing logged).
 // The formulas arrive calculated, as Gnumeric shows them; those the engine
-// cannot calculate keep their stand-ins, and the log says so once per sheet.
+// cannot calculate keep their stand-ins. The log says of the sheet loaded,
+// and of no other, how many were calculated and why the others were not.
 // Every row of JExcelApi's copy (FORMULA records of id 0x0406) arrives. In
 // a workbook of the 1904 date system the dates and numbers count from
 // 1904-01-01 (a number under a date format loaded four years early).
@@ -446,24 +447,36 @@ TEST(Load, FormulasOfWritersThatCalculateNothingArriveCalculated) {
   // A date, and a DATE, under General load as dates (Gnumeric shows the
   // first as its serial, LibreOffice as a date).
   const std::vector<TShown> general{{28, 2, "2024-03-05"}, {30, 2, "2024-03-05"}};
+  const auto file = [&](const std::string& name) { return ProductData(dir + name); };
+  const auto calculated = [&](const std::string& name, const std::string& sheet, int count) {
+    return "] " + file(name) + ": Sheet \"" + sheet +
+           "\": the workbook asks for its formulas to be calculated when it is opened, and its " +
+           std::to_string(count) + " formulas were calculated here.";
+  };
   const struct {
     const char *File, *Sheet, *Csv;
     size_t Columns;
     std::vector<std::pair<size_t, size_t>> Kept;  // rows and columns (from 0) that keep the stand-in "0"
-    const char* Logged;
+    std::string Logged;
     std::vector<TShown> Differs = {};  // what loads where Gnumeric shows otherwise
   } cases[] = {
       {"standins-xlsxwriter.xlsx", "Budget", "standins-xlsxwriter-Budget.csv", 5, {{11, 4}, {12, 4}},
-       "Sheet \"Budget\": the workbook's formulas are to be calculated when it is opened, but 2 of them cannot be "
-       "calculated here (the first E12: Unknown identifier: _xlfn.STDEV.S)"},
+       "Warning: " + file("standins-xlsxwriter.xlsx") +
+           ": Sheet \"Budget\": the workbook asks for its formulas to be calculated when it is opened: 12 were "
+           "calculated here, and 2 keep the values the file holds for them: the function STDEV.S, which this "
+           "program does not calculate (cell E12); an array formula, which this program does not calculate (cell "
+           "E13). To load their calculated values, open the file in a spreadsheet program and save it there."},
       {"standins-writeexcel.xls", "Statistics", "standins-writeexcel-Statistics.csv", 3, {{9, 1}},
-       "Sheet \"Statistics\": the workbook's formulas are to be calculated when it is opened, but the formula of "
-       "cell B10 cannot be calculated here"},
-      {"standins-jxl-copy.xls", "Rows", "standins-jxl-copy-Rows.csv", 3, {}, nullptr},
-      {"standins-dates1904-xlsxwriter.xlsx", "Dates", "standins-dates1904-xlsxwriter-Dates.csv", 3, {}, nullptr,
-       general},
-      {"standins-dates1904-writeexcel.xls", "Dates", "standins-dates1904-writeexcel-Dates.csv", 3, {}, nullptr,
-       general},
+       "Warning: " + file("standins-writeexcel.xls") +
+           ": Sheet \"Statistics\": the workbook asks for its formulas to be calculated when it is opened: 9 were "
+           "calculated here, and 1 keeps the value the file holds for it: the function VLOOKUP, which this program "
+           "does not calculate (cell B10). To load its calculated value, open the file in a spreadsheet program and "
+           "save it there."},
+      {"standins-jxl-copy.xls", "Rows", "standins-jxl-copy-Rows.csv", 3, {}, calculated("standins-jxl-copy.xls", "Rows", 14)},
+      {"standins-dates1904-xlsxwriter.xlsx", "Dates", "standins-dates1904-xlsxwriter-Dates.csv", 3, {},
+       calculated("standins-dates1904-xlsxwriter.xlsx", "Dates", 31), general},
+      {"standins-dates1904-writeexcel.xls", "Dates", "standins-dates1904-writeexcel-Dates.csv", 3, {},
+       calculated("standins-dates1904-writeexcel.xls", "Dates", 31), general},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
@@ -486,8 +499,103 @@ TEST(Load, FormulasOfWritersThatCalculateNothingArriveCalculated) {
     for (const auto& [row, col] : c.Kept) expected[row][col] = "0";
     for (const TShown& d : c.Differs) expected[d.Row][d.Col] = d.Text;
     EXPECT_EQ(run.Query("SELECT " + values + " FROM t ORDER BY rowid"), expected);
-    if (c.Logged) EXPECT_NE(run.Log().find(c.Logged), std::string::npos) << run.Log();
-    else EXPECT_EQ(run.Log().find("calculated here"), std::string::npos) << run.Log();
+    EXPECT_NE(run.Log().find(c.Logged), std::string::npos) << run.Log();
+    // One line, of the sheet loaded.
+    const std::string log = run.Log();
+    size_t lines = 0;
+    for (size_t at = log.find("calculated when it is opened"); at != std::string::npos;
+         at = log.find("calculated when it is opened", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, 1u) << log;
+  }
+}
+
+// Workbooks whose formulas are to be calculated on opening: for the sheet
+// loaded, and for each sheet of Sheet=ALL (no line folded into "more like"),
+// and for no other sheet, the log says how many formulas were calculated,
+// and which keep the values the file holds, why in the user's words, with
+// the first cell. A circle of any length, another workbook, a chain of
+// operators that overflowed the stack, nesting too deep and too much work
+// load the values the file holds, or the calculated ones, and exit 0.
+TEST(Load, TheLogSaysOfEachSheetLoadedHowManyFormulasWereCalculatedAndWhyTheOthersKeptTheirValues) {
+  const std::string dir = "../../sheet/data/formula/bounds/";
+  const auto note = [&](const std::string& file, const std::string& sheet, int calculated, int kept,
+                        const std::string& reasons) {
+    return "Warning: " + ProductData(dir + file) + ": Sheet \"" + sheet +
+           "\": the workbook asks for its formulas to be calculated when it is opened: " + std::to_string(calculated) +
+           (calculated == 1 ? " was" : " were") + " calculated here, and " + std::to_string(kept) +
+           (kept == 1 ? " keeps the value the file holds for it: " : " keep the values the file holds for them: ") +
+           reasons +
+           (kept == 1 ? ". To load its calculated value, open the file in a spreadsheet program and save it there."
+                      : ". To load their calculated values, open the file in a spreadsheet program and save it there.");
+  };
+  const std::string functions =
+      note("reasons.xlsx", "Functions", 1, 3,
+           "the function STDEV.S, which this program does not calculate (2 formulas, the first in cell A2); the "
+           "function VLOOKUP, which this program does not calculate (cell A4)");
+  const std::string columns =
+      note("reasons.xlsx", "Columns", 1, 1, "a whole-column range (B:B), which this program does not calculate (cell A2)");
+  const std::string circle = note("reasons.xlsx", "Circle", 1, 3,
+                                  "a circle of formulas that refer to each other (2 formulas, the first in cell A2); a "
+                                  "reference to a formula that keeps its value (cell A4)");
+  const std::string links = note("reasons.xlsx", "Links", 1, 1, "a reference to another workbook (cell A2)");
+  const auto calculated = [&](const std::string& sheet) {
+    return ProductData(dir + "reasons.xlsx") + ": Sheet \"" + sheet +
+           "\": the workbook asks for its formulas to be calculated when it is opened, and its 2 formulas were "
+           "calculated here.";
+  };
+  const std::string deep = note("reasons.xlsx", "Deep", 1, 1,
+                                "brackets, functions or signs nested too deeply to be calculated here (cell A2)");
+  const struct {
+    const char *File, *Sheet;
+    size_t Columns;
+    TRows Loaded;  // the first rows, columns a and b
+    std::vector<std::string> Lines;
+  } cases[] = {
+      {"reasons.xlsx", "Circle", 2, {{"6", "c"}, {"42", "c"}, {"43", "c"}, {"44", "c"}}, {circle}},
+      {"reasons.xlsx", "Functions", 2, {{"2", "f"}, {"42", "f"}, {"43", "f"}, {"44", "f"}}, {functions}},
+      {"reasons.xlsx", "ALL", 2, {{"2", "f"}, {"42", "f"}},
+       {functions, columns, circle, links, deep, calculated("More1"), calculated("More2"), calculated("More3"),
+        calculated("More4")}},
+      {"work.xlsx", "Work", 1, {{"14", "<null>"}, {"42", "<null>"}},
+       {note("work.xlsx", "Work", 1, 1, "more work than a calculation here may do (cell A2)")}},
+      {"circle.xlsx", "Ring", 7, {{"1", "7"}, {"2", ""}},
+       {note("circle.xlsx", "Ring", 1, 259,
+             "a circle of formulas that refer to each other (253 formulas, the first in cell A1); a reference to a "
+             "formula that keeps its value (2 formulas, the first in cell B1); a reference to another workbook (4 "
+             "formulas, the first in cell F1)")}},
+      {"deep.xlsx", "Deep", 2, {{"7", "4000"}, {"7", "9"}, {"7", ""}},
+       {note("deep.xlsx", "Deep", 1, 201,
+             "a circle of formulas that refer to each other (200 formulas, the first in cell A1); brackets, functions "
+             "or signs nested too deeply to be calculated here (cell B2)")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.File) + " " + c.Sheet);
+    TLoadRun run;
+    std::string columns = "a TEXT, b TEXT", fields = "a***";
+    for (size_t i = 1; i < c.Columns; ++i) fields += "|" + std::string(1, static_cast<char>('b' + i - 1)) + "***";
+    for (size_t i = 2; i < c.Columns; ++i) columns += ", " + std::string(1, static_cast<char>('a' + i)) + " TEXT";
+    run.Exec("CREATE TABLE t (" + columns + ");");
+    const std::string session = run.Session(
+        "load.xlf", "SourceFile=" + ProductData(dir + c.File) + "\r\nSheet=" + c.Sheet +
+                        "\r\nHeader=0\r\nDestTable=t\r\nLoadType=0\r\nDestFields=" + fields + "\r\n");
+    const TRunResult r = run.Run({"session=" + session});
+    EXPECT_EQ(r.ExitStatus, 0) << r.Err << run.Log();
+    EXPECT_EQ(run.Query("SELECT a, coalesce(b, '<null>') FROM t ORDER BY rowid LIMIT " +
+                        std::to_string(c.Loaded.size())),
+              c.Loaded);
+    const std::string log = run.Log();
+    size_t at = 0;
+    for (const std::string& line : c.Lines) {
+      at = log.find("] " + line + "\r\n", at);
+      EXPECT_NE(at, std::string::npos) << line << "\n" << log;
+    }
+    size_t lines = 0;
+    for (size_t p = log.find("to be calculated when it is opened"); p != std::string::npos;
+         p = log.find("to be calculated when it is opened", p + 1))
+      ++lines;
+    EXPECT_EQ(lines, c.Lines.size()) << log;
+    EXPECT_EQ(log.find("more like"), std::string::npos) << log;
   }
 }
 

@@ -762,6 +762,45 @@ TEST_F(ProgramWindow, ASessionWithoutAMapWhoseColumnNamesAnotherFieldThanItsPlac
   EXPECT_EQ(Rows(Database, "SELECT count(*) FROM places"), (std::vector<std::string>{"0"}));
 }
 
+TEST_F(ProgramWindow, TheRunOfAWorkbookToBeCalculatedOnOpeningSaysOfItsSheetHowManyFormulasWereCalculated) {
+  // A workbook whose formulas are to be calculated when it is opened, of
+  // sheets whose formulas keep their stored values for reasons of their own:
+  // the window's run of one sheet says of that sheet alone, as the command
+  // line does, how many were calculated and why the others keep theirs.
+  const std::string workbook = std::filesystem::path(TALLOWIN_TEST_DATA).parent_path().parent_path().string() +
+                               "/sheet/data/formula/bounds/reasons.xlsx";
+  const std::string session = Work.File("circle.xlf");
+  WriteFileText(session, "[Load]\nConvertType=ExcelToTable\nSourceType=Excel\nDestType=Table\nSourceFile=" + workbook +
+                             "\nSheet=Circle\nHeader=0\nDestTable=t\nLoadType=0\nDestFields=a***|b***\n"
+                             "SaveTo=Database Table\n");
+  Exec(Database, "CREATE TABLE t (a TEXT, b TEXT);");
+  std::string log;
+  std::vector<std::string> loaded;
+  LogOn(Database);
+  OpenSavedSession(session);
+  User.OnModal(Step([&](QWidget& wizard) {
+    PageOf<TOpenExcelDlg>(wizard).NextButton()->click();
+    PageOf<TSetTableDlg>(wizard).NextButton()->click();
+    TOutputDlg& output = RunFromSummary(wizard, Work.File("window.log"));
+    log = output.memOutput->toPlainText().toStdString();
+    loaded = Rows(Database, "SELECT a FROM t ORDER BY rowid");
+    output.btnClose->click();
+  }));
+  AnswerStart();
+  User.OnModal([](QWidget& question) { Answer(question, QMessageBox::No); });  // save the changed session?
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Failure, "");
+  EXPECT_EQ(loaded, (std::vector<std::string>{"6", "42", "43", "44"}));
+  EXPECT_NE(log.find(workbook + ": Sheet \"Circle\": the workbook asks for its formulas to be calculated when it is "
+                                "opened: 1 was calculated here, and 3 keep the values the file holds for them: a "
+                                "circle of formulas that refer to each other (2 formulas, the first in cell A2); a "
+                                "reference to a formula that keeps its value (cell A4). To load their calculated "
+                                "values, open the file in a spreadsheet program and save it there."),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Sheet \"Functions\""), std::string::npos) << log;
+}
+
 TEST_F(ProgramWindow, NumberCellsLoadTheNumbersTheyHoldWhateverTheirFormatsShow) {
   // The load tests' number cells (openpyxl's workbook): formats showing
   // fewer decimals than the cells hold, a percentage, 0.1+0.2, and a

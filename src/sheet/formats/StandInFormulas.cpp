@@ -33,13 +33,13 @@ void TsStandInFormulas::Calculate() {
     if (TsFormula* formula = p.Sheet->Formulas().FormulaAt(p.Row, p.Col))
       given.push_back({p.Sheet, formula});
     else
-      FFailures.push_back({p, "its formula could not be read"});
+      FFailures.push_back({p, "a formula this program cannot read", true});
   }
-  for (const TsFormulaFailure& f : CalcGivenFormulas(given, MaxRangeCells)) {
+  for (const TsFormulaFailure& f : CalcGivenFormulas(given, MaxWork)) {
     const TsGivenFormula& g = given[f.Index];
-    FFailures.push_back({{g.Sheet, g.Formula->Row, g.Formula->Col}, f.Why});
+    FFailures.push_back({{g.Sheet, g.Formula->Row, g.Formula->Col}, f.Why, true});
   }
-  LogFailures();
+  NoteSheets();
   if (!FWorkbook.Options.Contains(woReadFormulas)) {
     // Formulas are kept only where the workbook reads them: without, every
     // formula a sheet holds is a stand-in's, and they go all at once.
@@ -56,35 +56,80 @@ void TsStandInFormulas::Calculate() {
   FFailures.clear();
 }
 
-void TsStandInFormulas::LogFailures() const {
-  struct TSummary {
+namespace {
+
+// "1 formula", "3 formulas" and the like.
+std::string Counted(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+void TsStandInFormulas::NoteSheets() const {
+  // Per sheet: the formulas noted, and those kept by reason (each reason
+  // with its count and its first cell, the reasons in the order of their
+  // first cells).
+  struct TReason {
     uint64_t Count = 0;
-    const TFailure* First = nullptr;
+    uint32_t Row = 0, Col = 0;
   };
-  std::unordered_map<const TsWorksheet*, TSummary> sheets;
+  struct TSheet {
+    uint64_t Formulas = 0, Kept = 0;
+    std::unordered_map<std::string, TReason> Reasons;
+  };
+  std::unordered_map<const TsWorksheet*, TSheet> sheets;
+  for (const TPlace& p : FPlaces) ++sheets[p.Sheet].Formulas;
   for (const TFailure& f : FFailures) {
-    TSummary& s = sheets[f.Place.Sheet];
-    ++s.Count;
-    if (!s.First || std::pair(f.Place.Row, f.Place.Col) < std::pair(s.First->Place.Row, s.First->Place.Col))
-      s.First = &f;
+    TSheet& s = sheets[f.Place.Sheet];
+    // A formula that could not be read was not among the places.
+    if (!f.Placed) ++s.Formulas;
+    ++s.Kept;
+    TReason& r = s.Reasons[f.Why];
+    if (r.Count++ == 0 || std::pair(f.Place.Row, f.Place.Col) < std::pair(r.Row, r.Col)) {
+      r.Row = f.Place.Row;
+      r.Col = f.Place.Col;
+    }
   }
-  const std::string remedy = "open the file in a spreadsheet program that calculates formulas and save it there to "
-                             "keep their values.";
-  for (int i = 0; i < FWorkbook.SheetCount() && !sheets.empty(); ++i) {
-    const auto found = sheets.find(FWorkbook.WorksheetAt(i));
+  constexpr size_t ShownReasons = 10;
+  for (int i = 0; i < FWorkbook.SheetCount(); ++i) {
+    TsWorksheet* sheet = FWorkbook.WorksheetAt(i);
+    const auto found = sheets.find(sheet);
     if (found == sheets.end()) continue;
-    const TSummary& s = found->second;
-    const std::string cell = FormatCellAddress(s.First->Place.Row, s.First->Place.Col, rfAllRel);
-    if (s.Count == 1)
-      FWorkbook.LogErrorFormatted("Sheet \"%s\": the workbook's formulas are to be calculated when it is opened, but "
-                                  "the formula of cell %s cannot be calculated here (%s), so the cell keeps the value "
-                                  "the file holds for it, which its writer did not calculate: %s",
-                                  found->first->Name(), cell, s.First->Why, remedy);
-    else
-      FWorkbook.LogErrorFormatted("Sheet \"%s\": the workbook's formulas are to be calculated when it is opened, but "
-                                  "%s of them cannot be calculated here (the first %s: %s), so their cells keep the "
-                                  "values the file holds for them, which its writer did not calculate: %s",
-                                  found->first->Name(), std::to_string(s.Count), cell, s.First->Why, remedy);
-    sheets.erase(found);
+    const TSheet& s = found->second;
+    const uint64_t calculated = s.Formulas - s.Kept;
+    std::string text = "Sheet \"" + sheet->Name() + "\": the workbook asks for its formulas to be calculated when it "
+                       "is opened";
+    if (s.Kept == 0) {
+      text += calculated == 1 ? ", and its formula was calculated here."
+                              : ", and its " + std::to_string(calculated) + " formulas were calculated here.";
+      sheet->SetCalculationNote({std::move(text), false});
+      continue;
+    }
+    text += ": " + (calculated == 0 ? std::string("none") : std::to_string(calculated)) +
+            (calculated == 1 ? " was" : " were") + " calculated here, and " + std::to_string(s.Kept) +
+            (s.Kept == 1 ? " keeps the value the file holds for it: " : " keep the values the file holds for them: ");
+    std::vector<std::pair<std::string, TReason>> reasons(s.Reasons.begin(), s.Reasons.end());
+    std::sort(reasons.begin(), reasons.end(), [](const auto& a, const auto& b) {
+      return std::pair(a.second.Row, a.second.Col) < std::pair(b.second.Row, b.second.Col);
+    });
+    uint64_t others = 0, otherReasons = 0;
+    for (size_t k = 0; k < reasons.size(); ++k) {
+      const auto& [why, r] = reasons[k];
+      if (k >= ShownReasons) {
+        others += r.Count;
+        ++otherReasons;
+        continue;
+      }
+      const std::string cell = FormatCellAddress(r.Row, r.Col, rfAllRel);
+      text += (k ? "; " : "") + why +
+              (r.Count == 1 ? " (cell " + cell + ")"
+                            : " (" + Counted(r.Count, "formula", "formulas") + ", the first in cell " + cell + ")");
+    }
+    if (otherReasons)
+      text += "; and " + Counted(others, "formula", "formulas") + " for " + Counted(otherReasons, "other reason",
+                                                                                   "other reasons");
+    text += s.Kept == 1 ? ". To load its calculated value, open the file in a spreadsheet program and save it there."
+                        : ". To load their calculated values, open the file in a spreadsheet program and save it there.";
+    sheet->SetCalculationNote({std::move(text), true});
   }
 }

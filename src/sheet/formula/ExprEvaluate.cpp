@@ -4,8 +4,10 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "app/ScopeExit.h"
+#include "app/StackRoom.h"
 #include "sheet/Cell.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/Workbook.h"
@@ -190,6 +192,12 @@ bool UpdateCellFormula(TsWorksheet& sheet, uint32_t row, uint32_t col) {
   return !formula || UpdateReferencedFormula(sheet, *formula);
 }
 
+// Each node that evaluates others first: a nesting the thread's stack cannot
+// hold is the formula's error, not the end of the program.
+void CheckEvaluationStack() {
+  if (StackRoomLeft() < FormulaStackReserve) throw ECalcUnsupported("Formula is nested too deeply", TooDeepWhy);
+}
+
 }  // namespace
 
 bool TsExprNode::EvaluatesToError(TsExpressionResult& result) const {
@@ -198,9 +206,21 @@ bool TsExprNode::EvaluatesToError(TsExpressionResult& result) const {
 }
 
 void TsBinaryOperationExprNode::EvaluateNode(TsExpressionResult& result) const {
+  CheckEvaluationStack();
+  // Down a chain's left operands in a loop, then up it: the order of a
+  // recursion, left before right.
+  const TsLeftChain chain(this);
   TsExpressionResult l, r;
-  Left->EvaluateNode(l);
-  Right->EvaluateNode(r);
+  chain.Leftmost()->EvaluateNode(l);
+  for (size_t i = chain.Size(); i-- > 0;) {
+    chain[i]->Right->EvaluateNode(r);
+    chain[i]->Apply(l, r, result);
+    if (i > 0) std::swap(l, result);
+  }
+}
+
+void TsBinaryOperationExprNode::Apply(const TsExpressionResult& l, const TsExpressionResult& r,
+                                      TsExpressionResult& result) const {
   result = TsExpressionResult{};
   const TsElementKind kind = ElementKind();
   switch (kind) {
@@ -217,11 +237,13 @@ void TsBinaryOperationExprNode::EvaluateNode(TsExpressionResult& result) const {
 }
 
 void TsBinaryOperationExprNode::VisitReferenceNodes(const TReferenceVisitor& visitor) const {
-  Left->VisitReferenceNodes(visitor);
-  Right->VisitReferenceNodes(visitor);
+  const TsLeftChain chain(this);
+  chain.Leftmost()->VisitReferenceNodes(visitor);
+  for (size_t i = chain.Size(); i-- > 0;) chain[i]->Right->VisitReferenceNodes(visitor);
 }
 
 void TsUnaryOperationExprNode::EvaluateNode(TsExpressionResult& result) const {
+  CheckEvaluationStack();
   result = TsExpressionResult{};
   if (!Operand) return SetErrorResult(result, errWrongType);
   Operand->EvaluateNode(result);
@@ -239,6 +261,7 @@ void TsVariableExprNode::EvaluateNode(TsExpressionResult& result) const {
 }
 
 void TsFunctionExprNode::EvaluateNode(TsExpressionResult& result) const {
+  CheckEvaluationStack();
   // A local argument array keeps a nested evaluation of the same tree (a
   // reference back into this formula's own cells) from sharing it.
   TsExprParameterArray args(Arguments.size());

@@ -7,6 +7,8 @@
 #include "sheet/formula/ExpressionParser.h"
 #include "sheet/formula/FormulaErrors.h"
 
+#include <vector>
+
 namespace {
 
 const TsWorkbook* BookOf(const TsWorksheet* sheet) { return sheet ? sheet->Workbook() : nullptr; }
@@ -126,24 +128,80 @@ void PrintOperand(const TsExprNode* operand, bool bracket, std::string& out) {
 
 // --- operators ---
 
+TsExprNode::TsExprNode(TsExpressionParser* parser) : FParser(parser) {
+  if (parser) parser->CountNode();
+}
+
+TsLeftChain::TsLeftChain(const TsBinaryOperationExprNode* top) {
+  const TsExprNode* node = top;
+  while (const TsBinaryOperationExprNode* op = node ? node->AsBinaryOperation() : nullptr) {
+    if (FCount < InlineSize) FInline[FCount] = op;
+    else FMore.push_back(op);
+    ++FCount;
+    node = op->Left.get();
+  }
+  FLeftmost = node;
+}
+
+TsBinaryOperationExprNode::~TsBinaryOperationExprNode() {
+  // A chain's left operands are freed one after the other, not nested.
+  TsExprNodePtr left = std::move(Left);
+  while (TsBinaryOperationExprNode* op = left ? left->AsBinaryOperation() : nullptr) {
+    TsExprNodePtr next = std::move(op->Left);
+    left = std::move(next);
+  }
+}
+
+TsResultType TsMathOperationExprNode::ResultKind() const {
+  const TsExprNode* node = this;
+  while (const auto* op = dynamic_cast<const TsMathOperationExprNode*>(node)) {
+    const TsElementKind kind = op->ElementKind();
+    if (kind != ekAdd && kind != ekSub && kind != ekMul) return op->ResultKind();  // a kind of its own
+    node = op->Left.get();
+    if (!node) return rtEmpty;
+  }
+  return node->ResultKind();
+}
+
 TRPNChain TsBinaryOperationExprNode::ToRpnItems(TRPNChain next) const {
-  next = Left->ToRpnItems(std::move(next));
-  next = Right->ToRpnItems(std::move(next));
-  return NewOperatorItem(ElementKind(), std::move(next));
+  const TsLeftChain chain(this);
+  next = chain.Leftmost()->ToRpnItems(std::move(next));
+  for (size_t i = chain.Size(); i-- > 0;) {
+    next = chain[i]->Right->ToRpnItems(std::move(next));
+    next = NewOperatorItem(chain[i]->ElementKind(), std::move(next));
+  }
+  return next;
 }
 
 void TsBinaryOperationExprNode::ToFormulaText(std::string& out) const {
-  // The operators of a level read from the left; a comparison takes no
-  // comparison as an operand.
-  const int own = Binding(*this);
-  const int left = Binding(*Left);
-  PrintOperand(Left.get(), left < own || (own == 1 && left == 1), out);
-  out += OperatorText();
-  PrintOperand(Right.get(), Binding(*Right) <= own, out);
+  // The operators of a level read from the left, walked as a loop so a long
+  // chain does not nest calls; a comparison takes no comparison as an
+  // operand, and a looser left operand goes in brackets.
+  auto leftBracket = [](const TsBinaryOperationExprNode& op) {
+    if (!op.Left) return false;
+    const int own = Binding(op);
+    const int left = Binding(*op.Left);
+    return left < own || (own == 1 && left == 1);
+  };
+  std::vector<const TsBinaryOperationExprNode*> ops{this};
+  while (!leftBracket(*ops.back())) {
+    const TsBinaryOperationExprNode* next = ops.back()->Left ? ops.back()->Left->AsBinaryOperation() : nullptr;
+    if (!next) break;
+    ops.push_back(next);
+  }
+  PrintOperand(ops.back()->Left.get(), leftBracket(*ops.back()), out);
+  for (size_t i = ops.size(); i-- > 0;) {
+    out += ops[i]->OperatorText();
+    PrintOperand(ops[i]->Right.get(), ops[i]->Right && Binding(*ops[i]->Right) <= Binding(*ops[i]), out);
+  }
 }
 
 bool TsBinaryOperationExprNode::RefersToOtherSheet() const {
-  return Left->RefersToOtherSheet() || Right->RefersToOtherSheet();
+  const TsLeftChain chain(this);
+  if (chain.Leftmost()->RefersToOtherSheet()) return true;
+  for (size_t i = 0; i < chain.Size(); ++i)
+    if (chain[i]->Right->RefersToOtherSheet()) return true;
+  return false;
 }
 
 TRPNChain TsUnaryOperationExprNode::ToRpnItems(TRPNChain next) const {

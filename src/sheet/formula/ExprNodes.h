@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sheet/formula/ExprIdentifiers.h"
@@ -14,12 +15,14 @@
 
 class TsExpressionParser;
 class TsExprNode;
+class TsBinaryOperationExprNode;
 using TsExprNodePtr = std::unique_ptr<TsExprNode>;
 using TsExprArgumentArray = std::vector<TsExprNodePtr>;
 
 class TsExprNode {
 public:
-  explicit TsExprNode(TsExpressionParser* parser) : FParser(parser) {}
+  // Counts itself among the parser's nodes.
+  explicit TsExprNode(TsExpressionParser* parser);
   virtual ~TsExprNode() = default;
   TsExprNode(const TsExprNode&) = delete;
   TsExprNode& operator=(const TsExprNode&) = delete;
@@ -44,15 +47,26 @@ public:
   virtual void VisitReferenceNodes(const TReferenceVisitor&) const {}
   virtual std::string_view ClassName() const = 0;
   TsExpressionParser* Parser() const { return FParser; }
+  // The node as a binary operator, else none: asked of every link of a
+  // chain, more cheaply than a cast.
+  virtual const TsBinaryOperationExprNode* AsBinaryOperation() const { return nullptr; }
+  TsBinaryOperationExprNode* AsBinaryOperation() {
+    return const_cast<TsBinaryOperationExprNode*>(std::as_const(*this).AsBinaryOperation());
+  }
 
 protected:
   TsExpressionParser* FParser;
 };
 
+// A chain of binary operators (A1+1+1+...) nests down its left operands as
+// deep as it is long: whatever walks a tree walks such a chain in a loop
+// (see TsLeftChain), so that no recursion grows with its length. Only the
+// right operands nest, as deep as brackets, calls and signs do.
 class TsBinaryOperationExprNode : public TsExprNode {
 public:
   TsBinaryOperationExprNode(TsExpressionParser* parser, TsExprNodePtr left, TsExprNodePtr right)
       : TsExprNode(parser), Left(std::move(left)), Right(std::move(right)) {}
+  ~TsBinaryOperationExprNode() override;
   TRPNChain ToRpnItems(TRPNChain next) const override;
   void ToFormulaText(std::string& out) const override;
   bool RefersToOtherSheet() const override;
@@ -60,8 +74,32 @@ public:
   void VisitReferenceNodes(const TReferenceVisitor& visitor) const override;
   virtual std::string_view OperatorText() const = 0;
   virtual TsElementKind ElementKind() const = 0;
+  const TsBinaryOperationExprNode* AsBinaryOperation() const override { return this; }
 
   TsExprNodePtr Left, Right;
+
+private:
+  // The operator on the values of its operands.
+  void Apply(const TsExpressionResult& l, const TsExpressionResult& r, TsExpressionResult& result) const;
+};
+
+// The binary operators down a chain's left operands, from the top one on,
+// and the operand at its bottom left (no binary operator).
+class TsLeftChain {
+public:
+  explicit TsLeftChain(const TsBinaryOperationExprNode* top);
+  size_t Size() const { return FCount; }
+  // 0 is the top one; Size() - 1 the one whose left operand is Leftmost().
+  const TsBinaryOperationExprNode* operator[](size_t i) const { return i < InlineSize ? FInline[i] : FMore[i - InlineSize]; }
+  const TsExprNode* Leftmost() const { return FLeftmost; }
+
+private:
+  // Most chains are short: no allocation for them.
+  static constexpr size_t InlineSize = 8;
+  const TsBinaryOperationExprNode* FInline[InlineSize];
+  std::vector<const TsBinaryOperationExprNode*> FMore;
+  size_t FCount = 0;
+  const TsExprNode* FLeftmost = nullptr;
 };
 
 class TsBooleanResultExprNode : public TsBinaryOperationExprNode {
@@ -73,7 +111,8 @@ public:
 class TsMathOperationExprNode : public TsBinaryOperationExprNode {
 public:
   using TsBinaryOperationExprNode::TsBinaryOperationExprNode;
-  TsResultType ResultKind() const override { return Left ? Left->ResultKind() : rtEmpty; }
+  // The kind of the left operand (down a chain, in a loop).
+  TsResultType ResultKind() const override;
 };
 
 // One binary operator class: its text, its element kind and its base.

@@ -6,6 +6,7 @@
 #include <locale.h>
 
 #include "app/ScopeExit.h"
+#include "app/StackRoom.h"
 #include "app/SysUtils.h"
 #include "sheet/SheetUtils.h"
 #include "sheet/Workbook.h"
@@ -45,6 +46,52 @@ bool StartsWithNonAsciiLetter(std::string_view s) {
     return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
   }();
   return iswalpha_l(static_cast<wint_t>(c), loc) != 0;
+}
+
+// A reference whose sheet names its workbook in brackets ('[prices.xlsx]Sheet1'!A1,
+// [1]Sheet1!A1 of an xlsx's first external link, 'C:\data\[prices.xlsx]Sheet1'!A1):
+// no sheet name holds a bracket.
+bool NamesOtherWorkbook(std::string_view token) {
+  const size_t bang = token.rfind('!');
+  return bang != std::string_view::npos && token.substr(0, bang).find('[') != std::string_view::npos;
+}
+
+// Whole columns (B:B, $B:$D) or whole rows (1:1, $2:$5), with or without a
+// sheet: the user's words of such a range, empty for any other text.
+std::string WholeRangeWhy(std::string_view token) {
+  const size_t bang = token.rfind('!');
+  const std::string_view range = bang == std::string_view::npos ? token : token.substr(bang + 1);
+  const size_t colon = range.find(':');
+  if (colon == std::string_view::npos) return {};
+  const auto part = [](std::string_view s, bool letters) {
+    if (!s.empty() && s.front() == '$') s.remove_prefix(1);
+    if (s.empty() || s.size() > (letters ? 3 : 7)) return false;
+    for (char c : s)
+      if (letters ? !IsLetterChar(c) : !IsDigit(c)) return false;
+    return true;
+  };
+  const std::string_view first = range.substr(0, colon), second = range.substr(colon + 1);
+  if (part(first, true) && part(second, true))
+    return "a whole-column range (" + std::string(token) + "), which this program does not calculate";
+  if (part(first, false) && part(second, false))
+    return "a whole-row range (" + std::string(token) + "), which this program does not calculate";
+  return {};
+}
+
+// The user's words of an identifier the engine does not know: a function
+// (named without the prefix newer Excel functions carry), a range of whole
+// columns or rows, or a defined name.
+std::string UnknownIdentifierWhy(std::string_view name, bool called) {
+  if (std::string why = WholeRangeWhy(name); !why.empty()) return why;
+  if (NamesOtherWorkbook(name)) return "a reference to another workbook";
+  if (!called) return "the name " + std::string(name) + ", which this program does not calculate";
+  for (std::string_view prefix : {"_xlfn._xlws.", "_xlfn.", "_xlws.", "_xll."}) {
+    if (name.size() > prefix.size() && SameText(name.substr(0, prefix.size()), prefix)) {
+      name.remove_prefix(prefix.size());
+      break;
+    }
+  }
+  return "the function " + std::string(name) + ", which this program does not calculate";
 }
 
 // A quoted sheet name keeps doubled quotes once the outer ones are gone.
@@ -95,6 +142,9 @@ TsTokenKind TsExpressionScanner::GetToken() {
   const TFormatSettings& fs = FParser->FormatSettings();
   if (AtEnd()) FTokenKind = tokEnd;
   else if (c == '[' && FParser->Dialect() == dlOpenDocument) FTokenKind = DoOdsReference();
+  // Elsewhere a bracket opens the workbook part of a reference to another
+  // workbook ([1]Sheet1!A1), which the identifier's scan reads whole.
+  else if (c == '[') FTokenKind = DoIdentifier();
   else if (c == FParser->ListSeparator() || IsOperatorChar(c)) FTokenKind = DoOperator();
   else if (c == '"') FTokenKind = DoString();
   else if (IsDigit(c) || c == fs.DecimalSeparator) FTokenKind = DoNumber();
@@ -170,7 +220,15 @@ TsTokenKind TsExpressionScanner::DoNumber() {
       continue;
     }
     if (IsDelimiter(c)) break;
-    throw EExprScanner(Format("Unexpected character in number : %s", std::string(1, c)));
+    const std::string message = Format("Unexpected character in number : %s", std::string(1, c));
+    if (c == ':') {
+      // Whole rows (1:3) begin as a number.
+      size_t end = FPos + 1;
+      while (end < FSource.size() && !IsDelimiter(FSource[end])) ++end;
+      const std::string range = FTokenText + FSource.substr(FPos, end - FPos);
+      if (std::string why = WholeRangeWhy(range); !why.empty()) throw EExprUnsupported(message, why);
+    }
+    throw EExprScanner(message);
   }
   double v;
   if (!TryStrToFloat(FTokenText, v, FParser->FormatSettings()))
@@ -236,6 +294,8 @@ TsTokenKind TsExpressionScanner::DoIdentifier() {
     FTokenText += c;
     ++FPos;
   }
+  if (NamesOtherWorkbook(FTokenText))
+    throw EExprUnsupported("External links are not supported.", "a reference to another workbook");
   std::string s1, s2;
   uint32_t r1, c1, r2, c2;
   TsRelFlags flags;
@@ -486,6 +546,7 @@ void TsExpressionParser::ParseFormulaText(TsFormulaDialect dialect, std::string_
   FScanner.SetSource(text);
   FDepth = 0;
   FOperators = 0;
+  FNodes = 0;
   if (text.empty()) {
     FParsedOk = true;
     return;
@@ -504,18 +565,30 @@ void TsExpressionParser::ParseFormulaText(TsFormulaDialect dialect, std::string_
   FParsedOk = true;
 }
 
+void TsExpressionParser::VisitTextReferences(std::string_view text, const TsExprNode::TReferenceVisitor& visitor) {
+  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  SetDialect(dlExcelA1);
+  FScanner.SetSource(text);
+  // Every token in turn, as the parse takes them: a reference is a token of
+  // its own wherever it stands.
+  for (TsTokenKind t = NextToken(); t != tokEnd; t = NextToken())
+    if (t == tokCell) visitor(*ParseReference());
+}
+
 void TsExpressionParser::CheckEnd() const {
   if (Token() == tokEnd) throw EExprParser("Unexpected end of expression");
 }
 
 void TsExpressionParser::Deeper(int& depth) {
-  if (++depth > MaxFormulaDepth) throw EExprParser("Formula is nested too deeply");
+  // Every turn of the recursion passes here.
+  if (++depth > MaxFormulaDepth || StackRoomLeft() < FormulaStackReserve)
+    throw EExprUnsupported("Formula is nested too deeply", TooDeepWhy);
 }
 
 // Each operator, bracket and call adds a node above others: their count
 // bounds how deep the tree is.
 void TsExpressionParser::CountOperator() {
-  if (++FOperators > MaxFormulaOperators) throw EExprParser("Formula is nested too deeply");
+  if (++FOperators > MaxFormulaOperators) throw EExprUnsupported("Formula is nested too deeply", TooDeepWhy);
 }
 
 TsExprNodePtr TsExpressionParser::ParseComparison() {
@@ -660,7 +733,9 @@ TsExprNodePtr TsExpressionParser::ParsePrimary() {
     case tokError: node = TsConstExprNode::CreateErrorText(this, FScanner.TokenText()); break;
     case tokIdentifier: {
       const TsExprIdentifierDef* def = LookupIdentifier(FScanner.TokenText());
-      if (!def) throw EExprParser(Format("Unknown identifier: %s", FScanner.TokenText()));
+      if (!def)
+        throw EExprUnsupported(Format("Unknown identifier: %s", FScanner.TokenText()),
+                               UnknownIdentifierWhy(FScanner.TokenText(), FScanner.NextChar() == '('));
       if (def->IdentifierType != itVariable) return ParseFunctionCall(def);
       node = std::make_unique<TsVariableExprNode>(this, def);
       break;
@@ -730,6 +805,7 @@ void TsExpressionParser::ImportRpnFormula(const TsRPNFormula& formula) {
   if (formula.empty()) return;
   size_t index = formula.size();
   FOperators = 0;
+  FNodes = 0;
   TsExprNodePtr root = DecodeRpn(formula, index, 0);
   root->Validate();
   FRoot = std::move(root);
@@ -762,7 +838,8 @@ TsExprNodePtr TsExpressionParser::NewBinaryNode(TsElementKind kind, TsExprNodePt
 }
 
 TsExprNodePtr TsExpressionParser::DecodeRpn(const TsRPNFormula& formula, size_t& index, int depth) {
-  if (depth > MaxFormulaDepth) throw EExprParser("Formula is nested too deeply");
+  if (depth > MaxFormulaDepth || StackRoomLeft() < FormulaStackReserve)
+    throw EExprUnsupported("Formula is nested too deeply", TooDeepWhy);
   // A token list may end before an operator has all its operands.
   if (index == 0) throw EExprParser("Missing operand in token list");
   const TsFormulaElement& e = formula[--index];
@@ -849,7 +926,8 @@ TsExprNodePtr TsExpressionParser::DecodeRpn(const TsRPNFormula& formula, size_t&
     }
     case ekFunc: {
       const TsExprIdentifierDef* def = LookupIdentifier(e.FuncName);
-      if (!def) throw EExprParser(Format("Unknown identifier: %s", e.FuncName));
+      if (!def)
+        throw EExprUnsupported(Format("Unknown identifier: %s", e.FuncName), UnknownIdentifierWhy(e.FuncName, true));
       if (def->IdentifierType == itVariable) return std::make_unique<TsVariableExprNode>(this, def);
       const int count = def->HasFixedArgumentCount() ? def->ArgumentCount() : e.ParamsNum;
       TsExprArgumentArray args(static_cast<size_t>(count));

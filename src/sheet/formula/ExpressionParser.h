@@ -36,6 +36,11 @@ void DoneFormulaEngine();
 // Nesting (brackets, calls, signs) beyond this raises a parse error instead
 // of exhausting the stack; a chain of operators is no nesting.
 constexpr int MaxFormulaDepth = 512;
+// The stack a thread keeps free below the deepest turn of a formula's parse
+// or calculation, for the work of one node (a function's routine): a
+// nesting that would take more ends with the nesting error, whatever the
+// thread's stack size.
+constexpr size_t FormulaStackReserve = size_t(256) << 10;
 // The operators and calls of one formula: bounds the depth of its tree, which
 // a chain of operators deepens. A formula of 8,192 characters has fewer.
 constexpr int MaxFormulaOperators = 8192;
@@ -53,6 +58,8 @@ public:
 
   int Position() const { return FSource.empty() ? 0 : static_cast<int>(FPos) + 1; }
   const std::string& TokenText() const { return FTokenText; }
+  // The character after the current token ('\0' at the end).
+  char NextChar() const { return Cur(); }
   TsTokenKind TokenKind() const { return FTokenKind; }
 
   std::string SheetName, SheetName2;
@@ -100,6 +107,15 @@ public:
   void ClearBaseCells() { FHasBase = false; }
   bool HasBaseCells() const { return FHasBase; }
   bool HasSheetReferences() const { return FRoot && FRoot->RefersToOtherSheet(); }
+  // The nodes the last parse or import made: the work of the parse, and of
+  // an evaluation of its tree.
+  uint64_t NodeCount() const { return FNodes; }
+  void CountNode() { ++FNodes; }
+  // The references a text in the Excel A1 dialect holds, each made as its
+  // parse makes it and passed to the visitor, without a tree: its scan
+  // alone, a fraction of a parse. Of a text that parses, the same references
+  // as its tree's; a text that does not scan raises the scanner's error.
+  void VisitTextReferences(std::string_view text, const TsExprNode::TReferenceVisitor& visitor);
   virtual const TsExprIdentifierDef* LookupIdentifier(std::string_view name);
   void SetDialect(TsFormulaDialect dialect);
 
@@ -173,4 +189,5 @@ private:
   uint32_t FOriginRow = 0, FOriginCol = 0, FDestRow = 0, FDestCol = 0;
   int FDepth = 0;
   int FOperators = 0;
+  uint64_t FNodes = 0;
 };

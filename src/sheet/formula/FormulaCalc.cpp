@@ -2,13 +2,16 @@
 #include "sheet/formula/FormulaCalc.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "app/StackRoom.h"
 #include "sheet/Cell.h"
 #include "sheet/NumFormat.h"
 #include "sheet/SheetUtils.h"
+#include "sheet/SpreadsheetErrors.h"
 #include "sheet/Workbook.h"
 #include "sheet/Worksheet.h"
 #include "sheet/formula/ExprResults.h"
@@ -17,7 +20,15 @@
 
 namespace {
 
+// A formula's calculation state. While a walk (TCalcWalk) holds a formula
+// on its stack, the state is -(the formula's number in the walk + 1).
 enum : int32_t { csNotCalculated = 0, csCalculating = 1, csCalculated = 2, csFailed = 3 };
+
+const char* const CircleWhy = "a circle of formulas that refer to each other";
+const char* const KeptReferenceWhy = "a reference to a formula that keeps its value";
+const char* const TooMuchWorkWhy = "more work than a calculation here may do";
+const char* const NotSupportedWhy = "a calculation this program does not do";
+const char* const TextLimitWhy = "a text longer than the sheet's texts may grow";
 
 thread_local int CalcDepth = 0;
 // While CalcGivenFormulas runs: the error of what the engine does not
@@ -26,8 +37,8 @@ thread_local int CalcDepth = 0;
 thread_local bool CalcGiven = false;
 
 struct TFormulaRef {
-  TsWorksheet* Sheet;
-  TsFormula* Formula;
+  TsWorksheet* Sheet = nullptr;
+  TsFormula* Formula = nullptr;
 };
 
 TsExpressionParser* ParserOf(TsWorksheet& sheet, TsFormula& formula) {
@@ -44,105 +55,271 @@ struct TSheetExtent {
   int64_t LastRow = -1, LastCol = -1;
 };
 
-// The cells the ranges of a parsed formula cover, as far as their sheets
-// hold cells; a cell reference counts one.
-uint64_t RangeCells(TsExpressionParser& parser, const std::vector<TSheetExtent>& extents) {
-  uint64_t cells = 1;
-  if (!parser.RootNode()) return cells;
-  parser.RootNode()->VisitReferenceNodes([&](const TsExprNode& node) {
-    const auto* range = dynamic_cast<const TsCellRangeExprNode*>(&node);
-    if (!range || range->Error != errOK) {
-      ++cells;
-      return;
-    }
-    int32_t s1 = 0, s2 = 0;
-    uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-    range->EffectiveArea(s1, s2, r1, c1, r2, c2);
-    for (int32_t i = std::max(s1, 0); i <= s2 && static_cast<size_t>(i) < extents.size(); ++i) {
-      const int64_t lastRow = std::min<int64_t>(r2, extents[static_cast<size_t>(i)].LastRow);
-      const int64_t lastCol = std::min<int64_t>(c2, extents[static_cast<size_t>(i)].LastCol);
-      if (lastRow >= int64_t{r1} && lastCol >= int64_t{c1})
-        cells += static_cast<uint64_t>(lastRow - r1 + 1) * static_cast<uint64_t>(lastCol - c1 + 1);
-    }
-  });
-  return cells;
-}
-
-// The cells the ranges of the formulas a calculation of given formulas
-// reaches may cover, and how many they cover so far (see CalcGivenFormulas).
-struct TRangeBudget {
-  const std::vector<TSheetExtent>& Extents;
-  uint64_t Max;
-  uint64_t Cells = 0;
-};
 struct TOverBudget {};
 
-// The formulas not yet calculated that the formula's references reach. With
-// a budget, the cells its ranges cover are added to it first; past it the
-// walk stops (TOverBudget) before it looks into them.
-std::vector<TFormulaRef> Dependencies(TsWorksheet& sheet, TsFormula& formula, TRangeBudget* budget) {
-  std::vector<TFormulaRef> out;
-  TsExpressionParser* parser = nullptr;
-  try {
-    parser = ParserOf(sheet, formula);
-  } catch (const Exception&) {
-    return out;  // the calculation itself reports the parse error
+// What a calculation of given formulas may do, and has done (see
+// CalcGivenFormulas).
+struct TWorkBudget {
+  std::vector<TSheetExtent> Extents;
+  uint64_t Max = 0;
+  uint64_t Done = 0;
+  void Add(uint64_t work) {
+    Done += work;
+    if (Done > Max) throw TOverBudget();
   }
-  if (!parser || !parser->RootNode()) return out;
-  if (budget) {
-    budget->Cells += RangeCells(*parser, budget->Extents);
-    if (budget->Cells > budget->Max) throw TOverBudget();
-  }
-  auto add = [&](TsWorksheet* s, TsFormula* f) {
-    if (f->CalcState == csNotCalculated) out.push_back({s, f});
-  };
-  parser->RootNode()->VisitReferenceNodes([&](const TsExprNode& node) {
+};
+
+// One reference of a formula: a cell of a sheet (Sheet set), or a
+// rectangle over the sheets of indexes Sheet1 to Sheet2.
+struct TArea {
+  TsWorksheet* Sheet = nullptr;
+  int32_t Sheet1 = 0, Sheet2 = -1;
+  uint32_t Row1 = 0, Col1 = 0, Row2 = 0, Col2 = 0;
+};
+
+// The references visit(visitor) passes to the visitor (of a tree or of a
+// text); with extents, the cells its ranges cover as far as their sheets
+// hold cells are added to cells, and a cell reference counts one.
+template <class TVisit>
+std::vector<TArea> AreasOf(TVisit&& visit, const std::vector<TSheetExtent>* extents, uint64_t& cells) {
+  std::vector<TArea> areas;
+  visit([&](const TsExprNode& node) {
+    ++cells;
     if (const auto* cellNode = dynamic_cast<const TsCellExprNode*>(&node)) {
       TsWorksheet* s = cellNode->Error == errOK ? cellNode->TargetSheet() : nullptr;
-      if (!s) return;
-      if (TsFormula* f = s->Formulas().FormulaAt(cellNode->EffectiveRow(), cellNode->EffectiveCol())) add(s, f);
-    } else if (const auto* rangeNode = dynamic_cast<const TsCellRangeExprNode*>(&node)) {
-      if (rangeNode->Error != errOK) return;
-      int32_t s1 = 0, s2 = 0;
-      uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-      rangeNode->EffectiveArea(s1, s2, r1, c1, r2, c2);
-      const TsWorkbook* book = sheet.Workbook();
-      for (int32_t i = s1; i <= s2; ++i)
-        if (TsWorksheet* s = book->WorksheetAt(i))
-          for (TsFormula* f : s->Formulas().GetEnumerator(r1, c1, r2, c2)) add(s, f);
+      if (s) areas.push_back({s, 0, -1, cellNode->EffectiveRow(), cellNode->EffectiveCol(), 0, 0});
+      return;
+    }
+    const auto* range = dynamic_cast<const TsCellRangeExprNode*>(&node);
+    if (!range || range->Error != errOK) return;
+    TArea a;
+    range->EffectiveArea(a.Sheet1, a.Sheet2, a.Row1, a.Col1, a.Row2, a.Col2);
+    areas.push_back(a);
+    if (!extents) return;
+    --cells;
+    for (int32_t i = std::max(a.Sheet1, 0); i <= a.Sheet2 && static_cast<size_t>(i) < extents->size(); ++i) {
+      const TSheetExtent& e = (*extents)[static_cast<size_t>(i)];
+      const int64_t lastRow = std::min<int64_t>(a.Row2, e.LastRow);
+      const int64_t lastCol = std::min<int64_t>(a.Col2, e.LastCol);
+      if (lastRow >= int64_t{a.Row1} && lastCol >= int64_t{a.Col1})
+        cells += static_cast<uint64_t>(lastRow - a.Row1 + 1) * static_cast<uint64_t>(lastCol - a.Col1 + 1);
     }
   });
-  return out;
+  return areas;
 }
 
-// Depth-first walk with an explicit stack: the formulas the start reaches,
-// each after the formulas it refers to. A reference back into the current
-// path (a cycle) is left for the evaluation to report.
-std::vector<TFormulaRef> DependencyOrder(TsWorksheet& sheet, TsFormula& start, TRangeBudget* budget = nullptr) {
-  struct TFrame {
-    TFormulaRef Ref;
-    std::vector<TFormulaRef> Children;
-    size_t Next = 0;
-  };
-  std::vector<TFormulaRef> order;
-  std::unordered_set<const TsFormula*> seen{&start};
-  std::vector<TFrame> stack;
-  stack.push_back({{&sheet, &start}, Dependencies(sheet, start, budget)});
-  while (!stack.empty()) {
-    TFrame& top = stack.back();
-    if (top.Next < top.Children.size()) {
-      const TFormulaRef child = top.Children[top.Next++];
-      if (seen.insert(child.Formula).second) {
-        std::vector<TFormulaRef> grand = Dependencies(*child.Sheet, *child.Formula, budget);
-        stack.push_back({child, std::move(grand)});
-      }
-      continue;
+void CalcOne(TsWorksheet& sheet, TsFormula& formula);
+
+// A formula on a walk's stack: its references, and where the walk of them
+// stands.
+struct TFrame {
+  TFormulaRef Ref;
+  std::vector<TArea> Areas;
+  size_t Area = 0;                          // the reference walked
+  int32_t Sheet = -1;                       // of a range: the sheet walked
+  std::optional<TsFormulaEnumerator> Walk;  // and its formulas
+  int32_t Low = 0;                          // the lowest number it reaches
+  bool SelfReference = false;
+};
+
+// The formulas not yet calculated that a formula's references reach, walked
+// depth first with a stack of its own and calculated as the walk leaves
+// them: each after every formula it refers to, so that no recursion grows
+// with a chain's length. Formulas that refer to one another in a circle, of
+// any length, form one component of the walk (Tarjan's strongly connected
+// components) and are found before any of them is evaluated. The walk
+// takes a formula's references from its tree where it has one, else from a
+// scan of its text; a given formula's tree is made when it is calculated
+// and freed after, so that a walk down a chain of long formulas holds one
+// tree at a time.
+class TCalcWalk {
+public:
+  // For the calculation of given formulas: a budget and the failures.
+  TCalcWalk(TWorkBudget* budget, std::unordered_map<const TsFormula*, std::string>* failures)
+      : FBudget(budget), FFailures(failures) {}
+
+  // Calculates the formula after the formulas it reaches. Without failures
+  // to note, a formula that cannot be calculated raises its error, and a
+  // circle "Circular reference found when calculating worksheet formula in
+  // cell %s" naming its first formula met; every formula the walk has not
+  // calculated is then as before. Past the budget, TOverBudget.
+  void Run(TsWorksheet& sheet, TsFormula& start) {
+    try {
+      Push(sheet, start);
+      while (!FStack.empty()) Step();
+    } catch (...) {
+      for (const TFormulaRef& r : FComponent)
+        if (r.Formula->CalcState < 0) r.Formula->CalcState = csNotCalculated;
+      for (TFrame& f : FStack) FreeTree(f);
+      FComponent.clear();
+      FStack.clear();
+      FNumber = 0;
+      throw;
     }
-    order.push_back(top.Ref);
-    stack.pop_back();
+    FNumber = 0;
   }
-  return order;
-}
+
+private:
+  static int32_t Number(const TsFormula& f) { return -f.CalcState - 1; }
+
+  void Step() {
+    TFrame& top = FStack.back();
+    if (const TFormulaRef child = NextReference(top); child.Formula) {
+      const int32_t state = child.Formula->CalcState;
+      if (state == csNotCalculated) {
+        Push(*child.Sheet, *child.Formula);
+      } else if (state < 0) {
+        // On the stack: in a circle with the top.
+        top.Low = std::min(top.Low, Number(*child.Formula));
+        if (child.Formula == top.Ref.Formula) top.SelfReference = true;
+      }
+      return;
+    }
+    TFrame done = std::move(top);
+    FStack.pop_back();
+    if (!FStack.empty()) FStack.back().Low = std::min(FStack.back().Low, done.Low);
+    if (done.Low == Number(*done.Ref.Formula)) return Finish(done);
+    // Its circle is finished with the formula it began at.
+    FreeTree(done);
+  }
+
+  void Push(TsWorksheet& sheet, TsFormula& formula) {
+    TFrame frame;
+    frame.Ref = {&sheet, &formula};
+    uint64_t cells = 0;
+    const std::vector<TSheetExtent>* extents = FBudget ? &FBudget->Extents : nullptr;
+    try {
+      if (const auto* parser = dynamic_cast<const TsExpressionParser*>(formula.Parser.get())) {
+        if (const TsExprNode* root = parser->RootNode())
+          frame.Areas = AreasOf([&](const TsExprNode::TReferenceVisitor& v) { root->VisitReferenceNodes(v); },
+                                extents, cells);
+      } else if (!formula.Parser) {
+        if (FBudget) FBudget->Add(formula.Text.size() / 8);
+        TsExpressionParser& scanner = ScannerFor(sheet);
+        frame.Areas = AreasOf(
+            [&](const TsExprNode::TReferenceVisitor& v) { scanner.VisitTextReferences(formula.Text, v); }, extents,
+            cells);
+      }
+    } catch (const Exception&) {
+      // A text that does not scan does not parse: its calculation says why.
+      frame.Areas.clear();
+    }
+    if (FBudget) FBudget->Add(cells);
+    frame.Low = static_cast<int32_t>(FNumber++);
+    formula.CalcState = -frame.Low - 1;
+    FComponent.push_back(frame.Ref);
+    FStack.push_back(std::move(frame));
+  }
+
+  // A parser of the sheet for the scans of its formulas' texts.
+  TsExpressionParser& ScannerFor(TsWorksheet& sheet) {
+    if (!FScanner || FScanner->Worksheet() != &sheet) FScanner = std::make_unique<TsExpressionParser>(&sheet);
+    return *FScanner;
+  }
+
+  // The next formula the frame's references reach; none at the end.
+  static TFormulaRef NextReference(TFrame& f) {
+    const TsWorkbook& book = *f.Ref.Sheet->Workbook();
+    for (;;) {
+      if (f.Walk) {
+        if (f.Walk->MoveNext()) return {book.WorksheetAt(f.Sheet), f.Walk->Current()};
+        f.Walk.reset();
+        ++f.Sheet;
+      }
+      if (f.Area >= f.Areas.size()) return {};
+      const TArea& a = f.Areas[f.Area];
+      if (a.Sheet) {
+        ++f.Area;
+        if (TsFormula* formula = a.Sheet->Formulas().FormulaAt(a.Row1, a.Col1)) return {a.Sheet, formula};
+        continue;
+      }
+      // A range: the formulas of each of its sheets in turn.
+      if (f.Sheet < 0) f.Sheet = std::max(a.Sheet1, 0);
+      if (f.Sheet > a.Sheet2) {
+        ++f.Area;
+        f.Sheet = -1;
+      } else if (TsWorksheet* s = book.WorksheetAt(f.Sheet)) {
+        f.Walk = s->Formulas().GetEnumerator(a.Row1, a.Col1, a.Row2, a.Col2);
+      } else {
+        ++f.Sheet;
+      }
+    }
+  }
+
+  // The formula the walk of a component began at, its references done: the
+  // component is either the formula alone, calculated now, or a circle.
+  void Finish(TFrame& done) {
+    std::vector<TFormulaRef> circle;
+    for (;;) {
+      const TFormulaRef r = FComponent.back();
+      FComponent.pop_back();
+      if (r.Formula == done.Ref.Formula) break;
+      circle.push_back(r);
+    }
+    if (circle.empty() && !done.SelfReference) return Calculate(done);
+    FreeTree(done);
+    circle.push_back(done.Ref);
+    if (!FFailures) {
+      for (const TFormulaRef& r : circle) r.Formula->CalcState = csNotCalculated;
+      throw ECalcEngine(Format("Circular reference found when calculating worksheet formula in cell %s",
+                               FormatCellAddress(done.Ref.Formula->Row, done.Ref.Formula->Col, rfAllRel)));
+    }
+    for (const TFormulaRef& r : circle) Fail(*r.Formula, CircleWhy);
+  }
+
+  void Calculate(TFrame& done) {
+    TsFormula& formula = *done.Ref.Formula;
+    formula.CalcState = csNotCalculated;
+    try {
+      // Its tree, and its evaluation.
+      const TsExpressionParser* parser = ParseOf(*done.Ref.Sheet, formula);
+      if (FBudget && parser) FBudget->Add(parser->NodeCount());
+      CalcOne(*done.Ref.Sheet, formula);
+    } catch (const TOverBudget&) {
+      FreeTree(done);
+      throw;
+    } catch (const Exception& e) {
+      FreeTree(done);
+      if (!FFailures) throw;
+      return Fail(formula, NotCalculatedWhy(e));
+    }
+    FreeTree(done);
+  }
+
+  void Fail(TsFormula& formula, const std::string& why) {
+    formula.CalcState = csFailed;
+    formula.Parser.reset();
+    (*FFailures)[&formula] = why;
+  }
+
+  // The formula's tree, made where it has none; its parse counts against
+  // the budget: its nodes, and a byte in eight of its text.
+  const TsExpressionParser* ParseOf(TsWorksheet& sheet, TsFormula& formula) {
+    if (formula.Parser) return ParserOf(sheet, formula);
+    if (FBudget) FBudget->Add(formula.Text.size() / 8);
+    try {
+      const TsExpressionParser* parser = ParserOf(sheet, formula);
+      if (FBudget && parser) FBudget->Add(parser->NodeCount());
+      return parser;
+    } catch (const Exception&) {
+      // The nodes made before the error, at most one a byte.
+      if (FBudget) FBudget->Add(formula.Text.size());
+      throw;
+    }
+  }
+
+  // Of given formulas, whose trees are made for their calculation alone.
+  void FreeTree(TFrame& f) {
+    if (FFailures) f.Ref.Formula->Parser.reset();
+  }
+
+  TWorkBudget* FBudget;
+  std::unordered_map<const TsFormula*, std::string>* FFailures;
+  std::vector<TFrame> FStack;
+  std::vector<TFormulaRef> FComponent;  // formulas walked whose component is not finished
+  uint32_t FNumber = 0;
+  std::unique_ptr<TsExpressionParser> FScanner;
+};
 
 // A number the formula gives (a serial of the workbook), stored as a reader
 // stores a number under the cell's format: a date format makes it the
@@ -208,8 +385,12 @@ void CalcOne(TsWorksheet& sheet, TsFormula& formula) {
     const TsExpressionResult r = parser->Evaluate();
     if (CalcGiven) {
       if (r.ResultType == rtError && r.ResError == errFormulaNotSupported)
-        throw ECalcEngine("its calculation needs what the formula engine does not support");
-      sheet.HoldCellTextAt(formula.Row, formula.Col, ResultTextSize(r));
+        throw ECalcUnsupported("its calculation needs what the formula engine does not support", NotSupportedWhy);
+      try {
+        sheet.HoldCellTextAt(formula.Row, formula.Col, ResultTextSize(r));
+      } catch (const ESpreadsheetReadLimitError& e) {
+        throw ECalcUnsupported(e.Message(), TextLimitWhy);
+      }
     }
     TsWorkbook& book = *sheet.Workbook();
     const TsEngineDatesScope dates(&book);
@@ -237,24 +418,21 @@ int FormulaCalcDepth() { return CalcDepth; }
 void CalcFormula(TsWorksheet& sheet, TsFormula& formula) {
   if (sheet.Workbook()->Options.Contains(woIgnoreFormulas)) return;
   if (formula.Text.empty() && !formula.Parser) throw ECalcEngine("CalcFormula: no formula specified.");
-  if (CalcDepth == 0) {
-    std::vector<TFormulaRef> order = DependencyOrder(sheet, formula);
-    order.pop_back();  // the formula itself
-    for (const TFormulaRef& dep : order)
-      if (dep.Formula->CalcState == csNotCalculated) CalcOne(*dep.Sheet, *dep.Formula);
-  }
-  CalcOne(sheet, formula);
+  if (CalcDepth > 0) return CalcOne(sheet, formula);
+  TCalcWalk(nullptr, nullptr).Run(sheet, formula);
 }
 
 bool UpdateReferencedFormula(TsWorksheet& sheet, TsFormula& formula) {
   if (formula.CalcState == csFailed)
-    throw ECalcEngine(Format("it refers to cell %s!%s, whose formula cannot be calculated", sheet.Name(),
-                             FormatCellAddress(formula.Row, formula.Col, rfAllRel)));
+    throw ECalcUnsupported(Format("it refers to cell %s!%s, whose formula cannot be calculated", sheet.Name(),
+                                  FormatCellAddress(formula.Row, formula.Col, rfAllRel)),
+                           KeptReferenceWhy);
   if (formula.CalcState == csCalculating)
-    throw ECalcEngine(Format("Circular reference found when calculating worksheet formula in cell %s",
-                             FormatCellAddress(formula.Row, formula.Col, rfAllRel)));
+    throw ECalcUnsupported(Format("Circular reference found when calculating worksheet formula in cell %s",
+                                  FormatCellAddress(formula.Row, formula.Col, rfAllRel)),
+                           CircleWhy);
   if (formula.CalcState != csNotCalculated) return true;
-  if (CalcDepth >= MaxFormulaCalcDepth) return false;
+  if (CalcDepth >= MaxFormulaCalcDepth || StackRoomLeft() < FormulaStackReserve) return false;
   CalcFormula(sheet, formula);
   return true;
 }
@@ -269,60 +447,51 @@ void CalcFormulas(TsWorkbook& workbook) {
   }
 }
 
+std::string NotCalculatedWhy(const std::exception& error) {
+  if (const auto* e = dynamic_cast<const EExprUnsupported*>(&error)) return e->Why();
+  if (const auto* e = dynamic_cast<const ECalcUnsupported*>(&error)) return e->Why();
+  if (dynamic_cast<const EExprParser*>(&error) || dynamic_cast<const EExprScanner*>(&error))
+    return std::string("a formula this program cannot read (") + error.what() + ")";
+  return error.what();
+}
 
-std::vector<TsFormulaFailure> CalcGivenFormulas(const std::vector<TsGivenFormula>& formulas, uint64_t maxRangeCells) {
+std::vector<TsFormulaFailure> CalcGivenFormulas(const std::vector<TsGivenFormula>& formulas, uint64_t maxWork) {
   if (formulas.empty()) return {};
   // Only the given formulas are calculated: every other keeps its cell's value.
   TsWorkbook& book = *formulas.front().Sheet->Workbook();
-  std::vector<TSheetExtent> extents(static_cast<size_t>(book.SheetCount()));
+  TWorkBudget budget;
+  budget.Max = maxWork;
+  budget.Extents.resize(static_cast<size_t>(book.SheetCount()));
   for (int i = 0; i < book.SheetCount(); ++i) {
     TsWorksheet& sheet = *book.WorksheetAt(i);
     for (TsFormula* f : sheet.Formulas().WholeEnumerator()) f->CalcState = csCalculated;
     if (const TCell* last = sheet.Cells().LastCell())
-      extents[static_cast<size_t>(i)] = {last->Row, sheet.MaxCellColumnIndex()};
+      budget.Extents[static_cast<size_t>(i)] = {last->Row, sheet.MaxCellColumnIndex()};
   }
   for (const TsGivenFormula& g : formulas) g.Formula->CalcState = csNotCalculated;
   CalcGiven = true;
   struct TReset {
     ~TReset() { CalcGiven = false; }
   } reset;
-  // What each failed formula gave as its reason, for the formulas after it.
   std::unordered_map<const TsFormula*, std::string> failures;
-  TRangeBudget budget{extents, maxRangeCells};
-  bool tooMuch = false;
+  TCalcWalk walk(&budget, &failures);
   for (const TsGivenFormula& g : formulas) {
     if (g.Formula->CalcState != csNotCalculated) continue;
-    std::vector<TFormulaRef> order;
-    if (!tooMuch) {
-      try {
-        order = DependencyOrder(*g.Sheet, *g.Formula, &budget);
-      } catch (const TOverBudget&) {
-        tooMuch = true;
-      }
+    try {
+      walk.Run(*g.Sheet, *g.Formula);
+    } catch (const TOverBudget&) {
+      break;
     }
-    if (tooMuch) {
-      g.Formula->CalcState = csFailed;
-      failures[g.Formula] = "the formulas of the workbook cover more cells than a calculation here may read";
-      continue;
-    }
-    for (const TFormulaRef& f : order) {
-      if (f.Formula->CalcState != csNotCalculated) continue;
-      try {
-        CalcOne(*f.Sheet, *f.Formula);
-      } catch (const Exception& e) {
-        f.Formula->CalcState = csFailed;
-        failures[f.Formula] = e.Message();
-      }
-    }
-    for (const TFormulaRef& f : order) f.Formula->Parser.reset();
   }
-  // Those the walk parsed before the budget ran out, too.
-  for (const TsGivenFormula& g : formulas) g.Formula->Parser.reset();
   std::vector<TsFormulaFailure> failed;
   for (size_t i = 0; i < formulas.size(); ++i) {
-    if (formulas[i].Formula->CalcState != csFailed) continue;
-    const auto reason = failures.find(formulas[i].Formula);
-    failed.push_back({i, reason != failures.end() ? reason->second : "it cannot be calculated"});
+    TsFormula& f = *formulas[i].Formula;
+    f.Parser.reset();
+    // Those the budget left.
+    if (f.CalcState == csNotCalculated) failed.push_back({i, TooMuchWorkWhy});
+    if (f.CalcState != csFailed) continue;
+    const auto reason = failures.find(&f);
+    failed.push_back({i, reason != failures.end() ? reason->second : std::string(NotSupportedWhy)});
   }
   return failed;
 }

@@ -3,8 +3,9 @@
 // Spreadsheet::WriteExcel, JExcelApi): the readers calculate them and load
 // what a program that calculates them shows (Gnumeric's "as shown" export
 // beside each fixture, data/formula/standins/make-fixtures.sh); a formula
-// that cannot be calculated here keeps the value the file holds, logged once
-// per sheet. Hand-built files cover the marks of each container and version.
+// that cannot be calculated here keeps the value the file holds, and each
+// sheet's note says how many were calculated and why the others were not.
+// Hand-built files cover the marks of each container and version.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,26 +27,40 @@
 #include "sheet/formats/biff/BIFF5Reader.h"
 #include "sheet/formats/biff/BIFF8Reader.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
+#include "support/SmallStack.h"
 #include "support/TempDir.h"
 
 namespace {
 
 const std::string Dir = TALLOWIN_TEST_DATA "/formula/standins/";
+// Hand-built workbooks of circles, deep formulas and long chains (make_bounds.py).
+const std::string BoundsDir = TALLOWIN_TEST_DATA "/formula/bounds/";
 using TTable = std::vector<std::vector<std::string>>;
 
-const char* const Remedy =
-    "open the file in a spreadsheet program that calculates formulas and save it there to keep their values.";
-
-std::string OneFailure(const std::string& sheet, const std::string& cell, const std::string& why) {
-  return "Sheet \"" + sheet + "\": the workbook's formulas are to be calculated when it is opened, but the formula of "
-         "cell " + cell + " cannot be calculated here (" + why + "), so the cell keeps the value the file holds for "
-         "it, which its writer did not calculate: " + Remedy;
+// The note of a sheet whose formulas were all calculated.
+std::string AllCalculated(const std::string& sheet, int count) {
+  return "Sheet \"" + sheet + "\": the workbook asks for its formulas to be calculated when it is opened, and its " +
+         (count == 1 ? std::string("formula was") : std::to_string(count) + " formulas were") + " calculated here.";
 }
 
-std::string Failures(const std::string& sheet, int count, const std::string& cell, const std::string& why) {
-  return "Sheet \"" + sheet + "\": the workbook's formulas are to be calculated when it is opened, but " +
-         std::to_string(count) + " of them cannot be calculated here (the first " + cell + ": " + why +
-         "), so their cells keep the values the file holds for them, which its writer did not calculate: " + Remedy;
+// The note of a sheet where some keep the values the file holds, and why.
+std::string SomeKept(const std::string& sheet, int calculated, int kept, const std::string& reasons) {
+  return "Sheet \"" + sheet + "\": the workbook asks for its formulas to be calculated when it is opened: " +
+         std::to_string(calculated) + (calculated == 1 ? " was" : " were") + " calculated here, and " +
+         std::to_string(kept) +
+         (kept == 1 ? " keeps the value the file holds for it: " : " keep the values the file holds for them: ") +
+         reasons +
+         (kept == 1 ? ". To load its calculated value, open the file in a spreadsheet program and save it there."
+                    : ". To load their calculated values, open the file in a spreadsheet program and save it there.");
+}
+
+// The texts the cells show, by their A1 addresses.
+void ExpectShown(TsWorksheet& sheet, const std::vector<std::pair<const char*, const char*>>& shown) {
+  for (const auto& [ref, text] : shown) {
+    uint32_t row = 0, col = 0;
+    ASSERT_TRUE(TryParseCellText(ref, row, col)) << ref;
+    EXPECT_EQ(sheet.GetDisplayText(sheet.LookupCell(row, col)), text) << ref;
+  }
 }
 
 // --- an Excel 97-2003 file of the table of Excel's results, built here ---
@@ -218,16 +233,20 @@ TEST(StandInFormulasTest, WorkbooksOfWritersThatCalculateNothingShowWhatACalcula
       {"standins-xlsxwriter.xlsx",
        {"Budget", "Summary"},
        {{11, 4, "0"}, {12, 4, "0"}},
-       {Failures("Budget", 2, "E12", "Unknown identifier: _xlfn.STDEV.S")}},
+       {SomeKept("Budget", 12, 2,
+                 "the function STDEV.S, which this program does not calculate (cell E12); an array formula, which "
+                 "this program does not calculate (cell E13)"),
+        AllCalculated("Summary", 2)}},
       // Spreadsheet::WriteExcel's statistics loaded 0 for each; the engine has
       // no VLOOKUP.
       {"standins-writeexcel.xls",
        {"Statistics", "Summary"},
        {{9, 1, "0"}},
-       {OneFailure("Statistics", "B10", "it calls the Excel function number 102, which the formula engine does not have")}},
+       {SomeKept("Statistics", 9, 1, "the function VLOOKUP, which this program does not calculate (cell B10)"),
+        AllCalculated("Summary", 1)}},
       // JExcelApi, new and copied (each formula then a record 0x0406).
-      {"standins-jxl.xls", {"Rows"}, {}, {}},
-      {"standins-jxl-copy.xls", {"Rows"}, {}, {}},
+      {"standins-jxl.xls", {"Rows"}, {}, {AllCalculated("Rows", 14)}},
+      {"standins-jxl-copy.xls", {"Rows"}, {}, {AllCalculated("Rows", 14)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
@@ -242,7 +261,11 @@ TEST(StandInFormulasTest, WorkbooksOfWritersThatCalculateNothingShowWhatACalcula
         for (const TKept& k : c.Kept) expected[k.Row][k.Col] = k.Shown;
       EXPECT_EQ(Trimmed(DisplayTexts(*workbook.WorksheetNamed(c.Sheets[i]))), expected);
     }
-    EXPECT_EQ(workbook.ErrorMsg().Items(), c.Logged);
+    std::vector<std::string> notes;
+    for (int s = 0; s < workbook.SheetCount(); ++s)
+      if (const auto& note = workbook.WorksheetAt(s)->CalculationNote(); !note.Text.empty()) notes.push_back(note.Text);
+    EXPECT_EQ(notes, c.Logged);
+    EXPECT_EQ(workbook.ErrorMsg().Items(), std::vector<std::string>{});
     // The formulas are gone again: a load passes values only.
     for (int s = 0; s < workbook.SheetCount(); ++s)
       EXPECT_EQ(workbook.WorksheetAt(s)->Formulas().Count(), 0u) << s;
@@ -326,4 +349,55 @@ TEST(StandInFormulasTest, DatesAndNumbersCountAsTheWorkbooksDateSystemCountsDays
       EXPECT_DOUBLE_EQ(cell->NumberValue, l.Value);
     }
   }
+}
+
+// A circle of formulas of any length (250 here: from 200 on, a calculation
+// nested one formula in the next and gave #VALUE! in each), a formula that
+// refers to itself, and a formula that refers to another workbook (by its
+// name, by the index of the file's external link, by its path; #REF! and
+// #VALUE! loaded) keep the values the file holds, and so does a formula that
+// refers to one of them; the sheet's note says why, with the first cell.
+TEST(StandInFormulasTest, CirclesOfAnyLengthAndReferencesToOtherWorkbooksKeepTheValuesTheFileHolds) {
+  TFormulaEngineScope engine;
+  TsWorkbook workbook;
+  ReadFixtureByName(workbook, BoundsDir + "circle.xlsx");
+  TsWorksheet& ring = *workbook.WorksheetNamed("Ring");
+  ExpectShown(ring, {{"A1", "1"}, {"A2", "2"}, {"A200", "200"}, {"A201", "201"}, {"A250", "250"}, {"B1", "7"},
+                     {"C1", "5"}, {"D1", "11"}, {"D2", "12"}, {"E1", "3"}, {"F1", "42"}, {"F2", "84"}, {"F3", "43"},
+                     {"F4", "100"}, {"G1", "45"}});
+  EXPECT_EQ(ring.CalculationNote().Text,
+            SomeKept("Ring", 1, 259,
+                     "a circle of formulas that refer to each other (253 formulas, the first in cell A1); a reference "
+                     "to a formula that keeps its value (2 formulas, the first in cell B1); a reference to another "
+                     "workbook (4 formulas, the first in cell F1)"));
+  EXPECT_EQ(workbook.ErrorMsg().Items(), std::vector<std::string>{});
+}
+
+// A chain of 4,000 operators is calculated, and neither it, nor a circle of
+// 200 formulas of 100 operators each (which ended the program with a stack
+// overflow), nor brackets nested 600 deep exhaust a thread's stack of
+// 512 KiB: the circle and the brackets keep the values the file holds.
+TEST(StandInFormulasTest, LongChainsAndDeepNestingKeepWithinASmallStack) {
+  TFormulaEngineScope engine;
+  TsWorkbook workbook;
+  RunOnStackOf(512 << 10, [&] { ReadFixtureByName(workbook, BoundsDir + "deep.xlsx"); });
+  TsWorksheet& deep = *workbook.WorksheetNamed("Deep");
+  ExpectShown(deep, {{"A1", "7"}, {"A100", "7"}, {"A200", "7"}, {"B1", "4000"}, {"B2", "9"}});
+  EXPECT_EQ(deep.CalculationNote().Text,
+            SomeKept("Deep", 1, 201,
+                     "a circle of formulas that refer to each other (200 formulas, the first in cell A1); brackets, "
+                     "functions or signs nested too deeply to be calculated here (cell B2)"));
+}
+
+// Long formulas, each on the next (as 2,000 of 4,000 operators each, a
+// 43 KB file that took 1.44 GB and 23 s; bench/FormulaCalcBench measures
+// those): every one is calculated, from the far end of the chain up.
+TEST(StandInFormulasTest, AChainOfLongFormulasIsCalculated) {
+  TFormulaEngineScope engine;
+  TsWorkbook workbook;
+  ReadFixtureByName(workbook, BoundsDir + "chain.xlsx");
+  TsWorksheet& chain = *workbook.WorksheetNamed("Chain");
+  ExpectShown(chain, {{"A1", "1"}, {"A100", "1"}, {"A200", "1"}, {"A201", "1"}});
+  EXPECT_EQ(chain.CalculationNote().Text, AllCalculated("Chain", 200));
+  EXPECT_FALSE(chain.CalculationNote().Warning);
 }

@@ -8,6 +8,7 @@
 #include "sheet/formula/BuiltinFunctions.h"
 #include "sheet/formula/ExprResults.h"
 #include "sheet/formula/ExpressionParser.h"
+#include "sheet/formula/FormulaCalc.h"
 #include "sheet/formula/FormulaErrors.h"
 
 namespace {
@@ -359,6 +360,51 @@ TEST_F(FormulaTest, ErrorsCarryTheirMessages) {
   TsExpressionParser p(sheet);
   EXPECT_THROW(p.SetFormulaText(dlExcelR1C1, "R1C1"), Exception);
   EXPECT_THROW(p.GetFormulaText(dlExcelR1C1), Exception);
+}
+
+// What a formula holds that the engine does not calculate is named in its
+// user's words beside the parser's message, for the log of a load: a
+// function it lacks (without the prefix of Excel's newer ones), a range of
+// whole columns or rows, a defined name, another workbook, nesting too deep;
+// any other parse error is a formula it cannot read.
+TEST_F(FormulaTest, WhatIsNotCalculatedIsNamedInItsUsersWords) {
+  const std::string deep = std::string(600, '(') + "1" + std::string(600, ')');
+  std::string longest = "1";
+  for (int i = 0; i <= MaxFormulaOperators; ++i) longest += "+1";
+  const char* const otherWorkbook = "a reference to another workbook";
+  const struct {
+    std::string Text;
+    std::string Why;
+  } cases[] = {
+      {"_xlfn.STDEV.S(1,2)", "the function STDEV.S, which this program does not calculate"},
+      {"1+_xlfn._xlws.SORT(A1:A3)", "the function SORT, which this program does not calculate"},
+      {"NOSUCH(1)", "the function NOSUCH, which this program does not calculate"},
+      {"SUM(B:B)", "a whole-column range (B:B), which this program does not calculate"},
+      {"SUM($B:$D)*2", "a whole-column range ($B:$D), which this program does not calculate"},
+      {"SUM(Sheet2!C:C)", "a whole-column range (Sheet2!C:C), which this program does not calculate"},
+      {"SUM(1:3)", "a whole-row range (1:3), which this program does not calculate"},
+      {"SUM($2:$5)", "a whole-row range ($2:$5), which this program does not calculate"},
+      {"TaxRate*2", "the name TaxRate, which this program does not calculate"},
+      {"'[prices.xlsx]Sheet1'!A1", otherWorkbook},
+      {"[1]Sheet1!A1*2", otherWorkbook},
+      {"'C:\\data\\[prices.xlsx]Sheet1'!A1+1", otherWorkbook},
+      {"SUM([1]Sheet1!A1:A3)", otherWorkbook},
+      {"[1]!Rate", otherWorkbook},
+      {deep, TooDeepWhy},
+      {longest, TooDeepWhy},
+      {"1+", "a formula this program cannot read (Unexpected end of expression)"},
+      {"1 ? 2", "a formula this program cannot read (Unknown character at pos 3: \"?\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 40));
+    TsExpressionParser p(sheet);
+    try {
+      p.SetFormulaText(dlExcelA1, c.Text);
+      ADD_FAILURE() << "parsed";
+    } catch (const Exception& e) {
+      EXPECT_EQ(NotCalculatedWhy(e), c.Why);
+    }
+  }
 }
 
 TEST_F(FormulaTest, ArgumentCountsFollowTheParameterLetters) {

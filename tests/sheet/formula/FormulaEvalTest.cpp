@@ -632,9 +632,11 @@ TEST_F(FormulaEvalTest, CalcFormulasCalculatesEveryFormula) {
 // The formulas of a workbook saved with stand-in results: only those given
 // are calculated, each after the given ones it refers to; another formula's
 // cell is read as it is. What cannot be calculated keeps its cell and says
-// why, and so does what refers to it; so does every formula once the cells
-// the ranges cover pass the bound, and a text result past the sheet's text
-// limit. Parsers are freed.
+// why in its user's words, and so does what refers to it; so does every
+// formula once the work (each node of a tree made and evaluated, a byte in
+// eight of a text scanned or parsed, each cell a reference or range covers)
+// passes the bound, and a text result past the sheet's text limit. Parsers
+// are freed.
 TEST_F(FormulaEvalTest, CalcGivenFormulasCalculatesOnlyTheGivenOnes) {
   TsWorksheet* s = book.AppendWorksheet("Given");
   s->SetCellNumberAt(0, 0, 2);
@@ -652,7 +654,12 @@ TEST_F(FormulaEvalTest, CalcGivenFormulasCalculatesOnlyTheGivenOnes) {
       {s, formula(3, 1, "B3+1", 0)},     {s, formula(4, 1, "REPT(\"x\",20)", 0)}, {s, formula(5, 1, "SUM(A1:B5)", 0)},
   };
   s->SetCellTextLimit(10);
-  const std::vector<TsFormulaFailure> failed = CalcGivenFormulas(given, 19);
+  // A byte in eight of each text scanned and parsed, the nodes of each tree
+  // made and evaluated, the cells referred to: B1 and B2, 1 and 1 + 3
+  // scanned, then 1 + 2 + 2 and 3 + 3; B3, 1 scanned, 1 and its 8 bytes, as
+  // it does not parse; B4, 1 and 3 + 3; B5, 1 and 1 + 3 + 3; B6, 1 + 10
+  // scanned, 52 so far, and its parse, 1 + 2, and evaluation, 2, would be 57.
+  const std::vector<TsFormulaFailure> failed = CalcGivenFormulas(given, 54);
   std::vector<std::string> why(given.size());
   for (const TsFormulaFailure& f : failed) why[f.Index] = f.Why;
   const struct {
@@ -661,10 +668,10 @@ TEST_F(FormulaEvalTest, CalcGivenFormulasCalculatesOnlyTheGivenOnes) {
   } expected[] = {
       {"140", ""},
       {"14", ""},
-      {"7", "Unknown identifier: NOSUCH"},
-      {"0", "it refers to cell Given!B3, whose formula cannot be calculated"},
-      {"0", "The cells of sheet \"Given\" hold more than 10 bytes of text, the read limit, once cell B5 is read."},
-      {"0", "the formulas of the workbook cover more cells than a calculation here may read"},
+      {"7", "the function NOSUCH, which this program does not calculate"},
+      {"0", "a reference to a formula that keeps its value"},
+      {"0", "a text longer than the sheet's texts may grow"},
+      {"0", "more work than a calculation here may do"},
   };
   for (size_t i = 0; i < given.size(); ++i) {
     SCOPED_TRACE(i);
@@ -675,8 +682,42 @@ TEST_F(FormulaEvalTest, CalcGivenFormulasCalculatesOnlyTheGivenOnes) {
   EXPECT_EQ(s->GetDisplayText(s->LookupCell(2, 0)), "9");
   // Within the bound, the last one is calculated.
   s->SetCellTextLimit(UINT64_MAX);
-  EXPECT_TRUE(CalcGivenFormulas({{s, given[5].Formula}}, 20).empty());
+  EXPECT_TRUE(CalcGivenFormulas({{s, given[5].Formula}}, 16).empty());
   EXPECT_EQ(s->GetDisplayText(s->LookupCell(5, 1)), "175");
+}
+
+// The formulas of the sheet holding a tree at the time a formula calls
+// TREES(), a function of this test.
+TsWorksheet* TreesSheet = nullptr;
+void CountTrees(TsExpressionResult& result, const TsExprParameterArray&) {
+  int64_t trees = 0;
+  for (TsFormula* f : TreesSheet->Formulas().WholeEnumerator()) trees += f->Parser != nullptr;
+  SetIntegerResult(result, trees);
+}
+
+// A chain of long formulas, each on the next, is calculated from its far
+// end while the calculation waits with the others: it holds the tree of the
+// formula calculated alone, and takes the references of the others from
+// their texts (all trees held at once took 1.44 GB for 2,000 formulas of
+// 4,000 operators).
+TEST_F(FormulaEvalTest, CalcGivenFormulasHoldsOneTreeAtATime) {
+  BuiltinIdentifiers().AddFunction(bcUser, "TREES", 'I', "", -2, CountTrees);
+  TsWorksheet* s = book.AppendWorksheet("Trees");
+  TreesSheet = s;
+  constexpr uint32_t N = 100;
+  std::string zeros;
+  for (int i = 0; i < 200; ++i) zeros += "+0";
+  std::vector<TsGivenFormula> given;
+  for (uint32_t row = 0; row < N; ++row) {
+    const std::string text = (row + 1 < N ? "A" + std::to_string(row + 2) : std::string("TREES()")) + zeros;
+    s->SetCellNumberAt(row, 0, 0);
+    s->Formulas().StoreFormula(row, 0, text, nullptr);
+    s->LookupCell(row, 0)->Flags.Include(flFormula);
+    given.push_back({s, s->Formulas().FormulaAt(row, 0)});
+  }
+  EXPECT_TRUE(CalcGivenFormulas(given, 100'000'000).empty());
+  EXPECT_EQ(s->LookupCell(N - 1, 0)->NumberValue, 1);
+  EXPECT_EQ(s->LookupCell(0, 0)->NumberValue, 1);
 }
 
 }  // namespace

@@ -219,10 +219,15 @@ void TsSpreadBIFF8Reader::ReadRPNSheetIndex(TsBiffFormulaTokenReader& reader, st
   const auto index = static_cast<int16_t>(reader.ReadWord());
   book.clear();
   first = last = -1;
-  // Only references into this workbook name sheets; others stay unresolved.
+  // Only references into this workbook name sheets; others stay unresolved,
+  // and one into another workbook names one.
   if (index < 0 || static_cast<size_t>(index) >= FExternSheets.size()) return;
   const TExternSheet& entry = FExternSheets[static_cast<size_t>(index)];
-  if (entry.Book >= FBookIsInternal.size() || !FBookIsInternal[entry.Book]) return;
+  if (entry.Book >= FBookIsInternal.size()) return;
+  if (!FBookIsInternal[entry.Book]) {
+    book = "?";
+    return;
+  }
   first = entry.FirstSheet;
   last = entry.LastSheet;
 }

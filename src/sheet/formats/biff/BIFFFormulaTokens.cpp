@@ -7,6 +7,7 @@
 #include "sheet/SheetUtils.h"
 #include "sheet/Workbook.h"
 #include "sheet/Worksheet.h"
+#include "sheet/formats/biff/BIFFFunctionNames.h"
 #include "sheet/formats/biff/BIFFValues.h"
 #include "sheet/formula/ExprIdentifiers.h"
 #include "sheet/formula/ExpressionParser.h"
@@ -48,6 +49,39 @@ std::string Latin1ToUtf8(std::string_view bytes) {
     }
   }
   return s;
+}
+
+// What a token the reader does not read stands for, in the words of the
+// formula's user.
+std::string UnreadTokenWhy(uint8_t id) {
+  // Operand tokens come in three classes (0x2?/0x3?, 0x4?/0x5?, 0x6?/0x7?).
+  const int base = id >= 0x20 ? (id & 0x1F) | 0x20 : id;
+  switch (base) {
+    case 0x02: return "a data table, which this program does not calculate";
+    case 0x0F:
+    case 0x11: return "an intersection or a range joined by an operator, which this program does not calculate";
+    case 0x20: return "an array of constants, which this program does not calculate";
+    case 0x23: return "a defined name, which this program does not calculate";
+    case 0x26:
+    case 0x27:
+    case 0x28:
+    case 0x29: return "a range that the formula works out, which this program does not calculate";
+    case 0x2A:
+    case 0x2B:
+    case 0x3C:
+    case 0x3D: return "a reference to cells that were deleted, which this program does not calculate";
+    case 0x39: return "a name or function of an add-in or another workbook, which this program does not calculate";
+    case 0x24:
+    case 0x25:
+    case 0x2C:
+    case 0x2D:
+    case 0x3A:
+    case 0x3B:
+      if ((id & 0x60) == 0x60) return "a reference taken as an array, which this program does not calculate";
+      return Format("a reference of a kind this program does not read (its token 0x%.2X)", static_cast<int>(id));
+    default:
+      return Format("a part of a formula this program does not read (its token 0x%.2X)", static_cast<int>(id));
+  }
 }
 
 }  // namespace
@@ -258,8 +292,10 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
           const uint16_t function = ReadRPNFunctionIndex();
           const TsExprIdentifierDef* def = BuiltinIdentifiers().FindIdentifierByExcelCode(function);
           if (!def) {
-            Unsupported = Format("it calls the Excel function number %d, which the formula engine does not have",
-                                  static_cast<int>(function));
+            const std::string_view name = ExcelFunctionName(function);
+            Unsupported = name.empty() ? Format("the Excel function number %d, which this program does not calculate",
+                                                static_cast<int>(function))
+                                       : "the function " + std::string(name) + ", which this program does not calculate";
             supported = false;
             break;
           }
@@ -315,7 +351,7 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
           ReadRPNSheetIndex(book, first, last);
           if (!book.empty()) {
             if (LogError) LogError("External links are not supported.");
-            Unsupported = "it refers to another workbook";
+            Unsupported = "a reference to another workbook";
             supported = false;
             break;
           }
@@ -365,12 +401,12 @@ bool TsBiffFormulaTokenReader::ReadRPNTokens(std::span<const uint8_t> tokens, Ts
           chain = SkipErrorReference((id & 0x0F) == 0x0B, std::move(chain));
           break;
         default:  // includes 0x6C, whose meaning is not settled
-          Unsupported = Format("it holds the formula token 0x%.2X, which is not read here", static_cast<int>(id));
+          Unsupported = UnreadTokenWhy(id);
           supported = false;
       }
     }
   } catch (const TShortTokenArray&) {
-    Unsupported = "its tokens end inside a token";
+    Unsupported = "a formula whose tokens end inside a token";
     supported = false;
   }
   FData = {};

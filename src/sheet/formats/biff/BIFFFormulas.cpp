@@ -12,6 +12,7 @@
 #include "sheet/Worksheet.h"
 #include "sheet/formats/biff/BIFFReader.h"
 #include "sheet/formula/ExpressionParser.h"
+#include "sheet/formula/FormulaCalc.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ bool TsSpreadBIFFReader::StoreCellFormula(TCell* cell, const TsRPNFormula& formu
     parser.ImportRpnFormula(formula);
     TsStandInFormulas::StoreFormula(*FWorksheet, *cell, parser.CanonicalText());
   } catch (const Exception& e) {
-    FStandInFailure = e.Message();
+    FStandInFailure = NotCalculatedWhy(e);
     return false;
   }
   return true;
@@ -152,7 +153,7 @@ void TsSpreadBIFFReader::ReadStandInTokenArray(TCell* cell) {
   if (!read)
     FStandIns->AddUnreadable(*FWorksheet, cell->Row, cell->Col,
                              FTokenReader && !FTokenReader->Unsupported.empty() ? FTokenReader->Unsupported
-                                                                                : "its tokens cannot be read");
+                                                                                : "a formula this program cannot read");
   else if (!FStandInFailure.empty())
     FStandIns->AddUnreadable(*FWorksheet, cell->Row, cell->Col, FStandInFailure);
   else

@@ -17,6 +17,7 @@
 #include "sheet/formats/ooxml/OOXMLReader.h"
 #include "sheet/formats/ooxml/OOXMLUtils.h"
 #include "sheet/formula/ExpressionParser.h"
+#include "sheet/formula/FormulaCalc.h"
 
 namespace {
 
@@ -662,13 +663,13 @@ void TsSpreadOOXMLReader::NoteStandIn(TsWorksheet& sheet, TCell& cell) {
   FFormulaKind = TFormulaKind::None;
   switch (kind) {
     case TFormulaKind::Array:
-      return FStandIns->AddUnreadable(sheet, cell.Row, cell.Col, "it is an array formula, which is not calculated here");
+      return FStandIns->AddUnreadable(sheet, cell.Row, cell.Col, "an array formula, which this program does not calculate");
     case TFormulaKind::DataTable:
-      return FStandIns->AddUnreadable(sheet, cell.Row, cell.Col, "it is a data table, which is not calculated here");
+      return FStandIns->AddUnreadable(sheet, cell.Row, cell.Col, "a data table, which this program does not calculate");
     case TFormulaKind::Shared:
       break;
     default:
-      if (FFormulaText.empty()) return FStandIns->AddUnreadable(sheet, cell.Row, cell.Col, "the file holds no formula");
+      if (FFormulaText.empty()) return FStandIns->AddUnreadable(sheet, cell.Row, cell.Col, "a formula whose text the file does not hold");
       return FStandIns->Add(sheet, cell, FFormulaText);
   }
   // A shared formula is written out at its first cell only; each further
@@ -681,13 +682,13 @@ void TsSpreadOOXMLReader::NoteStandIn(TsWorksheet& sheet, TCell& cell) {
       parser->ParseA1(FFormulaText);
       master.Parser = std::move(parser);
     } catch (const Exception& e) {
-      master.Failure = e.Message();
+      master.Failure = NotCalculatedWhy(e);
     }
     return FStandIns->Add(sheet, cell, FFormulaText);
   }
   const auto master = FSharedMasters.find(FFormulaShared);
   if (master == FSharedMasters.end())
-    return FStandIns->AddUnreadable(sheet, cell.Row, cell.Col, "the shared formula it refers to is not in the part");
+    return FStandIns->AddUnreadable(sheet, cell.Row, cell.Col, "a shared formula whose first cell the file does not hold");
   if (!master->second.Parser) return FStandIns->AddUnreadable(sheet, cell.Row, cell.Col, master->second.Failure);
   // Each cell's copy of the text counts against the sheet's text limit, as
   // a shared string's does.

@@ -184,23 +184,40 @@ TEST_F(BiffTokensTest, Biff5Layout) {
   EXPECT_EQ(Text(reader, {0x4C, 0xFF, 0xFF, 0xFE}, &c5), "A4");
 }
 
+// What the reader does not read is named in the words of the formula's
+// user, for the log of a workbook whose formulas are to be calculated.
 TEST_F(BiffTokensTest, UnsupportedAndDamagedArraysGiveNoFormula) {
-  const TBytes cases[] = {
-      {0x41, 0x64, 0x00},                    // Excel function number 100 is unknown
-      {0x0F},                                // intersection
-      {0x11},                                // range operator
-      {0x6C, 0, 0, 0, 0, 0, 0, 0, 0},        // not settled
-      {0xFF},                                // no such token
-      {0x1F, 0x00, 0x00},                    // number cut short
-      {0x17, 0x05, 0x00, 'a'},               // string cut short
-      {0x17, 0x02, 0x01, 'a'},               // wide string cut short
-      {0x19, 0x04, 0xFF, 0xFF},              // jump table beyond the end
-      {0x22, 0x02},                          // function without its number
-      {0x24, 0x00},                          // reference cut short
+  const std::string cutShort = "a formula whose tokens end inside a token";
+  const struct {
+    TBytes Bytes;
+    std::string Why;
+  } cases[] = {
+      {{0x41, 0x64, 0x00}, "the function CHOOSE, which this program does not calculate"},
+      {{0x1E, 1, 0, 0x42, 0x01, 0x66, 0x00}, "the function VLOOKUP, which this program does not calculate"},
+      {{0x41, 0xFF, 0x7F}, "the Excel function number 32767, which this program does not calculate"},
+      {{0x0F}, "an intersection or a range joined by an operator, which this program does not calculate"},
+      {{0x11}, "an intersection or a range joined by an operator, which this program does not calculate"},
+      {{0x02, 0, 0, 0, 0}, "a data table, which this program does not calculate"},
+      {{0x60}, "an array of constants, which this program does not calculate"},
+      {{0x43, 1, 0, 0, 0}, "a defined name, which this program does not calculate"},
+      {{0x59, 1, 0, 1, 0, 0, 0}, "a name or function of an add-in or another workbook, which this program does not calculate"},
+      {{0x49, 3, 0}, "a range that the formula works out, which this program does not calculate"},
+      {{0x4A, 0, 0, 0, 0}, "a reference to cells that were deleted, which this program does not calculate"},
+      {{0x65, 0, 0, 2, 0, 0, 0, 2, 0}, "a reference taken as an array, which this program does not calculate"},
+      {{0x6C, 0, 0, 0, 0, 0, 0, 0, 0}, "a reference taken as an array, which this program does not calculate"},
+      {{0x5B, 0, 0, 0, 0, 2, 0, 0, 0, 2, 0}, "a reference of a kind this program does not read (its token 0x5B)"},
+      {{0xFF}, "a part of a formula this program does not read (its token 0xFF)"},
+      {{0x1F, 0x00, 0x00}, cutShort},           // number cut short
+      {{0x17, 0x05, 0x00, 'a'}, cutShort},      // string cut short
+      {{0x17, 0x02, 0x01, 'a'}, cutShort},      // wide string cut short
+      {{0x19, 0x04, 0xFF, 0xFF}, cutShort},     // jump table beyond the end
+      {{0x22, 0x02}, cutShort},                 // function without its number
+      {{0x24, 0x00}, cutShort},                 // reference cut short
   };
-  for (const TBytes& bytes : cases) {
-    SCOPED_TRACE(testing::PrintToString(bytes));
-    EXPECT_EQ(Text8(bytes), "(unsupported)");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Bytes));
+    EXPECT_EQ(Text(reader8, c.Bytes), "(unsupported)");
+    EXPECT_EQ(reader8.Unsupported, c.Why);
   }
 }
 

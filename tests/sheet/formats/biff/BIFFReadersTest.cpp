@@ -18,6 +18,7 @@
 #include "sheet/formats/ole/CompoundFileBuilder.h"
 #include "sheet/formats/ooxml/OOXMLReader.h"
 #include "support/ErrorOf.h"
+#include "support/SmallStack.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -1322,11 +1323,13 @@ TEST(BIFFReadersTest, FormulasThatAskForTheirCalculationAreCalculated) {
       Record(0x04BC, LE16(0) + LE16(2) + Bytes({1, 1, 0, 3, 9, 0, 0x2C, 0, 0, 0xFF, 0xC0, 0x1E, 1, 0, 0x03})) +
       Record(0x0006, Cell(1, 1, 0) + LEDouble(0) + LE16(2) + LE32(0) + LE16(5) + exp) +
       Record(0x0006, Cell(2, 1, 0) + LEDouble(0) + LE16(2) + LE32(0) + LE16(5) + exp);
-  const std::string logged =
-      "Sheet \"Sheet1\": the workbook's formulas are to be calculated when it is opened, but the formula of cell A6 "
-      "cannot be calculated here (it calls the Excel function number 32767, which the formula engine does not have), "
-      "so the cell keeps the value the file holds for it, which its writer did not calculate: open the file in a "
-      "spreadsheet program that calculates formulas and save it there to keep their values.";
+  const auto logged = [](int calculated) {
+    return "Sheet \"Sheet1\": the workbook asks for its formulas to be calculated when it is opened: " +
+           std::to_string(calculated) +
+           " were calculated here, and 1 keeps the value the file holds for it: the Excel function number 32767, "
+           "which this program does not calculate (cell A6). To load its calculated value, open the file in a "
+           "spreadsheet program and save it there.";
+  };
   const char* shown[] = {"84", "5", "3", "6", "3", "85", "3"};
   for (const bool biff8 : {true, false}) {
     SCOPED_TRACE(biff8 ? "Excel 97-2003" : "Excel 5");
@@ -1341,7 +1344,8 @@ TEST(BIFFReadersTest, FormulasThatAskForTheirCalculationAreCalculated) {
     if (biff8) {
       for (uint32_t row = 0; row < 3; ++row) EXPECT_EQ(Text(s, row, 1), shared[row]) << row;
     }
-    EXPECT_EQ(workbook.ErrorMsg().Items(), std::vector<std::string>({logged}));
+    EXPECT_EQ(workbook.ErrorMsg().Items(), std::vector<std::string>{});
+    EXPECT_EQ(s->CalculationNote().Text, logged(biff8 ? 7 : 4));
     EXPECT_EQ(s->Formulas().Count(), 0u);
   }
   // Where formulas are read, they stay beside the values.
@@ -1365,6 +1369,76 @@ TEST(BIFFReadersTest, FormulasThatAskForTheirCalculationAreCalculated) {
   ReadBytesWith<TsSpreadBIFF2Reader>(book2, file);
   EXPECT_EQ(Text(book2.WorksheetAt(0), 0, 0), "20");
   EXPECT_EQ(Text(book2.WorksheetAt(0), 1, 0), "9");
+}
+
+// Formulas that ask for their calculation and refer to one another in a
+// circle of any length (250 here), or to themselves, or to another workbook,
+// keep their stored values in every version; a chain of operators as long as
+// a record holds is calculated on a thread's stack of 512 KiB. The sheet's
+// note says how many were calculated and why the others were not.
+TEST(BIFFReadersTest, CirclesAndOtherWorkbooksKeepTheirValuesAndLongChainsAreCalculated) {
+  TFormulaEngineScope engine;
+  enum TVersion { Excel8, Excel5, Excel2 };
+  for (const TVersion version : {Excel8, Excel5, Excel2}) {
+    SCOPED_TRACE(version == Excel8 ? "Excel 97-2003" : version == Excel5 ? "Excel 5" : "Excel 2.1");
+    const auto ref = [&](uint16_t row, uint8_t col) {
+      return Bytes({0x44}) + LE16(row) + (version == Excel8 ? LE16(col) : Bytes({col}));
+    };
+    const std::string plusOne = Bytes({0x1E, 1, 0, 0x03});
+    const auto formula = [&](uint16_t row, uint16_t col, double stored, const std::string& tokens) {
+      if (version == Excel2)
+        return Record(0x0006, Cell2(row, col, 0) + LEDouble(stored) + Bytes({2}) +
+                                  Bytes({static_cast<int>(tokens.size())}) + tokens);
+      return Record(0x0006, Cell(row, col, 0) + LEDouble(stored) + LE16(2) + LE32(0) +
+                                LE16(static_cast<uint16_t>(tokens.size())) + tokens);
+    };
+    std::string sheet;
+    constexpr uint16_t Ring = 250;
+    for (uint16_t row = 0; row < Ring; ++row)
+      sheet += formula(row, 0, row + 1, ref(row + 1 < Ring ? row + 1 : 0, 0) + plusOne);
+    sheet += formula(0, 1, 5, ref(0, 1) + plusOne);
+    sheet += formula(0, 2, 0, Bytes({0x1E, 1, 0}) + plusOne);
+    // As many operators as the record holds: its tokens in a byte in Excel
+    // 2.1, in a record of 2,080 bytes in Excel 5.
+    const int links = version == Excel8 ? 2000 : version == Excel5 ? 500 : 60;
+    std::string chain = Bytes({0x1E, 0, 0});
+    for (int i = 0; i < links; ++i) chain += plusOne;
+    sheet += formula(0, 3, 0, chain);
+    // $A$1 of the first sheet of another workbook: through the external
+    // book of an EXTERNSHEET entry, and through the list of Excel 5's links.
+    const std::string other8 = Record(0x01AE, LE16(1) + LE16(11) + Bytes({0}) + "prices.xlsx") +
+                               Record(0x01AE, LE16(1) + Bytes({1, 4})) +
+                               Record(0x0017, LE16(1) + LE16(0) + LE16(0) + LE16(0));
+    if (version == Excel8) sheet += formula(0, 4, 42, Bytes({0x5A}) + LE16(0) + LE16(0) + LE16(0));
+    if (version == Excel5)
+      sheet += formula(0, 4, 42, Bytes({0x5A}) + LE16(1) + std::string(8, '\0') + LE16(0) + LE16(0) + LE16(0) +
+                                     Bytes({0}));
+    TsWorkbook workbook;
+    RunOnStackOf(512 << 10, [&] {
+      if (version == Excel8)
+        ReadBytesWith<TsSpreadBIFF8Reader>(workbook, Container(Workbook8(XF8(0) + other8, {sheet})));
+      else if (version == Excel5)
+        ReadBytesWith<TsSpreadBIFF5Reader>(workbook, Container(Book5("", "Sheet1", sheet), "Book"));
+      else
+        ReadBytesWith<TsSpreadBIFF2Reader>(workbook, BOF2() + Font2("Arial") + Format2("General") + XF2(0) +
+                                                         sheet + EOFRecord());
+    });
+    TsWorksheet* s = workbook.WorksheetAt(0);
+    for (uint32_t row : {0u, 1u, 199u, 200u, 249u}) EXPECT_EQ(Text(s, row, 0), std::to_string(row + 1)) << row;
+    EXPECT_EQ(Text(s, 0, 1), "5");
+    EXPECT_EQ(Text(s, 0, 2), "2");
+    EXPECT_EQ(Text(s, 0, 3), std::to_string(links));
+    std::string reasons = "a circle of formulas that refer to each other (251 formulas, the first in cell A1)";
+    if (version != Excel2) {
+      EXPECT_EQ(Text(s, 0, 4), "42");
+      reasons += "; a reference to another workbook (cell E1)";
+    }
+    EXPECT_EQ(s->CalculationNote().Text,
+              "Sheet \"" + s->Name() + "\": the workbook asks for its formulas to be calculated when it is opened: "
+              "2 were calculated here, and " + (version == Excel2 ? "251" : "252") +
+                  " keep the values the file holds for them: " + reasons +
+                  ". To load their calculated values, open the file in a spreadsheet program and save it there.");
+  }
 }
 
 // East Asian Excel saves its default dates and times by format id alone, with

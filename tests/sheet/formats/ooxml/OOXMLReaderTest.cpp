@@ -297,7 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
 // those saved without a value too, numbers under a date format as dates (of
 // either date system). What cannot be calculated here (a cycle and what
 // refers into it, an unknown function, an array formula) keeps the value
-// the file holds, told once. Without the mark the file's values load.
+// the file holds, and the sheet's note says how many were calculated and
+// why the others were not. Without the mark the file's values load.
 TEST(XlsxCells, FormulasOfAWorkbookToBeCalculatedOnOpeningAreCalculated) {
   const char* sheetData =
       R"(<sheetData><row r="1"><c r="A1"><v>2</v></c><c r="B1"><f>A1*3</f><v>0</v></c>)"
@@ -341,13 +342,14 @@ TEST(XlsxCells, FormulasOfAWorkbookToBeCalculatedOnOpeningAreCalculated) {
       EXPECT_EQ(wb.ErrorMsg().Text().find("calculated here"), std::string::npos) << wb.ErrorMsg().Text();
       continue;
     }
-    EXPECT_EQ(wb.ErrorMsg().Items(),
-              std::vector<std::string>({"Sheet \"S\": the workbook's formulas are to be calculated when it is opened, "
-                                        "but 4 of them cannot be calculated here (the first A4: it refers to cell "
-                                        "S!B4, whose formula cannot be calculated), so their cells keep the values the "
-                                        "file holds for them, which its writer did not calculate: open the file in a "
-                                        "spreadsheet program that calculates formulas and save it there to keep "
-                                        "their values."}));
+    EXPECT_EQ(wb.ErrorMsg().Items(), std::vector<std::string>{});
+    EXPECT_EQ(sheet->CalculationNote().Text,
+              "Sheet \"S\": the workbook asks for its formulas to be calculated when it is opened: 10 were calculated "
+              "here, and 4 keep the values the file holds for them: a circle of formulas that refer to each other (2 "
+              "formulas, the first in cell A4); the function NOSUCH, which this program does not calculate (cell "
+              "C4); an array formula, which this program does not calculate (cell C5). To load their calculated "
+              "values, open the file in a spreadsheet program and save it there.");
+    EXPECT_TRUE(sheet->CalculationNote().Warning);
   }
   // Each further cell's copy of a shared formula counts against the sheet's
   // text limit, as a shared string's does.
