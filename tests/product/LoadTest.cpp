@@ -618,7 +618,7 @@ TEST(Load, AWorkbookThatAsksForItsCalculationLoadsWhatExcelShows) {
                    {"3", "Cy", "CY-TRUE", "2025-02-01"},
                    {"4", "dee", "DEE-TRUE", "2025-03-01"}}));
   EXPECT_EQ(run.Query("SELECT typeof(id) FROM t LIMIT 1"), (TRows{{"integer"}}));
-  EXPECT_EQ(run.Log().find("calculated here"), std::string::npos) << run.Log();
+  EXPECT_NE(run.Log().find("its 12 formulas were calculated here."), std::string::npos) << run.Log();
 }
 
 // A CSV holding a NUL byte is no text: the load fails naming the line, and

@@ -3521,7 +3521,7 @@ TEST_P(TargetValuesTest, LogicalFormulasLoadTheirWordsAndFormulasSavedWithoutVal
     EXPECT_EQ(r.ExitStatus, 0) << r.Err << Log();
     EXPECT_EQ(Query("SELECT id, flag, twice FROM " + FTable + " ORDER BY id"), ShownRows(Data("formulas.shown.csv")));
     EXPECT_EQ(Log().find("saved without"), std::string::npos) << Log();
-    EXPECT_EQ(Log().find("calculated here"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("the file holds for"), std::string::npos) << Log();
   }
   Exec("DELETE FROM " + FTable);
   TRunResult r = Load(Data("formulas-xlwt.xls"));

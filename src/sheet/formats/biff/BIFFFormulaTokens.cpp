@@ -66,10 +66,6 @@ std::string UnreadTokenWhy(uint8_t id) {
     case 0x27:
     case 0x28:
     case 0x29: return "a range that the formula works out, which this program does not calculate";
-    case 0x2A:
-    case 0x2B:
-    case 0x3C:
-    case 0x3D: return "a reference to cells that were deleted, which this program does not calculate";
     case 0x39: return "a name or function of an add-in or another workbook, which this program does not calculate";
     case 0x24:
     case 0x25:

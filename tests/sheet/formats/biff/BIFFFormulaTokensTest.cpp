@@ -202,7 +202,6 @@ TEST_F(BiffTokensTest, UnsupportedAndDamagedArraysGiveNoFormula) {
       {{0x43, 1, 0, 0, 0}, "a defined name, which this program does not calculate"},
       {{0x59, 1, 0, 1, 0, 0, 0}, "a name or function of an add-in or another workbook, which this program does not calculate"},
       {{0x49, 3, 0}, "a range that the formula works out, which this program does not calculate"},
-      {{0x4A, 0, 0, 0, 0}, "a reference to cells that were deleted, which this program does not calculate"},
       {{0x65, 0, 0, 2, 0, 0, 0, 2, 0}, "a reference taken as an array, which this program does not calculate"},
       {{0x6C, 0, 0, 0, 0, 0, 0, 0, 0}, "a reference taken as an array, which this program does not calculate"},
       {{0x5B, 0, 0, 0, 0, 2, 0, 0, 0, 2, 0}, "a reference of a kind this program does not read (its token 0x5B)"},
