@@ -113,6 +113,9 @@ void TGridDataConverter::Init() {
   LogDebug("TGridDataConverter.SetupNeedDebugOnRecordLevel: " + BoolToStr(FDebugOnRecordLevel));
   LogDebug("TGridDataConverter.Init DataReader.Open");
   FReader->Open();
+  // Open settles what the reader reads (a workbook's first sheet for an
+  // empty Sheet), so the log names that.
+  FStatus.ReaderDesc = FReader->GetDesc();
   ReportReadProblems();
   LogDebug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
   FConvertItem->DoAfterDataReaderOpen();

@@ -25,6 +25,8 @@ public:
   virtual TStringList GetItems() = 0;
   // The text naming the whole set (the data folder).
   virtual std::string GetRootText() = 0;
+  // Why the set holds no item at all, for the user.
+  virtual std::string NoItemsText() { return "No file of " + GetRootText() + " can be read."; }
   // A name for a destination made from an item (identity in the base).
   virtual std::string ToShortName(const std::string& item) const { return item; }
   // Finds the items again as they are now (the files of a folder as a run

@@ -145,8 +145,13 @@ void TNItemSourceSetOptions::ReadFirstReadableItem() {
     if (candidates.Items().end() == std::find(candidates.begin(), candidates.end(), path)) candidates.Add(path);
   }
   if (candidates.Empty()) {
-    FSourceOptions->SetSourceItem(FChoiceOptions->GetFirstItem());
-    FSourceOptions->AfterLoad();
+    // Reading no file at all would only say that a file of no name is missing.
+    try {
+      FSourceOptions->SetSourceItem(FChoiceOptions->GetFirstItem());
+      FSourceOptions->AfterLoad();
+    } catch (const std::exception&) {
+      throw Exception(FChoiceOptions->NoItemsText());
+    }
     return;
   }
   std::vector<std::string> failures;

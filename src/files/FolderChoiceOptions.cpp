@@ -108,6 +108,11 @@ void TFolderChoiceOptions::AfterLoad() {
   for (const std::string& path : Scanner.GetFiles()) Items.Add(ToItemName(path));
 }
 
+std::string TFolderChoiceOptions::NoItemsText() {
+  return "No file in the folder " + DataFolder + (Recursive ? " or its sub-folders" : "") + " matches the mask \"" +
+         Filter + "\".";
+}
+
 TStringList TFolderChoiceOptions::GetLeftOutItems() {
   TStringList lines;
   for (const std::string& path : Scanner.GetSkippedFiles())

@@ -28,6 +28,7 @@ public:
   int GetItemCount() override { return Scanner.GetFileCount(); }
   TStringList GetItems() override { return Items; }
   std::string GetRootText() override { return DataFolder; }
+  std::string NoItemsText() override;
   int IndexOfItem(const std::string& item) override;
   void ConfigSourceItem(TSourceOptions* sourceOptions, int index) override;
   void ConfigSourceOptions(TSourceOptions* sourceOptions) override;

@@ -23,7 +23,10 @@
 
 namespace {
 
-// The program's run, ended by force when it takes longer than the deadline.
+// The program's run, ended by force when it takes longer than the deadline:
+// that is a hang (a wait on a lock that never ends), so the deadline lies far
+// past what a run takes on a busy machine, whose waits for SQLite's lock
+// alone last 5 s each.
 TRunResult RunWithin(std::unique_ptr<TProgramProcess> run, std::chrono::seconds deadline) {
   const auto until = std::chrono::steady_clock::now() + deadline;
   while (!run->Ended() && std::chrono::steady_clock::now() < until)
@@ -159,7 +162,7 @@ TEST(CommitFailure, ACommitRefusedForAReaderFailsTheRunAndAReplaceKeepsTheOldRow
                  : run.Session("load.xlf", "SourceFile=" + run.Dir.File("rows.csv") + "\r\nSheet=rows\r\n" + keys);
     std::filesystem::remove(run.Dir.File("run.log"));
     TRunResult r = RunWithin(StartTallowin({"session=" + session, "logfile=" + run.Dir.File("run.log")}, run.Home, {}),
-                             std::chrono::seconds(30));
+                             std::chrono::seconds(180));
     sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(reader);
     const std::string log = run.Log();
@@ -226,7 +229,7 @@ TEST(CommitFailure, TwoNewRowsNamingEachOtherGoInWhenTheCommitRefusesAnotherRowO
                                loadType + "\r\nDestFields=id***|pid***|name***\r\n" + PgTargetSection());
     std::filesystem::remove(run.Dir.File("run.log"));
     TRunResult r = RunWithin(StartTallowin({"session=" + session, "logfile=" + run.Dir.File("run.log")}, run.Home, {}),
-                             std::chrono::seconds(60));
+                             std::chrono::seconds(180));
     const std::string log = run.Log();
     EXPECT_EQ(r.ExitStatus, 2) << r.Err << log;
     EXPECT_NE(log.find(".  1 rows can not convert."), std::string::npos) << log;

@@ -341,11 +341,21 @@ TEST(Source, AFolderLoadsTheFilesItsMasksNameInAnyLetterCaseEachFromItsFirstShee
     EXPECT_EQ(loaded, c.loaded) << run.Log();
     for (const std::string& line : c.failures)
       EXPECT_NE(r.Err.find("tallowin: " + line + "\n"), std::string::npos) << line << "\n" << r.Err;
-    // The monthly files' rows, whatever their sheets are named.
+    // The monthly files' rows, whatever their sheets are named, and the log
+    // names the sheet each one loaded from.
     if (std::string(c.filter) == "*.*") {
       EXPECT_EQ(run.Query("SELECT count(*) FROM t"), (TRows{{"10"}}));
+      for (const char* loadedFrom : {"jan.xlsx Sheet Jan\r\n", "feb.xls Sheet Feb\r\n", "mar.ods Sheet Sheet1\r\n"})
+        EXPECT_NE(run.Log().find("From File: " + folder + "/" + loadedFrom), std::string::npos)
+            << loadedFrom << run.Log();
     }
   }
+  // A mask that takes no file of the folder says so, naming both.
+  TRunResult r = run.Run(
+      {"session=" + run.FolderSession("folder.xln", folder, "Filter=orders_*.xlsx\r\nHeader=1\r\nDestTable=t\r\n")});
+  EXPECT_EQ(r.ExitStatus, 1) << r.Err << run.Log();
+  EXPECT_NE(r.Err.find("No file in the folder " + folder + " matches the mask \"orders_*.xlsx\"."), std::string::npos)
+      << r.Err;
 }
 
 TEST(Source, SheetsAndUpdateKeysAreNamedInAnyLetterCaseOfAnyScript) {
